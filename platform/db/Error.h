@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace db {
+
+// An engine failure: the engine's own text, prefixed with the table it concerns when known.
+class Error : public std::runtime_error
+{
+public:
+    explicit Error(const QString &message);
+    Error(const QString &table, const QString &message);
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+} // namespace db
+
+// A refused action: the event loop ends it without a word. Before-events raise it to cancel.
+class SilentAbort : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "Operation aborted"; }
+};

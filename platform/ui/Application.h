@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <exception>
+#include <memory>
+
+namespace ui {
+
+// The program's application object: the event loop, the default error handler and the one
+// Dialogs instance through which every blocking message, question and modal window passes.
+class Application : public QApplication
+{
+public:
+    Application(int &argc, char **argv);
+    ~Application() override;
+
+    static Application *instance();
+
+    static QString title();
+    static void setTitle(const QString &title);
+
+    // The short date format of the program ("dd/mm/yyyy").
+    static QString shortDateFormat() { return QStringLiteral("dd/MM/yyyy"); }
+    static QString dateToStr(const QDate &date);
+
+    Dialogs &dialogs() { return *m_dialogs; }
+    // Installs another Dialogs (tests do); returns the one it replaces.
+    std::unique_ptr<Dialogs> setDialogs(std::unique_ptr<Dialogs> dialogs);
+
+    // The default error handler: a refused action (SilentAbort) ends quietly, any other error
+    // shows its text in a message box; the caller's loop goes on.
+    void handleException(std::exception_ptr error);
+
+    // Runs an action as an event handler would run: errors go to the default handler.
+    template<typename F>
+    void run(F &&action)
+    {
+        try {
+            action();
+        } catch (...) {
+            handleException(std::current_exception());
+        }
+    }
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+private:
+    std::unique_ptr<Dialogs> m_dialogs;
+};
+
+// The Dialogs of the running application.
+Dialogs &dialogs();
+
+} // namespace ui

@@ -1,0 +1,59 @@
+#include "platform/db/Error.h"
+#include "support/DialogsFixture.h"
+
+#include <QDate>
+#include <QTimer>
+
+namespace {
+
+class ApplicationTest : public test::DialogsFixture
+{
+protected:
+    // Runs the event loop with the given handlers queued, then one that ends the loop.
+    void runLoop(std::initializer_list<std::function<void()>> handlers)
+    {
+        for (const auto &h : handlers)
+            QTimer::singleShot(0, h);
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        EXPECT_EQ(QCoreApplication::exec(), 0);
+    }
+};
+
+TEST_F(ApplicationTest, ErrorInHandlerShowsItsTextAndTheLoopGoesOn)
+{
+    bool laterRan = false;
+    runLoop({[] { throw std::runtime_error("Cannot read archive"); },
+             [&] { laterRan = true; }});
+    EXPECT_EQ(dialogs->messages(), QStringList{"Cannot read archive"});
+    EXPECT_TRUE(laterRan);
+}
+
+TEST_F(ApplicationTest, SilentAbortShowsNothing)
+{
+    bool laterRan = false;
+    runLoop({[] { throw SilentAbort(); }, [&] { laterRan = true; }});
+    EXPECT_TRUE(dialogs->shown().empty());
+    EXPECT_TRUE(laterRan);
+}
+
+TEST_F(ApplicationTest, DatabaseErrorNamesTheTable)
+{
+    ui::Application::instance()->run([] { throw db::Error("RvSales", "disk I/O error"); });
+    EXPECT_EQ(dialogs->lastMessage(), "RvSales: disk I/O error");
+}
+
+TEST_F(ApplicationTest, RunPassesValuesThroughWhenNothingFails)
+{
+    int calls = 0;
+    ui::Application::instance()->run([&] { ++calls; });
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(dialogs->shown().empty());
+}
+
+TEST(ApplicationDates, ShortDateFormatIsDayMonthYear)
+{
+    EXPECT_EQ(ui::Application::dateToStr(QDate(2026, 3, 7)), "07/03/2026");
+    EXPECT_EQ(ui::Application::dateToStr(QDate()), "");
+}
+
+} // namespace

@@ -1,0 +1,51 @@
+#include "platform/ui/ScriptedDialogs.h"
+#include "support/DialogsFixture.h"
+
+#include <QDialog>
+#include <QLineEdit>
+
+namespace {
+
+using ui::ScriptedDialogs;
+
+TEST(ScriptedDialogs, AnswersInOrderAndRecordsWhatWasShown)
+{
+    ScriptedDialogs d;
+    d.answerYes().answerText("42").answerNo().answerCancel();
+    d.showMessage("Saved !!");
+    EXPECT_TRUE(d.confirm("Do you realy want to Quit ?", {}));
+    EXPECT_EQ(d.inputBox("Quantity", "Enter Quantity", {}), QString("42"));
+    EXPECT_FALSE(d.confirm("Print Receipt ?", {}));
+    EXPECT_EQ(d.inputBox("Price", "Enter Price", {}), std::nullopt);
+    EXPECT_EQ(d.messages(), QStringList{"Saved !!"});
+    EXPECT_EQ(d.shown().size(), 5u);
+    EXPECT_TRUE(d.faults().isEmpty());
+    EXPECT_EQ(d.pendingAnswers(), 0);
+}
+
+TEST(ScriptedDialogs, UnscriptedOrMismatchedQuestionsAreFaultsAnsweredNegatively)
+{
+    ScriptedDialogs d;
+    EXPECT_FALSE(d.confirm("Delete Transaction and item lines?", {}));
+    d.answerText("1");
+    EXPECT_FALSE(d.confirm("Print Report ?", {}));
+    QDialog w;
+    EXPECT_EQ(d.showModal(w), ui::mrCancel);
+    EXPECT_EQ(d.faults().size(), 3);
+}
+
+TEST(ScriptedDialogs, ModalAnswerFillsTheWindowsFields)
+{
+    ScriptedDialogs d;
+    QDialog w;
+    auto *edit = new QLineEdit(&w);
+    edit->setObjectName("txtAmount");
+    d.answerModal(ui::mrOk, [](QDialog &dlg) {
+        dlg.findChild<QLineEdit *>("txtAmount")->setText("150.00");
+    });
+    EXPECT_EQ(d.showModal(w), ui::mrOk);
+    EXPECT_EQ(edit->text(), "150.00");
+    EXPECT_EQ(w.result(), ui::mrOk);
+}
+
+} // namespace
