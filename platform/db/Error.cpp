@@ -4,12 +4,10 @@ namespace db {
 
 Error::Error(const QString &message)
     : std::runtime_error(message.toStdString())
-{
-}
+{ }
 
 Error::Error(const QString &table, const QString &message)
     : std::runtime_error((table.isEmpty() ? message : table + ": " + message).toStdString())
-{
-}
+{ }
 
 } // namespace db

@@ -34,8 +34,7 @@ public:
     void handleException(std::exception_ptr error);
 
     // Runs an action as an event handler would run: errors go to the default handler.
-    template<typename F>
-    void run(F &&action)
+    template<typename F> void run(F &&action)
     {
         try {
             action();

@@ -11,24 +11,24 @@ namespace ui {
 void QtDialogs::showMessage(const QString &text)
 {
     QMessageBox box(QMessageBox::NoIcon, Application::title(), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+        QApplication::activeWindow());
     box.exec();
 }
 
 bool QtDialogs::confirm(const QString &text, const QString &caption)
 {
     QMessageBox box(QMessageBox::Question, caption.isEmpty() ? Application::title() : caption,
-                    text, QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+        text, QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }
 
-std::optional<QString> QtDialogs::inputBox(const QString &caption, const QString &prompt,
-                                           const QString &value)
+std::optional<QString> QtDialogs::inputBox(
+    const QString &caption, const QString &prompt, const QString &value)
 {
     bool ok = false;
-    QString text = QInputDialog::getText(QApplication::activeWindow(), caption, prompt,
-                                         QLineEdit::Normal, value, &ok);
+    QString text = QInputDialog::getText(
+        QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
     if (!ok)
         return std::nullopt;
     return text;

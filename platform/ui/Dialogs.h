@@ -31,8 +31,8 @@ public:
     // A Yes/No question; true for Yes.
     virtual bool confirm(const QString &text, const QString &caption = {}) = 0;
     // A one-line input box; nullopt when cancelled.
-    virtual std::optional<QString> inputBox(const QString &caption, const QString &prompt,
-                                            const QString &value = {})
+    virtual std::optional<QString> inputBox(
+        const QString &caption, const QString &prompt, const QString &value = {})
         = 0;
     // Runs a window modally and returns its modal result.
     virtual int showModal(QDialog &window) = 0;
@@ -44,8 +44,8 @@ class QtDialogs : public Dialogs
 public:
     void showMessage(const QString &text) override;
     bool confirm(const QString &text, const QString &caption) override;
-    std::optional<QString> inputBox(const QString &caption, const QString &prompt,
-                                    const QString &value) override;
+    std::optional<QString> inputBox(
+        const QString &caption, const QString &prompt, const QString &value) override;
     int showModal(QDialog &window) override;
 };
 

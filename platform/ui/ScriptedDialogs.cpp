@@ -87,8 +87,8 @@ bool ScriptedDialogs::confirm(const QString &text, const QString &caption)
     return a && a->yes;
 }
 
-std::optional<QString> ScriptedDialogs::inputBox(const QString &caption, const QString &prompt,
-                                                 const QString &)
+std::optional<QString> ScriptedDialogs::inputBox(
+    const QString &caption, const QString &prompt, const QString &)
 {
     m_shown.push_back({Kind::Input, prompt, caption});
     auto a = take(Kind::Input, prompt);

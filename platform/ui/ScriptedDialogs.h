@@ -20,8 +20,8 @@ public:
     struct Shown
     {
         Kind kind;
-        QString text;     // message, question or prompt; a modal window's class name
-        QString caption;  // caption of a question or input box; a modal window's title
+        QString text; // message, question or prompt; a modal window's class name
+        QString caption; // caption of a question or input box; a modal window's title
     };
     using Fill = std::function<void(QDialog &)>;
 
@@ -36,8 +36,8 @@ public:
 
     void showMessage(const QString &text) override;
     bool confirm(const QString &text, const QString &caption) override;
-    std::optional<QString> inputBox(const QString &caption, const QString &prompt,
-                                    const QString &value) override;
+    std::optional<QString> inputBox(
+        const QString &caption, const QString &prompt, const QString &value) override;
     int showModal(QDialog &window) override;
 
     const std::vector<Shown> &shown() const { return m_shown; }

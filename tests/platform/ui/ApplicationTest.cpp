@@ -22,9 +22,8 @@ protected:
 TEST_F(ApplicationTest, ErrorInHandlerShowsItsTextAndTheLoopGoesOn)
 {
     bool laterRan = false;
-    runLoop({[] { throw std::runtime_error("Cannot read archive"); },
-             [&] { laterRan = true; }});
-    EXPECT_EQ(dialogs->messages(), QStringList{"Cannot read archive"});
+    runLoop({[] { throw std::runtime_error("Cannot read archive"); }, [&] { laterRan = true; }});
+    EXPECT_EQ(dialogs->messages(), QStringList {"Cannot read archive"});
     EXPECT_TRUE(laterRan);
 }
 

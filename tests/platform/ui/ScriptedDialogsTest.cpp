@@ -17,7 +17,7 @@ TEST(ScriptedDialogs, AnswersInOrderAndRecordsWhatWasShown)
     EXPECT_EQ(d.inputBox("Quantity", "Enter Quantity", {}), QString("42"));
     EXPECT_FALSE(d.confirm("Print Receipt ?", {}));
     EXPECT_EQ(d.inputBox("Price", "Enter Price", {}), std::nullopt);
-    EXPECT_EQ(d.messages(), QStringList{"Saved !!"});
+    EXPECT_EQ(d.messages(), QStringList {"Saved !!"});
     EXPECT_EQ(d.shown().size(), 5u);
     EXPECT_TRUE(d.faults().isEmpty());
     EXPECT_EQ(d.pendingAnswers(), 0);
@@ -40,9 +40,8 @@ TEST(ScriptedDialogs, ModalAnswerFillsTheWindowsFields)
     QDialog w;
     auto *edit = new QLineEdit(&w);
     edit->setObjectName("txtAmount");
-    d.answerModal(ui::mrOk, [](QDialog &dlg) {
-        dlg.findChild<QLineEdit *>("txtAmount")->setText("150.00");
-    });
+    d.answerModal(ui::mrOk,
+        [](QDialog &dlg) { dlg.findChild<QLineEdit *>("txtAmount")->setText("150.00"); });
     EXPECT_EQ(d.showModal(w), ui::mrOk);
     EXPECT_EQ(edit->text(), "150.00");
     EXPECT_EQ(w.result(), ui::mrOk);

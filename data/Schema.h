@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/db/Schema.h"
+
+#include <QString>
+#include <vector>
+
+// The structure of every table of the system: fields in file order with their types and widths,
+// and the indexes the table components and the maintenance utility ask for by name. Calculated
+// and lookup fields are not stored and belong to the table components, not here.
+namespace data {
+
+// The tables of the data directory, shared by every workstation.
+const std::vector<db::TableDef> &sharedTables();
+
+// The tables of each workstation's working directory: the station row (RvLastno) and the open
+// sale (RVTITEMS).
+const std::vector<db::TableDef> &stationTables();
+
+// The table of that name among both sets, matched without regard to case and with or without the
+// ".ADT" extension; nullptr when there is none.
+const db::TableDef *findTable(const QString &name);
+
+} // namespace data

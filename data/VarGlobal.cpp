@@ -1,0 +1,150 @@
+#include "data/VarGlobal.h"
+
+// Set from the start.
+QString gTablePassword; // filled by start-up from the client configuration
+bool gPosDocument = false;
+bool gItemWeighted = false;
+bool gStockCheck = false;
+bool gCostByInvoice = false;
+
+// Logged-in user.
+QString gUserCode;
+QString gUserName;
+QString gUserPassword;
+int gUserLevel = 0;
+QString gUserCategory;
+QString gUserAccess;
+bool gMultiTerminal = false;
+int gLoginAttempts = 0;
+bool gLoginOk = false;
+
+// Workstation and till.
+QString gTillNo;
+QString gWarehouse;
+QString gBranch;
+QString gCashierCode;
+qint32 gShiftNo = 0;
+qint32 gSavedShiftNo = 0;
+bool gPerTillShifts = false;
+QString gPrinterName;
+int gReceiptFeedLines = 0;
+QString gPaperCutCode;
+bool gPoleDisplay = false;
+bool gRoundToFiveCents = false;
+bool gAskPrice = false;
+bool gPriceOverride = false;
+bool gAutoMode = false;
+bool gReceiptPrinting = false;
+bool gAutoPrintReceipt = false;
+bool gFiscalPrinter = false;
+bool gPosEnabled = false;
+bool gBackOfficeEnabled = false;
+bool gBackOfficeActive = false;
+QString gStationName;
+QString gStationPhone;
+qint32 gScreenWidth = 0;
+qint32 gScreenHeight = 0;
+
+// Company settings and control accounts.
+QString gCompanyName;
+QString gCompanyAddress1;
+QString gCompanyAddress2;
+QString gCompanyPhone;
+QString gCompanyFax;
+QString gCompanyEmail;
+QString gCompanyPinNo;
+QString gCompanyVatNo;
+QString gSalesMailTo;
+double gMaxDiscountPct = 0;
+bool gShowChange = false;
+double gMarkup = 0;
+QString gAccDebtors;
+QString gAccCreditors;
+QString gAccCashbook;
+QString gAccVat;
+QString gAccLevy;
+QString gAccSales;
+QString gAccCashSales;
+QString gAccPurchases;
+
+// The document being entered.
+QString gTransType;
+QString gTransTitle;
+QString gModule;
+QString gVsp;
+QString gCurrencyCode;
+QString gInvoiceNo;
+QString gPaymentNo;
+qint32 gLedgerRefNo = 0;
+QString gDetailFilter;
+
+// Document totals and posting switches.
+double gDocGross = 0;
+double gDocDiscount = 0;
+double gDocVat = 0;
+double gDocLevy = 0;
+double gDocNet = 0;
+double gLastItemPrice = 0;
+bool gTotalsFrozen = false;
+bool gSkipLinePosting = false;
+bool gTenderEntry = false;
+
+// The sale or line being entered.
+QString gCustomerName;
+QString gLpoNo;
+QString gSalesPerson;
+QString gSelectedOrderNo;
+double gLineDiscountPct = 0;
+double gLinePrice = 0;
+double gMinPrice = 0;
+int gPriceKind = 0;
+bool gPriceEntry = false;
+bool gSerialised = false;
+qint64 gSerialFrom = 0;
+qint64 gSerialTo = 0;
+QString gInputText;
+int gDisplayMode = 0;
+int gReceiptMode = 0;
+bool gPayIn = false;
+double gPayoutAmount = 0;
+QString gLookupAccount;
+QString gLogoFile;
+QString gUploadFileName;
+
+// Report settings.
+bool gDetailedReport = false;
+QDate gReportFromDate;
+QDate gReportToDate;
+QString gReportCurrency;
+bool gStatementCutoff = false;
+QDate gCutoffDate;
+bool gStockTakeUpdate = false;
+QString gLedgerKind;
+int gCashSalePayType = 0;
+int gAgeBySalesman = 0;
+QString gAsAtDateText;
+int gFinReportMode = 0;
+double gExchangeRate = 0;
+double gPeriodResult = 0;
+
+// Other windows' parameters and device streams.
+double gOldCostPrice = 0;
+QString gCopyTargetDir;
+bool gHidePurchaseHeader = false;
+int gSpecialCopyTable = 0;
+QFile gPortFile;
+QFile gPoleFile;
+
+// Variables that always hold one value.
+bool gPostToLedger = true;
+QString gNumberSeries = QStringLiteral("N");
+bool gKeySound = false;
+QString gVersionText;
+QString gCompanyAddress3;
+int gAllocationLedger = 0;
+int gSpecialDialogMode = 0;
+QString gDeliverTo;
+QString gDeliverAdd1;
+QString gDeliverAdd2;
+QString gDeliverCity;
+QString gDeliverLpoNo;

@@ -1,0 +1,186 @@
+#pragma once
+
+// The program-wide variables through which windows, the data module's table events, the device
+// routines and the report forms pass state to each other. A window sets the document variables
+// before it touches a table; the table events read them while numbering and posting and hand the
+// totals back. One instance each, used on the user-interface thread only. At start every variable
+// is empty, 0 or false unless its definition says otherwise.
+
+#include <QDate>
+#include <QFile>
+#include <QString>
+#include <QtGlobal>
+
+// ---- Set from the start ------------------------------------------------------------------
+
+// Key of every encrypted table file. Never a literal: start-up reads it from the client
+// configuration ([Security] TablePassword) before any table opens; empty until then.
+extern QString gTablePassword;
+// Document mode: true = the document is entered the till way (POS numbering and posting), false =
+// the back-office way.
+extern bool gPosDocument;
+// The product being entered is sold by weight: the quantity keypad accepts a decimal point.
+extern bool gItemWeighted;
+// Company setting STOCKCHECK: the till refuses a quantity above the stock on hand.
+extern bool gStockCheck;
+// Cost analysis ordered by department, type and document (true) or by department and group.
+extern bool gCostByInvoice;
+
+// ---- Logged-in user (the login and the change of cashier) --------------------------------
+
+extern QString gUserCode; // user code as typed (Rvusers USER)
+extern QString gUserName; // full name (Rvusers NAME)
+// The logged-in user's stored password hash (Rvusers TPASSWORD). Never the clear text: that is
+// dropped once the login has verified it; the exit and suspend checks verify typed text against
+// this hash, and the change of password replaces it.
+extern QString gUserPassword;
+extern int gUserLevel; // access level: features ask for at least 7, 8 or 9, or exactly 9
+extern QString gUserCategory; // category letter "A", "B", "M" or "S"
+extern QString gUserAccess; // the till code the user may work at (Rvusers Access)
+extern bool gMultiTerminal; // company TERM is not "01": the login checks the user's till
+extern int gLoginAttempts; // OK presses in the login dialog; above 3 it closes
+extern bool gLoginOk; // the login (or a change-of-cashier password) was accepted
+
+// ---- Workstation and till (loaded from the station and company rows) ---------------------
+
+extern QString gTillNo; // this station's till code; "Z" is the head office
+extern QString gWarehouse; // this station's warehouse
+extern QString gBranch; // branch code
+extern QString gCashierCode; // cashier working at the till
+extern qint32 gShiftNo; // current shift number
+extern qint32 gSavedShiftNo; // gShiftNo kept while a manager report runs the previous shift
+extern bool gPerTillShifts; // each till keeps its own shift number (company PRESTATE)
+extern QString gPrinterName; // printer of the raw receipt output; empty = the default
+extern int gReceiptFeedLines; // feed lines after a receipt, voucher or shift report
+extern QString gPaperCutCode; // "1" or "2" selects the paper-cut command
+extern bool gPoleDisplay; // a customer pole display is fitted
+extern bool gRoundToFiveCents; // local-currency money values round to a multiple of 0.05
+extern bool gAskPrice; // the price of every item is asked at entry
+extern bool gPriceOverride; // a prompted price is asked as a line total after the line
+extern bool gAutoMode; // a unit-price prompt opens the price mode window
+extern bool gReceiptPrinting; // the Print command prints the sale's receipt
+extern bool gAutoPrintReceipt; // Print sends the last sale to the receipt printer, else A4
+extern bool gFiscalPrinter; // receipts go through the text receipt or the fiscal printer
+extern bool gPosEnabled; // the POS page is shown
+extern bool gBackOfficeEnabled; // the Back Office page is shown
+extern bool gBackOfficeActive; // the Back Office page is the one showing
+extern QString gStationName; // printed under the company block of receipts
+extern QString gStationPhone; // printed after the station name
+extern qint32 gScreenWidth; // screen size at start-up, restored at exit
+extern qint32 gScreenHeight;
+
+// ---- Company settings and control accounts (loaded from the company row) -----------------
+
+extern QString gCompanyName;
+extern QString gCompanyAddress1;
+extern QString gCompanyAddress2;
+extern QString gCompanyPhone;
+extern QString gCompanyFax;
+extern QString gCompanyEmail;
+extern QString gCompanyPinNo;
+extern QString gCompanyVatNo;
+extern QString gSalesMailTo; // recipient of the daily sales mail
+extern double gMaxDiscountPct; // highest discount percent accepted at the till
+extern bool gShowChange; // the cash tender shows the change breakdown
+extern double gMarkup; // cost uplift factor of received purchase lines
+extern QString gAccDebtors; // debtors control account; default account of new customers
+extern QString gAccCreditors; // creditors control account
+extern QString gAccCashbook; // cash book account
+extern QString gAccVat; // VAT account
+extern QString gAccLevy; // levy account
+extern QString gAccSales; // sales account
+extern QString gAccCashSales; // cash sales account
+extern QString gAccPurchases; // purchases account
+
+// ---- The document being entered ----------------------------------------------------------
+
+extern QString gTransType; // document type code: "CSL", "INV", "CRN", "RCT", "GRA" ...
+extern QString gTransTitle; // document title for the "%s No : %s" comments
+extern QString gModule; // ledger module: "IN", "CB", or "XX" for statement balances
+extern QString gVsp; // series letter of new header and line rows
+extern QString gCurrencyCode; // currency of the document; "LOC" is local
+extern QString gInvoiceNo; // supplier document number: the number of "GRN" and "SRN" rows
+extern QString gPaymentNo; // number of the payment being entered: the number of "PMT" rows
+// Ledger reference drawn for the document being posted; 32-bit like its counter.
+extern qint32 gLedgerRefNo;
+extern QString gDetailFilter; // filter a header's after-post puts on its line table
+
+// ---- Document totals and posting switches ------------------------------------------------
+
+extern double gDocGross; // sum of the lines' gross values (TRNSAMOUNT)
+extern double gDocDiscount; // discount total (TRANSDISC)
+extern double gDocVat; // VAT total (TRANSVAT)
+extern double gDocLevy; // levy total (TRANSLEVY)
+extern double gDocNet; // gross - discount + VAT + levy: the amount due
+extern double gLastItemPrice; // unit price of the last open-sale line
+extern bool gTotalsFrozen; // the totals routine returns at once
+extern bool gSkipLinePosting; // a line's post only recomputes the totals
+extern bool gTenderEntry; // a tender is being taken
+
+// ---- The sale or line being entered ------------------------------------------------------
+
+extern QString gCustomerName; // customer name typed for the till sale
+extern QString gLpoNo; // L.P.O. number typed for the till sale
+extern QString gSalesPerson; // sales person of the till sale; "0000" when a sale starts
+extern QString gSelectedOrderNo; // sales order chosen in the order query
+extern double gLineDiscountPct; // discount percent applied to the lines of the sale
+extern double gLinePrice; // unit price of the line being entered
+extern double gMinPrice; // lowest selling price the value keypad accepts
+extern int gPriceKind; // 1 = selling price (not below gMinPrice), else price charged
+extern bool gPriceEntry; // the value keypad asks a price including VAT
+extern bool gSerialised; // the product being entered carries serial numbers
+extern qint64 gSerialFrom; // first serial number of the range captured for the line
+extern qint64 gSerialTo; // last serial number of that range
+extern QString gInputText; // text returned by the last one-line input box
+extern int gDisplayMode; // pole display message: 1 name ... 5 closing message
+extern int gReceiptMode; // 0 after a sale, 1 reprint, 2 void
+extern bool gPayIn; // the pay-out window was opened for a pay-in
+extern double gPayoutAmount; // amount typed in the pay-out or fuel-sale window
+extern QString gLookupAccount; // customer or supplier chosen in the customer lookup
+extern QString gLogoFile; // file name of the company logo in the data directory
+extern QString gUploadFileName; // file name part of the daily sales file
+
+// ---- Report settings ---------------------------------------------------------------------
+
+extern bool gDetailedReport; // reports print their detail bands, else a summary
+extern QDate gReportFromDate; // start of the report period
+extern QDate gReportToDate; // end of the report period
+extern QString gReportCurrency; // currency of the report being configured
+extern bool gStatementCutoff; // statements print a balance brought forward at gCutoffDate
+extern QDate gCutoffDate; // statement cut-off date
+extern bool gStockTakeUpdate; // the stock variance report posts its variances
+extern QString gLedgerKind; // ledger of the audit trail: "DR", "CR" or "CB"
+extern int gCashSalePayType; // pay-type filter of the cash sale audit trail; 0 all
+extern int gAgeBySalesman; // ageing grouped by salesman (1) instead of location (0)
+extern QString gAsAtDateText; // report date text printed by the ageing header
+extern int gFinReportMode; // 1 profit and loss, 2 balance sheet
+extern double gExchangeRate; // exchange rate typed in the reports dialog
+extern double gPeriodResult; // result of the period printed by the balance sheet
+
+// ---- Other windows' parameters and device streams ----------------------------------------
+
+extern double gOldCostPrice; // cost price of a product before a purchase changed it
+extern QString gCopyTargetDir; // destination folder of the shell copy
+extern bool gHidePurchaseHeader; // the purchase print-out leaves out its header
+extern int gSpecialCopyTable; // 0 RvBatch, 1 Rvitems, 2 RvOrders, 3 RvStocks
+// Stream of the receipt printer port (paper cut, drawer kick, vouchers, shift reports): each
+// routine binds it to a port or file name, writes its lines and closes it again.
+extern QFile gPortFile;
+// Stream of the pole display, open from the start of a sale to its tender.
+extern QFile gPoleFile;
+
+// ---- Variables that always hold one value ------------------------------------------------
+
+extern bool gPostToLedger; // true: the sales and purchase postings write ledger lines
+extern QString gNumberSeries; // "N": numbering takes the first counter of the series
+extern bool gKeySound; // false: the keypads never beep
+extern QString gVersionText; // empty: the version text of the receipt report
+extern QString gCompanyAddress3; // empty: third address line of receipt and voucher headers
+extern int gAllocationLedger; // 0: allocation works on the debtors ledger
+extern int gSpecialDialogMode; // 0: the special copy dialog shows none of its pages
+// Empty: a new delivery header and a posted local document take these delivery details.
+extern QString gDeliverTo;
+extern QString gDeliverAdd1;
+extern QString gDeliverAdd2;
+extern QString gDeliverCity;
+extern QString gDeliverLpoNo;

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/db/Schema.h"
+
+#include <QString>
+#include <memory>
+
+namespace db {
+
+class Database;
+
+// A logical connection: by alias ("Rivex", a data directory named in the client
+// configuration) or by path ("." is the working directory). Connections to the same file
+// share one physical database, so a transaction started on one is seen by all.
+class Connection
+{
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    QString name; // the component's name, for messages
+
+    void setAliasName(const QString &alias) { m_alias = alias; }
+    void setConnectPath(const QString &path) { m_path = path; }
+    // The database file inside the directory: "rivex.db" by alias, "station.db" by path.
+    void setFileName(const QString &file) { m_file = file; }
+    // Opens unencrypted (exchange files other branches read).
+    void setEncrypted(bool on) { m_encrypted = on; }
+    // A key given by the caller instead of the one in the client configuration.
+    void setKey(const QString &key) { m_key = key; }
+
+    void open();
+    void close();
+    bool connected() const { return bool(m_db); }
+    QString directory() const; // absolute, without a trailing separator
+    QString databaseFile() const;
+
+    Database &database() const;
+    std::shared_ptr<Database> databasePtr() const { return m_db; }
+
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    // Draws the next value of a counter field, atomically across workstations.
+    qint64 nextCounter(const QString &table, const QString &field);
+    // Creates the tables of the list that the database lacks.
+    void createMissingTables(const std::vector<TableDef> &tables);
+
+private:
+    QString m_alias;
+    QString m_path;
+    QString m_file;
+    QString m_key;
+    QString m_directory;
+    bool m_encrypted = true;
+    std::shared_ptr<Database> m_db;
+};
+
+} // namespace db

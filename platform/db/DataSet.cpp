@@ -1,0 +1,648 @@
+// The cursor and record buffer shared by tables and queries: states, events, calculated and
+// lookup fields, and the notifications that controls and detail data sets follow.
+//
+// Invariants: a before-event that throws leaves state, position and buffer untouched; a post
+// that fails leaves the data set in edit with what was typed; every read of a record is
+// followed by the lookups and then onCalcFields, before afterScroll runs.
+#include "platform/db/DataSet.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Error.h"
+
+namespace db {
+
+DataSet::DataSet(Connection *connection)
+    : m_connection(connection)
+{ }
+
+DataSet::~DataSet()
+{
+    if (m_database)
+        m_database->detach(this);
+    for (DataSource *s : m_sources)
+        s->m_dataSet = nullptr;
+}
+
+void DataSet::setConnection(Connection *connection)
+{
+    if (active())
+        throw Error(displayName(),
+            QStringLiteral("Cannot change the connection of an open "
+                           "data set."));
+    m_connection = connection;
+}
+
+QString DataSet::displayName() const
+{
+    return name;
+}
+
+Database &DataSet::database() const
+{
+    if (!m_database)
+        throw Error(displayName(), QStringLiteral("The data set is not open."));
+    return *m_database;
+}
+
+QStringList DataSet::splitFields(const QString &fields)
+{
+    QStringList list;
+    for (const QString &f : fields.split(';', Qt::SkipEmptyParts))
+        list << f.trimmed();
+    return list;
+}
+
+// ---- fields -------------------------------------------------------------------------------
+
+Field *DataSet::addField(const QString &fieldName)
+{
+    if (active())
+        throw Error(displayName(), QStringLiteral("Fields are declared before opening."));
+    m_declared.push_back(std::unique_ptr<Field>(
+        new Field(this, FieldDef {fieldName, FieldType::String, 0}, Field::Kind::Data, -1)));
+    return m_declared.back().get();
+}
+
+Field *DataSet::addCalcField(const QString &fieldName, FieldType type, int size)
+{
+    if (active())
+        throw Error(displayName(), QStringLiteral("Fields are declared before opening."));
+    m_declared.push_back(std::unique_ptr<Field>(
+        new Field(this, FieldDef {fieldName, type, size}, Field::Kind::Calculated, -1)));
+    return m_declared.back().get();
+}
+
+Field *DataSet::addLookupField(const QString &fieldName, FieldType type, int size,
+    const QString &keyFields, DataSet *lookupDataSet, const QString &lookupKeyFields,
+    const QString &resultField)
+{
+    Field *f = addCalcField(fieldName, type, size);
+    f->m_kind = Field::Kind::Lookup;
+    f->keyFields = keyFields;
+    f->lookupDataSet = lookupDataSet;
+    f->lookupKeyFields = lookupKeyFields;
+    f->lookupResultField = resultField;
+    return f;
+}
+
+Field *DataSet::findField(QStringView fieldName) const
+{
+    return m_byName.value(fieldName.toString().toLower());
+}
+
+Field *DataSet::fieldByName(QStringView fieldName) const
+{
+    if (Field *f = findField(fieldName))
+        return f;
+    throw Error(displayName(), QStringLiteral("Field not found: %1").arg(fieldName));
+}
+
+QStringList DataSet::fieldNames() const
+{
+    QStringList names;
+    for (Field *f : m_fields)
+        names << f->fieldName();
+    return names;
+}
+
+// Binds declared fields to the columns just read, or makes one field per column.
+void DataSet::bindFields()
+{
+    m_dynamic.clear();
+    m_fields.clear();
+    m_byName.clear();
+    auto columnOf = [&](const QString &n) {
+        for (size_t i = 0; i < m_columns.size(); ++i)
+            if (m_columns[i].name.compare(n, Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    };
+    const bool declaresData = std::any_of(m_declared.begin(), m_declared.end(),
+        [](auto &f) { return f->kind() == Field::Kind::Data; });
+    if (!declaresData) {
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            m_dynamic.push_back(
+                std::unique_ptr<Field>(new Field(this, m_columns[i], Field::Kind::Data, int(i))));
+            m_fields.push_back(m_dynamic.back().get());
+        }
+    }
+    int next = int(m_columns.size());
+    for (auto &f : m_declared) {
+        if (f->kind() == Field::Kind::Data) {
+            const int col = columnOf(f->m_def.name);
+            if (col < 0)
+                throw Error(
+                    displayName(), QStringLiteral("Field not found: %1").arg(f->m_def.name));
+            f->m_def = m_columns[size_t(col)];
+            f->m_slot = col;
+        } else {
+            f->m_slot = next++;
+        }
+        m_fields.push_back(f.get());
+    }
+    for (Field *f : m_fields) {
+        // The first of two fields of one name wins; later ones answer to name_1, name_2, ...
+        QString key = f->fieldName().toLower();
+        if (m_byName.contains(key)) {
+            int n = 1;
+            while (m_byName.contains(key + '_' + QString::number(n)))
+                ++n;
+            key += '_' + QString::number(n);
+        }
+        m_byName.insert(key, f);
+    }
+    m_buffer = QVariantList(next);
+}
+
+// ---- open and close -----------------------------------------------------------------------
+
+void DataSet::open()
+{
+    if (active())
+        return;
+    fire(beforeOpen);
+    if (!m_connection)
+        throw Error(displayName(), QStringLiteral("No connection."));
+    if (!m_connection->connected())
+        m_connection->open();
+    m_database = m_connection->databasePtr();
+    doOpen();
+    try {
+        bindFields();
+        m_state = DataSetState::Browse;
+        m_database->attach(this);
+        m_bof = true;
+        m_eof = !fetchFirst();
+        if (m_eof)
+            clearRow();
+        calculateFields();
+    } catch (...) {
+        m_state = DataSetState::Inactive;
+        m_database->detach(this);
+        doClose();
+        throw;
+    }
+    notify(DataSource::Event::ActiveChanged);
+    fire(afterOpen);
+}
+
+void DataSet::close()
+{
+    if (!active())
+        return;
+    fire(beforeClose);
+    m_state = DataSetState::Inactive;
+    m_modified = false;
+    doClose();
+    if (m_database)
+        m_database->detach(this);
+    m_database.reset();
+    m_hasRow = false;
+    m_eof = m_bof = true;
+    for (QVariant &v : m_buffer)
+        v = QVariant();
+    notify(DataSource::Event::ActiveChanged);
+    m_dynamic.clear();
+    m_fields.clear();
+    m_byName.clear();
+    for (auto &f : m_declared) {
+        m_fields.push_back(f.get());
+        m_byName.insert(f->fieldName().toLower(), f.get());
+    }
+    fire(afterClose);
+}
+
+void DataSet::checkActive() const
+{
+    if (!active())
+        throw Error(displayName(),
+            QStringLiteral("Cannot perform this operation on a closed "
+                           "dataset"));
+}
+
+// ---- buffer -------------------------------------------------------------------------------
+
+void DataSet::loadRow(const QVariantList &raw)
+{
+    m_raw = raw;
+    m_hasRow = true;
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        m_buffer[int(i)] = fromStorage(m_columns[i].type, raw.value(int(i)));
+}
+
+void DataSet::clearRow()
+{
+    m_hasRow = false;
+    m_raw = QVariantList(int(m_columns.size()));
+    for (QVariant &v : m_buffer)
+        v = QVariant();
+}
+
+void DataSet::calculateFields()
+{
+    if (!active() || m_calculating)
+        return;
+    m_calculating = true;
+    try {
+        for (auto &f : m_declared)
+            if (f->kind() == Field::Kind::Calculated)
+                m_buffer[f->m_slot] = QVariant();
+        for (auto &f : m_declared) {
+            if (f->kind() != Field::Kind::Lookup)
+                continue;
+            QVariant v;
+            DataSet *target = f->lookupDataSet;
+            if ((m_hasRow || m_state == DataSetState::Insert) && target && target->active()) {
+                QVariantList keys;
+                bool anyKey = false;
+                for (const QString &k : splitFields(f->keyFields)) {
+                    const QVariant kv = fieldByName(k)->value();
+                    anyKey = anyKey || !(kv.isNull() || kv.toString().isEmpty());
+                    keys << kv;
+                }
+                if (anyKey)
+                    v = target->lookup(f->lookupKeyFields, keys, f->lookupResultField);
+            }
+            m_buffer[f->m_slot] = v.isNull() ? QVariant() : f->convert(v);
+        }
+        if (onCalcFields && (m_hasRow || m_state == DataSetState::Insert))
+            onCalcFields(*this);
+    } catch (...) {
+        m_calculating = false;
+        throw;
+    }
+    m_calculating = false;
+}
+
+void DataSet::fieldAssigned(Field &field)
+{
+    if (m_calculating)
+        return;
+    if (field.kind() == Field::Kind::Data)
+        m_modified = true;
+    if (field.onChange)
+        field.onChange(field);
+    if (field.kind() == Field::Kind::Data && autoCalcFields)
+        calculateFields();
+    notify(DataSource::Event::FieldChanged, &field);
+}
+
+void DataSet::notify(DataSource::Event event, Field *field)
+{
+    const std::vector<DataSource *> sources = m_sources;
+    for (DataSource *s : sources)
+        s->notify(event, field, m_disableCount > 0);
+}
+
+void DataSet::enableControls()
+{
+    if (m_disableCount > 0 && --m_disableCount == 0 && active())
+        notify(DataSource::Event::Scrolled);
+}
+
+void DataSet::fire(const Event &event)
+{
+    if (event)
+        event(*this);
+}
+
+// ---- navigation ---------------------------------------------------------------------------
+
+void DataSet::afterMove(bool moved)
+{
+    if (moved) {
+        calculateFields();
+        notify(DataSource::Event::Scrolled);
+    }
+    fire(afterScroll);
+}
+
+void DataSet::first()
+{
+    checkActive();
+    checkBrowseMode();
+    fire(beforeScroll);
+    const bool found = fetchFirst();
+    if (!found)
+        clearRow();
+    m_bof = true;
+    m_eof = !found;
+    afterMove(true);
+}
+
+void DataSet::last()
+{
+    checkActive();
+    checkBrowseMode();
+    fire(beforeScroll);
+    const bool found = fetchLast();
+    if (!found)
+        clearRow();
+    m_eof = true;
+    m_bof = !found;
+    afterMove(true);
+}
+
+void DataSet::next()
+{
+    checkActive();
+    checkBrowseMode();
+    if (m_eof)
+        return;
+    fire(beforeScroll);
+    const bool moved = fetchNext();
+    if (moved)
+        m_bof = false;
+    else
+        m_eof = true;
+    afterMove(moved);
+}
+
+void DataSet::prior()
+{
+    checkActive();
+    checkBrowseMode();
+    if (m_bof)
+        return;
+    fire(beforeScroll);
+    const bool moved = fetchPrior();
+    if (moved)
+        m_eof = false;
+    else
+        m_bof = true;
+    afterMove(moved);
+}
+
+int DataSet::moveBy(int distance)
+{
+    int moved = 0;
+    while (distance > 0 && !eof()) {
+        next();
+        if (!eof())
+            ++moved;
+        --distance;
+    }
+    while (distance < 0 && !bof()) {
+        prior();
+        if (!bof())
+            --moved;
+        ++distance;
+    }
+    return moved;
+}
+
+bool DataSet::locate(const QString &fields, const QVariantList &values, LocateOptions options)
+{
+    checkActive();
+    checkBrowseMode();
+    const QStringList names = splitFields(fields);
+    if (names.size() != values.size())
+        throw Error(displayName(), QStringLiteral("Locate needs one value per field."));
+    fire(beforeScroll);
+    if (!fetchLocate(names, values, options))
+        return false;
+    m_bof = m_eof = false;
+    afterMove(true);
+    return true;
+}
+
+QVariant DataSet::lookup(
+    const QString &keyFields, const QVariantList &values, const QString &resultField)
+{
+    checkActive();
+    const QStringList names = splitFields(keyFields);
+    if (names.size() != values.size())
+        throw Error(displayName(), QStringLiteral("Lookup needs one value per field."));
+    return doLookup(names, values, resultField);
+}
+
+Bookmark DataSet::bookmark() const
+{
+    if (!active() || !m_hasRow)
+        return {};
+    return currentBookmark();
+}
+
+void DataSet::gotoBookmark(const Bookmark &bookmark)
+{
+    checkActive();
+    checkBrowseMode();
+    fire(beforeScroll);
+    if (!bookmark.isValid() || !fetchBookmark(bookmark))
+        throw Error(displayName(), QStringLiteral("Record not found"));
+    m_bof = m_eof = false;
+    afterMove(true);
+}
+
+void DataSet::setFilter(const Filter &filter)
+{
+    m_filter = filter;
+    if (active() && m_filtered) {
+        checkBrowseMode();
+        viewChanged();
+        first();
+    }
+}
+
+void DataSet::setFiltered(bool on)
+{
+    if (m_filtered == on)
+        return;
+    m_filtered = on;
+    if (active()) {
+        checkBrowseMode();
+        viewChanged();
+        first();
+    }
+}
+
+void DataSet::refresh()
+{
+    checkActive();
+    checkBrowseMode();
+    doRefresh();
+    if (!refetchCurrent()) {
+        const bool found = m_hasRow && (fetchResync() || fetchLast());
+        if (!found && !fetchFirst())
+            clearRow();
+        m_bof = !m_hasRow;
+        m_eof = !m_hasRow;
+    } else {
+        m_bof = m_eof = false;
+    }
+    calculateFields();
+    notify(DataSource::Event::Scrolled);
+    fire(afterRefresh);
+}
+
+void DataSet::resetAfterRollback()
+{
+    if (!active())
+        return;
+    m_state = DataSetState::Browse;
+    m_modified = false;
+    if (!(m_hasRow && refetchCurrent())) {
+        if (!(m_hasRow && (fetchResync() || fetchLast())) && !fetchFirst())
+            clearRow();
+    }
+    m_bof = m_eof = !m_hasRow;
+    calculateFields();
+    notify(DataSource::Event::StateChanged);
+    notify(DataSource::Event::Scrolled);
+}
+
+// ---- editing ------------------------------------------------------------------------------
+
+void DataSet::checkBrowseMode()
+{
+    checkActive();
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
+        if (m_modified)
+            post();
+        else
+            cancel();
+    }
+}
+
+void DataSet::insert()
+{
+    checkActive();
+    checkBrowseMode();
+    if (!canModify())
+        throw Error(displayName(), QStringLiteral("Cannot modify a read-only dataset"));
+    fire(beforeInsert);
+    const Bookmark saved = bookmark();
+    const QVariantList savedRaw = m_raw;
+    const bool savedHasRow = m_hasRow;
+    clearRow();
+    m_state = DataSetState::Insert;
+    m_beforeInsert = saved;
+    m_modified = false;
+    try {
+        initNewRecord();
+        fire(onNewRecord);
+        calculateFields();
+    } catch (...) {
+        m_state = DataSetState::Browse;
+        m_modified = false;
+        if (savedHasRow)
+            loadRow(savedRaw);
+        calculateFields();
+        throw;
+    }
+    notify(DataSource::Event::StateChanged);
+    notify(DataSource::Event::Scrolled);
+    fire(afterInsert);
+}
+
+void DataSet::appendRecord(const QVariantList &values)
+{
+    append();
+    for (int i = 0; i < values.size() && i < int(m_fields.size()); ++i)
+        if (!m_fields[size_t(i)]->isCalculated())
+            m_fields[size_t(i)]->setValue(values[i]);
+    post();
+}
+
+void DataSet::edit()
+{
+    checkActive();
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return;
+    if (!m_hasRow) {
+        insert();
+        return;
+    }
+    if (!canModify())
+        throw Error(displayName(), QStringLiteral("Cannot modify a read-only dataset"));
+    fire(beforeEdit);
+    // Re-read the record so the edit starts from what other workstations posted.
+    if (!rereadForEdit())
+        throw Error(displayName(), QStringLiteral("The record was deleted by another user."));
+    m_origRaw = m_raw;
+    m_state = DataSetState::Edit;
+    m_modified = false;
+    calculateFields();
+    notify(DataSource::Event::StateChanged);
+    fire(afterEdit);
+}
+
+void DataSet::post()
+{
+    checkActive();
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    fire(beforePost);
+    doPost(m_state == DataSetState::Insert);
+    m_state = DataSetState::Browse;
+    m_modified = false;
+    m_bof = m_eof = false;
+    calculateFields();
+    notify(DataSource::Event::StateChanged);
+    notify(DataSource::Event::Scrolled);
+    fire(afterPost);
+}
+
+void DataSet::cancel()
+{
+    checkActive();
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    fire(beforeCancel);
+    const bool inserting = m_state == DataSetState::Insert;
+    m_state = DataSetState::Browse;
+    m_modified = false;
+    if (inserting)
+        restorePosition(m_beforeInsert);
+    else
+        loadRow(m_origRaw);
+    calculateFields();
+    notify(DataSource::Event::StateChanged);
+    notify(DataSource::Event::Scrolled);
+    fire(afterCancel);
+}
+
+void DataSet::restorePosition(const Bookmark &bookmark)
+{
+    bool found = bookmark.isValid() && fetchBookmark(bookmark);
+    if (!found)
+        found = fetchFirst();
+    if (!found)
+        clearRow();
+    m_bof = m_eof = !found;
+}
+
+void DataSet::remove()
+{
+    checkActive();
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (!m_hasRow)
+        throw Error(displayName(),
+            QStringLiteral("Cannot perform this operation on an empty "
+                           "dataset"));
+    if (!canModify())
+        throw Error(displayName(), QStringLiteral("Cannot modify a read-only dataset"));
+    fire(beforeDelete);
+    fire(beforeScroll);
+    if (m_state == DataSetState::Edit) {
+        m_state = DataSetState::Browse;
+        loadRow(m_origRaw);
+    }
+    doDelete();
+    m_state = DataSetState::Browse;
+    m_modified = false;
+    if (!fetchResync() && !fetchLast())
+        clearRow();
+    m_bof = m_eof = !m_hasRow;
+    calculateFields();
+    notify(DataSource::Event::StateChanged);
+    notify(DataSource::Event::Scrolled);
+    fire(afterDelete);
+    fire(afterScroll);
+}
+
+} // namespace db

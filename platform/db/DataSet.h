@@ -1,0 +1,191 @@
+#pragma once
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/db/Filter.h"
+
+#include <QHash>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+class Connection;
+class Database;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+// Where a record stands: its identity and its key in the order it was read in.
+struct Bookmark
+{
+    qint64 id = 0;
+    QVariantList key;
+    bool isValid() const { return id != 0; }
+};
+
+struct LocateOptions
+{
+    bool partialKey = false; // text values match the beginning of the field
+    bool caseInsensitive = false; // text values match whatever their case
+};
+
+// A cursor over records with one record buffer: the base of Table and Query. It keeps the
+// rules every window relies on: moves first post a pending edit; a refused before-event
+// (SilentAbort) leaves everything as it was; a failed post keeps the typed values in edit;
+// after each read the lookup fields, then the calculated fields, are computed.
+class DataSet
+{
+public:
+    explicit DataSet(Connection *connection = nullptr);
+    virtual ~DataSet();
+    DataSet(const DataSet &) = delete;
+    DataSet &operator=(const DataSet &) = delete;
+
+    QString name; // the component's name, for messages
+
+    Connection *connection() const { return m_connection; }
+    void setConnection(Connection *connection);
+
+    // Declared fields. A data set that declares no data fields shows every column.
+    Field *addField(const QString &name);
+    Field *addCalcField(const QString &name, FieldType type, int size = 0);
+    Field *addLookupField(const QString &name, FieldType type, int size, const QString &keyFields,
+        DataSet *lookupDataSet, const QString &lookupKeyFields, const QString &resultField);
+    Field *fieldByName(QStringView name) const; // throws "Field not found"
+    Field *findField(QStringView name) const; // nullptr when none
+    const std::vector<Field *> &fields() const { return m_fields; }
+    QStringList fieldNames() const;
+
+    void open();
+    void close();
+    bool active() const { return m_state != DataSetState::Inactive; }
+    void setActive(bool on) { on ? open() : close(); }
+    DataSetState state() const { return m_state; }
+    bool modified() const { return m_modified; }
+
+    void first();
+    void last();
+    void next();
+    void prior();
+    int moveBy(int distance);
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty() const { return m_eof && m_bof; }
+    // A current record exists: one read from the file, or one being inserted.
+    bool hasRecord() const { return m_hasRow || m_state == DataSetState::Insert; }
+    virtual int recordCount() = 0;
+
+    void insert();
+    void append() { insert(); }
+    void appendRecord(const QVariantList &values);
+    void edit();
+    void post();
+    void cancel();
+    void remove();
+    void refresh();
+    // Posts a pending edit when something was typed, else cancels it.
+    void checkBrowseMode();
+
+    bool locate(const QString &fields, const QVariantList &values, LocateOptions options = {});
+    // The value of resultField in the first record whose fields match; the cursor stays put.
+    QVariant lookup(
+        const QString &keyFields, const QVariantList &values, const QString &resultField);
+
+    void setFilter(const Filter &filter);
+    const Filter &filter() const { return m_filter; }
+    void setFiltered(bool on);
+    bool filtered() const { return m_filtered; }
+
+    Bookmark bookmark() const;
+    void gotoBookmark(const Bookmark &bookmark);
+
+    void disableControls() { ++m_disableCount; }
+    void enableControls();
+    bool controlsDisabled() const { return m_disableCount > 0; }
+    bool autoCalcFields = true;
+
+    using Event = std::function<void(DataSet &)>;
+    Event beforeOpen, afterOpen, beforeClose, afterClose;
+    Event onNewRecord, beforeInsert, afterInsert, beforeEdit, afterEdit;
+    Event beforePost, afterPost, beforeCancel, afterCancel, beforeDelete, afterDelete;
+    Event beforeScroll, afterScroll, onCalcFields, afterRefresh;
+
+    // After the database rolled back: edits are dropped and the cursor re-reads its record.
+    void resetAfterRollback();
+
+protected:
+    // What a subclass provides. Each fetch loads the record it finds through loadRow() and
+    // returns true, or leaves the buffer as it was and returns false.
+    virtual void doOpen() = 0; // fills m_columns
+    virtual void doClose() = 0;
+    virtual bool fetchFirst() = 0;
+    virtual bool fetchLast() = 0;
+    virtual bool fetchNext() = 0;
+    virtual bool fetchPrior() = 0;
+    virtual bool fetchBookmark(const Bookmark &bookmark) = 0;
+    virtual bool fetchLocate(
+        const QStringList &fields, const QVariantList &values, LocateOptions options)
+        = 0;
+    virtual bool refetchCurrent() = 0; // the current record again, if still in view
+    virtual bool fetchResync() = 0; // the current record's place in order, or the next
+    virtual bool rereadForEdit() = 0; // the current record from the file, view or not
+    virtual Bookmark currentBookmark() const = 0;
+    virtual void doPost(bool inserting) = 0;
+    virtual void doDelete() = 0;
+    virtual QVariant doLookup(
+        const QStringList &keyFields, const QVariantList &values, const QString &resultField)
+        = 0;
+    virtual void initNewRecord() { } // e.g. a detail's link fields
+    virtual bool canModify() const { return true; }
+    virtual void viewChanged() { } // filter switched or changed
+    virtual void doRefresh() { } // re-reads what the data set holds
+
+    // Record buffer.
+    void loadRow(const QVariantList &raw); // raw values of m_columns, as stored
+    void clearRow();
+    void notify(DataSource::Event event, Field *field = nullptr);
+    void checkActive() const;
+    QVariant bufferValue(int slot) const { return m_buffer.value(slot); }
+    void setBufferValue(int slot, const QVariant &v) { m_buffer[slot] = v; }
+    QString displayName() const;
+    Database &database() const;
+    static QStringList splitFields(const QString &fields);
+
+    std::vector<FieldDef> m_columns; // the stored columns of each record
+    QVariantList m_raw; // the current record's columns as read
+    QVariantList m_origRaw; // as read when the edit began
+    bool m_hasRow = false;
+    bool m_filtered = false;
+    Filter m_filter;
+
+private:
+    friend class Field;
+    friend class DataSource;
+    void fire(const Event &event);
+    void calculateFields();
+    void afterMove(bool moved);
+    void fieldAssigned(Field &field);
+    void bindFields();
+    void restorePosition(const Bookmark &bookmark);
+
+    Connection *m_connection = nullptr;
+    DataSetState m_state = DataSetState::Inactive;
+    bool m_eof = true;
+    bool m_bof = true;
+    bool m_modified = false;
+    bool m_calculating = false;
+    int m_disableCount = 0;
+    QVariantList m_buffer; // typed values: the columns, then calculated and lookup fields
+    std::vector<std::unique_ptr<Field>> m_declared; // declared before open; live as long
+    std::vector<std::unique_ptr<Field>> m_dynamic; // made at open when none are declared
+    std::vector<Field *> m_fields; // visible fields in order
+    QHash<QString, Field *> m_byName; // lower-case name
+    std::vector<DataSource *> m_sources;
+    Bookmark m_beforeInsert;
+    std::shared_ptr<Database> m_database;
+};
+
+} // namespace db

@@ -1,0 +1,66 @@
+#include "platform/db/DataSource.h"
+
+#include "platform/db/DataSet.h"
+
+namespace db {
+
+DataSource::DataSource(DataSet *dataSet)
+{
+    setDataSet(dataSet);
+}
+
+DataSource::~DataSource()
+{
+    if (m_dataSet) {
+        auto &v = m_dataSet->m_sources;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+        m_dataSet = nullptr;
+    }
+    notify(Event::Destroyed, nullptr, false);
+}
+
+void DataSource::setDataSet(DataSet *dataSet)
+{
+    if (m_dataSet == dataSet)
+        return;
+    if (m_dataSet) {
+        auto &v = m_dataSet->m_sources;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    }
+    m_dataSet = dataSet;
+    if (m_dataSet)
+        m_dataSet->m_sources.push_back(this);
+    // Followers see the new data set as if it had just opened or closed.
+    notify(Event::ActiveChanged, nullptr, false);
+}
+
+int DataSource::addListener(Listener listener, bool isLink)
+{
+    const int id = m_nextId++;
+    m_listeners.emplace(id, Entry {std::move(listener), isLink});
+    return id;
+}
+
+void DataSource::removeListener(int id)
+{
+    m_listeners.erase(id);
+}
+
+void DataSource::notify(Event event, Field *field, bool controlsDisabled)
+{
+    // Copy ids first: a listener may add or remove listeners.
+    std::vector<int> ids;
+    for (const auto &[id, e] : m_listeners)
+        ids.push_back(id);
+    for (int id : ids) {
+        auto it = m_listeners.find(id);
+        if (it == m_listeners.end())
+            continue;
+        if (controlsDisabled && !it->second.isLink)
+            continue;
+        Listener l = it->second.listener;
+        l(event, field);
+    }
+}
+
+} // namespace db

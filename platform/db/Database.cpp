@@ -1,0 +1,665 @@
+// The physical database: one SQLCipher handle per file and process, a cache of prepared
+// statements, the one transaction, counters, auto-increment values and table open locks.
+//
+// Invariants: a counter value is handed out once, across processes (the increment and the
+// read run under the write lock of one immediate transaction); at most one transaction is
+// open per file; the table password never leaves this file's open routine.
+#include "platform/db/Database.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Error.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace db {
+
+namespace {
+
+QHash<QString, std::weak_ptr<Database>> &openDatabases()
+{
+    static QHash<QString, std::weak_ptr<Database>> map;
+    return map;
+}
+
+quint32 fnv1a(const QByteArray &bytes)
+{
+    quint32 h = 2166136261u;
+    for (char c : bytes) {
+        h ^= quint8(c);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+qint64 lockOffset(const QString &table)
+{
+    return qint64(fnv1a(table.toLower().toUtf8()) & 0x3fffffffu);
+}
+
+QString keyDefault(FieldType type)
+{
+    switch (type) {
+    case FieldType::String:
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
+    case FieldType::Memo:
+        return QStringLiteral("''");
+    case FieldType::Blob:
+        return QStringLiteral("X''");
+    default:
+        return QStringLiteral("0");
+    }
+}
+
+} // namespace
+
+int TableInfo::fieldIndex(const QString &name) const
+{
+    for (size_t i = 0; i < def.fields.size(); ++i)
+        if (def.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+// ---- Statement ----------------------------------------------------------------------------
+
+Database::Statement::Statement(Database *db, sqlite3_stmt *stmt, bool cached)
+    : m_db(db)
+    , m_stmt(stmt)
+    , m_cached(cached)
+{ }
+
+Database::Statement::Statement(Statement &&other) noexcept
+    : m_db(other.m_db)
+    , m_stmt(other.m_stmt)
+    , m_cached(other.m_cached)
+{
+    other.m_stmt = nullptr;
+}
+
+Database::Statement::~Statement()
+{
+    if (!m_stmt)
+        return;
+    if (m_cached) {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        m_db->m_inUse.erase(m_stmt);
+    } else {
+        sqlite3_finalize(m_stmt);
+    }
+}
+
+void Database::Statement::bind(int index, const QVariant &value)
+{
+    int rc = SQLITE_OK;
+    if (value.isNull() || !value.isValid()) {
+        rc = sqlite3_bind_null(m_stmt, index);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int(m_stmt, index, value.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::ULongLong:
+            rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
+            break;
+        case QMetaType::QDate:
+            rc = sqlite3_bind_text16(
+                m_stmt, index, isoDate(value.toDate()).utf16(), -1, SQLITE_TRANSIENT);
+            break;
+        case QMetaType::QTime:
+            rc = sqlite3_bind_text16(
+                m_stmt, index, isoTime(value.toTime()).utf16(), -1, SQLITE_TRANSIENT);
+            break;
+        case QMetaType::QDateTime:
+            rc = sqlite3_bind_text16(
+                m_stmt, index, isoDateTime(value.toDateTime()).utf16(), -1, SQLITE_TRANSIENT);
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = value.toByteArray();
+            rc = sqlite3_bind_blob(m_stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QString s = value.toString();
+            rc = sqlite3_bind_text16(
+                m_stmt, index, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        m_db->fail({}, rc);
+}
+
+void Database::Statement::bind(const QString &name, const QVariant &value)
+{
+    const QByteArray key = (':' + name).toUtf8();
+    const int index = sqlite3_bind_parameter_index(m_stmt, key.constData());
+    if (index == 0)
+        throw Error(QStringLiteral("Parameter %1 not found").arg(name));
+    bind(index, value);
+}
+
+int Database::Statement::parameterCount() const
+{
+    return sqlite3_bind_parameter_count(m_stmt);
+}
+
+bool Database::Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3_reset(m_stmt);
+    m_db->fail({}, rc);
+}
+
+int Database::Statement::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+QString Database::Statement::columnName(int i) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+}
+
+QString Database::Statement::columnDeclType(int i) const
+{
+    const char *t = sqlite3_column_decltype(m_stmt, i);
+    return t ? QString::fromUtf8(t) : QString();
+}
+
+QVariant Database::Statement::column(int i) const
+{
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(m_stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, i));
+    case SQLITE_TEXT: {
+        const auto *p = static_cast<const char16_t *>(sqlite3_column_text16(m_stmt, i));
+        const int bytes = sqlite3_column_bytes16(m_stmt, i);
+        return QVariant(QString(reinterpret_cast<const QChar *>(p), bytes / 2));
+    }
+    case SQLITE_BLOB: {
+        const auto *p = static_cast<const char *>(sqlite3_column_blob(m_stmt, i));
+        return QVariant(QByteArray(p, sqlite3_column_bytes(m_stmt, i)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+// ---- Database -----------------------------------------------------------------------------
+
+std::shared_ptr<Database> Database::open(const QString &filePath, const QString &key)
+{
+    const QString path = QFileInfo(filePath).absoluteFilePath();
+    const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256);
+    if (auto existing = openDatabases().value(path).lock()) {
+        if (existing->m_keyDigest != digest)
+            throw Error(QStringLiteral("Cannot open %1: wrong table password, or not a "
+                                       "database file.")
+                            .arg(path));
+        return existing;
+    }
+
+    if (!QFileInfo(path).absoluteDir().exists())
+        throw Error(QStringLiteral("The folder of %1 does not exist.").arg(path));
+    sqlite3 *handle = nullptr;
+    int rc = sqlite3_open_v2(
+        path.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg
+            = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("out of memory");
+        sqlite3_close(handle);
+        throw Error(QStringLiteral("Cannot open %1: %2").arg(path, msg));
+    }
+    sqlite3_busy_timeout(handle, 10000); // another workstation may be writing right now
+    if (!key.isEmpty()) {
+        const QByteArray k = key.toUtf8();
+        sqlite3_key(handle, k.constData(), int(k.size()));
+    }
+    // The key is only checked when a page is read: read one now, so a wrong one fails here.
+    rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(handle);
+        if (rc == SQLITE_NOTADB)
+            throw Error(QStringLiteral("Cannot open %1: wrong table password, or not a "
+                                       "database file.")
+                            .arg(path));
+        throw Error(QStringLiteral("Cannot open %1: error %2").arg(path).arg(rc));
+    }
+    std::shared_ptr<Database> db(new Database(path, handle, digest));
+    openDatabases().insert(path, db);
+    return db;
+}
+
+Database::Database(const QString &path, sqlite3 *db, QByteArray keyDigest)
+    : m_path(path)
+    , m_db(db)
+    , m_keyDigest(std::move(keyDigest))
+{
+    sqlite3_busy_timeout(m_db, m_busyMs);
+    sqlite3_extended_result_codes(m_db, 0);
+    m_lockFd = ::open((path + QStringLiteral("-locks")).toUtf8().constData(),
+        O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+}
+
+Database::~Database()
+{
+    openDatabases().remove(m_path);
+    if (m_inTransaction)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    for (sqlite3_stmt *s : std::as_const(m_cache))
+        sqlite3_finalize(s);
+    sqlite3_close(m_db);
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+}
+
+void Database::setBusyTimeout(int ms)
+{
+    m_busyMs = ms;
+    sqlite3_busy_timeout(m_db, ms);
+}
+
+void Database::fail(const QString &table, int rc) const
+{
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        throw Error(table,
+            QStringLiteral("The data is in use by another workstation; "
+                           "try again (%1).")
+                .arg(msg));
+    throw Error(table, msg);
+}
+
+Database::Statement Database::prepare(const QString &sql)
+{
+    auto it = m_cache.constFind(sql);
+    if (it != m_cache.constEnd() && !m_inUse.count(it.value())) {
+        m_inUse.insert(it.value());
+        return Statement(this, it.value(), true);
+    }
+    sqlite3_stmt *stmt = nullptr;
+    const int rc = sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * 2), &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        fail({}, rc);
+    if (it == m_cache.constEnd() && m_cache.size() < 2000) {
+        m_cache.insert(sql, stmt);
+        m_inUse.insert(stmt);
+        return Statement(this, stmt, true);
+    }
+    return Statement(this, stmt, false);
+}
+
+void Database::exec(const QString &sql)
+{
+    Statement s = prepare(sql);
+    while (s.step()) { }
+}
+
+qint64 Database::lastInsertRowid() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+int Database::changes() const
+{
+    return sqlite3_changes(m_db);
+}
+
+void Database::startTransaction()
+{
+    if (m_inTransaction)
+        throw Error(QStringLiteral("A transaction is already active."));
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
+    m_inTransaction = true;
+}
+
+void Database::commit()
+{
+    if (!m_inTransaction)
+        throw Error(QStringLiteral("No transaction is active."));
+    try {
+        exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    m_inTransaction = false;
+}
+
+void Database::rollbackQuietly()
+{
+    if (!sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_inTransaction = false;
+    m_tables.clear(); // a rolled back CREATE TABLE must not linger in the cache
+}
+
+void Database::rollback()
+{
+    if (!m_inTransaction)
+        throw Error(QStringLiteral("No transaction is active."));
+    rollbackQuietly();
+    const std::set<DataSet *> sets = m_dataSets;
+    for (DataSet *ds : sets)
+        if (m_dataSets.count(ds))
+            ds->resetAfterRollback();
+}
+
+QString Database::quoted(const QString &identifier)
+{
+    QString q = identifier;
+    q.replace('"', QStringLiteral("\"\""));
+    return '"' + q + '"';
+}
+
+QString Database::plainName(const QString &table)
+{
+    QString n = table.trimmed();
+    const int dot = n.lastIndexOf('.');
+    if (dot > 0)
+        n.truncate(dot);
+    return n;
+}
+
+QStringList Database::tableNames()
+{
+    QStringList names;
+    Statement s = prepare(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+        "ESCAPE '\\' AND name NOT LIKE 'vendra\\_%' ESCAPE '\\' ORDER BY name"));
+    while (s.step())
+        names << s.column(0).toString();
+    return names;
+}
+
+bool Database::hasTable(const QString &table)
+{
+    const QString name = plainName(table);
+    Statement s = prepare(QStringLiteral(
+        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
+    s.bind(1, name);
+    return s.step();
+}
+
+std::shared_ptr<const TableInfo> Database::tableInfo(const QString &table)
+{
+    const QString name = plainName(table);
+    const QString lower = name.toLower();
+    if (auto found = m_tables.value(lower))
+        return found;
+
+    QString canonical;
+    {
+        Statement s = prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = "
+                                             "'table' AND name = ?1 COLLATE NOCASE"));
+        s.bind(1, name);
+        if (!s.step())
+            throw Error(name, QStringLiteral("Table not found."));
+        canonical = s.column(0).toString();
+    }
+    auto info = std::make_shared<TableInfo>();
+    info->def.name = canonical;
+    {
+        Statement s = prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(canonical)));
+        while (s.step()) {
+            info->def.fields.push_back(
+                fieldFromDeclaredType(s.column(1).toString(), s.column(2).toString()));
+            info->notNull.push_back(s.column(3).toLongLong() != 0);
+        }
+    }
+    QList<std::pair<QString, bool>> indexes;
+    {
+        Statement s = prepare(QStringLiteral("PRAGMA index_list(%1)").arg(quoted(canonical)));
+        while (s.step())
+            indexes.append({s.column(1).toString(), s.column(2).toLongLong() != 0});
+    }
+    const QString prefix = canonical + '$';
+    for (const auto &[indexName, unique] : indexes) {
+        if (!indexName.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        IndexDef idx {indexName.mid(prefix.size()), {}, unique};
+        Statement s = prepare(QStringLiteral("PRAGMA index_info(%1)").arg(quoted(indexName)));
+        QMap<qint64, QString> cols;
+        while (s.step())
+            cols.insert(s.column(0).toLongLong(), s.column(2).toString());
+        idx.fields = cols.values();
+        info->def.indexes.insert(info->def.indexes.begin(), idx);
+    }
+    std::sort(info->def.indexes.begin(), info->def.indexes.end(),
+        [](const IndexDef &a, const IndexDef &b) { return a.name < b.name; });
+    m_tables.insert(lower, info);
+    return info;
+}
+
+void Database::createTable(const TableDef &def)
+{
+    if (hasTable(def.name))
+        return;
+    // Key fields never hold NULL, so that ordered walks can compare whole keys.
+    QSet<QString> keyFields;
+    for (const IndexDef &idx : def.indexes)
+        for (const QString &f : idx.fields) {
+            if (!def.field(f))
+                throw Error(def.name,
+                    QStringLiteral("Index %1 names the unknown field %2.").arg(idx.name, f));
+            keyFields.insert(f.toLower());
+        }
+    QStringList columns;
+    for (const FieldDef &f : def.fields) {
+        QString col = quoted(f.name) + ' ' + declaredType(f);
+        if (keyFields.contains(f.name.toLower()))
+            col += QStringLiteral(" NOT NULL DEFAULT ") + keyDefault(f.type);
+        columns << col;
+    }
+    atomically([&] {
+        exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(def.name), columns.join(", ")));
+        for (const IndexDef &idx : def.indexes) {
+            QStringList cols;
+            for (const QString &f : idx.fields)
+                cols << quoted(def.field(f)->name);
+            exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                     .arg(idx.unique ? QStringLiteral("UNIQUE ") : QString(),
+                         quoted(def.name + '$' + idx.name), quoted(def.name), cols.join(", ")));
+        }
+    });
+    m_tables.remove(def.name.toLower());
+}
+
+void Database::dropTable(const QString &name)
+{
+    const QString canonical = tableInfo(name)->def.name;
+    exec(QStringLiteral("DROP TABLE %1").arg(quoted(canonical)));
+    m_tables.remove(name.toLower());
+}
+
+qint64 Database::nextCounter(const QString &table, const QString &field)
+{
+    const auto infoPtr = tableInfo(table);
+    const TableInfo &info = *infoPtr;
+    const int fi = info.fieldIndex(field);
+    if (fi < 0)
+        throw Error(info.def.name, QStringLiteral("Field not found: %1").arg(field));
+    const QString t = quoted(info.def.name), f = quoted(info.def.fields[size_t(fi)].name);
+    return atomically([&] {
+        exec(QStringLiteral("UPDATE %1 SET %2 = IFNULL(%2, 0) + 1 WHERE rowid = "
+                            "(SELECT min(rowid) FROM %1)")
+                 .arg(t, f));
+        if (changes() == 0)
+            throw Error(info.def.name, QStringLiteral("The counter table has no row."));
+        Statement s
+            = prepare(QStringLiteral("SELECT %2 FROM %1 ORDER BY rowid LIMIT 1").arg(t, f));
+        s.step();
+        return s.column(0).toLongLong() - 1;
+    });
+}
+
+void Database::ensureAutoIncTable()
+{
+    exec(QStringLiteral("CREATE TABLE IF NOT EXISTS vendra_autoinc (tbl TEXT NOT NULL, fld TEXT "
+                        "NOT NULL, last INTEGER NOT NULL, PRIMARY KEY (tbl, fld))"));
+}
+
+qint64 Database::nextAutoInc(const QString &table, const QString &field)
+{
+    Q_ASSERT(m_inTransaction);
+    ensureAutoIncTable();
+    qint64 last = 0;
+    {
+        Statement s = prepare(QStringLiteral("SELECT last FROM vendra_autoinc WHERE tbl = ?1 AND "
+                                             "fld = ?2"));
+        s.bind(1, table.toLower());
+        s.bind(2, field.toLower());
+        if (s.step())
+            last = s.column(0).toLongLong();
+    }
+    {
+        Statement s
+            = prepare(QStringLiteral("SELECT max(%2) FROM %1").arg(quoted(table), quoted(field)));
+        if (s.step())
+            last = std::max(last, s.column(0).toLongLong());
+    }
+    noteAutoInc(table, field, last + 1);
+    return last + 1;
+}
+
+void Database::noteAutoInc(const QString &table, const QString &field, qint64 assigned)
+{
+    ensureAutoIncTable();
+    Statement s = prepare(QStringLiteral(
+        "INSERT OR REPLACE INTO vendra_autoinc (tbl, fld, last) VALUES (?1, ?2, max(?3, "
+        "IFNULL((SELECT last FROM vendra_autoinc WHERE tbl = ?1 AND fld = ?2), 0)))"));
+    s.bind(1, table.toLower());
+    s.bind(2, field.toLower());
+    s.bind(3, assigned);
+    s.step();
+}
+
+void Database::resetAutoInc(const QString &table)
+{
+    ensureAutoIncTable();
+    Statement s = prepare(QStringLiteral("DELETE FROM vendra_autoinc WHERE tbl = ?1"));
+    s.bind(1, table.toLower());
+    s.step();
+}
+
+bool Database::lockRange(qint64 offset, bool exclusive)
+{
+    if (m_lockFd < 0)
+        return true;
+    struct flock fl = {};
+    fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = offset;
+    fl.l_len = 1;
+    return fcntl(m_lockFd, F_SETLK, &fl) == 0;
+}
+
+void Database::unlockRange(qint64 offset)
+{
+    if (m_lockFd < 0)
+        return;
+    struct flock fl = {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = offset;
+    fl.l_len = 1;
+    fcntl(m_lockFd, F_SETLK, &fl);
+}
+
+void Database::registerOpen(const QString &table, bool exclusive)
+{
+    const QString key = table.toLower();
+    OpenCount &c = m_open[key];
+    if (c.exclusive)
+        throw Error(table, QStringLiteral("The table is opened exclusively."));
+    if (exclusive) {
+        if (c.shared > 0)
+            throw Error(table,
+                QStringLiteral("The table is in use; it cannot be opened "
+                               "exclusively."));
+        if (!lockRange(lockOffset(key), true))
+            throw Error(table,
+                QStringLiteral("The table is in use by another program; it "
+                               "cannot be opened exclusively."));
+        c.exclusive = true;
+        return;
+    }
+    if (c.shared == 0 && !lockRange(lockOffset(key), false))
+        throw Error(table, QStringLiteral("The table is opened exclusively by another program."));
+    ++c.shared;
+}
+
+void Database::unregisterOpen(const QString &table, bool exclusive)
+{
+    const QString key = table.toLower();
+    auto it = m_open.find(key);
+    if (it == m_open.end())
+        return;
+    if (exclusive)
+        it->exclusive = false;
+    else
+        --it->shared;
+    if (!it->exclusive && it->shared <= 0) {
+        unlockRange(lockOffset(key));
+        m_open.erase(it);
+    }
+}
+
+// ---- dates --------------------------------------------------------------------------------
+
+QString isoDate(const QDate &d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+QString isoTime(const QTime &t)
+{
+    return t.isValid() ? t.toString(QStringLiteral("HH:mm:ss")) : QString();
+}
+
+QString isoDateTime(const QDateTime &dt)
+{
+    return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+}
+
+double toDateTimeNumber(const QDateTime &dt)
+{
+    if (!dt.isValid())
+        return 0;
+    static const QDate base(1899, 12, 30);
+    return double(base.daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+QDateTime fromDateTimeNumber(double days)
+{
+    static const QDate base(1899, 12, 30);
+    const double whole = std::floor(days);
+    const int ms = int(std::llround((days - whole) * 86400000.0));
+    return QDateTime(base.addDays(qint64(whole)), QTime(0, 0).addMSecs(std::min(ms, 86399999)));
+}
+
+} // namespace db

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "platform/db/Schema.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <set>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+class DataSet;
+
+// What a table looks like in the file: its declaration plus which columns may not hold NULL.
+struct TableInfo
+{
+    TableDef def;
+    std::vector<bool> notNull; // per field, in declaration order
+    int fieldIndex(const QString &name) const;
+};
+
+// One physical database file, shared by every logical connection to it within the process,
+// so that a transaction started through one connection is seen by all of them.
+//
+// It keeps: at most one transaction open; every write outside a transaction is one atomic
+// statement group of its own; a table opened exclusively is open nowhere else, in this process
+// or another (byte-range locks on a side file); the password is never stored here or shown.
+class Database
+{
+public:
+    // Opens the file (creating it when missing) or returns the handle already open for it.
+    // An empty key opens an unencrypted file. A wrong key fails here, never later.
+    static std::shared_ptr<Database> open(const QString &filePath, const QString &key);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    QString filePath() const { return m_path; }
+    sqlite3 *handle() const { return m_db; }
+
+    // A prepared statement, cached by its text; reset and unbound when the object goes.
+    class Statement
+    {
+    public:
+        Statement(Database *db, sqlite3_stmt *stmt, bool cached);
+        Statement(Statement &&other) noexcept;
+        ~Statement();
+        void bind(int index, const QVariant &value); // 1-based
+        void bind(const QString &name, const QVariant &value);
+        int parameterCount() const;
+        bool step(); // true while a row is there
+        int columnCount() const;
+        QString columnName(int i) const;
+        QString columnDeclType(int i) const;
+        QVariant column(int i) const; // raw: qint64, double, QString, QByteArray or null
+        sqlite3_stmt *raw() const { return m_stmt; }
+
+    private:
+        Database *m_db;
+        sqlite3_stmt *m_stmt;
+        bool m_cached;
+    };
+    Statement prepare(const QString &sql);
+    void exec(const QString &sql);
+    qint64 lastInsertRowid() const;
+    int changes() const;
+    [[noreturn]] void fail(const QString &table, int rc) const;
+
+    // Transactions: one at a time. A rollback resets every open data set on this database.
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+    // Runs work atomically: inside the open transaction, or in one of its own.
+    template<typename F> auto atomically(F &&work)
+    {
+        if (m_inTransaction)
+            return work();
+        startTransaction();
+        try {
+            if constexpr (std::is_void_v<decltype(work())>) {
+                work();
+                commit();
+            } else {
+                auto result = work();
+                commit();
+                return result;
+            }
+        } catch (...) {
+            rollbackQuietly();
+            throw;
+        }
+    }
+
+    // Structure.
+    QStringList tableNames();
+    bool hasTable(const QString &name);
+    std::shared_ptr<const TableInfo> tableInfo(const QString &name); // read back; cached
+    void createTable(const TableDef &def); // with its indexes; nothing if present
+    void dropTable(const QString &name);
+    static QString quoted(const QString &identifier);
+    // A table's name without the file extension the old engine used (".ADT", ".adt").
+    static QString plainName(const QString &table);
+
+    // Draws the next value of a counter field: returns the value stored, stores value + 1.
+    qint64 nextCounter(const QString &table, const QString &field);
+    // The next auto-increment value of a field: never reused, an assigned value wins.
+    qint64 nextAutoInc(const QString &table, const QString &field);
+    void noteAutoInc(const QString &table, const QString &field, qint64 assigned);
+    void resetAutoInc(const QString &table);
+
+    // Open tables: shared opens coexist, an exclusive open stands alone (across processes).
+    void registerOpen(const QString &table, bool exclusive);
+    void unregisterOpen(const QString &table, bool exclusive);
+
+    void attach(DataSet *ds) { m_dataSets.insert(ds); }
+    void detach(DataSet *ds) { m_dataSets.erase(ds); }
+
+    int busyTimeoutMs() const { return m_busyMs; }
+    void setBusyTimeout(int ms);
+
+private:
+    Database(const QString &path, sqlite3 *db, QByteArray keyDigest);
+    void rollbackQuietly();
+    void ensureAutoIncTable();
+    bool lockRange(qint64 offset, bool exclusive);
+    void unlockRange(qint64 offset);
+
+    QString m_path;
+    sqlite3 *m_db = nullptr;
+    QByteArray m_keyDigest; // to check the key of later opens that share this handle
+    int m_lockFd = -1;
+    int m_busyMs = 10000;
+    bool m_inTransaction = false;
+    QHash<QString, sqlite3_stmt *> m_cache;
+    std::set<sqlite3_stmt *> m_inUse;
+    QHash<QString, std::shared_ptr<TableInfo>> m_tables; // by lower-case name
+    struct OpenCount
+    {
+        int shared = 0;
+        bool exclusive = false;
+    };
+    QHash<QString, OpenCount> m_open;
+    std::set<DataSet *> m_dataSets;
+};
+
+// Date and time values as the tables store them.
+QString isoDate(const QDate &d);
+QString isoTime(const QTime &t);
+QString isoDateTime(const QDateTime &dt);
+// Days since 30/12/1899, the arithmetic value of a date-time; 0 for an empty one.
+double toDateTimeNumber(const QDateTime &dt);
+QDateTime fromDateTimeNumber(double days);
+
+} // namespace db

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/db/Schema.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+#include <QVariant>
+#include <functional>
+
+namespace db {
+
+class DataSet;
+
+// One field of a data set's current record: a stored column, a calculated value or a lookup.
+// Reading a null gives 0, "", false or an empty date; assigning puts the data set in edit.
+class Field
+{
+public:
+    enum class Kind { Data, Calculated, Lookup };
+
+    QString fieldName() const { return m_def.name; }
+    FieldType dataType() const { return m_def.type; }
+    int size() const { return m_def.size; }
+    Kind kind() const { return m_kind; }
+    bool isCalculated() const { return m_kind != Kind::Data; }
+    DataSet *dataSet() const { return m_dataSet; }
+
+    QVariant value() const;
+    bool isNull() const;
+    QString asString() const;
+    qint64 asInteger() const;
+    double asFloat() const; // a date or time gives days since 30/12/1899
+    bool asBoolean() const;
+    QDate asDate() const;
+    QTime asTime() const;
+    QDateTime asDateTime() const;
+
+    // Every assignment converts to the field's type, fires onChange and recalculates.
+    void setValue(const QVariant &value);
+    void setAsString(const QString &v) { setValue(v); }
+    void setAsInteger(qint64 v) { setValue(v); }
+    void setAsFloat(double v) { setValue(v); }
+    void setAsBoolean(bool v) { setValue(v); }
+    void setAsDate(const QDate &v) { setValue(v); }
+    void clear() { setValue(QVariant()); }
+
+    // Converts a value to what this field holds (cut to width, range checked); throws db::Error.
+    QVariant convert(const QVariant &value) const;
+
+    std::function<void(Field &)> onChange;
+    QString displayFormat; // for controls: "###,###,##0.00" and the like
+    QString displayLabel;
+    bool visible = true;
+
+    // Lookup definition: this row's keyFields find the row of lookupDataSet whose
+    // lookupKeyFields match; its resultField is the value.
+    QString keyFields;
+    DataSet *lookupDataSet = nullptr;
+    QString lookupKeyFields;
+    QString lookupResultField;
+
+private:
+    friend class DataSet;
+    Field(DataSet *ds, FieldDef def, Kind kind, int slot);
+    DataSet *m_dataSet;
+    FieldDef m_def;
+    Kind m_kind;
+    int m_slot; // place in the data set's record buffer
+};
+
+// Converts any value to what a field of that declaration holds: text cut to width, integers
+// range checked, dates parsed. Throws db::Error naming the context (a data set) when it can't.
+QVariant convertTo(const FieldDef &def, const QVariant &value, const QString &context = {});
+// Converts a raw value (as stored) to the typed value of a field of the given type.
+QVariant fromStorage(FieldType type, const QVariant &raw);
+// Converts a typed value to what the table stores: integers, doubles, text or bytes.
+QVariant toStorage(const QVariant &typed);
+
+} // namespace db

@@ -1,0 +1,386 @@
+#include "platform/db/Query.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Error.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace db {
+
+namespace {
+
+// Walks SQL text outside string literals and comments, calling onChar for each plain
+// character and onQuoted for each double-quoted identifier.
+void scanSql(const QString &sql, const std::function<void(int)> &onChar,
+    const std::function<void(const QString &, int)> &onQuoted)
+{
+    const int n = int(sql.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == '\'') {
+            for (++i; i < n; ++i)
+                if (sql[i] == '\'') {
+                    if (i + 1 < n && sql[i + 1] == '\'')
+                        ++i;
+                    else
+                        break;
+                }
+        } else if (c == '"') {
+            const int start = i;
+            QString ident;
+            for (++i; i < n; ++i) {
+                if (sql[i] == '"') {
+                    if (i + 1 < n && sql[i + 1] == '"') {
+                        ident += '"';
+                        ++i;
+                    } else {
+                        break;
+                    }
+                } else {
+                    ident += sql[i];
+                }
+            }
+            onQuoted(ident, start);
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            while (i < n && sql[i] != '\n')
+                ++i;
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            const int end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 1;
+        } else {
+            onChar(i);
+        }
+    }
+}
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == '_';
+}
+
+FieldType typeOfValue(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        return FieldType::Integer;
+    case QMetaType::Double:
+        return FieldType::Double;
+    case QMetaType::QByteArray:
+        return FieldType::Blob;
+    default:
+        return FieldType::String;
+    }
+}
+
+} // namespace
+
+Query::Query(Connection *connection)
+    : DataSet(connection)
+{ }
+
+Query::~Query()
+{
+    close();
+}
+
+void Query::setSql(const QString &sql)
+{
+    close();
+    m_sql = sql;
+    QList<Param> params;
+    scanSql(
+        sql,
+        [&](int i) {
+            if (sql[i] != ':' || (i > 0 && sql[i - 1] == ':') || i + 1 >= sql.size()
+                || !(sql[i + 1].isLetter() || sql[i + 1] == '_'))
+                return;
+            int j = i + 1;
+            while (j < sql.size() && isNameChar(sql[j]))
+                ++j;
+            const QString name = sql.mid(i + 1, j - i - 1);
+            for (const Param &p : params)
+                if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+                    return;
+            const Param *old = findParam(name);
+            params.append(Param {name, old ? old->value : QVariant()});
+        },
+        [](const QString &, int) {});
+    m_params = params;
+}
+
+QStringList Query::paramNames() const
+{
+    QStringList names;
+    for (const Param &p : m_params)
+        names << p.name;
+    return names;
+}
+
+Query::Param *Query::findParam(const QString &name)
+{
+    for (Param &p : m_params)
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+void Query::setParam(const QString &name, const QVariant &value)
+{
+    Param *p = findParam(name);
+    if (!p)
+        throw Error(displayName(), QStringLiteral("Parameter %1 not found").arg(name));
+    p->value = value;
+}
+
+QVariant Query::param(const QString &name) const
+{
+    for (const Param &p : m_params)
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+            return p.value;
+    return {};
+}
+
+void Query::bindParams(Database::Statement &s) const
+{
+    for (const Param &p : m_params)
+        s.bind(p.name, p.value);
+}
+
+// SQLite takes a double-quoted word that names nothing as a string; the old engine called it
+// an error, and so do we: every quoted name must be a table, a column or an alias.
+void Query::checkQuotedNames()
+{
+    Database &db = database();
+    QSet<QString> known;
+    for (const QString &t : db.tableNames()) {
+        known.insert(t.toLower());
+        for (const FieldDef &f : db.tableInfo(t)->def.fields)
+            known.insert(f.name.toLower());
+    }
+    static const QRegularExpression alias(
+        QStringLiteral(R"(\bAS\s*$)"), QRegularExpression::CaseInsensitiveOption);
+    scanSql(
+        m_sql, [](int) {},
+        [&](const QString &ident, int at) {
+            if (known.contains(ident.toLower()))
+                return;
+            if (alias.match(m_sql.left(at)).hasMatch()) {
+                known.insert(ident.toLower());
+                return;
+            }
+            // An alias may also be declared after its first use ("SELECT "x" ... AS "x").
+            const QString declared
+                = QStringLiteral(R"(\bAS\s*"%1")").arg(QRegularExpression::escape(ident));
+            if (QRegularExpression(declared, QRegularExpression::CaseInsensitiveOption)
+                    .match(m_sql)
+                    .hasMatch())
+                return;
+            throw Error(displayName(), QStringLiteral("Column not found: %1").arg(ident));
+        });
+}
+
+void Query::run()
+{
+    Database &db = database();
+    checkQuotedNames();
+    m_rows.clear();
+    m_columns.clear();
+    std::vector<bool> typed;
+    {
+        // The plain statement gives the columns and their declared types.
+        Database::Statement s = db.prepare(m_sql);
+        for (int i = 0; i < s.columnCount(); ++i) {
+            const QString decl = s.columnDeclType(i);
+            m_columns.push_back(decl.isEmpty() ? FieldDef {s.columnName(i), FieldType::String, 0}
+                                               : fieldFromDeclaredType(s.columnName(i), decl));
+            if (m_columns.back().type == FieldType::String && !decl.isEmpty())
+                m_columns.back().size = 0; // results are never cut
+            typed.push_back(!decl.isEmpty());
+        }
+    }
+    QString sql = m_sql;
+    QVariantList filterBinds;
+    if (m_filtered && !m_filter.isNull()) {
+        const QString cond = m_filter.toSql(
+            [this](const QString &f) {
+                const int c = columnOf(f);
+                return Filter::Column {
+                    Database::quoted(m_columns[size_t(c)].name), m_columns[size_t(c)].type};
+            },
+            filterBinds);
+        sql = QStringLiteral("SELECT * FROM (%1) WHERE %2").arg(m_sql, cond);
+    }
+    Database::Statement s = db.prepare(sql);
+    const int firstFilterBind = s.parameterCount() - int(filterBinds.size()) + 1;
+    bindParams(s);
+    for (int i = 0; i < filterBinds.size(); ++i)
+        s.bind(firstFilterBind + i, filterBinds[i]);
+    const int n = int(m_columns.size());
+    while (s.step()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            row << s.column(i);
+            // A computed column takes the type of its first value.
+            if (!typed[size_t(i)] && !row.back().isNull()) {
+                m_columns[size_t(i)].type = typeOfValue(row.back());
+                typed[size_t(i)] = true;
+            }
+        }
+        m_rows.push_back(std::move(row));
+    }
+    m_pos = -1;
+}
+
+void Query::doOpen()
+{
+    run();
+}
+
+void Query::doClose()
+{
+    m_rows.clear();
+    m_pos = -1;
+}
+
+void Query::viewChanged()
+{
+    const int keep = m_pos;
+    run();
+    m_pos = std::min(keep, int(m_rows.size()) - 1);
+}
+
+void Query::doRefresh()
+{
+    viewChanged();
+}
+
+int Query::execSql()
+{
+    if (!connection())
+        throw Error(displayName(), QStringLiteral("No connection."));
+    if (!connection()->connected())
+        connection()->open();
+    Database &db = connection()->database();
+    Database::Statement s = db.prepare(m_sql);
+    bindParams(s);
+    while (s.step()) { }
+    return db.changes();
+}
+
+int Query::recordCount()
+{
+    checkActive();
+    return int(m_rows.size());
+}
+
+int Query::columnOf(const QString &field) const
+{
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].name.compare(field, Qt::CaseInsensitive) == 0)
+            return int(i);
+    throw Error(displayName(), QStringLiteral("Field not found: %1").arg(field));
+}
+
+bool Query::loadAt(int pos)
+{
+    if (pos < 0 || pos >= int(m_rows.size()))
+        return false;
+    m_pos = pos;
+    loadRow(m_rows[size_t(pos)]);
+    return true;
+}
+
+bool Query::fetchFirst()
+{
+    return loadAt(0);
+}
+bool Query::fetchLast()
+{
+    return loadAt(int(m_rows.size()) - 1);
+}
+bool Query::fetchNext()
+{
+    return loadAt(m_pos + 1);
+}
+bool Query::fetchPrior()
+{
+    return m_pos > 0 && loadAt(m_pos - 1);
+}
+bool Query::fetchBookmark(const Bookmark &bookmark)
+{
+    return loadAt(int(bookmark.id) - 1);
+}
+bool Query::refetchCurrent()
+{
+    return loadAt(m_pos);
+}
+bool Query::fetchResync()
+{
+    return loadAt(m_pos);
+}
+
+Bookmark Query::currentBookmark() const
+{
+    return Bookmark {m_pos + 1, {}};
+}
+
+bool Query::matches(const QVariantList &row, const QList<int> &cols, const QVariantList &values,
+    LocateOptions options) const
+{
+    const Qt::CaseSensitivity cs
+        = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (int i = 0; i < cols.size(); ++i) {
+        const FieldDef &def = m_columns[size_t(cols[i])];
+        const QVariant want = toStorage(convertTo(def, values[i], name));
+        const QVariant have = row[cols[i]];
+        if (want.isNull() || (want.typeId() == QMetaType::QString && want.toString().isEmpty())) {
+            if (!(have.isNull() || have.toString().isEmpty()))
+                return false;
+            continue;
+        }
+        if (have.isNull())
+            return false;
+        const bool numeric
+            = want.typeId() != QMetaType::QString && have.typeId() != QMetaType::QString;
+        if (numeric) {
+            if (want.toDouble() != have.toDouble())
+                return false;
+        } else if (options.partialKey) {
+            if (!have.toString().startsWith(want.toString(), cs))
+                return false;
+        } else if (have.toString().compare(want.toString(), cs) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Query::fetchLocate(
+    const QStringList &fields, const QVariantList &values, LocateOptions options)
+{
+    QList<int> cols;
+    for (const QString &f : fields)
+        cols << columnOf(f);
+    for (size_t r = 0; r < m_rows.size(); ++r)
+        if (matches(m_rows[r], cols, values, options))
+            return loadAt(int(r));
+    return false;
+}
+
+QVariant Query::doLookup(
+    const QStringList &keyFields, const QVariantList &values, const QString &resultField)
+{
+    QList<int> cols;
+    for (const QString &f : keyFields)
+        cols << columnOf(f);
+    const int rc = columnOf(resultField);
+    for (const QVariantList &row : m_rows)
+        if (matches(row, cols, values, {}))
+            return fromStorage(m_columns[size_t(rc)].type, row[rc]);
+    return {};
+}
+
+} // namespace db

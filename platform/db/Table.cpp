@@ -1,0 +1,677 @@
+#include "platform/db/Table.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Error.h"
+
+namespace db {
+
+namespace {
+
+bool isTextType(FieldType t)
+{
+    return t == FieldType::String || t == FieldType::Memo || t == FieldType::Date
+        || t == FieldType::Time || t == FieldType::DateTime;
+}
+
+QVariant defaultKey(FieldType t)
+{
+    if (t == FieldType::Blob)
+        return QByteArray();
+    return isTextType(t) ? QVariant(QString()) : QVariant(qint64(0));
+}
+
+QString placeholders(int n)
+{
+    QStringList q;
+    for (int i = 0; i < n; ++i)
+        q << QStringLiteral("?");
+    return q.join(", ");
+}
+
+} // namespace
+
+Table::Table(Connection *connection, const QString &tableName)
+    : DataSet(connection)
+{
+    setTableName(tableName);
+}
+
+Table::~Table()
+{
+    if (m_master)
+        m_master->removeListener(m_masterListener);
+    close();
+}
+
+void Table::setTableName(const QString &tableName)
+{
+    if (active())
+        throw Error(displayName(), QStringLiteral("Cannot change the table of an open data set."));
+    const QString n = Database::plainName(tableName);
+    m_tableName = n;
+    if (name.isEmpty())
+        name = n;
+}
+
+void Table::setExclusive(bool on)
+{
+    if (active())
+        throw Error(displayName(),
+            QStringLiteral("Cannot change the exclusive mode of an open "
+                           "table."));
+    m_exclusive = on;
+}
+
+// ---- structure and order ------------------------------------------------------------------
+
+void Table::doOpen()
+{
+    Database &db = database();
+    m_info = db.tableInfo(m_tableName);
+    db.registerOpen(m_info->def.name, m_exclusive);
+    m_registered = true;
+    try {
+        m_columns = m_info->def.fields;
+        m_quotedTable = Database::quoted(m_info->def.name);
+        QStringList sel {QStringLiteral("rowid")};
+        for (const FieldDef &f : m_columns)
+            sel << Database::quoted(f.name);
+        m_selectList = sel.join(", ");
+        resolveOrder();
+        m_curId = 0;
+        m_curKey.clear();
+        m_viewDirty = true;
+        if (m_master) {
+            bool hasRow = false;
+            m_linkValues = currentLinkValues(hasRow);
+            m_linkHasRow = hasRow;
+        }
+    } catch (...) {
+        db.unregisterOpen(m_info->def.name, m_exclusive);
+        m_registered = false;
+        throw;
+    }
+}
+
+void Table::doClose()
+{
+    if (m_registered && m_info)
+        database().unregisterOpen(m_info->def.name, m_exclusive);
+    m_registered = false;
+    m_curId = 0;
+    m_curKey.clear();
+}
+
+int Table::column(const QString &field) const
+{
+    const int c = m_info ? m_info->fieldIndex(field) : -1;
+    if (c < 0)
+        throw Error(displayName(), QStringLiteral("Field not found: %1").arg(field));
+    return c;
+}
+
+QString Table::keyExpr(int col) const
+{
+    const QString q = Database::quoted(m_columns[size_t(col)].name);
+    if (m_info->notNull[size_t(col)])
+        return q;
+    const QVariant d = defaultKey(m_columns[size_t(col)].type);
+    return QStringLiteral("IFNULL(%1, %2)")
+        .arg(q, d.typeId() == QMetaType::QString ? QStringLiteral("''") : QStringLiteral("0"));
+}
+
+QVariant Table::keyValue(int col, const QVariant &raw) const
+{
+    if (raw.isNull() || !raw.isValid())
+        return defaultKey(m_columns[size_t(col)].type);
+    return raw;
+}
+
+void Table::resolveOrder()
+{
+    QStringList fields;
+    if (!m_indexName.isEmpty()) {
+        const IndexDef *idx = m_info->def.index(m_indexName);
+        if (!idx)
+            throw Error(displayName(), QStringLiteral("Index not found: %1").arg(m_indexName));
+        fields = idx->fields;
+    } else {
+        fields = m_indexFieldNames;
+    }
+    m_keyFields.clear();
+    m_keyColumns.clear();
+    QStringList asc, desc, tuple;
+    for (const QString &f : fields) {
+        const int c = column(f);
+        m_keyColumns.push_back(c);
+        m_keyFields << m_columns[size_t(c)].name;
+        asc << keyExpr(c);
+        desc << keyExpr(c) + QStringLiteral(" DESC");
+        tuple << keyExpr(c);
+    }
+    asc << QStringLiteral("rowid");
+    desc << QStringLiteral("rowid DESC");
+    tuple << QStringLiteral("rowid");
+    m_orderAsc = asc.join(", ");
+    m_orderDesc = desc.join(", ");
+    m_keyTuple = '(' + tuple.join(", ") + ')';
+}
+
+void Table::setIndexName(const QString &indexName)
+{
+    if (m_indexName.compare(indexName, Qt::CaseInsensitive) == 0 && m_indexFieldNames.isEmpty())
+        return;
+    const QString old = m_indexName;
+    m_indexName = indexName.trimmed();
+    m_indexFieldNames.clear();
+    if (!active())
+        return;
+    checkBrowseMode();
+    try {
+        resolveOrder();
+    } catch (...) {
+        m_indexName = old;
+        resolveOrder();
+        throw;
+    }
+    m_rangeOn = false;
+    m_viewDirty = true;
+    // Stay on the same record, now placed in the new order.
+    if (!fetchById(m_curId, true))
+        first();
+}
+
+void Table::setIndexFieldNames(const QString &fields)
+{
+    m_indexFieldNames = splitFields(fields);
+    m_indexName.clear();
+    if (!active())
+        return;
+    checkBrowseMode();
+    resolveOrder();
+    m_rangeOn = false;
+    m_viewDirty = true;
+    if (!fetchById(m_curId, true))
+        first();
+}
+
+void Table::setRange(const QVariantList &low, const QVariantList &high)
+{
+    checkActive();
+    checkBrowseMode();
+    if (low.size() != high.size() || low.isEmpty() || low.size() > int(m_keyColumns.size()))
+        throw Error(displayName(),
+            QStringLiteral("A range needs one low and one high value for "
+                           "each of the leading index fields."));
+    m_rangeLow.clear();
+    m_rangeHigh.clear();
+    for (int i = 0; i < low.size(); ++i) {
+        const FieldDef &def = m_columns[size_t(m_keyColumns[size_t(i)])];
+        m_rangeLow << keyValue(m_keyColumns[size_t(i)], toStorage(convertTo(def, low[i], name)));
+        m_rangeHigh << keyValue(m_keyColumns[size_t(i)], toStorage(convertTo(def, high[i], name)));
+    }
+    m_rangeOn = true;
+    m_viewDirty = true;
+    first();
+}
+
+void Table::cancelRange()
+{
+    if (!m_rangeOn)
+        return;
+    m_rangeOn = false;
+    m_viewDirty = true;
+    if (active()) {
+        checkBrowseMode();
+        first();
+    }
+}
+
+bool Table::findKey(const QVariantList &values)
+{
+    if (values.isEmpty() || values.size() > m_keyFields.size())
+        throw Error(displayName(),
+            QStringLiteral("FindKey needs at most one value per index "
+                           "field."));
+    return locate(m_keyFields.mid(0, values.size()).join(';'), values);
+}
+
+// ---- master link --------------------------------------------------------------------------
+
+void Table::setMasterSource(DataSource *master, const QString &masterFields)
+{
+    if (m_master)
+        m_master->removeListener(m_masterListener);
+    m_master = master;
+    m_masterFields = splitFields(masterFields);
+    m_masterListener = 0;
+    if (m_master)
+        m_masterListener = m_master->addListener(
+            [this](DataSource::Event e, Field *) {
+                if (e != DataSource::Event::Destroyed) {
+                    masterChanged();
+                    return;
+                }
+                m_master = nullptr;
+                m_masterListener = 0;
+                if (active()) {
+                    m_linkHasRow = false;
+                    m_viewDirty = true;
+                }
+            },
+            true);
+    if (active()) {
+        checkBrowseMode();
+        bool hasRow = false;
+        m_linkValues = currentLinkValues(hasRow);
+        m_linkHasRow = hasRow;
+        m_viewDirty = true;
+        first();
+    }
+}
+
+QVariantList Table::currentLinkValues(bool &hasRow) const
+{
+    QVariantList values;
+    DataSet *ds = m_master ? m_master->dataSet() : nullptr;
+    hasRow = ds && ds->active() && ds->hasRecord();
+    if (!hasRow)
+        return values;
+    for (const QString &f : m_masterFields)
+        values << toStorage(ds->fieldByName(f)->value());
+    return values;
+}
+
+void Table::masterChanged()
+{
+    if (!active())
+        return;
+    bool hasRow = false;
+    const QVariantList values = currentLinkValues(hasRow);
+    if (hasRow == m_linkHasRow && values == m_linkValues)
+        return;
+    checkBrowseMode();
+    m_linkValues = values;
+    m_linkHasRow = hasRow;
+    m_viewDirty = true;
+    first();
+}
+
+void Table::initNewRecord()
+{
+    // A new detail record belongs to the master's current record.
+    if (!m_master || !m_linkHasRow)
+        return;
+    for (int i = 0; i < m_linkValues.size() && i < int(m_keyColumns.size()); ++i) {
+        const int c = m_keyColumns[size_t(i)];
+        setBufferValue(c, fromStorage(m_columns[size_t(c)].type, m_linkValues[i]));
+    }
+}
+
+// ---- the view -----------------------------------------------------------------------------
+
+void Table::rebuildView()
+{
+    QStringList parts;
+    QVariantList binds;
+    if (m_master) {
+        if (!m_linkHasRow) {
+            parts << QStringLiteral("0");
+        } else {
+            if (m_linkValues.size() > int(m_keyColumns.size()))
+                throw Error(displayName(),
+                    QStringLiteral("The master link has more fields than "
+                                   "the detail's index."));
+            for (int i = 0; i < m_linkValues.size(); ++i) {
+                const int c = m_keyColumns[size_t(i)];
+                const FieldDef &def = m_columns[size_t(c)];
+                parts << keyExpr(c) + QStringLiteral(" = ?");
+                binds << keyValue(
+                    c, toStorage(convertTo(def, fromStorage(def.type, m_linkValues[i]), name)));
+            }
+        }
+    }
+    if (m_rangeOn) {
+        QStringList cols;
+        for (int i = 0; i < m_rangeLow.size(); ++i)
+            cols << keyExpr(m_keyColumns[size_t(i)]);
+        const QString tuple = '(' + cols.join(", ") + ')';
+        const QString ph = '(' + placeholders(int(m_rangeLow.size())) + ')';
+        parts << tuple + QStringLiteral(" >= ") + ph << tuple + QStringLiteral(" <= ") + ph;
+        binds << m_rangeLow << m_rangeHigh;
+    }
+    if (m_filtered && !m_filter.isNull()) {
+        parts << m_filter.toSql(
+            [this](const QString &f) {
+                const int c = column(f);
+                return Filter::Column {
+                    Database::quoted(m_columns[size_t(c)].name), m_columns[size_t(c)].type};
+            },
+            binds);
+    }
+    m_viewWhere = parts.isEmpty() ? QStringLiteral("1") : parts.join(QStringLiteral(" AND "));
+    m_viewBinds = binds;
+    m_viewDirty = false;
+}
+
+const QString &Table::viewWhere()
+{
+    if (m_viewDirty)
+        rebuildView();
+    return m_viewWhere;
+}
+
+const QVariantList &Table::viewBinds()
+{
+    if (m_viewDirty)
+        rebuildView();
+    return m_viewBinds;
+}
+
+// ---- reading ------------------------------------------------------------------------------
+
+void Table::loadFrom(Database::Statement &s)
+{
+    QVariantList raw;
+    raw.reserve(int(m_columns.size()));
+    for (int i = 0; i < int(m_columns.size()); ++i)
+        raw << s.column(i + 1);
+    m_curId = s.column(0).toLongLong();
+    m_curKey.clear();
+    for (int c : m_keyColumns)
+        m_curKey << keyValue(c, raw[c]);
+    loadRow(raw);
+}
+
+bool Table::fetch(
+    From from, Direction direction, const QString &extra, const QVariantList &extraBinds)
+{
+    const QString &where = viewWhere();
+    QString sql
+        = QStringLiteral("SELECT %1 FROM %2 WHERE (%3)").arg(m_selectList, m_quotedTable, where);
+    QVariantList binds = viewBinds();
+    if (from != From::Start) {
+        const char *op = from == From::After ? ">" : from == From::AtOrAfter ? ">=" : "<";
+        sql += QStringLiteral(" AND %1 %2 (%3)")
+                   .arg(m_keyTuple, QLatin1String(op), placeholders(int(m_curKey.size()) + 1));
+        binds << m_curKey << m_curId;
+    }
+    if (!extra.isEmpty()) {
+        sql += QStringLiteral(" AND ") + extra;
+        binds << extraBinds;
+    }
+    sql += QStringLiteral(" ORDER BY ")
+        + (direction == Direction::Forward ? m_orderAsc : m_orderDesc)
+        + QStringLiteral(" LIMIT 1");
+    Database::Statement s = database().prepare(sql);
+    for (int i = 0; i < binds.size(); ++i)
+        s.bind(i + 1, binds[i]);
+    if (!s.step())
+        return false;
+    loadFrom(s);
+    return true;
+}
+
+bool Table::fetchById(qint64 id, bool inView)
+{
+    if (id == 0)
+        return false;
+    QString sql
+        = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(m_selectList, m_quotedTable);
+    QVariantList binds {id};
+    if (inView) {
+        sql += QStringLiteral(" AND (%1)").arg(viewWhere());
+        binds << viewBinds();
+    }
+    Database::Statement s = database().prepare(sql);
+    for (int i = 0; i < binds.size(); ++i)
+        s.bind(i + 1, binds[i]);
+    if (!s.step())
+        return false;
+    loadFrom(s);
+    return true;
+}
+
+bool Table::fetchFirst()
+{
+    return fetch(From::Start, Direction::Forward);
+}
+bool Table::fetchLast()
+{
+    return fetch(From::Start, Direction::Backward);
+}
+
+bool Table::fetchNext()
+{
+    return m_curId != 0 && fetch(From::After, Direction::Forward);
+}
+
+bool Table::fetchPrior()
+{
+    return m_curId != 0 && fetch(From::Before, Direction::Backward);
+}
+
+bool Table::fetchResync()
+{
+    return m_curId != 0 && fetch(From::AtOrAfter, Direction::Forward);
+}
+
+bool Table::refetchCurrent()
+{
+    return fetchById(m_curId, true);
+}
+bool Table::rereadForEdit()
+{
+    return fetchById(m_curId, false);
+}
+
+bool Table::fetchBookmark(const Bookmark &bookmark)
+{
+    return fetchById(bookmark.id, true);
+}
+
+Bookmark Table::currentBookmark() const
+{
+    return Bookmark {m_curId, m_curKey};
+}
+
+QString Table::conditions(const QStringList &fields, const QVariantList &values,
+    LocateOptions options, QVariantList &binds) const
+{
+    QStringList conds;
+    for (int i = 0; i < fields.size(); ++i) {
+        const int c = column(fields[i]);
+        const FieldDef &def = m_columns[size_t(c)];
+        const QString q = Database::quoted(def.name);
+        const QVariant v = toStorage(convertTo(def, values[i], name));
+        const bool text = def.type == FieldType::String || def.type == FieldType::Memo;
+        if (v.isNull() || (isTextType(def.type) && v.toString().isEmpty())) {
+            conds << (isTextType(def.type) ? QStringLiteral("IFNULL(%1, '') = ''").arg(q)
+                                           : QStringLiteral("%1 IS NULL").arg(q));
+        } else if (text && options.partialKey) {
+            const QString s = v.toString();
+            conds << (options.caseInsensitive
+                    ? QStringLiteral("lower(substr(%1, 1, ?)) = lower(?)").arg(q)
+                    : QStringLiteral("substr(%1, 1, ?) = ?").arg(q));
+            binds << qint64(s.size()) << s;
+        } else if (text && options.caseInsensitive) {
+            conds << QStringLiteral("lower(%1) = lower(?)").arg(q);
+            binds << v;
+        } else {
+            conds << keyExpr(c) + QStringLiteral(" = ?");
+            binds << v;
+        }
+    }
+    return conds.join(QStringLiteral(" AND "));
+}
+
+bool Table::fetchLocate(
+    const QStringList &fields, const QVariantList &values, LocateOptions options)
+{
+    QVariantList binds;
+    const QString cond = conditions(fields, values, options, binds);
+    return fetch(From::Start, Direction::Forward, cond, binds);
+}
+
+QVariant Table::doLookup(
+    const QStringList &keyFields, const QVariantList &values, const QString &resultField)
+{
+    const int rc = column(resultField);
+    QVariantList binds = viewBinds();
+    const QString cond = conditions(keyFields, values, {}, binds);
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE (%3) AND %4 ORDER BY %5 LIMIT 1")
+                            .arg(Database::quoted(m_columns[size_t(rc)].name), m_quotedTable,
+                                viewWhere(), cond, m_orderAsc);
+    Database::Statement s = database().prepare(sql);
+    for (int i = 0; i < binds.size(); ++i)
+        s.bind(i + 1, binds[i]);
+    if (!s.step())
+        return {};
+    return fromStorage(m_columns[size_t(rc)].type, s.column(0));
+}
+
+int Table::recordCount()
+{
+    checkActive();
+    Database::Statement s = database().prepare(
+        QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(m_quotedTable, viewWhere()));
+    const QVariantList &binds = viewBinds();
+    for (int i = 0; i < binds.size(); ++i)
+        s.bind(i + 1, binds[i]);
+    s.step();
+    return int(s.column(0).toLongLong());
+}
+
+// ---- writing ------------------------------------------------------------------------------
+
+QString Table::rowMatch() const
+{
+    QStringList conds {QStringLiteral("rowid = ?")};
+    for (const FieldDef &f : m_columns)
+        conds << Database::quoted(f.name) + QStringLiteral(" IS ?");
+    return conds.join(QStringLiteral(" AND "));
+}
+
+void Table::doPost(bool inserting)
+{
+    Database &db = database();
+    const QString table = m_info->def.name;
+    if (inserting) {
+        const qint64 id = db.atomically([&] {
+            QStringList cols;
+            QVariantList values;
+            for (size_t i = 0; i < m_columns.size(); ++i) {
+                const FieldDef &f = m_columns[i];
+                QVariant v = toStorage(bufferValue(int(i)));
+                if (f.type == FieldType::AutoInc) {
+                    if (v.isNull())
+                        v = db.nextAutoInc(table, f.name);
+                    else
+                        db.noteAutoInc(table, f.name, v.toLongLong());
+                }
+                if (v.isNull())
+                    continue; // the column's default (empty key or NULL) applies
+                cols << Database::quoted(f.name);
+                values << v;
+            }
+            const QString sql = cols.isEmpty()
+                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_quotedTable)
+                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(m_quotedTable, cols.join(", "), placeholders(int(values.size())));
+            Database::Statement s = db.prepare(sql);
+            for (int i = 0; i < values.size(); ++i)
+                s.bind(i + 1, values[i]);
+            try {
+                s.step();
+            } catch (const Error &e) {
+                throw Error(table, e.message());
+            }
+            return db.lastInsertRowid();
+        });
+        fetchById(id, false);
+        return;
+    }
+
+    QStringList sets;
+    QVariantList values;
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        QVariant v = toStorage(bufferValue(int(i)));
+        if (v == m_origRaw.value(int(i)) && v.isNull() == m_origRaw.value(int(i)).isNull())
+            continue;
+        if (v.isNull() && m_info->notNull[i])
+            v = defaultKey(m_columns[i].type);
+        sets << Database::quoted(m_columns[i].name) + QStringLiteral(" = ?");
+        values << v;
+    }
+    if (sets.isEmpty())
+        return;
+    // Only a record still as it was when the edit began is written.
+    Database::Statement s = db.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                           .arg(m_quotedTable, sets.join(", "), rowMatch()));
+    int n = 1;
+    for (const QVariant &v : std::as_const(values))
+        s.bind(n++, v);
+    s.bind(n++, m_curId);
+    for (const QVariant &v : std::as_const(m_origRaw))
+        s.bind(n++, v);
+    try {
+        s.step();
+    } catch (const Error &e) {
+        throw Error(table, e.message());
+    }
+    if (db.changes() == 0) {
+        Database::Statement check
+            = db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(m_quotedTable));
+        check.bind(1, m_curId);
+        if (!check.step())
+            throw Error(table,
+                QStringLiteral("The record was deleted by another user; the "
+                               "change was not saved."));
+        throw Error(table,
+            QStringLiteral("The record was changed by another user; the change "
+                           "was not saved. Cancel, then edit it again."));
+    }
+    fetchById(m_curId, false);
+}
+
+void Table::doDelete()
+{
+    Database &db = database();
+    Database::Statement s
+        = db.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(m_quotedTable));
+    s.bind(1, m_curId);
+    s.step();
+}
+
+void Table::emptyTable()
+{
+    const bool wasActive = active();
+    if (wasActive)
+        checkBrowseMode();
+    if (!connection())
+        throw Error(displayName(), QStringLiteral("No connection."));
+    connection()->open();
+    Database &db = connection()->database();
+    const QString canonical = db.tableInfo(m_tableName)->def.name;
+    db.atomically([&] {
+        db.exec(QStringLiteral("DELETE FROM %1").arg(Database::quoted(canonical)));
+        db.resetAutoInc(canonical);
+    });
+    if (wasActive)
+        first();
+}
+
+void Table::reindex()
+{
+    if (!connection())
+        throw Error(displayName(), QStringLiteral("No connection."));
+    connection()->open();
+    Database &db = connection()->database();
+    const QString canonical = db.tableInfo(m_tableName)->def.name;
+    db.exec(QStringLiteral("REINDEX %1").arg(Database::quoted(canonical)));
+    if (active())
+        refresh();
+}
+
+} // namespace db

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Database.h"
+
+namespace db {
+
+struct TableInfo;
+
+// A table component: a cursor over one table in the order of its active index, narrowed by a
+// master link, a range and a filter. It walks by key (no copy of the table is held), so a
+// record posted elsewhere shows on the next move and memory does not grow with the table.
+//
+// Invariants: a post writes one record in one statement, or nothing; an edit is refused on
+// post when another workstation changed the record since the edit began, and nothing is
+// overwritten; a deleted or vanished current record leaves the cursor on the next in order.
+class Table : public DataSet
+{
+public:
+    explicit Table(Connection *connection = nullptr, const QString &tableName = {});
+    ~Table() override;
+
+    QString tableName() const { return m_tableName; }
+    void setTableName(const QString &tableName); // ".ADT" and the like are ignored
+    void setExclusive(bool on);
+    bool exclusive() const { return m_exclusive; }
+
+    // The order: an index by name, or a list of fields ("LINENO;TRANSTYPE"); none means
+    // insertion order.
+    void setIndexName(const QString &indexName);
+    QString indexName() const { return m_indexName; }
+    void setIndexFieldNames(const QString &fields);
+    QStringList indexFields() const { return m_keyFields; }
+
+    // A range on the leading fields of the active index, bounds included.
+    void setRange(const QVariantList &low, const QVariantList &high);
+    void cancelRange();
+    bool hasRange() const { return m_rangeOn; }
+    // Finds the first record whose leading index fields equal the values.
+    bool findKey(const QVariantList &values);
+
+    // Makes this table a detail: it shows the records whose leading index fields equal the
+    // master's current record's masterFields, by position.
+    void setMasterSource(DataSource *master, const QString &masterFields);
+    DataSource *masterSource() const { return m_master; }
+    QString masterFields() const { return m_masterFields.join(';'); }
+
+    void emptyTable();
+    void reindex();
+    int recordCount() override;
+    std::shared_ptr<const TableInfo> info() const { return m_info; }
+
+protected:
+    void doOpen() override;
+    void doClose() override;
+    bool fetchFirst() override;
+    bool fetchLast() override;
+    bool fetchNext() override;
+    bool fetchPrior() override;
+    bool fetchBookmark(const Bookmark &bookmark) override;
+    bool fetchLocate(
+        const QStringList &fields, const QVariantList &values, LocateOptions options) override;
+    bool refetchCurrent() override;
+    bool fetchResync() override;
+    bool rereadForEdit() override;
+    Bookmark currentBookmark() const override;
+    void doPost(bool inserting) override;
+    void doDelete() override;
+    QVariant doLookup(const QStringList &keyFields, const QVariantList &values,
+        const QString &resultField) override;
+    void initNewRecord() override;
+    void viewChanged() override { m_viewDirty = true; }
+
+private:
+    enum class Direction { Forward, Backward };
+    enum class From { Start, After, AtOrAfter, Before };
+    bool fetch(From from, Direction direction, const QString &extra = {},
+        const QVariantList &extraBinds = {});
+    bool fetchById(qint64 id, bool inView);
+    void loadFrom(Database::Statement &s);
+    const QString &viewWhere();
+    const QVariantList &viewBinds();
+    void rebuildView();
+    void resolveOrder();
+    int column(const QString &field) const; // throws for an unknown field
+    QString keyExpr(int column) const;
+    QVariant keyValue(int column, const QVariant &raw) const;
+    QString conditions(const QStringList &fields, const QVariantList &values,
+        LocateOptions options, QVariantList &binds) const;
+    void masterChanged();
+    QVariantList currentLinkValues(bool &hasRow) const;
+    QString rowMatch() const;
+
+    QString m_tableName;
+    bool m_exclusive = false;
+    bool m_registered = false;
+    std::shared_ptr<const TableInfo> m_info;
+    QString m_quotedTable;
+    QString m_selectList;
+    QString m_indexName;
+    QStringList m_indexFieldNames; // as set by setIndexFieldNames
+    QStringList m_keyFields; // resolved key fields of the order
+    std::vector<int> m_keyColumns;
+    QString m_orderAsc, m_orderDesc, m_keyTuple;
+    bool m_rangeOn = false;
+    QVariantList m_rangeLow, m_rangeHigh;
+    DataSource *m_master = nullptr;
+    int m_masterListener = 0;
+    QStringList m_masterFields;
+    QVariantList m_linkValues;
+    bool m_linkHasRow = false;
+    bool m_viewDirty = true;
+    QString m_viewWhere;
+    QVariantList m_viewBinds;
+    qint64 m_curId = 0;
+    QVariantList m_curKey;
+};
+
+} // namespace db

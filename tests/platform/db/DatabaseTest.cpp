@@ -1,0 +1,141 @@
+#include "DbFixture.h"
+
+#include "platform/db/Error.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QSet>
+#include <sqlite3.h>
+
+namespace {
+
+class DatabaseTest : public test::DbFixture
+{
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        db::Table n(&conn, "RvNextInv");
+        n.open();
+        n.appendRecord({100, 1});
+    }
+};
+
+TEST_F(DatabaseTest, CountersHandOutEachValueOnce)
+{
+    EXPECT_EQ(conn.nextCounter("RvNextInv", "NEXTINV"), 100);
+    EXPECT_EQ(conn.nextCounter("rvnextinv.adt", "nextinv"), 101);
+    conn.startTransaction();
+    EXPECT_EQ(conn.nextCounter("RvNextInv", "NEXTINV"), 102);
+    conn.rollback(); // a number drawn in a rolled back transaction was never drawn
+    EXPECT_EQ(conn.nextCounter("RvNextInv", "NEXTINV"), 102);
+    EXPECT_EQ(conn.nextCounter("RvNextInv", "NEXTCSL"), 1);
+    EXPECT_THROW(conn.nextCounter("RvNextInv", "NOSUCH"), db::Error);
+    db::Table(&conn, "RvNextInv").emptyTable();
+    EXPECT_THROW(conn.nextCounter("RvNextInv", "NEXTINV"), db::Error);
+}
+
+TEST_F(DatabaseTest, StructureIsReadBackFromTheFile)
+{
+    auto info = conn.database().tableInfo("rvstocks");
+    EXPECT_EQ(info->def.name, "RvStocks");
+    ASSERT_EQ(info->def.fields.size(), 7u);
+    EXPECT_EQ(info->def.fields[1].name, "PROD_CODE");
+    EXPECT_EQ(info->def.fields[1].type, db::FieldType::String);
+    EXPECT_EQ(info->def.fields[1].size, 15);
+    EXPECT_EQ(info->def.fields[4].type, db::FieldType::Double);
+    const db::IndexDef *primary = info->def.index("primary");
+    ASSERT_NE(primary, nullptr);
+    EXPECT_EQ(primary->fields, QStringList({"WHOUSE", "PROD_CODE"}));
+    auto log = conn.database().tableInfo("RvLogFile");
+    EXPECT_EQ(log->def.fields[1].type, db::FieldType::Date);
+    EXPECT_EQ(log->def.fields[2].type, db::FieldType::AutoInc);
+    EXPECT_THROW(conn.database().tableInfo("NoSuch"), db::Error);
+    EXPECT_FALSE(conn.database().tableNames().contains("vendra_autoinc"));
+}
+
+TEST_F(DatabaseTest, ABusyDatabaseWaitsABoundedTimeThenSaysSo)
+{
+    addStock("0001", "A", 1);
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(conn.databaseFile().toUtf8().constData(), &other), SQLITE_OK);
+    sqlite3_key(other, "K3Y9Z", 5);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    conn.database().setBusyTimeout(100);
+    db::Table t(&conn, "RvStocks");
+    t.open();
+    t.fieldByName(u"QTY")->setValue(5);
+    try {
+        t.post();
+        ADD_FAILURE() << "posted into a locked database";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.message().contains("in use by another workstation")) << e.what();
+    }
+    EXPECT_EQ(t.state(), db::DataSetState::Edit);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    t.post();
+    EXPECT_EQ(t.fieldByName(u"QTY")->asFloat(), 5.0);
+}
+
+// Two processes sell the same product and draw numbers from the same counter, each sale in
+// one transaction, and one draws numbers on its own too: no update is lost, no number shared.
+constexpr int kSales = 150;
+
+TEST_F(DatabaseTest, TwoProcessesNeverLoseAnUpdateOrShareANumber)
+{
+    addStock("0001", "P1", 1000);
+    conn.close();
+    QList<QProcess *> workers;
+    for (int w = 0; w < 2; ++w) {
+        auto *p = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VENDRA_WORKER_HOME", tmp.path());
+        env.insert("VENDRA_WORKER_DATA", dataDir);
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+            {"--gtest_filter=ConcurrencyWorker.DISABLED_Sell", "--gtest_also_run_disabled_tests"});
+        workers << p;
+    }
+    for (QProcess *p : workers) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->exitCode(), 0);
+        delete p;
+    }
+    conn.open();
+    db::Table stock(&conn, "RvStocks");
+    stock.open();
+    EXPECT_EQ(stock.fieldByName(u"QTY")->asFloat(), 1000.0 - 2 * kSales);
+    db::Query q(&conn);
+    q.setSql("Select count(*) as N, count(distinct TRANSNO) as D from RvSales");
+    q.open();
+    EXPECT_EQ(q.fieldByName(u"N")->asInteger(), 4 * kSales);
+    EXPECT_EQ(q.fieldByName(u"D")->asInteger(), 4 * kSales);
+}
+
+TEST(ConcurrencyWorker, DISABLED_Sell)
+{
+    const QString home = qEnvironmentVariable("VENDRA_WORKER_HOME");
+    ASSERT_FALSE(home.isEmpty());
+    test::writeClientConfig(home, qEnvironmentVariable("VENDRA_WORKER_DATA"));
+    db::Connection c;
+    c.setAliasName("Rivex");
+    db::Table stock(&c, "RvStocks"), sales(&c, "RvSales");
+    stock.setIndexName("PRIMARY");
+    stock.open();
+    sales.open();
+    for (int i = 0; i < kSales; ++i) {
+        c.startTransaction();
+        ASSERT_TRUE(stock.locate("WHOUSE;PROD_CODE", {"0001", "P1"}));
+        stock.edit();
+        stock.fieldByName(u"QTY")->setValue(stock.fieldByName(u"QTY")->asFloat() - 1);
+        stock.post();
+        sales.appendRecord({"CSL", QString::number(c.nextCounter("RvNextInv", "NEXTINV"))});
+        c.commit();
+        // And a number drawn outside any transaction.
+        sales.appendRecord({"CSL", QString::number(c.nextCounter("RvNextInv", "NEXTINV"))});
+    }
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+#include "DbFixture.h"
+
+#include "platform/db/Error.h"
+
+namespace {
+
+using db::Table;
+
+class FieldTest : public test::DbFixture
+{
+};
+
+TEST_F(FieldTest, ValuesAreConvertedToTheFieldsType)
+{
+    Table t(&conn, "RvSales");
+    t.open();
+    t.append();
+    auto *no = t.fieldByName(u"transno"); // case-insensitive
+    no->setValue("1234567890123");
+    EXPECT_EQ(no->asString(), "1234567890"); // cut to the declared width
+    t.fieldByName(u"PAYTYPE")->setValue("3");
+    EXPECT_EQ(t.fieldByName(u"PAYTYPE")->asInteger(), 3);
+    EXPECT_THROW(t.fieldByName(u"PAYTYPE")->setValue(40000), db::Error);
+    EXPECT_THROW(t.fieldByName(u"LINENO")->setValue(qint64(3000000000)), db::Error);
+    EXPECT_THROW(t.fieldByName(u"TRANSNET")->setValue("abc"), db::Error);
+    t.fieldByName(u"TRANSDATE")->setValue(QDate(2026, 12, 12));
+    t.fieldByName(u"TRANSTIME")->setValue("13:45:10");
+    t.fieldByName(u"VOID")->setValue(true);
+    t.fieldByName(u"DELIVERADD")->setValue(QString(300, 'x')); // memo: not cut
+    t.post();
+    t.refresh();
+    EXPECT_EQ(t.fieldByName(u"TRANSDATE")->asDate(), QDate(2026, 12, 12));
+    EXPECT_EQ(t.fieldByName(u"TRANSDATE")->asString(), "12/12/2026");
+    EXPECT_DOUBLE_EQ(t.fieldByName(u"TRANSDATE")->asFloat(), 46368.0); // days since 30/12/1899
+    EXPECT_EQ(t.fieldByName(u"TRANSTIME")->asTime(), QTime(13, 45, 10));
+    EXPECT_TRUE(t.fieldByName(u"VOID")->asBoolean());
+    EXPECT_EQ(t.fieldByName(u"DELIVERADD")->asString().size(), 300);
+}
+
+TEST_F(FieldTest, NullsReadAsZeroEmptyAndFalse)
+{
+    Table t(&conn, "RvSales");
+    t.open();
+    t.appendRecord({"CSL"});
+    for (const char *name : {"TRANSNET", "TRANSDATE", "CUSTNO", "VOID", "PAYTYPE"}) {
+        auto *f = t.fieldByName(QString::fromLatin1(name));
+        EXPECT_TRUE(f->isNull()) << name;
+        EXPECT_EQ(f->asFloat(), 0.0) << name;
+        EXPECT_EQ(f->asString(), "") << name;
+        EXPECT_FALSE(f->asBoolean()) << name;
+    }
+    EXPECT_FALSE(t.fieldByName(u"TRANSDATE")->asDate().isValid());
+}
+
+TEST_F(FieldTest, UnknownFieldNamesTheField)
+{
+    Table t(&conn, "RvSales");
+    t.open();
+    try {
+        t.fieldByName(u"CUSTNOO");
+        FAIL() << "no error";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.message().contains("CUSTNOO"));
+    }
+    EXPECT_EQ(t.findField(u"CUSTNOO"), nullptr);
+}
+
+TEST_F(FieldTest, PersistentFieldsAreADeclaredSubset)
+{
+    Table t(&conn, "RvSales");
+    auto *type = t.addField("TRANSTYPE");
+    auto *no = t.addField("TRANSNO");
+    t.open();
+    EXPECT_EQ(t.fieldNames(), QStringList({"TRANSTYPE", "TRANSNO"}));
+    EXPECT_EQ(t.findField(u"CUSTNO"), nullptr);
+    t.appendRecord({"INV", "7"});
+    EXPECT_EQ(type->asString(), "INV");
+    EXPECT_EQ(no->asString(), "7");
+    t.close();
+    EXPECT_EQ(no->asString(), ""); // a closed table reads empty; the field object lives on
+    Table bad(&conn, "RvSales");
+    bad.addField("NOSUCH");
+    EXPECT_THROW(bad.open(), db::Error);
+    EXPECT_FALSE(bad.active());
+}
+
+TEST_F(FieldTest, OnChangeFiresOnEveryAssignment)
+{
+    Table t(&conn, "RvSales");
+    t.open();
+    int changes = 0;
+    t.fieldByName(u"CUSTNO")->onChange = [&](db::Field &) { ++changes; };
+    t.append();
+    t.fieldByName(u"CUSTNO")->setValue("A");
+    t.fieldByName(u"CUSTNO")->setValue("A");
+    EXPECT_EQ(changes, 2);
+}
+
+TEST(DateNumbers, RoundTripDaysSince1899)
+{
+    const QDateTime dt(QDate(2000, 1, 1), QTime(12, 0));
+    EXPECT_DOUBLE_EQ(db::toDateTimeNumber(dt), 36526.5);
+    EXPECT_EQ(db::fromDateTimeNumber(36526.5), dt);
+    EXPECT_EQ(db::toDateTimeNumber(QDateTime()), 0.0);
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+#include "DbFixture.h"
+
+#include "platform/db/Error.h"
+
+namespace {
+
+using db::Query;
+
+class QueryTest : public test::DbFixture
+{
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        db::Table s(&conn, "RvSales"), c(&conn, "RvClients");
+        s.open();
+        c.open();
+        s.appendRecord({"CSL", "1", 10, QDate(2026, 1, 5), "C1", 100.0});
+        s.appendRecord({"INV", "2", 20, QDate(2026, 1, 6), "C2", 250.5});
+        s.appendRecord({"CSL", "3", 30, QDate(2026, 1, 6), "C1", 50.0});
+        c.appendRecord({"C1", "Alpha", "Nairobi"});
+        c.appendRecord({"C2", "Beta", "Mombasa"});
+        conn.database().exec("CREATE TABLE \"User\" (\"Date\" DATETEXT, \"Time\" TIMETEXT)");
+    }
+};
+
+TEST_F(QueryTest, NamedParametersAreBoundAsValues)
+{
+    Query q(&conn);
+    q.setSql("Select * from RvSales where TRANSTYPE = :mtype and (TRANSDATE = :mdate or "
+             "CUSTNO = :mtype)\nOrder by LINENO");
+    EXPECT_EQ(q.paramNames(), QStringList({"mtype", "mdate"}));
+    q.setParam("MTYPE", "CSL");
+    q.setParam("mdate", QDate(2026, 1, 6));
+    q.open();
+    EXPECT_EQ(walk(q, "TRANSNO"), QStringList({"3"}));
+    EXPECT_THROW(q.setParam("nosuch", 1), db::Error);
+    q.setParam("mtype", "x' OR '1'='1");
+    q.close();
+    q.open();
+    EXPECT_TRUE(q.isEmpty());
+    // Replacing the text closes the query; parameters of the same name keep their value.
+    q.setSql("Select Count(*) as N, Sum(TRANSNET) as Total from RvSales where TRANSTYPE = :mtype");
+    EXPECT_FALSE(q.active());
+    q.setParam("mtype", "CSL");
+    q.open();
+    EXPECT_EQ(q.fieldByName(u"N")->asInteger(), 2);
+    EXPECT_DOUBLE_EQ(q.fieldByName(u"Total")->asFloat(), 150.0);
+    EXPECT_EQ(q.recordCount(), 1);
+}
+
+TEST_F(QueryTest, JoinsWithRepeatedColumnNames)
+{
+    Query q(&conn);
+    q.setSql("Select * from RvSales s left join RvClients c on c.CUSTNO = s.CUSTNO "
+             "order by s.LINENO");
+    q.open();
+    EXPECT_EQ(q.fieldByName(u"CUSTNO")->asString(), "C1");
+    EXPECT_EQ(q.fieldByName(u"CUSTNO_1")->asString(), "C1");
+    EXPECT_EQ(q.fieldByName(u"CUSTNAME")->asString(), "Alpha");
+    EXPECT_EQ(q.fieldByName(u"TRANSDATE")->asDate(), QDate(2026, 1, 5)); // typed from column
+    q.next();
+    EXPECT_DOUBLE_EQ(q.fieldByName(u"TRANSNET")->asFloat(), 250.5);
+    EXPECT_THROW(q.edit(), db::Error);
+}
+
+TEST_F(QueryTest, QuotedIdentifiersWorkAndMisspeltOnesAreErrors)
+{
+    conn.database().exec("INSERT INTO \"User\" VALUES ('2026-02-01', '10:00:00')");
+    Query q(&conn);
+    q.setSql("Select \"Date\", \"Time\" as \"When\" from \"User\"");
+    q.open();
+    EXPECT_EQ(q.fieldByName(u"Date")->asDate(), QDate(2026, 2, 1));
+    EXPECT_EQ(q.fieldByName(u"When")->asString(), "10:00:00");
+    Query bad(&conn);
+    bad.setSql("Select \"Dtae\" from \"User\"");
+    EXPECT_THROW(bad.open(), db::Error);
+    EXPECT_FALSE(bad.active());
+}
+
+TEST_F(QueryTest, FiltersLocateLookupsAndCalculatedFieldsOnQueries)
+{
+    db::Table clients(&conn, "RvClients");
+    clients.open();
+    Query q(&conn);
+    q.setSql("Select * from RvSales order by LINENO");
+    auto *name = q.addLookupField(
+        "CustName", db::FieldType::String, 40, "CUSTNO", &clients, "CUSTNO", "CUSTNAME");
+    auto *twice = q.addCalcField("Twice", db::FieldType::Double);
+    q.onCalcFields = [&](db::DataSet &ds) {
+        ds.fieldByName(u"Twice")->setValue(ds.fieldByName(u"TRANSNET")->asFloat() * 2);
+    };
+    q.open();
+    EXPECT_EQ(name->asString(), "Alpha");
+    EXPECT_DOUBLE_EQ(twice->asFloat(), 200.0);
+    EXPECT_TRUE(q.locate("TRANSNO", {"2"}));
+    EXPECT_EQ(name->asString(), "Beta");
+    EXPECT_FALSE(q.locate("TRANSNO", {"9"}));
+    EXPECT_EQ(q.fieldByName(u"TRANSNO")->asString(), "2");
+    EXPECT_EQ(q.lookup("CUSTNO", {"C1"}, "TRANSNO").toString(), "1");
+    q.setFilter(db::Filter::eq("CUSTNO", "C1"));
+    q.setFiltered(true);
+    EXPECT_EQ(walk(q, "TRANSNO"), QStringList({"1", "3"}));
+    EXPECT_EQ(q.recordCount(), 2);
+}
+
+TEST_F(QueryTest, ExecSqlChangesRowsWithBoundValues)
+{
+    Query q(&conn);
+    q.setSql("Update RvSales set TRANSNET = TRANSNET + :madd where CUSTNO = :mcust");
+    q.setParam("madd", 1.5);
+    q.setParam("mcust", "C1");
+    EXPECT_EQ(q.execSql(), 2);
+    Query sum(&conn);
+    sum.setSql("Select Sum(TRANSNET) as T from RvSales");
+    sum.open();
+    EXPECT_DOUBLE_EQ(sum.fieldByName(u"T")->asFloat(), 403.5);
+    q.setSql("Select * from NoSuchTable");
+    EXPECT_THROW(q.open(), db::Error);
+}
+
+} // namespace

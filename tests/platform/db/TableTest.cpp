@@ -1,0 +1,517 @@
+#include "DbFixture.h"
+
+#include "platform/db/Error.h"
+
+namespace {
+
+using db::Filter;
+using db::Table;
+
+class TableTest : public test::DbFixture
+{
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        // Inserted out of order; C02 twice in warehouse 0001 would break PRIMARY uniqueness,
+        // so ties are shown on the BARCODE index instead.
+        addStock("0002", "B01", 5);
+        addStock("0001", "C03", 7);
+        addStock("0001", "A01", 1);
+        addStock("0001", "B02", 3);
+    }
+};
+
+TEST_F(TableTest, WalksInIndexOrderAndInInsertionOrderWithoutIndex)
+{
+    Table t(&conn, "rvstocks.ADT");
+    t.open();
+    EXPECT_EQ(walk(t, "PROD_CODE"), QStringList({"B01", "C03", "A01", "B02"}));
+    t.setIndexName("primary");
+    EXPECT_EQ(walk(t, "PROD_CODE"), QStringList({"A01", "B02", "C03", "B01"}));
+    // Equal keys (all barcodes empty in warehouse 0001) come out in insertion order.
+    t.setIndexName("BARCODE");
+    EXPECT_EQ(walk(t, "PROD_CODE"), QStringList({"C03", "A01", "B02", "B01"}));
+    EXPECT_THROW(t.setIndexName("NOSUCH"), db::Error);
+    EXPECT_EQ(t.indexName(), "BARCODE");
+    t.setIndexFieldNames("PROD_CODE");
+    EXPECT_EQ(walk(t, "PROD_CODE"), QStringList({"A01", "B01", "B02", "C03"}));
+}
+
+TEST_F(TableTest, CursorFlagsAndMoves)
+{
+    Table t(&conn, "RvStocks");
+    t.setIndexName("PRIMARY");
+    t.open();
+    EXPECT_TRUE(t.bof());
+    EXPECT_FALSE(t.eof());
+    t.prior();
+    EXPECT_EQ(t.fieldByName(u"PROD_CODE")->asString(), "A01");
+    EXPECT_EQ(t.moveBy(2), 2);
+    EXPECT_EQ(t.fieldByName(u"PROD_CODE")->asString(), "C03");
+    EXPECT_EQ(t.moveBy(5), 1);
+    EXPECT_TRUE(t.eof());
+    EXPECT_EQ(t.fieldByName(u"PROD_CODE")->asString(), "B01");
+    t.last();
+    EXPECT_TRUE(t.eof());
+    t.prior();
+    EXPECT_FALSE(t.eof());
+    EXPECT_EQ(t.fieldByName(u"PROD_CODE")->asString(), "C03");
+    EXPECT_EQ(t.recordCount(), 4);
+    t.close();
+    t.close(); // closing a closed table does nothing
+    EXPECT_FALSE(t.active());
+}
+
+TEST_F(TableTest, EmptyViewReadsNullsAndIsBothEnds)
+{
+    Table t(&conn, "RvStocks");
+    t.setFilter(Filter::eq("WHOUSE", "9999"));
+    t.setFiltered(true);
+    t.open();
+    EXPECT_TRUE(t.isEmpty());
+    EXPECT_EQ(t.recordCount(), 0);
+    EXPECT_EQ(t.fieldByName(u"QTY")->asFloat(), 0.0);
+    EXPECT_EQ(t.fieldByName(u"PROD_CODE")->asString(), "");
+    EXPECT_THROW(t.remove(), db::Error);
+}
+
+TEST_F(TableTest, RangesFindKeyAndLocate)
+{
+    Table t(&conn, "RvStocks");
+    t.setIndexName("PRIMARY");
+    t.open();
+    t.setRange({"0001", "B"}, {"0001", "C99"});
+    EXPECT_EQ(walk(t, "PROD_CODE"), QStringList({"B02", "C03"}));
+    EXPECT_EQ(t.recordCount(), 2);
+    // findKey with fewer values than key fields matches the leading field.
+    t.cancelRange();
+    EXPECT_TRUE(t.findKey({"0002"}));
+    EXPECT_EQ(t.fieldByName(u"PROD_CODE")->asString(), "B01");
+    EXPECT_FALSE(t.findKey({"0003"}));
+    EXPECT_EQ(t.fieldByName(u"PROD_CODE")->asString(), "B01"); // stays put
+
+    EXPECT_TRUE(t.locate("WHOUSE;PROD_CODE", {"0001", "b0"}, {true, true}));
+    EXPECT_EQ(t.fieldByName(u"PROD_CODE")->asString(), "B02");
+    EXPECT_FALSE(t.locate("PROD_CODE", {"b02"}));
+    EXPECT_EQ(t.fieldByName(u"PROD_CODE")->asString(), "B02");
+    EXPECT_TRUE(t.locate("prod_code", {"b02"}, {false, true}));
+}
+
+TEST_F(TableTest, RangeWithTextBoundsOnADoubleKey)
+{
+    Table t(&conn, "RvStocks");
+    t.open();
+    for (double s : {9.0, 100.0, 20.0, 1000.0}) {
+        t.append();
+        t.fieldByName(u"PROD_CODE")->setValue(QString::number(s));
+        t.fieldByName(u"SERIAL")->setValue(s);
+        t.post();
+    }
+    t.setIndexName("SERIAL");
+    // Text bounds compare as numbers on a double index, so "20".."100" is not empty.
+    t.setRange({"20"}, {"100"});
+    EXPECT_EQ(walk(t, "PROD_CODE"), QStringList({"20", "100"}));
+}
+
+TEST_F(TableTest, PostsThroughOneComponentShowInOthers)
+{
+    Table a(&conn, "RvStocks"), b(&conn, "RvStocks");
+    a.setIndexName("PRIMARY");
+    b.setIndexName("PRIMARY");
+    a.open();
+    b.open(); // on A01
+    a.append();
+    a.fieldByName(u"WHOUSE")->setValue("0001");
+    a.fieldByName(u"PROD_CODE")->setValue("A02");
+    a.post();
+    EXPECT_EQ(a.fieldByName(u"PROD_CODE")->asString(), "A02"); // the posted row is current
+    b.next();
+    EXPECT_EQ(b.fieldByName(u"PROD_CODE")->asString(), "A02");
+    EXPECT_EQ(b.recordCount(), 5);
+}
+
+TEST_F(TableTest, DeleteLeavesTheCursorOnTheNextRow)
+{
+    Table t(&conn, "RvStocks");
+    t.setIndexName("PRIMARY");
+    t.open();
+    t.next(); // B02
+    t.remove();
+    EXPECT_EQ(t.fieldByName(u"PROD_CODE")->asString(), "C03");
+    t.last();
+    t.remove();
+    EXPECT_EQ(t.fieldByName(u"PROD_CODE")->asString(), "C03");
+    EXPECT_FALSE(t.isEmpty());
+    while (!t.isEmpty())
+        t.remove();
+    EXPECT_EQ(t.recordCount(), 0);
+}
+
+TEST_F(TableTest, AWalkThatPostsEachRowNeitherSkipsNorRepeats)
+{
+    Table t(&conn, "RvStocks");
+    t.setIndexName("PRIMARY");
+    t.open();
+    QStringList seen;
+    for (t.first(); !t.eof(); t.next()) {
+        seen << t.fieldByName(u"PROD_CODE")->asString();
+        t.edit();
+        t.fieldByName(u"QTY")->setValue(t.fieldByName(u"QTY")->asFloat() + 10);
+        t.post();
+    }
+    EXPECT_EQ(seen, QStringList({"A01", "B02", "C03", "B01"}));
+    EXPECT_EQ(walk(t, "QTY"), QStringList({"11", "13", "17", "15"}));
+}
+
+TEST_F(TableTest, ARowThatLeavesTheFilterOnPostIsNotSkippedPast)
+{
+    Table t(&conn, "RvStocks");
+    t.setIndexName("PRIMARY");
+    t.setFilter(Filter::lt("QTY", 100));
+    t.setFiltered(true);
+    t.open();
+    QStringList seen;
+    for (t.first(); !t.eof(); t.next()) {
+        seen << t.fieldByName(u"PROD_CODE")->asString();
+        t.fieldByName(u"QTY")->setValue(500); // leaves the filter
+        t.post();
+    }
+    EXPECT_EQ(seen, QStringList({"A01", "B02", "C03", "B01"}));
+    t.refresh();
+    EXPECT_TRUE(t.isEmpty());
+}
+
+TEST_F(TableTest, EditConflictIsRefusedAndNothingIsOverwritten)
+{
+    Table a(&conn, "RvStocks"), b(&conn, "RvStocks");
+    a.setIndexName("PRIMARY");
+    b.setIndexName("PRIMARY");
+    a.open();
+    b.open();
+    a.edit(); // a window left in edit mode
+    a.fieldByName(u"QTY")->setValue(50);
+    b.edit();
+    b.fieldByName(u"QTY")->setValue(2);
+    b.post(); // not blocked by a's edit
+    EXPECT_THROW(a.post(), db::Error);
+    EXPECT_EQ(a.state(), db::DataSetState::Edit);
+    EXPECT_EQ(a.fieldByName(u"QTY")->asFloat(), 50.0); // typed value kept
+    a.cancel();
+    EXPECT_EQ(a.fieldByName(u"QTY")->asFloat(), 1.0);
+    a.refresh();
+    EXPECT_EQ(a.fieldByName(u"QTY")->asFloat(), 2.0);
+    // An edit begun after the other post starts from the posted value.
+    a.edit();
+    EXPECT_EQ(a.fieldByName(u"QTY")->asFloat(), 2.0);
+    a.fieldByName(u"QTY")->setValue(3);
+    a.post();
+    b.refresh();
+    EXPECT_EQ(b.fieldByName(u"QTY")->asFloat(), 3.0);
+}
+
+TEST_F(TableTest, CancelRestoresValuesAndPosition)
+{
+    Table t(&conn, "RvStocks");
+    t.setIndexName("PRIMARY");
+    t.open();
+    t.next();
+    t.fieldByName(u"PROD_NAME")->setValue("changed"); // puts the table in edit
+    EXPECT_EQ(t.state(), db::DataSetState::Edit);
+    t.cancel();
+    EXPECT_EQ(t.fieldByName(u"PROD_NAME")->asString(), "B02");
+    t.insert();
+    t.fieldByName(u"PROD_CODE")->setValue("ZZZ");
+    t.cancel();
+    EXPECT_EQ(t.fieldByName(u"PROD_CODE")->asString(), "B02");
+    EXPECT_EQ(t.recordCount(), 4);
+}
+
+TEST_F(TableTest, MovingPostsAPendingEdit)
+{
+    Table t(&conn, "RvStocks");
+    t.setIndexName("PRIMARY");
+    t.open();
+    t.fieldByName(u"QTY")->setValue(42);
+    t.next();
+    t.first();
+    EXPECT_EQ(t.fieldByName(u"QTY")->asFloat(), 42.0);
+}
+
+TEST_F(TableTest, EventsRunInOrderAndSilentAbortRestoresState)
+{
+    Table t(&conn, "RvStocks");
+    t.setIndexName("PRIMARY");
+    QStringList log;
+    auto rec = [&](const char *n) { return [&log, n](db::DataSet &) { log << n; }; };
+    t.beforeOpen = rec("beforeOpen");
+    t.afterOpen = rec("afterOpen");
+    t.beforeInsert = rec("beforeInsert");
+    t.onNewRecord = [&](db::DataSet &ds) {
+        log << "onNewRecord";
+        ds.fieldByName(u"WHOUSE")->setValue("0009");
+    };
+    t.afterInsert = rec("afterInsert");
+    t.beforeEdit = rec("beforeEdit");
+    t.afterEdit = rec("afterEdit");
+    t.beforePost = rec("beforePost");
+    t.afterPost = rec("afterPost");
+    t.beforeDelete = rec("beforeDelete");
+    t.afterDelete = rec("afterDelete");
+    t.afterScroll = rec("afterScroll");
+    t.open();
+    t.append();
+    EXPECT_EQ(t.fieldByName(u"WHOUSE")->asString(), "0009");
+    t.fieldByName(u"PROD_CODE")->setValue("N1");
+    t.post();
+    t.edit();
+    t.post();
+    EXPECT_EQ(log,
+        QStringList({"beforeOpen", "afterOpen", "beforeInsert", "onNewRecord", "afterInsert",
+            "beforePost", "afterPost", "beforeEdit", "afterEdit", "beforePost", "afterPost"}));
+
+    t.beforePost = [](db::DataSet &) { throw SilentAbort(); };
+    t.fieldByName(u"QTY")->setValue(9);
+    EXPECT_THROW(t.post(), SilentAbort);
+    EXPECT_EQ(t.state(), db::DataSetState::Edit);
+    t.cancel();
+    t.refresh();
+    EXPECT_EQ(t.fieldByName(u"QTY")->asFloat(), 0.0);
+
+    t.beforeDelete = [](db::DataSet &) { throw SilentAbort(); };
+    EXPECT_THROW(t.remove(), SilentAbort);
+    EXPECT_EQ(t.recordCount(), 5);
+    t.beforeInsert = [](db::DataSet &) { throw SilentAbort(); };
+    EXPECT_THROW(t.insert(), SilentAbort);
+    EXPECT_EQ(t.state(), db::DataSetState::Browse);
+    EXPECT_EQ(t.fieldByName(u"PROD_CODE")->asString(), "N1");
+}
+
+TEST_F(TableTest, AfterPostMayWalkTheSameTableWhileAnOuterWalkGoesOn)
+{
+    Table t(&conn, "RvStocks");
+    t.setIndexName("PRIMARY");
+    t.open();
+    int inner = 0;
+    t.afterPost = [&](db::DataSet &ds) {
+        const db::Bookmark b = ds.bookmark();
+        ds.disableControls();
+        for (ds.first(); !ds.eof(); ds.next())
+            ++inner;
+        ds.gotoBookmark(b);
+        ds.enableControls();
+    };
+    QStringList seen;
+    for (t.first(); !t.eof(); t.next()) {
+        seen << t.fieldByName(u"PROD_CODE")->asString();
+        t.edit();
+        t.fieldByName(u"QTY")->setValue(0);
+        t.post();
+    }
+    EXPECT_EQ(seen, QStringList({"A01", "B02", "C03", "B01"}));
+    EXPECT_EQ(inner, 16);
+}
+
+TEST_F(TableTest, BookmarksSurviveRefreshAndFilterSwitching)
+{
+    Table t(&conn, "RvStocks");
+    t.setIndexName("PRIMARY");
+    t.setFilter(Filter::eq("WHOUSE", "0001"));
+    t.setFiltered(true);
+    t.open();
+    t.next();
+    const db::Bookmark b = t.bookmark();
+    t.refresh();
+    EXPECT_EQ(t.fieldByName(u"PROD_CODE")->asString(), "B02");
+    t.setFiltered(false);
+    t.setFiltered(true);
+    t.gotoBookmark(b);
+    EXPECT_EQ(t.fieldByName(u"PROD_CODE")->asString(), "B02");
+    EXPECT_THROW(t.gotoBookmark(db::Bookmark {}), db::Error);
+}
+
+TEST_F(TableTest, ExclusiveOpenStandsAlone)
+{
+    Table shared(&conn, "RvStocks"), excl(&conn, "RvStocks");
+    excl.setExclusive(true);
+    shared.open();
+    EXPECT_THROW(excl.open(), db::Error);
+    shared.close();
+    excl.open();
+    EXPECT_THROW(shared.open(), db::Error);
+    excl.close();
+    shared.open();
+    EXPECT_TRUE(shared.active());
+}
+
+TEST_F(TableTest, EmptyTableRestartsAutoIncrementAndAssignedValuesWin)
+{
+    Table t(&conn, "RvLogFile");
+    t.open();
+    t.appendRecord({"ADM"});
+    t.appendRecord({"ADM"});
+    EXPECT_EQ(t.fieldByName(u"ID")->asInteger(), 2);
+    t.append();
+    t.fieldByName(u"ID")->setValue(10);
+    t.post();
+    t.appendRecord({"ADM"});
+    EXPECT_EQ(t.fieldByName(u"ID")->asInteger(), 11);
+    t.remove(); // a deleted last value is not handed out again
+    t.appendRecord({"ADM"});
+    EXPECT_EQ(t.fieldByName(u"ID")->asInteger(), 12);
+    t.emptyTable();
+    EXPECT_EQ(t.recordCount(), 0);
+    t.appendRecord({"ADM"});
+    EXPECT_EQ(t.fieldByName(u"ID")->asInteger(), 1);
+    t.reindex();
+    EXPECT_EQ(t.recordCount(), 1);
+}
+
+TEST_F(TableTest, CalculatedAndChainedLookupFields)
+{
+    {
+        Table c(&conn, "RvClients");
+        c.open();
+        c.appendRecord({"C1", "Alpha Stores", "Nairobi"});
+    }
+    Table clients(&conn, "RvClients");
+    clients.setIndexName("PRIMARY");
+    clients.open();
+    Table sales(&conn, "RvSales");
+    auto *custName = sales.addLookupField(
+        "CustName", db::FieldType::String, 40, "CUSTNO", &clients, "CUSTNO", "CUSTNAME");
+    // A second lookup keyed on the first one's result.
+    auto *town = sales.addLookupField(
+        "Town", db::FieldType::String, 20, "CustName", &clients, "CUSTNAME", "TOWN");
+    auto *label = sales.addCalcField("Label", db::FieldType::String, 60);
+    int calcs = 0;
+    sales.onCalcFields = [&](db::DataSet &ds) {
+        ++calcs;
+        ds.fieldByName(u"Label")->setValue(
+            ds.fieldByName(u"TRANSNO")->asString() + "/" + ds.fieldByName(u"Town")->asString());
+    };
+    sales.open();
+    sales.append();
+    sales.fieldByName(u"TRANSNO")->setValue("CSL1");
+    sales.fieldByName(u"CUSTNO")->setValue("C1");
+    EXPECT_EQ(custName->asString(), "Alpha Stores");
+    EXPECT_EQ(town->asString(), "Nairobi");
+    EXPECT_EQ(label->asString(), "CSL1/Nairobi");
+    sales.post();
+    sales.append();
+    sales.fieldByName(u"CUSTNO")->setValue("NONE");
+    EXPECT_TRUE(custName->isNull()); // a lookup that finds nothing is empty
+    sales.cancel();
+    EXPECT_EQ(label->asString(), "CSL1/Nairobi");
+    EXPECT_GT(calcs, 0);
+    custName->setValue("Assigned"); // lookups can be assigned in the buffer
+    EXPECT_EQ(custName->asString(), "Assigned");
+}
+
+TEST_F(TableTest, RollbackResetsBuffersAndPositions)
+{
+    Table t(&conn, "RvStocks");
+    t.setIndexName("PRIMARY");
+    t.open();
+    conn.startTransaction();
+    EXPECT_THROW(conn.startTransaction(), db::Error);
+    t.edit();
+    t.fieldByName(u"QTY")->setValue(99);
+    t.post();
+    t.append();
+    t.fieldByName(u"WHOUSE")->setValue("0000");
+    t.fieldByName(u"PROD_CODE")->setValue("NEW");
+    t.post();
+    t.edit();
+    t.fieldByName(u"QTY")->setValue(5);
+    conn.rollback();
+    EXPECT_EQ(t.state(), db::DataSetState::Browse);
+    EXPECT_EQ(t.recordCount(), 4);
+    t.first();
+    EXPECT_EQ(t.fieldByName(u"QTY")->asFloat(), 1.0);
+}
+
+} // namespace
+
+namespace {
+
+class MasterDetailTest : public test::DbFixture
+{
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        Table s(&conn, "RvSales"), i(&conn, "Rvitems");
+        s.open();
+        i.open();
+        s.appendRecord({"CSL", "1", 10});
+        s.appendRecord({"INV", "2", 20});
+        s.appendRecord({"CSL", "3", 30});
+        for (auto [line, type, code] : {std::tuple {10, "CSL", "A"}, {10, "CSL", "B"},
+                 {20, "INV", "C"}, {10, "INV", "X"}, {30, "CSL", "D"}})
+            i.appendRecord({line, type, "", code});
+    }
+};
+
+TEST_F(MasterDetailTest, DetailFollowsTheMastersCurrentRecord)
+{
+    Table sales(&conn, "RvSales"), items(&conn, "Rvitems");
+    db::DataSource dsSales(&sales);
+    sales.setIndexName("IDXLINENO_TYPE_TRANSNO");
+    items.setIndexName("IDXITEMS_LINENO_TRANSTYPE");
+    items.setMasterSource(&dsSales, "LINENO;TRANSTYPE");
+    items.open(); // the detail may open before its master
+    EXPECT_TRUE(items.isEmpty());
+    sales.open();
+    EXPECT_EQ(walk(items, "PROD_CODE"), QStringList({"A", "B"}));
+    sales.next();
+    EXPECT_EQ(walk(items, "PROD_CODE"), QStringList({"C"}));
+    EXPECT_EQ(items.recordCount(), 1);
+    // A new detail record takes the master's key.
+    items.append();
+    EXPECT_EQ(items.fieldByName(u"LINENO")->asInteger(), 20);
+    EXPECT_EQ(items.fieldByName(u"TRANSTYPE")->asString(), "INV");
+    items.fieldByName(u"PROD_CODE")->setValue("C2");
+    items.post();
+    EXPECT_EQ(items.recordCount(), 2);
+    // Filter and link combine.
+    items.setFilter(Filter::startsWith("PROD_CODE", "c2"));
+    items.setFiltered(true);
+    EXPECT_EQ(walk(items, "PROD_CODE"), QStringList({"C2"}));
+    items.setFiltered(false);
+    // A master being inserted whose key fields were just set.
+    sales.append();
+    EXPECT_TRUE(items.isEmpty());
+    sales.fieldByName(u"TRANSTYPE")->setValue("CSL");
+    sales.fieldByName(u"LINENO")->setValue(30);
+    EXPECT_EQ(walk(items, "PROD_CODE"), QStringList({"D"}));
+    sales.cancel();
+    // Detached, the detail shows every line; attached to another master, that one's.
+    items.setMasterSource(nullptr, {});
+    EXPECT_EQ(items.recordCount(), 6);
+    Table other(&conn, "RvSales");
+    db::DataSource dsOther(&other);
+    other.setIndexName("IDXLINENO_TYPE_TRANSNO");
+    other.open();
+    other.last();
+    items.setMasterSource(&dsOther, "LINENO;TRANSTYPE");
+    EXPECT_EQ(walk(items, "PROD_CODE"), QStringList({"D"}));
+    other.close();
+    EXPECT_TRUE(items.isEmpty()); // no current master record, no details
+}
+
+TEST_F(MasterDetailTest, LinkAndRangeCombine)
+{
+    Table sales(&conn, "RvSales"), items(&conn, "Rvitems");
+    db::DataSource dsSales(&sales);
+    sales.setIndexName("IDXLINENO_TYPE_TRANSNO");
+    sales.open();
+    items.setIndexName("IDXITEMS_LINENO_TRANSTYPE");
+    items.setMasterSource(&dsSales, "LINENO");
+    items.open();
+    EXPECT_EQ(walk(items, "PROD_CODE"), QStringList({"A", "B", "X"}));
+    items.setRange({10, "CSL"}, {10, "CSL"});
+    EXPECT_EQ(walk(items, "PROD_CODE"), QStringList({"A", "B"}));
+}
+
+} // namespace
