@@ -414,6 +414,17 @@ QVariant DataSet::lookup(
     const QStringList names = splitFields(keyFields);
     if (names.size() != values.size())
         throw Error(displayName(), QStringLiteral("Lookup needs one value per field."));
+    // A result that is itself a lookup field is found through its own keys.
+    const Field *result = findField(resultField);
+    if (result && result->kind() == Field::Kind::Lookup && result->lookupDataSet) {
+        QVariantList keys;
+        for (const QString &k : splitFields(result->keyFields))
+            keys << doLookup(names, values, k);
+        if (std::all_of(keys.begin(), keys.end(), [](const QVariant &v) { return v.isNull(); }))
+            return {};
+        return result->lookupDataSet->lookup(
+            result->lookupKeyFields, keys, result->lookupResultField);
+    }
     return doLookup(names, values, resultField);
 }
 

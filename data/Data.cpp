@@ -1,0 +1,344 @@
+// The main data module: the two connections, the table components in their fixed opening
+// order, their master links, lookups and queries, and the events every table shares.
+//
+// Invariants: Openfiles opens the start list in its fixed order and stops at the first table
+// that fails (the error goes to the caller); CloseFiles closes the same list and closing a
+// closed table does nothing; a counter table is closed again after every number drawn.
+#include "data/Data.h"
+
+#include "data/Schema.h"
+#include "platform/db/Database.h"
+#include "platform/db/Error.h"
+
+TdmRivex *dmRivex = nullptr;
+
+namespace {
+
+enum OrderKind { Index, Fields };
+
+struct LookupSpec
+{
+    const char *component;
+    const char *name;
+    db::FieldType type;
+    int size;
+    const char *keyFields;
+    const char *lookupComponent;
+    const char *lookupKeyFields;
+    const char *resultField;
+};
+
+using T = db::FieldType;
+
+// The lookup fields of the components: a value of another table found by key.
+const LookupSpec lookups[] = {
+    {"taSales", "CustName", T::String, 40, "CUSTNO", "taClients", "CUSTNO", "CUSTNAME"},
+    {"taSales", "Add1", T::String, 40, "CUSTNO", "taClients", "CUSTNO", "ADD1"},
+    {"taSales", "Add2", T::String, 40, "CUSTNO", "taClients", "CUSTNO", "ADD2"},
+    {"taSales", "Town", T::String, 20, "CUSTNO", "taClients", "CUSTNO", "TOWN"},
+    {"taSales", "Print_Flag", T::Boolean, 0, "TRANSNO", "taHeader", "INV_NO", "PRINT_FLAG"},
+    {"taPurchases", "CustName", T::String, 40, "CUSTNO", "taSuppliers", "CUSTNO", "CUSTNAME"},
+    {"taPurchases", "Add1", T::String, 40, "CUSTNO", "taSuppliers", "CUSTNO", "ADD1"},
+    {"taPurchases", "Add2", T::String, 40, "CUSTNO", "taSuppliers", "CUSTNO", "ADD2"},
+    {"taPurchases", "Town", T::String, 40, "CUSTNO", "taSuppliers", "CUSTNO", "TOWN"},
+    {"taLocal", "Custname", T::String, 40, "CUSTNO", "taClients", "CUSTNO", "CUSTNAME"},
+    {"taLocal", "Add1", T::String, 30, "CUSTNO", "taClients", "CUSTNO", "ADD1"},
+    {"taLocal", "Add2", T::String, 30, "CUSTNO", "taClients", "CUSTNO", "ADD2"},
+    {"taLocal", "Town", T::String, 30, "CUSTNO", "taClients", "CUSTNO", "TOWN"},
+    {"taItems", "Description", T::String, 40, "PROD_CODE", "taStocks", "PROD_CODE", "PROD_NAME"},
+    {"taItems", "ListPrice", T::Double, 0, "PROD_CODE", "taStocks", "PROD_CODE", "UNIT_PRICE"},
+    {"taItems", "AccountNo", T::String, 10, "PROD_CODE", "taStocks", "PROD_CODE", "SL_NLCAT"},
+    {"taItems", "VatCode", T::String, 1, "PROD_CODE", "taStocks", "PROD_CODE", "VAT_CODE"},
+    {"taItems", "Serialized", T::Boolean, 0, "PROD_CODE", "taStocks", "PROD_CODE", "Serialised"},
+    {"taItems", "Warranty", T::String, 4, "PROD_CODE", "taStocks", "PROD_CODE", "WARRANTY"},
+    {"taItems", "WarrantyPeriod", T::Integer, 0, "Warranty", "taWarranty", "CODE", "PERIOD"},
+    {"taItems", "AskQty", T::Boolean, 0, "WHOUSE;PROD_CODE", "taStocks", "WHOUSE;PROD_CODE",
+        "ASKQUANTITY"},
+    {"taPurItems", "AskQty", T::Boolean, 0, "WHOUSE;PROD_CODE", "taStocks", "WHOUSE;PROD_CODE",
+        "ASKQUANTITY"},
+    {"taPurItems", "AccountNo", T::String, 10, "PROD_CODE", "taStocks", "PROD_CODE", "PL_NLCAT"},
+    {"taPurItems", "Description", T::String, 40, "PROD_CODE", "taStocks", "PROD_CODE",
+        "PROD_NAME"},
+    {"taPurItems", "Serialized", T::Boolean, 0, "PROD_CODE", "taStocks", "PROD_CODE",
+        "Serialised"},
+    {"taGrlItems", "Description", T::String, 40, "PROD_CODE", "taAccCharts", "ACCOUNTNO",
+        "ACCOUNT"},
+    {"taTransItems", "Description", T::String, 40, "PROD_CODE", "taStocks", "PROD_CODE",
+        "PROD_NAME"},
+    {"taIssItems", "AskQty", T::Boolean, 0, "WHOUSE;PROD_CODE", "taStocks", "WHOUSE;PROD_CODE",
+        "ASKQUANTITY"},
+    {"taIssItems", "Description", T::String, 40, "PROD_CODE", "taStocks", "PROD_CODE",
+        "PROD_NAME"},
+    {"taReqItems", "AskQty", T::Boolean, 0, "WHOUSE;PROD_CODE", "taStocks", "WHOUSE;PROD_CODE",
+        "ASKQUANTITY"},
+    {"taReqItems", "Description", T::String, 40, "PROD_CODE", "taStocks", "PROD_CODE",
+        "PROD_NAME"},
+    {"taGrlLine", "Description", T::String, 40, "ACCOUNTNO", "taAccCharts", "ACCOUNTNO",
+        "ACCOUNT"},
+    {"taGjournal", "Description", T::String, 40, "ACCOUNTNO", "taAccCharts", "ACCOUNTNO",
+        "ACCOUNT"},
+    {"taOrders", "AskQty", T::Boolean, 0, "WHOUSE;PROD_CODE", "taStocks", "WHOUSE;PROD_CODE",
+        "ASKQUANTITY"},
+    {"taOrders", "Description", T::String, 40, "PROD_CODE", "taStocks", "PROD_CODE", "PROD_NAME"},
+    {"taOrders", "ProdName", T::String, 40, "PROD_CODE", "taStocks", "PROD_CODE", "PROD_NAME"},
+    {"taOrders", "SellingPrice", T::Double, 0, "PROD_CODE", "taStocks", "PROD_CODE", "UNIT_PRICE"},
+    {"taStocks", "VatRate", T::Double, 0, "VAT_CODE", "taVatRates", "Code", "Rate"},
+    {"taClients", "Disc_rate", T::Double, 0, "DISC_CODE", "taDiscounts", "Code", "Rate"},
+    {"taBudgets", "Account", T::String, 40, "ACCOUNTNO", "taAccCharts", "ACCOUNTNO", "ACCOUNT"},
+    {"taStockTake", "Warehouse", T::String, 40, "WHOUSE", "taWhouse", "CODE", "DESCRIPTION"},
+    {"taStockTake", "Description", T::String, 40, "WHOUSE;PROD_CODE", "taStocks",
+        "WHOUSE;PROD_CODE", "PROD_NAME"},
+    {"taStockTake", "Serialised", T::Boolean, 0, "WHOUSE;PROD_CODE", "taStocks",
+        "WHOUSE;PROD_CODE", "Serialised"},
+};
+
+// Plain tables re-read after each post, so that other workstations' rows show.
+const char *refreshedAfterPost[] = {
+    "taAccCharts",
+    "taAssets",
+    "taBanks",
+    "taBudgets",
+    "taCatAccounts",
+    "taCatAssets",
+    "taCategories",
+    "taCCards",
+    "taClients",
+    "taCurrency",
+    "taDelitems",
+    "taDepMethods",
+    "taDrops",
+    "taEmployees",
+    "taGeneral",
+    "taGjournal",
+    "taGroups",
+    "taHeader",
+    "taLastno",
+    "taLineno",
+    "taLocations",
+    "taRvLogFile",
+    "taPayDetails",
+    "taPayout",
+    "taPaytypes",
+    "taShifts",
+    "taStockTake",
+    "taSuppliers",
+    "taSuspend",
+    "taSystemId",
+    "taTempSales",
+    "taUsers",
+    "taVatRates",
+    "taWhouse",
+    "taBCategory",
+};
+
+} // namespace
+
+TdmRivex::TdmRivex()
+#define VENDRA_INIT(Name, File, Conn, ...) , ta##Name(&Conn, File), ds##Name(&ta##Name)
+    : dbRivex()
+    , AdsCon() VENDRA_RIVEX_TABLES(VENDRA_INIT)
+#undef VENDRA_INIT
+    , BatchQuery(&dbRivex)
+    , SerialQuery(&dbRivex)
+    , Query1(&dbRivex)
+    , SalesCount(&dbRivex)
+{
+    dbRivex.name = QStringLiteral("dbRivex");
+    dbRivex.setAliasName(QStringLiteral("Rivex"));
+    AdsCon.name = QStringLiteral("AdsCon");
+    AdsCon.setConnectPath(QStringLiteral("."));
+
+    struct Link
+    {
+        db::Table *detail;
+        QString master;
+        QString fields;
+    };
+    std::vector<Link> links;
+    std::vector<std::pair<int, db::Table *>> starts;
+#define VENDRA_REGISTER(Name, File, Conn, Kind, Order, Master, LinkFields, Start)                 \
+    ta##Name.name = QStringLiteral("ta" #Name);                                                   \
+    m_components.insert(QStringLiteral("ta" #Name).toLower(), &ta##Name);                         \
+    m_sources.insert(QStringLiteral("ds" #Name).toLower(), &ds##Name);                            \
+    if (Kind == Index && *Order)                                                                  \
+        ta##Name.setIndexName(QStringLiteral(Order));                                             \
+    else if (Kind == Fields)                                                                      \
+        ta##Name.setIndexFieldNames(QStringLiteral(Order));                                       \
+    if (*Master)                                                                                  \
+        links.push_back({&ta##Name, QStringLiteral(Master), QStringLiteral(LinkFields)});         \
+    if (Start > 0)                                                                                \
+        starts.push_back({Start, &ta##Name});
+    VENDRA_RIVEX_TABLES(VENDRA_REGISTER)
+#undef VENDRA_REGISTER
+
+    for (const Link &l : links) {
+        db::DataSource *master = dataSource(l.master);
+        Q_ASSERT(master);
+        l.detail->setMasterSource(master, l.fields);
+    }
+    std::sort(starts.begin(), starts.end(),
+        [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[start, table] : starts)
+        m_openOrder.push_back(table);
+    Q_ASSERT(m_openOrder.size() == 74);
+
+    declareFields();
+    declareLookups();
+    declareQueries();
+    bindEvents();
+}
+
+TdmRivex::~TdmRivex()
+{
+    DataModuleDestroy();
+}
+
+db::Table *TdmRivex::component(const QString &name) const
+{
+    return m_components.value(name.toLower());
+}
+
+db::DataSource *TdmRivex::dataSource(const QString &name) const
+{
+    return m_sources.value(name.toLower());
+}
+
+// Every component carries the fields of its table as persistent fields, so a window's
+// pointer to a field stays valid across closing and reopening (a re-index).
+void TdmRivex::declareFields()
+{
+    for (db::Table *t : m_components) {
+        const db::TableDef *def = data::findTable(t->tableName());
+        Q_ASSERT_X(def, "TdmRivex", qPrintable(t->tableName()));
+        for (const db::FieldDef &f : def->fields)
+            t->addField(f.name);
+    }
+}
+
+void TdmRivex::declareLookups()
+{
+    for (const LookupSpec &l : lookups) {
+        db::Table *t = component(QLatin1String(l.component));
+        db::Table *target = component(QLatin1String(l.lookupComponent));
+        Q_ASSERT(t && target);
+        t->addLookupField(QLatin1String(l.name), l.type, l.size, QLatin1String(l.keyFields),
+            target, QLatin1String(l.lookupKeyFields), QLatin1String(l.resultField));
+    }
+}
+
+void TdmRivex::declareQueries()
+{
+    BatchQuery.name = QStringLiteral("BatchQuery");
+    BatchQuery.setSql(QStringLiteral("Select * from RvBatch \nwhere prod_code = :mprod\n"
+                                     "And Whouse = :mwhouse\n"
+                                     "And serialno between :mfrom and :mto\nOrder by Serialno"));
+    SerialQuery.name = QStringLiteral("SerialQuery");
+    SerialQuery.setSql(QStringLiteral("Select * From RvSerialno\nWhere prod_Code = :mprod\n"
+                                      "And Whouse = :mwhouse\n"
+                                      "And Serialno Between :mfrom and :mto\nOrder by Serialno"));
+    Query1.name = QStringLiteral("Query1");
+    Query1.setSql(QStringLiteral("Select * From RvItems\nWhere Inv_date = :mfrom\n"
+                                 "Order by Transtype,lineno"));
+    Query1.addLookupField(QStringLiteral("Transno"), T::String, 10,
+        QStringLiteral("LINENO;TRANSTYPE"), &taSales, QStringLiteral("LINENO;TRANSTYPE"),
+        QStringLiteral("TRANSNO"));
+    Query1.addLookupField(QStringLiteral("Custname"), T::String, 20,
+        QStringLiteral("INV_NO;TRANSTYPE"), &taSales, QStringLiteral("TRANSNO;TRANSTYPE"),
+        QStringLiteral("CustName"));
+    SalesCount.name = QStringLiteral("SalesCount");
+    SalesCount.setSql(QStringLiteral("Select Count(*) from Rvsales\nWhere transtype = :mtype"));
+}
+
+void TdmRivex::bindEvents()
+{
+    for (const char *name : refreshedAfterPost)
+        component(QLatin1String(name))->afterPost = [](db::DataSet &ds) { ds.refresh(); };
+    taStocks.afterPost = [this](db::DataSet &ds) { taStocksAfterPost(ds); };
+    taDepartments.afterPost = [this](db::DataSet &ds) { taDepartmentsAfterPost(ds); };
+}
+
+// Re-reads the products; a filtered table (the till's warehouse) is filtered anew and brought
+// back to the posted product.
+void TdmRivex::taStocksAfterPost(db::DataSet &ds)
+{
+    const db::Bookmark mark = ds.bookmark();
+    ds.refresh();
+    if (ds.filtered()) {
+        ds.setFiltered(false);
+        ds.setFiltered(true);
+        if (mark.isValid()) {
+            try {
+                ds.gotoBookmark(mark);
+            } catch (const db::Error &) {
+                // The posted product no longer passes the filter: stay where the filter put us.
+            }
+        }
+    }
+}
+
+void TdmRivex::taDepartmentsAfterPost(db::DataSet &ds)
+{
+    ds.refresh();
+}
+
+// A new data directory or station gets its tables, and every counter table its one row.
+void TdmRivex::ensureTables()
+{
+    dbRivex.createMissingTables(data::sharedTables());
+    AdsCon.createMissingTables(data::stationTables());
+    for (db::Table *t : m_components) {
+        const QString n = t->tableName();
+        if (!n.startsWith(QLatin1String("RvNext"), Qt::CaseInsensitive)
+            && n.compare(QLatin1String("RvLineno"), Qt::CaseInsensitive) != 0)
+            continue;
+        db::Table counter(&dbRivex, n);
+        counter.open();
+        if (counter.isEmpty()) {
+            counter.append();
+            for (db::Field *f : counter.fields())
+                f->setValue(1);
+            counter.post();
+        }
+    }
+}
+
+void TdmRivex::DataModuleCreate()
+{
+    ensureTables();
+    CloseFiles();
+    Openfiles();
+}
+
+void TdmRivex::DataModuleDestroy()
+{
+    CloseFiles();
+    taNextIss.close();
+    taLineno.close();
+}
+
+void TdmRivex::Openfiles()
+{
+    // Amounts are formatted without a currency symbol throughout; nothing to clear here.
+    for (db::Table *t : m_openOrder)
+        t->open();
+}
+
+void TdmRivex::CloseFiles()
+{
+    for (db::Table *t : m_openOrder)
+        t->close();
+}
+
+qint64 TdmRivex::DrawCounter(db::Table &counter, const QString &field)
+{
+    counter.open();
+    qint64 value = 0;
+    try {
+        value = dbRivex.nextCounter(counter.tableName(), field);
+    } catch (...) {
+        counter.close();
+        throw;
+    }
+    counter.close();
+    return value;
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+
+#include <QHash>
+#include <vector>
+
+// Every table component of the data directory and the station: its name, table file,
+// connection, order (an index by name or a list of fields), master data source and link
+// fields, and its place in the opening order (0: opened only while a number is drawn).
+// clang-format off
+#define VENDRA_RIVEX_TABLES(X) \
+    X(AccCharts, "RvAcCharts.ADT", dbRivex, Index, "PRIMARY", "", "", 1) \
+    X(Assets, "RvAssets.ADT", dbRivex, Index, "PRIMARY", "", "", 2) \
+    X(Banks, "RvBanks.ADT", dbRivex, Index, "PRIMARY", "", "", 3) \
+    X(Budgets, "RvBudgets.ADT", dbRivex, Index, "PRIMARY", "dsDepartments", "CODE", 4) \
+    X(Cashbook, "RvCashbook.ADT", dbRivex, Index, "PRIMARY", "", "", 5) \
+    X(CatAccounts, "RvCatAccounts.ADT", dbRivex, Index, "CATCODE", "dsCategories", "Code", 6) \
+    X(CatAssets, "RvCatAssets.ADT", dbRivex, Index, "PRIMARY", "", "", 7) \
+    X(Categories, "RvCategories.ADT", dbRivex, Index, "PRIMARY", "", "", 8) \
+    X(CCards, "RvCCards.ADT", dbRivex, Index, "PRIMARY", "", "", 9) \
+    X(Clients, "RvClients.ADT", dbRivex, Index, "PRIMARY", "", "", 10) \
+    X(Currency, "RvCurrency.ADT", dbRivex, Index, "PRIMARY", "", "", 11) \
+    X(Delitems, "RvDelitems.ADT", dbRivex, Index, "PRIMARY", "", "", 12) \
+    X(Departments, "RvDepartments.ADT", dbRivex, Index, "PRIMARY", "", "", 13) \
+    X(DepMethods, "RvDepreciate.ADT", dbRivex, Index, "PRIMARY", "", "", 14) \
+    X(Drops, "RvDrops.ADT", dbRivex, Index, "PRIMARY", "", "", 15) \
+    X(Employees, "RvEmployees.ADT", dbRivex, Index, "PRIMARY", "", "", 16) \
+    X(General, "RvGeneral.ADT", dbRivex, Index, "PRIMARY", "", "", 17) \
+    X(Gjournal, "RvGeneral.ADT", dbRivex, Index, "IDXGLINENO", "dsJournals", "LINENO", 18) \
+    X(GrlItems, "Rvitems.ADT", dbRivex, Index, "IDXITEMS_LINENO_TRANSTYPE", "dsSales", "LINENO;TRANSTYPE", 19) \
+    X(GrlLine, "RvGrlItems.ADT", dbRivex, Index, "IDXLINENO_TRANSTYPE", "dsCashbook", "LINENO;TRANSTYPE", 20) \
+    X(Groups, "RvGroups.ADT", dbRivex, Index, "PRIMARY", "", "", 21) \
+    X(Header, "RvHeader.ADT", dbRivex, Index, "PRIMARY", "dsSales", "TRANSTYPE;TRANSNO;LINENO", 22) \
+    X(IssItems, "Rvitems.ADT", dbRivex, Index, "IDXITEMS_LINENO_TRANSTYPE", "dsIssues", "Lineno;Transtype", 23) \
+    X(Issues, "RvIssues.ADT", dbRivex, Index, "IDXLINENO_TRANSTYPE", "", "", 24) \
+    X(Items, "Rvitems.ADT", dbRivex, Index, "IDXITEMS_LINENO_TRANSTYPE", "dsSales", "LINENO;TRANSTYPE", 25) \
+    X(Journals, "RvJournals.ADT", dbRivex, Index, "PRIMARY", "", "", 26) \
+    X(Lastno, "RvLastno.ADT", AdsCon, Index, "PRIMARY", "", "", 27) \
+    X(Local, "RvLocal.ADT", dbRivex, Index, "PRIMARY", "", "", 28) \
+    X(Locations, "RvLocations.ADT", dbRivex, Index, "PRIMARY", "", "", 29) \
+    X(RvLogFile, "RvLogFile.ADT", dbRivex, Index, "", "", "", 30) \
+    X(NextAdj, "RvNextAdj.ADT", dbRivex, Index, "", "", "", 31) \
+    X(NextCrn, "RvNextCrn.ADT", dbRivex, Index, "", "", "", 32) \
+    X(NextCsl, "RvNextCsl.ADT", dbRivex, Index, "", "", "", 33) \
+    X(NextDel, "RvNextDel.ADT", dbRivex, Index, "", "", "", 34) \
+    X(NextGJrn, "RvNextGJrn.ADT", dbRivex, Index, "", "", "", 35) \
+    X(NextGrlNo, "RvNextGrlNo.ADT", dbRivex, Index, "", "", "", 36) \
+    X(NextGrn, "RvNextGrn.ADT", dbRivex, Index, "", "", "", 37) \
+    X(NextInv, "RvNextInv.ADT", dbRivex, Index, "", "", "", 38) \
+    X(NextJrn, "RvNextJrn.ADT", dbRivex, Index, "", "", "", 39) \
+    X(NextOrd, "RvNextOrd.ADT", dbRivex, Index, "", "", "", 40) \
+    X(NextRct, "RvNextRct.ADT", dbRivex, Index, "", "", "", 41) \
+    X(Orders, "RvOrders.ADT", dbRivex, Index, "IDXLINENO_TRANSTYPE", "dsLocal", "LINENO;TRANSTYPE", 42) \
+    X(PayDetails, "RvPayDetails.ADT", dbRivex, Index, "PRIMARY", "", "", 43) \
+    X(Payout, "RvPayout.ADT", dbRivex, Index, "PRIMARY", "", "", 44) \
+    X(Paytypes, "RvPaytypes.ADT", dbRivex, Index, "PRIMARY", "", "", 45) \
+    X(Purchases, "RvPurchases.ADT", dbRivex, Index, "PRIMARY", "", "", 46) \
+    X(PurItems, "Rvitems.ADT", dbRivex, Index, "IDXITEMS_LINENO_TRANSTYPE", "dsPurchases", "LINENO;TRANSTYPE", 47) \
+    X(ReqItems, "Rvitems.ADT", dbRivex, Index, "IDXITEMS_LINENO_TRANSTYPE", "dsRequisition", "Lineno;Transtype", 48) \
+    X(Requisition, "RvRequests.ADT", dbRivex, Index, "PRIMARY", "", "", 49) \
+    X(Sales, "RvSales.ADT", dbRivex, Index, "IDXLINENO_TYPE_TRANSNO", "", "", 50) \
+    X(Shifts, "RvShifts.ADT", dbRivex, Index, "PRIMARY", "", "", 51) \
+    X(Stocks, "RvStocks.ADT", dbRivex, Index, "PRIMARY", "", "", 52) \
+    X(StockTake, "RvStockTake.ADT", dbRivex, Index, "PRIMARY", "", "", 53) \
+    X(Suppliers, "RvSuppliers.ADT", dbRivex, Index, "PRIMARY", "", "", 54) \
+    X(SystemId, "RvSystemid.ADT", dbRivex, Index, "PRIMARY", "", "", 55) \
+    X(TempSales, "RvTempsales.ADT", dbRivex, Index, "PRIMARY", "", "", 56) \
+    X(Trans, "RvTrans.ADT", dbRivex, Fields, "LINENO;TRANSTYPE", "", "", 57) \
+    X(TransItems, "Rvitems.ADT", dbRivex, Index, "IDXItems_LINENO_TRANSTYPE", "dsTrans", "LineNo;TransType", 58) \
+    X(Users, "Rvusers.ADT", dbRivex, Index, "PRIMARY", "", "", 59) \
+    X(VatRates, "RvVatRate.ADT", dbRivex, Index, "PRIMARY", "", "", 60) \
+    X(Whouse, "RvWarehouse.ADT", dbRivex, Index, "PRIMARY", "", "", 61) \
+    X(Suspend, "RvSuspend.ADT", dbRivex, Index, "PRIMARY", "", "", 62) \
+    X(GLeafs, "RvGLeafs.ADT", dbRivex, Index, "LINENO", "dsGreen", "Lineno", 63) \
+    X(Green, "RvGreen.ADT", dbRivex, Index, "PRIMARY", "", "", 64) \
+    X(BCenter, "RvBCenter.ADT", dbRivex, Index, "PRIMARY", "", "", 65) \
+    X(Discounts, "RvDiscounts", dbRivex, Index, "PRIMARY", "", "", 66) \
+    X(BCategory, "RvBCategory.adt", dbRivex, Index, "PRIMARY", "", "", 67) \
+    X(Batch, "RvBatch.ADT", dbRivex, Index, "PRIMARY", "", "", 68) \
+    X(Warranty, "RvWarranty.ADT", dbRivex, Index, "PRIMARY", "", "", 69) \
+    X(SubGroups, "RvSubGroups.adt", dbRivex, Index, "PRIMARY", "", "", 70) \
+    X(ShiftRpt, "RvShiftRpt.ADT", dbRivex, Index, "PRIMARY", "", "", 71) \
+    X(Barcodes, "RvBarcodes.ADT", dbRivex, Index, "PROD_CODE", "dsStocks", "PROD_CODE", 72) \
+    X(Tills, "RvTills.ADT", dbRivex, Index, "PRIMARY", "", "", 73) \
+    X(Serialno, "RvSerialno.ADT", dbRivex, Index, "PRIMARY", "", "", 74) \
+    X(NextIss, "RvNextIss.ADT", dbRivex, Index, "", "", "", 0) \
+    X(Lineno, "RvLineno.ADT", dbRivex, Index, "", "", "", 0)
+// clang-format on
+
+// The main data module: owner of the two connections, every shared table component with its
+// data source, the parameter queries, and the table events every window relies on.
+//
+// Invariants: the open order is fixed; at start-up either every table of that order opens or
+// the error is raised and start-up ends; a counter is drawn under the engine's write lock and
+// its table is closed again afterwards, whatever happens.
+class TdmRivex
+{
+public:
+    TdmRivex();
+    ~TdmRivex();
+    TdmRivex(const TdmRivex &) = delete;
+    TdmRivex &operator=(const TdmRivex &) = delete;
+
+    db::Connection dbRivex; // the data directory of the alias "Rivex"
+    db::Connection AdsCon; // the working directory: the station row
+
+#define VENDRA_DECLARE(Name, ...)                                                                 \
+    db::Table ta##Name;                                                                           \
+    db::DataSource ds##Name;
+    VENDRA_RIVEX_TABLES(VENDRA_DECLARE)
+#undef VENDRA_DECLARE
+    db::DataSource &dsGJournal = dsGjournal; // the one data source named irregularly
+
+    db::Query BatchQuery;
+    db::Query SerialQuery;
+    db::Query Query1;
+    db::Query SalesCount;
+
+    // Creates the tables a new data directory or station lacks, with the one row of each
+    // counter table, then opens the module.
+    void DataModuleCreate();
+    void DataModuleDestroy();
+    void Openfiles();
+    void CloseFiles();
+
+    // Draws the next number of a counter field: the counter table is opened, the number drawn
+    // (inside the caller's transaction when one is open) and the table closed again.
+    qint64 DrawCounter(db::Table &counter, const QString &field);
+
+    // The components in their opening order, and every component by name ("taSales").
+    const std::vector<db::Table *> &openOrder() const
+    {
+        return m_openOrder;
+    }
+    db::Table *component(const QString &name) const;
+    db::DataSource *dataSource(const QString &name) const;
+
+private:
+    void declareFields();
+    void declareLookups();
+    void declareQueries();
+    void bindEvents();
+    void ensureTables();
+    void taStocksAfterPost(db::DataSet &ds);
+    void taDepartmentsAfterPost(db::DataSet &ds);
+
+    std::vector<db::Table *> m_openOrder;
+    QHash<QString, db::Table *> m_components;
+    QHash<QString, db::DataSource *> m_sources;
+};
+
+extern TdmRivex *dmRivex;
