@@ -3,10 +3,15 @@
 //
 // Invariants: Openfiles opens the start list in its fixed order and stops at the first table
 // that fails (the error goes to the caller); CloseFiles closes the same list and closing a
-// closed table does nothing; a counter table is closed again after every number drawn.
+// closed table does nothing; a counter table is closed again after every number drawn; the
+// document totals are the sums of the current document's line values, recomputed after every
+// post or delete of one of its lines unless frozen, and a line's post lifts the freeze.
 #include "data/Data.h"
 
+#include "data/Codes.h"
+#include "data/LineValues.h"
 #include "data/Schema.h"
+#include "data/VarGlobal.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 
@@ -92,6 +97,68 @@ const LookupSpec lookups[] = {
         "WHOUSE;PROD_CODE", "Serialised"},
 };
 
+struct CalcSpec
+{
+    const char *component;
+    const char *name;
+    db::FieldType type;
+};
+
+// The calculated fields of the line components. ACCOUNTNO of taGrlItems is not among them:
+// nothing says how it is computed, and the account of those lines is their PROD_CODE.
+const CalcSpec calculated[] = {
+    {"taItems", "DiscValue", T::Double},
+    {"taItems", "VatValue", T::Double},
+    {"taItems", "LevyValue", T::Double},
+    {"taItems", "GrossValue", T::Double},
+    {"taItems", "ServiceValue", T::Double},
+    {"taItems", "Total", T::Double},
+    {"taPurItems", "DiscValue", T::Double},
+    {"taPurItems", "VatValue", T::Double},
+    {"taPurItems", "LevyValue", T::Double},
+    {"taPurItems", "GrossValue", T::Double},
+    {"taPurItems", "Total", T::Double},
+    {"taGrlItems", "DiscValue", T::Double},
+    {"taGrlItems", "VatValue", T::Double},
+    {"taGrlItems", "LevyValue", T::Double},
+    {"taGrlItems", "GrossValue", T::Double},
+    {"taGrlItems", "ServiceValue", T::Double},
+    {"taGrlItems", "Total", T::Double},
+    {"taTransItems", "Total", T::Double},
+    {"taIssItems", "GrossValue", T::Double},
+    {"taIssItems", "DiscValue", T::Double},
+    {"taIssItems", "VatValue", T::Double},
+    {"taIssItems", "LevyValue", T::Double},
+    {"taIssItems", "Total", T::Double},
+    {"taIssItems", "OrderQuantity", T::Double},
+    {"taIssItems", "PendingQuantity", T::Double},
+    {"taReqItems", "GrossValue", T::Double},
+    {"taReqItems", "DiscValue", T::Double},
+    {"taReqItems", "VatValue", T::Double},
+    {"taReqItems", "LevyValue", T::Double},
+    {"taReqItems", "Total", T::Double},
+    {"taOrders", "DiscValue", T::Double},
+    {"taOrders", "VatValue", T::Double},
+    {"taOrders", "LevyValue", T::Double},
+    {"taOrders", "GrossValue", T::Double},
+    {"taOrders", "Total", T::Double},
+};
+
+const QString MoneyFormat = QStringLiteral("###,###,##0.00");
+
+// The line values every line component may declare, in the order the rule fills them.
+const char *const lineValueFields[]
+    = {"GrossValue", "DiscValue", "VatValue", "LevyValue", "Total"};
+
+// Line components whose post and delete bring the document totals up to date. The stock
+// document lines recompute them after a post only.
+const char *totalsAfterPost[] = {"taItems", "taPurItems", "taGrlLine", "taGrlItems", "taOrders",
+    "taTransItems", "taReqItems", "taIssItems"};
+const char *totalsAfterDelete[]
+    = {"taItems", "taPurItems", "taGrlLine", "taGrlItems", "taOrders", "taReqItems", "taIssItems"};
+// Line components whose post lifts a freeze of the totals, so it never outlives a line edit.
+const char *thawBeforePost[] = {"taItems", "taOrders", "taReqItems", "taIssItems"};
+
 // Plain tables re-read after each post, so that other workstations' rows show.
 const char *refreshedAfterPost[] = {
     "taAccCharts",
@@ -132,6 +199,60 @@ const char *refreshedAfterPost[] = {
 };
 
 } // namespace
+
+void CalcLineFields(db::DataSet &line, LineRule rule)
+{
+    if (!line.active())
+        return;
+    const double quantity = line.fieldByName(u"QUANTITY")->asFloat();
+    const double price = line.fieldByName(u"UNIT_PRICE")->asFloat();
+    auto put = [&line](const char *name, double value) {
+        if (db::Field *f = line.findField(QString::fromLatin1(name)))
+            f->setAsFloat(value);
+    };
+    switch (rule) {
+    case LineRule::Extension: {
+        const double gross = data::extension(quantity, price, gRoundToFiveCents);
+        put("GrossValue", gross);
+        put("Total", gross);
+        return;
+    }
+    case LineRule::PlainTotal:
+        put("Total", data::extension(quantity, price, false));
+        return;
+    case LineRule::PriceInclVat:
+        if (quantity == 0)
+            return;
+        break;
+    case LineRule::PriceInclVatEveryRow:
+    case LineRule::PriceExclVat:
+        break;
+    }
+    const data::LineInputs in {quantity, price, line.fieldByName(u"DISC")->asFloat(),
+        line.fieldByName(u"VAT")->asFloat(), line.fieldByName(u"LEVY")->asFloat()};
+    const data::LineValues v = rule == LineRule::PriceExclVat
+        ? data::lineValuesExcludingVat(in, gRoundToFiveCents)
+        : data::lineValues(in, data::roundsToFiveCents(gCurrencyCode, gRoundToFiveCents));
+    const double values[] = {v.gross, v.discount, v.vat, v.levy, v.total};
+    for (size_t i = 0; i < std::size(values); ++i)
+        put(lineValueFields[i], values[i]);
+}
+
+void WalkRows(db::DataSet &ds, const std::function<void()> &perRow)
+{
+    const db::Bookmark mark = ds.bookmark();
+    ds.disableControls();
+    try {
+        for (ds.first(); !ds.eof(); ds.next())
+            perRow();
+        if (mark.isValid())
+            ds.gotoBookmark(mark);
+    } catch (...) {
+        ds.enableControls();
+        throw;
+    }
+    ds.enableControls();
+}
 
 TdmRivex::TdmRivex()
 #define VENDRA_INIT(Name, File, Conn, ...) , ta##Name(&Conn, File), ds##Name(&ta##Name)
@@ -184,6 +305,7 @@ TdmRivex::TdmRivex()
 
     declareFields();
     declareLookups();
+    declareCalcFields();
     declareQueries();
     bindEvents();
 }
@@ -226,6 +348,18 @@ void TdmRivex::declareLookups()
     }
 }
 
+void TdmRivex::declareCalcFields()
+{
+    for (const CalcSpec &c : calculated) {
+        db::Table *t = component(QLatin1String(c.component));
+        Q_ASSERT(t);
+        db::Field *f = t->addCalcField(QLatin1String(c.name), c.type);
+        // Every calculated line field is money but the issue lines' two quantities.
+        if (!QByteArrayView(c.name).endsWith("Quantity"))
+            f->displayFormat = MoneyFormat;
+    }
+}
+
 void TdmRivex::declareQueries()
 {
     BatchQuery.name = QStringLiteral("BatchQuery");
@@ -255,6 +389,112 @@ void TdmRivex::bindEvents()
         component(QLatin1String(name))->afterPost = [](db::DataSet &ds) { ds.refresh(); };
     taStocks.afterPost = [this](db::DataSet &ds) { taStocksAfterPost(ds); };
     taDepartments.afterPost = [this](db::DataSet &ds) { taDepartmentsAfterPost(ds); };
+
+    taItems.onCalcFields = [this](db::DataSet &ds) { taItemsCalcFields(ds); };
+    taPurItems.onCalcFields = [this](db::DataSet &ds) { taPurItemsCalcFields(ds); };
+    taOrders.onCalcFields = [this](db::DataSet &ds) { taOrdersCalcFields(ds); };
+    taGrlItems.onCalcFields = [this](db::DataSet &ds) { taGrlItemsCalcFields(ds); };
+    taTransItems.onCalcFields = [this](db::DataSet &ds) { taTransItemsCalcFields(ds); };
+    taIssItems.onCalcFields = [this](db::DataSet &ds) { taIssItemsCalcFields(ds); };
+    taReqItems.onCalcFields = [this](db::DataSet &ds) { taReqItemsCalcFields(ds); };
+    for (const char *name : totalsAfterPost)
+        component(QLatin1String(name))->afterPost = [this](db::DataSet &) { UpdateTotals(); };
+    for (const char *name : totalsAfterDelete)
+        component(QLatin1String(name))->afterDelete = [this](db::DataSet &) { UpdateTotals(); };
+    for (const char *name : thawBeforePost)
+        component(QLatin1String(name))->beforePost = [](db::DataSet &) { gTotalsFrozen = false; };
+}
+
+// The sales posting switches automatic calculation off while it walks or deletes lines; the
+// lines then carry no values.
+void TdmRivex::taItemsCalcFields(db::DataSet &ds)
+{
+    if (taItems.autoCalcFields)
+        CalcLineFields(ds, LineRule::PriceInclVat);
+}
+
+void TdmRivex::taPurItemsCalcFields(db::DataSet &ds)
+{
+    CalcLineFields(ds, LineRule::PriceInclVat);
+}
+
+void TdmRivex::taOrdersCalcFields(db::DataSet &ds)
+{
+    CalcLineFields(ds, LineRule::PriceInclVat);
+}
+
+void TdmRivex::taGrlItemsCalcFields(db::DataSet &ds)
+{
+    CalcLineFields(ds, LineRule::Extension);
+}
+
+void TdmRivex::taTransItemsCalcFields(db::DataSet &ds)
+{
+    CalcLineFields(ds, LineRule::PlainTotal);
+}
+
+void TdmRivex::taIssItemsCalcFields(db::DataSet &ds)
+{
+    ds.fieldByName(u"OrderQuantity")->setAsFloat(0);
+    CalcLineFields(ds, LineRule::PriceExclVat);
+    ds.fieldByName(u"PendingQuantity")
+        ->setAsFloat(
+            ds.fieldByName(u"SERVICE")->asFloat() - ds.fieldByName(u"QUANTITY")->asFloat());
+}
+
+void TdmRivex::taReqItemsCalcFields(db::DataSet &ds)
+{
+    CalcLineFields(ds, LineRule::PriceExclVat);
+}
+
+// Adds the five line values of every line of the current document to the totals, from 0.
+void TdmRivex::sumLineValues(db::Table &lines)
+{
+    gDocNet = gDocDiscount = gDocVat = gDocLevy = gDocGross = 0;
+    WalkRows(lines, [&lines] {
+        const double gross = lines.fieldByName(u"GrossValue")->asFloat();
+        const double discount = lines.fieldByName(u"DiscValue")->asFloat();
+        const double vat = lines.fieldByName(u"VatValue")->asFloat();
+        const double levy = lines.fieldByName(u"LevyValue")->asFloat();
+        gDocDiscount += discount;
+        gDocVat += vat;
+        gDocLevy += levy;
+        gDocNet += gross - discount + vat + levy;
+        gDocGross += gross;
+    });
+}
+
+void TdmRivex::UpdateTotals()
+{
+    if (gTotalsFrozen)
+        return;
+    const QString &type = gTransType;
+    const bool inventory = gModule == ModuleCode::Inventory;
+    const bool cashBook = gModule == ModuleCode::CashBook;
+    const bool purchase = type == TransType::GoodsReceived || type == TransType::PurchaseReturn;
+
+    // More than one walk may apply (an issue in module "IN" walks the sales lines, then the
+    // order lines); the last one's totals stand.
+    if (inventory && !purchase)
+        sumLineValues(taItems);
+    if (type == TransType::Receipt || type == TransType::Payment
+        || (type == TransType::Journal && cashBook)) {
+        // A cash-book document has amounts only; its levy total is left as it was.
+        gDocNet = gDocDiscount = gDocVat = gDocGross = 0;
+        WalkRows(
+            taGrlLine, [this] { gDocNet += taGrlLine.fieldByName(u"TRANSAMOUNT")->asFloat(); });
+    }
+    if (purchase)
+        sumLineValues(taPurItems);
+    if (type == TransType::PurchaseOrder || type == TransType::SalesOrder
+        || type == TransType::DeliveryNote || type == TransType::Transfer
+        || type == TransType::Issue || (type == TransType::GoodsReceivedAdvice && gPosDocument))
+        sumLineValues(taOrders);
+    if (type == TransType::Requisition)
+        sumLineValues(taReqItems);
+    // A till journal's amount is its header's own net.
+    if (type == TransType::Journal && gPosDocument && !cashBook)
+        gDocNet = taSales.fieldByName(u"TRANSNET")->asFloat();
 }
 
 // Re-reads the products; a filtered table (the till's warehouse) is filtered anew and brought

@@ -91,12 +91,41 @@
     X(Lineno, "RvLineno.ADT", dbRivex, Index, "", "", "", 0)
 // clang-format on
 
+// How a line component's calculated fields follow from its QUANTITY, UNIT_PRICE, DISC, VAT and
+// LEVY. Each component names its own; CalcLineFields does the work for all of them.
+enum class LineRule {
+    // Price including VAT: sales, purchase, order and open-sale lines. A line with quantity 0
+    // gets no values at all.
+    PriceInclVat,
+    // The same for every row, quantity 0 included: the sale queries.
+    PriceInclVatEveryRow,
+    // Price excluding VAT, rounded whenever the station asks, in any currency: requisition and
+    // issue lines.
+    PriceExclVat,
+    // GrossValue and Total := quantity x price, rounded whenever the station asks: journal
+    // account lines.
+    Extension,
+    // Total := quantity x price, never rounded: stock-document lines.
+    PlainTotal,
+};
+
+// The one routine behind the line values of every line component and sale query: computes the
+// current row's values by the rule and writes them into whichever of GrossValue, DiscValue,
+// VatValue, LevyValue and Total the data set declares. ServiceValue is never filled.
+void CalcLineFields(db::DataSet &line, LineRule rule);
+
+// Walks every row of a data set with its controls disabled, then returns to the row it stood on
+// (when it stood on one).
+void WalkRows(db::DataSet &ds, const std::function<void()> &perRow);
+
 // The main data module: owner of the two connections, every shared table component with its
 // data source, the parameter queries, and the table events every window relies on.
 //
 // Invariants: the open order is fixed; at start-up either every table of that order opens or
 // the error is raised and start-up ends; a counter is drawn under the engine's write lock and
-// its table is closed again afterwards, whatever happens.
+// its table is closed again afterwards, whatever happens. Line values are never stored: they
+// are computed whenever a line is read or edited, and the document totals follow every post or
+// delete of a line unless gTotalsFrozen holds them while a posting rewrites many lines.
 class TdmRivex
 {
 public:
@@ -131,6 +160,11 @@ public:
     // (inside the caller's transaction when one is open) and the table closed again.
     qint64 DrawCounter(db::Table &counter, const QString &field);
 
+    // Recomputes gDocGross, gDocDiscount, gDocVat, gDocLevy and gDocNet from the lines of the
+    // document being entered, chosen by gTransType and gModule; does nothing while
+    // gTotalsFrozen is set.
+    void UpdateTotals();
+
     // The components in their opening order, and every component by name ("taSales").
     const std::vector<db::Table *> &openOrder() const
     {
@@ -142,11 +176,20 @@ public:
 private:
     void declareFields();
     void declareLookups();
+    void declareCalcFields();
     void declareQueries();
     void bindEvents();
     void ensureTables();
     void taStocksAfterPost(db::DataSet &ds);
     void taDepartmentsAfterPost(db::DataSet &ds);
+    void taItemsCalcFields(db::DataSet &ds);
+    void taPurItemsCalcFields(db::DataSet &ds);
+    void taOrdersCalcFields(db::DataSet &ds);
+    void taGrlItemsCalcFields(db::DataSet &ds);
+    void taTransItemsCalcFields(db::DataSet &ds);
+    void taIssItemsCalcFields(db::DataSet &ds);
+    void taReqItemsCalcFields(db::DataSet &ds);
+    void sumLineValues(db::Table &lines);
 
     std::vector<db::Table *> m_openOrder;
     QHash<QString, db::Table *> m_components;

@@ -57,6 +57,17 @@ QString keyDefault(FieldType type)
     }
 }
 
+// The index that lets the largest value of an auto-increment field be read without a scan of
+// the table. Its name is outside the "<table>$<index>" pattern of declared indexes, so the
+// structure read back from the file never shows it.
+QString autoIncIndexSql(const QString &table, const QString &field, bool ifNotExists)
+{
+    return QStringLiteral("CREATE INDEX %1%2 ON %3 (%4)")
+        .arg(ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(),
+            Database::quoted(QStringLiteral("vendra_autoinc$%1$%2").arg(table, field)),
+            Database::quoted(table), Database::quoted(field));
+}
+
 } // namespace
 
 int TableInfo::fieldIndex(const QString &name) const
@@ -485,6 +496,9 @@ void Database::createTable(const TableDef &def)
                      .arg(idx.unique ? QStringLiteral("UNIQUE ") : QString(),
                          quoted(def.name + '$' + idx.name), quoted(def.name), cols.join(", ")));
         }
+        for (const FieldDef &f : def.fields)
+            if (f.type == FieldType::AutoInc)
+                exec(autoIncIndexSql(def.name, f.name, false));
     });
     m_tables.remove(def.name.toLower());
 }
@@ -537,6 +551,8 @@ qint64 Database::nextAutoInc(const QString &table, const QString &field)
             last = s.column(0).toLongLong();
     }
     {
+        // A file made before auto-increment fields had their index gets it now, once.
+        exec(autoIncIndexSql(table, field, true));
         Statement s
             = prepare(QStringLiteral("SELECT max(%2) FROM %1").arg(quoted(table), quoted(field)));
         if (s.step())

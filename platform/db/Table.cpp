@@ -486,6 +486,12 @@ QString Table::conditions(const QStringList &fields, const QVariantList &values,
         const QString q = Database::quoted(def.name);
         const QVariant v = toStorage(convertTo(def, values[i], name));
         const bool text = def.type == FieldType::String || def.type == FieldType::Memo;
+        // A text longer than the field can match no record (cutting it would find another).
+        if (def.type == FieldType::String && def.size > 0
+            && values[i].toString().size() > def.size) {
+            conds << QStringLiteral("0");
+            continue;
+        }
         if (v.isNull() || (isTextType(def.type) && v.toString().isEmpty())) {
             conds << (isTextType(def.type) ? QStringLiteral("IFNULL(%1, '') = ''").arg(q)
                                            : QStringLiteral("%1 IS NULL").arg(q));

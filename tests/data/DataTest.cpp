@@ -1,5 +1,7 @@
 #include "data/Data.h"
+#include "data/LineValues.h"
 #include "data/Schema.h"
+#include "data/VarGlobal.h"
 #include "platform/db/DbFixture.h"
 #include "platform/db/Error.h"
 
@@ -172,6 +174,286 @@ TEST_F(DataTest, APostedProductStaysCurrentUnderTheWarehouseFilter)
     EXPECT_EQ(dm->taStocks.fieldByName(u"PROD_CODE")->asString(), "B");
     EXPECT_EQ(dm->taStocks.fieldByName(u"WHOUSE")->asString(), "0001");
     EXPECT_EQ(dm->taStocks.recordCount(), 3);
+}
+
+// ---- Line values and document totals -----------------------------------------------------
+
+// The data module open on a fresh data directory, the document variables of a back-office
+// invoice, and helpers that add headers and lines.
+class LineTotalsTest : public DataTest
+{
+protected:
+    void SetUp() override
+    {
+        DataTest::SetUp();
+        dm->DataModuleCreate();
+        resetGlobals();
+        gModule = "IN";
+        gTransType = "INV";
+        gCurrencyCode = "LOC";
+    }
+    void TearDown() override
+    {
+        resetGlobals();
+        DataTest::TearDown();
+    }
+    static void resetGlobals()
+    {
+        gModule.clear();
+        gTransType.clear();
+        gCurrencyCode.clear();
+        gRoundToFiveCents = gTotalsFrozen = gPosDocument = false;
+        gDocGross = gDocDiscount = gDocVat = gDocLevy = gDocNet = 0;
+    }
+
+    // A header of a type and internal line number; its line component then shows its lines.
+    static void addHeader(db::Table &headers, const QString &type, int lineNo)
+    {
+        headers.append();
+        headers.fieldByName(u"TRANSTYPE")->setValue(type);
+        headers.fieldByName(u"LINENO")->setValue(lineNo);
+        headers.post();
+    }
+    static void addLine(db::Table &lines, const data::LineInputs &in, double service = 0)
+    {
+        lines.append();
+        lines.fieldByName(u"PROD_CODE")->setValue("P1");
+        lines.fieldByName(u"QUANTITY")->setValue(in.quantity);
+        lines.fieldByName(u"UNIT_PRICE")->setValue(in.unitPrice);
+        lines.fieldByName(u"DISC")->setValue(in.disc);
+        lines.fieldByName(u"VAT")->setValue(in.vat);
+        lines.fieldByName(u"LEVY")->setValue(in.levy);
+        lines.fieldByName(u"SERVICE")->setValue(service);
+        lines.post();
+    }
+    static data::LineValues valuesOf(db::DataSet &line)
+    {
+        auto f = [&line](const char16_t *name) { return line.fieldByName(name)->asFloat(); };
+        return {f(u"GrossValue"), f(u"DiscValue"), f(u"VatValue"), f(u"LevyValue"), f(u"Total")};
+    }
+    static void expectTotals(const data::LineValues &want, const std::string &label)
+    {
+        EXPECT_NEAR(gDocGross, want.gross, 1e-9) << label;
+        EXPECT_NEAR(gDocDiscount, want.discount, 1e-9) << label;
+        EXPECT_NEAR(gDocVat, want.vat, 1e-9) << label;
+        EXPECT_NEAR(gDocLevy, want.levy, 1e-9) << label;
+        EXPECT_NEAR(gDocNet, want.total, 1e-9) << label;
+    }
+
+    const data::LineInputs lineA {2, 116, 10, 16, 2}; // 200, 20, 28.8, 3.6, 212.4
+    const data::LineInputs lineB {1, 58, 0, 16, 0}; // 50, 0, 8, 0, 58
+    const data::LineValues sumAB {250, 20, 36.8, 3.6, 270.4};
+};
+
+// Sales, purchase and order lines share the rule: the same inputs give the same five values.
+TEST_F(LineTotalsTest, SalesPurchaseAndOrderLinesCarryTheSameValues)
+{
+    struct Case
+    {
+        const char *type;
+        db::Table &headers, &lines;
+    };
+    const Case cases[] = {
+        {"INV", dm->taSales, dm->taItems},
+        {"GRN", dm->taPurchases, dm->taPurItems},
+        {"SOP", dm->taLocal, dm->taOrders},
+    };
+    for (const Case &c : cases) {
+        gTransType = c.type;
+        addHeader(c.headers, c.type, 10);
+        addLine(c.lines, lineA);
+        const data::LineValues v = valuesOf(c.lines);
+        EXPECT_NEAR(v.gross, 200, 1e-9) << c.type;
+        EXPECT_NEAR(v.discount, 20, 1e-9) << c.type;
+        EXPECT_NEAR(v.vat, 28.8, 1e-9) << c.type;
+        EXPECT_NEAR(v.levy, 3.6, 1e-9) << c.type;
+        EXPECT_NEAR(v.total, 212.4, 1e-9) << c.type;
+    }
+    EXPECT_EQ(dm->taItems.fieldByName(u"GrossValue")->displayFormat, "###,###,##0.00");
+    EXPECT_TRUE(dm->taItems.fieldByName(u"ServiceValue")->isNull());
+}
+
+TEST_F(LineTotalsTest, RoundingFollowsTheSwitchAndTheCurrency)
+{
+    gRoundToFiveCents = true;
+    addHeader(dm->taSales, "INV", 10);
+    addLine(dm->taItems, {1, 9.99, 0, 16, 0});
+    EXPECT_NEAR(dm->taItems.fieldByName(u"GrossValue")->asFloat(), 8.60, 1e-9);
+    EXPECT_NEAR(dm->taItems.fieldByName(u"VatValue")->asFloat(), 1.40, 1e-9);
+    EXPECT_NEAR(dm->taItems.fieldByName(u"Total")->asFloat(), 10.00, 1e-9);
+    gCurrencyCode = "USD";
+    dm->taItems.refresh();
+    EXPECT_NEAR(dm->taItems.fieldByName(u"GrossValue")->asFloat(), 9.99 / 1.16, 1e-9);
+    EXPECT_NEAR(dm->taItems.fieldByName(u"Total")->asFloat(), 9.99, 1e-9);
+}
+
+// A line of quantity 0 has no values at all; neither has a sales line while the posting has
+// switched automatic calculation off.
+TEST_F(LineTotalsTest, NoValuesWithoutQuantityOrAutomaticCalculation)
+{
+    addHeader(dm->taSales, "INV", 10);
+    addLine(dm->taItems, {0, 116, 10, 16, 2});
+    for (const char16_t *name : {u"GrossValue", u"DiscValue", u"VatValue", u"Total"})
+        EXPECT_TRUE(dm->taItems.fieldByName(name)->isNull());
+    EXPECT_EQ(gDocNet, 0);
+    addLine(dm->taItems, lineA);
+    dm->taItems.autoCalcFields = false;
+    dm->taItems.refresh();
+    EXPECT_TRUE(dm->taItems.fieldByName(u"Total")->isNull());
+    dm->taItems.autoCalcFields = true;
+    dm->taItems.refresh();
+    EXPECT_NEAR(dm->taItems.fieldByName(u"Total")->asFloat(), 212.4, 1e-9);
+}
+
+// The lines whose price excludes VAT, the journal account lines and the stock-document lines.
+TEST_F(LineTotalsTest, OtherLineComponentsFollowTheirOwnRules)
+{
+    gRoundToFiveCents = true;
+    gCurrencyCode = "USD"; // requisition and issue lines round in every currency
+    gTransType = "REQ";
+    addHeader(dm->taRequisition, "REQ", 20);
+    addLine(dm->taReqItems, {3, 10.02, 0, 0, 0});
+    EXPECT_NEAR(dm->taReqItems.fieldByName(u"GrossValue")->asFloat(), 30.05, 1e-9);
+    EXPECT_NEAR(dm->taReqItems.fieldByName(u"Total")->asFloat(), 30.05, 1e-9);
+
+    gTransType = "ISS";
+    addHeader(dm->taIssues, "ISS", 21);
+    addLine(dm->taIssItems, {2, 100, 10, 16, 0}, 5);
+    const data::LineValues issue = valuesOf(dm->taIssItems);
+    EXPECT_NEAR(issue.gross, 200, 1e-9);
+    EXPECT_NEAR(issue.discount, 20, 1e-9);
+    EXPECT_NEAR(issue.vat, 28.8, 1e-9);
+    EXPECT_NEAR(issue.total, 200, 1e-9);
+    EXPECT_EQ(dm->taIssItems.fieldByName(u"OrderQuantity")->asFloat(), 0);
+    EXPECT_EQ(dm->taIssItems.fieldByName(u"PendingQuantity")->asFloat(), 3);
+
+    gTransType = "JRN";
+    addHeader(dm->taSales, "JRN", 22);
+    addLine(dm->taGrlItems, {3, 10.02, 10, 16, 0});
+    EXPECT_NEAR(dm->taGrlItems.fieldByName(u"GrossValue")->asFloat(), 30.05, 1e-9);
+    EXPECT_NEAR(dm->taGrlItems.fieldByName(u"Total")->asFloat(), 30.05, 1e-9);
+    EXPECT_TRUE(dm->taGrlItems.fieldByName(u"VatValue")->isNull());
+
+    gTransType = "ADJ";
+    dm->taTrans.append();
+    dm->taTrans.fieldByName(u"TransType")->setValue("ADJ");
+    dm->taTrans.fieldByName(u"LineNo")->setValue(23);
+    dm->taTrans.post();
+    addLine(dm->taTransItems, {3, 10.02, 10, 16, 0});
+    EXPECT_NEAR(dm->taTransItems.fieldByName(u"Total")->asFloat(), 30.06, 1e-9);
+}
+
+// Each document type sums its own line table, only the lines of the current header; the last
+// walk that applies stands.
+TEST_F(LineTotalsTest, UpdateTotalsSumsTheLinesOfTheCurrentDocument)
+{
+    addHeader(dm->taSales, "INV", 10);
+    addLine(dm->taItems, lineA);
+    addLine(dm->taItems, lineB);
+    addHeader(dm->taSales, "INV", 11);
+    addLine(dm->taItems, {5, 1000, 0, 0, 0});
+    dm->taSales.first();
+    resetGlobals();
+    gModule = "IN";
+    gTransType = "INV";
+    dm->UpdateTotals();
+    expectTotals(sumAB, "invoice");
+
+    gTransType = "GRN";
+    addHeader(dm->taPurchases, "GRN", 12);
+    addLine(dm->taPurItems, lineA);
+    addLine(dm->taPurItems, lineB);
+    gDocNet = 0;
+    dm->UpdateTotals();
+    expectTotals(sumAB, "goods received");
+
+    // A sales order walks the invoice's lines (module "IN"), then its own order lines.
+    gTransType = "SOP";
+    addHeader(dm->taLocal, "SOP", 13);
+    addLine(dm->taOrders, lineB);
+    dm->UpdateTotals();
+    expectTotals({50, 0, 8, 0, 58}, "sales order");
+
+    // A goods received advice sums its order lines only as a till document.
+    gTransType = "GRA";
+    dm->UpdateTotals();
+    expectTotals(sumAB, "advice, back office");
+    gPosDocument = true;
+    dm->UpdateTotals();
+    expectTotals({50, 0, 8, 0, 58}, "advice, till");
+    gPosDocument = false;
+
+    gTransType = "REQ";
+    addHeader(dm->taRequisition, "REQ", 14);
+    addLine(dm->taReqItems, lineB);
+    dm->UpdateTotals();
+    // Its price excludes VAT: 58 plus 16 % VAT.
+    expectTotals({58, 0, 9.28, 0, 67.28}, "requisition");
+}
+
+// A cash-book document's net is the sum of its allocation amounts; its levy total is kept.
+TEST_F(LineTotalsTest, CashBookTotalsAreTheAllocationAmounts)
+{
+    gModule = "CB";
+    gTransType = "RCT";
+    dm->taCashbook.append();
+    dm->taCashbook.fieldByName(u"TRANSTYPE")->setValue("RCT");
+    dm->taCashbook.fieldByName(u"LINENO")->setValue(30);
+    dm->taCashbook.post();
+    for (double amount : {100.0, 25.5}) {
+        dm->taGrlLine.append();
+        dm->taGrlLine.fieldByName(u"TRANSAMOUNT")->setValue(amount);
+        dm->taGrlLine.post();
+    }
+    gDocLevy = 7;
+    gDocVat = gDocGross = 9;
+    dm->UpdateTotals();
+    expectTotals({0, 0, 0, 7, 125.5}, "receipt");
+    dm->taGrlLine.first();
+    dm->taGrlLine.remove();
+    expectTotals({0, 0, 0, 7, 25.5}, "receipt after a delete");
+}
+
+// A till journal's net is its header's own TRANSNET.
+TEST_F(LineTotalsTest, TillJournalTakesTheNetOfItsHeader)
+{
+    gTransType = "JRN";
+    gPosDocument = true;
+    dm->taSales.append();
+    dm->taSales.fieldByName(u"TRANSTYPE")->setValue("JRN");
+    dm->taSales.fieldByName(u"LINENO")->setValue(40);
+    dm->taSales.fieldByName(u"TRANSNET")->setValue(321.5);
+    dm->taSales.post();
+    addLine(dm->taItems, lineA);
+    expectTotals({200, 20, 28.8, 3.6, 321.5}, "till journal");
+}
+
+// Frozen totals stay as they are until the next line is posted; posting and deleting lines
+// keeps them following the lines, and the cursor stays on the line it was on.
+TEST_F(LineTotalsTest, FrozenTotalsThawAtTheNextLinePost)
+{
+    addHeader(dm->taSales, "INV", 10);
+    addLine(dm->taItems, lineA);
+    expectTotals({200, 20, 28.8, 3.6, 212.4}, "one line");
+    addLine(dm->taItems, lineB);
+    expectTotals(sumAB, "two lines");
+
+    gTotalsFrozen = true;
+    gDocNet = 1;
+    dm->UpdateTotals();
+    EXPECT_EQ(gDocNet, 1);
+
+    dm->taItems.first();
+    const qint64 first = dm->taItems.fieldByName(u"RECNO")->asInteger();
+    dm->taItems.edit();
+    dm->taItems.fieldByName(u"QUANTITY")->setValue(1);
+    dm->taItems.post();
+    EXPECT_FALSE(gTotalsFrozen);
+    expectTotals({150, 10, 22.4, 1.8, 164.2}, "after the edit");
+    EXPECT_EQ(dm->taItems.fieldByName(u"RECNO")->asInteger(), first);
+
+    dm->taItems.remove();
+    expectTotals({50, 0, 8, 0, 58}, "after the delete");
 }
 
 } // namespace

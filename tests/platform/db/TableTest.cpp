@@ -96,6 +96,8 @@ TEST_F(TableTest, RangesFindKeyAndLocate)
     EXPECT_FALSE(t.locate("PROD_CODE", {"b02"}));
     EXPECT_EQ(t.fieldByName(u"PROD_CODE")->asString(), "B02");
     EXPECT_TRUE(t.locate("prod_code", {"b02"}, {false, true}));
+    // A value longer than the field (15) finds nothing rather than its first 15 characters.
+    EXPECT_FALSE(t.locate("PROD_CODE", {"B02" + QString(13, 'X')}));
 }
 
 TEST_F(TableTest, RangeWithTextBoundsOnADoubleKey)

@@ -1,0 +1,125 @@
+// Makes a demo data directory a new user can log in to and sell from: the tables (through the
+// data module, from the declared schema), one company, one station, an administrator whose
+// password is printed once and stored only as a hash, payment types, the master warehouse,
+// VAT codes, product groups and twenty products with barcodes. Run it in the station's
+// working directory; it does nothing to a data directory that already has a company.
+#include "data/Data.h"
+#include "data/Passwords.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QRandomGenerator>
+#include <cstdio>
+
+namespace {
+
+void set(db::Table &t, const QVariantMap &values)
+{
+    t.append();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        t.fieldByName(it.key())->setValue(it.value());
+    t.post();
+}
+
+QString randomPassword()
+{
+    static const char letters[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    QString p;
+    for (int i = 0; i < 8; ++i)
+        p += QChar(letters[QRandomGenerator::system()->bounded(int(sizeof letters) - 1)]);
+    return p;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    try {
+        TdmRivex dm;
+        dm.DataModuleCreate();
+        if (dm.taLastno.isEmpty())
+            set(dm.taLastno,
+                {{"BRANCH", "01"}, {"TILLNO", "01"}, {"WHOUSE", "0000"}, {"POS", true},
+                    {"BOffice", true}, {"FCourt", false}, {"SYS_NAME", "Demo Till 1"},
+                    {"CSLCAT", 1}, {"SHIFTNO", 1}, {"DRAWLIMIT", 20000.0}});
+        if (!dm.taSystemId.isEmpty()) {
+            std::printf("The data directory already has a company; nothing was changed.\n");
+            return 0;
+        }
+        const QString admin = randomPassword();
+        const QString hash = data::hashPassword(admin);
+        set(dm.taSystemId,
+            {{"COMPANY", "Vendra Demo Stores"}, {"ADDRESS1", "1 Market Street"},
+                {"ADDRESS2", "Nairobi"}, {"TELEPHONE", "+254 20 000000"}, {"TERM", "01"},
+                {"SDATE", QDate(QDate::currentDate().year(), 1, 1)},
+                {"EDATE", QDate(QDate::currentDate().year(), 12, 31)}, {"VATA", 16.0},
+                {"SHIFTNO", 1}, {"STOCKCHECK", false}, {"PASSWORD", hash}, {"MPASSWORD", hash},
+                {"SPASSWORD", hash}, {"BPASSWORD", hash},
+                {"MSG1", "Thank you for shopping with us"}});
+        QVariantMap user {{"USER", "ADMIN"}, {"NAME", "Administrator"}, {"LEVEL", 9},
+            {"CATEGORY", "A"}, {"Access", "01"}, {"TPASSWORD", hash}};
+        for (int i = 1; i <= 50; ++i)
+            user.insert(QStringLiteral("MENU%1").arg(i), true);
+        set(dm.taUsers, user);
+        const char *payTypes[] = {"Cash", "Cheque", "Credit Card", "Voucher", "On Account"};
+        for (int i = 0; i < 5; ++i)
+            set(dm.taPaytypes,
+                {{"CODE", i + 1}, {"DESCRIPTION", payTypes[i]},
+                    {"CUSTNO", i < 4 ? QStringLiteral("CASH0%1").arg(i + 1) : ""}});
+        set(dm.taWhouse, {{"CODE", "0000"}, {"DESCRIPTION", "Main Store"}});
+        const double rates[] = {16.0, 0.0, 8.0, 12.0, 14.0};
+        for (int i = 0; i < 5; ++i)
+            set(dm.taVatRates,
+                {{"Code", QString(QChar('A' + i))},
+                    {"Description", QStringLiteral("VAT %1").arg(QChar('A' + i))},
+                    {"Rate", rates[i]}});
+        const char *groups[][2]
+            = {{"BAKE", "Bakery"}, {"DRNK", "Drinks"}, {"HOUS", "Household"}, {"DAIR", "Dairy"}};
+        for (const auto &g : groups)
+            set(dm.taGroups, {{"CODE", g[0]}, {"DESCRIPTION", g[1]}});
+        struct Product
+        {
+            const char *code, *name, *group;
+            double price;
+        };
+        const Product products[] = {
+            {"1001", "White Bread 400g", "BAKE", 55},
+            {"1002", "Brown Bread 400g", "BAKE", 60},
+            {"1003", "Scones 6 Pack", "BAKE", 90},
+            {"1004", "Sponge Cake", "BAKE", 250},
+            {"2001", "Soda 500ml", "DRNK", 60},
+            {"2002", "Water 1L", "DRNK", 50},
+            {"2003", "Orange Juice 1L", "DRNK", 180},
+            {"2004", "Tea Leaves 250g", "DRNK", 120},
+            {"2005", "Coffee 100g", "DRNK", 350},
+            {"3001", "Bar Soap", "HOUS", 85},
+            {"3002", "Washing Powder 1kg", "HOUS", 260},
+            {"3003", "Toilet Paper 4s", "HOUS", 160},
+            {"3004", "Matches 10s", "HOUS", 40},
+            {"3005", "Candles 6s", "HOUS", 110},
+            {"4001", "Milk 500ml", "DAIR", 55},
+            {"4002", "Yoghurt 500ml", "DAIR", 140},
+            {"4003", "Butter 250g", "DAIR", 290},
+            {"4004", "Cheese 200g", "DAIR", 420},
+            {"4005", "Eggs Tray", "DAIR", 390},
+            {"4006", "Cream 250ml", "DAIR", 210},
+        };
+        int n = 0;
+        for (const Product &p : products) {
+            const QString barcode
+                = QStringLiteral("600%1").arg(1000000 + ++n, 7, 10, QLatin1Char('0'));
+            set(dm.taStocks,
+                {{"PROD_CODE", p.code}, {"WHOUSE", "0000"}, {"PROD_NAME", p.name},
+                    {"GROUPA", p.group}, {"UNIT_PRICEINCL", p.price},
+                    {"UNIT_PRICE", p.price / 1.16}, {"CURR_COST", p.price * 0.7},
+                    {"AVG_COST", p.price * 0.7}, {"VAT_CODE", "A"}, {"ON_HAND", 100.0},
+                    {"BARCODE", barcode}});
+        }
+        std::printf("Demo data made. Log in as ADMIN with the password %s\n", qPrintable(admin));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,104 @@
+#include "data/LineValues.h"
+
+#include "data/Codes.h"
+
+#include <cmath>
+
+namespace data {
+
+namespace {
+
+using Ext = long double;
+
+// What a calculated field keeps of an extended-precision result.
+double stored(Ext x)
+{
+    return static_cast<double>(x);
+}
+
+Ext rounded(Ext x, bool round)
+{
+    return round ? roundToFiveCents(x) : x;
+}
+
+} // namespace
+
+long double roundToFiveCents(long double x)
+{
+    static constexpr Ext step = 0.05L;
+    const Ext q = x / step;
+    Ext n = std::floor(q);
+    const Ext fraction = q - n; // exact: n is q's integral part
+    if (fraction > 0.5L || (fraction == 0.5L && std::fmod(n, 2.0L) != 0))
+        n += 1;
+    if (n == 0)
+        return 0; // never a negative zero, which would show as "-0.00"
+    return n * step;
+}
+
+bool roundsToFiveCents(const QString &currencyCode, bool roundSwitch)
+{
+    return roundSwitch && currencyCode == LocalCurrency;
+}
+
+LineValues lineValues(const LineInputs &in, bool round)
+{
+    const Ext u = in.vat > 0 ? (Ext(in.vat) + 100) / 100 : 0;
+    const Ext v = in.disc > 0 ? (100 - Ext(in.disc)) / 100 : 1;
+    const Ext d = Ext(in.unitPrice) * in.quantity;
+    const Ext levyRate = Ext(in.levy) / 100;
+
+    // Each value is stored before the next one reads it, as the fields are filled in turn.
+    LineValues out;
+    if (u > 0) {
+        out.gross = stored(rounded(d / u, round));
+        out.discount = stored(out.gross - rounded(v * out.gross, round));
+        out.vat = stored(rounded(v * d, round) - (Ext(out.gross) - out.discount));
+        out.levy = stored(rounded((Ext(out.gross) - out.discount) * levyRate, round));
+    } else {
+        out.gross = stored(rounded(d, round));
+        out.discount = stored(out.gross - rounded(out.gross * v, round));
+        out.levy = stored(rounded((Ext(out.gross) - out.discount) * levyRate, round));
+        out.vat = 0;
+    }
+    out.total = stored(Ext(out.gross) - out.discount + out.vat + out.levy);
+    return out;
+}
+
+LineValues lineValuesExcludingVat(const LineInputs &in, bool round)
+{
+    LineValues out;
+    out.gross = stored(rounded(Ext(in.quantity) * in.unitPrice, round));
+    if (in.disc > 0)
+        out.discount
+            = stored(out.gross - rounded(Ext(out.gross) * (100 - Ext(in.disc)) / 100, round));
+    const Ext net = Ext(out.gross) - out.discount;
+    out.vat = stored(rounded(net * (Ext(in.vat) + 100) / 100, round) - net);
+    out.levy = stored(rounded(net * in.levy / 100, round));
+    out.total = out.gross;
+    return out;
+}
+
+double extension(double quantity, double unitPrice, bool round)
+{
+    return stored(rounded(Ext(quantity) * unitPrice, round));
+}
+
+double discountedUnitPrice(double unitPrice, double quantity, double disc)
+{
+    const Ext v = disc > 0 ? (100 - Ext(disc)) / 100 : 1;
+    if (quantity == 0)
+        return stored(unitPrice * v);
+    const Ext gross = Ext(unitPrice) * quantity;
+    return stored(unitPrice - (gross - gross * v) / quantity);
+}
+
+double productVat(double ratePercent, double priceIncl, bool round)
+{
+    const Ext u = (Ext(ratePercent) + 100) / 100;
+    if (u <= 0)
+        return 0;
+    return stored(priceIncl - rounded(priceIncl / u, round));
+}
+
+} // namespace data

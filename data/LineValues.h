@@ -1,0 +1,63 @@
+#pragma once
+
+// The arithmetic of a document line: from its quantity, unit price and discount, VAT and levy
+// percents to its gross value, discount, VAT, levy and total. Nothing here touches a table; the
+// data modules' calculated-field events read a row's inputs, call these and store the results.
+//
+// Invariants: every value comes back as the double its calculated field stores, and each step
+// reads the earlier values as stored, so a value computed here equals the field's value read
+// back; intermediate arithmetic runs in extended precision (long double), as the rule demands,
+// so values on a rounding boundary fall the same way on every run.
+
+#include <QString>
+
+namespace data {
+
+// The inputs every document line carries, as stored.
+struct LineInputs
+{
+    double quantity = 0; // may be negative
+    double unitPrice = 0; // in the document's currency
+    double disc = 0; // discount percent; not above 0 means no discount
+    double vat = 0; // VAT percent; not above 0 means no VAT
+    double levy = 0; // levy percent, charged on the discounted amount without VAT
+};
+
+// The values derived from them, as their calculated fields store them.
+struct LineValues
+{
+    double gross = 0; // GrossValue: amount without VAT before discount
+    double discount = 0; // DiscValue
+    double vat = 0; // VatValue
+    double levy = 0; // LevyValue
+    double total = 0; // Total: what the customer pays for the line
+};
+
+// x to the nearest multiple of 0.05: x / 0.05 to the nearest whole number, a value exactly
+// half-way going to the even one, times 0.05; 0.05 held in extended precision.
+long double roundToFiveCents(long double x);
+
+// Money values of a document are rounded only in the local currency and only when the station
+// asks for it; a foreign-currency document is never rounded.
+bool roundsToFiveCents(const QString &currencyCode, bool roundSwitch);
+
+// A line whose unit price includes VAT: sales, purchase, order and open-sale lines and the
+// sale queries. The VAT is the VAT contained in the discounted price; the levy comes on top.
+LineValues lineValues(const LineInputs &in, bool round);
+
+// A line whose unit price excludes VAT: requisition and issue lines. Their Total is the gross
+// value, before discount, VAT and levy.
+LineValues lineValuesExcludingVat(const LineInputs &in, bool round);
+
+// quantity x price, rounded when asked: journal account lines and stock-document lines.
+double extension(double quantity, double unitPrice, bool round);
+
+// The unit price after the line discount (Lprice of the sale query); for a quantity of 0 the
+// discounted price itself, so nothing is divided by 0.
+double discountedUnitPrice(double unitPrice, double quantity, double disc);
+
+// The VAT inside a product's VAT-inclusive price at the rate of its VAT code: the price less
+// the price without VAT, that net rounded when asked. 0 when the rate leaves no net price.
+double productVat(double ratePercent, double priceIncl, bool round);
+
+} // namespace data

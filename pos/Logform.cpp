@@ -1,0 +1,241 @@
+#include "pos/Logform.h"
+
+#include "data/Data.h"
+#include "data/Passwords.h"
+#include "data/VarGlobal.h"
+#include "platform/ui/Application.h"
+
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QValidator>
+
+TLogform *Logform = nullptr;
+
+namespace {
+
+// Upper-cases whatever reaches the edit, typed or set, as the edits have always done.
+class UpperCaseValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+// Runs a handler as the event loop would: its errors go to the default error handler, never
+// through Qt's signal machinery.
+template<typename F> void handled(F &&handler)
+{
+    ui::Application::instance()->run(std::forward<F>(handler));
+}
+
+} // namespace
+
+TLogform::TLogform(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("Logform"));
+    setWindowTitle(QStringLiteral("Login Dialog"));
+    setFixedSize(311, 186);
+
+    auto *icon = new QLabel(this);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
+    auto *product = new QLabel(QStringLiteral("Vendra"), this);
+    product->setStyleSheet(
+        QStringLiteral("color: #1f3a5f; font-size: 16pt; font-weight: bold; font-style: italic;"));
+    auto *platform = new QLabel(QStringLiteral("for Windows"), this);
+    platform->setStyleSheet(QStringLiteral("color: #1f3a5f;"));
+    auto *logo = new QVBoxLayout;
+    logo->setSpacing(0);
+    logo->addWidget(product);
+    logo->addWidget(platform);
+    auto *header = new QHBoxLayout;
+    header->addWidget(icon);
+    header->addLayout(logo);
+    header->addStretch(1);
+
+    Logname = new QLineEdit(this);
+    Logname->setObjectName(QStringLiteral("Logname"));
+    Logname->setValidator(new UpperCaseValidator(Logname));
+    Password = new QLineEdit(this);
+    Password->setObjectName(QStringLiteral("Password"));
+    Password->setValidator(new UpperCaseValidator(Password));
+    Password->setEchoMode(QLineEdit::Password);
+    Password->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
+    auto *lognameLabel = new QLabel(QStringLiteral("Login Name"), this);
+    lognameLabel->setBuddy(Logname);
+    auto *passwordLabel = new QLabel(QStringLiteral("Enter password:"), this);
+    passwordLabel->setBuddy(Password);
+    auto *fields = new QGridLayout;
+    fields->addWidget(lognameLabel, 0, 0);
+    fields->addWidget(Logname, 0, 1);
+    fields->addWidget(passwordLabel, 1, 0);
+    fields->addWidget(Password, 1, 1);
+
+    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    OKBtn->setEnabled(false);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(header);
+    layout->addLayout(fields);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+
+    connect(Password, &QLineEdit::textChanged, this,
+        [this] { handled([this] { PasswordChange(); }); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { handled([this] { OKBtnClick(); }); });
+    connect(
+        CancelBtn, &QPushButton::clicked, this, [this] { handled([this] { CancelBtnClick(); }); });
+}
+
+TLogform::~TLogform() = default;
+
+void TLogform::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    handled([this] { FormActivate(); });
+}
+
+void TLogform::FormActivate()
+{
+    db::Table &log = dmRivex->taRvLogFile;
+    log.last();
+    const QString lastUser = log.fieldByName(u"UserName")->asString();
+    Logname->setText(lastUser.isEmpty() ? QStringLiteral("ADMIN") : lastUser);
+    Password->setText(QString());
+    PasswordChange();
+    Logname->setFocus();
+}
+
+void TLogform::PasswordChange()
+{
+    OKBtn->setEnabled(!Password->text().isEmpty());
+}
+
+void TLogform::OKBtnClick()
+{
+    ++gLoginAttempts;
+    // From the fourth press on the dialog ends once this press is handled; the press itself
+    // still counts and can still log the user in.
+    m_closing = gLoginAttempts > 3;
+    std::exception_ptr failure;
+    try {
+        checkLogin();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (m_closing)
+        done(gLoginOk ? ui::mrOk : ui::mrCancel);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TLogform::CancelBtnClick()
+{
+    gLoginOk = false;
+    done(ui::mrCancel);
+}
+
+void TLogform::reject()
+{
+    CancelBtnClick();
+}
+
+void TLogform::checkLogin()
+{
+    gUserCode = Logname->text();
+    QString typed = Password->text();
+    // setText (unlike clear) also drops the edit's undo history, which holds the typed text.
+    Password->setText(QString());
+    gUserPassword.clear();
+
+    // The user is found by its code alone; a longer code typed must not match a stored one
+    // that is only its beginning, so the row found must carry the whole code.
+    db::Table &users = dmRivex->taUsers;
+    const bool found = users.locate(QStringLiteral("USER"), {gUserCode})
+        && users.fieldByName(u"USER")->asString() == gUserCode;
+    const QString storedHash = found ? users.fieldByName(u"TPASSWORD")->asString() : QString();
+    const bool verified = found && data::verifyPassword(typed, storedHash);
+    typed.fill(QChar(0)); // the only copy left of the typed text
+    if (!verified) {
+        refuse();
+        return;
+    }
+
+    gLoginOk = true;
+    gUserCode = users.fieldByName(u"USER")->asString();
+    gUserName = users.fieldByName(u"NAME")->asString();
+    gUserCategory = users.fieldByName(u"CATEGORY")->asString().left(1);
+    gUserLevel = int(users.fieldByName(u"LEVEL")->asInteger());
+    // The whole till code: access codes are as wide as the till codes they name.
+    gUserAccess = users.fieldByName(u"Access")->asString();
+    // Later password checks verify against the stored hash, never the typed text.
+    gUserPassword = storedHash;
+    gTillNo = dmRivex->taLastno.fieldByName(u"TILLNO")->asString();
+    gMultiTerminal = dmRivex->taSystemId.fieldByName(u"TERM")->asString() != QLatin1String("01");
+
+    appendLogRow();
+    m_closing = true;
+
+    if (gMultiTerminal) {
+        const bool headOfficeAdmin = gTillNo == QLatin1String("Z") && gUserLevel >= 9
+            && gUserCategory == QLatin1String("A");
+        if (!headOfficeAdmin && gTillNo != gUserAccess) {
+            ui::dialogs().showMessage(
+                QStringLiteral("You do not have enought rights to access this Warehouse !!!"));
+            gLoginOk = false;
+        }
+    }
+}
+
+// A refused pair leaves no rights behind, not even those of an earlier attempt.
+void TLogform::refuse()
+{
+    ui::dialogs().showMessage(QStringLiteral("Login not accepted !!! Exiting the Program."));
+    gLoginOk = false;
+    gUserName.clear();
+    gUserCategory.clear();
+    gUserLevel = 0;
+    gUserAccess.clear();
+    gUserPassword.clear();
+    Logname->setFocus();
+}
+
+// A login whose log row cannot be written is not complete: gLoginOk is cleared and the error
+// goes on to the caller once the log table is closed.
+void TLogform::appendLogRow()
+{
+    db::Table &log = dmRivex->taRvLogFile;
+    try {
+        log.open();
+        log.append();
+        const QDateTime now = QDateTime::currentDateTime();
+        log.fieldByName(u"UserName")->setValue(gUserCode);
+        log.fieldByName(u"LoginDate")->setValue(now.date());
+        log.fieldByName(u"LoginTime")->setValue(now.time());
+        log.post();
+    } catch (...) {
+        gLoginOk = false;
+        log.close();
+        throw;
+    }
+    log.close();
+}

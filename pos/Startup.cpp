@@ -1,0 +1,126 @@
+#include "pos/Startup.h"
+
+#include "data/Data.h"
+#include "data/Querys.h"
+#include "data/VarGlobal.h"
+#include "platform/ui/Application.h"
+#include "pos/Logform.h"
+#include "pos/Splash.h"
+#include "pos/VendraMain.h"
+
+#include <QProgressBar>
+
+namespace {
+
+// One entry of the creation order: how to create it and how to free it at the end.
+struct Creation
+{
+    const char *name;
+    int gaugeStep; // how far the gauge advances once it is created
+    std::function<void()> create;
+    std::function<void()> destroy;
+};
+
+// The windows and data modules in the order they are created. Windows join the list as they
+// are built; the main window comes first and the data modules after the login dialog.
+std::vector<Creation> creationOrder()
+{
+    return {
+        {"TVendraMain", 0, [] { VendraMain = new TVendraMain; },
+            [] {
+                delete VendraMain;
+                VendraMain = nullptr;
+            }},
+        {"TLogform", 2, [] { Logform = new TLogform; },
+            [] {
+                delete Logform;
+                Logform = nullptr;
+            }},
+        {"TdmRivex", 14,
+            [] {
+                dmRivex = new TdmRivex;
+                dmRivex->DataModuleCreate();
+            },
+            [] {
+                delete dmRivex;
+                dmRivex = nullptr;
+            }},
+        {"TdmQuery", 2,
+            [] {
+                dmQuery = new TdmQuery(*dmRivex);
+                dmQuery->DataModuleCreate();
+            },
+            [] {
+                delete dmQuery;
+                dmQuery = nullptr;
+            }},
+    };
+}
+
+std::vector<Creation> &created()
+{
+    static std::vector<Creation> list;
+    return list;
+}
+
+void freeSplash()
+{
+    if (!fmSplash)
+        return;
+    fmSplash->Loading->hide();
+    fmSplash->hide();
+    delete fmSplash;
+    fmSplash = nullptr;
+}
+
+} // namespace
+
+bool VendraStartup()
+{
+    fmSplash = new TfmSplash;
+    fmSplash->Loading->show();
+    fmSplash->show();
+    fmSplash->repaint();
+    fmSplash->Loading->setMaximum(100);
+    ui::Application::setTitle(
+        QStringLiteral("Vendra 1.01 for Windows - Retail / Wholesale Point of Sale"));
+
+    std::vector<Creation> order = creationOrder();
+    for (size_t i = 0; i < order.size(); ++i) {
+        Creation &c = order[i];
+        try {
+            c.create();
+        } catch (const std::exception &e) {
+            // A window or data module that cannot be built ends the program after its message.
+            created().push_back(c);
+            freeSplash();
+            ui::dialogs().showMessage(QString::fromUtf8(e.what()));
+            VendraShutdown();
+            return false;
+        }
+        created().push_back(c);
+        if (i == 0 && VendraMain->refused()) {
+            freeSplash();
+            VendraShutdown();
+            return false;
+        }
+        fmSplash->advance(i + 1 == order.size() ? 8 : c.gaugeStep);
+    }
+    freeSplash();
+
+    gLoginOk = false;
+    ui::dialogs().showModal(*Logform);
+    if (!gLoginOk)
+        return false;
+    VendraMain->show();
+    return true;
+}
+
+void VendraShutdown()
+{
+    std::vector<Creation> &list = created();
+    while (!list.empty()) {
+        list.back().destroy();
+        list.pop_back();
+    }
+}

@@ -1,0 +1,149 @@
+#include "data/LineValues.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using data::LineInputs;
+using data::LineValues;
+
+constexpr double Tol = 1e-9;
+
+void expectValues(const LineValues &got, const LineValues &want, const std::string &label)
+{
+    EXPECT_NEAR(got.gross, want.gross, Tol) << label;
+    EXPECT_NEAR(got.discount, want.discount, Tol) << label;
+    EXPECT_NEAR(got.vat, want.vat, Tol) << label;
+    EXPECT_NEAR(got.levy, want.levy, Tol) << label;
+    EXPECT_NEAR(got.total, want.total, Tol) << label;
+}
+
+TEST(LineValues, PriceIncludingVat)
+{
+    struct Case
+    {
+        const char *label;
+        LineInputs in; // quantity, price, disc, vat, levy
+        bool round;
+        LineValues want; // gross, discount, vat, levy, total
+    };
+    const Case cases[] = {
+        {"plain VAT line", {2, 116, 0, 16, 0}, false, {200, 0, 32, 0, 232}},
+        {"discount lowers the VAT", {2, 116, 10, 16, 0}, false, {200, 20, 28.8, 0, 208.8}},
+        {"levy on the discounted net", {2, 116, 10, 16, 2}, false, {200, 20, 28.8, 3.6, 212.4}},
+        {"no VAT", {2, 50, 10, 0, 2}, false, {100, 10, 0, 1.8, 91.8}},
+        {"negative VAT is no VAT", {2, 50, 10, -5, 2}, false, {100, 10, 0, 1.8, 91.8}},
+        {"negative discount is no discount", {2, 116, -5, 16, 0}, false, {200, 0, 32, 0, 232}},
+        {"negative quantity", {-1, 116, 0, 16, 0}, false, {-100, 0, -16, 0, -116}},
+        {"quantity 0", {0, 116, 10, 16, 2}, true, {0, 0, 0, 0, 0}},
+        {"rounded: VAT from the rounded gross", {1, 9.99, 0, 16, 0}, true,
+            {8.60, 0, 1.40, 0, 10.00}},
+        {"rounded: discount", {1, 9.99, 10, 16, 0}, true, {8.60, 0.85, 1.25, 0, 9.00}},
+        {"rounded: levy half-way goes to even", {1, 0.5, 0, 0, 25}, true, {0.5, 0, 0, 0.10, 0.60}},
+        {"unrounded: same line", {1, 9.99, 0, 16, 0}, false,
+            {9.99 / 1.16, 0, 9.99 - 9.99 / 1.16, 0, 9.99}},
+    };
+    for (const Case &c : cases)
+        expectValues(data::lineValues(c.in, c.round), c.want, c.label);
+}
+
+// The values are the stored doubles: the total is exactly the sum of the four stored parts.
+TEST(LineValues, TotalIsTheSumOfTheStoredValues)
+{
+    const LineValues v = data::lineValues({3, 19.99, 7.5, 16, 1.5}, true);
+    EXPECT_EQ(v.total, double((long double)v.gross - v.discount + v.vat + v.levy));
+    EXPECT_NEAR(v.total, 3 * 19.99 * 0.925 + v.levy, 0.05);
+}
+
+TEST(LineValues, RoundsToFiveCentsHalfToEven)
+{
+    struct Case
+    {
+        long double x, want;
+    };
+    const Case cases[] = {
+        // Exact binary halves between two multiples of 0.05 go to the even multiple.
+        {0.125L, 0.10L},
+        {0.375L, 0.40L},
+        {0.625L, 0.60L},
+        {0.875L, 0.90L},
+        {1.125L, 1.10L},
+        {-0.125L, -0.10L},
+        {-0.375L, -0.40L},
+        // Decimal amounts on a half-way point are not exact doubles: they fall where the
+        // extended-precision quotient puts them.
+        {1.025, 1.00L},
+        {1.075, 1.05L},
+        {0.025, 0.05L},
+        {8.6120689655172413793L, 8.60L},
+        {9.99, 10.00L},
+        {30.06, 30.05L},
+        {0.024L, 0},
+        {0.026L, 0.05L},
+        {-0.02L, 0},
+        {2.5L, 2.5L},
+    };
+    for (const Case &c : cases)
+        EXPECT_NEAR(double(data::roundToFiveCents(c.x)), double(c.want), 1e-12) << double(c.x);
+    EXPECT_FALSE(std::signbit(double(data::roundToFiveCents(-0.02L))));
+}
+
+TEST(LineValues, OnlyTheLocalCurrencyIsRounded)
+{
+    EXPECT_TRUE(data::roundsToFiveCents("LOC", true));
+    EXPECT_FALSE(data::roundsToFiveCents("LOC", false));
+    EXPECT_FALSE(data::roundsToFiveCents("USD", true));
+    EXPECT_FALSE(data::roundsToFiveCents("", true));
+}
+
+// Requisition and issue lines: the price excludes VAT; the total is the gross value.
+TEST(LineValues, PriceExcludingVat)
+{
+    struct Case
+    {
+        const char *label;
+        LineInputs in;
+        bool round;
+        LineValues want;
+    };
+    const Case cases[] = {
+        {"VAT added on top of the discounted net", {1, 100, 10, 16, 2}, false,
+            {100, 10, 14.4, 1.8, 100}},
+        {"rounded gross", {3, 10.02, 0, 0, 0}, true, {30.05, 0, 0, 0, 30.05}},
+        {"unrounded gross", {3, 10.02, 0, 0, 0}, false, {30.06, 0, 0, 0, 30.06}},
+        {"no discount when not above 0", {2, 10, -10, 0, 0}, false, {20, 0, 0, 0, 20}},
+        {"rounded VAT", {1, 9.99, 0, 16, 0}, true, {10.00, 0, 1.60, 0, 10.00}},
+    };
+    for (const Case &c : cases)
+        expectValues(data::lineValuesExcludingVat(c.in, c.round), c.want, c.label);
+}
+
+TEST(LineValues, ExtensionsAndSaleQueryPrices)
+{
+    EXPECT_NEAR(data::extension(3, 10.02, true), 30.05, Tol);
+    EXPECT_NEAR(data::extension(3, 10.02, false), 30.06, Tol);
+    struct Case
+    {
+        double price, quantity, disc, want;
+    };
+    const Case cases[] = {
+        {50, 2, 10, 45},
+        {50, 2, 0, 50},
+        {50, 0, 10, 45}, // nothing divided by a quantity of 0
+        {50, -2, 10, 45},
+    };
+    for (const Case &c : cases)
+        EXPECT_NEAR(data::discountedUnitPrice(c.price, c.quantity, c.disc), c.want, Tol)
+            << c.quantity << " " << c.disc;
+}
+
+TEST(LineValues, ProductVatIsTheVatInsideThePrice)
+{
+    EXPECT_NEAR(data::productVat(16, 116, false), 16, Tol);
+    EXPECT_NEAR(data::productVat(16, 10, true), 1.40, Tol);
+    EXPECT_NEAR(data::productVat(16, 10, false), 10 - 10 / 1.16, Tol);
+    EXPECT_NEAR(data::productVat(0, 10, false), 0, Tol);
+    EXPECT_EQ(data::productVat(-100, 10, false), 0); // no net price to divide by
+}
+
+} // namespace

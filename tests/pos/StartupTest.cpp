@@ -1,0 +1,96 @@
+#include "pos/Startup.h"
+#include "data/Data.h"
+#include "data/Querys.h"
+#include "data/VarGlobal.h"
+#include "platform/db/DbFixture.h"
+#include "platform/devices/SingleInstance.h"
+#include "pos/Splash.h"
+#include "pos/VendraMain.h"
+#include "support/DialogsFixture.h"
+
+namespace {
+
+// A data directory, a station working directory and a private runtime folder (so the
+// single-instance lock of one test never meets another's).
+class StartupTest : public test::DialogsFixture
+{
+protected:
+    void SetUp() override
+    {
+        DialogsFixture::SetUp();
+        ASSERT_TRUE(tmp.isValid());
+        dataDir = tmp.path() + "/data";
+        QDir().mkpath(dataDir);
+        QDir().mkpath(tmp.path() + "/station");
+        QDir().mkpath(tmp.path() + "/run");
+        test::writeClientConfig(tmp.path(), dataDir);
+        qputenv("XDG_RUNTIME_DIR", (tmp.path() + "/run").toUtf8());
+        oldDir = QDir::currentPath();
+        QDir::setCurrent(tmp.path() + "/station");
+    }
+    void TearDown() override
+    {
+        VendraShutdown();
+        QDir::setCurrent(oldDir);
+        DialogsFixture::TearDown();
+    }
+    void acceptLogin()
+    {
+        dialogs->answerModal(ui::mrOk, [](QDialog &) { gLoginOk = true; });
+    }
+
+    QTemporaryDir tmp;
+    QString dataDir, oldDir;
+};
+
+TEST_F(StartupTest, AFreshDataDirectoryReachesTheLoginAndTheMainWindow)
+{
+    acceptLogin();
+    ASSERT_TRUE(VendraStartup());
+    EXPECT_EQ(fmSplash, nullptr); // freed before the login
+    ASSERT_NE(dmRivex, nullptr);
+    EXPECT_TRUE(dmRivex->taSales.active());
+    EXPECT_EQ(dmRivex->taNextInv.recordCount(), 1); // counters have their row
+    EXPECT_NE(dmQuery, nullptr);
+    EXPECT_TRUE(VendraMain->isVisible());
+    EXPECT_EQ(
+        ui::Application::title(), "Vendra 1.01 for Windows - Retail / Wholesale Point of Sale");
+    ASSERT_EQ(dialogs->shown().size(), 1u);
+    EXPECT_EQ(dialogs->shown()[0].text, "TLogform");
+}
+
+TEST_F(StartupTest, ARefusedLoginEndsWithoutTheMainWindow)
+{
+    dialogs->answerModal(ui::mrCancel);
+    EXPECT_FALSE(VendraStartup());
+    EXPECT_FALSE(VendraMain->isVisible());
+}
+
+TEST_F(StartupTest, ASecondCopyIsRefusedBeforeTheLogin)
+{
+    devices::SingleInstance first;
+    ASSERT_TRUE(first.tryAcquire("vendra"));
+    EXPECT_FALSE(VendraStartup());
+    EXPECT_EQ(dialogs->messages(),
+        QStringList {"Another session of Vendra is already running!!!!\rYou can ONLY have "
+                     "one session open at any time!!!!"});
+    EXPECT_EQ(dmRivex, nullptr); // nothing after the main window was built
+    EXPECT_EQ(dialogs->shown().size(), 1u);
+}
+
+TEST_F(StartupTest, ATableThatCannotOpenEndsTheProgramWithItsError)
+{
+    test::writeClientConfig(tmp.path(), dataDir);
+    {
+        TdmRivex dm; // a data directory made with one key...
+        dm.DataModuleCreate();
+    }
+    test::writeClientConfig(tmp.path(), dataDir, "OTHER"); // ...opened with another
+    EXPECT_FALSE(VendraStartup());
+    // The splash says so first and goes on; the data module's failure ends the start-up.
+    EXPECT_EQ(dialogs->messages().size(), 2);
+    EXPECT_TRUE(dialogs->lastMessage().contains("wrong table password"));
+    EXPECT_EQ(dmRivex, nullptr);
+}
+
+} // namespace
