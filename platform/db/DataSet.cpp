@@ -61,7 +61,15 @@ Field *DataSet::addField(const QString &fieldName)
         throw Error(displayName(), QStringLiteral("Fields are declared before opening."));
     m_declared.push_back(std::unique_ptr<Field>(
         new Field(this, FieldDef {fieldName, FieldType::String, 0}, Field::Kind::Data, -1)));
-    return m_declared.back().get();
+    return declared(m_declared.back().get());
+}
+
+// A declared field is reachable by name at once, so events can be bound before opening.
+Field *DataSet::declared(Field *field)
+{
+    m_fields.push_back(field);
+    m_byName.insert(field->fieldName().toLower(), field);
+    return field;
 }
 
 Field *DataSet::addCalcField(const QString &fieldName, FieldType type, int size)
@@ -70,7 +78,7 @@ Field *DataSet::addCalcField(const QString &fieldName, FieldType type, int size)
         throw Error(displayName(), QStringLiteral("Fields are declared before opening."));
     m_declared.push_back(std::unique_ptr<Field>(
         new Field(this, FieldDef {fieldName, type, size}, Field::Kind::Calculated, -1)));
-    return m_declared.back().get();
+    return declared(m_declared.back().get());
 }
 
 Field *DataSet::addLookupField(const QString &fieldName, FieldType type, int size,

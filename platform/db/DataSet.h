@@ -169,6 +169,7 @@ private:
     void afterMove(bool moved);
     void fieldAssigned(Field &field);
     void bindFields();
+    Field *declared(Field *field);
     void restorePosition(const Bookmark &bookmark);
 
     Connection *m_connection = nullptr;

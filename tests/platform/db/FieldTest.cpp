@@ -70,6 +70,7 @@ TEST_F(FieldTest, PersistentFieldsAreADeclaredSubset)
     Table t(&conn, "RvSales");
     auto *type = t.addField("TRANSTYPE");
     auto *no = t.addField("TRANSNO");
+    EXPECT_EQ(t.fieldByName(u"transno"), no); // reachable before the table opens
     t.open();
     EXPECT_EQ(t.fieldNames(), QStringList({"TRANSTYPE", "TRANSNO"}));
     EXPECT_EQ(t.findField(u"CUSTNO"), nullptr);

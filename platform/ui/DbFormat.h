@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace db {
+class Field;
+}
+
+namespace ui {
+
+// Formats a number with an old-style number format: "0" and "#" digit placeholders, "." the
+// decimal point, "," anywhere in the integer part for thousands separators, quoted text and any
+// other character taken literally ("%" included: the value is not scaled), and up to three
+// sections "positive;negative;zero". Halves round away from zero on the value's 15 significant
+// digits, so 1.005 shows as "1.01". An empty format gives the general 15-digit form.
+QString formatFloat(double value, const QString &format);
+
+// Formats a date or time with an old-style date format: d dd ddd dddd, m mm mmm mmmm (minutes
+// right after h or hh), yy yyyy, h hh, n nn, s ss, am/pm, quoted text. Empty gives "dd/mm/yyyy".
+QString formatDateTime(const QDateTime &value, const QString &format);
+
+// A field's value as controls, reports and receipts show it: its displayFormat applied to
+// numbers, dates and times ("dd/mm/yyyy" when it has none); a Boolean's format is "yes;no".
+// A null value shows as an empty text.
+QString formatValue(const db::Field &field);
+
+} // namespace ui

@@ -1,0 +1,626 @@
+#include "platform/ui/DbGrid.h"
+
+#include "platform/db/Field.h"
+#include "platform/ui/DbFormat.h"
+#include "platform/ui/DbLink.h"
+
+#include <QHeaderView>
+
+namespace ui {
+
+namespace {
+constexpr int kBlock = 64; // rows read at a time
+constexpr int kCacheRows = 16 * kBlock; // rows kept
+
+// Marks the model's own changes of its rows while they last.
+struct Changing
+{
+    explicit Changing(bool &flag)
+        : m_flag(flag)
+    {
+        m_flag = true;
+    }
+    ~Changing() { m_flag = false; }
+    bool &m_flag;
+};
+
+bool isNumber(db::FieldType type)
+{
+    using db::FieldType;
+    return type == FieldType::Double || type == FieldType::Integer || type == FieldType::SmallInt
+        || type == FieldType::AutoInc;
+}
+} // namespace
+
+// The model's own trip through the data set: controls stay quiet on the way, and the cursor
+// ends where it started.
+class DbGridModel::Walk
+{
+public:
+    Walk(const DbGridModel &model, db::DataSet *ds)
+        : m_model(model)
+        , m_ds(ds)
+        , m_home(ds->bookmark())
+    {
+        m_model.m_busy = true;
+        m_ds->disableControls();
+    }
+    ~Walk()
+    {
+        try {
+            if (m_home.isValid())
+                m_ds->gotoBookmark(m_home);
+        } catch (...) {
+            // The record went while we walked; the data set re-syncs on its next move.
+        }
+        m_ds->enableControls(); // tells the controls; the model ignores it while busy
+        m_model.m_busy = false;
+    }
+    Walk(const Walk &) = delete;
+    Walk &operator=(const Walk &) = delete;
+
+    void go(const db::Bookmark &b)
+    {
+        m_ds->gotoBookmark(b);
+        ++m_model.m_visited;
+    }
+    // One step; false at either end.
+    bool step(bool forward)
+    {
+        forward ? m_ds->next() : m_ds->prior();
+        if (forward ? m_ds->eof() : m_ds->bof())
+            return false;
+        ++m_model.m_visited;
+        return true;
+    }
+    qint64 id() const { return m_ds->bookmark().id; }
+    const db::Bookmark &home() const { return m_home; }
+
+private:
+    const DbGridModel &m_model;
+    db::DataSet *m_ds;
+    db::Bookmark m_home;
+};
+
+DbGridModel::DbGridModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{ }
+
+DbGridModel::~DbGridModel()
+{
+    if (m_source)
+        m_source->removeListener(m_listener);
+}
+
+void DbGridModel::setDataSource(db::DataSource *source)
+{
+    if (m_source == source)
+        return;
+    if (m_source)
+        m_source->removeListener(m_listener);
+    m_source = source;
+    m_listener = 0;
+    if (m_source)
+        m_listener = m_source->addListener([this](auto e, auto *) { event(e); });
+    resetAll();
+}
+
+void DbGridModel::setColumns(const QList<DbGridColumn> &columns)
+{
+    m_userColumns = columns;
+    resetAll();
+}
+
+db::DataSet *DbGridModel::dataSet() const
+{
+    return m_source ? m_source->dataSet() : nullptr;
+}
+
+db::Field *DbGridModel::columnField(int column) const
+{
+    db::DataSet *ds = dataSet();
+    if (!ds || !ds->active() || column < 0 || column >= m_columns.size())
+        return nullptr;
+    return ds->findField(m_columns[column].fieldName);
+}
+
+bool DbGridModel::canWalk() const
+{
+    db::DataSet *ds = dataSet();
+    return ds && ds->active() && ds->state() == db::DataSetState::Browse && !ds->controlsDisabled()
+        && !m_busy;
+}
+
+// ---- following the data set ---------------------------------------------------------------
+
+void DbGridModel::event(db::DataSource::Event event)
+{
+    using E = db::DataSource::Event;
+    if (m_busy)
+        return;
+    switch (event) {
+    case E::Destroyed:
+        m_source = nullptr;
+        m_listener = 0;
+        resetAll();
+        break;
+    case E::ActiveChanged:
+        resetAll();
+        break;
+    case E::StateChanged:
+        stateChanged();
+        break;
+    case E::Scrolled:
+        scrolled();
+        break;
+    case E::FieldChanged:
+        rowChanged(m_current);
+        break;
+    }
+}
+
+void DbGridModel::resetAll()
+{
+    db::DataSet *ds = dataSet();
+    const bool open = ds && ds->active();
+    m_columns = m_userColumns;
+    if (m_columns.isEmpty() && open)
+        for (const db::Field *f : ds->fields())
+            if (f->visible)
+                m_columns << DbGridColumn {f->fieldName(), {}, 0};
+    for (DbGridColumn &c : m_columns) {
+        const db::Field *f = open ? ds->findField(c.fieldName) : nullptr;
+        if (c.title.isEmpty())
+            c.title = f && !f->displayLabel.isEmpty() ? f->displayLabel : c.fieldName;
+    }
+    m_stale = false;
+    resetRows(open ? ds->recordCount() : 0);
+    setCurrent(open ? findCurrent() : -1);
+}
+
+void DbGridModel::resetRows(int count)
+{
+    const Changing changing(m_changing);
+    beginResetModel();
+    m_cache.clear();
+    m_rowOf.clear();
+    m_insertRow = -1;
+    m_current = -1;
+    m_currentId = 0;
+    m_count = count;
+    endResetModel();
+}
+
+void DbGridModel::stateChanged()
+{
+    db::DataSet *ds = dataSet();
+    if (!ds)
+        return;
+    if (ds->state() == db::DataSetState::Insert && m_insertRow < 0) {
+        // The new record shows before the current one until it is posted.
+        const int row = std::max(m_current, 0);
+        const Changing changing(m_changing);
+        beginInsertRows({}, row, row);
+        m_insertRow = row;
+        endInsertRows();
+        setCurrent(row);
+    } else if (ds->state() == db::DataSetState::Browse) {
+        m_stale = true; // the Scrolled that follows re-syncs
+    }
+    rowChanged(m_current);
+}
+
+void DbGridModel::scrolled()
+{
+    db::DataSet *ds = dataSet();
+    if (!ds || !ds->active())
+        return;
+    if (ds->state() != db::DataSetState::Browse) {
+        rowChanged(m_current);
+        return;
+    }
+    const qint64 id = ds->bookmark().id;
+    // The same record again: re-read (refresh, or the end of someone's quiet walk).
+    if (m_stale || m_insertRow >= 0 || id == m_currentId) {
+        resync();
+        return;
+    }
+    if (ds->bof() || ds->eof()) {
+        // first() or last(): also how a new view (filter, range, master record) begins, so
+        // the rows are kept only when the count and the record at that end still agree.
+        const int count = ds->recordCount();
+        const int row = ds->bof() ? 0 : count - 1;
+        if (count != m_count || knownRow(id) != row)
+            resetRows(count);
+        setCurrent(ds->hasRecord() ? row : -1);
+        return;
+    }
+    if (const int row = knownRow(id); row >= 0) {
+        const QStringList texts = currentTexts();
+        if (m_cache[row].texts != texts) {
+            m_cache[row].texts = texts;
+            rowChanged(row);
+        }
+        setCurrent(row);
+        return;
+    }
+    const int count = ds->recordCount();
+    if (count != m_count)
+        resetRows(count);
+    setCurrent(findCurrent());
+}
+
+void DbGridModel::resync()
+{
+    m_stale = false;
+    if (m_insertRow >= 0) {
+        const Changing changing(m_changing);
+        beginRemoveRows({}, m_insertRow, m_insertRow);
+        m_insertRow = -1;
+        endRemoveRows();
+    }
+    db::DataSet *ds = dataSet();
+    const int count = ds->recordCount();
+    const db::Bookmark here = ds->bookmark();
+    const int row = count == m_count && here.isValid() ? knownRow(here.id) : -1;
+    if (row >= 0 && keepsPlace(row)) {
+        // The records kept their places: keep the rows, read their texts again.
+        m_cache.clear();
+        m_rowOf.clear();
+        remember(row, Row {here, currentTexts()});
+        if (m_count > 0)
+            emit dataChanged(index(0, 0), index(m_count - 1, std::max(columnCount() - 1, 0)));
+        setCurrent(row);
+        return;
+    }
+    resetRows(count);
+    setCurrent(findCurrent());
+}
+
+// Whether the current record still lies between the records cached around its row.
+bool DbGridModel::keepsPlace(int row)
+{
+    const auto before = m_cache.find(row - 1), after = m_cache.find(row + 1);
+    if ((row > 0 && before == m_cache.end()) || (row < m_count - 1 && after == m_cache.end()))
+        return false;
+    if (!canWalk())
+        return false;
+    try {
+        Walk walk(*this, dataSet());
+        const bool hasBefore = walk.step(false);
+        if (hasBefore != (row > 0) || (hasBefore && walk.id() != before->second.bookmark.id))
+            return false;
+        walk.go(walk.home());
+        const bool hasAfter = walk.step(true);
+        return hasAfter == (row < m_count - 1)
+            && (!hasAfter || walk.id() == after->second.bookmark.id);
+    } catch (...) {
+        return false;
+    }
+}
+
+// The row of the current record: steps out from it in both directions, further each round,
+// until a cached row or an end of the data set tells where it stands.
+int DbGridModel::findCurrent()
+{
+    db::DataSet *ds = dataSet();
+    if (!ds || !ds->active() || !ds->hasRecord() || m_count == 0)
+        return -1;
+    const qint64 id = ds->bookmark().id;
+    if (const int row = knownRow(id); row >= 0)
+        return row;
+    if (!canWalk())
+        return std::clamp(m_current, 0, m_count - 1);
+    try {
+        Walk walk(*this, ds);
+        db::Bookmark back = walk.home(), ahead = walk.home();
+        int backSteps = 0, aheadSteps = 0;
+        for (int span = 8;; span *= 2) {
+            walk.go(back);
+            for (int i = 0; i < span; ++i) {
+                if (!walk.step(false))
+                    return std::min(backSteps, m_count - 1);
+                ++backSteps;
+                if (const int known = knownRow(walk.id()); known >= 0)
+                    return std::min(known + backSteps, m_count - 1);
+            }
+            back = ds->bookmark();
+            walk.go(ahead);
+            for (int i = 0; i < span; ++i) {
+                if (!walk.step(true))
+                    return std::max(m_count - 1 - aheadSteps, 0);
+                ++aheadSteps;
+                if (const int known = knownRow(walk.id()); known >= 0)
+                    return std::max(known - aheadSteps, 0);
+            }
+            ahead = ds->bookmark();
+        }
+    } catch (...) {
+        return 0;
+    }
+}
+
+void DbGridModel::setCurrent(int row)
+{
+    db::DataSet *ds = dataSet();
+    m_current = row;
+    m_currentId = ds && ds->active() && row >= 0 ? ds->bookmark().id : 0;
+    if (row >= 0 && row != m_insertRow && m_currentId != 0)
+        remember(storeRow(row), Row {ds->bookmark(), currentTexts()});
+    emit currentRowChanged(row);
+}
+
+void DbGridModel::rowChanged(int row)
+{
+    if (row >= 0 && row < rowCount() && columnCount() > 0)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+// ---- reading rows -------------------------------------------------------------------------
+
+QStringList DbGridModel::currentTexts() const
+{
+    QStringList texts;
+    for (int c = 0; c < m_columns.size(); ++c) {
+        const db::Field *f = columnField(c);
+        texts << (f ? formatValue(*f) : QString());
+    }
+    return texts;
+}
+
+int DbGridModel::storeRow(int viewRow) const
+{
+    if (m_insertRow < 0 || viewRow < m_insertRow)
+        return viewRow;
+    return viewRow == m_insertRow ? -1 : viewRow - 1;
+}
+
+void DbGridModel::remember(int row, Row r) const
+{
+    if (auto old = m_cache.find(row); old != m_cache.end())
+        m_rowOf.remove(old->second.bookmark.id);
+    m_rowOf.insert(r.bookmark.id, row);
+    m_cache[row] = std::move(r);
+}
+
+// Reads the block of rows holding a row, from the nearest known place, then drops the cached
+// rows furthest from it.
+void DbGridModel::fetch(int row) const
+{
+    db::DataSet *ds = dataSet();
+    const int start = row - row % kBlock;
+    const int end = std::min(start + kBlock, m_count);
+    enum { First, Last, Cached } from = First;
+    int fromRow = 0;
+    if (m_count - 1 - start < start) {
+        from = Last;
+        fromRow = m_count - 1;
+    }
+    db::Bookmark anchor;
+    auto consider = [&](std::map<int, Row>::const_iterator it) {
+        if (it != m_cache.end() && std::abs(it->first - start) < std::abs(fromRow - start)) {
+            from = Cached;
+            fromRow = it->first;
+            anchor = it->second.bookmark;
+        }
+    };
+    auto it = m_cache.lower_bound(start);
+    consider(it);
+    if (it != m_cache.begin())
+        consider(std::prev(it));
+    try {
+        Walk walk(*this, ds);
+        if (from == Cached) {
+            walk.go(anchor);
+        } else {
+            from == First ? ds->first() : ds->last();
+            ++m_visited;
+        }
+        for (int r = fromRow; r != start;)
+            if (!walk.step(r < start))
+                return; // fewer records than counted: the next re-sync tells
+            else
+                r += r < start ? 1 : -1;
+        for (int r = start; r < end; ++r) {
+            if (r > start && !walk.step(true))
+                break;
+            remember(r, Row {ds->bookmark(), currentTexts()});
+        }
+    } catch (...) {
+        return; // a record went meanwhile; the rows show empty until the next re-sync
+    }
+    while (int(m_cache.size()) > kCacheRows) {
+        const auto first = m_cache.begin();
+        const auto last = std::prev(m_cache.end());
+        const auto drop = row - first->first > last->first - row ? first : last;
+        m_rowOf.remove(drop->second.bookmark.id);
+        m_cache.erase(drop);
+    }
+}
+
+bool DbGridModel::moveTo(int row)
+{
+    db::DataSet *ds = dataSet();
+    if (!ds || !ds->active() || row < 0 || row >= rowCount())
+        return false;
+    if (row == m_current || m_changing)
+        return true; // the view's current row moving with the rows is no move of the cursor
+    // The rows may move when a pending edit posts: aim by bookmark when the row was read.
+    const auto cached = m_cache.find(storeRow(row));
+    const db::Bookmark mark = cached != m_cache.end() ? cached->second.bookmark : db::Bookmark {};
+    const bool moved = runAction([&] {
+        ds->checkBrowseMode(); // a post shows in the rows before the move
+        // One notice at the end instead of one per step.
+        ds->disableControls();
+        try {
+            // From the nearest of the cached row, the current row, the first and the last.
+            const int toLast = m_count - 1 - row;
+            const int fromCurrent = m_current >= 0 ? std::abs(row - m_current) : m_count;
+            if (mark.isValid()) {
+                ds->gotoBookmark(mark);
+            } else if (row <= fromCurrent && row <= toLast) {
+                ds->first();
+                ds->moveBy(row);
+            } else if (toLast < fromCurrent) {
+                ds->last();
+                ds->moveBy(-toLast);
+            } else {
+                ds->moveBy(row - m_current);
+            }
+        } catch (...) {
+            ds->enableControls();
+            throw;
+        }
+        ds->enableControls();
+    });
+    if (m_current != row)
+        emit currentRowChanged(m_current); // puts the view back on the cursor
+    return moved;
+}
+
+// ---- the model interface ------------------------------------------------------------------
+
+int DbGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_count + (m_insertRow >= 0 ? 1 : 0);
+}
+
+int DbGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant DbGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const db::Field *f = columnField(index.column());
+    if (role == Qt::TextAlignmentRole)
+        return f && isNumber(f->dataType()) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                            : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    const db::DataSet *ds = dataSet();
+    if (index.row() == m_current && ds && !ds->controlsDisabled()) // the buffer, as typed
+        return !f ? QString() : role == Qt::EditRole ? f->asString() : formatValue(*f);
+    const int row = storeRow(index.row());
+    auto it = m_cache.find(row);
+    if (it == m_cache.end() && row >= 0 && canWalk()) {
+        fetch(row);
+        it = m_cache.find(row);
+    }
+    return it == m_cache.end() ? QString() : it->second.texts.value(index.column());
+}
+
+QVariant DbGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
+        && section < m_columns.size())
+        return m_columns[section].title;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags DbGridModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    const db::Field *f = columnField(index.column());
+    if (!m_readOnly && f && f->kind() == db::Field::Kind::Data && canModify(f->dataSet()))
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool DbGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (m_readOnly || role != Qt::EditRole || !index.isValid() || !moveTo(index.row()))
+        return false;
+    db::Field *f = columnField(index.column());
+    return f && runAction([&] { f->setAsString(value.toString()); });
+}
+
+// ---- the view -----------------------------------------------------------------------------
+
+DbGrid::DbGrid(QWidget *parent)
+    : QTableView(parent)
+    , m_model(new DbGridModel(this))
+{
+    setModel(m_model);
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(SingleSelection);
+    setEditTriggers(NoEditTriggers);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed); // rows are never measured
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setHighlightSections(false);
+    connect(m_model, &DbGridModel::currentRowChanged, this, &DbGrid::followCursor);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DbGrid::applyWidths);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        [this](const QModelIndex &current) {
+            if (!m_following && current.isValid())
+                m_model->moveTo(current.row());
+        });
+    applyWidths();
+}
+
+void DbGrid::setReadOnly(bool on)
+{
+    m_model->setReadOnly(on);
+    setEditTriggers(on ? NoEditTriggers : DoubleClicked | EditKeyPressed | AnyKeyPressed);
+}
+
+void DbGrid::followCursor(int row)
+{
+    m_following = true;
+    if (row < 0) {
+        selectionModel()->clear();
+    } else {
+        const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+        const QModelIndex index = m_model->index(row, column);
+        selectionModel()->setCurrentIndex(
+            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(index);
+    }
+    m_following = false;
+}
+
+void DbGrid::applyWidths()
+{
+    QStringList names;
+    for (const DbGridColumn &col : m_model->columns())
+        names << col.fieldName + '\n' + QString::number(col.width);
+    if (names == m_widthsFor)
+        return; // the same columns: keep what the user sized
+    m_widthsFor = names;
+    const int charWidth = fontMetrics().averageCharWidth();
+    for (int c = 0; c < m_model->columns().size(); ++c) {
+        const DbGridColumn &col = m_model->columns()[c];
+        if (col.width > 0) {
+            setColumnWidth(c, col.width);
+            continue;
+        }
+        int chars = 10;
+        if (const db::Field *f = m_model->columnField(c)) {
+            using db::FieldType;
+            switch (f->dataType()) {
+            case FieldType::String:
+                chars = f->size();
+                break;
+            case FieldType::Double:
+                chars = 14;
+                break;
+            case FieldType::Memo:
+                chars = 30;
+                break;
+            case FieldType::Boolean:
+                chars = 5;
+                break;
+            default:
+                break;
+            }
+        }
+        chars = std::clamp(std::max<int>(chars, col.title.size()), 4, 40);
+        setColumnWidth(c, chars * charWidth + 12);
+    }
+}
+
+} // namespace ui

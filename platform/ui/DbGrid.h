@@ -1,0 +1,129 @@
+#pragma once
+
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QTableView>
+#include <map>
+
+namespace ui {
+
+struct DbGridColumn
+{
+    QString fieldName;
+    QString title; // the field's display label, or its name, when empty
+    int width = 0; // pixels; 0 sizes the column from the field
+};
+
+// The rows of a data set as a table model, read through the data set's own cursor. A row is
+// read by moving the cursor there from the nearest known place (a cached row, the first or the
+// last record) and back, a block at a time, into a bounded cache; so a big table is never
+// copied, and only the rows shown are read. The data set's current record is the current row;
+// it is always read from the record buffer, so edits show as they are typed.
+//
+// Rows are read only while the data set browses with its controls enabled: moving a data set
+// in edit would post it, and one walked with its controls disabled belongs to its walker.
+class DbGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit DbGridModel(QObject *parent = nullptr);
+    ~DbGridModel() override;
+
+    void setDataSource(db::DataSource *source);
+    db::DataSource *dataSource() const { return m_source; }
+    // The columns to show; none shows every visible field of the data set.
+    void setColumns(const QList<DbGridColumn> &columns);
+    const QList<DbGridColumn> &columns() const { return m_columns; } // as shown, with titles
+    db::Field *columnField(int column) const;
+    void setReadOnly(bool on) { m_readOnly = on; }
+    bool isReadOnly() const { return m_readOnly; }
+
+    int currentRow() const { return m_current; }
+    // Makes a row's record current; false when the data set refused to move (the error is
+    // shown) and the current row stays.
+    bool moveTo(int row);
+    // Records the model read or stepped over, for tests and tuning.
+    int recordsVisited() const { return m_visited; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(
+        int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(
+        const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+signals:
+    void currentRowChanged(int row);
+
+private:
+    struct Row
+    {
+        db::Bookmark bookmark;
+        QStringList texts;
+    };
+    class Walk;
+
+    db::DataSet *dataSet() const;
+    bool canWalk() const;
+    void event(db::DataSource::Event event);
+    void resetAll();
+    void resetRows(int count);
+    void stateChanged();
+    void scrolled();
+    void resync();
+    void setCurrent(int row);
+    int findCurrent();
+    bool keepsPlace(int row);
+    QStringList currentTexts() const;
+    void fetch(int row) const;
+    void remember(int row, Row r) const;
+    int storeRow(int viewRow) const;
+    int knownRow(qint64 id) const { return m_rowOf.value(id, -1); }
+    void rowChanged(int row);
+
+    db::DataSource *m_source = nullptr;
+    int m_listener = 0;
+    QList<DbGridColumn> m_userColumns, m_columns;
+    int m_count = 0; // records in view
+    int m_current = -1; // the current record's row
+    qint64 m_currentId = 0;
+    int m_insertRow = -1; // the row of a record being inserted
+    bool m_stale = false; // posted, cancelled or deleted: the rows may have moved
+    bool m_readOnly = true;
+    mutable bool m_busy = false; // walking the data set
+    bool m_changing = false; // adding, removing or resetting rows
+    mutable int m_visited = 0;
+    mutable std::map<int, Row> m_cache; // by row of the data set (the inserted row aside)
+    mutable QHash<qint64, int> m_rowOf; // cached rows by record id
+};
+
+// A grid over a data source: a table view of a DbGridModel whose current row follows the data
+// set's cursor, and whose clicks and keys move it. Read-only unless asked; an edited cell
+// writes its field, and leaving the row posts it (the data set posts on any move).
+class DbGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit DbGrid(QWidget *parent = nullptr);
+
+    void setDataSource(db::DataSource *source) { m_model->setDataSource(source); }
+    db::DataSource *dataSource() const { return m_model->dataSource(); }
+    void setColumns(const QList<DbGridColumn> &columns) { m_model->setColumns(columns); }
+    void setReadOnly(bool on);
+    bool isReadOnly() const { return m_model->isReadOnly(); }
+    DbGridModel *gridModel() const { return m_model; }
+
+private:
+    void followCursor(int row);
+    void applyWidths();
+    DbGridModel *m_model;
+    QStringList m_widthsFor; // the columns the widths were set for
+    bool m_following = false;
+};
+
+} // namespace ui

@@ -1,0 +1,255 @@
+#include "DbUiFixture.h"
+
+#include "platform/ui/DbGrid.h"
+
+#include <QHeaderView>
+
+namespace {
+
+using db::DataSetState;
+
+const QString kMoney = QStringLiteral("###,###,##0.00");
+
+class DbGridTest : public test::DbUiFixture
+{
+protected:
+    // Stock rows P00000, P00001, ... of warehouse 0001, quantity row x 1000.5.
+    void fillStocks(int rows)
+    {
+        conn.open();
+        conn.startTransaction();
+        db::Table t(&conn, "RvStocks");
+        t.open();
+        for (int i = 0; i < rows; ++i)
+            t.appendRecord({"0001", code(i), {}, {}, i * 1000.5});
+        conn.commit();
+    }
+    static QString code(int row) { return QStringLiteral("P%1").arg(row, 5, 10, QChar('0')); }
+
+    // A grid over stocks in code order, showing code, name and quantity.
+    void bind()
+    {
+        stocks.addField("WHOUSE")->visible = false;
+        stocks.addField("PROD_CODE");
+        stocks.addField("PROD_NAME")->displayLabel = "Description";
+        stocks.addField("QTY")->displayFormat = kMoney;
+        stocks.setIndexName("PRIMARY");
+        stocks.open();
+        grid.setDataSource(&ds);
+        model = grid.gridModel();
+    }
+    QString cell(int row, int column) const
+    {
+        return model->data(model->index(row, column)).toString();
+    }
+    QString current() const { return stocks.fieldByName(u"PROD_CODE")->asString(); }
+
+    db::Table stocks {&conn, "RvStocks"};
+    db::DataSource ds {&stocks};
+    ui::DbGrid grid;
+    ui::DbGridModel *model = nullptr;
+};
+
+TEST_F(DbGridTest, ShowsTheVisibleFieldsOrTheChosenColumnsWithTheirFormats)
+{
+    addStock("0001", "A01", 1234.5, "Alpha");
+    addStock("0001", "B02", 3, "Beta");
+    bind();
+    ASSERT_EQ(model->rowCount(), 2);
+    ASSERT_EQ(model->columnCount(), 3);
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "Description");
+    EXPECT_EQ(cell(0, 2), "1,234.50");
+    EXPECT_EQ(cell(1, 0), "B02");
+    EXPECT_EQ(cell(1, 1), "Beta");
+    EXPECT_EQ(model->data(model->index(0, 2), Qt::TextAlignmentRole).toInt(),
+        int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_FALSE(model->flags(model->index(0, 0)) & Qt::ItemIsEditable);
+
+    grid.setColumns({{"QTY", "Quantity", 80}, {"PROD_CODE", {}, 0}});
+    ASSERT_EQ(model->columnCount(), 2);
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), "Quantity");
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "PROD_CODE");
+    EXPECT_EQ(grid.columnWidth(0), 80);
+    EXPECT_EQ(cell(1, 0), "3.00");
+
+    stocks.close();
+    EXPECT_EQ(model->rowCount(), 0);
+}
+
+TEST_F(DbGridTest, TheCurrentRowFollowsTheCursorAndClicksAndKeysMoveIt)
+{
+    fillStocks(5);
+    bind();
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    stocks.next();
+    EXPECT_EQ(model->currentRow(), 1);
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+    ASSERT_TRUE(stocks.locate("PROD_CODE", {code(3)}));
+    EXPECT_EQ(grid.currentIndex().row(), 3);
+
+    grid.setCurrentIndex(model->index(0, 1));
+    EXPECT_EQ(current(), code(0));
+    key(&grid, Qt::Key_Down);
+    EXPECT_EQ(current(), code(1));
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+    EXPECT_EQ(grid.currentIndex().column(), 1); // the column stays
+}
+
+TEST_F(DbGridTest, ANewViewShowsItsOwnRows)
+{
+    fillStocks(5);
+    bind();
+    for (int r = 0; r < 5; ++r)
+        cell(r, 0);
+    stocks.last();
+    stocks.setFilter(db::Filter::ne("PROD_CODE", code(2)));
+    stocks.setFiltered(true);
+    ASSERT_EQ(model->rowCount(), 4);
+    EXPECT_EQ(model->currentRow(), 0);
+    EXPECT_EQ(cell(2, 0), code(3));
+    stocks.last();
+    EXPECT_EQ(model->currentRow(), 3);
+    EXPECT_EQ(cell(3, 0), code(4));
+}
+
+TEST_F(DbGridTest, ADetailGridFollowsItsMastersRecord)
+{
+    db::Table sales(&conn, "RvSales");
+    sales.setIndexName("IDXLINENO_TYPE_TRANSNO");
+    sales.open();
+    sales.appendRecord({"INV", "1", 1});
+    sales.appendRecord({"INV", "2", 2});
+    db::Table items(&conn, "Rvitems");
+    items.open();
+    for (int line : {1, 1, 2, 2})
+        items.appendRecord(
+            {line, "INV", {}, QStringLiteral("L%1-%2").arg(line).arg(items.recordCount())});
+    items.close();
+    sales.first();
+    db::DataSource dsSales(&sales);
+    items.setIndexName("IDXITEMS_LINENO_TRANSTYPE");
+    items.setMasterSource(&dsSales, "LINENO");
+    items.open();
+    db::DataSource dsItems(&items);
+    grid.setDataSource(&dsItems);
+    grid.setColumns({{"PROD_CODE", {}, 0}});
+    model = grid.gridModel();
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(cell(0, 0), "L1-0");
+    EXPECT_EQ(cell(1, 0), "L1-1");
+
+    sales.next(); // the same number of lines, other records
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->currentRow(), 0);
+    EXPECT_EQ(cell(0, 0), "L2-2");
+    EXPECT_EQ(cell(1, 0), "L2-3");
+}
+
+TEST_F(DbGridTest, InsertShowsANewRowAndPostCancelAndDeleteReorderTheRows)
+{
+    fillStocks(3);
+    bind();
+    for (int r = 0; r < 3; ++r)
+        cell(r, 0); // as a painting grid reads them
+    stocks.next();
+    stocks.insert();
+    ASSERT_EQ(model->rowCount(), 4);
+    EXPECT_EQ(model->currentRow(), 1); // before the record it was on
+    EXPECT_EQ(cell(1, 0), "");
+    EXPECT_EQ(cell(2, 0), code(1));
+    stocks.fieldByName(u"PROD_CODE")->setValue("Z99");
+    stocks.fieldByName(u"WHOUSE")->setValue("0001");
+    EXPECT_EQ(cell(1, 0), "Z99"); // typed values show at once
+    stocks.post();
+    ASSERT_EQ(model->rowCount(), 4);
+    EXPECT_EQ(model->currentRow(), 3); // in its place by the index
+    EXPECT_EQ(grid.currentIndex().row(), 3);
+    EXPECT_EQ(cell(1, 0), code(1));
+    EXPECT_EQ(cell(3, 0), "Z99");
+
+    stocks.first();
+    stocks.insert();
+    EXPECT_EQ(model->rowCount(), 5);
+    stocks.cancel();
+    EXPECT_EQ(model->rowCount(), 4);
+    EXPECT_EQ(model->currentRow(), 0);
+    EXPECT_EQ(cell(0, 0), code(0));
+
+    stocks.next();
+    stocks.remove();
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(model->currentRow(), 1);
+    EXPECT_EQ(cell(1, 0), code(2));
+    EXPECT_EQ(cell(2, 0), "Z99");
+}
+
+TEST_F(DbGridTest, AnEditedCellWritesItsFieldAndLeavingTheRowPosts)
+{
+    fillStocks(3);
+    bind();
+    grid.setReadOnly(false);
+    ASSERT_TRUE(model->flags(model->index(1, 2)) & Qt::ItemIsEditable);
+
+    EXPECT_TRUE(model->setData(model->index(1, 2), "12.5"));
+    EXPECT_EQ(current(), code(1));
+    EXPECT_EQ(stocks.state(), DataSetState::Edit);
+    EXPECT_EQ(cell(1, 2), "12.50");
+
+    EXPECT_FALSE(model->setData(model->index(1, 2), "abc"));
+    EXPECT_EQ(dialogs->messages().size(), 1);
+    EXPECT_EQ(cell(1, 2), "12.50");
+
+    grid.setCurrentIndex(model->index(0, 0));
+    EXPECT_EQ(stocks.state(), DataSetState::Browse);
+    EXPECT_EQ(current(), code(0));
+    EXPECT_EQ(cell(1, 2), "12.50");
+    db::Table check(&conn, "RvStocks");
+    check.open();
+    ASSERT_TRUE(check.locate("PROD_CODE", {code(1)}));
+    EXPECT_EQ(check.fieldByName(u"QTY")->asFloat(), 12.5);
+}
+
+TEST_F(DbGridTest, ABigTableIsReadOnlyWhereTheGridLooks)
+{
+    const int rows = 10000;
+    fillStocks(rows);
+    bind();
+    grid.resize(500, 300);
+    grid.show();
+    QApplication::processEvents(); // paints the first rows
+    ASSERT_EQ(model->rowCount(), rows);
+    EXPECT_EQ(cell(0, 0), code(0));
+    EXPECT_EQ(cell(5, 2), "5,002.50");
+
+    stocks.last();
+    EXPECT_EQ(model->currentRow(), rows - 1);
+    EXPECT_EQ(grid.currentIndex().row(), rows - 1);
+    QApplication::processEvents();
+    EXPECT_EQ(cell(rows - 2, 0), code(rows - 2));
+    EXPECT_EQ(cell(rows - 1, 2), "10,003,999.50");
+    stocks.moveBy(-3);
+    EXPECT_EQ(grid.currentIndex().row(), rows - 4);
+
+    grid.setCurrentIndex(model->index(rows - 50, 0));
+    EXPECT_EQ(current(), code(rows - 50));
+    key(&grid, Qt::Key_Up);
+    EXPECT_EQ(current(), code(rows - 51));
+    stocks.first();
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    QApplication::processEvents();
+    QKeyEvent ctrlEnd(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QApplication::sendEvent(&grid, &ctrlEnd);
+    EXPECT_EQ(current(), code(rows - 1));
+    EXPECT_EQ(grid.currentIndex().row(), rows - 1);
+    QApplication::processEvents();
+    EXPECT_LT(model->recordsVisited(), 1000) << "the grid walked the table";
+
+    // A jump far from any row read is found, and the rows around it are right.
+    ASSERT_TRUE(stocks.locate("PROD_CODE", {code(7000)}));
+    EXPECT_EQ(model->currentRow(), 7000);
+    EXPECT_EQ(cell(6999, 0), code(6999));
+    EXPECT_EQ(cell(7001, 0), code(7001));
+    EXPECT_EQ(current(), code(7000));
+}
+
+} // namespace
