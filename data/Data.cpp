@@ -6,6 +6,13 @@
 // closed table does nothing; a counter table is closed again after every number drawn; the
 // document totals are the sums of the current document's line values, recomputed after every
 // post or delete of one of its lines unless frozen, and a line's post lifts the freeze.
+//
+// Numbering: every number (internal line number, visible document number, ledger reference) is
+// drawn through the engine's counter primitive, atomically across workstations and inside the
+// caller's transaction when one is open; a number is decimal text of a 32-bit counter value; a
+// header that was posted before keeps its numbers. The ledger: every row is written complete
+// in one insert, signed debit positive and credit negative, and a row that fails to post is
+// never left pending.
 #include "data/Data.h"
 
 #include "data/Codes.h"
@@ -15,7 +22,18 @@
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 
+#include <limits>
+
 TdmRivex *dmRivex = nullptr;
+
+QString gPostAccount;
+QString gPostType;
+QString gPostDocNo;
+QString gPostRef;
+QString gPostCurrency;
+QDate gPostDate;
+double gPostAmount = 0;
+double gPostCurrAmount = 0;
 
 namespace {
 
@@ -142,6 +160,12 @@ const CalcSpec calculated[] = {
     {"taOrders", "LevyValue", T::Double},
     {"taOrders", "GrossValue", T::Double},
     {"taOrders", "Total", T::Double},
+    // Products: the VAT inside the VAT-inclusive price, that price, and stock not allocated.
+    {"taStocks", "VatValue", T::Double},
+    {"taStocks", "PriceIncl", T::Double},
+    {"taStocks", "FreeStock", T::Double},
+    // Budgets: the opening balance and the twelve budgets.
+    {"taBudgets", "Total", T::Double},
 };
 
 const QString MoneyFormat = QStringLiteral("###,###,##0.00");
@@ -354,8 +378,9 @@ void TdmRivex::declareCalcFields()
         db::Table *t = component(QLatin1String(c.component));
         Q_ASSERT(t);
         db::Field *f = t->addCalcField(QLatin1String(c.name), c.type);
-        // Every calculated line field is money but the issue lines' two quantities.
-        if (!QByteArrayView(c.name).endsWith("Quantity"))
+        // Every calculated field is money but the issue lines' two quantities and free stock.
+        const QByteArrayView n(c.name);
+        if (!n.endsWith("Quantity") && n != "FreeStock")
             f->displayFormat = MoneyFormat;
     }
 }
@@ -403,6 +428,7 @@ void TdmRivex::bindEvents()
         component(QLatin1String(name))->afterDelete = [this](db::DataSet &) { UpdateTotals(); };
     for (const char *name : thawBeforePost)
         component(QLatin1String(name))->beforePost = [](db::DataSet &) { gTotalsFrozen = false; };
+    bindDefaultEvents();
 }
 
 // The sales posting switches automatic calculation off while it walks or deletes lines; the
@@ -516,9 +542,46 @@ void TdmRivex::taStocksAfterPost(db::DataSet &ds)
     }
 }
 
+// Re-reads the departments, then gives the posted department a budget row for every ledger
+// account it has none for, so posting it again adds rows only for accounts created since. The
+// rows are added in one transaction, all or none; a failure reaches the caller, and posting the
+// department again adds what is still missing. The walk leaves the accounts at their end.
 void TdmRivex::taDepartmentsAfterPost(db::DataSet &ds)
 {
     ds.refresh();
+    if (!ds.hasRecord())
+        return;
+    Q_ASSERT(taBudgets.masterSource() == &dsDepartments);
+    const QString code = ds.fieldByName(u"CODE")->asString();
+    const bool ownTransaction = !dbRivex.inTransaction();
+    if (ownTransaction)
+        dbRivex.startTransaction();
+    taAccCharts.disableControls();
+    try {
+        for (taAccCharts.first(); !taAccCharts.eof(); taAccCharts.next()) {
+            const QString account = taAccCharts.fieldByName(u"ACCOUNTNO")->asString();
+            if (taBudgets.locate(QStringLiteral("DEPARTMENT;ACCOUNTNO"), {code, account}))
+                continue;
+            taBudgets.append();
+            try {
+                taBudgets.fieldByName(u"DEPARTMENT")->setValue(code);
+                taBudgets.fieldByName(u"ACCOUNTNO")->setValue(account);
+                taBudgets.post();
+            } catch (...) {
+                if (taBudgets.state() == db::DataSetState::Insert)
+                    taBudgets.cancel();
+                throw;
+            }
+        }
+        if (ownTransaction)
+            dbRivex.commit();
+    } catch (...) {
+        taAccCharts.enableControls();
+        if (ownTransaction)
+            dbRivex.rollback();
+        throw;
+    }
+    taAccCharts.enableControls();
 }
 
 // A new data directory or station gets its tables, and every counter table its one row.
@@ -581,4 +644,234 @@ qint64 TdmRivex::DrawCounter(db::Table &counter, const QString &field)
     }
     counter.close();
     return value;
+}
+
+namespace {
+
+// A counter value as the 32-bit number every document carries. The counter fields are 32-bit;
+// a counter that has run past the range refuses rather than wrap to a number already used.
+qint32 documentNumber(const db::Table &counter, qint64 value)
+{
+    if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
+        throw db::Error(counter.tableName(),
+            QStringLiteral("The counter holds %1, which is not a valid document number.")
+                .arg(value));
+    return qint32(value);
+}
+
+// The comment of a numbered document: its title and number.
+QString numberedComment(const QString &title, const QString &number)
+{
+    return QStringLiteral("%1 No : %2").arg(title, number);
+}
+
+} // namespace
+
+qint32 TdmRivex::NewLineNo(const QString &transType)
+{
+    NewKeyFieldName = QStringLiteral("New") + transType;
+    return documentNumber(taLineno, DrawCounter(taLineno, NewKeyFieldName));
+}
+
+void TdmRivex::AssignLineNo(DocumentTable table, db::DataSet &header)
+{
+    db::Field *lineNo = header.fieldByName(u"LINENO");
+    if (lineNo->asInteger() != 0)
+        return;
+    QString type = gTransType;
+    if (table == DocumentTable::Journals)
+        type = TransType::Journal;
+    else if (table == DocumentTable::Green)
+        type = TransType::Transfer;
+    lineNo->setValue(NewLineNo(type));
+}
+
+qint32 TdmRivex::DrawLedgerRef()
+{
+    gLedgerRefNo = documentNumber(taNextGrlNo, DrawCounter(taNextGrlNo, QStringLiteral("NewKey")));
+    return gLedgerRefNo;
+}
+
+NumberSource TdmRivex::DocumentNumberSource(DocumentTable table, const QString &transType)
+{
+    using From = NumberSource::From;
+    const auto counter = [](db::Table &t, const char *field) {
+        return NumberSource {From::Counter, &t, QLatin1String(field)};
+    };
+    const auto is = [&transType](QLatin1String code) { return transType == code; };
+    switch (table) {
+    case DocumentTable::Sales:
+        if (is(TransType::Invoice))
+            return counter(taNextInv, "NewKey");
+        if (is(TransType::CashSale)) {
+            if (!gPosDocument)
+                return counter(taNextCsl, "NewKey");
+            // The till's own series: the station's category. A station row that cannot be read
+            // gives category 0, which has no counter field, so the post is refused.
+            const qint64 category = taLastno.active() && taLastno.hasRecord()
+                ? taLastno.fieldByName(u"CSLCAT")->asInteger()
+                : 0;
+            return {
+                From::Counter, &taNextCsl, QStringLiteral("NewKey") + QString::number(category)};
+        }
+        if (is(TransType::CreditNote))
+            return counter(taNextCrn, "NewKey");
+        if (is(TransType::Journal))
+            return counter(taNextJrn, "NewKey");
+        if (is(TransType::Receipt))
+            return counter(taNextRct, "NewKey");
+        break;
+    case DocumentTable::Purchases:
+        if (is(TransType::CreditorJournal))
+            return counter(taNextJrn, "NewKey");
+        if (is(TransType::GoodsReceived) || is(TransType::PurchaseReturn)) {
+            if (gModule == ModuleCode::Inventory && gPosDocument)
+                return {};
+            return {From::InvoiceNo, nullptr, {}};
+        }
+        if (is(TransType::Payment))
+            return {From::PaymentNo, nullptr, {}};
+        break;
+    case DocumentTable::Local:
+        if (is(TransType::SalesOrder))
+            return counter(taNextOrd, "NewKey");
+        if (is(TransType::PurchaseOrder))
+            return counter(taNextOrd, "NewKey1");
+        if (is(TransType::DeliveryNote))
+            return counter(taNextDel, "NewKey");
+        if (is(TransType::Transfer))
+            return counter(taNextIss, "NewKey1");
+        if (is(TransType::Issue))
+            return counter(taNextIss, "NewKey");
+        if (is(TransType::GoodsReceivedAdvice))
+            return counter(taNextIss, "NewKey2");
+        break;
+    case DocumentTable::Cashbook:
+        if (is(TransType::Receipt))
+            return counter(taNextRct, "NewKey");
+        if (is(TransType::Payment))
+            return {From::PaymentNo, nullptr, {}};
+        if (is(TransType::Journal))
+            return {From::OwnLineNo, nullptr, {}};
+        break;
+    case DocumentTable::Journals:
+        return counter(taNextGJrn, "NewKey");
+    case DocumentTable::Trans:
+        if (is(TransType::GoodsReceivedAdvice))
+            return counter(taNextGrn, "NewKey");
+        if (is(TransType::Issue))
+            return counter(taNextIss, "NewKey");
+        if (is(TransType::Adjustment))
+            return counter(taNextAdj, "NewKey");
+        break;
+    case DocumentTable::Issues:
+        return counter(taNextIss, "NewKey");
+    case DocumentTable::Requisitions:
+        break;
+    case DocumentTable::Green:
+        return counter(taNextInv, "NewKey6");
+    }
+    return {};
+}
+
+bool TdmRivex::NumberDocument(DocumentTable table, db::DataSet &header)
+{
+    Q_ASSERT(
+        header.state() == db::DataSetState::Insert || header.state() == db::DataSetState::Edit);
+    using T = DocumentTable;
+    if (table == T::Requisitions)
+        return false;
+    if (table == T::Cashbook && gModule != ModuleCode::CashBook)
+        return false;
+    const bool drawsLedgerRef = table == T::Sales || table == T::Purchases || table == T::Cashbook
+        || table == T::Journals;
+    const bool hasRef = drawsLedgerRef || table == T::Local;
+    const QString refField
+        = table == T::Journals ? QStringLiteral("REF") : QStringLiteral("REF_NO");
+    db::Field *number = header.fieldByName(
+        table == T::Issues ? QStringView(u"IssueNo") : QStringView(u"TRANSNO"));
+
+    // Posted before: the document keeps its numbers, and the postings that follow see its own
+    // ledger reference.
+    if (header.state() == db::DataSetState::Edit && !number->isNull()) {
+        if (drawsLedgerRef)
+            gLedgerRefNo = qint32(header.fieldByName(refField)->asString().toLongLong());
+        return false;
+    }
+
+    // The visible number first: its counter field may not exist (a station category without a
+    // counter), and then nothing has been drawn when the error reaches the post.
+    const NumberSource source = DocumentNumberSource(table, gTransType);
+    switch (source.from) {
+    case NumberSource::From::Counter:
+        Q_ASSERT(source.counter);
+        number->setValue(QString::number(
+            documentNumber(*source.counter, DrawCounter(*source.counter, source.field))));
+        break;
+    case NumberSource::From::InvoiceNo:
+        number->setValue(gInvoiceNo);
+        break;
+    case NumberSource::From::PaymentNo:
+        number->setValue(gPaymentNo);
+        break;
+    case NumberSource::From::OwnLineNo:
+        number->setValue(header.fieldByName(u"LINENO")->asString());
+        break;
+    case NumberSource::From::Caller:
+        break;
+    }
+    if (drawsLedgerRef)
+        DrawLedgerRef();
+
+    const QString documentNo = number->asString();
+    const bool replacesComment = table == T::Local
+        || (table == T::Purchases
+            && (gTransType == TransType::GoodsReceived
+                || gTransType == TransType::PurchaseReturn));
+    if (replacesComment) {
+        header.fieldByName(u"COMMENTS")->setValue(numberedComment(gTransTitle, documentNo));
+    } else if (table != T::Issues && table != T::Green) {
+        db::Field *comments = header.fieldByName(u"COMMENTS");
+        // A sales header's comment loses its outer blanks before the number is added.
+        const QString existing
+            = table == T::Sales ? comments->asString().trimmed() : comments->asString();
+        comments->setValue(existing + u' ' + numberedComment(gTransTitle, documentNo));
+    }
+    // An order or local document draws no reference: it carries the last one drawn.
+    if (hasRef)
+        header.fieldByName(refField)->setValue(QString::number(gLedgerRefNo));
+    return true;
+}
+
+void TdmRivex::PostLedgerLine()
+{
+    PostLedgerLine({gLedgerRefNo, gPostAccount, gPostType, gPostAmount, gPostRef, gPostCurrency,
+        gPostDate, gPostCurrAmount, gTransTitle, gPostDocNo});
+}
+
+void TdmRivex::PostLedgerLine(const LedgerLine &line)
+{
+    // Debit positive, credit negative: the rows of a balanced document sum to zero.
+    Q_ASSERT_X((line.side == LedgerSide::Debit && line.amount > -0.005)
+            || (line.side == LedgerSide::Credit && line.amount < 0.005),
+        "PostLedgerLine", "a debit is positive and a credit negative");
+    taGeneral.append();
+    try {
+        taGeneral.fieldByName(u"TRANSNO")->setValue(QString::number(line.refNo));
+        taGeneral.fieldByName(u"ACCOUNTNO")->setValue(line.account);
+        taGeneral.fieldByName(u"REF_1")->setValue(line.ref1);
+        taGeneral.fieldByName(u"TRANSDATE")->setValue(line.date);
+        taGeneral.fieldByName(u"TRNSAMOUNT")->setValue(line.amount);
+        taGeneral.fieldByName(u"TRANSTYPE")->setValue(line.side);
+        taGeneral.fieldByName(u"COMMENTS")->setValue(numberedComment(line.title, line.docNo));
+        taGeneral.fieldByName(u"TCURRENCY")->setValue(line.currency);
+        if (line.currAmount)
+            taGeneral.fieldByName(u"TCURR_AMOUNT")->setValue(*line.currAmount);
+        taGeneral.post();
+    } catch (...) {
+        // Never leave a half-made row pending, to be posted by the next move of the table.
+        if (taGeneral.state() == db::DataSetState::Insert)
+            taGeneral.cancel();
+        throw;
+    }
 }

@@ -5,7 +5,11 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 
+#include <QDate>
 #include <QHash>
+#include <QLatin1String>
+#include <functional>
+#include <optional>
 #include <vector>
 
 // Every table component of the data directory and the station: its name, table file,
@@ -118,6 +122,68 @@ void CalcLineFields(db::DataSet &line, LineRule rule);
 // (when it stood on one).
 void WalkRows(db::DataSet &ds, const std::function<void()> &perRow);
 
+// The side of a general-ledger row (TRANSTYPE of RvGeneral): a debit carries a positive amount,
+// a credit a negative one.
+namespace LedgerSide {
+inline constexpr QLatin1String Debit {"DR"};
+inline constexpr QLatin1String Credit {"CR"};
+} // namespace LedgerSide
+
+// The posting variables of one ledger row. The sales and purchase postings set them before each
+// PostLedgerLine; they keep their values afterwards, so a caller overwrites only what changes
+// between two rows.
+extern QString gPostAccount; // account to post to (ACCOUNTNO)
+extern QString gPostType; // "DR" or "CR" (TRANSTYPE)
+extern QString gPostDocNo; // visible number of the document, shown in the comment
+extern QString gPostRef; // REF_1: the control account on the other side
+extern QString gPostCurrency; // currency code (TCURRENCY)
+extern QDate gPostDate; // posting date: the document's date (TRANSDATE)
+extern double gPostAmount; // signed amount: debit positive, credit negative (TRNSAMOUNT)
+extern double gPostCurrAmount; // the document's exchange rate (TCURR_AMOUNT)
+
+// One general-ledger row, complete: what PostLedgerLine writes in one insert.
+struct LedgerLine
+{
+    qint32 refNo = 0; // the document's ledger reference: TRANSNO
+    QString account; // ACCOUNTNO
+    QString side; // "DR" or "CR"
+    double amount = 0; // signed as the side says
+    QString ref1; // REF_1
+    QString currency; // TCURRENCY
+    QDate date; // TRANSDATE
+    std::optional<double> currAmount; // TCURR_AMOUNT; none leaves it empty (cash-book rows)
+    QString title; // the document's title ...
+    QString docNo; // ... and number: the comment "%s No : %s"
+};
+
+// The header tables whose documents are numbered, each with its own rule (DocumentNumberSource).
+enum class DocumentTable {
+    Sales, // RvSales: cash sales, invoices, credit notes, receipts, debtor journals
+    Purchases, // RvPurchases: goods received, returns, payments, creditor journals
+    Local, // RvLocal: orders, delivery notes, the stock documents of the transfer window
+    Cashbook, // RvCashbook: numbered only while gModule is "CB"
+    Journals, // RvJournals: general journals
+    Trans, // RvTrans: goods received advices, issues, adjustments
+    Issues, // RvIssues: issues (number in IssueNo)
+    Requisitions, // RvRequests: an internal line number only
+    Green, // RvGreen: green-leaf intake (number in Transno)
+};
+
+// Where the visible number of a document comes from.
+struct NumberSource
+{
+    enum class From {
+        Counter, // the counter table's field
+        InvoiceNo, // gInvoiceNo: the supplier's document number typed in the window
+        PaymentNo, // gPaymentNo: the cheque or payment number typed in the window
+        OwnLineNo, // the row's own LINENO as text
+        Caller, // the number the caller put on the row stays
+    };
+    From from = From::Caller;
+    db::Table *counter = nullptr; // for From::Counter
+    QString field; // for From::Counter: "NewKey", "NewKey3" ...
+};
+
 // The main data module: owner of the two connections, every shared table component with its
 // data source, the parameter queries, and the table events every window relies on.
 //
@@ -165,6 +231,56 @@ public:
     // gTotalsFrozen is set.
     void UpdateTotals();
 
+    // ---- Document numbering ------------------------------------------------------------
+    // Every number is drawn through DrawCounter: atomic across workstations, and inside the
+    // caller's transaction when one is open (the till sale), so a rollback gives it back.
+    // A document draws its numbers once: a header posted before keeps them when posted again.
+
+    // "New" + the type whose internal line number was drawn last ("NewCsl").
+    QString NewKeyFieldName;
+
+    // Draws the next internal line number of a document type from RvLineno (field "New" + the
+    // type, found whatever its case). A type without such a field raises the engine's
+    // field-not-found error and nothing is drawn.
+    qint32 NewLineNo(const QString &transType);
+    // Gives a new header row of the table its LINENO: of type gTransType, except a general
+    // journal ("JRN") and a green-leaf intake ("TRN"), which always draw from their own type.
+    // A row that already has a line number keeps it.
+    void AssignLineNo(DocumentTable table, db::DataSet &header);
+
+    // Draws the next ledger reference from RvNextGrlNo into gLedgerRefNo and returns it.
+    qint32 DrawLedgerRef();
+
+    // Where a header of the table and type takes its visible number: the counters of the
+    // document types, the typed supplier or payment number, the row's own line number, or the
+    // caller's number for a type that has no rule. Till cash sales (gPosDocument) take the
+    // cash-sale counter of the station's category (CSLCAT of the station row, "NewKey" + it).
+    NumberSource DocumentNumberSource(DocumentTable table, const QString &transType);
+
+    // Numbers the header row about to be posted: its visible number, its ledger reference
+    // (sales, purchase, cash-book and general-journal headers), its comment and REF_NO, as the
+    // table's rule says. Returns true when it drew them now; false when the header was posted
+    // before and keeps its numbers (gLedgerRefNo then takes its stored reference), or when the
+    // table numbers nothing (a cash-book row outside module "CB"). The visible number is drawn
+    // before the ledger reference, so a counter field that does not exist fails before any
+    // number is consumed; the error reaches the post, which then writes nothing.
+    // The sales header's totals (UpdateTotals when gDocNet is 0) come before this call.
+    bool NumberDocument(DocumentTable table, db::DataSet &header);
+
+    // ---- General ledger ----------------------------------------------------------------
+
+    // Writes one general-ledger row from gLedgerRefNo, the posting variables and gTransTitle,
+    // in one insert.
+    void PostLedgerLine();
+    // Writes the row as given, complete, in one insert: the way every ledger writer adds rows.
+    // A row that cannot be posted is not left pending: the insert is cancelled and the error
+    // goes to the caller.
+    void PostLedgerLine(const LedgerLine &line);
+
+    // Called when a new ledger account row is inserted: the chart-of-accounts window puts the
+    // input focus on the control that edits ACCOUNTNO.
+    std::function<void()> AccChartsNewRecordFocus;
+
     // The components in their opening order, and every component by name ("taSales").
     const std::vector<db::Table *> &openOrder() const
     {
@@ -182,6 +298,35 @@ private:
     void ensureTables();
     void taStocksAfterPost(db::DataSet &ds);
     void taDepartmentsAfterPost(db::DataSet &ds);
+    // Record defaults and product price rules (Defaults.cpp).
+    void bindDefaultEvents();
+    void taAccChartsNewRecord(db::DataSet &ds);
+    void taAssetsNewRecord(db::DataSet &ds);
+    void taBanksNewRecord(db::DataSet &ds);
+    void taBudgetsNewRecord(db::DataSet &ds);
+    void taClientsNewRecord(db::DataSet &ds);
+    void taDelitemsNewRecord(db::DataSet &ds);
+    void taDropsNewRecord(db::DataSet &ds);
+    void taGeneralNewRecord(db::DataSet &ds);
+    void taLastnoNewRecord(db::DataSet &ds);
+    void taPaytypesNewRecord(db::DataSet &ds);
+    void taPayoutNewRecord(db::DataSet &ds);
+    void taShiftsNewRecord(db::DataSet &ds);
+    void taStocksNewRecord(db::DataSet &ds);
+    void taStockTakeNewRecord(db::DataSet &ds);
+    void taSuppliersNewRecord(db::DataSet &ds);
+    void taSuspendNewRecord(db::DataSet &ds);
+    void taSystemIdNewRecord(db::DataSet &ds);
+    void taUsersNewRecord(db::DataSet &ds);
+    void taStocksUNIT_PRICEChange(db::Field &sender);
+    void taStocksCURR_COSTChange(db::Field &sender);
+    void taStocksAfterEdit(db::DataSet &ds);
+    void taStocksBeforePost(db::DataSet &ds);
+    void taStocksCalcFields(db::DataSet &ds);
+    void taVatRatesBeforePost(db::DataSet &ds);
+    void taDiscountsBeforePost(db::DataSet &ds);
+    void taBudgetsCalcFields(db::DataSet &ds);
+    void applyPriceRule();
     void taItemsCalcFields(db::DataSet &ds);
     void taPurItemsCalcFields(db::DataSet &ds);
     void taOrdersCalcFields(db::DataSet &ds);

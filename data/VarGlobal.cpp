@@ -1,5 +1,7 @@
 #include "data/VarGlobal.h"
 
+#include "platform/devices/Ports.h"
+
 // Set from the start.
 QString gTablePassword; // filled by start-up from the client configuration
 bool gPosDocument = false;
@@ -132,8 +134,8 @@ double gOldCostPrice = 0;
 QString gCopyTargetDir;
 bool gHidePurchaseHeader = false;
 int gSpecialCopyTable = 0;
-QFile gPortFile;
-QFile gPoleFile;
+std::unique_ptr<devices::TextPort> gPortFile;
+std::unique_ptr<devices::TextPort> gPoleFile;
 
 // Variables that always hold one value.
 bool gPostToLedger = true;

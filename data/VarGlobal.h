@@ -7,9 +7,14 @@
 // is empty, 0 or false unless its definition says otherwise.
 
 #include <QDate>
-#include <QFile>
 #include <QString>
 #include <QtGlobal>
+
+#include <memory>
+
+namespace devices {
+class TextPort;
+}
 
 // ---- Set from the start ------------------------------------------------------------------
 
@@ -164,10 +169,10 @@ extern QString gCopyTargetDir; // destination folder of the shell copy
 extern bool gHidePurchaseHeader; // the purchase print-out leaves out its header
 extern int gSpecialCopyTable; // 0 RvBatch, 1 Rvitems, 2 RvOrders, 3 RvStocks
 // Stream of the receipt printer port (paper cut, drawer kick, vouchers, shift reports): each
-// routine binds it to a port or file name, writes its lines and closes it again.
-extern QFile gPortFile;
-// Stream of the pole display, open from the start of a sale to its tender.
-extern QFile gPoleFile;
+// routine opens it on a port name, writes its lines and closes it again; empty between uses.
+extern std::unique_ptr<devices::TextPort> gPortFile;
+// Stream of the pole display, open from the start of a sale to its tender; empty while closed.
+extern std::unique_ptr<devices::TextPort> gPoleFile;
 
 // ---- Variables that always hold one value ------------------------------------------------
 

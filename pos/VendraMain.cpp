@@ -1,22 +1,733 @@
 #include "pos/VendraMain.h"
 
+#include "data/Data.h"
+#include "data/PosDevices.h"
+#include "data/Querys.h"
+#include "data/VarGlobal.h"
+#include "platform/db/Error.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DbFormat.h"
+#include "platform/ui/DbGrid.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 TVendraMain *VendraMain = nullptr;
+QString gQuickGroup1, gQuickGroup2, gQuickGroup3, gQuickGroup4;
+QString gWarehouseFilter;
+bool gBannerMovingRight = true;
+QString gReceiptMessage1, gReceiptMessage2, gReceiptMessage3, gReceiptMessage4;
+
+namespace {
+
+const QString kMoney = QStringLiteral("###,###,##0.00");
+const int kLogoWidth = 161;
+
+// The back-office menus: each group button shows one page of menu buttons.
+struct MenuGroup
+{
+    const char *name;
+    std::vector<std::pair<const char *, const char *>> buttons; // name, caption
+};
+const MenuGroup menuGroups[] = {
+    {"Manager",
+     {{"sbM1", "Shift Report Setup"}, {"sbM2", "Payment Types"}, {"sbM3", "Add/Edit Discounts"},
+      {"sbM4", "Receipt Message"}, {"sbM5", "Departments"}, {"sbM6", "Add/Edit Category"},
+      {"sbM7", "Add/Edit Staff"}, {"sbM8", "[Accounting]"}, {"sbM9", "VAT Update"},
+      {"sbM10", "Reports"}}},
+    {"Stock",
+     {{"sbP1", "Add/Edit Groups"}, {"sbP2", "Add/Edit Items"}, {"sbP3", "Stock Take"},
+      {"sbP4", "Stock Purchase"}, {"sbP5", "Int. Stock Issues"}, {"sbP6", "Goods RCVD Entry"},
+      {"sbP7", "Warehouse Update"}, {"sbP8", "Sales Orders"}, {"sbP9", "Stock Transfer"},
+      {"sbP10", "Stock Reports"}}},
+    {"Debtors",
+     {{"sbD1", "Add/Edit Debtors"}, {"sbD2", "Add/Edit Vehicles"}, {"sbD3", "Deposit Entry"},
+      {"sbD4", "Receipt Entry"}, {"sbD5", "Journal Entry"}, {"sbD6", "Debtor Suspend"},
+      {"sbD7", "Credit Note"}, {"sbD8", "Sales Invoice"}, {"sbD9", "Cash Sales"},
+      {"sbD10", "Reports"}}},
+    {"Creditors",
+     {{"sbC1", "Add/Edit Suppliers"}, {"sbC2", "Payment Entry"}, {"sbC3", "Journal Entry"},
+      {"sbc4", "Purchase Invoice"}, {"sbC5", "Purchase Returns"}, {"sbC10", "Reports"}}},
+    {"Setup",
+     {{"sbS1", "Company Setup"}, {"sbS2", "Global Setup"}, {"sbS3", "Local Setup"},
+      {"sbS4", "Unlock Till"}, {"sbS5", "Backup"}, {"sbS6", "Technical Log On"}}},
+};
+
+// Which yes/no field of the user's row enables which buttons.
+const std::pair<const char *, std::vector<const char *>> menuRights[] = {
+    {"MENU1", {"sbManager"}},
+    {"MENU2", {"sbStocks"}},
+    {"MENU3", {"sbDebtors"}},
+    {"MENU4", {"sbCreditors"}},
+    {"MENU5", {"sbSetup"}},
+    {"MENU10", {"sbM1", "sbM4"}},
+    {"MENU11", {"sbM2", "sbM3", "sbM7", "sbM9"}},
+    {"MENU12", {"sbM5"}},
+    {"MENU13", {"sbM6"}},
+    {"MENU14", {"sbM8"}},
+    {"MENU15", {"sbM10"}},
+    {"MENU16", {"sbP1", "sbP2", "sbP3", "sbP7"}},
+    {"MENU17", {"sbP4", "sbP8"}},
+    {"MENU18", {"sbP5"}},
+    {"MENU19", {"sbP6"}},
+    {"MENU20", {"sbP9"}},
+    {"MENU21", {"sbP10"}},
+    {"MENU22", {"sbD1", "sbD2", "sbD6"}},
+    {"MENU23", {"sbD3", "sbD4", "sbD7"}},
+    {"MENU24", {"sbD5"}},
+    {"MENU25", {"sbD8"}},
+    {"MENU26", {"sbD9"}},
+    {"MENU27", {"sbD10"}},
+    {"MENU28", {"sbC1"}},
+    {"MENU29", {"sbC2"}},
+    {"MENU30", {"sbC3"}},
+    {"MENU31", {"sbc4"}},
+    {"MENU32", {"sbC5"}},
+    {"MENU33", {"sbC10"}},
+    {"MENU34", {"sbS1"}},
+    {"MENU35", {"sbS2"}},
+    {"MENU36", {"sbS3"}},
+    {"MENU37", {"sbS4"}},
+    {"MENU38", {"sbS5"}},
+    {"MENU39", {"sbS6"}},
+};
+
+QLabel *valueLabel(QWidget *parent, const QString &name, int points)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont f = l->font();
+    f.setPointSize(points);
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+// Big, touch-friendly buttons for the till.
+QPushButton *tillButton(QWidget *parent, const QString &name, const QString &caption,
+                        int height = 56)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setMinimumHeight(height);
+    b->setFocusPolicy(Qt::NoFocus); // the item field keeps the focus
+    QFont f = b->font();
+    f.setPointSize(13);
+    f.setBold(true);
+    b->setFont(f);
+    return b;
+}
+
+db::Field *field(db::Table &t, const char *name)
+{
+    return t.fieldByName(QString::fromLatin1(name));
+}
+
+QString money(double value)
+{
+    return ui::formatFloat(value, kMoney);
+}
+
+} // namespace
 
 TVendraMain::TVendraMain()
 {
     setObjectName(QStringLiteral("VendraMain"));
     setWindowTitle(ui::Application::title());
-    resize(800, 600);
-    if (!onceonly.tryAcquire(QStringLiteral("vendra")))
+    resize(1024, 700);
+    if (!onceonly.tryAcquire(QStringLiteral("vendra"))) {
         OnceonlyForceClose();
+        return;
+    }
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildBanner(central);
+    layout->addWidget(Panel29);
+    MPages = new QTabWidget(central);
+    MPages->setObjectName(QStringLiteral("MPages"));
+    layout->addWidget(MPages, 1);
+    setCentralWidget(central);
+    buildPosPage();
+    buildBackOffice();
+    connect(MPages, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == m_currentPage)
+            return;
+        bool allowed = true;
+        ui::Application::instance()->run([&] { allowed = MPagesChanging(); });
+        if (!allowed) {
+            const QSignalBlocker block(MPages);
+            MPages->setCurrentIndex(m_currentPage);
+            return;
+        }
+        m_currentPage = index;
+        ui::Application::instance()->run([this] { MPagesChange(); });
+    });
+    Timer1.setInterval(10);
+    connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    FormCreate();
 }
+
+TVendraMain::~TVendraMain() = default;
 
 void TVendraMain::OnceonlyForceClose()
 {
-    ui::dialogs().showMessage(
-        QStringLiteral("Another session of Vendra is already running!!!!\r"
-                       "You can ONLY have one session open at any time!!!!"));
+    ui::dialogs().showMessage(QStringLiteral("Another session of Vendra is already running!!!!\r"
+                                             "You can ONLY have one session open at any time!!!!"));
     m_refused = true;
+}
+
+QPushButton *TVendraMain::menuButton(const QString &name) const
+{
+    for (const auto &[n, b] : m_menuButtons)
+        if (n == name)
+            return b;
+    return nullptr;
+}
+
+// ---- building ----------------------------------------------------------------------------
+
+void TVendraMain::buildBanner(QWidget *parent)
+{
+    Panel29 = new QFrame(parent);
+    Panel29->setObjectName(QStringLiteral("Panel29"));
+    Panel29->setFixedHeight(41);
+    Panel29->setStyleSheet(QStringLiteral("#Panel29 { background: #1f3a5f; }"));
+    Panel19 = new QLabel(QStringLiteral("Vendra"), Panel29);
+    Panel19->setObjectName(QStringLiteral("Panel19"));
+    Panel19->setGeometry(0, 0, kLogoWidth, 41);
+    Panel19->setAlignment(Qt::AlignCenter);
+    Panel19->setStyleSheet(QStringLiteral("background: lime; font-weight: bold; font-size: 16pt;"));
+    Panel25 = new QFrame(Panel29);
+    Panel25->setObjectName(QStringLiteral("Panel25"));
+    Panel25->setStyleSheet(QStringLiteral("background: yellow;"));
+    auto *grid = new QGridLayout(Panel25);
+    grid->setContentsMargins(4, 0, 4, 0);
+    grid->setVerticalSpacing(0);
+    grid->addWidget(new QLabel(QStringLiteral("Point : "), Panel25), 0, 0);
+    txtOffice = new QLabel(Panel25);
+    txtOffice->setObjectName(QStringLiteral("txtOffice"));
+    grid->addWidget(txtOffice, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Shift No. : "), Panel25), 1, 0);
+    txtShiftno = new QLabel(Panel25);
+    txtShiftno->setObjectName(QStringLiteral("txtShiftno"));
+    grid->addWidget(txtShiftno, 1, 1);
+    Panel29->installEventFilter(this); // keeps the yellow panel on the right edge
+}
+
+void TVendraMain::buildPosPage()
+{
+    PosPage = new QWidget;
+    PosPage->setObjectName(QStringLiteral("PosPage"));
+    MPages->addTab(PosPage, QStringLiteral("POS"));
+    auto *page = new QHBoxLayout(PosPage);
+
+    // Left: the item field, the open sale and its buttons.
+    auto *left = new QVBoxLayout;
+    auto *itemLabel = new QLabel(QStringLiteral("Stock Code/Bar Code"), PosPage);
+    txtItem = new QLineEdit(PosPage);
+    txtItem->setObjectName(QStringLiteral("txtItem"));
+    txtItem->setToolTip(QStringLiteral("Enter Stock Code/BarCode or Press :- F3 to Search or F9 "
+                                       "to Pick from Orders"));
+    QFont big = txtItem->font();
+    big.setPointSize(18);
+    txtItem->setFont(big);
+    itemLabel->setFont(big);
+    left->addWidget(itemLabel);
+    left->addWidget(txtItem);
+    dbItems = new ui::DbGrid(PosPage);
+    dbItems->setObjectName(QStringLiteral("dbItems"));
+    QFont gridFont = dbItems->font();
+    gridFont.setPointSize(14);
+    dbItems->setFont(gridFont);
+    dbItems->verticalHeader()->setDefaultSectionSize(32);
+    dbItems->setFocusPolicy(Qt::NoFocus);
+    popdisc = new QMenu(dbItems);
+    Discount1 = popdisc->addAction(QStringLiteral("Discount"));
+    Discount1->setObjectName(QStringLiteral("Discount1"));
+    Price1 = popdisc->addAction(QStringLiteral("Price"));
+    Price1->setObjectName(QStringLiteral("Price1"));
+    Price1->setVisible(false);
+    dbItems->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(dbItems, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { popdisc->popup(dbItems->viewport()->mapToGlobal(p)); });
+    left->addWidget(dbItems, 1);
+    auto *editRow = new QHBoxLayout;
+    sbDelete1 = tillButton(PosPage, QStringLiteral("sbDelete1"), QStringLiteral("Clear Item"));
+    sbDeleteAll = tillButton(PosPage, QStringLiteral("sbDeleteAll"), QStringLiteral("Clear All"));
+    sbContinue = tillButton(PosPage, QStringLiteral("sbContinue"), QStringLiteral("Continue"));
+    for (QPushButton *b : {sbDelete1, sbDeleteAll, sbContinue})
+        editRow->addWidget(b);
+    left->addLayout(editRow);
+    page->addLayout(left, 3);
+
+    // Right: the totals, large enough to read at arm's length, and the buttons.
+    auto *right = new QVBoxLayout;
+    Panel2 = new QFrame(PosPage);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFrameShape(QFrame::StyledPanel);
+    Panel2->installEventFilter(this);
+    auto *totals = new QGridLayout(Panel2);
+    const std::pair<QLabel **, const char *> rows[] = {
+        {&txtLast, "Last Item  :"}, {&txtSubTotal, "Sub Total :"}, {&txtVat, "Vat          :"},
+        {&txtDiscount, "Discount  :"}, {&txtTotal, "Total       :"}, {&txtItems, "Items      :"}};
+    const char *names[] = {"txtLast", "txtSubTotal", "txtVat", "txtDiscount", "txtTotal",
+                           "txtItems"};
+    int r = 0;
+    for (const auto &[label, caption] : rows) {
+        auto *c = new QLabel(QLatin1String(caption), Panel2);
+        QFont f = c->font();
+        f.setPointSize(13);
+        c->setFont(f);
+        totals->addWidget(c, r, 0);
+        *label = valueLabel(Panel2, QLatin1String(names[r]), 15);
+        totals->addWidget(*label, r, 1);
+        c->installEventFilter(this);
+        (*label)->installEventFilter(this);
+        ++r;
+    }
+    Label2 = new QLabel(QStringLiteral("Walk-In-Client"), Panel2);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->installEventFilter(this);
+    totals->addWidget(Label2, r, 0, 1, 2);
+    right->addWidget(Panel2);
+    TotalValue = valueLabel(PosPage, QStringLiteral("TotalValue"), 30);
+    TotalValue->setStyleSheet(QStringLiteral("background: black; color: lime; padding: 6px;"));
+    right->addWidget(TotalValue);
+
+    auto *groups = new QGridLayout;
+    bb1 = tillButton(PosPage, QStringLiteral("bb1"), {});
+    bb2 = tillButton(PosPage, QStringLiteral("bb2"), {});
+    bb3 = tillButton(PosPage, QStringLiteral("bb3"), {});
+    bb4 = tillButton(PosPage, QStringLiteral("bb4"), {});
+    bbPrior = tillButton(PosPage, QStringLiteral("bbPrior"), QStringLiteral("<<"));
+    bbNext = tillButton(PosPage, QStringLiteral("bbNext"), QStringLiteral(">>"));
+    groups->addWidget(bb1, 0, 0);
+    groups->addWidget(bb2, 0, 1);
+    groups->addWidget(bb3, 1, 0);
+    groups->addWidget(bb4, 1, 1);
+    groups->addWidget(bbPrior, 2, 0);
+    groups->addWidget(bbNext, 2, 1);
+    right->addLayout(groups);
+
+    auto *tenders = new QGridLayout;
+    bbCash = tillButton(PosPage, QStringLiteral("bbCash"), QStringLiteral("Cash"), 64);
+    bbCheque = tillButton(PosPage, QStringLiteral("bbCheque"), QStringLiteral("Cheq."), 64);
+    bbCard = tillButton(PosPage, QStringLiteral("bbCard"), QStringLiteral("Card"), 64);
+    bbDebtor = tillButton(PosPage, QStringLiteral("bbDebtor"), QStringLiteral("Invoice"), 64);
+    bbVoucher = tillButton(PosPage, QStringLiteral("bbVoucher"), QStringLiteral("Voucher"), 64);
+    bbOther = tillButton(PosPage, QStringLiteral("bbOther"), QStringLiteral("Lookup"), 64);
+    bbOther->setEnabled(false);
+    bbCash->setStyleSheet(QStringLiteral("background: #2e7d32; color: white;"));
+    const QPushButton *order[] = {bbCash, bbCheque, bbCard, bbDebtor, bbVoucher, bbOther};
+    for (int i = 0; i < 6; ++i)
+        tenders->addWidget(const_cast<QPushButton *>(order[i]), i / 3, i % 3);
+    right->addLayout(tenders);
+
+    popDebtors = new QFrame(PosPage);
+    popDebtors->setObjectName(QStringLiteral("popDebtors"));
+    popDebtors->setFrameShape(QFrame::StyledPanel);
+    auto *pop = new QGridLayout(popDebtors);
+    dbDNote = new QLineEdit(popDebtors);
+    dbDNote->setObjectName(QStringLiteral("dbDNote"));
+    dbCustomer = new QLineEdit(popDebtors);
+    dbCustomer->setObjectName(QStringLiteral("dbCustomer"));
+    txtLpo = new QLineEdit(popDebtors);
+    txtLpo->setObjectName(QStringLiteral("txtLpo"));
+    pop->addWidget(new QLabel(QStringLiteral("D/Note No."), popDebtors), 0, 0);
+    pop->addWidget(dbDNote, 0, 1);
+    pop->addWidget(new QLabel(QStringLiteral("Customer"), popDebtors), 1, 0);
+    pop->addWidget(dbCustomer, 1, 1);
+    pop->addWidget(new QLabel(QStringLiteral("L.P.O. No."), popDebtors), 2, 0);
+    pop->addWidget(txtLpo, 2, 1);
+    popDebtors->hide();
+    right->addWidget(popDebtors);
+
+    pnCashier = new QFrame(PosPage);
+    pnCashier->setObjectName(QStringLiteral("pnCashier"));
+    auto *cashier = new QHBoxLayout(pnCashier);
+    cashier->setContentsMargins(0, 0, 0, 0);
+    bbCashier = tillButton(pnCashier, QStringLiteral("bbCashier"), QStringLiteral("Cashier Panel"));
+    cashier->addWidget(bbCashier);
+    right->addWidget(pnCashier);
+    right->addStretch(1);
+    page->addLayout(right, 2);
+}
+
+void TVendraMain::buildBackOffice()
+{
+    MSystem = new QWidget;
+    MSystem->setObjectName(QStringLiteral("MSystem"));
+    MPages->addTab(MSystem, QStringLiteral("Back Office"));
+    auto *page = new QHBoxLayout(MSystem);
+    auto *column = new QVBoxLayout;
+    sbManager = tillButton(MSystem, QStringLiteral("sbManager"), QStringLiteral("Manager"));
+    sbStocks = tillButton(MSystem, QStringLiteral("sbStocks"), QStringLiteral("Stock"));
+    sbDebtors = tillButton(MSystem, QStringLiteral("sbDebtors"), QStringLiteral("Debtors"));
+    sbCreditors = tillButton(MSystem, QStringLiteral("sbCreditors"), QStringLiteral("Creditors"));
+    sbSetup = tillButton(MSystem, QStringLiteral("sbSetup"), QStringLiteral("Setup"));
+    csMenu = new QStackedWidget(MSystem);
+    csMenu->setObjectName(QStringLiteral("csMenu"));
+    const QPushButton *groupButtons[] = {sbManager, sbStocks, sbDebtors, sbCreditors, sbSetup};
+    for (int g = 0; g < 5; ++g) {
+        auto *b = const_cast<QPushButton *>(groupButtons[g]);
+        column->addWidget(b);
+        m_menuButtons.push_back({b->objectName(), b});
+        auto *menu = new QWidget(csMenu);
+        auto *grid = new QGridLayout(menu);
+        int i = 0;
+        for (const auto &[name, caption] : menuGroups[g].buttons) {
+            auto *mb = tillButton(menu, QLatin1String(name), QLatin1String(caption));
+            grid->addWidget(mb, i / 2, i % 2);
+            m_menuButtons.push_back({mb->objectName(), mb});
+            ++i;
+        }
+        grid->setRowStretch(i / 2 + 1, 1);
+        csMenu->addWidget(menu);
+        connect(b, &QPushButton::clicked, this, [this, g] { csMenu->setCurrentIndex(g); });
+    }
+    column->addStretch(1);
+    pnSelector = new QFrame(MSystem);
+    pnSelector->setObjectName(QStringLiteral("pnSelector"));
+    column->addWidget(pnSelector);
+    pnSpecial = new QFrame(MSystem);
+    pnSpecial->setObjectName(QStringLiteral("pnSpecial"));
+    pnSpecial->hide();
+    column->addWidget(pnSpecial);
+    page->addLayout(column, 1);
+    page->addWidget(csMenu, 3);
+}
+
+// ---- set-up -------------------------------------------------------------------------------
+
+void TVendraMain::FormCreate()
+{
+    MPages->setCurrentIndex(0);
+    gBackOfficeActive = false;
+    gBannerMovingRight = true;
+    gPostToLedger = true;
+    gPayIn = false;
+    if (ui::dialogs().confirm(QStringLiteral("Maximise Screen ?"))) {
+        if (gScreenWidth > 0 && gScreenHeight > 0)
+            resize(gScreenWidth - 4, gScreenHeight - 10);
+    } else {
+        setWindowState(Qt::WindowNoState);
+    }
+    gLogoFile = QStringLiteral("Logo.jpg");
+    gDetailedReport = true;
+    Timer1.start();
+}
+
+bool TVendraMain::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate && !m_refused && dmRivex && dmQuery)
+        ui::Application::instance()->run([this] { FormActivate(); });
+    return QMainWindow::event(e);
+}
+
+bool TVendraMain::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == Panel29 && e->type() == QEvent::Resize) {
+        Panel25->setGeometry(Panel29->width() - kLogoWidth, 0, kLogoWidth, Panel29->height());
+    } else if (e->type() == QEvent::MouseButtonRelease && watched->isWidgetType()
+               && (watched == Panel2 || static_cast<QWidget *>(watched)->parent() == Panel2)) {
+        ui::Application::instance()->run([this] { Panel2Click(); });
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void TVendraMain::FormActivate()
+{
+    if (gBackOfficeActive)
+        return;
+    TdmRivex &dm = *dmRivex;
+    db::Table &temp = dmQuery->taTemp;
+    if (temp.active())
+        temp.refresh();
+    else
+        temp.open();
+    if (!dbItems->dataSource()) {
+        dbItems->setDataSource(&dmQuery->dsTemp);
+        dbItems->setColumns({{QStringLiteral("Description"), {}, 207},
+                             {QStringLiteral("Quantity"), {}, 55},
+                             {QStringLiteral("AmountIncl"), QStringLiteral("Price"), 77}});
+    }
+    // A new sale clears the customer and L.P.O.; a sale in progress keeps what was typed.
+    if (temp.isEmpty()) {
+        ClearSaleTotals();
+        StartNewSale();
+    }
+    db::Table &company = dm.taSystemId;
+    db::Table &station = dm.taLastno;
+    company.refresh();
+    station.refresh();
+    gPerTillShifts = field(company, "PRESTATE")->asBoolean();
+    gPosDocument = true;
+    gReportFromDate = QDate::currentDate().addDays(-730);
+    gReportToDate = QDate::currentDate();
+    gMaxDiscountPct = field(company, "SERVICE")->asFloat();
+    gStockCheck = field(company, "STOCKCHECK")->asBoolean();
+    pnSelector->setVisible(gUserLevel > 7);
+    gModule = QStringLiteral("IN");
+    ensureTillRow();
+    copySettings();
+    MPages->setTabVisible(0, gPosEnabled);
+    MPages->setTabVisible(1, gBackOfficeEnabled);
+    Price1->setVisible(gPriceOverride);
+    // A new station has no display type yet: that means no display, not a conversion error.
+    const QString poleType = field(station, "POLETYPE")->asString().left(1);
+    bool digit = false;
+    const int pole = poleType.toInt(&digit);
+    if (!poleType.isEmpty() && !digit)
+        throw db::Error(QStringLiteral("'%1' is not a valid integer value").arg(poleType));
+    gPoleDisplay = pole > 0;
+    gVsp = QStringLiteral("A");
+    gCurrencyCode = QStringLiteral("LOC");
+    gShiftNo = qint32(gPerTillShifts ? field(station, "SHIFTNO")->asInteger()
+                                     : field(company, "SHIFTNO")->asInteger());
+    gCashierCode = gUserCode;
+    gTillNo = field(station, "TILLNO")->asString();
+    if (field(station, "CASHIER")->asString() != gCashierCode) {
+        station.edit();
+        field(station, "CASHIER")->setValue(gCashierCode);
+        station.post();
+    }
+    gWarehouse = field(station, "WHOUSE")->asString();
+    gWarehouseFilter = QStringLiteral("Whouse = '%1'").arg(gWarehouse);
+    if (dm.taWhouse.locate(QStringLiteral("CODE"), {gWarehouse}))
+        txtOffice->setText(field(dm.taWhouse, "DESCRIPTION")->asString());
+    ensureShiftRow();
+    // The head-office station sees every warehouse; a till only its own.
+    if (gTillNo != QLatin1String("Z")) {
+        dm.taStocks.setFilter(db::Filter::eq(QStringLiteral("WHOUSE"), gWarehouse));
+        dm.taStocks.setFiltered(true);
+    } else {
+        dm.taStocks.setFiltered(false);
+    }
+    fillQuickGroups();
+    txtShiftno->setText(gTillNo + QStringLiteral(" - ") + QString::number(gShiftNo));
+    applyCategory();
+    setWindowTitle(QStringLiteral("Vendra 1.01 for Windows - Retail / Wholesale Point of Sale : "
+                                  "Warehouse : [%1] Till : [%2] Cashier : %3")
+                       .arg(txtOffice->text().trimmed(), txtShiftno->text().trimmed(),
+                            gUserName));
+    for (QLabel *l : {txtLast, txtSubTotal, txtVat, txtDiscount, txtTotal})
+        l->setText(money(0));
+    txtItems->setText(QStringLiteral("0"));
+    TotalValue->setText(QStringLiteral("Total : ") + money(0));
+    ApplyMenuRights();
+    if (gUserCategory == QLatin1String("S"))
+        pnSpecial->raise();
+    if (MPages->isTabVisible(0))
+        txtItem->setFocus();
+    dmQuery->QProducts.close();
+    dmQuery->QProducts.setParam(QStringLiteral("mwhouse"), gWarehouse);
+    dmQuery->QProducts.open();
+}
+
+void TVendraMain::copySettings()
+{
+    db::Table &s = dmRivex->taLastno;
+    db::Table &c = dmRivex->taSystemId;
+    gPosEnabled = field(s, "POS")->asBoolean();
+    gBackOfficeEnabled = field(s, "BOffice")->asBoolean();
+    gFiscalPrinter = field(s, "FCourt")->asBoolean();
+    gPrinterName = field(s, "PRNNAME")->asString();
+    gRoundToFiveCents = field(s, "CLOCKPRN")->asBoolean();
+    gReceiptFeedLines = int(field(s, "STACK")->asInteger());
+    gReceiptPrinting = field(s, "RECDET")->asBoolean();
+    gPaperCutCode = field(s, "DRAWCODE")->asString();
+    gAskPrice = field(s, "ASKPRICE")->asBoolean();
+    gAutoMode = field(s, "AUTOMODE")->asBoolean();
+    gPriceOverride = field(s, "AUTOAUTH")->asBoolean();
+    gAccDebtors = field(c, "DEBTORS")->asString();
+    gAccCreditors = field(c, "CREDITORS")->asString();
+    gAccCashbook = field(c, "CASHBOOK")->asString();
+    gAccSales = field(c, "SALES")->asString();
+    gAccCashSales = field(c, "CASHSALES")->asString();
+    gAccVat = field(c, "VAT")->asString();
+    gAccLevy = field(c, "CLEVY")->asString();
+    gMarkup = field(c, "MARKUP")->asFloat();
+    gAccPurchases = field(c, "PURCHASES")->asString();
+    gShowChange = field(c, "SCHANGE")->asBoolean();
+    gCompanyName = field(c, "COMPANY")->asString();
+    gCompanyAddress1 = field(c, "ADDRESS1")->asString();
+    gCompanyAddress2 = field(c, "ADDRESS2")->asString();
+    gCompanyPhone = field(c, "TELEPHONE")->asString();
+    gCompanyFax = field(c, "FAX")->asString();
+    gCompanyEmail = field(c, "EMAIL")->asString();
+    gSalesMailTo = field(c, "EMAIL2")->asString();
+    gCompanyPinNo = field(c, "PINNO")->asString();
+    gCompanyVatNo = field(c, "VATNO")->asString();
+    gReceiptMessage1 = field(c, "MSG1")->asString();
+    gReceiptMessage2 = field(c, "MSG2")->asString();
+    gReceiptMessage3 = field(c, "MSG3")->asString();
+    gReceiptMessage4 = field(c, "MSG4")->asString();
+    gBranch = field(s, "BRANCH")->asString();
+    gStationName = field(s, "SYS_NAME")->asString();
+    gStationPhone = field(s, "SYS_TEL")->asString();
+    gAutoPrintReceipt = field(s, "AUTOPRN")->asBoolean();
+}
+
+void TVendraMain::ensureTillRow()
+{
+    db::Table &tills = dmRivex->taTills;
+    db::Table &station = dmRivex->taLastno;
+    const QString till = field(station, "TILLNO")->asString();
+    if (!tills.locate(QStringLiteral("Code"), {till})) {
+        tills.append();
+        field(tills, "Code")->setValue(till);
+        field(tills, "Shiftno")->setValue(gPerTillShifts
+                                              ? field(station, "SHIFTNO")->asInteger()
+                                              : field(dmRivex->taSystemId, "SHIFTNO")->asInteger());
+        field(tills, "Startdate")->setValue(QDate::currentDate());
+        field(tills, "Active")->setValue(true);
+        tills.post();
+    }
+    const qint64 tillShift = field(tills, "Shiftno")->asInteger();
+    if (gPerTillShifts && field(station, "SHIFTNO")->asInteger() != tillShift) {
+        station.edit();
+        field(station, "SHIFTNO")->setValue(tillShift);
+        station.post();
+    }
+}
+
+void TVendraMain::ensureShiftRow()
+{
+    db::Table &shifts = dmRivex->taShifts;
+    if (shifts.locate(QStringLiteral("Shiftno;Cashier;Till"), {gShiftNo, gCashierCode, gTillNo}))
+        return;
+    shifts.append();
+    field(shifts, "Shiftno")->setValue(gShiftNo);
+    field(shifts, "Till")->setValue(gTillNo);
+    field(shifts, "Cashier")->setValue(gCashierCode);
+    for (const char *column : {"Cash", "Void", "Payout", "Drop", "Amount"})
+        for (int n = 1; n <= 10; ++n)
+            shifts.fieldByName(QLatin1String(column) + QString::number(n))->setValue(0.0);
+    shifts.post();
+}
+
+void TVendraMain::fillQuickGroups()
+{
+    db::Table &groups = dmRivex->taGroups;
+    groups.first();
+    QString *codes[] = {&gQuickGroup1, &gQuickGroup2, &gQuickGroup3, &gQuickGroup4};
+    QPushButton *buttons[] = {bb1, bb2, bb3, bb4};
+    for (QString *c : codes)
+        c->clear();
+    bbPrior->setEnabled(false);
+    bbNext->setEnabled(false);
+    for (int i = 0; i < 4 && !groups.eof(); ++i) {
+        buttons[i]->setText(field(groups, "DESCRIPTION")->asString());
+        *codes[i] = field(groups, "CODE")->asString().left(4);
+        groups.next();
+        if (i == 3)
+            bbNext->setEnabled(true);
+    }
+    for (int i = 0; i < 4; ++i)
+        buttons[i]->setEnabled(!codes[i]->isEmpty());
+}
+
+void TVendraMain::applyCategory()
+{
+    const bool pos = gUserCategory != QLatin1String("B") && gUserCategory != QLatin1String("S");
+    const bool office = gUserCategory != QLatin1String("M");
+    MPages->setTabVisible(0, pos);
+    MPages->setTabVisible(1, office);
+    pnSpecial->setVisible(gUserCategory == QLatin1String("S"));
+    if (!pos && office)
+        MPages->setCurrentIndex(1);
+}
+
+// A user whose row cannot be found gets no rights at all.
+void TVendraMain::ApplyMenuRights()
+{
+    db::Table &users = dmRivex->taUsers;
+    const bool found = !gUserCode.isEmpty() && users.locate(QStringLiteral("USER"), {gUserCode});
+    for (const auto &[rightField, buttons] : menuRights) {
+        const bool allowed = found && users.fieldByName(QString::fromLatin1(rightField))->asBoolean();
+        for (const char *name : buttons)
+            menuButton(QLatin1String(name))->setEnabled(allowed);
+    }
+}
+
+void TVendraMain::StartNewSale()
+{
+    gModule = QStringLiteral("IN");
+    gSkipLinePosting = true;
+    gTransType = QStringLiteral("CSL");
+    gCustomerName.clear();
+    txtLpo->clear();
+    gLpoNo.clear();
+    gLineDiscountPct = 0;
+    gPosDocument = true;
+    ClearSaleTotals();
+    OpenPoleDisplay();
+    dmQuery->taTemp.refresh();
+    popDebtors->lower();
+}
+
+void TVendraMain::ClearSaleTotals()
+{
+    for (QLabel *l : {txtLast, txtSubTotal, txtVat, txtDiscount, txtTotal})
+        l->setText(money(0));
+    txtItems->setText(QStringLiteral("0"));
+    TotalValue->setText(QStringLiteral("Total : ") + money(0));
+    gSalesPerson = QStringLiteral("0000");
+    Label2->setText(QStringLiteral("Walk-In-Client"));
+}
+
+void TVendraMain::Timer1Timer()
+{
+    const QString banner = gTillNo + QStringLiteral(" - ") + QString::number(gShiftNo);
+    if (txtShiftno->text() != banner)
+        txtShiftno->setText(banner);
+    Panel19->move(Panel19->x() + (gBannerMovingRight ? 1 : -1), 0);
+    if (Panel19->x() >= Panel29->width() - kLogoWidth)
+        gBannerMovingRight = false;
+    if (Panel19->x() <= 0)
+        gBannerMovingRight = true;
+}
+
+bool TVendraMain::MPagesChanging()
+{
+    if (m_currentPage != 0 || dmRivex->taSales.state() != db::DataSetState::Insert
+        || dmRivex->taItems.isEmpty())
+        return true;
+    ui::dialogs().confirm(QStringLiteral("You have not completed the current Transaction.\r\r"
+                                         "Do you wish to Abandon It?"));
+    // Abandoning the transaction ("Clear All") comes with the open-sale editing commands.
+    return false;
+}
+
+void TVendraMain::MPagesChange()
+{
+    if (dmQuery->taTemp.active() && dmQuery->taTemp.isEmpty())
+        ClearSaleTotals();
+    if (MPages->currentWidget() == PosPage) {
+        gBackOfficeActive = false;
+        gTransType = QStringLiteral("CSL");
+    } else {
+        gBackOfficeActive = true;
+        csMenu->setEnabled(true);
+    }
+}
+
+void TVendraMain::Panel2Click()
+{
+    TotalValue->setText(QStringLiteral("Total : ") + money(gDocNet));
+    gDisplayMode = 3;
+    ShowPoleDisplayLine();
 }

@@ -3,21 +3,108 @@
 #include "platform/devices/SingleInstance.h"
 
 #include <QMainWindow>
+#include <QTimer>
 
-// The main window. While it is created it makes sure no other copy of the program runs on
-// this desktop; a refused copy ends before anything else is built.
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QAction;
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+class QWidget;
+namespace ui {
+class DbGrid;
+}
+
+// The window's own variables: the quick-group codes on its four buttons, the stock filter of
+// the station's warehouse, the banner's direction and the receipt's closing messages.
+extern QString gQuickGroup1, gQuickGroup2, gQuickGroup3, gQuickGroup4;
+extern QString gWarehouseFilter;
+extern bool gBannerMovingRight;
+extern QString gReceiptMessage1, gReceiptMessage2, gReceiptMessage3, gReceiptMessage4;
+
+// The main window: the till (POS page) and the back office (Back Office page). Each time it is
+// activated on the till it loads the company and station settings into the shared variables,
+// makes sure this till's row and the current shift row exist, filters the stock on the
+// station's warehouse and shows what the user's category and rights allow.
 class TVendraMain : public QMainWindow
 {
 public:
     TVendraMain();
+    ~TVendraMain() override;
 
     // The single-instance guard and its handler for a refused copy.
     devices::SingleInstance onceonly;
     void OnceonlyForceClose();
     bool refused() const { return m_refused; }
 
+    // Banner.
+    QFrame *Panel29;
+    QLabel *Panel19;
+    QFrame *Panel25;
+    QLabel *txtOffice;
+    QLabel *txtShiftno;
+    QTabWidget *MPages;
+    QWidget *PosPage;
+    QWidget *MSystem;
+
+    // The till page.
+    QLineEdit *txtItem;
+    ui::DbGrid *dbItems;
+    QMenu *popdisc;
+    QAction *Discount1;
+    QAction *Price1;
+    QPushButton *sbDelete1, *sbDeleteAll, *sbContinue;
+    QFrame *Panel2;
+    QLabel *txtLast, *txtSubTotal, *txtVat, *txtDiscount, *txtTotal, *txtItems;
+    QLabel *Label2;
+    QLabel *TotalValue;
+    QPushButton *bb1, *bb2, *bb3, *bb4, *bbPrior, *bbNext;
+    QPushButton *bbCash, *bbCheque, *bbCard, *bbDebtor, *bbVoucher, *bbOther;
+    QFrame *popDebtors;
+    QLineEdit *dbDNote, *dbCustomer, *txtLpo;
+    QFrame *pnCashier;
+    QPushButton *bbCashier;
+
+    // The back-office page: the group buttons, their menus and the panels.
+    QPushButton *sbManager, *sbStocks, *sbDebtors, *sbCreditors, *sbSetup;
+    QStackedWidget *csMenu;
+    QFrame *pnSelector;
+    QFrame *pnSpecial;
+    // Every menu button by its name ("sbM1", "sbP10", "sbc4", ...).
+    QPushButton *menuButton(const QString &name) const;
+
+    QTimer Timer1;
+
+    void FormCreate();
+    void FormActivate();
+    void ApplyMenuRights();
+    void StartNewSale();
+    void ClearSaleTotals();
+    void Timer1Timer();
+    bool MPagesChanging(); // false keeps the current page
+    void MPagesChange();
+    void Panel2Click();
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void buildBanner(QWidget *parent);
+    void buildPosPage();
+    void buildBackOffice();
+    void copySettings();
+    void ensureTillRow();
+    void ensureShiftRow();
+    void fillQuickGroups();
+    void applyCategory();
+
     bool m_refused = false;
+    int m_currentPage = 0;
+    std::vector<std::pair<QString, QPushButton *>> m_menuButtons;
 };
 
 extern TVendraMain *VendraMain;

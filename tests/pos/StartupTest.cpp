@@ -36,6 +36,7 @@ protected:
     }
     void acceptLogin()
     {
+        dialogs->answerNo(); // "Maximise Screen ?"
         dialogs->answerModal(ui::mrOk, [](QDialog &) { gLoginOk = true; });
     }
 
@@ -55,13 +56,14 @@ TEST_F(StartupTest, AFreshDataDirectoryReachesTheLoginAndTheMainWindow)
     EXPECT_TRUE(VendraMain->isVisible());
     EXPECT_EQ(
         ui::Application::title(), "Vendra 1.01 for Windows - Retail / Wholesale Point of Sale");
-    ASSERT_EQ(dialogs->shown().size(), 1u);
-    EXPECT_EQ(dialogs->shown()[0].text, "TLogform");
+    ASSERT_EQ(dialogs->shown().size(), 2u);
+    EXPECT_EQ(dialogs->shown()[0].text, "Maximise Screen ?");
+    EXPECT_EQ(dialogs->shown()[1].text, "TLogform");
 }
 
 TEST_F(StartupTest, ARefusedLoginEndsWithoutTheMainWindow)
 {
-    dialogs->answerModal(ui::mrCancel);
+    dialogs->answerNo().answerModal(ui::mrCancel);
     EXPECT_FALSE(VendraStartup());
     EXPECT_FALSE(VendraMain->isVisible());
 }
@@ -86,6 +88,7 @@ TEST_F(StartupTest, ATableThatCannotOpenEndsTheProgramWithItsError)
         dm.DataModuleCreate();
     }
     test::writeClientConfig(tmp.path(), dataDir, "OTHER"); // ...opened with another
+    dialogs->answerNo();
     EXPECT_FALSE(VendraStartup());
     // The splash says so first and goes on; the data module's failure ends the start-up.
     EXPECT_EQ(dialogs->messages().size(), 2);

@@ -1,0 +1,278 @@
+#include "platform/report/Item.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/report/Jpeg.h"
+#include "platform/ui/DbFormat.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QTextDocument>
+#include <QTextLayout>
+
+namespace report {
+
+namespace {
+
+// What an expression gives, shown as a field of its type would be: through the program's one
+// formatting routine, the mask applied to numbers, dates and times.
+QString formatVariant(const QVariant &value, const QString &mask)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return ui::formatFloat(value.toDouble(), mask);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+        return mask.isEmpty() ? value.toString() : ui::formatFloat(value.toDouble(), mask);
+    case QMetaType::Bool:
+        if (mask.contains(';'))
+            return mask.section(';', value.toBool() ? 0 : 1, value.toBool() ? 0 : 1);
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QDate:
+        return ui::formatDateTime(value.toDate().startOfDay(), mask);
+    case QMetaType::QTime:
+        return ui::formatDateTime(QDateTime(QDate(1899, 12, 30), value.toTime()),
+            mask.isEmpty() ? QStringLiteral("hh:nn:ss") : mask);
+    case QMetaType::QDateTime:
+        return ui::formatDateTime(
+            value.toDateTime(), mask.isEmpty() ? QStringLiteral("dd/mm/yyyy hh:nn:ss") : mask);
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace
+
+QString TextItem::text(const QVariant &value) const
+{
+    return formatVariant(value, effectiveMask());
+}
+
+void TextItem::render(const RenderContext &context, ItemOutput &out) const
+{
+    const QVariant v = value(context);
+    const QString t = text(v);
+    const double lineHeight = layoutMetrics(font).height();
+    QStringList lines;
+    if (wordWrap) {
+        QString paragraph = t;
+        paragraph.replace('\n', QChar::LineSeparator);
+        QTextLayout layout(paragraph, font, layoutDevice());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(geometry.width());
+            QString piece = paragraph.mid(line.textStart(), line.textLength());
+            while (!piece.isEmpty() && piece.back().isSpace())
+                piece.chop(1);
+            lines << piece;
+        }
+        layout.endLayout();
+        if (lines.isEmpty())
+            lines << QString();
+    } else {
+        lines = t.split('\n');
+    }
+
+    double height = geometry.height();
+    const double needed = lines.size() * lineHeight;
+    if (autoStretch && needed > height) {
+        height = needed;
+        out.bottom = std::max(out.bottom, geometry.top() + height);
+    }
+    // A frame too low for its text keeps the lines that fit, and always the first.
+    const int shown = autoStretch
+        ? int(lines.size())
+        : std::clamp(int((height + 0.01) / lineHeight), 1, int(lines.size()));
+    double top = geometry.top();
+    if (alignment & Qt::AlignVCenter)
+        top += std::max(0.0, (height - shown * lineHeight) / 2);
+    else if (alignment & Qt::AlignBottom)
+        top += std::max(0.0, height - shown * lineHeight);
+    for (int i = 0; i < shown; ++i) {
+        if (lines[i].isEmpty())
+            continue;
+        PageOp op;
+        op.kind = PageOp::Text;
+        op.rect = QRectF(geometry.left(), top + i * lineHeight, geometry.width(), lineHeight);
+        op.text = lines[i];
+        op.font = font;
+        op.color = color;
+        op.alignment = int(alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+        out.ops.push_back(std::move(op));
+    }
+    out.cells.push_back({name, t, v, effectiveMask(),
+        QRectF(geometry.left(), geometry.top(), geometry.width(), height),
+        int(alignment & Qt::AlignHorizontal_Mask)});
+}
+
+db::Field *DataText::field() const
+{
+    if (!dataSet || !dataSet->active())
+        return nullptr;
+    return dataSet->fieldByName(fieldName);
+}
+
+QVariant DataText::value(const RenderContext &) const
+{
+    const db::Field *f = field();
+    return f && !f->isNull() ? f->value() : QVariant();
+}
+
+QString DataText::text(const QVariant &value) const
+{
+    // Without a mask of its own the field shows as every control shows it.
+    const db::Field *f = mask.isEmpty() ? field() : nullptr;
+    return f ? ui::formatValue(*f) : formatVariant(value, mask);
+}
+
+QString DataText::effectiveMask() const
+{
+    if (!mask.isEmpty())
+        return mask;
+    const db::Field *f = field();
+    return f ? f->displayFormat : QString();
+}
+
+QVariant ExprText::value(const RenderContext &) const
+{
+    return expression ? expression() : QVariant();
+}
+
+QVariant SystemText::value(const RenderContext &context) const
+{
+    switch (kind) {
+    case SystemData::Date:
+        return context.started.date();
+    case SystemData::Time:
+        return context.started.time();
+    case SystemData::DateTime:
+        return context.started;
+    case SystemData::ReportTitle:
+        return context.title;
+    case SystemData::DetailNumber:
+        return context.detailNumber;
+    default:
+        return {};
+    }
+}
+
+QString SystemText::text(const QVariant &value) const
+{
+    return prefix + formatVariant(value, mask);
+}
+
+void SystemText::render(const RenderContext &context, ItemOutput &out) const
+{
+    if (kind != SystemData::PageNumber && kind != SystemData::PageCount
+        && kind != SystemData::PageOfPages) {
+        TextItem::render(context, out);
+        return;
+    }
+    PageOp op;
+    op.kind = PageOp::PageText;
+    op.rect = geometry;
+    op.text = prefix;
+    op.font = font;
+    op.color = color;
+    op.alignment = int(alignment);
+    op.system = kind;
+    out.ops.push_back(std::move(op));
+}
+
+void Shape::render(const RenderContext &, ItemOutput &out) const
+{
+    PageOp op;
+    op.color = color;
+    op.fill = fill;
+    op.penWidth = penWidth;
+    const QRectF &g = geometry;
+    switch (kind) {
+    case HorizontalLine:
+        op.kind = PageOp::Line;
+        op.rect = QRectF(QPointF(g.left(), g.center().y()), QPointF(g.right(), g.center().y()));
+        break;
+    case VerticalLine:
+        op.kind = PageOp::Line;
+        op.rect = QRectF(QPointF(g.center().x(), g.top()), QPointF(g.center().x(), g.bottom()));
+        break;
+    case Rectangle:
+        op.kind = PageOp::Rect;
+        op.rect = g;
+        break;
+    case Ellipse:
+        op.kind = PageOp::Ellipse;
+        op.rect = g;
+        break;
+    }
+    out.ops.push_back(std::move(op));
+}
+
+bool Picture::loadJpeg(const QString &path)
+{
+    image = report::loadJpeg(path);
+    return !image.isNull();
+}
+
+void Picture::render(const RenderContext &, ItemOutput &out) const
+{
+    if (image.isNull())
+        return;
+    QRectF target = geometry;
+    if (!stretch || keepAspect) {
+        QSizeF size(px(image.width()), px(image.height()));
+        if (stretch || size.width() > geometry.width() || size.height() > geometry.height())
+            size.scale(geometry.size(), Qt::KeepAspectRatio);
+        target = QRectF(geometry.topLeft(), size);
+        if (center)
+            target.moveCenter(geometry.center());
+    }
+    PageOp op;
+    op.kind = PageOp::Image;
+    op.rect = target;
+    op.image = image;
+    out.ops.push_back(std::move(op));
+}
+
+QString RichText::source() const
+{
+    if (dataSet && !fieldName.isEmpty())
+        return dataSet->active() ? dataSet->fieldByName(fieldName)->asString() : QString();
+    return html;
+}
+
+void RichText::render(const RenderContext &, ItemOutput &out) const
+{
+    const QString src = source();
+    if (src.trimmed().isEmpty())
+        return;
+    const QString markup = Qt::mightBeRichText(src) ? src : Qt::convertFromPlainText(src);
+    QTextDocument doc;
+    doc.documentLayout()->setPaintDevice(layoutDevice());
+    doc.setDefaultFont(font);
+    doc.setDocumentMargin(0);
+    doc.setHtml(markup);
+    doc.setTextWidth(geometry.width());
+    double height = geometry.height();
+    if (autoStretch && doc.size().height() > height) {
+        height = doc.size().height();
+        out.bottom = std::max(out.bottom, geometry.top() + height);
+    }
+    PageOp op;
+    op.kind = PageOp::RichText;
+    op.rect = QRectF(geometry.left(), geometry.top(), geometry.width(), height);
+    op.text = markup;
+    op.font = font;
+    out.ops.push_back(std::move(op));
+    out.cells.push_back(
+        {name, doc.toPlainText(), doc.toPlainText(), {}, op.rect, int(Qt::AlignLeft)});
+}
+
+} // namespace report

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/db/DataSet.h"
+#include "platform/report/Item.h"
+#include "platform/report/Page.h"
+
+#include <deque>
+
+namespace report {
+
+class Band;
+class Report;
+struct SubDetail;
+
+// Lays a report out into pages, one record at a time and only as far as asked, so a preview
+// shows its first page while the rest is still to come.
+//
+// While it walks, the driving data set's controls are disabled; when the walk ends (or the
+// layout is dropped half way) the data set stands again on the record it stood on, or is
+// closed again when the layout had to open it. The layout never edits or posts: it refuses
+// to start on a data set that is being edited, since a move would post the edit.
+class Layout : public PageSource
+{
+public:
+    explicit Layout(Report &report); // throws when the report is already being laid out
+    ~Layout() override;
+
+    bool ensurePage(int index) override;
+    void finish() override;
+    bool finished() const override { return m_phase == Phase::Done; }
+    int pagesReady() const override { return int(m_pages.size()); }
+    const Page &page(int index) const override { return m_pages.at(size_t(index)); }
+    QString title() const override;
+
+private:
+    enum class Phase { Start, Records, End, Done };
+    struct Rendered
+    {
+        const Band *band;
+        double height;
+        ItemOutput out;
+    };
+
+    void step();
+    void start();
+    void record();
+    void end();
+
+    void beginWalk();
+    void endWalk();
+    void releaseReport();
+
+    void openPage();
+    void closePage(bool last);
+    void newPage();
+    void printBand(Band &band);
+    void printSubDetail(SubDetail &sub);
+    void printDetail();
+    void printGroupHeaders(int from);
+    void printGroupFooters(int from);
+    void place(Rendered &rendered, double y);
+    // Starts a new page when the bands about to print would not fit on this one.
+    void keepTogether(double height);
+    QVariantList groupKeys() const;
+
+    Report &m_report;
+    bool m_holdsReport = false; // this layout made the report busy
+    Phase m_phase = Phase::Start;
+    RenderContext m_context;
+    std::deque<Page> m_pages;
+
+    // The page being filled.
+    Page m_page;
+    double m_y = 0;
+    double m_bottom = 0;
+    bool m_pageFresh = true; // nothing yet below the page and column headers
+    bool m_bodyPrinted = false; // a band other than headers and title printed
+    std::vector<Rendered> *m_collect = nullptr; // page footer bands, placed at the bottom
+
+    // The walk.
+    db::DataSet *m_dataSet = nullptr;
+    bool m_walking = false;
+    bool m_openedHere = false;
+    db::Bookmark m_saved;
+    QVariantList m_keys;
+};
+
+} // namespace report

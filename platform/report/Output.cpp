@@ -1,0 +1,417 @@
+#include "platform/report/Output.h"
+
+#include "platform/ui/Application.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+#include <QXmlStreamWriter>
+
+#include <cmath>
+#include <map>
+#include <stdexcept>
+#include <xlsxwriter.h>
+
+namespace report {
+
+namespace {
+
+[[noreturn]] void fail(const QString &text)
+{
+    throw std::runtime_error(text.toStdString());
+}
+
+// The bands the text-like filters write, in print order.
+std::vector<const Row *> dataRows(PageSource &source)
+{
+    source.finish();
+    std::vector<const Row *> rows;
+    int headerPage = -1;
+    for (int p = 0; p < source.pagesReady(); ++p) {
+        for (const Row &row : source.page(p).rows) {
+            if (row.band == BandType::PageHeader || row.band == BandType::PageFooter)
+                continue;
+            if (row.band == BandType::ColumnHeader) {
+                if (headerPage < 0)
+                    headerPage = p;
+                if (headerPage != p)
+                    continue;
+            }
+            rows.push_back(&row);
+        }
+    }
+    return rows;
+}
+
+// A band's cells in reading order, split into the lines they stand on.
+std::vector<std::vector<const Cell *>> lines(const Row &row)
+{
+    std::vector<const Cell *> cells;
+    for (const Cell &c : row.cells)
+        cells.push_back(&c);
+    std::stable_sort(cells.begin(), cells.end(), [](const Cell *a, const Cell *b) {
+        return std::lround(a->rect.top()) != std::lround(b->rect.top())
+            ? a->rect.top() < b->rect.top()
+            : a->rect.left() < b->rect.left();
+    });
+    std::vector<std::vector<const Cell *>> out;
+    double top = 0;
+    for (const Cell *c : cells) {
+        // Items whose tops lie within a few points of each other share a line.
+        if (out.empty() || c->rect.top() - top > 3) {
+            out.emplace_back();
+            top = c->rect.top();
+        }
+        out.back().push_back(c);
+    }
+    for (auto &line : out)
+        std::stable_sort(line.begin(), line.end(),
+            [](const Cell *a, const Cell *b) { return a->rect.left() < b->rect.left(); });
+    return out;
+}
+
+std::vector<const Cell *> readingOrder(const Row &row)
+{
+    std::vector<const Cell *> out;
+    for (const auto &line : lines(row))
+        out.insert(out.end(), line.begin(), line.end());
+    return out;
+}
+
+QString oneLine(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace('\n', ' ');
+    text.replace(QChar::LineSeparator, ' ');
+    return text;
+}
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+        return !v.isNull();
+    default:
+        return false;
+    }
+}
+
+double leftmost(const std::vector<const Row *> &rows)
+{
+    double left = -1;
+    for (const Row *r : rows)
+        for (const Cell &c : r->cells)
+            left = left < 0 ? c.rect.left() : std::min(left, c.rect.left());
+    return std::max(0.0, left);
+}
+
+void save(QSaveFile &file, const QString &path)
+{
+    if (!file.commit())
+        fail(QStringLiteral("The file %1 could not be written: %2").arg(path, file.errorString()));
+}
+
+void open(QSaveFile &file, const QString &path)
+{
+    if (!file.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("The file %1 could not be written: %2").arg(path, file.errorString()));
+}
+
+void writePdf(PageSource &source, const QString &path)
+{
+    QSaveFile file(path);
+    open(file, path);
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(source.title());
+        writer.setCreator(ui::Application::title());
+        renderDocument(writer, source);
+    }
+    save(file, path);
+}
+
+QString csvField(const QString &text)
+{
+    if (!text.contains(',') && !text.contains('"') && !text.contains('\n') && !text.contains('\r'))
+        return text;
+    QString quoted = text;
+    quoted.replace('"', QLatin1String("\"\""));
+    return '"' + quoted + '"';
+}
+
+void writeCsv(PageSource &source, const QString &path)
+{
+    QSaveFile file(path);
+    open(file, path);
+    for (const Row *row : dataRows(source)) {
+        QStringList fields;
+        for (const Cell *c : readingOrder(*row))
+            fields << csvField(c->text);
+        file.write((fields.join(',') + QLatin1String("\r\n")).toUtf8());
+    }
+    save(file, path);
+}
+
+// Text columns: one character for every six points across the page.
+constexpr double CharWidth = 6.0;
+
+QString textLine(const std::vector<const Cell *> &cells, double left)
+{
+    QString line;
+    for (const Cell *c : cells) {
+        const QString text = oneLine(c->text);
+        const int len = int(text.size());
+        int col = int(std::lround((c->rect.left() - left) / CharWidth));
+        if (c->alignment & Qt::AlignRight)
+            col = int(std::lround((c->rect.right() - left) / CharWidth)) - len;
+        else if (c->alignment & Qt::AlignHCenter)
+            col = int(std::lround((c->rect.center().x() - left) / CharWidth)) - len / 2;
+        // Text never overwrites the text before it.
+        const int after = line.isEmpty() ? 0 : int(line.size()) + 1;
+        col = std::max({col, after, 0});
+        line += QString(col - line.size(), ' ') + text;
+    }
+    while (line.endsWith(' '))
+        line.chop(1);
+    return line;
+}
+
+void writeText(PageSource &source, const QString &path)
+{
+    QSaveFile file(path);
+    open(file, path);
+    const auto rows = dataRows(source);
+    const double left = leftmost(rows);
+    for (const Row *row : rows)
+        for (const auto &line : lines(*row))
+            file.write((textLine(line, left) + '\n').toUtf8());
+    save(file, path);
+}
+
+QByteArray rtfText(const QString &text)
+{
+    QByteArray out;
+    for (QChar ch : oneLine(text)) {
+        const ushort u = ch.unicode();
+        if (u == '\\' || u == '{' || u == '}')
+            out += '\\' + QByteArray(1, char(u));
+        else if (u == '\t')
+            out += "\\tab ";
+        else if (u < 128)
+            out += char(u);
+        else
+            out += "\\u" + QByteArray::number(qint16(u)) + '?';
+    }
+    return out;
+}
+
+void writeRtf(PageSource &source, const QString &path)
+{
+    QSaveFile file(path);
+    open(file, path);
+    const auto rows = dataRows(source);
+    const double left = leftmost(rows);
+    QByteArray out = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20\n";
+    for (const Row *row : rows) {
+        for (const auto &line : lines(*row)) {
+            // One paragraph a line; each item stands at a tab stop where it stood on the page.
+            QByteArray stops, text;
+            for (const Cell *c : line) {
+                const bool right = c->alignment & Qt::AlignRight;
+                const double at = (right ? c->rect.right() : c->rect.left()) - left;
+                const long twips = std::lround(at * 20);
+                if (twips > 0) {
+                    stops += (right ? "\\tqr\\tx" : "\\tx") + QByteArray::number(qint64(twips));
+                    text += "\\tab ";
+                }
+                text += rtfText(c->text);
+            }
+            out += "\\pard" + stops + ' ' + text + "\\par\n";
+        }
+    }
+    out += "}\n";
+    file.write(out);
+    save(file, path);
+}
+
+// An old number mask as a spreadsheet format: its quotes become double quotes and a percent
+// sign stays a plain character (a spreadsheet would multiply by a hundred).
+QString sheetFormat(const QString &mask)
+{
+    QString f = mask;
+    f.replace('\'', '"');
+    f.replace('%', QLatin1String("\"%\""));
+    return f;
+}
+
+void writeXlsx(PageSource &source, const QString &path)
+{
+    const auto rows = dataRows(source);
+    // libxlsxwriter writes the file itself: it goes to a temporary name first, which is
+    // renamed over the target only when the workbook closed cleanly.
+    const QString temp = path + QStringLiteral(".part");
+    if (!QFileInfo(temp).absoluteDir().exists())
+        fail(QStringLiteral("The file %1 could not be written: no such folder").arg(path));
+    lxw_workbook *book = workbook_new(QFile::encodeName(temp).constData());
+    if (!book)
+        fail(QStringLiteral("The file %1 could not be written").arg(path));
+    QString sheetName = source.title();
+    for (QChar bad : QStringLiteral("[]:*?/\\"))
+        sheetName.remove(bad);
+    sheetName = sheetName.left(31).trimmed();
+    if (sheetName.isEmpty())
+        sheetName = QStringLiteral("Report");
+    lxw_worksheet *sheet = workbook_add_worksheet(book, sheetName.toUtf8().constData());
+    std::map<QString, lxw_format *> formats;
+    lxw_error error = LXW_NO_ERROR;
+    lxw_row_t r = 0;
+    for (const Row *row : rows) {
+        lxw_col_t col = 0;
+        for (const Cell *c : readingOrder(*row)) {
+            if (isNumber(c->value)) {
+                lxw_format *format = nullptr;
+                if (!c->mask.isEmpty()) {
+                    auto &slot = formats[c->mask];
+                    if (!slot) {
+                        slot = workbook_add_format(book);
+                        format_set_num_format(slot, sheetFormat(c->mask).toUtf8().constData());
+                    }
+                    format = slot;
+                }
+                error = worksheet_write_number(sheet, r, col, c->value.toDouble(), format);
+            } else if (!c->text.isEmpty()) {
+                error = worksheet_write_string(
+                    sheet, r, col, oneLine(c->text).toUtf8().constData(), nullptr);
+            }
+            if (error != LXW_NO_ERROR)
+                break;
+            ++col;
+        }
+        if (error != LXW_NO_ERROR)
+            break;
+        ++r;
+    }
+    const lxw_error closed = workbook_close(book);
+    if (error == LXW_NO_ERROR)
+        error = closed;
+    if (error != LXW_NO_ERROR) {
+        QFile::remove(temp);
+        fail(QStringLiteral("The file %1 could not be written: %2")
+                 .arg(path, QString::fromUtf8(lxw_strerror(error))));
+    }
+    QFile::remove(path);
+    if (!QFile::rename(temp, path)) {
+        QFile::remove(temp);
+        fail(QStringLiteral("The file %1 could not be written").arg(path));
+    }
+}
+
+void writeXml(PageSource &source, const QString &path)
+{
+    QSaveFile file(path);
+    open(file, path);
+    QXmlStreamWriter xml(&file);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(2);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("report"));
+    xml.writeAttribute(QStringLiteral("title"), source.title());
+    for (const Row *row : dataRows(source)) {
+        xml.writeStartElement(QStringLiteral("band"));
+        xml.writeAttribute(QStringLiteral("type"), bandTypeName(row->band));
+        for (const Cell *c : readingOrder(*row)) {
+            xml.writeStartElement(QStringLiteral("item"));
+            if (!c->name.isEmpty())
+                xml.writeAttribute(QStringLiteral("name"), c->name);
+            if (isNumber(c->value))
+                xml.writeAttribute(QStringLiteral("value"), c->value.toString());
+            xml.writeCharacters(c->text);
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    if (xml.hasError())
+        fail(QStringLiteral("The file %1 could not be written").arg(path));
+    save(file, path);
+}
+
+} // namespace
+
+std::optional<ExportFormat> formatForFile(const QString &path)
+{
+    static const std::map<QString, ExportFormat> bySuffix {
+        {QStringLiteral("pdf"), ExportFormat::Pdf},
+        {QStringLiteral("csv"), ExportFormat::Csv},
+        {QStringLiteral("txt"), ExportFormat::Text},
+        {QStringLiteral("rtf"), ExportFormat::Rtf},
+        {QStringLiteral("xlsx"), ExportFormat::Xlsx},
+        {QStringLiteral("xml"), ExportFormat::Xml},
+    };
+    const auto it = bySuffix.find(QFileInfo(path).suffix().toLower());
+    if (it == bySuffix.end())
+        return std::nullopt;
+    return it->second;
+}
+
+QStringList exportFilters()
+{
+    return {QStringLiteral("PDF Document (*.pdf)"), QStringLiteral("Comma Separated (*.csv)"),
+        QStringLiteral("Text File (*.txt)"), QStringLiteral("Rich Text (*.rtf)"),
+        QStringLiteral("Excel Spreadsheet (*.xlsx)"), QStringLiteral("XML Document (*.xml)")};
+}
+
+void exportPages(PageSource &source, const QString &path, ExportFormat format)
+{
+    switch (format) {
+    case ExportFormat::Pdf:
+        writePdf(source, path);
+        break;
+    case ExportFormat::Csv:
+        writeCsv(source, path);
+        break;
+    case ExportFormat::Text:
+        writeText(source, path);
+        break;
+    case ExportFormat::Rtf:
+        writeRtf(source, path);
+        break;
+    case ExportFormat::Xlsx:
+        writeXlsx(source, path);
+        break;
+    case ExportFormat::Xml:
+        writeXml(source, path);
+        break;
+    }
+}
+
+int printPages(PageSource &source, QPrinter &printer)
+{
+    printer.setFullPage(true);
+    if (printer.docName().isEmpty())
+        printer.setDocName(source.title());
+    return renderDocument(printer, source);
+}
+
+int printPages(PageSource &source, const QString &printerName)
+{
+    const QPrinterInfo info = printerName.isEmpty() ? QPrinterInfo::defaultPrinter()
+                                                    : QPrinterInfo::printerInfo(printerName);
+    if (info.isNull())
+        fail(printerName.isEmpty() ? QStringLiteral("No printer is installed")
+                                   : QStringLiteral("Printer not found: %1").arg(printerName));
+    QPrinter printer(info, QPrinter::HighResolution);
+    return printPages(source, printer);
+}
+
+} // namespace report

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QRectF>
+#include <QString>
+#include <QVariant>
+#include <deque>
+#include <vector>
+
+class QFontMetricsF;
+class QPagedPaintDevice;
+class QPainter;
+class QPaintDevice;
+
+namespace report {
+
+// Lengths in the report layer are points (1/72 inch), measured from the page's top left.
+constexpr double mm(double v)
+{
+    return v * 72.0 / 25.4;
+}
+constexpr double inch(double v)
+{
+    return v * 72.0;
+}
+// Design pixels, at 96 to the inch.
+constexpr double px(double v)
+{
+    return v * 72.0 / 96.0;
+}
+
+struct PageSetup
+{
+    QSizeF paper {mm(210), mm(297)}; // portrait width and height; height 0 makes a roll
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QMarginsF margins {mm(10), mm(10), mm(10), mm(10)};
+
+    static PageSetup a4(QPageLayout::Orientation orientation = QPageLayout::Portrait);
+    // A receipt roll: one page as long as its content.
+    static PageSetup roll(double width = mm(80));
+    bool isRoll() const { return paper.height() <= 0; }
+    QSizeF size() const; // as the page lies, after the orientation
+};
+
+enum class BandType {
+    Title,
+    PageHeader,
+    ColumnHeader,
+    GroupHeader,
+    Detail,
+    SubDetailHeader,
+    SubDetail,
+    SubDetailFooter,
+    GroupFooter,
+    Summary,
+    PageFooter,
+};
+QString bandTypeName(BandType type);
+
+enum class SystemData {
+    PageNumber,
+    PageCount,
+    PageOfPages, // "Page n of m"
+    Date,
+    Time,
+    DateTime,
+    ReportTitle,
+    DetailNumber, // the running number of the detail band
+};
+
+// One drawing step of a laid-out page.
+struct PageOp
+{
+    enum Kind { Text, PageText, Line, Rect, Ellipse, Image, RichText };
+    Kind kind = Text;
+    QRectF rect; // a line runs from the top left to the bottom right corner
+    QString text; // Text: one line; PageText: what stands before the number; rich text
+    QFont font;
+    QColor color = Qt::black; // text and outline
+    QColor fill; // shapes; invalid for none
+    double penWidth = 0.5;
+    int alignment = Qt::AlignLeft | Qt::AlignTop;
+    SystemData system = SystemData::PageNumber;
+    QImage image;
+};
+
+// One text item of a printed band, as the text-like exports write it.
+struct Cell
+{
+    QString name;
+    QString text;
+    QVariant value; // the raw value: numbers stay numbers in a spreadsheet
+    QString mask;
+    QRectF rect; // on the page
+    int alignment = Qt::AlignLeft;
+};
+
+struct Row
+{
+    BandType band = BandType::Detail; // a child band's row carries its parent's type
+    std::vector<Cell> cells;
+};
+
+struct Page
+{
+    QSizeF size;
+    int number = 0; // printed page number, counted per report
+    int count = 0; // pages of its report; 0 while not yet known
+    std::vector<PageOp> ops;
+    std::vector<Row> rows;
+};
+
+// Pages as they become ready: a report's layout, or several reports printed as one job.
+// Pages handed out keep their address while the source lives.
+class PageSource
+{
+public:
+    virtual ~PageSource() = default;
+    // Lays out until page index (from 0) is ready; false when the document has fewer pages.
+    virtual bool ensurePage(int index) = 0;
+    virtual void finish() = 0;
+    virtual bool finished() const = 0;
+    virtual int pagesReady() const = 0;
+    virtual const Page &page(int index) const = 0;
+    virtual QString title() const = 0;
+};
+
+// Font metrics in points, the same on every device, so a layout never depends on the screen.
+QFontMetricsF layoutMetrics(const QFont &font);
+QPaintDevice *layoutDevice();
+
+// Draws a page on any device; the painter's origin is the page's top left corner.
+void paintPage(QPainter &painter, const Page &page);
+// A page as an image at the given resolution (dots per inch), on white.
+QImage renderPage(const Page &page, double dpi);
+// Lays the whole document out and draws every page on the device; gives the pages drawn.
+// Throws when the device cannot be painted on.
+int renderDocument(QPagedPaintDevice &device, PageSource &source);
+
+} // namespace report

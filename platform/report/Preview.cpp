@@ -1,0 +1,226 @@
+#include "platform/report/Preview.h"
+
+#include "platform/report/Output.h"
+#include "platform/ui/Application.h"
+
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <cstdio>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace report {
+
+namespace {
+
+constexpr double ScreenDpi = 96.0;
+constexpr double MinZoom = 0.25;
+constexpr double MaxZoom = 4.0;
+
+QPushButton *button(QWidget *parent, QHBoxLayout *row, const QString &name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    row->addWidget(b);
+    return b;
+}
+
+} // namespace
+
+PreviewWindow::PreviewWindow(PageSource &source, QWidget *parent)
+    : QDialog(parent)
+    , m_source(source)
+{
+    QElapsedTimer T; T.start();
+    setObjectName(QStringLiteral("PreviewWindow"));
+    setWindowTitle(source.title().isEmpty() ? QStringLiteral("Print Preview")
+                                            : QStringLiteral("Print Preview - ") + source.title());
+    auto *top = new QVBoxLayout(this);
+    auto *bar = new QHBoxLayout;
+    top->addLayout(bar);
+    m_first = button(this, bar, QStringLiteral("btnFirst"), QStringLiteral("|<"));
+    m_prior = button(this, bar, QStringLiteral("btnPrior"), QStringLiteral("<"));
+    m_next = button(this, bar, QStringLiteral("btnNext"), QStringLiteral(">"));
+    m_last = button(this, bar, QStringLiteral("btnLast"), QStringLiteral(">|"));
+    auto *zoomOutButton = button(this, bar, QStringLiteral("btnZoomOut"), QStringLiteral("-"));
+    auto *zoomInButton = button(this, bar, QStringLiteral("btnZoomIn"), QStringLiteral("+"));
+    auto *printButton = button(this, bar, QStringLiteral("btnPrint"), QStringLiteral("&Print"));
+    auto *exportButton = button(this, bar, QStringLiteral("btnExport"), QStringLiteral("&Export"));
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("lblPage"));
+    bar->addWidget(m_status, 1);
+    auto *closeButton = button(this, bar, QStringLiteral("btnClose"), QStringLiteral("&Close"));
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    m_view = new QLabel;
+    m_view->setObjectName(QStringLiteral("pageView"));
+    m_scroll->setWidget(m_view);
+    top->addWidget(m_scroll, 1);
+    fprintf(stderr, "widgets %lld\n", T.nsecsElapsed()/1000); T.restart();
+    resize(900, 1000);
+    fprintf(stderr, "resize %lld\n", T.nsecsElapsed()/1000); T.restart();
+
+    connect(m_first, &QPushButton::clicked, this, [this] { guarded([this] { firstPage(); }); });
+    connect(m_prior, &QPushButton::clicked, this, [this] { guarded([this] { priorPage(); }); });
+    connect(m_next, &QPushButton::clicked, this, [this] { guarded([this] { nextPage(); }); });
+    connect(m_last, &QPushButton::clicked, this, [this] { guarded([this] { lastPage(); }); });
+    connect(zoomInButton, &QPushButton::clicked, this, [this] { zoomIn(); });
+    connect(zoomOutButton, &QPushButton::clicked, this, [this] { zoomOut(); });
+    connect(printButton, &QPushButton::clicked, this,
+        [this] { guarded([this] { printDocument(); }); });
+    connect(exportButton, &QPushButton::clicked, this,
+        [this] { guarded([this] { exportDocument(); }); });
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    // The first page now; errors of the report's own handlers reach the caller.
+    fprintf(stderr, "connect %lld\n", T.nsecsElapsed()/1000); T.restart();
+    m_source.ensurePage(0);
+    fprintf(stderr, "ensure %lld\n", T.nsecsElapsed()/1000); T.restart();
+    refresh();
+    fprintf(stderr, "refresh %lld\n", T.nsecsElapsed()/1000); T.restart();
+    m_more.setInterval(0);
+    connect(&m_more, &QTimer::timeout, this, [this] { layOutMore(); });
+    if (!m_source.finished())
+        m_more.start();
+}
+
+PreviewWindow::~PreviewWindow() { fprintf(stderr, "dtor\n"); }
+
+template<typename F> void PreviewWindow::guarded(F &&action)
+{
+    ui::Application::instance()->run(std::forward<F>(action));
+}
+
+QString PreviewWindow::statusText() const
+{
+    const int ready = m_source.pagesReady();
+    if (ready == 0)
+        return m_source.finished() ? QStringLiteral("No pages") : QString();
+    return QStringLiteral("Page %1 of %2")
+        .arg(m_current + 1)
+        .arg(m_source.finished() ? QString::number(ready) : QStringLiteral("?"));
+}
+
+void PreviewWindow::layOutMore()
+{
+    bool failed = false;
+    ui::Application::instance()->run([&] {
+        failed = true;
+        m_source.ensurePage(m_source.pagesReady());
+        failed = false;
+    });
+    if (failed || m_source.finished()) {
+        m_more.stop();
+        refresh(); // the page count is known now: "Page 1 of ?" becomes final
+    }
+}
+
+void PreviewWindow::refresh()
+{
+    const int ready = m_source.pagesReady();
+    if (ready > 0) {
+        m_current = std::clamp(m_current, 0, ready - 1);
+        m_image = renderPage(m_source.page(m_current), ScreenDpi * m_zoom);
+        m_view->setPixmap(QPixmap::fromImage(m_image));
+        m_view->resize(m_image.size());
+    } else {
+        m_image = QImage();
+        m_view->clear();
+    }
+    m_status->setText(statusText());
+    const bool more = m_current + 1 < ready || !m_source.finished();
+    m_first->setEnabled(m_current > 0);
+    m_prior->setEnabled(m_current > 0);
+    m_next->setEnabled(more);
+    m_last->setEnabled(more);
+}
+
+void PreviewWindow::showPage(int index)
+{
+    if (index < 0 || !m_source.ensurePage(index))
+        return;
+    m_current = index;
+    refresh();
+}
+
+void PreviewWindow::firstPage()
+{
+    showPage(0);
+}
+
+void PreviewWindow::priorPage()
+{
+    showPage(m_current - 1);
+}
+
+void PreviewWindow::nextPage()
+{
+    showPage(m_current + 1);
+}
+
+void PreviewWindow::lastPage()
+{
+    m_source.finish();
+    showPage(m_source.pagesReady() - 1);
+}
+
+void PreviewWindow::setZoom(double zoom)
+{
+    m_zoom = std::clamp(zoom, MinZoom, MaxZoom);
+    refresh();
+}
+
+void PreviewWindow::zoomIn()
+{
+    setZoom(m_zoom * 1.25);
+}
+
+void PreviewWindow::zoomOut()
+{
+    setZoom(m_zoom / 1.25);
+}
+
+void PreviewWindow::printDocument()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(m_source.title());
+    QPrintDialog dialog(&printer, this);
+    if (ui::dialogs().showModal(dialog) != QDialog::Accepted)
+        return;
+    printPages(m_source, printer);
+    refresh();
+}
+
+void PreviewWindow::exportDocument()
+{
+    const QStringList filters = exportFilters();
+    QFileDialog dialog(this, QStringLiteral("Export Report"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(filters);
+    if (ui::dialogs().showModal(dialog) != QDialog::Accepted)
+        return;
+    QString path = dialog.selectedFiles().value(0);
+    if (path.isEmpty())
+        return;
+    std::optional<ExportFormat> format = formatForFile(path);
+    if (!format) {
+        // No known suffix: the chosen filter decides, and lends its suffix to the name.
+        const int index = std::max(0, int(filters.indexOf(dialog.selectedNameFilter())));
+        format = ExportFormat(index);
+        const QString pattern = filters[index].section(QStringLiteral("*."), 1);
+        path += '.' + pattern.left(pattern.size() - 1);
+    }
+    exportPages(m_source, path, *format);
+    refresh();
+}
+
+} // namespace report

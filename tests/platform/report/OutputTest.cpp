@@ -1,0 +1,238 @@
+#include "ReportFixture.h"
+
+#include <QPrinter>
+#include <QRegularExpression>
+
+namespace {
+
+using namespace report;
+
+class ReportOutputTest : public test::ReportFixture
+{
+protected:
+    void SetUp() override
+    {
+        ReportFixture::SetUp();
+        addStandardSales();
+        sales = salesQuery();
+        buildSalesReport(s, *sales);
+    }
+
+    QString file(const QString &name) const { return tmp.path() + '/' + name; }
+    static QByteArray read(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // A comma-separated file as records of fields: quoted fields may hold commas, quotes
+    // (doubled) and line ends.
+    static QList<QStringList> parseCsv(const QString &text)
+    {
+        QList<QStringList> records;
+        QStringList record;
+        QString field;
+        bool quoted = false;
+        for (int i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (quoted) {
+                if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                    field += '"';
+                    ++i;
+                } else if (c == '"') {
+                    quoted = false;
+                } else {
+                    field += c;
+                }
+            } else if (c == '"') {
+                quoted = true;
+            } else if (c == ',') {
+                record << field;
+                field.clear();
+            } else if (c == '\r') {
+            } else if (c == '\n') {
+                record << field;
+                records << record;
+                record.clear();
+                field.clear();
+            } else {
+                field += c;
+            }
+        }
+        return records;
+    }
+
+    std::unique_ptr<db::Query> sales;
+    SalesReport s;
+};
+
+TEST_F(ReportOutputTest, PdfHoldsEveryPageWithItsNumbers)
+{
+    if (!hasProgram("pdftotext"))
+        GTEST_SKIP() << "pdftotext is not installed";
+    s.report.page.paper = QSizeF(mm(210), 20 + 14 * 12 + 14 + 2 * mm(10));
+    const QString path = file("sales.pdf");
+    s.report.exportTo(path);
+    const QString text = pdfText(path);
+    const QStringList pages = text.split('\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 2) << text.toStdString();
+    EXPECT_TRUE(pages[0].contains("Page 1 of 2")) << text.toStdString();
+    EXPECT_TRUE(pages[1].contains("Page 2 of 2"));
+    EXPECT_TRUE(pages[0].contains("Page # 1"));
+    EXPECT_TRUE(pages[0].contains("Customer total"));
+    EXPECT_TRUE(QRegularExpression("Customer total\\s+350\\.00\\s+3").match(pages[0]).hasMatch());
+    EXPECT_TRUE(QRegularExpression("Total\\s+410\\.50").match(pages[1]).hasMatch())
+        << text.toStdString();
+    EXPECT_TRUE(QRegularExpression("INV\\s+6\\s+30\\.50").match(text).hasMatch());
+}
+
+TEST_F(ReportOutputTest, CommaSeparatedHoldsOneRecordPerBand)
+{
+    // A customer code with a comma and a quote travels whole.
+    conn.database().exec("update RvSales set CUSTNO = 'C2,\"' where CUSTNO = 'C2'");
+    auto quoted = salesQuery();
+    SalesReport r;
+    buildSalesReport(r, *quoted);
+    const QString path = file("sales.csv");
+    r.report.exportTo(path);
+    const QList<QStringList> records = parseCsv(QString::fromUtf8(read(path)));
+    QStringList flat;
+    for (const QStringList &r : records)
+        flat << r.join('|');
+    QStringList expected;
+    for (const QString &row : standardRows())
+        expected << row.section(':', 1).replace("C2", "C2,\"");
+    EXPECT_EQ(flat, expected);
+    EXPECT_TRUE(read(path).contains("Customer,\"C2,\"\"\"\r\n"));
+}
+
+TEST_F(ReportOutputTest, TextPlacesItemsInColumns)
+{
+    const QString path = file("sales.txt");
+    s.report.exportTo(path);
+    // One character for six points: "Net" ends where its right-aligned frame ends (280),
+    // the totals start at 200 and the count at 300.
+    const QString expected = "Type      No                                Net\n"
+                             "Customer  C1\n"
+                             "CSL\n"
+                             "CSL       1                              100.00\n"
+                             "CSL       2                               50.00\n"
+                             "Type total                       150.00\n"
+                             "INV\n"
+                             "INV       3                              200.00\n"
+                             "Type total                       200.00\n"
+                             "Customer total                   350.00           3\n"
+                             "Customer  C2\n"
+                             "CSL\n"
+                             "CSL       4                               10.00\n"
+                             "Type total                       10.00\n"
+                             "INV\n"
+                             "INV       5                               20.00\n"
+                             "INV       6                               30.50\n"
+                             "Type total                       50.50\n"
+                             "Customer total                   60.50            3\n"
+                             "Total                            410.50\n";
+    EXPECT_EQ(QString::fromUtf8(read(path)), expected);
+}
+
+TEST_F(ReportOutputTest, RichTextFileHoldsTheLinesAtTabStops)
+{
+    const QString path = file("sales.rtf");
+    s.report.exportTo(path);
+    const QString rtf = QString::fromUtf8(read(path));
+    ASSERT_TRUE(rtf.startsWith("{\\rtf1\\ansi")) << rtf.toStdString();
+    EXPECT_EQ(rtf.count('{'), rtf.count('}'));
+    // Read back: paragraphs, tabs between items, control words dropped.
+    QStringList paragraphs;
+    for (const QString &line : rtf.split('\n')) {
+        if (!line.startsWith("\\pard"))
+            continue;
+        QString body = line.section(' ', 1);
+        body.replace("\\tab ", "\t").remove("\\par");
+        paragraphs << body;
+    }
+    QStringList expected;
+    for (const QString &row : standardRows()) {
+        QString cells = row.section(':', 1);
+        expected << cells.replace('|', '\t');
+    }
+    EXPECT_EQ(paragraphs, expected);
+    EXPECT_TRUE(rtf.contains("\\pard\\tx1200\\tqr\\tx5600 CSL\\tab 1\\tab 100.00\\par"))
+        << rtf.toStdString();
+}
+
+TEST_F(ReportOutputTest, SpreadsheetKeepsNumbersAsNumbers)
+{
+    if (!hasProgram("unzip"))
+        GTEST_SKIP() << "unzip is not installed";
+    const QString path = file("sales.xlsx");
+    s.report.exportTo(path);
+    const QString strings = run("unzip", {"-p", path, "xl/sharedStrings.xml"});
+    const QString sheet = run("unzip", {"-p", path, "xl/worksheets/sheet1.xml"});
+    const QString workbook = run("unzip", {"-p", path, "xl/workbook.xml"});
+    const QString styles = run("unzip", {"-p", path, "xl/styles.xml"});
+    for (const char *text : {"Customer total", "Type total", "CSL", "C2", "Net"})
+        EXPECT_TRUE(strings.contains(QString(">%1<").arg(text))) << text;
+    EXPECT_FALSE(strings.contains(">350.00<")); // sums are numbers, not texts
+    // Row 4 is the first detail: type, number, net.
+    const QRegularExpression row4("<row r=\"4\".*?</row>");
+    const QString detail = row4.match(sheet).captured(0);
+    EXPECT_TRUE(detail.contains(QRegularExpression("<c r=\"C4\" s=\"\\d+\"><v>100</v></c>")))
+        << detail.toStdString();
+    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"B20\"[^>]*><v>410.5</v></c>")))
+        << sheet.toStdString();
+    EXPECT_TRUE(styles.contains("formatCode=\"###,###,##0.00\""));
+    EXPECT_TRUE(workbook.contains("name=\"Sales by customer\""));
+    EXPECT_FALSE(QFile::exists(path + ".part"));
+}
+
+TEST_F(ReportOutputTest, XmlNamesBandsAndItems)
+{
+    Report r;
+    r.title = "Tender & change";
+    Band &d = r.band(BandType::Detail);
+    d.addLabel({0, 0, 50, 10}, "Change :").name = "lblChange";
+    d.addExpression(
+         {60, 0, 50, 10}, [] { return 0.0; }, "###,##0.00")
+        .name
+        = "exChange";
+    r.band(BandType::Summary).addLabel({0, 0, 50, 10}, "<end>");
+    const QString path = file("tender.xml");
+    r.exportTo(path);
+    EXPECT_EQ(QString::fromUtf8(read(path)),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<report title=\"Tender &amp; change\">\n"
+        "  <band type=\"detail\">\n"
+        "    <item name=\"lblChange\">Change :</item>\n"
+        "    <item name=\"exChange\" value=\"0\">0.00</item>\n"
+        "  </band>\n"
+        "  <band type=\"summary\">\n"
+        "    <item>&lt;end&gt;</item>\n"
+        "  </band>\n"
+        "</report>\n");
+}
+
+TEST_F(ReportOutputTest, FailedExportSaysSoAndLeavesNoFile)
+{
+    const QString dir = file("no/such/folder/");
+    for (const char *name : {"a.pdf", "a.csv", "a.txt", "a.rtf", "a.xlsx", "a.xml"}) {
+        EXPECT_THROW(s.report.exportTo(dir + name), std::runtime_error) << name;
+        EXPECT_FALSE(QFile::exists(dir + name));
+        EXPECT_TRUE(s.report.available());
+    }
+    EXPECT_THROW(s.report.exportTo(file("a.doc")), std::invalid_argument);
+}
+
+TEST_F(ReportOutputTest, PrintsOnAPrinterTheCallerSetUp)
+{
+    if (!hasProgram("pdftotext"))
+        GTEST_SKIP() << "pdftotext is not installed";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file("printed.pdf"));
+    EXPECT_EQ(s.report.print(printer), 1);
+    EXPECT_TRUE(pdfText(file("printed.pdf")).contains("Customer total"));
+    EXPECT_THROW(s.report.print("No Such Printer"), std::runtime_error);
+}
+
+} // namespace

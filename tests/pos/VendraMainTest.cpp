@@ -1,0 +1,160 @@
+#include "pos/VendraMain.h"
+#include "PosFixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+class VendraMainTest : public test::PosFixture
+{
+protected:
+    void SetUp() override
+    {
+        PosFixture::SetUp();
+        dialogs->answerNo(); // "Maximise Screen ?"
+        main = std::make_unique<TVendraMain>();
+    }
+    void TearDown() override
+    {
+        main.reset();
+        PosFixture::TearDown();
+    }
+    int count(db::Table &t)
+    {
+        t.refresh();
+        return t.recordCount();
+    }
+
+    std::unique_ptr<TVendraMain> main;
+};
+
+TEST_F(VendraMainTest, ActivationMakesTheTillAndShiftRowsOnce)
+{
+    main->FormActivate();
+    main->FormActivate();
+    EXPECT_EQ(count(dmRivex->taTills), 1);
+    EXPECT_EQ(count(dmRivex->taShifts), 1);
+    db::Table &shift = dmRivex->taShifts;
+    EXPECT_EQ(shift.fieldByName(u"Shiftno")->asInteger(), 5); // the company's number
+    EXPECT_EQ(shift.fieldByName(u"Cashier")->asString(), "CLERK");
+    EXPECT_EQ(shift.fieldByName(u"Till")->asString(), "02");
+    EXPECT_FALSE(shift.fieldByName(u"Cash10")->isNull());
+    EXPECT_EQ(gCashierCode, "CLERK");
+    EXPECT_EQ(gTransType, "CSL");
+    EXPECT_EQ(gModule, "IN");
+    EXPECT_EQ(main->txtShiftno->text(), "02 - 5");
+    EXPECT_EQ(main->txtOffice->text(), "Branch Store");
+    EXPECT_EQ(main->windowTitle(), "Vendra 1.01 for Windows - Retail / Wholesale Point of Sale : "
+                                   "Warehouse : [Branch Store] Till : [02 - 5] Cashier : Clerk One");
+    EXPECT_EQ(main->TotalValue->text(), "Total : 0.00");
+    EXPECT_EQ(dmRivex->taLastno.fieldByName(u"CASHIER")->asString(), "CLERK");
+    // A new cashier gets a shift row of its own.
+    gUserCode = "OTHER";
+    main->FormActivate();
+    EXPECT_EQ(count(dmRivex->taShifts), 2);
+}
+
+TEST_F(VendraMainTest, PerTillShiftsTakeTheTillsNumber)
+{
+    dmRivex->taSystemId.edit();
+    dmRivex->taSystemId.fieldByName(u"PRESTATE")->setValue(true);
+    dmRivex->taSystemId.post();
+    main->FormActivate();
+    EXPECT_EQ(gShiftNo, 1);
+    EXPECT_EQ(dmRivex->taTills.fieldByName(u"Shiftno")->asInteger(), 1);
+}
+
+TEST_F(VendraMainTest, OnlyTheHeadOfficeTillSeesEveryWarehouse)
+{
+    set(dmRivex->taStocks, {{"PROD_CODE", "A"}, {"WHOUSE", "0001"}});
+    set(dmRivex->taStocks, {{"PROD_CODE", "A"}, {"WHOUSE", "0002"}});
+    main->FormActivate();
+    EXPECT_EQ(dmRivex->taStocks.recordCount(), 1);
+    dmRivex->taLastno.edit();
+    dmRivex->taLastno.fieldByName(u"TILLNO")->setValue("Z");
+    dmRivex->taLastno.post();
+    main->FormActivate();
+    EXPECT_EQ(dmRivex->taStocks.recordCount(), 2);
+}
+
+TEST_F(VendraMainTest, MenuRightsComeFromTheUsersRowOnly)
+{
+    set(dmRivex->taUsers, {{"USER", "CLERK"}, {"MENU2", true}, {"MENU16", true}});
+    set(dmRivex->taUsers, {{"USER", "BOSS"}, {"MENU1", true}, {"MENU39", true}});
+    main->FormActivate();
+    struct Case
+    {
+        const char *button;
+        bool enabled;
+    };
+    for (const Case &c : {Case{"sbStocks", true}, Case{"sbP1", true}, Case{"sbP7", true},
+                          Case{"sbP4", false}, Case{"sbManager", false}, Case{"sbS6", false}})
+        EXPECT_EQ(main->menuButton(c.button)->isEnabled(), c.enabled) << c.button;
+    // A user without a row gets nothing, whatever row the table stands on.
+    dmRivex->taUsers.locate("USER", {"BOSS"});
+    gUserCode = "GHOST";
+    main->ApplyMenuRights();
+    for (const char *b : {"sbManager", "sbS6", "sbStocks"})
+        EXPECT_FALSE(main->menuButton(b)->isEnabled()) << b;
+}
+
+TEST_F(VendraMainTest, PagesFollowTheUsersCategory)
+{
+    struct Case
+    {
+        const char *category;
+        bool pos, office, special;
+    };
+    for (const Case &c : {Case{"A", true, true, false}, Case{"B", false, true, false},
+                          Case{"S", false, true, true}, Case{"M", true, false, false}}) {
+        gUserCategory = c.category;
+        gBackOfficeActive = false; // a back-office page left showing would skip the activation
+        main->FormActivate();
+        EXPECT_EQ(main->MPages->isTabVisible(0), c.pos) << c.category;
+        EXPECT_EQ(main->MPages->isTabVisible(1), c.office) << c.category;
+        EXPECT_EQ(!main->pnSpecial->isHidden(), c.special) << c.category;
+    }
+}
+
+TEST_F(VendraMainTest, QuickGroupButtonsTakeTheFirstFourGroups)
+{
+    main->FormActivate();
+    for (QPushButton *b : {main->bb1, main->bb2, main->bb3, main->bb4, main->bbNext})
+        EXPECT_FALSE(b->isEnabled());
+    for (const char *g : {"BAKE", "DRNK", "DAIR", "HOUS"})
+        set(dmRivex->taGroups, {{"CODE", g}, {"DESCRIPTION", QString(g) + " group"}});
+    main->FormActivate();
+    EXPECT_EQ(main->bb1->text(), "BAKE group");
+    EXPECT_EQ(gQuickGroup4, "HOUS");
+    EXPECT_TRUE(main->bb4->isEnabled());
+    EXPECT_TRUE(main->bbNext->isEnabled());
+    EXPECT_FALSE(main->bbPrior->isEnabled());
+}
+
+TEST_F(VendraMainTest, ASaleInProgressKeepsItsLinesAndCustomer)
+{
+    main->FormActivate();
+    set(dmQuery->taTemp, {{"Prod_code", "A"}, {"Quantity", 1.0}});
+    gCustomerName = "Mr Otieno";
+    gTransType = "INV";
+    main->FormActivate();
+    EXPECT_EQ(gCustomerName, "Mr Otieno");
+    EXPECT_EQ(gTransType, "INV"); // no new sale was started
+    EXPECT_EQ(dmQuery->taTemp.recordCount(), 1);
+}
+
+TEST_F(VendraMainTest, TheBannerLogoTurnsAtBothEnds)
+{
+    main->Panel29->resize(400, 41);
+    gBannerMovingRight = true;
+    main->Panel19->move(400 - 161 - 1, 0);
+    main->Timer1Timer();
+    EXPECT_FALSE(gBannerMovingRight);
+    main->Panel19->move(1, 0);
+    main->Timer1Timer();
+    EXPECT_TRUE(gBannerMovingRight);
+}
+
+} // namespace
