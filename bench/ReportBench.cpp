@@ -22,11 +22,6 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QPixmap>
-#include <QScrollArea>
-#include <QLabel>
-#include <QHBoxLayout>
-#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -190,86 +185,6 @@ void firstPreviewPage(benchmark::State &state)
     state.counters["cold_ms"] = e.coldPreviewMs;
 }
 BENCHMARK(firstPreviewPage)->Unit(benchmark::kMillisecond);
-
-void layoutFirst(benchmark::State &state)
-{
-    Env &e = env();
-    for (auto _ : state) {
-        auto layout = e.report.layout();
-        layout->ensurePage(0);
-    }
-}
-BENCHMARK(layoutFirst)->Unit(benchmark::kMillisecond);
-void renderFirst(benchmark::State &state)
-{
-    Env &e = env();
-    auto layout = e.report.layout();
-    layout->ensurePage(0);
-    for (auto _ : state) {
-        QImage i = renderPage(layout->page(0), 96);
-        benchmark::DoNotOptimize(i.constBits());
-    }
-}
-BENCHMARK(renderFirst)->Unit(benchmark::kMillisecond);
-void pixmapFirst(benchmark::State &state)
-{
-    Env &e = env();
-    auto layout = e.report.layout();
-    layout->ensurePage(0);
-    QImage i = renderPage(layout->page(0), 96);
-    for (auto _ : state) {
-        QPixmap p = QPixmap::fromImage(i);
-        benchmark::DoNotOptimize(p.cacheKey());
-    }
-}
-BENCHMARK(pixmapFirst)->Unit(benchmark::kMillisecond);
-void windowOnly(benchmark::State &state)
-{
-    Env &e = env();
-    auto layout = e.report.layout();
-    layout->finish();
-    for (auto _ : state) {
-        PreviewWindow window(*layout);
-        benchmark::DoNotOptimize(window.pageImage().constBits());
-    }
-}
-BENCHMARK(windowOnly)->Unit(benchmark::kMillisecond);
-void bareDialog(benchmark::State &state)
-{
-    env();
-    for (auto _ : state) {
-        QDialog d;
-        d.resize(900, 1000);
-        benchmark::DoNotOptimize(&d);
-    }
-}
-BENCHMARK(bareDialog)->Unit(benchmark::kMillisecond);
-void labelPixmap(benchmark::State &state)
-{
-    Env &e = env();
-    auto layout = e.report.layout();
-    layout->ensurePage(0);
-    QImage i = renderPage(layout->page(0), 96);
-    for (auto _ : state) {
-        QDialog d;
-        auto *scroll = new QScrollArea(&d);
-        auto *label = new QLabel;
-        scroll->setWidget(label);
-        label->setPixmap(QPixmap::fromImage(i));
-        label->resize(i.size());
-    }
-}
-BENCHMARK(labelPixmap)->Unit(benchmark::kMillisecond);
-void buttons(benchmark::State &state)
-{
-    env();
-    for (auto _ : state) {
-        QDialog d;
-        auto *l = new QHBoxLayout(&d);
-        for (int i = 0; i < 10; ++i) l->addWidget(new QPushButton(QStringLiteral("&Print"), &d));
-    }
-}
-BENCHMARK(buttons)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

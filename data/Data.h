@@ -260,11 +260,13 @@ public:
     // Numbers the header row about to be posted: its visible number, its ledger reference
     // (sales, purchase, cash-book and general-journal headers), its comment and REF_NO, as the
     // table's rule says. Returns true when it drew them now; false when the header was posted
-    // before and keeps its numbers (gLedgerRefNo then takes its stored reference), or when the
-    // table numbers nothing (a cash-book row outside module "CB"). The visible number is drawn
-    // before the ledger reference, so a counter field that does not exist fails before any
-    // number is consumed; the error reaches the post, which then writes nothing.
-    // The sales header's totals (UpdateTotals when gDocNet is 0) come before this call.
+    // before (a row in edit whose number field holds a number) and keeps its numbers, comment
+    // and reference (gLedgerRefNo then takes its stored reference), or when the table numbers
+    // nothing (a cash-book row outside module "CB"). A new row takes the counter's number even
+    // when its caller put one there; a type without a rule keeps the caller's. The visible number
+    // is drawn before the ledger reference, so a counter field that does not exist fails before
+    // any number is consumed; the error reaches the post, which then writes nothing. The sales
+    // header's totals (UpdateTotals when gDocNet is 0) come before this call.
     bool NumberDocument(DocumentTable table, db::DataSet &header);
 
     // ---- General ledger ----------------------------------------------------------------

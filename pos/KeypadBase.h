@@ -5,15 +5,13 @@
 #include <optional>
 #include <vector>
 
-class QBoxLayout;
-class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
 // A big button for a touch screen. It never takes the focus, so the field being typed keeps it.
-QPushButton *touchButton(QWidget *parent, const QString &name, const QString &caption,
-    int height = 56);
+QPushButton *touchButton(
+    QWidget *parent, const QString &name, const QString &caption, int height = 56);
 
 // The base of every on-screen keypad of the till (value keypad, tender keypads, pay-out and
 // cash-drop keypads): numbered entry fields typed on a keyboard or with big on-screen keys,
@@ -110,6 +108,8 @@ protected:
     virtual void FieldKeyPress(QLineEdit *field, QChar &key);
     // Enter typed while Accept is disabled (while it is enabled, Enter presses it).
     virtual void EnterRefused(QLineEdit *field);
+    // The text that stays when a typed key replaces the field's selection.
+    static QString keptText(const QLineEdit *field);
 
     // The window's own widgets go here, above the keys.
     QVBoxLayout *contentLayout() const { return m_content; }

@@ -73,11 +73,11 @@ TfmQItems::TfmQItems(QWidget *parent)
     connect(bbTop, &QPushButton::clicked, this, [this] { handled([this] { bbTopClick(); }); });
     connect(bbUp, &QPushButton::clicked, this, [this] { handled([this] { bbUpClick(); }); });
     connect(bbDown, &QPushButton::clicked, this, [this] { handled([this] { bbDownClick(); }); });
-    connect(bbBottom, &QPushButton::clicked, this,
-        [this] { handled([this] { bbBottomClick(); }); });
+    connect(
+        bbBottom, &QPushButton::clicked, this, [this] { handled([this] { bbBottomClick(); }); });
     connect(bbSelect, &QPushButton::clicked, this, [this] { done(ui::mrOk); });
-    connect(bbCancel, &QPushButton::clicked, this,
-        [this] { handled([this] { bbCancelClick(); }); });
+    connect(
+        bbCancel, &QPushButton::clicked, this, [this] { handled([this] { bbCancelClick(); }); });
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
         [this] { handled([this] { DBGrid1DblClick(); }); });
 }

@@ -13,8 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 TfmQproducts *fmQproducts = nullptr;
 QString gProductSearchText;
@@ -67,8 +67,8 @@ TfmQproducts::TfmQproducts(QWidget *parent)
     SrchKey->setObjectName(QStringLiteral("SrchKey"));
     SrchKeyItems = new QButtonGroup(this);
     auto *keys = new QHBoxLayout(SrchKey);
-    const std::pair<SearchKey, const char *> items[] = {
-        {skDescription, "Description"}, {skCode, "Code"}, {skBarcode, "Barcode"}};
+    const std::pair<SearchKey, const char *> items[]
+        = {{skDescription, "Description"}, {skCode, "Code"}, {skBarcode, "Barcode"}};
     for (const auto &[id, caption] : items) {
         auto *r = new QRadioButton(QLatin1String(caption), SrchKey);
         SrchKeyItems->addButton(r, id);
@@ -119,8 +119,8 @@ TfmQproducts::TfmQproducts(QWidget *parent)
     connect(bbTop, &QPushButton::clicked, this, [this] { handled([this] { bbTopClick(); }); });
     connect(bbUp, &QPushButton::clicked, this, [this] { handled([this] { bbUpClick(); }); });
     connect(bbDown, &QPushButton::clicked, this, [this] { handled([this] { bbDownClick(); }); });
-    connect(bbBottom, &QPushButton::clicked, this,
-        [this] { handled([this] { bbBottomClick(); }); });
+    connect(
+        bbBottom, &QPushButton::clicked, this, [this] { handled([this] { bbBottomClick(); }); });
     connect(bbSelect, &QPushButton::clicked, this, [this] { done(ui::mrOk); });
     connect(bbCancel, &QPushButton::clicked, this, [this] { done(ui::mrCancel); });
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this,

@@ -4,7 +4,18 @@
 #include "data/Querys.h"
 #include "data/VarGlobal.h"
 #include "platform/ui/Application.h"
+#include "pos/EdCalc.h"
+#include "pos/EdPassWord.h"
+#include "pos/EdSerialno.h"
 #include "pos/Logform.h"
+#include "pos/QClients.h"
+#include "pos/QItems.h"
+#include "pos/QSerialno.h"
+#include "pos/Qproducts.h"
+#include "pos/pnCashDrop.h"
+#include "pos/pnChange.h"
+#include "pos/pnDebtors.h"
+#include "pos/pnKeyPad.h"
 #include "pos/Splash.h"
 #include "pos/VendraMain.h"
 
@@ -21,39 +32,57 @@ struct Creation
     std::function<void()> destroy;
 };
 
+// A window created once and reached through its global pointer.
+template<typename T>
+Creation window(const char *name, T *&global)
+{
+    return {name, 2, [&global] { global = new T; },
+            [&global] {
+                delete global;
+                global = nullptr;
+            }};
+}
+
 // The windows and data modules in the order they are created. Windows join the list as they
 // are built; the main window comes first and the data modules after the login dialog.
 std::vector<Creation> creationOrder()
 {
     return {
         {"TVendraMain", 0, [] { VendraMain = new TVendraMain; },
-            [] {
-                delete VendraMain;
-                VendraMain = nullptr;
-            }},
-        {"TLogform", 2, [] { Logform = new TLogform; },
-            [] {
-                delete Logform;
-                Logform = nullptr;
-            }},
+         [] {
+             delete VendraMain;
+             VendraMain = nullptr;
+         }},
+        window("TLogform", Logform),
         {"TdmRivex", 14,
-            [] {
-                dmRivex = new TdmRivex;
-                dmRivex->DataModuleCreate();
-            },
-            [] {
-                delete dmRivex;
-                dmRivex = nullptr;
-            }},
+         [] {
+             dmRivex = new TdmRivex;
+             dmRivex->DataModuleCreate();
+         },
+         [] {
+             delete dmRivex;
+             dmRivex = nullptr;
+         }},
         {"TdmQuery", 2,
-            [] {
-                dmQuery = new TdmQuery(*dmRivex);
-                dmQuery->DataModuleCreate();
-            },
-            [] {
-                delete dmQuery;
-                dmQuery = nullptr;
-            }},
+         [] {
+             dmQuery = new TdmQuery(*dmRivex);
+             dmQuery->DataModuleCreate();
+         },
+         [] {
+             delete dmQuery;
+             dmQuery = nullptr;
+         }},
+        window("TfmEdCalc", fmEdCalc),
+        window("TfmpnKeyPad", fmpnKeyPad),
+        window("TfmQItems", fmQItems),
+        window("TfmpnDebtors", fmpnDebtors),
+        window("TfmQClients", fmQClients),
+        window("TfmpnDropCash", fmpnDropCash),
+        window("TfmPassword", fmPassword),
+        window("TfmpnChange", fmpnChange),
+        window("TfmQproducts", fmQproducts),
+        window("TfmEdSerialno", fmEdSerialno),
+        window("TfmQSerialno", fmQSerialno),
     };
 }
 

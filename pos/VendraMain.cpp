@@ -1,5 +1,15 @@
 #include "pos/VendraMain.h"
 
+#include "data/LineValues.h"
+#include "pos/ItemEntry.h"
+#include "pos/EdCalc.h"
+#include "pos/EdPassWord.h"
+#include "pos/EdSerialno.h"
+#include "pos/PasswordGate.h"
+#include "pos/QItems.h"
+#include "pos/QSerialno.h"
+#include "pos/Qproducts.h"
+
 #include "data/Data.h"
 #include "data/PosDevices.h"
 #include "data/Querys.h"
@@ -18,6 +28,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -161,6 +172,7 @@ TVendraMain::TVendraMain()
     setCentralWidget(central);
     buildPosPage();
     buildBackOffice();
+    wireHandlers();
     connect(MPages, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == m_currentPage)
             return;
@@ -263,13 +275,17 @@ void TVendraMain::buildPosPage()
     connect(dbItems, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { popdisc->popup(dbItems->viewport()->mapToGlobal(p)); });
     left->addWidget(dbItems, 1);
-    auto *editRow = new QHBoxLayout;
-    sbDelete1 = tillButton(PosPage, QStringLiteral("sbDelete1"), QStringLiteral("Clear Item"));
-    sbDeleteAll = tillButton(PosPage, QStringLiteral("sbDeleteAll"), QStringLiteral("Clear All"));
-    sbContinue = tillButton(PosPage, QStringLiteral("sbContinue"), QStringLiteral("Continue"));
+    ClearPanel = new QFrame(PosPage);
+    ClearPanel->setObjectName(QStringLiteral("ClearPanel"));
+    auto *editRow = new QHBoxLayout(ClearPanel);
+    editRow->setContentsMargins(0, 0, 0, 0);
+    sbDelete1 = tillButton(ClearPanel, QStringLiteral("sbDelete1"), QStringLiteral("Clear Item"));
+    sbDeleteAll = tillButton(ClearPanel, QStringLiteral("sbDeleteAll"), QStringLiteral("Clear All"));
+    sbContinue = tillButton(ClearPanel, QStringLiteral("sbContinue"), QStringLiteral("Continue"));
     for (QPushButton *b : {sbDelete1, sbDeleteAll, sbContinue})
         editRow->addWidget(b);
-    left->addLayout(editRow);
+    ClearPanel->hide(); // behind the item entry until the sale's grid is double-clicked
+    left->addWidget(ClearPanel);
     page->addLayout(left, 3);
 
     // Right: the totals, large enough to read at arm's length, and the buttons.
@@ -297,11 +313,12 @@ void TVendraMain::buildPosPage()
         (*label)->installEventFilter(this);
         ++r;
     }
-    Label2 = new QLabel(QStringLiteral("Walk-In-Client"), Panel2);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->installEventFilter(this);
-    totals->addWidget(Label2, r, 0, 1, 2);
     right->addWidget(Panel2);
+    Label2 = new QLabel(QStringLiteral("Walk-In-Client"), PosPage);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setStyleSheet(QStringLiteral("font-size: 13pt; text-decoration: underline;"));
+    Label2->installEventFilter(this);
+    right->addWidget(Label2);
     TotalValue = valueLabel(PosPage, QStringLiteral("TotalValue"), 30);
     TotalValue->setStyleSheet(QStringLiteral("background: black; color: lime; padding: 6px;"));
     right->addWidget(TotalValue);
@@ -440,6 +457,12 @@ bool TVendraMain::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched == Panel29 && e->type() == QEvent::Resize) {
         Panel25->setGeometry(Panel29->width() - kLogoWidth, 0, kLogoWidth, Panel29->height());
+    } else if (watched == txtDiscount && e->type() == QEvent::MouseButtonDblClick) {
+        ui::Application::instance()->run([this] { txtDiscountDblClick(); });
+        return true;
+    } else if (watched == Label2 && e->type() == QEvent::MouseButtonRelease) {
+        ui::Application::instance()->run([this] { Label2Click(); });
+        return true;
     } else if (e->type() == QEvent::MouseButtonRelease && watched->isWidgetType()
                && (watched == Panel2 || static_cast<QWidget *>(watched)->parent() == Panel2)) {
         ui::Application::instance()->run([this] { Panel2Click(); });
@@ -730,4 +753,490 @@ void TVendraMain::Panel2Click()
     TotalValue->setText(QStringLiteral("Total : ") + money(gDocNet));
     gDisplayMode = 3;
     ShowPoleDisplayLine();
+}
+
+// ---- item entry ---------------------------------------------------------------------------
+
+void TVendraMain::wireHandlers()
+{
+    // Every handler runs as an event handler: errors reach the default handler.
+    auto on = [this](auto *sender, auto signal, void (TVendraMain::*handler)()) {
+        connect(sender, signal, this,
+                [this, handler] { ui::Application::instance()->run([&] { (this->*handler)(); }); });
+    };
+    on(txtItem, &QLineEdit::returnPressed, &TVendraMain::sbHidenClick);
+    on(sbDelete1, &QPushButton::clicked, &TVendraMain::sbDelete1Click);
+    on(sbDeleteAll, &QPushButton::clicked, &TVendraMain::sbDeleteAllClick);
+    on(sbContinue, &QPushButton::clicked, &TVendraMain::sbContinueClick);
+    on(Discount1, &QAction::triggered, &TVendraMain::Discount1Click);
+    on(Price1, &QAction::triggered, &TVendraMain::Price1Click);
+    on(bbNext, &QPushButton::clicked, &TVendraMain::bbNextClick);
+    on(bbPrior, &QPushButton::clicked, &TVendraMain::bbPriorClick);
+    on(txtLpo, &QLineEdit::editingFinished, &TVendraMain::txtLpoExit);
+    on(dbItems, &QAbstractItemView::doubleClicked, &TVendraMain::dbItemsDblClick);
+    QPushButton *groups[] = {bb1, bb2, bb3, bb4};
+    for (int i = 0; i < 4; ++i)
+        connect(groups[i], &QPushButton::clicked, this, [this, i] {
+            ui::Application::instance()->run([&] { QuickGroupClick(i + 1); });
+        });
+    // The window sees the function keys first, whichever control has the focus.
+    for (int key = Qt::Key_F2; key <= Qt::Key_F12; ++key) {
+        auto *shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, this, [this, key] {
+            ui::Application::instance()->run([&] { FormKeyDown(key); });
+        });
+    }
+    txtItem->installEventFilter(this);
+}
+
+void TVendraMain::ShowSaleTotals(double lastItemPrice)
+{
+    txtLast->setText(money(lastItemPrice));
+    txtSubTotal->setText(money(gDocGross));
+    txtVat->setText(money(gDocVat));
+    txtDiscount->setText(money(gDocDiscount));
+    txtTotal->setText(money(gDocNet));
+    txtItems->setText(QString::number(dmQuery->taTemp.recordCount()));
+    TotalValue->setText(QStringLiteral("Total : ") + money(gDocNet));
+    txtItem->setFocus();
+}
+
+// The number typed into the value keypad; nothing when it was cancelled.
+std::optional<double> TVendraMain::askValue(const QString &caption, const QString &proposed)
+{
+    if (!proposed.isNull())
+        fmEdCalc->txtQuantity->setText(proposed);
+    fmEdCalc->setWindowTitle(caption);
+    if (ui::dialogs().showModal(*fmEdCalc) != ui::mrOk)
+        return std::nullopt;
+    return ui::strToFloat(fmEdCalc->txtQuantity->text());
+}
+
+bool TVendraMain::findProduct(const QString &code)
+{
+    db::Table &stocks = dmRivex->taStocks;
+    return stocks.locate(QStringLiteral("WHOUSE;PROD_CODE"), {gWarehouse, code})
+        || stocks.locate(QStringLiteral("WHOUSE;BARCODE"), {gWarehouse, code});
+}
+
+void TVendraMain::sbHidenClick()
+{
+    runEntry(txtItem->text());
+}
+
+void TVendraMain::runEntry(const QString &code)
+{
+    gTransTitle = QStringLiteral("Cash Sale (POS)");
+    gTenderEntry = false;
+    gPriceKind = 0;
+    if (code.isEmpty())
+        return;
+    db::Table &stock = dmRivex->taStocks;
+    if (!findProduct(code)) {
+        // Not a code or a barcode: the product search, on names beginning with the text.
+        dmQuery->QProducts.close();
+        dmQuery->QProducts.setParam(QStringLiteral("mwhouse"), gWarehouse);
+        gProductSearchText = code;
+        dmQuery->QProducts.setFilter(
+            TfmQproducts::SearchFilter(TfmQproducts::skDescription, code.trimmed()));
+        dmQuery->QProducts.setFiltered(!code.trimmed().isEmpty());
+        dmQuery->QProducts.open();
+        fmQproducts->txtProduct->setText(code);
+        if (ui::dialogs().showModal(*fmQproducts) == ui::mrOk
+            && !dmQuery->QProducts.isEmpty()) {
+            const QString chosen = dmQuery->QProducts.fieldByName(u"PROD_CODE")->asString();
+            txtItem->setText(chosen);
+            txtItem->selectAll();
+            if (findProduct(chosen))
+                runEntry(chosen);
+        } else {
+            txtItem->selectAll();
+        }
+        return;
+    }
+    gDisplayMode = 1;
+    ShowPoleDisplayLine();
+    gItemWeighted = stock.fieldByName(u"WEIGHTED")->asBoolean();
+    gPriceEntry = false;
+    const bool askQuantity = stock.fieldByName(u"ASKQUANTITY")->asBoolean();
+    double quantity = 1;
+    if (askQuantity) {
+        gTenderEntry = false;
+        const auto typed = askValue(stock.fieldByName(u"PROD_NAME")->asString(), QString());
+        if (!typed)
+            return;
+        quantity = *typed;
+    }
+    gSerialised = stock.fieldByName(u"Serialised")->asBoolean();
+    const QString productCode = stock.fieldByName(u"PROD_CODE")->asString();
+    const QString warehouse = stock.fieldByName(u"WHOUSE")->asString();
+    const double listPrice = stock.fieldByName(u"UNIT_PRICEINCL")->asFloat();
+    const double vatRate = stock.fieldByName(u"VatRate")->asFloat();
+    const bool round = data::roundsToFiveCents(gCurrencyCode, gRoundToFiveCents);
+    gLinePrice = pos::sellingPrice(stock, QDate::currentDate());
+    const bool priceAsked = gAskPrice || stock.fieldByName(u"SERV")->asBoolean();
+    if (priceAsked && (!askQuantity || !gPriceOverride)) {
+        // A price that is asked proposes the selling price, not the offer.
+        gPriceEntry = true;
+        gLinePrice = listPrice;
+        const auto typed = askValue(QStringLiteral("Input Value"),
+                                    QString::number(listPrice, 'g', 15));
+        gLinePrice = typed ? *typed : listPrice;
+        gPriceEntry = false;
+    }
+    db::Table &temp = dmQuery->taTemp;
+    temp.append();
+    temp.fieldByName(u"Prod_code")->setValue(productCode);
+    temp.fieldByName(u"Quantity")->setValue(quantity);
+    temp.fieldByName(u"Disc")->setValue(gLineDiscountPct);
+    temp.fieldByName(u"Unit_price")->setValue(gLinePrice);
+    temp.fieldByName(u"Cost_Price")->setValue(stock.fieldByName(u"CURR_COST")->asFloat());
+    temp.fieldByName(u"Vat")->setValue(vatRate);
+    temp.fieldByName(u"Whouse")->setValue(warehouse);
+    pos::putAmounts(temp, pos::storedAmounts(quantity, gLinePrice, vatRate, gLineDiscountPct,
+                                             0, round));
+    temp.post();
+
+    // The whole quantity of the product in the sale must be on hand, not just this line's.
+    if (gStockCheck
+        && pos::quantityInSale(temp, productCode, warehouse)
+               > stock.fieldByName(u"ON_HAND")->asFloat() + 1e-9) {
+        ui::dialogs().showMessage(QStringLiteral("No Stock Available to Sell !!!!"));
+        temp.remove();
+        dmQuery->UpdateTempTotals();
+        txtItem->clear();
+        ShowSaleTotals(gLastItemPrice);
+        return;
+    }
+
+    if (askQuantity && gPriceOverride && priceAsked) {
+        gPriceKind = 1;
+        gPriceEntry = true;
+        gMinPrice = quantity * temp.fieldByName(u"Cost_Price")->asFloat();
+        gLinePrice = temp.fieldByName(u"Total")->asFloat();
+        const auto typed = askValue(QStringLiteral("Input Value"),
+                                    QString::number(gLinePrice, 'g', 15));
+        if (typed && quantity != 0) {
+            gLinePrice = *typed;
+            temp.edit();
+            const double unit = gLinePrice / quantity;
+            temp.fieldByName(u"Unit_price")->setValue(unit);
+            pos::putAmounts(temp, pos::storedAmounts(quantity, unit, vatRate, gLineDiscountPct,
+                                                     0, round));
+            temp.post();
+        }
+        gPriceEntry = false;
+    }
+
+    gSerialFrom = 0;
+    gSerialTo = 0;
+    if (gSerialised) {
+        fmEdSerialno->setActiveSource(&dmQuery->dsTemp);
+        if (ui::dialogs().showModal(*fmEdSerialno) != ui::mrOk) {
+            sbDelete1Click();
+            return;
+        }
+        temp.edit();
+        temp.fieldByName(u"Serialno")->setValue(double(gSerialFrom));
+        temp.fieldByName(u"Toserialno")->setValue(double(gSerialTo));
+        QString memo = temp.fieldByName(u"Item_memo")->asString();
+        if (askQuantity && quantity > 1)
+            memo += QString::number(gSerialFrom) + QStringLiteral(" To : ")
+                + QString::number(gSerialFrom + qint64(quantity) - 1);
+        else
+            memo += QString::number(gSerialFrom);
+        temp.fieldByName(u"Item_memo")->setValue(memo + QLatin1Char('\r'));
+        temp.post();
+    }
+    gDisplayMode = 2;
+    ShowPoleDisplayLine(temp);
+    txtItem->clear();
+    ShowSaleTotals(gLastItemPrice);
+}
+
+void TVendraMain::FormKeyDown(int key)
+{
+    const bool onPos = MPages->currentWidget() == PosPage;
+    switch (key) {
+    case Qt::Key_F2:
+        if (onPos)
+            bbCash->click();
+        break;
+    case Qt::Key_F3:
+        if (onPos) {
+            dmQuery->QProducts.close();
+            dmQuery->QProducts.setParam(QStringLiteral("mwhouse"), gWarehouse);
+            dmQuery->QProducts.open();
+            if (ui::dialogs().showModal(*fmQproducts) == ui::mrOk
+                && !dmQuery->QProducts.isEmpty()) {
+                txtItem->setText(dmQuery->QProducts.fieldByName(u"PROD_CODE")->asString());
+                txtItem->selectAll();
+                sbHidenClick();
+            } else {
+                txtItem->selectAll();
+            }
+        }
+        break;
+    case Qt::Key_F5:
+        if (onPos)
+            bbCheque->click();
+        break;
+    case Qt::Key_F6:
+        ui::dialogs().showModal(*fmQSerialno);
+        break;
+    case Qt::Key_F8:
+        if (onPos)
+            bbCard->click();
+        break;
+    case Qt::Key_F10:
+        if (onPos)
+            bbDebtor->click();
+        break;
+    default:
+        // F7 (date picker), F9 (sales orders), F11 and F12 (branch update and the manager's
+        // menu) open windows that come with their own features.
+        break;
+    }
+}
+
+// ---- open-sale editing --------------------------------------------------------------------
+
+void TVendraMain::dbItemsDblClick()
+{
+    if (!dmQuery->taTemp.isEmpty())
+        ClearPanel->show();
+    txtItem->setFocus();
+}
+
+void TVendraMain::sbContinueClick()
+{
+    ClearPanel->hide();
+    dmQuery->taTemp.enableControls();
+    txtItem->setFocus();
+}
+
+// Logs the current line, gives its serial numbers back and deletes it.
+void TVendraMain::clearLine()
+{
+    db::Table &temp = dmQuery->taTemp;
+    std::exception_ptr logError;
+    try {
+        pos::logClearedLine(temp);
+    } catch (...) {
+        logError = std::current_exception();
+    }
+    pos::releaseSerials(temp);
+    temp.remove();
+    if (logError)
+        std::rethrow_exception(logError);
+}
+
+void TVendraMain::sbDelete1Click()
+{
+    if (dmQuery->taTemp.isEmpty())
+        return;
+    clearLine();
+    dmQuery->UpdateTempTotals();
+    ClearPanel->hide();
+    ShowSaleTotals(gLastItemPrice);
+    gSelectedOrderNo.clear();
+}
+
+void TVendraMain::sbDeleteAllClick()
+{
+    db::Table &temp = dmQuery->taTemp;
+    temp.disableControls();
+    temp.autoCalcFields = false;
+    try {
+        for (temp.first(); !temp.eof(); temp.first())
+            clearLine();
+    } catch (...) {
+        temp.autoCalcFields = true;
+        temp.enableControls();
+        throw;
+    }
+    temp.autoCalcFields = true;
+    temp.enableControls();
+    ClosePoleDisplay();
+    ClearPanel->hide();
+    dmQuery->UpdateTempTotals();
+    ShowSaleTotals(temp.isEmpty() ? 0 : temp.fieldByName(u"Unit_price")->asFloat());
+    gSelectedOrderNo.clear();
+    gLineDiscountPct = 0;
+}
+
+void TVendraMain::discountLines(bool allLines)
+{
+    db::Table &temp = dmQuery->taTemp;
+    if (temp.isEmpty()
+        || !PasswordGate(QStringLiteral("Administrator Mode Entry"),
+                         {CompanyPassword("PASSWORD")}))
+        return;
+    const auto answer = ui::dialogs().inputBox(QStringLiteral("Discount Entry "),
+                                               QStringLiteral("Enter discount % "),
+                                               QStringLiteral("0"));
+    if (!answer)
+        return;
+    gInputText = *answer;
+    const double pct = ui::strToFloat(gInputText);
+    if (pct == 0) {
+        if (allLines)
+            gLineDiscountPct = 0;
+        return;
+    }
+    gLineDiscountPct = pct;
+    // A discount beyond the allowed maximum, or below nothing, is taken back to none.
+    if (gLineDiscountPct > gMaxDiscountPct || gLineDiscountPct < 0) {
+        ui::dialogs().showMessage(QStringLiteral("Selected discount value id greater than the "
+                                                 "allowed !!!\r\nResetting the discount value to "
+                                                 "Zero"));
+        gLineDiscountPct = 0;
+    }
+    auto apply = [&] {
+        temp.edit();
+        temp.fieldByName(u"Disc")->setValue(gLineDiscountPct);
+        pos::putAmounts(temp, pos::rediscounted(pos::amountsOf(temp),
+                                                temp.fieldByName(u"Vat")->asFloat(),
+                                                gLineDiscountPct));
+        temp.post();
+    };
+    temp.disableControls();
+    const db::Bookmark here = temp.bookmark();
+    if (allLines) {
+        for (temp.first(); !temp.eof(); temp.next())
+            apply();
+        temp.gotoBookmark(here);
+    } else {
+        apply();
+    }
+    temp.enableControls();
+    dmQuery->UpdateTempTotals();
+    ShowSaleTotals(temp.fieldByName(u"Unit_price")->asFloat());
+    if (!allLines)
+        gLineDiscountPct = 0;
+}
+
+void TVendraMain::txtDiscountDblClick()
+{
+    discountLines(true);
+}
+
+void TVendraMain::Discount1Click()
+{
+    discountLines(false);
+    fmPassword->setWindowTitle(QStringLiteral("Administrator Mode Entry"));
+}
+
+void TVendraMain::Price1Click()
+{
+    db::Table &temp = dmQuery->taTemp;
+    if (temp.isEmpty())
+        return;
+    const auto answer = ui::dialogs().inputBox(
+        QStringLiteral("Extended Price Change Entry "), QStringLiteral("Enter Total Price "),
+        QString::number(temp.fieldByName(u"Total")->asFloat(), 'g', 15));
+    if (!answer)
+        return;
+    gInputText = *answer;
+    const double total = ui::strToFloat(gInputText);
+    const double quantity = temp.fieldByName(u"Quantity")->asFloat();
+    if (total == 0 || quantity == 0) // a line of no quantity keeps its price
+        return;
+    const double vat = temp.fieldByName(u"Vat")->asFloat();
+    const bool round = data::roundsToFiveCents(gCurrencyCode, gRoundToFiveCents);
+    temp.disableControls();
+    temp.edit();
+    temp.fieldByName(u"Unit_price")->setValue(total / quantity);
+    pos::StoredAmounts a = pos::amountsOf(temp);
+    const long double excl = vat > 0 ? total / ((vat + 100.0L) / 100.0L) : total;
+    a.excl = round ? double(data::roundToFiveCents(excl)) : double(excl);
+    pos::putAmounts(temp, pos::rediscounted(a, vat, temp.fieldByName(u"Disc")->asFloat()));
+    temp.post();
+    temp.enableControls();
+    dmQuery->UpdateTempTotals();
+    ShowSaleTotals(gLastItemPrice);
+}
+
+// Fills the four quick-group buttons from the groups table's current row on.
+void TVendraMain::fillGroupButtons()
+{
+    db::Table &groups = dmRivex->taGroups;
+    QString *codes[] = {&gQuickGroup1, &gQuickGroup2, &gQuickGroup3, &gQuickGroup4};
+    QPushButton *buttons[] = {bb1, bb2, bb3, bb4};
+    for (int i = 0; i < 4 && !groups.eof(); ++i) {
+        buttons[i]->setText(groups.fieldByName(u"DESCRIPTION")->asString());
+        *codes[i] = groups.fieldByName(u"CODE")->asString().left(4);
+        if (i < 3)
+            groups.next();
+    }
+    if (!groups.eof())
+        groups.next();
+    bbNext->setEnabled(!groups.eof());
+    for (int i = 0; i < 4; ++i)
+        buttons[i]->setEnabled(!codes[i]->isEmpty());
+    txtItem->setFocus();
+}
+
+void TVendraMain::bbNextClick()
+{
+    db::Table &groups = dmRivex->taGroups;
+    groups.locate(QStringLiteral("CODE"), {gQuickGroup1});
+    groups.moveBy(4);
+    bbPrior->setEnabled(true);
+    for (auto *code : {&gQuickGroup1, &gQuickGroup2, &gQuickGroup3, &gQuickGroup4})
+        code->clear();
+    for (QPushButton *b : {bb1, bb2, bb3, bb4})
+        b->setText(QString());
+    fillGroupButtons();
+}
+
+void TVendraMain::bbPriorClick()
+{
+    db::Table &groups = dmRivex->taGroups;
+    groups.locate(QStringLiteral("CODE"), {gQuickGroup1});
+    groups.moveBy(-4);
+    bbPrior->setEnabled(!groups.bof());
+    if (groups.bof())
+        groups.first();
+    fillGroupButtons();
+    bbNext->setEnabled(true);
+}
+
+void TVendraMain::QuickGroupClick(int button)
+{
+    const QString code = QStringList{gQuickGroup1, gQuickGroup2, gQuickGroup3,
+                                     gQuickGroup4}[button - 1]
+                             .trimmed();
+    db::Query &products = dmQuery->QProducts;
+    products.close();
+    products.setParam(QStringLiteral("mwhouse"), gWarehouse);
+    products.setFilter(db::Filter::eq(QStringLiteral("GROUPA"), code));
+    products.setFiltered(true);
+    products.open();
+    if (ui::dialogs().showModal(*fmQItems) == ui::mrOk && !products.isEmpty()) {
+        txtItem->setText(products.fieldByName(u"PROD_CODE")->asString());
+        txtItem->setFocus();
+        sbHidenClick();
+        return;
+    }
+    txtItem->setFocus();
+}
+
+void TVendraMain::Label2Click()
+{
+    Label2->setText(QStringLiteral("Walk-In-Client"));
+    const auto answer = ui::dialogs().inputBox(QStringLiteral("Sales Person Entry"),
+                                               QStringLiteral("Enter Employee No "), QString());
+    gSalesPerson = answer.value_or(QString());
+    if (dmRivex->taEmployees.locate(QStringLiteral("Code"), {gSalesPerson})) {
+        Label2->setText(dmRivex->taEmployees.fieldByName(u"EMPLOYEE")->asString().trimmed());
+        return;
+    }
+    ui::dialogs().showMessage(QStringLiteral("Sales Person not on File !!!!\rReverting to "
+                                             "Default \"Walk-In-Client\""));
+}
+
+void TVendraMain::txtLpoExit()
+{
+    gLpoNo = txtLpo->text();
 }

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -76,6 +77,8 @@ public:
     // Every menu button by its name ("sbM1", "sbP10", "sbc4", ...).
     QPushButton *menuButton(const QString &name) const;
 
+    QFrame *ClearPanel; // holds Clear All, Continue and Clear Item; shown on a double-click
+
     QTimer Timer1;
 
     void FormCreate();
@@ -88,6 +91,25 @@ public:
     void MPagesChange();
     void Panel2Click();
 
+    // Item entry and the function keys.
+    void sbHidenClick();
+    void FormKeyDown(int key);
+    // Open-sale editing.
+    void dbItemsDblClick();
+    void sbDelete1Click();
+    void sbDeleteAllClick();
+    void sbContinueClick();
+    void txtDiscountDblClick();
+    void Discount1Click();
+    void Price1Click();
+    void bbNextClick();
+    void bbPriorClick();
+    void QuickGroupClick(int button); // bb1Click .. bb4Click, 1 to 4
+    void Label2Click();
+    void txtLpoExit();
+    // The totals of the open sale on screen, with the given price as the last item's.
+    void ShowSaleTotals(double lastItemPrice);
+
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -96,11 +118,18 @@ private:
     void buildBanner(QWidget *parent);
     void buildPosPage();
     void buildBackOffice();
+    void wireHandlers();
     void copySettings();
     void ensureTillRow();
     void ensureShiftRow();
     void fillQuickGroups();
     void applyCategory();
+    void runEntry(const QString &code);
+    bool findProduct(const QString &code);
+    std::optional<double> askValue(const QString &caption, const QString &proposed);
+    void discountLines(bool allLines);
+    void fillGroupButtons();
+    void clearLine();
 
     bool m_refused = false;
     int m_currentPage = 0;

@@ -303,6 +303,12 @@ void DataSet::notify(DataSource::Event event, Field *field)
         s->notify(event, field, m_disableCount > 0);
 }
 
+void DataSet::repositioned()
+{
+    calculateFields();
+    notify(DataSource::Event::Scrolled);
+}
+
 void DataSet::enableControls()
 {
     if (m_disableCount > 0 && --m_disableCount == 0 && active())

@@ -147,6 +147,8 @@ protected:
     void loadRow(const QVariantList &raw); // raw values of m_columns, as stored
     void clearRow();
     void notify(DataSource::Event event, Field *field = nullptr);
+    // The same record was read again in another place (a new order): controls follow.
+    void repositioned();
     void checkActive() const;
     QVariant bufferValue(int slot) const { return m_buffer.value(slot); }
     void setBufferValue(int slot, const QVariant &v) { m_buffer[slot] = v; }

@@ -527,7 +527,14 @@ qint64 Database::nextCounter(const QString &table, const QString &field)
         Statement s
             = prepare(QStringLiteral("SELECT %2 FROM %1 ORDER BY rowid LIMIT 1").arg(t, f));
         s.step();
-        return s.column(0).toLongLong() - 1;
+        const qint64 next = s.column(0).toLongLong();
+        // A counter never wraps or outgrows its field: the draw fails and is undone.
+        const FieldType type = info.def.fields[size_t(fi)].type;
+        const qint64 limit = type == FieldType::SmallInt ? 32767 : 2147483647LL;
+        if (type != FieldType::Double && next - 1 > limit)
+            throw Error(info.def.name, QStringLiteral("The counter %1 has reached its limit.")
+                                           .arg(info.def.fields[size_t(fi)].name));
+        return next - 1;
     });
 }
 

@@ -178,7 +178,9 @@ void Table::setIndexName(const QString &indexName)
     m_rangeOn = false;
     m_viewDirty = true;
     // Stay on the same record, now placed in the new order.
-    if (!fetchById(m_curId, true))
+    if (fetchById(m_curId, true))
+        repositioned();
+    else
         first();
 }
 
@@ -192,7 +194,9 @@ void Table::setIndexFieldNames(const QString &fields)
     resolveOrder();
     m_rangeOn = false;
     m_viewDirty = true;
-    if (!fetchById(m_curId, true))
+    if (fetchById(m_curId, true))
+        repositioned();
+    else
         first();
 }
 

@@ -165,15 +165,22 @@ void paintPage(QPainter &painter, const Page &page)
 
 QImage renderPage(const Page &page, double dpi)
 {
+    QImage image;
+    renderPage(page, dpi, image);
+    return image;
+}
+
+void renderPage(const Page &page, double dpi, QImage &image)
+{
     const QSize size(qMax(1, qRound(page.size.width() * dpi / 72.0)),
         qMax(1, qRound(page.size.height() * dpi / 72.0)));
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.size() != size || image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
     image.setDotsPerMeterX(qRound(dpi / 0.0254));
     image.setDotsPerMeterY(qRound(dpi / 0.0254));
     image.fill(Qt::white);
     QPainter painter(&image);
     paintPage(painter, page);
-    return image;
 }
 
 namespace {

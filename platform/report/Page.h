@@ -137,6 +137,8 @@ QPaintDevice *layoutDevice();
 void paintPage(QPainter &painter, const Page &page);
 // A page as an image at the given resolution (dots per inch), on white.
 QImage renderPage(const Page &page, double dpi);
+// The same into an image of the caller's, whose memory is used again when its size fits.
+void renderPage(const Page &page, double dpi, QImage &image);
 // Lays the whole document out and draws every page on the device; gives the pages drawn.
 // Throws when the device cannot be painted on.
 int renderDocument(QPagedPaintDevice &device, PageSource &source);

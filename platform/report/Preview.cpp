@@ -3,11 +3,10 @@
 #include "platform/report/Output.h"
 #include "platform/ui/Application.h"
 
-#include <QElapsedTimer>
 #include <QFileDialog>
-#include <cstdio>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -15,6 +14,30 @@
 #include <QVBoxLayout>
 
 namespace report {
+
+// Shows the page image as it is: no second copy of a few megabytes as a pixmap.
+class PageView : public QWidget
+{
+public:
+    explicit PageView(const QImage &image)
+        : m_image(image)
+    { }
+    void updateSize()
+    {
+        resize(m_image.size());
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.drawImage(0, 0, m_image);
+    }
+
+private:
+    const QImage &m_image;
+};
 
 namespace {
 
@@ -37,7 +60,6 @@ PreviewWindow::PreviewWindow(PageSource &source, QWidget *parent)
     : QDialog(parent)
     , m_source(source)
 {
-    QElapsedTimer T; T.start();
     setObjectName(QStringLiteral("PreviewWindow"));
     setWindowTitle(source.title().isEmpty() ? QStringLiteral("Print Preview")
                                             : QStringLiteral("Print Preview - ") + source.title());
@@ -60,13 +82,11 @@ PreviewWindow::PreviewWindow(PageSource &source, QWidget *parent)
     m_scroll = new QScrollArea(this);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->setBackgroundRole(QPalette::Dark);
-    m_view = new QLabel;
+    m_view = new PageView(m_image);
     m_view->setObjectName(QStringLiteral("pageView"));
     m_scroll->setWidget(m_view);
     top->addWidget(m_scroll, 1);
-    fprintf(stderr, "widgets %lld\n", T.nsecsElapsed()/1000); T.restart();
     resize(900, 1000);
-    fprintf(stderr, "resize %lld\n", T.nsecsElapsed()/1000); T.restart();
 
     connect(m_first, &QPushButton::clicked, this, [this] { guarded([this] { firstPage(); }); });
     connect(m_prior, &QPushButton::clicked, this, [this] { guarded([this] { priorPage(); }); });
@@ -81,18 +101,15 @@ PreviewWindow::PreviewWindow(PageSource &source, QWidget *parent)
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
     // The first page now; errors of the report's own handlers reach the caller.
-    fprintf(stderr, "connect %lld\n", T.nsecsElapsed()/1000); T.restart();
     m_source.ensurePage(0);
-    fprintf(stderr, "ensure %lld\n", T.nsecsElapsed()/1000); T.restart();
     refresh();
-    fprintf(stderr, "refresh %lld\n", T.nsecsElapsed()/1000); T.restart();
     m_more.setInterval(0);
     connect(&m_more, &QTimer::timeout, this, [this] { layOutMore(); });
     if (!m_source.finished())
         m_more.start();
 }
 
-PreviewWindow::~PreviewWindow() { fprintf(stderr, "dtor\n"); }
+PreviewWindow::~PreviewWindow() = default;
 
 template<typename F> void PreviewWindow::guarded(F &&action)
 {
@@ -128,13 +145,11 @@ void PreviewWindow::refresh()
     const int ready = m_source.pagesReady();
     if (ready > 0) {
         m_current = std::clamp(m_current, 0, ready - 1);
-        m_image = renderPage(m_source.page(m_current), ScreenDpi * m_zoom);
-        m_view->setPixmap(QPixmap::fromImage(m_image));
-        m_view->resize(m_image.size());
+        renderPage(m_source.page(m_current), ScreenDpi * m_zoom, m_image);
     } else {
         m_image = QImage();
-        m_view->clear();
     }
+    m_view->updateSize();
     m_status->setText(statusText());
     const bool more = m_current + 1 < ready || !m_source.finished();
     m_first->setEnabled(m_current > 0);

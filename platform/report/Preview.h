@@ -12,6 +12,8 @@ class QScrollArea;
 
 namespace report {
 
+class PageView;
+
 // The preview window: one page at a time, first / prior / next / last, zoom, print and
 // export. It shows the first page as soon as it is laid out and lays the rest out between
 // events; a page asked for before its turn is laid out on the spot.
@@ -53,7 +55,7 @@ private:
     QImage m_image;
     QTimer m_more;
     QScrollArea *m_scroll = nullptr;
-    QLabel *m_view = nullptr;
+    PageView *m_view = nullptr;
     QLabel *m_status = nullptr;
     QPushButton *m_first = nullptr;
     QPushButton *m_prior = nullptr;

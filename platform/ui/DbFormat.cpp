@@ -1,5 +1,7 @@
 #include "platform/ui/DbFormat.h"
 
+#include "platform/db/Error.h"
+
 #include "platform/db/Field.h"
 
 #include <QStringList>
@@ -268,6 +270,15 @@ QString formatValue(const db::Field &field)
     default:
         return field.asString();
     }
+}
+
+double strToFloat(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok)
+        throw db::Error(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return value;
 }
 
 } // namespace ui

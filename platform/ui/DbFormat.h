@@ -25,4 +25,8 @@ QString formatDateTime(const QDateTime &value, const QString &format);
 // A null value shows as an empty text.
 QString formatValue(const db::Field &field);
 
+// Text typed by a user as a number (a point for decimals, blanks around ignored); a text that
+// is no number raises db::Error "'<text>' is not a valid floating point value".
+double strToFloat(const QString &text);
+
 } // namespace ui

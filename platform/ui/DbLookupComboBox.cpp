@@ -95,6 +95,8 @@ void DbLookupComboBox::load()
 {
     fillList();
     const db::Field *f = m_link.field();
+    if (!f)
+        return; // bound to no field: a plain list that keeps what was chosen
     int index = -1;
     if (f && !f->isNull()) {
         const QString key = f->value().toString();

@@ -139,7 +139,7 @@ TEST_F(RoutinesDialogTest, ConfirmYesNoIsTrueOnlyForYes)
 }
 
 // A source folder with four files and an empty copy folder.
-class CopyTest : public test::DialogsFixture
+class RoutinesCopyTest : public test::DialogsFixture
 {
 protected:
     void SetUp() override
@@ -179,7 +179,7 @@ protected:
     QString source, target;
 };
 
-TEST_F(CopyTest, CopiesOneFileOrAPatternIntoTheFolder)
+TEST_F(RoutinesCopyTest, CopiesOneFileOrAPatternIntoTheFolder)
 {
     struct Case
     {
@@ -206,7 +206,7 @@ TEST_F(CopyTest, CopiesOneFileOrAPatternIntoTheFolder)
     EXPECT_TRUE(dialogs->shown().empty());
 }
 
-TEST_F(CopyTest, AFileOfTheSameNameIsReplaced)
+TEST_F(RoutinesCopyTest, AFileOfTheSameNameIsReplaced)
 {
     write(target + "/a.txt", "old contents");
     EXPECT_TRUE(ShellCopyToFolder(source + "/a.txt"));
@@ -215,7 +215,7 @@ TEST_F(CopyTest, AFileOfTheSameNameIsReplaced)
 }
 
 // Every failure says "Cancelled" and returns false; nothing is shown as success.
-TEST_F(CopyTest, AFailedCopySaysCancelled)
+TEST_F(RoutinesCopyTest, AFailedCopySaysCancelled)
 {
     struct Case
     {

@@ -31,6 +31,10 @@ TEST_F(DatabaseTest, CountersHandOutEachValueOnce)
     EXPECT_EQ(conn.nextCounter("RvNextInv", "NEXTINV"), 102);
     EXPECT_EQ(conn.nextCounter("RvNextInv", "NEXTCSL"), 1);
     EXPECT_THROW(conn.nextCounter("RvNextInv", "NOSUCH"), db::Error);
+    conn.database().exec("UPDATE RvNextInv SET NEXTCSL = 2147483647");
+    EXPECT_EQ(conn.nextCounter("RvNextInv", "NEXTCSL"), 2147483647);
+    EXPECT_THROW(conn.nextCounter("RvNextInv", "NEXTCSL"), db::Error); // would pass 32 bits
+    EXPECT_EQ(conn.nextCounter("RvNextInv", "NEXTINV"), 103);
     db::Table(&conn, "RvNextInv").emptyTable();
     EXPECT_THROW(conn.nextCounter("RvNextInv", "NEXTINV"), db::Error);
 }

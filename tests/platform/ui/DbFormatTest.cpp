@@ -1,4 +1,5 @@
 #include "platform/ui/DbFormat.h"
+#include "platform/db/Error.h"
 
 #include "support/QtPrinters.h"
 
@@ -86,3 +87,11 @@ TEST(DbFormat, FormatDateTimeMatchesTheOldDateFormats)
 }
 
 } // namespace
+
+TEST(StrToFloat, NumbersAndTheConversionError)
+{
+    EXPECT_DOUBLE_EQ(ui::strToFloat(" 12.5 "), 12.5);
+    EXPECT_DOUBLE_EQ(ui::strToFloat("-3"), -3.0);
+    EXPECT_THROW(ui::strToFloat("abc"), db::Error);
+    EXPECT_THROW(ui::strToFloat(""), db::Error);
+}

@@ -1,0 +1,120 @@
+#include "pos/EdPassWord.h"
+
+#include "data/Passwords.h"
+#include "platform/ui/Application.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QValidator>
+
+TfmPassword *fmPassword = nullptr;
+
+namespace {
+
+// Upper-cases whatever reaches the edit, typed or set: passwords are stored as hashes of the
+// upper-cased text.
+class UpperCase : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+} // namespace
+
+TfmPassword::TfmPassword(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("fmPassword"));
+    setWindowTitle(QStringLiteral("Administrator Mode Entry"));
+
+    Label1 = new QLabel(QStringLiteral("Enter password:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Password = new QLineEdit(this);
+    Password->setObjectName(QStringLiteral("Password"));
+    Password->setValidator(new UpperCase(Password));
+    Password->setEchoMode(QLineEdit::Password);
+    Password->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
+    Password->setContextMenuPolicy(Qt::NoContextMenu); // no copying the text out
+    Label1->setBuddy(Password);
+
+    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn->setAutoDefault(false);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(Password);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+    setMinimumWidth(320);
+
+    connect(OKBtn, &QPushButton::clicked, this, [this] { done(ui::mrOk); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(ui::mrCancel); });
+}
+
+TfmPassword::~TfmPassword() = default;
+
+void TfmPassword::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    ui::Application::instance()->run([this] { FormActivate(); });
+}
+
+void TfmPassword::FormActivate()
+{
+    // setText (unlike clear) also drops the undo history, which would hold an earlier text.
+    Password->setText(QString());
+    Password->setFocus();
+}
+
+void TfmPassword::reject()
+{
+    if (CancelBtn->isEnabled())
+        done(ui::mrCancel);
+}
+
+TfmPassword::Check TfmPassword::AskPassword(const QStringList &storedHashes)
+{
+    const int result = ui::dialogs().showModal(*this);
+    QString typed = Password->text();
+    Password->setText(QString());
+    // The edit has let go of the text: this copy is the last, wiped on every way out.
+    struct Wipe
+    {
+        QString &text;
+        ~Wipe() { text.fill(QChar(0)); }
+    } wipe {typed};
+    Check outcome = Check::Cancelled;
+    if (result == ui::mrOk) {
+        outcome = Check::Refused;
+        for (const QString &hash : storedHashes)
+            if (data::verifyPassword(typed, hash)) {
+                outcome = Check::Accepted;
+                break;
+            }
+    }
+    return outcome;
+}
+
+TfmPassword::Check TfmPassword::AskPassword(
+    const QString &caption, const QStringList &storedHashes)
+{
+    setWindowTitle(caption);
+    return AskPassword(storedHashes);
+}

@@ -1,0 +1,49 @@
+#include "pos/PasswordGate.h"
+
+#include "data/Data.h"
+#include "data/VarGlobal.h"
+#include "platform/ui/Application.h"
+#include "pos/EdPassWord.h"
+
+#include <QDate>
+#include <QTime>
+
+bool PasswordGate(const QString &caption, const QStringList &storedHashes, bool logRow)
+{
+    switch (fmPassword->AskPassword(caption, storedHashes)) {
+    case TfmPassword::Check::Cancelled:
+        return false;
+    case TfmPassword::Check::Refused:
+        ui::dialogs().showMessage(
+            QStringLiteral("You do not have Enough Access Rights for this Option !!"));
+        return false;
+    case TfmPassword::Check::Accepted:
+        break;
+    }
+    if (logRow)
+        AppendLogRow();
+    return true;
+}
+
+void AppendLogRow()
+{
+    db::Table &log = dmRivex->taRvLogFile;
+    log.open();
+    try {
+        log.append();
+        log.fieldByName(u"UserName")->setValue(gUserCode);
+        log.fieldByName(u"LoginDate")->setValue(QDate::currentDate());
+        log.fieldByName(u"LoginTime")->setValue(QTime::currentTime());
+        log.post();
+    } catch (...) {
+        log.cancel();
+        log.close();
+        throw;
+    }
+    log.close();
+}
+
+QString CompanyPassword(const char *field)
+{
+    return dmRivex->taSystemId.fieldByName(QString::fromLatin1(field))->asString();
+}

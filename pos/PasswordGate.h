@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The one password gate of the system: the password prompt under the gate's caption, checked
+// against the stored hashes it accepts; an accepted password is logged (RvLogFile), a wrong
+// one shows the refusal, a cancelled prompt does nothing. True only when accepted.
+bool PasswordGate(const QString &caption, const QStringList &storedHashes, bool logRow = true);
+
+// Appends the current user's row (user, date, time) to the log table, opened and closed around
+// the write.
+void AppendLogRow();
+
+// The company's passwords (stored hashes) by field: "PASSWORD", "MPASSWORD", ...
+QString CompanyPassword(const char *field);

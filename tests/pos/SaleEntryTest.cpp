@@ -1,0 +1,286 @@
+// Ringing up items and editing the open sale through the main window's handlers.
+#include "PosFixture.h"
+
+#include "data/Passwords.h"
+#include "pos/EdCalc.h"
+#include "pos/EdPassWord.h"
+#include "pos/EdSerialno.h"
+#include "pos/QItems.h"
+#include "pos/QSerialno.h"
+#include "pos/Qproducts.h"
+#include "pos/VendraMain.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+class SaleEntryTest : public test::PosFixture
+{
+protected:
+    void SetUp() override
+    {
+        PosFixture::SetUp();
+        fmEdCalc = new TfmEdCalc;
+        fmQproducts = new TfmQproducts;
+        fmPassword = new TfmPassword;
+        fmEdSerialno = new TfmEdSerialno;
+        fmQItems = new TfmQItems;
+        fmQSerialno = new TfmQSerialno;
+        set(dmRivex->taVatRates, {{"Code", "A"}, {"Rate", 16.0}});
+        product("BREAD", "6001", "White Bread", 116, 10);
+        product("MILK", "6002", "Milk", 50, 2, {{"VAT_CODE", ""}});
+        product("RICE", "6003", "Rice", 100, 50, {{"ASKQUANTITY", true}});
+        product("PHONE", "6004", "Phone", 1160, 5, {{"Serialised", true}, {"ASKQUANTITY", true}});
+        dmRivex->taSystemId.edit();
+        dmRivex->taSystemId.fieldByName(u"PASSWORD")->setValue(data::hashPassword("SECRET"));
+        dmRivex->taSystemId.fieldByName(u"SERVICE")->setValue(5.0);
+        dmRivex->taSystemId.post();
+        dialogs->answerNo(); // "Maximise Screen ?"
+        main = std::make_unique<TVendraMain>();
+        main->FormActivate();
+    }
+    void TearDown() override
+    {
+        main.reset();
+        for (QDialog *w : std::initializer_list<QDialog *>{fmEdCalc, fmQproducts, fmPassword,
+                                                           fmEdSerialno, fmQItems, fmQSerialno})
+            delete w;
+        fmEdCalc = nullptr;
+        fmQproducts = nullptr;
+        fmPassword = nullptr;
+        fmEdSerialno = nullptr;
+        fmQItems = nullptr;
+        fmQSerialno = nullptr;
+        PosFixture::TearDown();
+    }
+
+    void product(const QString &code, const QString &barcode, const QString &name, double price,
+                 double onHand, QVariantMap more = {})
+    {
+        QVariantMap row{{"PROD_CODE", code},  {"WHOUSE", "0001"},         {"BARCODE", barcode},
+                        {"PROD_NAME", name},  {"UNIT_PRICEINCL", price},  {"VAT_CODE", "A"},
+                        {"ON_HAND", onHand},  {"CURR_COST", price / 2},
+                        {"ASKQUANTITY", false}}; // a new product asks its quantity otherwise
+        for (auto it = more.cbegin(); it != more.cend(); ++it)
+            row[it.key()] = it.value();
+        set(dmRivex->taStocks, row);
+    }
+    void enter(const QString &text)
+    {
+        main->txtItem->setText(text);
+        main->sbHidenClick();
+    }
+    QStringList lines()
+    {
+        QStringList out;
+        db::Table &t = dmQuery->taTemp;
+        for (t.first(); !t.eof(); t.next())
+            out << QStringLiteral("%1 x%2 = %3")
+                       .arg(t.fieldByName(u"Prod_code")->asString())
+                       .arg(t.fieldByName(u"Quantity")->asFloat())
+                       .arg(t.fieldByName(u"AmountIncl")->asFloat());
+        return out;
+    }
+    void typeValue(const QString &value)
+    {
+        dialogs->answerModal(ui::mrOk, [value](QDialog &) {
+            fmEdCalc->txtQuantity->setText(value);
+        });
+    }
+    void typePassword(const QString &password)
+    {
+        dialogs->answerModal(ui::mrOk,
+                             [password](QDialog &) { fmPassword->Password->setText(password); });
+    }
+    int rows(db::Table &t)
+    {
+        t.refresh();
+        return t.recordCount();
+    }
+
+    std::unique_ptr<TVendraMain> main;
+};
+
+TEST_F(SaleEntryTest, EntryByCodeBarcodeAndAskedQuantity)
+{
+    enter("BREAD");
+    enter("6002"); // a barcode
+    typeValue("3");
+    enter("RICE");
+    EXPECT_EQ(lines(), QStringList({"BREAD x1 = 116", "MILK x1 = 50", "RICE x3 = 300"}));
+    EXPECT_EQ(main->txtItem->text(), "");
+    EXPECT_EQ(main->txtItems->text(), "3");
+    EXPECT_EQ(main->TotalValue->text(), "Total : 466.00");
+    EXPECT_EQ(main->txtVat->text(), "57.38"); // 16.00 + 41.38; the milk carries no VAT
+}
+
+TEST_F(SaleEntryTest, CancelledQuantityAddsNothing)
+{
+    dialogs->answerModal(ui::mrCancel);
+    enter("RICE");
+    EXPECT_TRUE(lines().isEmpty());
+}
+
+TEST_F(SaleEntryTest, UnknownTextOpensTheSearchOnNames)
+{
+    dialogs->answerModal(ui::mrOk, [](QDialog &) {
+        // The search lists the names beginning with the text; the cashier takes the first.
+        EXPECT_EQ(dmQuery->QProducts.recordCount(), 1);
+        dmQuery->QProducts.first();
+    });
+    enter("whi");
+    EXPECT_EQ(lines(), QStringList({"BREAD x1 = 116"}));
+    dialogs->answerModal(ui::mrCancel);
+    enter("nothing like it");
+    EXPECT_EQ(lines().size(), 1);
+    EXPECT_EQ(main->txtItem->text(), "nothing like it"); // left selected for another try
+}
+
+TEST_F(SaleEntryTest, StockCheckCountsTheWholeOpenSale)
+{
+    gStockCheck = true;
+    dmRivex->taSystemId.edit();
+    dmRivex->taSystemId.fieldByName(u"STOCKCHECK")->setValue(true);
+    dmRivex->taSystemId.post();
+    main->FormActivate();
+    enter("MILK");
+    enter("MILK"); // exactly the two on hand
+    enter("MILK"); // a third line would sell more than there is
+    EXPECT_EQ(dialogs->lastMessage(), "No Stock Available to Sell !!!!");
+    EXPECT_EQ(lines(), QStringList({"MILK x1 = 50", "MILK x1 = 50"}));
+    EXPECT_EQ(main->TotalValue->text(), "Total : 100.00");
+}
+
+TEST_F(SaleEntryTest, SerialisedProductCarriesItsRange)
+{
+    typeValue("3");
+    dialogs->answerModal(ui::mrOk, [](QDialog &) {
+        gSerialFrom = 1000;
+        gSerialTo = 1002;
+    });
+    enter("PHONE");
+    db::Table &t = dmQuery->taTemp;
+    t.first();
+    EXPECT_EQ(t.fieldByName(u"Serialno")->asFloat(), 1000.0);
+    EXPECT_EQ(t.fieldByName(u"Toserialno")->asFloat(), 1002.0);
+    EXPECT_EQ(t.fieldByName(u"Item_memo")->asString(), "1000 To : 1002\r");
+    // Cancelled serial numbers take the line out again.
+    typeValue("1");
+    dialogs->answerModal(ui::mrCancel);
+    enter("PHONE");
+    EXPECT_EQ(lines().size(), 1);
+    EXPECT_EQ(rows(dmRivex->taDelitems), 1);
+}
+
+TEST_F(SaleEntryTest, ClearItemAndClearAllLogEveryLine)
+{
+    enter("BREAD");
+    enter("MILK");
+    enter("BREAD");
+    dmQuery->taTemp.first();
+    main->sbDelete1Click();
+    EXPECT_EQ(lines(), QStringList({"MILK x1 = 50", "BREAD x1 = 116"}));
+    EXPECT_EQ(rows(dmRivex->taDelitems), 1);
+    EXPECT_EQ(dmRivex->taDelitems.fieldByName(u"PROD_CODE")->asString(), "BREAD");
+    EXPECT_EQ(main->TotalValue->text(), "Total : 166.00");
+    gLineDiscountPct = 3;
+    main->sbDeleteAllClick();
+    EXPECT_TRUE(lines().isEmpty());
+    EXPECT_EQ(rows(dmRivex->taDelitems), 3);
+    EXPECT_EQ(main->TotalValue->text(), "Total : 0.00");
+    EXPECT_EQ(gLineDiscountPct, 0.0);
+}
+
+TEST_F(SaleEntryTest, DiscountsAreGatedAndLimited)
+{
+    enter("BREAD");
+    // A wrong password changes nothing.
+    typePassword("WRONG");
+    main->txtDiscountDblClick();
+    EXPECT_EQ(dialogs->lastMessage(), "You do not have Enough Access Rights for this Option !!");
+    // Above the allowed 5 %: refused and taken back to none.
+    typePassword("SECRET");
+    dialogs->answerText("10");
+    main->txtDiscountDblClick();
+    EXPECT_EQ(dialogs->lastMessage(), "Selected discount value id greater than the allowed !!!\r\n"
+                                      "Resetting the discount value to Zero");
+    EXPECT_EQ(gLineDiscountPct, 0.0);
+    // Below nothing is refused the same way.
+    typePassword("SECRET");
+    dialogs->answerText("-5");
+    main->txtDiscountDblClick();
+    EXPECT_EQ(gLineDiscountPct, 0.0);
+    // 5 % on every line, kept for the next lines.
+    typePassword("SECRET");
+    dialogs->answerText("5");
+    main->txtDiscountDblClick();
+    EXPECT_EQ(gLineDiscountPct, 5.0);
+    EXPECT_EQ(lines(), QStringList({"BREAD x1 = 110.2"}));
+    enter("BREAD");
+    EXPECT_EQ(lines().last(), "BREAD x1 = 110.2");
+    // Every accepted password is logged.
+    dmRivex->taRvLogFile.open();
+    EXPECT_EQ(dmRivex->taRvLogFile.recordCount(), 3);
+}
+
+TEST_F(SaleEntryTest, ExtendedPriceNeverDividesByZero)
+{
+    gRoundToFiveCents = true;
+    typeValue("4");
+    enter("RICE");
+    dialogs->answerText("100");
+    main->Price1Click();
+    db::Table &t = dmQuery->taTemp;
+    t.first();
+    EXPECT_DOUBLE_EQ(t.fieldByName(u"Unit_price")->asFloat(), 25.0);
+    EXPECT_NEAR(t.fieldByName(u"AmountExcl")->asFloat(), 86.20, 1e-9);
+    EXPECT_NEAR(t.fieldByName(u"AmountVAT")->asFloat(), 13.80, 1e-9);
+    EXPECT_NEAR(t.fieldByName(u"AmountIncl")->asFloat(), 100.00, 1e-9);
+    t.edit();
+    t.fieldByName(u"Quantity")->setValue(0.0);
+    t.post();
+    dialogs->answerText("50");
+    main->Price1Click();
+    EXPECT_DOUBLE_EQ(t.fieldByName(u"Unit_price")->asFloat(), 25.0); // kept
+}
+
+TEST_F(SaleEntryTest, QuickGroupsPageByFour)
+{
+    for (int i = 1; i <= 6; ++i)
+        set(dmRivex->taGroups, {{"CODE", QStringLiteral("G%1").arg(i)},
+                                {"DESCRIPTION", QStringLiteral("Group %1").arg(i)}});
+    main->FormActivate();
+    EXPECT_EQ(main->bb1->text(), "Group 1");
+    EXPECT_TRUE(main->bbNext->isEnabled());
+    main->bbNextClick();
+    EXPECT_EQ(main->bb1->text(), "Group 5");
+    EXPECT_EQ(main->bb2->text(), "Group 6");
+    EXPECT_FALSE(main->bb3->isEnabled());
+    EXPECT_FALSE(main->bbNext->isEnabled());
+    EXPECT_TRUE(main->bbPrior->isEnabled());
+    main->bbPriorClick();
+    EXPECT_EQ(main->bb1->text(), "Group 1");
+    EXPECT_EQ(main->bb4->text(), "Group 4");
+    EXPECT_TRUE(main->bb4->isEnabled());
+}
+
+TEST_F(SaleEntryTest, SalesPersonAndLpo)
+{
+    set(dmRivex->taEmployees, {{"CODE", "E1"}, {"EMPLOYEE", "  Jane  "}});
+    dialogs->answerText("E1");
+    main->Label2Click();
+    EXPECT_EQ(main->Label2->text(), "Jane");
+    EXPECT_EQ(gSalesPerson, "E1");
+    dialogs->answerText("E9");
+    main->Label2Click();
+    EXPECT_EQ(dialogs->lastMessage(),
+              "Sales Person not on File !!!!\rReverting to Default \"Walk-In-Client\"");
+    EXPECT_EQ(main->Label2->text(), "Walk-In-Client");
+    main->txtLpo->setText("LPO-7");
+    main->txtLpoExit();
+    EXPECT_EQ(gLpoNo, "LPO-7");
+}
+
+} // namespace
