@@ -175,13 +175,14 @@ const char *const lineValueFields[]
     = {"GrossValue", "DiscValue", "VatValue", "LevyValue", "Total"};
 
 // Line components whose post and delete bring the document totals up to date. The stock
-// document lines recompute them after a post only.
-const char *totalsAfterPost[] = {"taItems", "taPurItems", "taGrlLine", "taGrlItems", "taOrders",
+// document lines recompute them after a post only. The sales lines have events of their own
+// (SalesPosting.cpp), which do the same first.
+const char *totalsAfterPost[] = {"taPurItems", "taGrlLine", "taGrlItems", "taOrders",
     "taTransItems", "taReqItems", "taIssItems"};
 const char *totalsAfterDelete[]
-    = {"taItems", "taPurItems", "taGrlLine", "taGrlItems", "taOrders", "taReqItems", "taIssItems"};
+    = {"taPurItems", "taGrlLine", "taGrlItems", "taOrders", "taReqItems", "taIssItems"};
 // Line components whose post lifts a freeze of the totals, so it never outlives a line edit.
-const char *thawBeforePost[] = {"taItems", "taOrders", "taReqItems", "taIssItems"};
+const char *thawBeforePost[] = {"taOrders", "taReqItems", "taIssItems"};
 
 // Plain tables re-read after each post, so that other workstations' rows show.
 const char *refreshedAfterPost[] = {
@@ -429,6 +430,7 @@ void TdmRivex::bindEvents()
     for (const char *name : thawBeforePost)
         component(QLatin1String(name))->beforePost = [](db::DataSet &) { gTotalsFrozen = false; };
     bindDefaultEvents();
+    bindSalesEvents();
 }
 
 // The sales posting switches automatic calculation off while it walks or deletes lines; the
@@ -527,6 +529,11 @@ void TdmRivex::UpdateTotals()
 // back to the posted product.
 void TdmRivex::taStocksAfterPost(db::DataSet &ds)
 {
+    rereadAfterPost(ds);
+}
+
+void TdmRivex::rereadAfterPost(db::DataSet &ds)
+{
     const db::Bookmark mark = ds.bookmark();
     ds.refresh();
     if (ds.filtered()) {
@@ -536,7 +543,7 @@ void TdmRivex::taStocksAfterPost(db::DataSet &ds)
             try {
                 ds.gotoBookmark(mark);
             } catch (const db::Error &) {
-                // The posted product no longer passes the filter: stay where the filter put us.
+                // The posted row no longer passes the filter: stay where the filter put us.
             }
         }
     }

@@ -283,6 +283,50 @@ public:
     // input focus on the control that edits ACCOUNTNO.
     std::function<void()> AccChartsNewRecordFocus;
 
+    // ---- Sales documents (SalesPosting.cpp) --------------------------------------------
+    // The events of taSales, taHeader and taItems post a sales-side document: a header's first
+    // post numbers it and writes its side (shift takings, line stamps, delivery header, the
+    // cash-book row of a receipt, its ledger rows); each line, posted with gSkipLinePosting
+    // clear, books its stock, serial units and income row once. A header posted again keeps
+    // its numbers and amounts and books nothing.
+
+    // Posts a document header in one transaction of dbRivex, with everything its events write
+    // (numbers, header side, the stock, serial units and ledger rows of its lines): all of it
+    // or nothing. Inside a transaction the caller already holds, the post simply joins it.
+    // When its own transaction fails it is rolled back, the header is put back into insert or
+    // edit with the values typed, the posting flags are given back and the error passes on; the
+    // posting's messages are shown only after the commit.
+    void PostDocument(db::DataSet &header);
+
+    // Deletes the detail rows of the current document, chosen by gTransType, gModule and
+    // gPosDocument, and the serial numbers captured for its current line. The totals are
+    // frozen meanwhile and thawed again, also when a delete fails.
+    void DeleteItems();
+
+    // Cancels a pending insert or edit of taSales (the cancel guard runs); windows call it.
+    void taSalesAfterCancel(db::DataSet &ds);
+
+    // Books one sales-side line of type gTransType into its stock row (warehouse, product) at
+    // the unit price given, and the serial units of the current taItems line into RvSerialno
+    // and RvBatch. A stock row that is missing or cannot be written is reported with "Error
+    // updating Product Code: %S" and the booking goes on; any other error passes on.
+    void UpdateStockForSaleLine(
+        const QString &warehouse, const QString &prodCode, double price, double quantity);
+
+    // Set while a receipt is posted whose bank is not on file (the till's station names a bank
+    // RvBanks lacks): its posting then reads no bank row at all rather than whatever row taBanks
+    // stands on; the receipt keeps its own currency and is debited to gAccCashbook.
+    bool NoReceiptBank = false;
+
+    // ---- Messages of a posting ---------------------------------------------------------
+    // A posting that cannot update a stock row says so and goes on. Nothing may wait on the
+    // user while a transaction holds the database, so the owner of a posting's transaction
+    // holds its messages and shows them after the commit, or drops them with a rollback.
+    void ReportPostingMessage(const QString &text);
+    void HoldPostingMessages();
+    void ShowHeldMessages(); // shows what was held, in order, and stops holding
+    void DropHeldMessages();
+
     // The components in their opening order, and every component by name ("taSales").
     const std::vector<db::Table *> &openOrder() const
     {
@@ -300,6 +344,42 @@ private:
     void ensureTables();
     void taStocksAfterPost(db::DataSet &ds);
     void taDepartmentsAfterPost(db::DataSet &ds);
+    // Re-reads a table after a post and brings it back to the posted row, switching its filter
+    // off and on again when it is filtered.
+    static void rereadAfterPost(db::DataSet &ds);
+    // Sales documents (SalesPosting.cpp).
+    void bindSalesEvents();
+    void taSalesBeforeInsert(db::DataSet &ds);
+    void taSalesNewRecord(db::DataSet &ds);
+    void taSalesBeforePost(db::DataSet &ds);
+    void taSalesAfterPost(db::DataSet &ds);
+    void taSalesBeforeCancel(db::DataSet &ds);
+    void taSalesBeforeDelete(db::DataSet &ds);
+    void taSalesAfterScroll(db::DataSet &ds);
+    void taHeaderNewRecord(db::DataSet &ds);
+    void taItemsNewRecord(db::DataSet &ds);
+    void taItemsBeforePost(db::DataSet &ds);
+    void taItemsAfterPost(db::DataSet &ds);
+    void taItemsBeforeDelete(db::DataSet &ds);
+    void taItemsAfterDelete(db::DataSet &ds);
+    void postShiftTakings(const db::DataSet &header);
+    void stampSalesLines(const db::DataSet &header);
+    void markOrderSold();
+    void writeDeliveryHeader(const db::DataSet &header);
+    void writeReceiptCashbook(const db::DataSet &header);
+    void postSalesHeaderLedger(const db::DataSet &header);
+    void PostSaleLineToLedger();
+    void bookSerialUnits(const QString &warehouse, const QString &prodCode);
+    void releaseSerialUnits(const db::DataSet &line);
+    void releaseCapturedSerials();
+    struct BankRow
+    {
+        bool found = false;
+        QString code; // CODE
+        QString account; // NACC
+        QString currency; // TCURRENCY
+    };
+    BankRow receiptBank() const;
     // Record defaults and product price rules (Defaults.cpp).
     void bindDefaultEvents();
     void taAccChartsNewRecord(db::DataSet &ds);
@@ -337,6 +417,15 @@ private:
     void taIssItemsCalcFields(db::DataSet &ds);
     void taReqItemsCalcFields(db::DataSet &ds);
     void sumLineValues(db::Table &lines);
+
+    // Set by a sales header's BeforePost when it drew the header's numbers now (its first
+    // post), consumed by its AfterPost; a header posted again books nothing.
+    bool m_salesNumberedNow = false;
+    // Set by a sales line's BeforePost when this post books the line (gSkipLinePosting clear
+    // and the line not booked before), consumed by its AfterPost.
+    bool m_bookingLine = false;
+    bool m_holdMessages = false;
+    QStringList m_heldMessages;
 
     std::vector<db::Table *> m_openOrder;
     QHash<QString, db::Table *> m_components;

@@ -30,12 +30,14 @@ double valueOf(const db::DataSet &ds, const char16_t *field)
     return ds.fieldByName(field)->asFloat();
 }
 
-// The first character of a device setting read as a whole number. Only a digit is one: an empty
-// setting or any other character is a setting error, never taken as 0.
+// The first character of a device setting read as a whole number. A station that never set it
+// has no such device (0); any character but a digit is a setting error, never taken as 0.
 int firstDigit(const QString &setting)
 {
     const QString first = setting.left(1);
-    if (first.isEmpty() || first[0] < u'0' || first[0] > u'9')
+    if (first.isEmpty())
+        return 0;
+    if (first[0] < u'0' || first[0] > u'9')
         throw db::Error(QStringLiteral("'%1' is not a valid integer value").arg(first));
     return first[0].digitValue();
 }

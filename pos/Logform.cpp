@@ -1,9 +1,9 @@
 #include "pos/Logform.h"
 
 #include "data/Data.h"
-#include "data/Passwords.h"
 #include "data/VarGlobal.h"
 #include "platform/ui/Application.h"
+#include "pos/LoginRules.h"
 
 #include <QDateTime>
 #include <QGridLayout>
@@ -167,19 +167,14 @@ void TLogform::checkLogin()
     Password->setText(QString());
     gUserPassword.clear();
 
-    // The user is found by its code alone; a longer code typed must not match a stored one
-    // that is only its beginning, so the row found must carry the whole code.
-    db::Table &users = dmRivex->taUsers;
-    const bool found = users.locate(QStringLiteral("USER"), {gUserCode})
-        && users.fieldByName(u"USER")->asString() == gUserCode;
-    const QString storedHash = found ? users.fieldByName(u"TPASSWORD")->asString() : QString();
-    const bool verified = found && data::verifyPassword(typed, storedHash);
-    typed.fill(QChar(0)); // the only copy left of the typed text
-    if (!verified) {
+    // The only copy left of the typed text is wiped by the check.
+    if (CheckUserPassword(gUserCode, typed) != UserCheck::Accepted) {
         refuse();
         return;
     }
 
+    db::Table &users = dmRivex->taUsers;
+    const QString storedHash = users.fieldByName(u"TPASSWORD")->asString();
     gLoginOk = true;
     gUserCode = users.fieldByName(u"USER")->asString();
     gUserName = users.fieldByName(u"NAME")->asString();
@@ -190,20 +185,13 @@ void TLogform::checkLogin()
     // Later password checks verify against the stored hash, never the typed text.
     gUserPassword = storedHash;
     gTillNo = dmRivex->taLastno.fieldByName(u"TILLNO")->asString();
-    gMultiTerminal = dmRivex->taSystemId.fieldByName(u"TERM")->asString() != QLatin1String("01");
+    gMultiTerminal = CompanyHasSeveralTerminals();
 
     appendLogRow();
     m_closing = true;
 
-    if (gMultiTerminal) {
-        const bool headOfficeAdmin = gTillNo == QLatin1String("Z") && gUserLevel >= 9
-            && gUserCategory == QLatin1String("A");
-        if (!headOfficeAdmin && gTillNo != gUserAccess) {
-            ui::dialogs().showMessage(
-                QStringLiteral("You do not have enought rights to access this Warehouse !!!"));
-            gLoginOk = false;
-        }
-    }
+    if (!CheckTillAccess(gMultiTerminal, gTillNo, gUserLevel, gUserCategory, gUserAccess))
+        gLoginOk = false;
 }
 
 // A refused pair leaves no rights behind, not even those of an earlier attempt.

@@ -4,13 +4,18 @@
 #include "data/Querys.h"
 #include "data/VarGlobal.h"
 #include "platform/ui/Application.h"
+#include "data/DNote.h"
+#include "data/Invoice2.h"
+#include "pos/BrDateForm.h"
 #include "pos/EdCalc.h"
 #include "pos/EdPassWord.h"
 #include "pos/EdSerialno.h"
 #include "pos/Logform.h"
 #include "pos/QClients.h"
 #include "pos/QItems.h"
+#include "pos/PrintDlg.h"
 #include "pos/QSerialno.h"
+#include "pos/ReceiptRpt.h"
 #include "pos/Qproducts.h"
 #include "pos/pnCashDrop.h"
 #include "pos/pnChange.h"
@@ -22,26 +27,6 @@
 #include <QProgressBar>
 
 namespace {
-
-// One entry of the creation order: how to create it and how to free it at the end.
-struct Creation
-{
-    const char *name;
-    int gaugeStep; // how far the gauge advances once it is created
-    std::function<void()> create;
-    std::function<void()> destroy;
-};
-
-// A window created once and reached through its global pointer.
-template<typename T>
-Creation window(const char *name, T *&global)
-{
-    return {name, 2, [&global] { global = new T; },
-            [&global] {
-                delete global;
-                global = nullptr;
-            }};
-}
 
 // The windows and data modules in the order they are created. Windows join the list as they
 // are built; the main window comes first and the data modules after the login dialog.
@@ -73,6 +58,7 @@ std::vector<Creation> creationOrder()
              dmQuery = nullptr;
          }},
         window("TfmEdCalc", fmEdCalc),
+        window("TfmPrintDlg", fmPrintDlg),
         window("TfmpnKeyPad", fmpnKeyPad),
         window("TfmQItems", fmQItems),
         window("TfmpnDebtors", fmpnDebtors),
@@ -83,6 +69,10 @@ std::vector<Creation> creationOrder()
         window("TfmQproducts", fmQproducts),
         window("TfmEdSerialno", fmEdSerialno),
         window("TfmQSerialno", fmQSerialno),
+        window("TfmReceiptRpt", fmReceiptRpt),
+        window("TfmDNote", fmDNote),
+        window("TfmInvoice2", fmInvoice2),
+        window("TBrDateForm", BrDateForm),
     };
 }
 
@@ -104,7 +94,7 @@ void freeSplash()
 
 } // namespace
 
-bool VendraStartup()
+bool VendraStartup(const std::vector<Creation> &more)
 {
     fmSplash = new TfmSplash;
     fmSplash->Loading->show();
@@ -115,6 +105,7 @@ bool VendraStartup()
         QStringLiteral("Vendra 1.01 for Windows - Retail / Wholesale Point of Sale"));
 
     std::vector<Creation> order = creationOrder();
+    order.insert(order.end(), more.begin(), more.end());
     for (size_t i = 0; i < order.size(); ++i) {
         Creation &c = order[i];
         try {
@@ -142,6 +133,8 @@ bool VendraStartup()
     if (!gLoginOk)
         return false;
     VendraMain->show();
+    // Without a window manager the window is never "activated"; it loads the till all the same.
+    ui::Application::instance()->run([] { VendraMain->FormActivate(); });
     return true;
 }
 

@@ -4,5 +4,30 @@
 // order while the gauge advances, then the login. True when the login was accepted and the
 // message loop may run; false when the program is to end (another copy runs, a table could
 // not be opened, the login was refused). VendraShutdown frees what the start-up created.
-bool VendraStartup();
+#include <functional>
+#include <vector>
+
+// A window or data module of the creation order: how it is made and freed at the end.
+struct Creation
+{
+    const char *name;
+    int gaugeStep; // how far the gauge advances once it is created
+    std::function<void()> create;
+    std::function<void()> destroy;
+};
+
+// A window created once and reached through its global pointer.
+template<typename T>
+Creation window(const char *name, T *&global)
+{
+    return {name, 2, [&global] { global = new T; },
+            [&global] {
+                delete global;
+                global = nullptr;
+            }};
+}
+
+// `more` are the windows of the libraries above the till's (cash control, back office,
+// reports), created after the till's own.
+bool VendraStartup(const std::vector<Creation> &more = {});
 void VendraShutdown();

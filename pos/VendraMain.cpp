@@ -6,6 +6,12 @@
 #include "pos/EdPassWord.h"
 #include "pos/EdSerialno.h"
 #include "pos/PasswordGate.h"
+#include "pos/PostSale.h"
+#include "pos/ReceiptPrinting.h"
+#include "pos/pnCashDrop.h"
+#include "pos/pnChange.h"
+#include "pos/pnDebtors.h"
+#include "pos/pnKeyPad.h"
 #include "pos/QItems.h"
 #include "pos/QSerialno.h"
 #include "pos/Qproducts.h"
@@ -15,10 +21,15 @@
 #include "data/Querys.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
+#include "data/DailySales.h"
+#include "platform/devices/Calculator.h"
+#include "platform/devices/Display.h"
+#include "pos/TillServices.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DbFormat.h"
 #include "platform/ui/DbGrid.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -28,7 +39,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -248,6 +259,8 @@ void TVendraMain::buildPosPage()
     // Left: the item field, the open sale and its buttons.
     auto *left = new QVBoxLayout;
     auto *itemLabel = new QLabel(QStringLiteral("Stock Code/Bar Code"), PosPage);
+    itemLabel->setObjectName(QStringLiteral("Panel4"));
+    itemLabel->installEventFilter(this);
     txtItem = new QLineEdit(PosPage);
     txtItem->setObjectName(QStringLiteral("txtItem"));
     txtItem->setToolTip(QStringLiteral("Enter Stock Code/BarCode or Press :- F3 to Search or F9 "
@@ -373,11 +386,29 @@ void TVendraMain::buildPosPage()
 
     pnCashier = new QFrame(PosPage);
     pnCashier->setObjectName(QStringLiteral("pnCashier"));
-    auto *cashier = new QHBoxLayout(pnCashier);
-    cashier->setContentsMargins(0, 0, 0, 0);
-    bbCashier = tillButton(pnCashier, QStringLiteral("bbCashier"), QStringLiteral("Cashier Panel"));
-    cashier->addWidget(bbCashier);
+    pnCashier->setFrameShape(QFrame::StyledPanel);
+    auto *cashier = new QGridLayout(pnCashier);
+    const std::pair<QPushButton **, std::pair<const char *, const char *>> panel[] = {
+        {&bbPayout, {"bbPayout", "Pay Out/In"}}, {&bbSignout, {"bbSignout", "Sign On/Off"}},
+        {&bbReprint, {"bbReprint", "Reprint"}},  {&bbCancel, {"bbCancel", "Cancel"}},
+        {&bbDrops, {"bbDrops", "Drops"}},        {&bbShift, {"bbShift", "Shift"}},
+        {&bbVoid, {"bbVoid", "Void"}},           {&bbDrawer, {"bbDrawer", "Drawer"}}};
+    int n = 0;
+    for (const auto &[button, names] : panel) {
+        *button = tillButton(pnCashier, QLatin1String(names.first), QLatin1String(names.second));
+        cashier->addWidget(*button, n / 4, n % 4);
+        ++n;
+    }
+    pnCashier->hide(); // called up by "Cashier Panel"
     right->addWidget(pnCashier);
+    auto *panel7 = new QFrame(PosPage);
+    panel7->setObjectName(QStringLiteral("Panel7"));
+    auto *panel7Layout = new QHBoxLayout(panel7);
+    panel7Layout->setContentsMargins(6, 6, 6, 6);
+    bbCashier = tillButton(panel7, QStringLiteral("bbCashier"), QStringLiteral("Cashier Panel"));
+    panel7Layout->addWidget(bbCashier);
+    panel7->installEventFilter(this);
+    right->addWidget(panel7);
     right->addStretch(1);
     page->addLayout(right, 2);
 }
@@ -455,8 +486,33 @@ bool TVendraMain::event(QEvent *e)
 
 bool TVendraMain::eventFilter(QObject *watched, QEvent *e)
 {
+    if (e->type() == QEvent::KeyPress && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key >= Qt::Key_F2 && key <= Qt::Key_F12) {
+            ui::Application::instance()->run([&] { FormKeyDown(key); });
+            return true;
+        }
+    }
     if (watched == Panel29 && e->type() == QEvent::Resize) {
         Panel25->setGeometry(Panel29->width() - kLogoWidth, 0, kLogoWidth, Panel29->height());
+    } else if (watched == Panel25 && e->type() == QEvent::MouseButtonDblClick) {
+        ui::Application::instance()->run([this] { Panel25DblClick(); });
+        return true;
+    } else if (watched == TotalValue && e->type() == QEvent::MouseButtonDblClick) {
+        ui::Application::instance()->run([this] { Panel8DblClick(); });
+        return true;
+    } else if (watched->objectName() == QLatin1String("Panel7")
+               && e->type() == QEvent::MouseButtonDblClick) {
+        ui::Application::instance()->run([this] { Panel7DblClick(); });
+        return true;
+    } else if (watched->objectName() == QLatin1String("Panel4")
+               && e->type() == QEvent::MouseButtonRelease) {
+        ui::Application::instance()->run([this] { Panel4Click(); });
+        return true;
+    } else if (watched == popDebtors && e->type() == QEvent::MouseButtonDblClick) {
+        ui::Application::instance()->run([this] { popDebtorsDblClick(); });
+        return true;
     } else if (watched == txtDiscount && e->type() == QEvent::MouseButtonDblClick) {
         ui::Application::instance()->run([this] { txtDiscountDblClick(); });
         return true;
@@ -483,9 +539,10 @@ void TVendraMain::FormActivate()
         temp.open();
     if (!dbItems->dataSource()) {
         dbItems->setDataSource(&dmQuery->dsTemp);
-        dbItems->setColumns({{QStringLiteral("Description"), {}, 207},
-                             {QStringLiteral("Quantity"), {}, 55},
-                             {QStringLiteral("AmountIncl"), QStringLiteral("Price"), 77}});
+        // The columns are wider than the old screen's, for the till's larger type.
+        dbItems->setColumns({{QStringLiteral("Description"), {}, 330},
+                             {QStringLiteral("Quantity"), {}, 90},
+                             {QStringLiteral("AmountIncl"), QStringLiteral("Price"), 130}});
     }
     // A new sale clears the customer and L.P.O.; a sale in progress keeps what was typed.
     if (temp.isEmpty()) {
@@ -699,7 +756,7 @@ void TVendraMain::StartNewSale()
     ClearSaleTotals();
     OpenPoleDisplay();
     dmQuery->taTemp.refresh();
-    popDebtors->lower();
+    popDebtors->hide();
 }
 
 void TVendraMain::ClearSaleTotals()
@@ -774,19 +831,30 @@ void TVendraMain::wireHandlers()
     on(bbPrior, &QPushButton::clicked, &TVendraMain::bbPriorClick);
     on(txtLpo, &QLineEdit::editingFinished, &TVendraMain::txtLpoExit);
     on(dbItems, &QAbstractItemView::doubleClicked, &TVendraMain::dbItemsDblClick);
+    on(bbCash, &QPushButton::clicked, &TVendraMain::bbCashClick);
+    on(bbCheque, &QPushButton::clicked, &TVendraMain::bbChequeClick);
+    on(bbCard, &QPushButton::clicked, &TVendraMain::bbCardClick);
+    on(bbVoucher, &QPushButton::clicked, &TVendraMain::bbVoucherClick);
+    on(bbDebtor, &QPushButton::clicked, &TVendraMain::bbDebtorClick);
+    on(bbCashier, &QPushButton::clicked, &TVendraMain::bbCashierClick);
+    on(bbCancel, &QPushButton::clicked, &TVendraMain::bbCancelClick);
+    on(bbPayout, &QPushButton::clicked, &TVendraMain::bbPayoutClick);
+    on(bbDrops, &QPushButton::clicked, &TVendraMain::bbDropsClick);
+    on(bbSignout, &QPushButton::clicked, &TVendraMain::bbSignoutClick);
+    on(bbReprint, &QPushButton::clicked, &TVendraMain::bbReprintClick);
+    on(bbVoid, &QPushButton::clicked, &TVendraMain::bbVoidClick);
+    on(bbShift, &QPushButton::clicked, &TVendraMain::bbShiftClick);
+    on(bbDrawer, &QPushButton::clicked, &TVendraMain::bbDrawerClick);
     QPushButton *groups[] = {bb1, bb2, bb3, bb4};
     for (int i = 0; i < 4; ++i)
         connect(groups[i], &QPushButton::clicked, this, [this, i] {
             ui::Application::instance()->run([&] { QuickGroupClick(i + 1); });
         });
-    // The window sees the function keys first, whichever control has the focus.
-    for (int key = Qt::Key_F2; key <= Qt::Key_F12; ++key) {
-        auto *shortcut = new QShortcut(QKeySequence(key), this);
-        connect(shortcut, &QShortcut::activated, this, [this, key] {
-            ui::Application::instance()->run([&] { FormKeyDown(key); });
-        });
-    }
+    // The window sees the function keys first, whichever of its controls has the focus.
+    qApp->installEventFilter(this);
     txtItem->installEventFilter(this);
+    for (QWidget *w : std::initializer_list<QWidget *>{Panel25, TotalValue, popDebtors})
+        w->installEventFilter(this);
 }
 
 void TVendraMain::ShowSaleTotals(double lastItemPrice)
@@ -1239,4 +1307,408 @@ void TVendraMain::Label2Click()
 void TVendraMain::txtLpoExit()
 {
     gLpoNo = txtLpo->text();
+}
+
+// ---- tenders ------------------------------------------------------------------------------
+
+// Posts the sale and, only when it was posted, prints it and opens the drawer. A failed
+// posting has already told the cashier why; the open sale stays for another try.
+bool TVendraMain::postAndFinish()
+{
+    if (!PostPosSale())
+        return false;
+    sbPrintClick();
+    bbDrawerClick();
+    return true;
+}
+
+void TVendraMain::bbCashClick()
+{
+    gTransTitle = QStringLiteral("Cash Sale (POS)");
+    gReceiptMode = 0;
+    gTenderEntry = true;
+    gTransType = QStringLiteral("CSL");
+    struct EndTender
+    {
+        ~EndTender() { gTenderEntry = false; }
+    } end;
+    if (gDocNet <= 0 || ui::dialogs().showModal(*fmEdCalc) != ui::mrOk) {
+        txtItem->setFocus();
+        return;
+    }
+    const double tendered = ui::strToFloat(fmEdCalc->txtQuantity->text());
+    TotalValue->setStyleSheet(QStringLiteral("background: yellow; color: black; padding: 6px;"));
+    const double change = tendered - gDocNet;
+    TotalValue->setText(QStringLiteral("Change : ") + money(change));
+    gTenderAccount = QStringLiteral("CASH01");
+    gTenderAmount = tendered;
+    gTenderStatus = QStringLiteral("PD");
+    gTenderPayType = 1;
+    const bool posted = postAndFinish();
+    TotalValue->setStyleSheet(QStringLiteral("background: black; color: lime; padding: 6px;"));
+    if (!posted) {
+        ShowSaleTotals(gLastItemPrice);
+        return;
+    }
+    const bool hasChange = std::abs(change) >= 0.005;
+    if (hasChange && gShowChange)
+        ui::dialogs().showModal(*fmpnChange);
+    gDisplayMode = 4;
+    ShowPoleDisplayLine();
+    if (hasChange)
+        ui::dialogs().showMessage(QStringLiteral("Please Give the Change "));
+    ClosePoleDisplay();
+    txtItem->setFocus();
+    ClearSaleTotals();
+    cashDropCheck();
+    StartNewSale();
+}
+
+// The drawer holds more than the station allows: time for a cash drop.
+void TVendraMain::cashDropCheck()
+{
+    db::Table &shift = dmRivex->taShifts;
+    if (!shift.locate(QStringLiteral("Shiftno;Cashier;Till"), {gShiftNo, gCashierCode, gTillNo}))
+        return;
+    const double available = shift.fieldByName(u"Cash1")->asFloat()
+        - shift.fieldByName(u"Void1")->asFloat() - shift.fieldByName(u"Payout1")->asFloat()
+        - shift.fieldByName(u"Amount1")->asFloat();
+    fmpnDropCash->Label1->setText(QStringLiteral("TIME FOR A CASH DROP"));
+    const double limit = dmRivex->taLastno.fieldByName(u"DRAWLIMIT")->asFloat();
+    if (limit < available - 0.005)
+        ui::dialogs().showModal(*fmpnDropCash);
+}
+
+void TVendraMain::keypadTender(int payType)
+{
+    using Face = TfmpnKeyPad::Face;
+    gTransTitle = QStringLiteral("Cash Sale (POS)");
+    gTransType = QStringLiteral("CSL");
+    gReceiptMode = 0;
+    fmpnKeyPad->SetFace(payType == 2 ? Face::Cheque : payType == 3 ? Face::Card : Face::Voucher);
+    gTenderEntry = true;
+    struct EndTender
+    {
+        ~EndTender()
+        {
+            fmpnKeyPad->EndTender();
+            gTenderEntry = false;
+        }
+    } end;
+    if (gDocNet <= 0 || ui::dialogs().showModal(*fmpnKeyPad) != ui::mrOk) {
+        txtItem->setFocus();
+        return;
+    }
+    static const char *accounts[] = {"", "", "CASH02", "CASH03", "CASH04"};
+    gTenderAccount = QLatin1String(accounts[payType]);
+    if (payType == 3 && !fmpnKeyPad->cardCustNo().isEmpty())
+        gTenderAccount = fmpnKeyPad->cardCustNo();
+    gTenderAmount = gDocNet;
+    gTenderStatus = QStringLiteral("PD");
+    gTenderPayType = payType;
+    gTenderRef = fmpnKeyPad->txtQuantity->text();
+    if (!postAndFinish()) {
+        ShowSaleTotals(gLastItemPrice);
+        return;
+    }
+    gTransType = QStringLiteral("CSL");
+    gDisplayMode = 4;
+    ShowPoleDisplayLine();
+    ClosePoleDisplay();
+    StartNewSale();
+    txtItem->setFocus();
+    ClearSaleTotals();
+}
+
+void TVendraMain::bbChequeClick()
+{
+    keypadTender(2);
+}
+
+void TVendraMain::bbCardClick()
+{
+    keypadTender(3);
+}
+
+void TVendraMain::bbVoucherClick()
+{
+    keypadTender(4);
+}
+
+void TVendraMain::bbDebtorClick()
+{
+    gTransTitle = QStringLiteral("Invoice (POS)");
+    gTransType = QStringLiteral("INV");
+    gNumberSeries = QStringLiteral("N");
+    gReceiptMode = 0;
+    fmpnDebtors->setWindowTitle(QStringLiteral("Invoice on Account"));
+    gTenderEntry = true;
+    struct EndTender
+    {
+        ~EndTender()
+        {
+            fmpnDebtors->EndTender();
+            gTenderEntry = false;
+        }
+    } end;
+    if (gDocNet < 0 || dmQuery->taTemp.isEmpty()
+        || ui::dialogs().showModal(*fmpnDebtors) != ui::mrOk) {
+        gTransType = QStringLiteral("CSL");
+        txtItem->setFocus();
+        return;
+    }
+    gTenderAccount = fmpnDebtors->txtQuantity->text();
+    gTenderAmount = 0;
+    gTenderStatus = QStringLiteral("NP");
+    gTenderPayType = 5;
+    gTenderRef = fmpnDebtors->txtBatch->text();
+    const bool posted = postAndFinish();
+    gTransType = QStringLiteral("CSL");
+    if (!posted) {
+        ShowSaleTotals(gLastItemPrice);
+        return;
+    }
+    gDisplayMode = 4;
+    ShowPoleDisplayLine();
+    ClosePoleDisplay();
+    StartNewSale();
+    txtItem->setFocus();
+    ClearSaleTotals();
+}
+
+void TVendraMain::bbDrawerClick()
+{
+    OpenCashDrawer();
+}
+
+// The receipt of the sale just posted, in the station's layout.
+void TVendraMain::sbPrintClick()
+{
+    PrintPosReceipt(gLastTransNo);
+}
+
+// ---- exit ---------------------------------------------------------------------------------
+
+void TVendraMain::closeEvent(QCloseEvent *event)
+{
+    event->ignore(); // the exit sequence decides, and ends the program itself
+    if (m_refused)
+        return;
+    bool quit = false;
+    ui::Application::instance()->run([&] { quit = FormCloseQuery(); });
+    if (quit)
+        QCoreApplication::quit();
+}
+
+bool TVendraMain::FormCloseQuery()
+{
+    gDisplayMode = 5;
+    ClosePoleDisplay();
+    db::Table &temp = dmQuery->taTemp;
+    if (temp.active() && !temp.isEmpty()
+        && !temp.fieldByName(u"Prod_code")->asString().isEmpty()
+        && MPages->currentWidget() == PosPage) {
+        ui::dialogs().showMessage(QStringLiteral("There are some Items not SAVED on this Screen "
+                                                 "!!!\rFirst SAVE/CLEAR Items then Exit !!!!"));
+        return false;
+    }
+    if (!ui::dialogs().confirm(QStringLiteral("Do you realy want to Quit ?")))
+        return false;
+    switch (fmPassword->AskPassword(QStringLiteral("Enter Exit Level Password"),
+                                    {gUserPassword, CompanyPassword("MPASSWORD")})) {
+    case TfmPassword::Check::Cancelled:
+        return false;
+    case TfmPassword::Check::Refused:
+        ui::dialogs().showMessage(
+            QStringLiteral("Cannot Exit System !\rWrong password Entered !!!!"));
+        return false;
+    case TfmPassword::Check::Accepted:
+        break;
+    }
+    temp.close();
+    fmPassword->setWindowTitle(QStringLiteral("Administrator Mode Entry"));
+    devices::setDisplayResolution(gScreenWidth, gScreenHeight);
+    return true;
+}
+
+// ---- the cashier panel and the till's other commands --------------------------------------
+
+TillServices &tillServices()
+{
+    static TillServices services;
+    return services;
+}
+
+void TVendraMain::bbCashierClick()
+{
+    pnCashier->show();
+    pnCashier->raise();
+    bbCashier->setEnabled(false);
+    bbCancel->setFocus();
+}
+
+void TVendraMain::bbCancelClick()
+{
+    pnCashier->hide();
+    bbCashier->setEnabled(true);
+    txtItem->setFocus();
+}
+
+void TVendraMain::bbPayoutClick()
+{
+    gPayIn = ui::dialogs().confirm(QStringLiteral("Make a Pay-In (Receive Cash) ?"));
+    if (tillServices().payout)
+        tillServices().payout();
+}
+
+void TVendraMain::bbDropsClick()
+{
+    if (tillServices().drops)
+        tillServices().drops(gTillNo == QLatin1String("Z"));
+}
+
+void TVendraMain::bbSignoutClick()
+{
+    if (tillServices().signOnOff)
+        tillServices().signOnOff();
+}
+
+void TVendraMain::bbReprintClick()
+{
+    if (!PasswordGate(QStringLiteral("Manager Mode Entry"), {CompanyPassword("MPASSWORD")}, false))
+        return;
+    gReceiptMode = 1;
+    dmRivex->taSales.disableControls();
+    if (tillServices().reprint)
+        tillServices().reprint();
+    dmRivex->taSales.enableControls();
+    StartNewSale();
+}
+
+void TVendraMain::bbVoidClick()
+{
+    const bool accepted = PasswordGate(QStringLiteral("Manager Mode Entry"),
+                                       {CompanyPassword("MPASSWORD"), CompanyPassword("SPASSWORD")});
+    fmPassword->setWindowTitle(QStringLiteral("Administrator Mode Entry"));
+    if (!accepted)
+        return;
+    gReceiptMode = 2;
+    if (tillServices().voidReceipt)
+        tillServices().voidReceipt(gTillNo == QLatin1String("Z") && gUserLevel >= 8);
+    if (dmRivex->taSales.state() == db::DataSetState::Browse)
+        StartNewSale();
+}
+
+void TVendraMain::bbShiftClick()
+{
+    const qint32 kept = gShiftNo;
+    if (fmPassword->AskPassword({CompanyPassword("MPASSWORD")}) != TfmPassword::Check::Accepted) {
+        // A wrong password is told; a cancelled prompt ends quietly.
+        return;
+    }
+    qint32 chosen = kept;
+    gShiftNo = tillServices().chooseShift && tillServices().chooseShift(chosen) ? chosen : kept;
+    {
+        // The till goes on in its own shift whatever the report of another one did.
+        struct KeepShift
+        {
+            qint32 kept;
+            ~KeepShift() { gShiftNo = kept; }
+        } keep{kept};
+        if (tillServices().printShiftReport)
+            tillServices().printShiftReport(
+                dmRivex->taLastno.fieldByName(u"PRNSIZE")->asInteger() == 40 ? 40 : 32);
+        dmRivex->taUsers.locate(QStringLiteral("USER"), {gUserCode});
+    }
+    sbSendsalesClick();
+    if (!ui::dialogs().confirm(QStringLiteral("Do you wish to close the current SHIFT ???\r"
+                                              "Please Note that this procedure is not "
+                                              "reversable !!!")))
+        return;
+    // The company row, the till row and the new shift row change together or not at all.
+    db::Table &company = dmRivex->taSystemId;
+    db::Table &tills = dmRivex->taTills;
+    db::Table &shifts = dmRivex->taShifts;
+    qint32 next = 0;
+    dmRivex->dbRivex.database().atomically([&] {
+        if (!gPerTillShifts) {
+            company.edit();
+            company.fieldByName(u"SHIFTNO")->setValue(company.fieldByName(u"SHIFTNO")->asInteger()
+                                                      + 1);
+            company.post();
+        }
+        if (!tills.locate(QStringLiteral("Code"), {gTillNo}))
+            throw db::Error(QStringLiteral("RvTills"),
+                            QStringLiteral("Till %1 has no row.").arg(gTillNo));
+        tills.edit();
+        tills.fieldByName(u"Shiftno")->setValue(gPerTillShifts
+                                                    ? tills.fieldByName(u"Shiftno")->asInteger() + 1
+                                                    : company.fieldByName(u"SHIFTNO")->asInteger());
+        tills.post();
+        next = qint32(tills.fieldByName(u"Shiftno")->asInteger());
+        shifts.append();
+        shifts.fieldByName(u"Shiftno")->setValue(next);
+        shifts.fieldByName(u"Till")->setValue(gTillNo);
+        shifts.fieldByName(u"Cashier")->setValue(gCashierCode);
+        for (int payType = 1; payType <= 10; ++payType)
+            for (const char *column : {"Cash", "Void", "Payout", "Drop", "Amount"})
+                shifts.fieldByName(QLatin1String(column) + QString::number(payType))
+                    ->setValue(0.0);
+        shifts.post();
+    });
+    gShiftNo = next;
+    ui::dialogs().showMessage(QStringLiteral("Shift Change Successfully completed !!!"));
+}
+
+void TVendraMain::sbSendsalesClick()
+{
+    if (!ui::dialogs().confirm(QStringLiteral("Send Daily Sales Report ?")))
+        return;
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString typed = ui::dialogs()
+                              .inputBox(QStringLiteral("Export Sales For"),
+                                        QStringLiteral("Date of Transaction"), today)
+                              .value_or(today);
+    const QDate day = QDate::fromString(typed.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (!day.isValid())
+        throw db::Error(QStringLiteral("'%1' is not a valid date").arg(typed));
+    ExportDailySales(day);
+    ui::dialogs().showMessage(QStringLiteral("Completed !!"));
+}
+
+// The till stays locked until the logged-in user's password is typed.
+void TVendraMain::Panel25DblClick()
+{
+    fmPassword->CancelBtn->setEnabled(false);
+    while (fmPassword->AskPassword(QStringLiteral("Vendra in Suspended Mode"), {gUserPassword})
+           != TfmPassword::Check::Accepted) {
+    }
+    fmPassword->CancelBtn->setEnabled(true);
+    fmPassword->setWindowTitle(QStringLiteral("Administrator Mode Entry"));
+    ui::dialogs().showMessage(QStringLiteral("Welcome Back to Vendra 1.01 for Windows !\r"
+                                             "Suspend Mode Disabled !!!"));
+}
+
+void TVendraMain::Panel8DblClick()
+{
+    devices::startCalculator();
+}
+
+void TVendraMain::Panel4Click()
+{
+    gCustomerName = ui::dialogs()
+                        .inputBox(QStringLiteral("POS Customer Name Entry"),
+                                  QStringLiteral("Enter Customer Name "), QString())
+                        .value_or(QString());
+}
+
+void TVendraMain::Panel7DblClick()
+{
+    popDebtors->show();
+    popDebtors->raise();
+}
+
+void TVendraMain::popDebtorsDblClick()
+{
+    popDebtors->hide();
 }

@@ -66,7 +66,9 @@ public:
     QPushButton *bbCash, *bbCheque, *bbCard, *bbDebtor, *bbVoucher, *bbOther;
     QFrame *popDebtors;
     QLineEdit *dbDNote, *dbCustomer, *txtLpo;
-    QFrame *pnCashier;
+    QFrame *pnCashier; // the cashier panel, up until its Cancel
+    QPushButton *bbPayout, *bbSignout, *bbReprint, *bbCancel, *bbDrops, *bbShift, *bbVoid,
+        *bbDrawer;
     QPushButton *bbCashier;
 
     // The back-office page: the group buttons, their menus and the panels.
@@ -107,11 +109,37 @@ public:
     void QuickGroupClick(int button); // bb1Click .. bb4Click, 1 to 4
     void Label2Click();
     void txtLpoExit();
+    // Tenders: each takes the payment, posts the sale, prints, opens the drawer, starts anew.
+    void bbCashClick();
+    void bbChequeClick();
+    void bbCardClick();
+    void bbVoucherClick();
+    void bbDebtorClick();
+    void bbDrawerClick();
+    // The exit sequence: true when the program is to end (the close itself is never taken).
+    bool FormCloseQuery();
+    // The cashier panel and the till's other commands.
+    void bbCashierClick();
+    void bbCancelClick();
+    void bbPayoutClick();
+    void bbDropsClick();
+    void bbSignoutClick();
+    void bbReprintClick();
+    void bbVoidClick();
+    void bbShiftClick();
+    void sbSendsalesClick();
+    void Panel25DblClick(); // suspend mode
+    void Panel8DblClick(); // the calculator
+    void Panel4Click(); // the customer's name
+    void Panel7DblClick(); // the delivery pop-up
+    void popDebtorsDblClick();
+    void sbPrintClick();
     // The totals of the open sale on screen, with the given price as the last item's.
     void ShowSaleTotals(double lastItemPrice);
 
 protected:
     bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -130,6 +158,9 @@ private:
     void discountLines(bool allLines);
     void fillGroupButtons();
     void clearLine();
+    void keypadTender(int payType);
+    bool postAndFinish();
+    void cashDropCheck();
 
     bool m_refused = false;
     int m_currentPage = 0;

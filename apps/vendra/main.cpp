@@ -1,12 +1,39 @@
+#include "backoffice/EdCpassword.h"
+#include "backoffice/EdSetup.h"
 #include "platform/ui/Application.h"
 #include "pos/Startup.h"
+#include "pos/TillServices.h"
+#include "pos/VendraMain.h"
+#include "till/CashServices.h"
+#include "till/EdShiftRpt.h"
+#include "till/pnLogout.h"
 
+#include <QPushButton>
+
+// The windows of the cash control and the back office join the start-up's creation order, and
+// the till's buttons are connected to them.
 int main(int argc, char **argv)
 {
     ui::Application app(argc, argv);
+    const std::vector<Creation> more = {
+        {"TfmEdPayout", 8, CreateCashControlWindows, FreeCashControlWindows},
+        window("TfmpnLogout", fmpnLogout),
+        window("TfmEdSetup", fmEdSetup),
+        window("TfmEdCPassword", fmEdCPassword),
+    };
     int result = 0;
-    if (VendraStartup())
+    if (VendraStartup(more)) {
+        InstallCashControlServices();
+        fmpnLogout->ChangePasswordWindow = fmEdCPassword;
+        tillServices().signOnOff = [] { ui::dialogs().showModal(*fmpnLogout); };
+        auto command = [](const char *button, std::function<void()> run) {
+            QObject::connect(VendraMain->menuButton(QLatin1String(button)), &QPushButton::clicked,
+                             VendraMain, [run] { ui::Application::instance()->run(run); });
+        };
+        command("sbS1", [] { RunCompanySetup(); });
+        command("sbM1", [] { ui::dialogs().showModal(*fmEdShiftRpt); });
         result = app.exec();
+    }
     VendraShutdown();
     return result;
 }

@@ -41,8 +41,10 @@ int main(int argc, char **argv)
         if (dm.taLastno.isEmpty())
             set(dm.taLastno,
                 {{"BRANCH", "01"}, {"TILLNO", "01"}, {"WHOUSE", "0000"}, {"POS", true},
-                    {"BOffice", true}, {"FCourt", false}, {"SYS_NAME", "Demo Till 1"},
-                    {"CSLCAT", 1}, {"SHIFTNO", 1}, {"DRAWLIMIT", 20000.0}});
+ // Receipts go to a text file "RCT<number>.txt" in the station's folder.
+                    {"BOffice", true}, {"FCourt", true}, {"RECDET", true}, {"AUTOPRN", true},
+                    {"PRNSIZE", 40}, {"PRNTYPE", "0"}, {"DRAWTYPE", "0"}, {"POLETYPE", "0"},
+                    {"SYS_NAME", "Demo Till 1"}, {"CSLCAT", 1}, {"SHIFTNO", 1}, {"DRAWLIMIT", 20000.0}});
         if (!dm.taSystemId.isEmpty()) {
             std::printf("The data directory already has a company; nothing was changed.\n");
             return 0;
@@ -114,7 +116,7 @@ int main(int argc, char **argv)
                     {"GROUPA", p.group}, {"UNIT_PRICEINCL", p.price},
                     {"UNIT_PRICE", p.price / 1.16}, {"CURR_COST", p.price * 0.7},
                     {"AVG_COST", p.price * 0.7}, {"VAT_CODE", "A"}, {"ON_HAND", 100.0},
-                    {"BARCODE", barcode}});
+                    {"BARCODE", barcode}, {"ASKQUANTITY", false}});
         }
         std::printf("Demo data made. Log in as ADMIN with the password %s\n", qPrintable(admin));
     } catch (const std::exception &e) {

@@ -366,9 +366,8 @@ void DataSet::next()
         return;
     fire(beforeScroll);
     const bool moved = fetchNext();
-    if (moved)
-        m_bof = false;
-    else
+    m_bof = false; // a forward move leaves the start, found or not
+    if (!moved)
         m_eof = true;
     afterMove(moved);
 }
@@ -381,9 +380,8 @@ void DataSet::prior()
         return;
     fire(beforeScroll);
     const bool moved = fetchPrior();
-    if (moved)
-        m_eof = false;
-    else
+    m_eof = false;
+    if (!moved)
         m_bof = true;
     afterMove(moved);
 }

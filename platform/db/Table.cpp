@@ -497,8 +497,12 @@ QString Table::conditions(const QStringList &fields, const QVariantList &values,
             continue;
         }
         if (v.isNull() || (isTextType(def.type) && v.toString().isEmpty())) {
-            conds << (isTextType(def.type) ? QStringLiteral("IFNULL(%1, '') = ''").arg(q)
-                                           : QStringLiteral("%1 IS NULL").arg(q));
+            // A key column never holds NULL, so its index serves an empty value directly.
+            if (isTextType(def.type))
+                conds << (m_info->notNull[size_t(c)] ? QStringLiteral("%1 = ''").arg(q)
+                                                     : QStringLiteral("IFNULL(%1, '') = ''").arg(q));
+            else
+                conds << QStringLiteral("%1 IS NULL").arg(q);
         } else if (text && options.partialKey) {
             const QString s = v.toString();
             conds << (options.caseInsensitive

@@ -107,6 +107,7 @@ TEST_F(DataTest, LinesFollowTheirHeaderAndLookupsFillIn)
 {
     dm->DataModuleCreate();
     dm->taClients.appendRecord({"C1", "Alpha Stores"});
+    gTransType = "INV"; // new headers draw their line number by their type
     for (int line : {7, 8}) {
         dm->taSales.append();
         dm->taSales.fieldByName(u"TRANSTYPE")->setValue("INV");

@@ -538,7 +538,7 @@ TEST_F(PosDevicesTest, BadSettingsAndPortsAreRefusedClearly)
         {OpenCashDrawer, {{u"DRAWTYPE", "4"}}, cannotWrite},
         {OpenCashDrawer, {{u"DRAWTYPE", "7"}}, "Cash drawer type 7 names no port"},
         {OpenCashDrawer, {{u"DRAWTYPE", "9"}}, "Cash drawer type 9 names no port"},
-        {OpenCashDrawer, {{u"DRAWTYPE", ""}}, "'' is not a valid integer value"},
+        {OpenCashDrawer, {{u"DRAWTYPE", ""}}, "<no error>"}, // never set: no drawer
         {OpenCashDrawer, {{u"DRAWTYPE", "A1"}}, "'A' is not a valid integer value"},
         {OpenCashDrawer, {{u"DRAWTYPE", " 1"}}, "' ' is not a valid integer value"},
         {OpenCashDrawer, {{u"DRAWTYPE", "-1"}}, "'-' is not a valid integer value"},

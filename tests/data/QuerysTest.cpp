@@ -28,6 +28,12 @@ protected:
         gTransType = "CSL";
         rivex = std::make_unique<TdmRivex>();
         rivex->DataModuleCreate();
+        // Only the rows matter here; the posting events are other tests' business.
+        for (db::Table *t : {&rivex->taSales, &rivex->taItems, &rivex->taHeader}) {
+            t->onNewRecord = t->beforeInsert = t->afterInsert = nullptr;
+            t->beforePost = t->afterPost = t->beforeCancel = t->afterCancel = nullptr;
+            t->beforeDelete = t->afterDelete = t->afterScroll = nullptr;
+        }
         query = std::make_unique<TdmQuery>(*rivex);
     }
     void TearDown() override

@@ -32,12 +32,15 @@ protected:
         set(dmRivex->taSystemId, {{"COMPANY", "Test Stores"}, {"TERM", "01"}, {"SHIFTNO", 5},
                                   {"PRESTATE", false}});
         set(dmRivex->taLastno, {{"TILLNO", "02"}, {"WHOUSE", "0001"}, {"POS", true},
-                                {"BOffice", true}, {"POLETYPE", "0"}, {"SHIFTNO", 1}});
+                                {"BOffice", true}, {"POLETYPE", "0"}, {"SHIFTNO", 1},
+                                {"CSLCAT", 1}, {"DRAWLIMIT", 100000.0}});
         set(dmRivex->taWhouse, {{"CODE", "0001"}, {"DESCRIPTION", "Branch Store"}});
         gUserCode = "CLERK";
         gUserName = "Clerk One";
         gUserCategory = "A";
         gUserLevel = 5;
+        // The totals of an earlier test's sale are not this one's.
+        gDocNet = gDocGross = gDocDiscount = gDocVat = gDocLevy = 0;
     }
     void TearDown() override
     {

@@ -1,14 +1,5 @@
 // Ringing up items and editing the open sale through the main window's handlers.
-#include "PosFixture.h"
-
-#include "data/Passwords.h"
-#include "pos/EdCalc.h"
-#include "pos/EdPassWord.h"
-#include "pos/EdSerialno.h"
-#include "pos/QItems.h"
-#include "pos/QSerialno.h"
-#include "pos/Qproducts.h"
-#include "pos/VendraMain.h"
+#include "MainWindowFixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -16,92 +7,7 @@
 
 namespace {
 
-class SaleEntryTest : public test::PosFixture
-{
-protected:
-    void SetUp() override
-    {
-        PosFixture::SetUp();
-        fmEdCalc = new TfmEdCalc;
-        fmQproducts = new TfmQproducts;
-        fmPassword = new TfmPassword;
-        fmEdSerialno = new TfmEdSerialno;
-        fmQItems = new TfmQItems;
-        fmQSerialno = new TfmQSerialno;
-        set(dmRivex->taVatRates, {{"Code", "A"}, {"Rate", 16.0}});
-        product("BREAD", "6001", "White Bread", 116, 10);
-        product("MILK", "6002", "Milk", 50, 2, {{"VAT_CODE", ""}});
-        product("RICE", "6003", "Rice", 100, 50, {{"ASKQUANTITY", true}});
-        product("PHONE", "6004", "Phone", 1160, 5, {{"Serialised", true}, {"ASKQUANTITY", true}});
-        dmRivex->taSystemId.edit();
-        dmRivex->taSystemId.fieldByName(u"PASSWORD")->setValue(data::hashPassword("SECRET"));
-        dmRivex->taSystemId.fieldByName(u"SERVICE")->setValue(5.0);
-        dmRivex->taSystemId.post();
-        dialogs->answerNo(); // "Maximise Screen ?"
-        main = std::make_unique<TVendraMain>();
-        main->FormActivate();
-    }
-    void TearDown() override
-    {
-        main.reset();
-        for (QDialog *w : std::initializer_list<QDialog *>{fmEdCalc, fmQproducts, fmPassword,
-                                                           fmEdSerialno, fmQItems, fmQSerialno})
-            delete w;
-        fmEdCalc = nullptr;
-        fmQproducts = nullptr;
-        fmPassword = nullptr;
-        fmEdSerialno = nullptr;
-        fmQItems = nullptr;
-        fmQSerialno = nullptr;
-        PosFixture::TearDown();
-    }
-
-    void product(const QString &code, const QString &barcode, const QString &name, double price,
-                 double onHand, QVariantMap more = {})
-    {
-        QVariantMap row{{"PROD_CODE", code},  {"WHOUSE", "0001"},         {"BARCODE", barcode},
-                        {"PROD_NAME", name},  {"UNIT_PRICEINCL", price},  {"VAT_CODE", "A"},
-                        {"ON_HAND", onHand},  {"CURR_COST", price / 2},
-                        {"ASKQUANTITY", false}}; // a new product asks its quantity otherwise
-        for (auto it = more.cbegin(); it != more.cend(); ++it)
-            row[it.key()] = it.value();
-        set(dmRivex->taStocks, row);
-    }
-    void enter(const QString &text)
-    {
-        main->txtItem->setText(text);
-        main->sbHidenClick();
-    }
-    QStringList lines()
-    {
-        QStringList out;
-        db::Table &t = dmQuery->taTemp;
-        for (t.first(); !t.eof(); t.next())
-            out << QStringLiteral("%1 x%2 = %3")
-                       .arg(t.fieldByName(u"Prod_code")->asString())
-                       .arg(t.fieldByName(u"Quantity")->asFloat())
-                       .arg(t.fieldByName(u"AmountIncl")->asFloat());
-        return out;
-    }
-    void typeValue(const QString &value)
-    {
-        dialogs->answerModal(ui::mrOk, [value](QDialog &) {
-            fmEdCalc->txtQuantity->setText(value);
-        });
-    }
-    void typePassword(const QString &password)
-    {
-        dialogs->answerModal(ui::mrOk,
-                             [password](QDialog &) { fmPassword->Password->setText(password); });
-    }
-    int rows(db::Table &t)
-    {
-        t.refresh();
-        return t.recordCount();
-    }
-
-    std::unique_ptr<TVendraMain> main;
-};
+using SaleEntryTest = test::MainWindowFixture;
 
 TEST_F(SaleEntryTest, EntryByCodeBarcodeAndAskedQuantity)
 {

@@ -58,6 +58,7 @@ protected:
 TEST_F(ChangeWindowTest, ShowsTheCurrentSaleOfTheSalesTable)
 {
     db::Table &sales = dmRivex->taSales;
+    gTransType = "CSL"; // new headers draw their line number by their type
     sales.append();
     sales.fieldByName(u"AMOUNTPAID")->setValue(50.0);
     sales.fieldByName(u"TRANSNET")->setValue(31.15);

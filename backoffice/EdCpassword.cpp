@@ -1,0 +1,233 @@
+#include "backoffice/EdCpassword.h"
+
+#include "data/Data.h"
+#include "data/Passwords.h"
+#include "data/VarGlobal.h"
+#include "platform/ui/Application.h"
+#include "pos/LoginRules.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QValidator>
+
+TfmEdCPassword *fmEdCPassword = nullptr;
+
+namespace {
+
+const QString InvalidOld
+    = QStringLiteral("Invalid Old Password !!!\rPlease Type In Your Old Password !!!");
+const QString TooShort = QStringLiteral(
+    "The New Password Cannot Be Left Blank.\rOr Should Not Be Less Than 5 Characters !!!");
+const QString NoMatch = QStringLiteral(
+    "Confirmation Of New Password Failed !!!\rPlease Retype Your New Password Again !");
+
+// Passwords are stored as hashes of the upper-cased text, so the fields upper-case as typed.
+class UpperCase : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+QLineEdit *passwordField(QWidget *parent, const char *name)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setValidator(new UpperCase(edit));
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
+    edit->setContextMenuPolicy(Qt::NoContextMenu); // no copying the text out
+    return edit;
+}
+
+template<typename F> void handled(F &&handler)
+{
+    ui::Application::instance()->run(std::forward<F>(handler));
+}
+
+} // namespace
+
+TfmEdCPassword::TfmEdCPassword(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("fmEdCPassword"));
+    setWindowTitle(QStringLiteral("Change Password"));
+
+    txtUser = new QLineEdit(this);
+    txtUser->setObjectName(QStringLiteral("txtUser"));
+    txtUser->setReadOnly(true);
+    txtUser->setFocusPolicy(Qt::NoFocus);
+    txtOldPass = passwordField(this, "txtOldPass");
+    txtNewpass = passwordField(this, "txtNewpass");
+    Password = passwordField(this, "Password");
+
+    auto *fields = new QGridLayout;
+    const std::pair<const char *, QLineEdit *> rows[]
+        = {{"User Name :", txtUser}, {"Old Password : ", txtOldPass},
+            {"New Password : ", txtNewpass}, {"Confirm New Password : ", Password}};
+    int row = 0;
+    for (const auto &[caption, edit] : rows) {
+        auto *label = new QLabel(QString::fromLatin1(caption), this);
+        label->setBuddy(edit);
+        fields->addWidget(label, row, 0);
+        fields->addWidget(edit, row, 1);
+        ++row;
+    }
+
+    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+    setMinimumWidth(380);
+
+    for (QLineEdit *edit : {txtOldPass, txtNewpass, Password})
+        edit->installEventFilter(this);
+    connect(OKBtn, &QPushButton::clicked, this, [this] { handled([this] { OKBtnClick(); }); });
+    connect(
+        CancelBtn, &QPushButton::clicked, this, [this] { handled([this] { CancelBtnClick(); }); });
+}
+
+TfmEdCPassword::~TfmEdCPassword() = default;
+
+void TfmEdCPassword::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    handled([this] { FormActivate(); });
+}
+
+bool TfmEdCPassword::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        // A message box taking the focus is no leaving of the field, and Cancel must stay
+        // reachable whatever the field holds.
+        const bool leaving = !m_refocusing && reason != Qt::ActiveWindowFocusReason
+            && reason != Qt::PopupFocusReason && QApplication::focusWidget() != CancelBtn;
+        if (leaving) {
+            if (watched == txtOldPass)
+                handled([this] { txtOldPassExit(); });
+            else if (watched == txtNewpass)
+                handled([this] { txtNewpassExit(); });
+            else if (watched == Password)
+                handled([this] { PasswordExit(); });
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfmEdCPassword::FormActivate()
+{
+    txtUser->setText(gUserName);
+    wipe();
+    OKBtn->setEnabled(false);
+    txtOldPass->setFocus();
+}
+
+bool TfmEdCPassword::txtOldPassExit()
+{
+    if (data::verifyPassword(txtOldPass->text(), gUserPassword))
+        return true;
+    refuse(txtOldPass, InvalidOld);
+    return false;
+}
+
+bool TfmEdCPassword::txtNewpassExit()
+{
+    if (txtNewpass->text().size() >= 5)
+        return true;
+    refuse(txtNewpass, TooShort);
+    return false;
+}
+
+bool TfmEdCPassword::PasswordExit()
+{
+    const bool same = !Password->text().isEmpty() && Password->text() == txtNewpass->text();
+    OKBtn->setEnabled(same);
+    if (!same)
+        refuse(Password, NoMatch);
+    return same;
+}
+
+void TfmEdCPassword::OKBtnClick()
+{
+    if (!txtOldPassExit() || !txtNewpassExit() || !PasswordExit())
+        return;
+    // The row is found by the user's code alone and the old password verified against what it
+    // stores now, so a password changed elsewhere meanwhile is not overwritten unseen.
+    QString old = txtOldPass->text();
+    if (CheckUserPassword(gUserCode, old) != UserCheck::Accepted) {
+        refuse(txtOldPass, InvalidOld);
+        return;
+    }
+    const QString hash = data::hashPassword(txtNewpass->text().toUpper());
+    db::Table &users = dmRivex->taUsers;
+    users.edit();
+    try {
+        users.fieldByName(u"TPASSWORD")->setValue(hash);
+        users.post();
+    } catch (...) {
+        if (users.state() != db::DataSetState::Browse)
+            users.cancel();
+        throw;
+    }
+    gUserPassword = hash;
+    wipe();
+    ui::dialogs().showMessage(QStringLiteral("PassWord Changed !!!"));
+    done(ui::mrOk);
+}
+
+void TfmEdCPassword::CancelBtnClick()
+{
+    wipe();
+    done(ui::mrCancel);
+}
+
+void TfmEdCPassword::reject()
+{
+    CancelBtnClick();
+}
+
+void TfmEdCPassword::refuse(QLineEdit *field, const QString &message)
+{
+    ui::dialogs().showMessage(message);
+    field->selectAll();
+    // After the focus change under way has ended, or it would undo this one; the field the
+    // focus is taken from is not checked for it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, field] {
+            m_refocusing = true;
+            field->setFocus(Qt::OtherFocusReason);
+            field->selectAll();
+            m_refocusing = false;
+        },
+        Qt::QueuedConnection);
+}
+
+// setText (unlike clear) also drops each field's undo history, which holds the typed text.
+void TfmEdCPassword::wipe()
+{
+    for (QLineEdit *edit : {txtOldPass, txtNewpass, Password})
+        edit->setText(QString());
+}

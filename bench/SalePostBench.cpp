@@ -1,0 +1,303 @@
+// Till sale posting benchmark: PostPosSale of a 10-line cash sale through the data modules, on
+// the encrypted data directory the program uses: the header, ten lines each updating its
+// product's stock row and posting its income row, the takings, the delivery header, the
+// automatic receipt with its cash-book row and ledger rows, the commit, and the open sale
+// emptied afterwards.
+//
+// Data (made once in <temp>/vendra-sale-bench-<size>, or under $VENDRA_BENCH_DIR, and reused
+// while its marker file is there; delete the folder to make it again), the tables of the real
+// schema filled through the raw Database API in one transaction:
+//   small   Rvitems    10,000 lines (500 sales of 20), RvSales 500 headers,
+//           RvStocks    1,000 products (200 codes in 5 warehouses)
+//   large   Rvitems 1,000,000 lines (50,000 sales of 20), RvSales 50,000 headers,
+//           RvStocks   50,000 products (10,000 codes in 5 warehouses)
+// Every run posts more sales into the same directory; they add little to its size.
+//
+// Measures, with the goal it checks:
+//   postSale/0 (small) and postSale/1 (large): the wall time of one PostPosSale, timed by hand
+//   around the call (filling the open sale with ten lines of random products of warehouse
+//   "0001" is not timed). Goal: a median of a few milliseconds, the same for both sizes: no
+//   step of the posting reads a table whole.
+//
+// Run: build-bench/bench/sale_post_bench --benchmark_repetitions=5
+//      --benchmark_report_aggregates_only=true
+#include "data/Data.h"
+#include "data/Querys.h"
+#include "data/VarGlobal.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "pos/ItemEntry.h"
+#include "pos/PostSale.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <random>
+
+namespace {
+
+struct Size
+{
+    const char *name;
+    int headers; // 20 lines each
+    int codes; // products per warehouse
+};
+constexpr Size Sizes[] = {{"small", 500, 200}, {"large", 50000, 10000}};
+constexpr int LinesPerHeader = 20;
+constexpr int Warehouses = 5;
+constexpr int SaleLines = 10;
+// Bump when the tables or their contents change, so an old data directory is made again.
+const char *const Marker = "complete-v1";
+const char *const BenchKey = "bench-sale-key";
+
+QString productCode(int n)
+{
+    return QStringLiteral("P%1").arg(n, 6, 10, QLatin1Char('0'));
+}
+
+QString warehouse(int n)
+{
+    return QStringLiteral("%1").arg(n + 1, 4, 10, QLatin1Char('0'));
+}
+
+QString insertSql(const QString &table, const QStringList &columns)
+{
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table, columns.join(", "), marks.join(", "));
+}
+
+void insertRow(db::Database &db, const QString &sql, const QVariantList &values)
+{
+    db::Database::Statement s = db.prepare(sql); // cached: the same statement every row
+    for (int i = 0; i < values.size(); ++i)
+        s.bind(i + 1, values[i]);
+    s.step();
+}
+
+// Products, past sales with their lines, and the counters moved past the numbers they use.
+void fill(db::Database &db, const Size &size)
+{
+    db.exec(QStringLiteral("PRAGMA cache_size = -262144")); // this connection only
+    std::mt19937 rng(7);
+    const int products = size.codes * Warehouses;
+    std::uniform_int_distribution<int> anyProduct(0, products - 1);
+    std::uniform_int_distribution<int> qty(1, 12);
+    const QDate day0(2023, 1, 1);
+
+    db.startTransaction();
+    const QString stockSql = insertSql(QStringLiteral("RvStocks"),
+        {"PROD_CODE", "WHOUSE", "PROD_NAME", "ON_HAND", "AVG_COST", "LAST_COST", "CURR_COST",
+            "UNIT_PRICE", "UNIT_PRICEINCL", "VAT_CODE", "SL_NLCAT", "Serialised", "ASKQUANTITY",
+            "TOT_SALE1", "MTD_SALES", "YTD_SALES", "TOTAL_COST"});
+    for (int w = 0; w < Warehouses; ++w)
+        for (int c = 0; c < size.codes; ++c) {
+            const double price = 1.0 + (c % 500) * 0.25;
+            insertRow(db, stockSql,
+                {productCode(c), warehouse(w), QStringLiteral("Product number %1").arg(c), 1.0e6,
+                    price * 0.6, price * 0.65, price * 0.65, price / 1.16, price,
+                    QStringLiteral("A"), c % 2 ? QStringLiteral("4010") : QString(), false, true,
+                    0.0, 0.0, 0.0, 0.0});
+        }
+
+    const QString headerSql = insertSql(QStringLiteral("RvSales"),
+        {"TRANSTYPE", "TRANSNO", "LINENO", "VSP", "TRANSDATE", "TRANSTIME", "CUSTNO", "TRNSAMOUNT",
+            "TRANSDISC", "TRANSVAT", "TRANSNET", "SHIFTNO", "VOID", "Tillno", "CASHIER", "PAYTYPE",
+            "COMMENTS", "REF_NO"});
+    const QString lineSql = insertSql(QStringLiteral("Rvitems"),
+        {"TRANSTYPE", "INV_NO", "LINENO", "RECNO", "VSP", "INV_DATE", "WHOUSE", "PROD_CODE",
+            "CUSTNO", "QUANTITY", "UNIT_PRICE", "DISC", "VAT", "COST_PRICE", "COMMENTS", "UPDATED",
+            "AMOUNTEXCL", "AMOUNTDISC", "AMOUNTVAT", "AMOUNTINCL", "SALESPERSON"});
+    qint64 recNo = 0;
+    for (int h = 1; h <= size.headers; ++h) {
+        const bool invoice = h % 5 == 0;
+        const QString type = invoice ? QStringLiteral("INV") : QStringLiteral("CSL");
+        const QString transNo = QString::number(h);
+        const QString day = db::isoDate(day0.addDays(h / 200));
+        const QString cust = invoice ? QStringLiteral("C%1").arg(h % 900, 5, 10, QLatin1Char('0'))
+                                     : QStringLiteral("CASH01");
+        double net = 0;
+        for (int l = 0; l < LinesPerHeader; ++l) {
+            const int p = anyProduct(rng);
+            const double q = qty(rng);
+            const double price = 1.0 + (p % size.codes % 500) * 0.25;
+            const double excl = q * price / 1.16;
+            net += q * price;
+            insertRow(db, lineSql,
+                {type, transNo, h, ++recNo, QStringLiteral("A"), day, warehouse(p / size.codes),
+                    productCode(p % size.codes), cust, q, price, 0.0, 16.0, price * 0.6, QString(),
+                    true, excl, 0.0, q * price - excl, q * price, QStringLiteral("0000")});
+        }
+        insertRow(db, headerSql,
+            {type, transNo, h, QStringLiteral("A"), day, QStringLiteral("12:00:00"), cust,
+                net / 1.16, 0.0, net - net / 1.16, net, h / 400 + 1, false, QStringLiteral("01"),
+                QStringLiteral("JO"), invoice ? 5 : 1, QString(), QString::number(h)});
+    }
+    // New documents take numbers after the ones above.
+    const qint64 next = size.headers + 1;
+    for (const char *counter : {"UPDATE RvLineno SET NewCsl = ?1, NewInv = ?1, NewRct = ?1",
+             "UPDATE RvNextCsl SET NewKey = ?1, NewKey1 = ?1", "UPDATE RvNextInv SET NewKey = ?1",
+             "UPDATE RvNextRct SET NewKey = ?1", "UPDATE RvNextGrlNo SET NewKey = ?1"}) {
+        db::Database::Statement s = db.prepare(QLatin1String(counter));
+        s.bind(1, next);
+        s.step();
+    }
+    db.commit();
+}
+
+void writeClientConfig(const QString &dir, const QString &dataDir)
+{
+    QDir().mkpath(dir + QStringLiteral("/config/vendra"));
+    QFile f(dir + QStringLiteral("/config/vendra/client.ini"));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(QStringLiteral("[Aliases]\nRivex=%1\n\n[Security]\nTablePassword=%2\n")
+                    .arg(dataDir, QLatin1String(BenchKey))
+                    .toUtf8());
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    qputenv("XDG_CONFIG_HOME", (dir + QStringLiteral("/config")).toUtf8());
+}
+
+void add(db::Table &t, const QVariantMap &values)
+{
+    t.append();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        t.fieldByName(it.key())->setValue(it.value());
+    t.post();
+}
+
+// The data modules open on the size's data directory, with a fresh station directory: till
+// "02" of cash-sale category 1, its shift row, the bank its receipts go to.
+void openWorld(const Size &size)
+{
+    const QByteArray override = qgetenv("VENDRA_BENCH_DIR");
+    const QString base = override.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(override);
+    const QString dir = base + QStringLiteral("/vendra-sale-bench-") + QLatin1String(size.name);
+    const QString dataDir = dir + QStringLiteral("/data");
+    const QString marker = dir + '/' + QLatin1String(Marker);
+    if (!QFile::exists(marker))
+        QDir(dir).removeRecursively();
+    QDir(dir + QStringLiteral("/station")).removeRecursively();
+    QDir().mkpath(dataDir);
+    QDir().mkpath(dir + QStringLiteral("/station"));
+    writeClientConfig(dir, dataDir);
+    QDir::setCurrent(dir + QStringLiteral("/station"));
+
+    gTillNo = QStringLiteral("02");
+    gCashierCode = QStringLiteral("JO");
+    gShiftNo = 5;
+    gWarehouse = QStringLiteral("0001");
+    gVsp = QStringLiteral("A");
+    gModule = QStringLiteral("IN");
+    gCurrencyCode = QStringLiteral("LOC");
+    gPosDocument = true;
+    gSkipLinePosting = true;
+    gSalesPerson = QStringLiteral("0000");
+    gAccDebtors = QStringLiteral("1100");
+    gAccCashbook = QStringLiteral("1200");
+    gAccVat = QStringLiteral("2200");
+    gAccLevy = QStringLiteral("2300");
+    gAccSales = QStringLiteral("4000");
+    gAccCashSales = QStringLiteral("4100");
+
+    dmRivex = new TdmRivex;
+    dmRivex->DataModuleCreate();
+    if (!QFile::exists(marker)) {
+        std::fprintf(stderr, "Making the data directory %s ...\n", qPrintable(dataDir));
+        QElapsedTimer t;
+        t.start();
+        fill(dmRivex->dbRivex.database(), size);
+        add(dmRivex->taBanks, {{"CODE", "B01"}, {"NACC", "1210"}, {"TCURRENCY", "LOC"}});
+        add(dmRivex->taAccCharts, {{"ACCOUNTNO", "1210"}});
+        add(dmRivex->taShifts, {{"Shiftno", 5}, {"Cashier", "JO"}, {"Till", "02"}});
+        QFile f(marker);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("made\n");
+        std::fprintf(stderr, "... made in %.1f s\n", t.elapsed() / 1000.0);
+        dmRivex->CloseFiles();
+        dmRivex->Openfiles();
+    }
+    add(dmRivex->taLastno, {{"TILLNO", "02"}, {"CSLCAT", 1}, {"GST", "B01"}});
+    dmQuery = new TdmQuery(*dmRivex);
+    dmQuery->DataModuleCreate();
+    dmQuery->taTemp.open();
+    benchmark::AddCustomContext(std::string("data_dir_") + size.name, dataDir.toStdString());
+}
+
+void closeWorld()
+{
+    delete dmQuery;
+    dmQuery = nullptr;
+    delete dmRivex;
+    dmRivex = nullptr;
+}
+
+// Ten lines of random products of the station's warehouse, with the amounts the till stores.
+void enterSale(std::mt19937 &rng, int codes)
+{
+    std::uniform_int_distribution<int> anyCode(0, codes - 1);
+    std::uniform_int_distribution<int> qty(1, 3);
+    db::Table &t = dmQuery->taTemp;
+    for (int i = 0; i < SaleLines; ++i) {
+        const int c = anyCode(rng);
+        const double price = 1.0 + (c % 500) * 0.25;
+        const double q = qty(rng);
+        t.append();
+        t.fieldByName(u"Prod_code")->setValue(productCode(c));
+        t.fieldByName(u"Quantity")->setValue(q);
+        t.fieldByName(u"Unit_price")->setValue(price);
+        t.fieldByName(u"Vat")->setValue(16.0);
+        t.fieldByName(u"Cost_Price")->setValue(price * 0.6);
+        pos::putAmounts(t, pos::storedAmounts(q, price, 16, 0, 0, false));
+        t.post();
+    }
+}
+
+void postSale(benchmark::State &state)
+{
+    const Size &size = Sizes[state.range(0)];
+    openWorld(size);
+    std::mt19937 rng(42);
+    for (auto _ : state) {
+        enterSale(rng, size.codes);
+        gTenderEntry = true;
+        gTransType = QStringLiteral("CSL");
+        gTransTitle = QStringLiteral("Cash Sale (POS)");
+        gTenderAccount = QStringLiteral("CASH01");
+        gTenderAmount = gDocNet;
+        gTenderStatus = QStringLiteral("PD");
+        gTenderPayType = 1;
+        QElapsedTimer t;
+        t.start();
+        const bool posted = PostPosSale();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        gTenderEntry = false;
+        gSkipLinePosting = true;
+        if (!posted) {
+            state.SkipWithError("the sale was not posted");
+            break;
+        }
+    }
+    closeWorld();
+}
+BENCHMARK(postSale)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ui::Application app(argc, argv);
+    app.setDialogs(std::make_unique<ui::ScriptedDialogs>());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,791 @@
+// Sales documents: the events of the sales headers (RvSales), their delivery headers (RvHeader)
+// and their lines (Rvitems). Through them every cash sale, invoice, credit note, receipt and
+// debtor journal is numbered and booked into the shift takings, the delivery header, the cash
+// book, stock, serial units and the general ledger.
+//
+// Invariants: a document is booked once, when its header is first posted; posting a posted
+// header again keeps its numbers and amounts and books nothing, and cancelling the edit of a
+// posted header never deletes its lines. A line is booked once (UPDATED records it), with the
+// values it stores or, lacking those, the values its line rule computes. The ledger rows of a
+// document balance: the header posts debtors against VAT and levy, each line its income
+// without VAT and levy, and every row's side follows the sign of its amount. A stock row that
+// cannot be updated is reported and the posting goes on; any other error passes to the caller,
+// so a posting run in one transaction (PostDocument, the till's sale) is kept whole or not at
+// all. Messages wait until the transaction that holds the database is over.
+#include "data/Codes.h"
+#include "data/Data.h"
+#include "data/Routines.h"
+#include "data/VarGlobal.h"
+#include "platform/db/Error.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QTime>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace {
+
+bool isZeroMoney(double amount)
+{
+    return std::fabs(amount) < 0.005;
+}
+
+void put(db::DataSet &ds, QStringView field, const QVariant &value)
+{
+    ds.fieldByName(field)->setValue(value);
+}
+
+QString text(const db::DataSet &ds, QStringView field)
+{
+    return ds.fieldByName(field)->asString();
+}
+
+double number(const db::DataSet &ds, QStringView field)
+{
+    return ds.fieldByName(field)->asFloat();
+}
+
+bool hasRow(const db::DataSet &ds)
+{
+    return ds.active() && ds.hasRecord();
+}
+
+// The comment of a numbered document: its title and number.
+QString numberedComment(const QString &title, const QString &number)
+{
+    return QStringLiteral("%1 No : %2").arg(title, number);
+}
+
+// A debit carries a positive amount, a credit a negative one; an amount of 0 takes the side the
+// document's rule names for it.
+QString sideOf(double amount, QLatin1String zeroSide)
+{
+    if (isZeroMoney(amount))
+        return zeroSide;
+    return amount > 0 ? QString(LedgerSide::Debit) : QString(LedgerSide::Credit);
+}
+
+// A serial number as the whole number it stands for. The tables keep serial numbers in double
+// fields; one that is not a whole number cannot be booked.
+qint64 serialNumber(double value)
+{
+    if (!std::isfinite(value) || value != std::floor(value) || std::fabs(value) > 9.0e15)
+        throw db::Error(QStringLiteral("'%1' is not a valid integer value")
+                            .arg(QString::number(value, 'g', 17)));
+    return qint64(value);
+}
+
+// Runs a statement with positional values for its named parameters, in order of appearance.
+int run(db::Connection &connection, const QString &sql, const QVariantList &values)
+{
+    db::Query q(&connection);
+    q.setSql(sql);
+    const QStringList names = q.paramNames();
+    Q_ASSERT(names.size() == values.size());
+    for (int i = 0; i < names.size(); ++i)
+        q.setParam(names[i], values[i]);
+    return q.execSql();
+}
+
+// Posts a row that was put into insert or edit; a row that cannot be posted is not left pending
+// for the next move of its table to post.
+template<typename Fill> void writeRow(db::DataSet &ds, bool inserting, Fill &&fill)
+{
+    if (inserting)
+        ds.insert();
+    else
+        ds.edit();
+    try {
+        fill();
+        ds.post();
+    } catch (...) {
+        if (ds.state() != db::DataSetState::Browse)
+            ds.cancel();
+        throw;
+    }
+}
+
+void refreshIfBrowsing(db::DataSet &ds)
+{
+    if (ds.active() && ds.state() == db::DataSetState::Browse)
+        ds.refresh();
+}
+
+} // namespace
+
+void TdmRivex::bindSalesEvents()
+{
+    taSales.beforeInsert = [this](db::DataSet &ds) { taSalesBeforeInsert(ds); };
+    taSales.onNewRecord = [this](db::DataSet &ds) { taSalesNewRecord(ds); };
+    taSales.beforePost = [this](db::DataSet &ds) { taSalesBeforePost(ds); };
+    taSales.afterPost = [this](db::DataSet &ds) { taSalesAfterPost(ds); };
+    taSales.beforeCancel = [this](db::DataSet &ds) { taSalesBeforeCancel(ds); };
+    taSales.afterCancel = [this](db::DataSet &ds) { taSalesAfterCancel(ds); };
+    taSales.beforeDelete = [this](db::DataSet &ds) { taSalesBeforeDelete(ds); };
+    taSales.afterScroll = [this](db::DataSet &ds) { taSalesAfterScroll(ds); };
+    taHeader.onNewRecord = [this](db::DataSet &ds) { taHeaderNewRecord(ds); };
+    taItems.onNewRecord = [this](db::DataSet &ds) { taItemsNewRecord(ds); };
+    taItems.beforePost = [this](db::DataSet &ds) { taItemsBeforePost(ds); };
+    taItems.afterPost = [this](db::DataSet &ds) { taItemsAfterPost(ds); };
+    taItems.beforeDelete = [this](db::DataSet &ds) { taItemsBeforeDelete(ds); };
+    taItems.afterDelete = [this](db::DataSet &ds) { taItemsAfterDelete(ds); };
+}
+
+// ---- Messages and transactions ---------------------------------------------------------------
+
+void TdmRivex::ReportPostingMessage(const QString &text)
+{
+    if (m_holdMessages)
+        m_heldMessages << text;
+    else
+        ui::dialogs().showMessage(text);
+}
+
+void TdmRivex::HoldPostingMessages()
+{
+    m_holdMessages = true;
+    m_heldMessages.clear();
+}
+
+void TdmRivex::ShowHeldMessages()
+{
+    Q_ASSERT(!dbRivex.inTransaction());
+    m_holdMessages = false;
+    const QStringList messages = std::exchange(m_heldMessages, {});
+    for (const QString &message : messages)
+        ui::dialogs().showMessage(message);
+}
+
+void TdmRivex::DropHeldMessages()
+{
+    m_holdMessages = false;
+    m_heldMessages.clear();
+}
+
+void TdmRivex::PostDocument(db::DataSet &header)
+{
+    Q_ASSERT(
+        header.state() == db::DataSetState::Insert || header.state() == db::DataSetState::Edit);
+    if (dbRivex.inTransaction()) {
+        header.post();
+        return;
+    }
+    // What the user typed, to give it back should the posting fail.
+    const bool inserting = header.state() == db::DataSetState::Insert;
+    std::vector<std::pair<db::Field *, QVariant>> typed;
+    for (db::Field *f : header.fields())
+        if (f->kind() == db::Field::Kind::Data)
+            typed.emplace_back(f, f->value());
+    const bool skipLinePosting = gSkipLinePosting;
+    const bool totalsFrozen = gTotalsFrozen;
+
+    dbRivex.startTransaction(); // a busy database refuses here, before anything is written
+    HoldPostingMessages();
+    try {
+        header.post();
+        dbRivex.commit();
+    } catch (...) {
+        DropHeldMessages();
+        if (dbRivex.inTransaction())
+            dbRivex.rollback(); // every data set is back on its stored row
+        gSkipLinePosting = skipLinePosting;
+        gTotalsFrozen = totalsFrozen;
+        try {
+            if (inserting)
+                header.insert();
+            else if (header.hasRecord())
+                header.edit();
+            if (header.state() != db::DataSetState::Browse)
+                for (const auto &[field, value] : typed)
+                    field->setValue(value);
+        } catch (...) {
+            // The posting's own error is the one to report.
+        }
+        throw;
+    }
+    ShowHeldMessages();
+}
+
+// ---- Sales headers -------------------------------------------------------------------------
+
+void TdmRivex::taSalesBeforeInsert(db::DataSet &ds)
+{
+    if (ds.state() != db::DataSetState::Edit && ds.state() != db::DataSetState::Insert)
+        return;
+    if (!ConfirmYesNo(
+            QStringLiteral("A Transaction is being processed. Save changes and start a new one?")))
+        throw SilentAbort();
+    ds.post();
+}
+
+void TdmRivex::taSalesNewRecord(db::DataSet &ds)
+{
+    put(ds, u"VSP", gVsp);
+    put(ds, u"TCURRENCY", QString(LocalCurrency));
+    put(ds, u"AMOUNTPAID", 0.0);
+    put(ds, u"VOID", false);
+    put(ds, u"PAYTYPE", PayType::Cash);
+    put(ds, u"DEPARTMENT", QStringLiteral("0000"));
+    AssignLineNo(DocumentTable::Sales, ds);
+    const QDate today = QDate::currentDate();
+    put(ds, u"TRANSDATE", today);
+    put(ds, u"TRANSTIME", QTime::currentTime());
+    put(ds, u"DUEDATE", today);
+    for (const char16_t *amount :
+        {u"TRNSAMOUNT", u"TRANSDISC", u"TRANSVAT", u"TRANSSERV", u"TRANSLEVY", u"TRANSNET"})
+        put(ds, amount, 0.0);
+    put(ds, u"TRANSST", QString(PayStatus::NotPaid));
+    put(ds, u"TRANSTYPE", gTransType);
+    gCurrencyCode = text(ds, u"TCURRENCY");
+    // The rate of the document's own currency, never of whatever currency row is current.
+    put(ds, u"TCURR_RATE",
+        taCurrency.active()
+            ? taCurrency
+                  .lookup(QStringLiteral("CODE"), {gCurrencyCode}, QStringLiteral("CUR_RATE"))
+                  .toDouble()
+            : 0.0);
+    put(ds, u"SHIFTNO", gShiftNo);
+    put(ds, u"SALESPERSON", QStringLiteral("0000"));
+    put(ds, u"Tillno", gTillNo);
+    put(ds, u"CASHIER", gCashierCode);
+    // A receipt's cash-book row waits, pending, for the receipt's post.
+    if (gTransType == TransType::Receipt)
+        taCashbook.insert();
+}
+
+void TdmRivex::taSalesBeforePost(db::DataSet &ds)
+{
+    m_salesNumberedNow = false;
+    if (isZeroMoney(gDocNet))
+        UpdateTotals();
+    m_salesNumberedNow = NumberDocument(DocumentTable::Sales, ds);
+    // Posted before: its amounts stay those it was booked with.
+    if (!m_salesNumberedNow)
+        return;
+    if (text(ds, u"TRANSTYPE") == TransType::Receipt) {
+        put(ds, u"TRNSAMOUNT", number(ds, u"TRANSNET"));
+        const BankRow bank = receiptBank();
+        if (bank.found)
+            put(ds, u"TCURRENCY", bank.currency);
+        return;
+    }
+    // The due date follows the document's own customer, never whatever customer row is current.
+    const qint64 creditDays = taClients.active()
+        ? taClients
+              .lookup(
+                  QStringLiteral("CUSTNO"), {text(ds, u"CUSTNO")}, QStringLiteral("CREDITDAYS"))
+              .toLongLong()
+        : 0;
+    put(ds, u"DUEDATE", ds.fieldByName(u"TRANSDATE")->asDate().addDays(creditDays));
+    put(ds, u"TRANSNET", gDocNet);
+    put(ds, u"TRNSAMOUNT", gModule == ModuleCode::Inventory ? gDocGross : gDocNet);
+}
+
+void TdmRivex::taSalesAfterPost(db::DataSet &ds)
+{
+    if (std::exchange(m_salesNumberedNow, false)) {
+        const QString type = text(ds, u"TRANSTYPE");
+        const bool inventory = gModule == ModuleCode::Inventory;
+        if (gTenderEntry && type == TransType::CashSale)
+            postShiftTakings(ds);
+        if (inventory && type != TransType::Receipt && !gPosDocument)
+            stampSalesLines(ds);
+        if (inventory && type != TransType::Receipt && type != TransType::Journal)
+            markOrderSold();
+        if (type != TransType::Journal && type != TransType::Receipt)
+            writeDeliveryHeader(ds);
+        if (type == TransType::Receipt && !isZeroMoney(number(ds, u"TRANSNET")))
+            writeReceiptCashbook(ds);
+        if (gPostToLedger)
+            postSalesHeaderLedger(ds);
+    }
+    rereadAfterPost(ds);
+}
+
+// The takings column of the header's customer: its cash pseudo-customer's, or Cash5.
+void TdmRivex::postShiftTakings(const db::DataSet &header)
+{
+    if (!taShifts.locate(
+            QStringLiteral("Shiftno;Cashier;Till"), {gShiftNo, gCashierCode, gTillNo}))
+        return;
+    const QString customer = text(header, u"CUSTNO");
+    int column = 5;
+    for (int payType = PayType::Cash; payType <= PayType::Voucher; ++payType)
+        if (customer == cashCustomer(payType))
+            column = payType;
+    const QString field = QStringLiteral("Cash") + QString::number(column);
+    const double net = number(header, u"TRANSNET");
+    writeRow(taShifts, false, [&] { put(taShifts, field, number(taShifts, field) + net); });
+}
+
+// A back-office document's lines take its number and comment, and each is posted again with
+// gSkipLinePosting as the caller set it (clear on a save), which books it. Their values are
+// computed while they are posted, so each income row carries the line's real value.
+void TdmRivex::stampSalesLines(const db::DataSet &header)
+{
+    Q_ASSERT(taItems.active() && taItems.masterSource() == &dsSales);
+    const QString documentNo = text(header, u"TRANSNO");
+    const QString comment = numberedComment(gTransTitle, documentNo);
+    taItems.disableControls();
+    const auto done = [this] {
+        gSkipLinePosting = false;
+        gTotalsFrozen = false;
+        taItems.enableControls();
+    };
+    try {
+        for (taItems.first(); !taItems.eof(); taItems.next()) {
+            writeRow(taItems, false, [&] {
+                put(taItems, u"INV_NO", documentNo);
+                put(taItems, u"COMMENTS", comment);
+            });
+        }
+    } catch (...) {
+        done();
+        throw;
+    }
+    done();
+}
+
+// A sales order picked into the document is sold with it: it leaves the list of open orders.
+void TdmRivex::markOrderSold()
+{
+    if (gSelectedOrderNo.isEmpty())
+        return;
+    const int marked = run(dbRivex,
+        QStringLiteral("Update RvLocal Set PRINT_FLAG = :mflag\n"
+                       "Where TRANSNO = :mtransno And TRANSTYPE = :mtype"),
+        {qint64(1), gSelectedOrderNo, QString(TransType::SalesOrder)});
+    if (marked == 0)
+        return;
+    gSelectedOrderNo.clear();
+    refreshIfBrowsing(taLocal);
+}
+
+void TdmRivex::writeDeliveryHeader(const db::DataSet &header)
+{
+    writeRow(taHeader, true, [&] {
+        put(taHeader, u"CUST_NO", text(header, u"CUSTNO"));
+        put(taHeader, u"INV_NO", text(header, u"TRANSNO"));
+        if (!gCustomerName.isEmpty())
+            put(taHeader, u"DELIVERTO", ProperCase(gCustomerName));
+        if (!gLpoNo.isEmpty())
+            put(taHeader, u"LPO_NO", ProperCase(gLpoNo));
+    });
+    gCustomerName.clear();
+}
+
+void TdmRivex::taHeaderNewRecord(db::DataSet &ds)
+{
+    put(ds, u"VSP", gVsp);
+    put(ds, u"PRINT_FLAG", false);
+    if (hasRow(taSales)) {
+        put(ds, u"LINENO", taSales.fieldByName(u"LINENO")->value());
+        const QDate date = taSales.fieldByName(u"TRANSDATE")->asDate();
+        put(ds, u"INV_DATE", date);
+        put(ds, u"DEL_DATE", date);
+    }
+    put(ds, u"TRANSTYPE", gTransType);
+    if (!gTenderEntry) {
+        put(ds, u"DELIVERTO", gDeliverTo);
+        put(ds, u"DELIVERADD1", gDeliverAdd1);
+        put(ds, u"DELIVERADD2", gDeliverAdd2);
+        put(ds, u"DELIVERCITY", gDeliverCity);
+        put(ds, u"LPO_NO", gDeliverLpoNo);
+    }
+}
+
+TdmRivex::BankRow TdmRivex::receiptBank() const
+{
+    if (NoReceiptBank || !hasRow(taBanks))
+        return {};
+    return {true, text(taBanks, u"CODE"), text(taBanks, u"NACC").trimmed(),
+        text(taBanks, u"TCURRENCY")};
+}
+
+void TdmRivex::writeReceiptCashbook(const db::DataSet &header)
+{
+    const BankRow bank = receiptBank();
+    const QString documentNo = text(header, u"TRANSNO");
+    writeRow(taCashbook, taCashbook.state() != db::DataSetState::Insert, [&] {
+        put(taCashbook, u"CUSTNO", text(header, u"CUSTNO"));
+        put(taCashbook, u"TRANSNO", documentNo);
+        put(taCashbook, u"TRANSDATE", header.fieldByName(u"TRANSDATE")->value());
+        put(taCashbook, u"TRANSTYPE", gTransType);
+        put(taCashbook, u"BANK", bank.code);
+        for (const char16_t *amount : {u"TRNSAMOUNT", u"TRANSDISC", u"TRANSVAT", u"TRANSNET"})
+            put(taCashbook, amount, number(header, amount));
+        put(taCashbook, u"TRANSST", QString(PayStatus::Paid));
+        put(taCashbook, u"TCURRENCY", bank.found ? bank.currency : text(header, u"TCURRENCY"));
+        put(taCashbook, u"REF_NO", QString::number(gLedgerRefNo));
+        put(taCashbook, u"COMMENTS", numberedComment(gTransTitle, documentNo));
+    });
+}
+
+// The header's ledger rows; the income side of a sale is posted line by line. Each row is
+// written when its own amount is not 0, its side following its sign, so the document's rows
+// always sum to 0 with its lines' rows.
+void TdmRivex::postSalesHeaderLedger(const db::DataSet &header)
+{
+    const QString type = text(header, u"TRANSTYPE");
+    const double net = number(header, u"TRANSNET");
+    const double vat = number(header, u"TRANSVAT");
+    const double levy = number(header, u"TRANSLEVY");
+    const QString headerCurrency = text(header, u"TCURRENCY");
+    const auto row = [&](const QString &account, double amount, QLatin1String zeroSide,
+                         const QString &ref1, const QString &currency) {
+        PostLedgerLine({gLedgerRefNo, account, sideOf(amount, zeroSide), amount, ref1, currency,
+            header.fieldByName(u"TRANSDATE")->asDate(), number(header, u"TCURR_RATE"), gTransTitle,
+            text(header, u"TRANSNO")});
+    };
+    using namespace LedgerSide;
+    if (type == TransType::Invoice || type == TransType::CashSale
+        || type == TransType::CreditNote) {
+        const bool credit = type == TransType::CreditNote;
+        const double sign = credit ? -1 : 1;
+        const QString ref = type == TransType::CashSale ? gAccCashSales : gAccDebtors;
+        if (!isZeroMoney(net))
+            row(gAccDebtors, sign * net, credit ? Credit : Debit, ref, headerCurrency);
+        if (gModule != ModuleCode::Inventory)
+            return;
+        if (!isZeroMoney(vat))
+            row(gAccVat, -sign * vat, credit ? Debit : Credit, ref, headerCurrency);
+        if (!isZeroMoney(levy))
+            row(gAccLevy, -sign * levy, credit ? Debit : Credit, ref, headerCurrency);
+    } else if (type == TransType::Receipt) {
+        if (isZeroMoney(net))
+            return;
+        const BankRow bank = receiptBank();
+        const QString bankCurrency = bank.found ? bank.currency : headerCurrency;
+        // The bank's own account when the chart of accounts has it, else the cash book's.
+        QString bankAccount = gAccCashbook;
+        if (!bank.account.isEmpty() && taAccCharts.active()
+            && !taAccCharts
+                    .lookup(
+                        QStringLiteral("ACCOUNTNO"), {bank.account}, QStringLiteral("ACCOUNTNO"))
+                    .isNull())
+            bankAccount = bank.account;
+        row(gAccDebtors, -net, Credit, gAccDebtors, bankCurrency);
+        row(bankAccount, number(header, u"TRNSAMOUNT") - number(header, u"TRANSDISC"), Debit,
+            gAccDebtors, bankCurrency);
+        if (!isZeroMoney(vat))
+            row(gAccVat, vat, Debit, gAccDebtors, headerCurrency);
+        if (!isZeroMoney(levy))
+            row(gAccLevy, levy, Debit, gAccDebtors, headerCurrency);
+    } else if (type == TransType::Journal && gPosDocument && gModule != ModuleCode::Statement) {
+        row(gAccDebtors, net, net > 0 ? Debit : Credit, gAccDebtors, headerCurrency);
+        row(gAccSales, -net, net > 0 ? Credit : Debit, gAccDebtors, headerCurrency);
+    }
+}
+
+void TdmRivex::taSalesBeforeCancel(db::DataSet &ds)
+{
+    // A posted header whose edit is cancelled keeps its lines: they are booked.
+    if (ds.state() != db::DataSetState::Insert)
+        return;
+    const QString type = text(ds, u"TRANSTYPE");
+    const bool journal = type == TransType::Journal;
+    db::Table &lines = type == TransType::Receipt ? taGrlLine : journal ? taGrlItems : taItems;
+    if (hasRow(lines)
+        && !ConfirmYesNo(journal
+                ? QStringLiteral("Cancel Journal being inserted and delete all line items?")
+                : QStringLiteral("Cancel Transaction being inserted and delete all line items?")))
+        throw SilentAbort();
+    DeleteItems();
+}
+
+void TdmRivex::taSalesAfterCancel(db::DataSet &)
+{
+    if (taSales.state() == db::DataSetState::Insert || taSales.state() == db::DataSetState::Edit)
+        taSales.cancel();
+}
+
+void TdmRivex::taSalesBeforeDelete(db::DataSet &ds)
+{
+    if (!ConfirmYesNo(QStringLiteral("Delete Transaction and item lines?")))
+        throw SilentAbort();
+    const QString type = text(ds, u"TRANSTYPE");
+    if (type != TransType::Journal && type != TransType::Receipt && taHeader.active()
+        && taHeader.locate(QStringLiteral("LINENO"), {ds.fieldByName(u"LINENO")->value()}))
+        taHeader.remove();
+    DeleteItems();
+}
+
+void TdmRivex::taSalesAfterScroll(db::DataSet &ds)
+{
+    if (gTransType == TransType::Journal || gTransType == TransType::Receipt || !taHeader.active()
+        || !ds.hasRecord())
+        return;
+    taHeader.locate(QStringLiteral("Inv_No;TransType"),
+        {text(ds, u"TRANSNO"), ds.fieldByName(u"TRANSTYPE")->value()});
+}
+
+void TdmRivex::DeleteItems()
+{
+    gTotalsFrozen = true;
+    const QString &type = gTransType;
+    const bool inventory = gModule == ModuleCode::Inventory;
+    const auto is = [&type](std::initializer_list<QLatin1String> types) {
+        for (const QLatin1String &t : types)
+            if (type == t)
+                return true;
+        return false;
+    };
+    const auto empty = [](db::Table &lines, bool calculationOff) {
+        if (!lines.active())
+            return;
+        const bool autoCalc = lines.autoCalcFields;
+        lines.disableControls();
+        if (calculationOff)
+            lines.autoCalcFields = false;
+        try {
+            for (lines.first(); !lines.isEmpty(); lines.first())
+                lines.remove();
+        } catch (...) {
+            lines.autoCalcFields = autoCalc;
+            lines.enableControls();
+            throw;
+        }
+        lines.autoCalcFields = autoCalc;
+        lines.enableControls();
+    };
+    using namespace TransType;
+    try {
+        if (inventory)
+            releaseCapturedSerials();
+        if (inventory && is({Invoice, CreditNote, CashSale}))
+            empty(taItems, true);
+        if (inventory && is({GoodsReceived, PurchaseReturn}))
+            empty(taPurItems, false);
+        if (gModule == ModuleCode::CashBook)
+            empty(taGrlLine, false);
+        if (is({PurchaseOrder, SalesOrder, DeliveryNote})
+            || (gPosDocument && is({GoodsReceivedAdvice, Transfer, Issue})))
+            empty(taOrders, false);
+        if (type == GoodsReceivedAdvice && !gPosDocument)
+            empty(taTransItems, false);
+        if (type == Requisition)
+            empty(taReqItems, false);
+        if (type == Issue)
+            empty(taIssItems, false);
+    } catch (...) {
+        gTotalsFrozen = false;
+        throw;
+    }
+    gTotalsFrozen = false;
+}
+
+// The serial numbers captured for the current line of the document's line table, of that
+// line's product.
+void TdmRivex::releaseCapturedSerials()
+{
+    const QString &type = gTransType;
+    const bool orderLine = type == TransType::Transfer || type == TransType::GoodsReceivedAdvice;
+    const bool purchaseLine = type == TransType::GoodsReceived;
+    const db::Table &line = orderLine ? taOrders : purchaseLine ? taPurItems : taItems;
+    if (!hasRow(line))
+        return;
+    const double from = number(line, orderLine ? u"FRSERIALNO" : u"SERIALNO");
+    const double to = number(line, u"TOSERIALNO");
+    if (from == 0 && to == 0)
+        return;
+    run(dbRivex,
+        QStringLiteral("Delete From RvSerialno Where Prod_Code = :mprod\n"
+                       "And Serialno Between :mfrom And :mto"),
+        {text(line, u"PROD_CODE"), from, to});
+    refreshIfBrowsing(taSerialno);
+}
+
+// ---- Sales lines ---------------------------------------------------------------------------
+
+void TdmRivex::taItemsNewRecord(db::DataSet &ds)
+{
+    put(ds, u"VSP", gVsp);
+    put(ds, u"TRANSTYPE", gTransType);
+    put(ds, u"COST_PRICE", 0.0);
+    put(ds, u"WHOUSE", gWarehouse);
+    put(ds, u"UNIT_PRICE", 0.0);
+    put(ds, u"QUANTITY", 1.0);
+    put(ds, u"VAT", 0.0);
+    put(ds, u"DISC", 0.0);
+    put(ds, u"LEVY", 0.0);
+    const bool stockDocument = gTransType == TransType::Transfer || gTransType == TransType::Issue
+        || gTransType == TransType::GoodsReceivedAdvice;
+    const db::Table &header = stockDocument ? taLocal : taSales;
+    if (!hasRow(header))
+        return;
+    put(ds, u"LINENO", header.fieldByName(u"LINENO")->value());
+    put(ds, u"INV_DATE", header.fieldByName(u"TRANSDATE")->value());
+    put(ds, u"CUSTNO", text(header, u"CUSTNO"));
+    put(ds, u"COMMENTS",
+        text(ds, u"COMMENTS") + u' ' + numberedComment(gTransTitle, text(header, u"TRANSNO")));
+}
+
+void TdmRivex::taItemsBeforePost(db::DataSet &ds)
+{
+    gTotalsFrozen = false;
+    m_bookingLine = !gSkipLinePosting && !ds.fieldByName(u"UPDATED")->asBoolean();
+    if (m_bookingLine)
+        put(ds, u"UPDATED", true);
+}
+
+void TdmRivex::taItemsAfterPost(db::DataSet &ds)
+{
+    UpdateTotals();
+    if (!std::exchange(m_bookingLine, false))
+        return;
+    double price = number(ds, u"UNIT_PRICE");
+    if (hasRow(taSales)) {
+        const QString currency = text(taSales, u"TCURRENCY");
+        if (!currency.isEmpty() && currency != LocalCurrency)
+            price *= number(taSales, u"TCURR_RATE");
+    }
+    UpdateStockForSaleLine(
+        text(ds, u"WHOUSE"), text(ds, u"PROD_CODE"), price, number(ds, u"QUANTITY"));
+    PostSaleLineToLedger();
+    ds.refresh();
+}
+
+void TdmRivex::taItemsBeforeDelete(db::DataSet &ds)
+{
+    if (gModule != ModuleCode::Inventory)
+        return;
+    // Its next post is the header's posting again, which keeps its numbers and books nothing.
+    if (gTransType != TransType::Transfer && taSales.state() == db::DataSetState::Browse
+        && taSales.hasRecord())
+        taSales.edit();
+    releaseSerialUnits(ds);
+    gTotalsFrozen = false;
+}
+
+void TdmRivex::taItemsAfterDelete(db::DataSet &)
+{
+    UpdateTotals();
+}
+
+void TdmRivex::UpdateStockForSaleLine(
+    const QString &warehouse, const QString &prodCode, double price, double quantity)
+{
+    if (!warehouse.isEmpty() && !prodCode.isEmpty() && quantity != 0) {
+        // One statement changes the row as it stands in the file, so no other workstation's
+        // update in between is lost. A sale lowers stock by its quantity whatever its sign.
+        const bool sale = gTransType == TransType::Invoice || gTransType == TransType::CashSale;
+        const bool credit = gTransType == TransType::CreditNote;
+        const double stockChange = sale ? -std::fabs(quantity) : quantity;
+        const double sold = sale ? std::fabs(quantity) : credit ? -quantity : 0.0;
+        int updated = 0;
+        try {
+            updated = run(dbRivex,
+                QStringLiteral(
+                    "Update RvStocks Set ON_HAND = IfNull(ON_HAND, 0) + :mchange,\n"
+                    "TOT_SALE1 = IfNull(TOT_SALE1, 0) + :msold * :mprice,\n"
+                    "MTD_SALES = IfNull(MTD_SALES, 0) + :msold * IfNull(AVG_COST, 0),\n"
+                    "YTD_SALES = IfNull(YTD_SALES, 0) + :msold * IfNull(AVG_COST, 0),\n"
+                    "TOTAL_COST = IfNull(LAST_COST, 0) * (IfNull(ON_HAND, 0) + :mchange)\n"
+                    "Where PROD_CODE = :mprod And WHOUSE = :mwhouse"),
+                {stockChange, sold, price, prodCode, warehouse});
+        } catch (const db::Error &) {
+            updated = 0; // locked or refused: reported as a row that could not be updated
+        }
+        if (updated == 0)
+            ReportPostingMessage(QStringLiteral("Error updating Product Code: %1").arg(prodCode));
+        else
+            refreshIfBrowsing(taStocks);
+    }
+    if (hasRow(taItems) && taItems.fieldByName(u"Serialized")->asBoolean())
+        bookSerialUnits(warehouse, prodCode);
+}
+
+// The units of the current line's serial range: the numbers captured for it are consumed, and
+// each unit of the product is sold (available again on a credit note), or registered when
+// goods are received.
+void TdmRivex::bookSerialUnits(const QString &warehouse, const QString &prodCode)
+{
+    gSerialFrom = serialNumber(number(taItems, u"SERIALNO"));
+    gSerialTo = serialNumber(number(taItems, u"TOSERIALNO"));
+    if (gSerialFrom == 0 && gSerialTo == 0)
+        return; // no range was captured for the line
+    const double from = double(gSerialFrom);
+    const double to = double(gSerialTo);
+    run(dbRivex,
+        QStringLiteral("Delete From RvSerialno Where Prod_Code = :mprod And WHOUSE = :mwhouse\n"
+                       "And Serialno Between :mfrom And :mto"),
+        {prodCode, warehouse, from, to});
+    const QVariant lineDate = db::toStorage(taItems.fieldByName(u"INV_DATE")->value());
+    const bool received
+        = gTransType == TransType::GoodsReceivedAdvice || gTransType == TransType::GoodsReceived;
+    if (!received) {
+        const bool credit = gTransType == TransType::CreditNote;
+        run(dbRivex,
+            QStringLiteral("Update RvBatch Set Transtype = :mtype, Status = :mstatus,\n"
+                           "Date_Sold = :mdate\n"
+                           "Where Prod_Code = :mprod And Serialno Between :mfrom And :mto"),
+            {gTransType, credit ? QStringLiteral("A") : QStringLiteral("S"),
+                credit ? QVariant() : lineDate, prodCode, from, to});
+    } else {
+        for (qint64 n = gSerialFrom; n <= gSerialTo; ++n)
+            run(dbRivex,
+                QStringLiteral(
+                    "Insert Into RvBatch (Transtype, Prod_Code, Serialno, Status, WHOUSE,\n"
+                    "Date_Purchased) Values (:mtype, :mprod, :mserial, :mstatus, :mwhouse,\n"
+                    ":mdate)"),
+                {gTransType, prodCode, double(n), QStringLiteral("A"), warehouse, lineDate});
+    }
+    refreshIfBrowsing(taSerialno);
+    refreshIfBrowsing(taBatch);
+}
+
+// A line taken out of a document gives its units back: available again, or, for goods
+// received, no longer registered.
+void TdmRivex::releaseSerialUnits(const db::DataSet &line)
+{
+    const QString &type = gTransType;
+    const bool received
+        = type == TransType::GoodsReceivedAdvice || type == TransType::GoodsReceived;
+    const bool orderLine = received || type == TransType::Transfer;
+    const db::DataSet &source = orderLine ? static_cast<const db::DataSet &>(taOrders) : line;
+    if (!hasRow(source))
+        return;
+    const double from = number(source, orderLine ? u"FRSERIALNO" : u"SERIALNO");
+    const double to = number(source, u"TOSERIALNO");
+    if (from == 0 && to == 0)
+        return;
+    const QString prodCode = text(source, u"PROD_CODE");
+    if (received)
+        run(dbRivex,
+            QStringLiteral("Delete From RvBatch Where Prod_Code = :mprod\n"
+                           "And Serialno Between :mfrom And :mto"),
+            {prodCode, from, to});
+    else
+        run(dbRivex,
+            QStringLiteral("Update RvBatch Set Transtype = :mtype, Status = :mstatus\n"
+                           "Where Prod_Code = :mprod And Serialno Between :mfrom And :mto"),
+            {QString(TransType::GoodsReceivedAdvice), QStringLiteral("A"), prodCode, from, to});
+    refreshIfBrowsing(taBatch);
+}
+
+// The line's income without VAT and levy: the amounts the till stored on it, or the values its
+// line rule computes (a back-office line stores none).
+void TdmRivex::PostSaleLineToLedger()
+{
+    Q_ASSERT(hasRow(taItems));
+    const QString type = text(taItems, u"TRANSTYPE");
+    const bool credit = type == TransType::CreditNote;
+    const bool stored = !taItems.fieldByName(u"AMOUNTEXCL")->isNull();
+    const double income = stored ? number(taItems, u"AMOUNTEXCL") - number(taItems, u"AMOUNTDISC")
+                                 : number(taItems, u"GrossValue") - number(taItems, u"DiscValue");
+    const QString account = text(taItems, u"AccountNo");
+    gPostAccount = !account.isEmpty() ? account
+        : type == TransType::CashSale ? gAccCashSales
+                                      : gAccSales;
+    gPostDate = taItems.fieldByName(u"INV_DATE")->asDate();
+    gPostAmount = credit ? income : -income;
+    gPostType = sideOf(gPostAmount, credit ? LedgerSide::Debit : LedgerSide::Credit);
+    gPostDocNo = text(taItems, u"INV_NO");
+    gPostRef = type == TransType::Invoice || type == TransType::CreditNote ? gAccDebtors
+                                                                           : gAccCashSales;
+    gPostCurrency = hasRow(taSales) ? text(taSales, u"TCURRENCY") : QString();
+    gPostCurrAmount = hasRow(taSales) ? number(taSales, u"TCURR_RATE") : 0.0;
+    PostLedgerLine();
+}

@@ -1,0 +1,379 @@
+// Posting a till sale: the open sale of this workstation becomes a sales document, its lines,
+// the pay details of a cheque or card and the automatic receipt of a sale paid at once. The
+// data module's events number these rows and book the shift takings, stock, serial units, the
+// delivery header, the cash book and the ledger as they are posted.
+//
+// Invariants: a sale is fully posted or not at all: every row it writes in the shared tables,
+// counters included, is written in one transaction of the main connection, and a failure rolls
+// all of it back and gives the shared variables back as they were. The open sale lies in the
+// station database, outside that transaction, and is emptied only after the commit, so a sale
+// that failed still has its lines. Nothing waits on the user while the transaction holds the
+// database: the failure's reason, the stock rows that could not be updated and the pole
+// display all come after it.
+#include "pos/PostSale.h"
+
+#include "data/Codes.h"
+#include "data/Data.h"
+#include "data/PosDevices.h"
+#include "data/Querys.h"
+#include "data/VarGlobal.h"
+#include "platform/db/Error.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "pos/VendraMain.h"
+#include "pos/pnKeyPad.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include <cmath>
+#include <optional>
+
+QString gTenderAccount;
+double gTenderAmount = 0;
+QString gTenderStatus;
+qint16 gTenderPayType = 0;
+QString gTenderRef;
+QString gLastTransNo;
+double gLastTransNet = 0;
+QString gLastCustNo;
+
+namespace {
+
+void put(db::DataSet &ds, QStringView field, const QVariant &value)
+{
+    ds.fieldByName(field)->setValue(value);
+}
+
+QString text(const db::DataSet &ds, QStringView field)
+{
+    return ds.fieldByName(field)->asString();
+}
+
+double number(const db::DataSet &ds, QStringView field)
+{
+    return ds.fieldByName(field)->asFloat();
+}
+
+// The cheque or card details the tender keypad carries for the posting.
+struct KeypadFields
+{
+    QString number; // field 1: cheque or card number
+    QString drawer; // field 2: the cheque's drawer or the card's authority number
+    QString batch; // field 3
+    QString regNo; // field 4
+    QString cardCode; // the card company chosen: its CODE ...
+    QString cardName; // ... and the description the list shows
+};
+
+KeypadFields keypadFields()
+{
+    if (!fmpnKeyPad)
+        return {};
+    return {fmpnKeyPad->txtQuantity->text(), fmpnKeyPad->txtDrawer->text(),
+        fmpnKeyPad->txtBatch->text(), fmpnKeyPad->txtRegno->text(), fmpnKeyPad->cardCode(),
+        fmpnKeyPad->cardName()};
+}
+
+// The shared variables the posting changes on its way, given back when it fails.
+struct SharedState
+{
+    QString transType = gTransType;
+    QString transTitle = gTransTitle;
+    QString numberSeries = gNumberSeries;
+    QString currencyCode = gCurrencyCode;
+    QString salesPerson = gSalesPerson;
+    QString customerName = gCustomerName;
+    QString selectedOrderNo = gSelectedOrderNo;
+    bool skipLinePosting = gSkipLinePosting;
+    bool totalsFrozen = gTotalsFrozen;
+    double gross = gDocGross, discount = gDocDiscount, vat = gDocVat, levy = gDocLevy,
+           net = gDocNet;
+    qint32 ledgerRefNo = gLedgerRefNo;
+    qint64 serialFrom = gSerialFrom, serialTo = gSerialTo;
+
+    void restore() const
+    {
+        gTransType = transType;
+        gTransTitle = transTitle;
+        gNumberSeries = numberSeries;
+        gCurrencyCode = currencyCode;
+        gSalesPerson = salesPerson;
+        gCustomerName = customerName;
+        gSelectedOrderNo = selectedOrderNo;
+        gSkipLinePosting = skipLinePosting;
+        gTotalsFrozen = totalsFrozen;
+        gDocGross = gross;
+        gDocDiscount = discount;
+        gDocVat = vat;
+        gDocLevy = levy;
+        gDocNet = net;
+        gLedgerRefNo = ledgerRefNo;
+        gSerialFrom = serialFrom;
+        gSerialTo = serialTo;
+    }
+};
+
+// Keeps a data set's controls quiet while rows are copied, so grids are not repainted row by
+// row; they come back whatever happens.
+class ControlsOff
+{
+public:
+    explicit ControlsOff(db::DataSet &ds)
+        : m_ds(ds)
+    {
+        m_ds.disableControls();
+    }
+    ~ControlsOff() { m_ds.enableControls(); }
+    ControlsOff(const ControlsOff &) = delete;
+    ControlsOff &operator=(const ControlsOff &) = delete;
+
+private:
+    db::DataSet &m_ds;
+};
+
+// Where the posted sale's header lies: it is found again after the receipt has moved the table.
+struct SaleKey
+{
+    QVariant lineNo;
+    QString type;
+    QString transNo;
+};
+
+// What must hold of every posted document: its ledger rows sum to 0, debits equal to credits.
+[[maybe_unused]] bool ledgerBalances(const QString &refNo)
+{
+    db::Query q(&dmRivex->dbRivex);
+    q.setSql(QStringLiteral("Select Sum(TRNSAMOUNT) As BALANCE From RvGeneral\n"
+                            "Where TRANSNO = :mref"));
+    q.setParam(QStringLiteral("mref"), refNo);
+    q.open();
+    return std::fabs(q.fieldByName(u"BALANCE")->asFloat()) < 0.005;
+}
+
+// Writes the sale inside the open transaction; any error ends it there.
+SaleKey writeSale(const KeypadFields &keypad)
+{
+    TdmRivex &rv = *dmRivex;
+    db::Table &sales = rv.taSales;
+    db::Table &lines = rv.taItems;
+    db::Table &openSale = dmQuery->taTemp;
+    const qint16 payType = gTenderPayType;
+
+    // The header; its post draws the numbers and writes the header's side.
+    sales.insert();
+    put(sales, u"CUSTNO", gTenderAccount);
+    put(sales, u"AMOUNTPAID", gTenderAmount);
+    put(sales, u"SHIFTNO", gShiftNo);
+    put(sales, u"Tillno", gTillNo);
+    put(sales, u"CASHIER", gCashierCode);
+    put(sales, u"SALESPERSON", gSalesPerson);
+    put(sales, u"TRANSST", gTenderStatus);
+    put(sales, u"PAYTYPE", payType);
+    put(sales, u"TRANSDISC", gDocDiscount);
+    put(sales, u"TRANSVAT", gDocVat);
+    put(sales, u"TRANSLEVY", gDocLevy);
+    put(sales, u"TRNSAMOUNT", gDocGross);
+    put(sales, u"VSP", gVsp);
+    if (payType == PayType::Cheque || payType == PayType::Voucher)
+        put(sales, u"CHEQUENO", gTenderRef);
+    if (payType == PayType::Card) {
+        put(sales, u"CARDCOMPANY", keypad.cardName);
+        put(sales, u"CARDNO", keypad.number);
+        put(sales, u"DRAWER", keypad.drawer);
+        put(sales, u"BATCHNO", keypad.batch);
+    }
+    sales.post();
+    const SaleKey sale {
+        sales.fieldByName(u"LINENO")->value(), text(sales, u"TRANSTYPE"), text(sales, u"TRANSNO")};
+    const QString custNo = text(sales, u"CUSTNO");
+
+    // One line per open-sale line, with the amounts the till stored on it; each post books it.
+    {
+        const ControlsOff linesQuiet(lines);
+        const ControlsOff openSaleQuiet(openSale);
+        const QString comment = QStringLiteral("%1 No : %2").arg(gTransTitle, sale.transNo);
+        for (openSale.first(); !openSale.eof(); openSale.next()) {
+            gSkipLinePosting = false;
+            // The values are computed once, when the line is posted, not after every field.
+            lines.autoCalcFields = false;
+            try {
+                lines.insert();
+                put(lines, u"INV_NO", sale.transNo);
+                put(lines, u"COMMENTS", comment);
+                put(lines, u"CUSTNO", custNo);
+                put(lines, u"SALESPERSON", gSalesPerson);
+                put(lines, u"PROD_CODE", text(openSale, u"Prod_code"));
+                put(lines, u"QUANTITY", number(openSale, u"Quantity"));
+                put(lines, u"DISC", number(openSale, u"Disc"));
+                const double excl = number(openSale, u"AmountExcl");
+                const double disc = number(openSale, u"AmountDisc");
+                const double vat = number(openSale, u"AmountVAT");
+                const double levy = number(openSale, u"AmountLevy");
+                put(lines, u"AMOUNTEXCL", excl);
+                put(lines, u"AMOUNTDISC", disc);
+                put(lines, u"AMOUNTVAT", vat);
+                put(lines, u"AMOUNTLEVY", levy);
+                put(lines, u"AMOUNTINCL", excl - disc + vat + levy);
+                put(lines, u"UNIT_PRICE", number(openSale, u"Unit_price"));
+                put(lines, u"COST_PRICE", number(openSale, u"Cost_Price"));
+                put(lines, u"VAT", number(openSale, u"Vat"));
+                put(lines, u"WHOUSE", text(openSale, u"Whouse"));
+                put(lines, u"SERIALNO", openSale.fieldByName(u"Serialno")->value());
+                put(lines, u"TOSERIALNO", openSale.fieldByName(u"Toserialno")->value());
+                put(lines, u"ITEM_MEMO", openSale.fieldByName(u"Item_memo")->value());
+            } catch (...) {
+                lines.autoCalcFields = true;
+                throw;
+            }
+            lines.autoCalcFields = true;
+            lines.post();
+        }
+        gSkipLinePosting = false;
+    }
+
+    Q_ASSERT(!gPostToLedger || ledgerBalances(text(sales, u"REF_NO")));
+    gLastTransNo = sale.transNo;
+    gLastTransNet = number(sales, u"TRANSNET");
+    gLastCustNo = custNo;
+
+    // The receipt is paid into the station's bank; a bank that is not on file gives it none.
+    rv.NoReceiptBank
+        = !rv.taBanks.locate(QStringLiteral("Code"), {rv.taLastno.fieldByName(u"GST")->value()});
+
+    if (payType == PayType::Cheque || payType == PayType::Card) {
+        db::Table &details = rv.taPayDetails;
+        details.insert();
+        put(details, u"TRANSNO", gLastTransNo);
+        put(details, u"DRAWER", keypad.drawer);
+        put(details, u"BATCHNO", keypad.batch);
+        put(details, u"REGNO", keypad.regNo);
+        if (payType == PayType::Card)
+            put(details, u"CARD", keypad.cardCode);
+        details.post();
+    }
+
+    // A sale paid at once is received at once: the automatic receipt names the sale it pays.
+    if (payType != PayType::Card && payType != PayType::OnAccount) {
+        const ControlsOff salesQuiet(sales);
+        gTransType = TransType::Receipt;
+        gNumberSeries = QStringLiteral("N");
+        gTransTitle = QStringLiteral("POS Auto Receipt ");
+        sales.insert();
+        put(sales, u"CUSTNO", gLastCustNo);
+        put(sales, u"TRNSAMOUNT", gLastTransNet);
+        put(sales, u"TRANSNET", gLastTransNet);
+        put(sales, u"AMOUNTPAID", gLastTransNet);
+        put(sales, u"DNOTENO", gLastTransNo);
+        put(sales, u"SALESPERSON", gSalesPerson);
+        put(sales, u"TRANSST", QString(PayStatus::Paid));
+        put(sales, u"PAYTYPE", payType);
+        sales.post();
+        Q_ASSERT(!gPostToLedger || ledgerBalances(text(sales, u"REF_NO")));
+        gTransType = TransType::CashSale;
+    }
+    return sale;
+}
+
+// The reason a posting failed, or nothing for a refusal the user answered already.
+std::optional<QString> failureText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const SilentAbort &) {
+        return std::nullopt;
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("The sale could not be posted.");
+    }
+}
+
+// The steps after the commit. The sale is posted whatever happens here, so a failure is shown
+// and the rest still runs.
+void afterCommit(const SaleKey &sale)
+{
+    TdmRivex &rv = *dmRivex;
+    db::Table &openSale = dmQuery->taTemp;
+    const auto guarded = [](const auto &step) {
+        try {
+            step();
+        } catch (const SilentAbort &) {
+        } catch (const std::exception &e) {
+            ui::dialogs().showMessage(QString::fromUtf8(e.what()));
+        }
+    };
+    guarded([&] {
+        // Every line goes in one write of the station database; the totals follow once.
+        openSale.emptyTable();
+        dmQuery->UpdateTempTotals();
+    });
+    guarded([&] {
+        rv.taSales.locate(
+            QStringLiteral("LINENO;TRANSTYPE;TRANSNO"), {sale.lineNo, sale.type, sale.transNo});
+    });
+    if (VendraMain)
+        VendraMain->Label2->setText(QStringLiteral("Walk-In-Client"));
+    gSalesPerson = QStringLiteral("0000");
+    rv.ShowHeldMessages();
+    guarded([] {
+        gDisplayMode = 3;
+        ShowPoleDisplayLine();
+    });
+}
+
+} // namespace
+
+bool PostPosSale()
+{
+    Q_ASSERT(dmRivex && dmQuery && dmQuery->taTemp.active());
+    Q_ASSERT(gTransType == TransType::CashSale || gTransType == TransType::Invoice);
+    TdmRivex &rv = *dmRivex;
+    db::Table &openSale = dmQuery->taTemp;
+    const SharedState saved;
+    const db::Bookmark openSaleRow = openSale.bookmark();
+    // The sale is written and found again on the whole sales table: a filter a back-office window
+    // left on it must not hide the new header from its own lines. It stays off after a sale.
+    const bool salesFiltered = rv.taSales.filtered();
+    if (salesFiltered)
+        rv.taSales.setFiltered(false);
+    const KeypadFields keypad = keypadFields();
+
+    SaleKey sale;
+    std::exception_ptr error;
+    try {
+        rv.dbRivex.startTransaction();
+        rv.HoldPostingMessages();
+        try {
+            sale = writeSale(keypad);
+            rv.dbRivex.commit();
+        } catch (...) {
+            if (rv.dbRivex.inTransaction())
+                rv.dbRivex.rollback();
+            throw;
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    rv.NoReceiptBank = false;
+
+    if (error) {
+        Q_ASSERT(!rv.dbRivex.inTransaction());
+        rv.DropHeldMessages();
+        saved.restore();
+        if (salesFiltered)
+            rv.taSales.setFiltered(true);
+        if (openSaleRow.isValid()) {
+            try {
+                openSale.gotoBookmark(openSaleRow);
+            } catch (const std::exception &) {
+                // The open sale is unchanged; only its cursor stays where the copy left it.
+            }
+        }
+        if (const std::optional<QString> reason = failureText(error))
+            ui::dialogs().showMessage(*reason);
+        return false;
+    }
+    afterCommit(sale);
+    return true;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// The tender of the sale being posted: each tender command sets them before PostPosSale, which
+// leaves them as they are.
+extern QString gTenderAccount; // customer the sale is booked to (CUSTNO); empty at start
+extern double gTenderAmount; // amount paid (AMOUNTPAID)
+extern QString gTenderStatus; // payment status (TRANSST): "PD" paid or "NP" not paid
+extern qint16 gTenderPayType; // pay type (PAYTYPE): 1 cash ... 5 on account
+// The reference typed in the keypad's first field: the cheque, card or voucher number (the
+// account tender puts its order number here).
+extern QString gTenderRef;
+
+// The last posted sale, for the receipt printing and the receipt query.
+extern QString gLastTransNo; // TRANSNO
+extern double gLastTransNet; // TRANSNET
+extern QString gLastCustNo; // CUSTNO
+
+// Posts the open sale of the till (dmQuery->taTemp) as the document gTransType names ("CSL", or
+// "INV" for the account tender), with the tender variables above and the cheque or card details
+// of the tender keypad (fmpnKeyPad). In one transaction of dmRivex->dbRivex it writes the
+// header, one line per open-sale line with the amounts the till stored on it, the pay details
+// of a cheque or card, and the automatic receipt of a cash, cheque or voucher sale; the data
+// module's events number them and book the shift takings, stock, serial units, delivery
+// header, cash book and ledger. Only after the commit is the open sale emptied, the pole
+// display shown the total due and any stock row that could not be updated reported. Afterwards
+// taSales stands on the sale's own header and gLastTransNo, gLastTransNet and gLastCustNo name
+// it.
+//
+// Returns true when the sale is posted. On any failure nothing of it is kept: the transaction
+// is rolled back, the open sale and the shared variables stay as they were, and only then is
+// the reason shown; it returns false and the tender prints nothing, opens no drawer and starts
+// no new sale. It never throws.
+bool PostPosSale();

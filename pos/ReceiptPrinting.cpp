@@ -1,0 +1,635 @@
+#include "pos/ReceiptPrinting.h"
+
+#include "data/Data.h"
+#include "data/Invoice2.h"
+#include "data/PosDevices.h"
+#include "data/Querys.h"
+#include "data/RAWPrinter.h"
+#include "data/Routines.h"
+#include "data/TextWriter.h"
+#include "data/VarGlobal.h"
+#include "platform/db/Error.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DbFormat.h"
+#include "pos/VendraMain.h"
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+using textout::codes;
+using textout::column;
+using textout::fixed;
+using textout::grouped;
+using textout::padded;
+
+// Half a cent: amounts closer to 0 than this count as 0.
+constexpr double HalfCent = 0.005;
+
+bool isZero(double amount)
+{
+    return std::fabs(amount) < HalfCent;
+}
+
+db::Query &saleQuery()
+{
+    if (!dmQuery || !dmRivex)
+        throw db::Error(QStringLiteral("The data modules are not open"));
+    return dmQuery->QSales;
+}
+
+// Closes the sale query however the receipt ends.
+struct CloseSaleQuery
+{
+    ~CloseSaleQuery()
+    {
+        if (dmQuery)
+            dmQuery->QSales.close();
+    }
+};
+
+QString str(const db::DataSet &ds, const char *field)
+{
+    return ds.fieldByName(QString::fromLatin1(field))->asString();
+}
+
+double num(const db::DataSet &ds, const char *field)
+{
+    return ds.fieldByName(QString::fromLatin1(field))->asFloat();
+}
+
+// A value of the row of `table` whose `key` field holds `value`; empty when there is none. Read
+// on its own, so that no filter or position of the shared table component can change it.
+QString lookup(const char *table, const char *key, const QString &value, const char *result)
+{
+    db::Query q(&dmRivex->dbRivex);
+    q.setSql(QStringLiteral("Select %1 From %2 Where %3 = :key")
+                 .arg(QLatin1String(result), QLatin1String(table), QLatin1String(key)));
+    q.setParam(QStringLiteral("key"), value);
+    q.open();
+    return q.isEmpty() ? QString() : q.fields().front()->asString();
+}
+
+// A number in fixed notation the old way: rounded to `precision` significant digits but to no
+// more than `digits` decimals, written with `digits` decimals; a number with more whole digits
+// than the precision is written in scientific notation.
+QString fixedNotation(double value, int precision, int digits)
+{
+    const double magnitude = std::fabs(value);
+    const int whole = magnitude < 1 ? 0 : int(std::floor(std::log10(magnitude))) + 1;
+    if (whole > precision) {
+        const QString mantissa = QString::number(value, 'E', precision - 1);
+        const qsizetype e = mantissa.indexOf(u'E');
+        const int exponent = mantissa.mid(e + 1).toInt();
+        return mantissa.left(e) + (exponent < 0 ? QStringLiteral("E-") : QStringLiteral("E+"))
+            + QString::number(std::abs(exponent)).rightJustified(3, u'0');
+    }
+    const int decimals = std::min(digits, precision - whole);
+    QString out = ui::formatFloat(value,
+        decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0"));
+    // The decimals beyond the precision print as zeros.
+    if (digits > decimals)
+        out += (decimals == 0 ? QStringLiteral(".") : QString())
+            + QString(digits - decimals, u'0');
+    return out;
+}
+
+// Footer messages: centred by the message's length, one blank before them.
+QString centred(const QString &message, int width)
+{
+    const int n = std::max(0, int(width - message.size()) / 2);
+    return QString(n, u' ') + u' ' + padded(message, n);
+}
+
+// The header fields of the sale, as the row QSales stands on holds them.
+struct Sale
+{
+    QString type, number, time, custNo, chequeNo, cardNo, drawer, deliverTo, salesPerson, till;
+    QDate date;
+    int payType = 0;
+    qint64 shiftNo = 0;
+    double net = 0, paid = 0;
+};
+
+Sale readSale(const db::DataSet &q)
+{
+    Sale s;
+    s.type = str(q, "TRANSTYPE");
+    s.number = str(q, "TRANSNO");
+    const db::Field *time = q.fieldByName(u"TRANSTIME");
+    s.time = ui::formatValue(*time);
+    s.date = q.fieldByName(u"TRANSDATE")->asDate();
+    s.custNo = str(q, "CUSTNO");
+    s.payType = int(q.fieldByName(u"PAYTYPE")->asInteger());
+    s.net = num(q, "TRANSNET");
+    s.paid = num(q, "AMOUNTPAID");
+    s.chequeNo = str(q, "CHEQUENO");
+    s.cardNo = str(q, "CardNo");
+    s.drawer = str(q, "Drawer");
+    s.deliverTo = str(q, "DeliverTo");
+    s.salesPerson = str(q, "SALESPERSON");
+    s.till = str(q, "Tillno");
+    s.shiftNo = q.fieldByName(u"SHIFTNO")->asInteger();
+    return s;
+}
+
+// The serial numbers of a line: one number, or a range "first To last".
+QString serialText(const db::DataSet &q)
+{
+    const db::Field *from = q.fieldByName(u"Serialno");
+    if (from->isNull())
+        return {};
+    const double first = from->asFloat();
+    const double last = num(q, "ToSerialno");
+    const QString text = ui::formatFloat(first, {});
+    return last > first ? text + QStringLiteral(" To ") + ui::formatFloat(last, {}) : text;
+}
+
+// VAT and net amounts of the lines per VAT code A to E.
+struct VatAnalysis
+{
+    double vat[5] = {};
+    double net[5] = {};
+
+    void add(const QString &code, double lineVat, double lineNet)
+    {
+        // A line without a code counts as exempt (E); an unknown code counts nowhere.
+        const QString c = code.isEmpty() ? QStringLiteral("E") : code;
+        const int i = QStringLiteral("ABCDE").indexOf(c);
+        if (c.size() != 1 || i < 0)
+            return;
+        vat[i] += lineVat;
+        net[i] += lineNet;
+    }
+    double totalVat() const { return vat[0] + vat[1] + vat[2] + vat[3] + vat[4]; }
+    double totalNet() const { return net[0] + net[1] + net[2] + net[3] + net[4]; }
+};
+
+// The rate label of a VAT code: "A-16%", "B-16.00%".
+QString rateLabel(int code)
+{
+    const char *fields[] = {"VATA", "VATB", "VATC", "VATD", "VATE"};
+    const double rate
+        = dmRivex->taSystemId.fieldByName(QString::fromLatin1(fields[code]))->asFloat();
+    const QString text = code == 0 ? fixedNotation(rate, 2, 0) : fixedNotation(rate, 4, 2);
+    return QString(QChar(u'A' + code)) + u'-' + text + u'%';
+}
+
+class Composer
+{
+public:
+    explicit Composer(ReceiptLayout layout)
+        : m_layout(layout)
+        , m_wide(layout == ReceiptLayout::Spooler40 || layout == ReceiptLayout::Text40)
+        , m_width(m_wide ? 40 : 30)
+    { }
+
+    ReceiptText compose(db::DataSet &q)
+    {
+        const Sale s = readSale(q);
+        header(s);
+        items(q);
+        totals(s);
+        vatAnalysis();
+        payment(s);
+        footer();
+        return {s.number, m_lines};
+    }
+
+private:
+    void add(const QString &line) { m_lines << line; }
+    QString rule() const { return QString(m_width, u'-'); }
+    QString amountLine(const QString &caption, double amount) const
+    {
+        return m_wide ? caption.rightJustified(26) + u' ' + grouped(amount, 13, 2)
+                      : caption.rightJustified(18) + u' ' + grouped(amount, 11, 2);
+    }
+
+    void header(const Sale &s)
+    {
+        const QString big = codes({0x1d, 0x21, 0x02});
+        const QString normal = codes({0x1d, 0x21, 0x00});
+        add(codes({0x1b, 0x21, 0x00}));
+        add(big + gCompanyName.trimmed() + normal);
+        add(gCompanyAddress1.trimmed());
+        add(gCompanyAddress2.trimmed());
+        add(gCompanyAddress3);
+        add(QStringLiteral("Tel.: ") + gCompanyPhone.trimmed());
+        add(QStringLiteral("Fax : ") + gCompanyFax.trimmed());
+        add(QStringLiteral("Email : ") + gCompanyEmail.trimmed());
+        if (!gStationName.isEmpty()) {
+            add(big + gStationName.trimmed() + normal);
+            if (m_layout != ReceiptLayout::Spooler40)
+                add(codes({0x1b, 0x0f}) + QStringLiteral("Tel. : ") + gStationPhone);
+        }
+        if (gReceiptMode == 1)
+            add(big + QStringLiteral("* * R E P R I N T * *") + normal);
+
+        if (s.payType == 5) {
+            add(QStringLiteral("Invoice No. : ") + s.number);
+            add(QStringLiteral("Account Code : ")
+                + lookup("RvClients", "CUSTNO", s.custNo, "CUSTNO").trimmed());
+            add(QStringLiteral("        Name : ")
+                + lookup("RvClients", "CUSTNO", s.custNo, "CUSTNAME").trimmed());
+            add(QStringLiteral("     Address : ")
+                + lookup("RvClients", "CUSTNO", s.custNo, "ADD1").trimmed());
+            add(QStringLiteral("             : ")
+                + lookup("RvClients", "CUSTNO", s.custNo, "ADD2").trimmed() + u' '
+                + lookup("RvClients", "CUSTNO", s.custNo, "TOWN").trimmed());
+        } else {
+            add((s.type == QLatin1String("CRN") ? QStringLiteral("Credit Note No. : ")
+                                                : QStringLiteral("Cash Sale No. : "))
+                + s.number);
+            if (!s.deliverTo.isEmpty())
+                add(QStringLiteral("Sold To : ") + s.deliverTo);
+        }
+        if (m_layout == ReceiptLayout::Spooler40 && s.salesPerson != QLatin1String("0000")) {
+            add(QStringLiteral("Sales Person : ") + s.salesPerson);
+            add(QString());
+        }
+        const QString date = s.date.isValid()
+            ? ui::formatDateTime(s.date.startOfDay(), QStringLiteral("dd/mm/yyyy"))
+            : QString();
+        if (m_wide) {
+            add(QStringLiteral("Date : ") + date + QStringLiteral("     Time : ") + s.time);
+            add(QStringLiteral("Branch  : ") + padded(gBranch, 13) + QStringLiteral("Till No.: ")
+                + gTillNo);
+            add(QStringLiteral("PIN No. : ") + padded(gCompanyPinNo.trimmed(), 13)
+                + QStringLiteral("VAT No.: ") + padded(gCompanyVatNo, 10));
+        } else {
+            add(QStringLiteral("Date : ") + date + u' ' + s.time.trimmed());
+            add(QStringLiteral("Branch  : ") + padded(gBranch, 4) + QStringLiteral(" Till No.: ")
+                + gTillNo);
+            add(QStringLiteral("PIN No. : ") + padded(gCompanyPinNo.trimmed(), 13));
+            add(QStringLiteral("VAT No.: ") + padded(gCompanyVatNo, 10));
+        }
+        add(rule());
+        add(m_wide ? QStringLiteral("Item           Qty      Price      Total")
+                   : QStringLiteral("Item           Qty       Total"));
+        add(rule());
+    }
+
+    void items(db::DataSet &q)
+    {
+        for (q.first(); !q.eof(); q.next()) {
+            const QString name = str(q, "PROD_NAME").trimmed();
+            const QString code = column(str(q, "PROD_CODE").trimmed(), 10);
+            const QString vatCode = str(q, "VAT_CODE");
+            const double quantity = num(q, "QUANTITY");
+            const double incl = num(q, "AmountIncl");
+            if (m_wide) {
+                add(padded(column(name, 36), 37) + u' ' + vatCode.rightJustified(2));
+                // A line of quantity 0 shows a unit price of 0 rather than dividing by 0.
+                const double each = quantity == 0 ? 0 : incl / quantity;
+                add(padded(code, 10) + u' ' + fixed(quantity, 7, 2) + u' ' + grouped(each, 10, 2)
+                    + u' ' + grouped(incl, 10, 2));
+            } else {
+                add(column(name, 30) + u' ' + vatCode.rightJustified(1));
+                double amount = incl;
+                if (m_layout == ReceiptLayout::Spooler30) {
+                    const double disc = num(q, "DISC");
+                    const double factor = disc > 0 ? (100 - disc) / 100 : 1;
+                    amount = quantity * num(q, "UNIT_PRICE") * factor;
+                }
+                add(padded(code, 10) + u' ' + fixed(quantity, 8, 2) + u' '
+                    + grouped(amount, 10, 2));
+            }
+            const QString serials = serialText(q).trimmed();
+            if (q.fieldByName(u"Serialised")->asBoolean() && !serials.isEmpty())
+                add(QStringLiteral("Srn: ") + serials);
+            m_vat.add(vatCode, num(q, "AmountVAT"), num(q, "AmountExcl") - num(q, "AmountDisc"));
+        }
+    }
+
+    void totals(const Sale &s)
+    {
+        add(QStringLiteral("-------------").rightJustified(m_width));
+        add(amountLine(
+            m_wide ? QStringLiteral("Total Amount Due : ") : QStringLiteral("   Amount Due : "),
+            s.net));
+        add(QStringLiteral("=============").rightJustified(m_width));
+        add(u'(' + AmountInWords(QStringLiteral("Shillings"), QStringLiteral("Cents"), s.net)
+            + u')');
+        if (s.payType == 1 || s.payType == 3 || s.payType == 4)
+            add(amountLine(m_wide ? QStringLiteral(" Amount Tendered : ")
+                                  : QStringLiteral("Amount Tendered : "),
+                s.paid));
+        if (s.payType == 1)
+            add(amountLine(QStringLiteral("   Change : "), s.paid - s.net));
+    }
+
+    QString vatRow(const QString &label, double net, double vat) const
+    {
+        return m_wide ? column(label, 5) + u' ' + grouped(net, 11, 2) + u' ' + grouped(vat, 9, 2)
+                + u' ' + grouped(net + vat, 12, 2)
+                      : column(label, 5) + u' ' + grouped(net, 11, 2) + u' ' + grouped(vat, 12, 2);
+    }
+
+    void vatAnalysis()
+    {
+        // A sale without VAT has no analysis at all, not even its exempt row.
+        if (isZero(m_vat.totalVat()))
+            return;
+        add(rule());
+        add(m_wide ? QStringLiteral("Code        Gross       Vat        Total")
+                   : QStringLiteral("Code        Gross          Vat"));
+        add(rule());
+        for (int i = 0; i < 4; ++i)
+            if (!isZero(m_vat.vat[i]))
+                add(vatRow(rateLabel(i), m_vat.net[i], m_vat.vat[i]));
+        if (!isZero(m_vat.net[4]))
+            add(vatRow(rateLabel(4), m_vat.net[4], m_vat.vat[4]));
+        add(rule());
+        add(vatRow(QStringLiteral("Total : "), m_vat.totalNet(), m_vat.totalVat()));
+        add(rule());
+    }
+
+    void payment(const Sale &s)
+    {
+        add(QStringLiteral("Attendant : ") + gUserName);
+        QString text;
+        switch (s.payType) {
+        case 1:
+            text = QStringLiteral("Cash");
+            break;
+        case 2:
+            text = QStringLiteral("Cheque - ") + s.chequeNo.trimmed();
+            break;
+        case 3: {
+            // The card of this sale's own payment details; none found gives an empty name.
+            const QString card = lookup("RvPayDetails", "TRANSNO", s.number, "CARD");
+            add(QStringLiteral("Card No : ") + s.cardNo);
+            add(QStringLiteral("Authority No : ") + s.drawer);
+            text = lookup("RvCCards", "CODE", card, "DESCRIPTION");
+            break;
+        }
+        case 4:
+            text = QStringLiteral("Voucher - ") + s.chequeNo.trimmed();
+            break;
+        default:
+            text = QStringLiteral("Account - ")
+                + lookup("RvClients", "CUSTNO", s.custNo, "CUSTNAME").trimmed();
+            add(QString());
+            add(m_wide ? QStringLiteral("Name :___________________________________")
+                       : QStringLiteral("Name :__________________________"));
+            add(QString());
+            add(m_wide ? QStringLiteral("Signature :______________________________")
+                       : QStringLiteral("Signature :_____________________"));
+            break;
+        }
+        add((s.payType == 5 ? QStringLiteral("Charged To : ") : QStringLiteral("Paid by : "))
+            + text);
+        add(QStringLiteral("S#") + column(s.till, 2)
+            + (m_layout == ReceiptLayout::Spooler40 ? QStringLiteral(" ") : QStringLiteral("  "))
+            + padded(QString::number(s.shiftNo), 10));
+        add(rule());
+    }
+
+    void footer()
+    {
+        for (const QString *m :
+            {&gReceiptMessage1, &gReceiptMessage2, &gReceiptMessage3, &gReceiptMessage4}) {
+            const QString message = m->trimmed();
+            if (!message.isEmpty())
+                add(centred(message, m_width));
+        }
+        m_lines << textout::feedLines(gReceiptFeedLines);
+        add(codes({0x1b, 0x40}));
+        if (m_layout == ReceiptLayout::Text30)
+            add(codes({0x1b, 0x40}));
+        add(codes({0x1b, 0x21}));
+        if (!m_wide)
+            add(codes({0x1b, 0x4a, 0x0f}));
+    }
+
+    ReceiptLayout m_layout;
+    bool m_wide;
+    int m_width;
+    VatAnalysis m_vat;
+    QStringList m_lines;
+};
+
+void tell(const QString &what, const QString &reason)
+{
+    ui::dialogs().showMessage(QStringLiteral("%1 was not printed: %2").arg(what, reason));
+}
+
+// One raw job on the receipt printer. The first refusal is kept; the job is then abandoned.
+class SpoolerJob
+{
+public:
+    SpoolerJob()
+    {
+        m_printer.DocumentTitle = QStringLiteral("POS Printer");
+        m_printer.PrinterName = gPrinterName;
+    }
+    bool begin()
+    {
+        if (m_printer.BeginDoc())
+            return true;
+        fail();
+        return false;
+    }
+    void line(const QString &text)
+    {
+        if (m_failure.isEmpty() && !m_printer.WriteLine(text))
+            fail();
+    }
+    void formFeed()
+    {
+        if (m_failure.isEmpty() && !m_printer.FormFeed())
+            fail();
+    }
+    // Releases the job for printing; a job that failed is cancelled instead.
+    bool end()
+    {
+        if (m_failure.isEmpty() && !m_printer.EndDoc())
+            fail();
+        if (!m_failure.isEmpty())
+            m_printer.AbortDoc();
+        return m_failure.isEmpty();
+    }
+    QString failure() const { return m_failure; }
+
+private:
+    void fail()
+    {
+        m_failure = m_printer.LastError();
+        if (m_failure.isEmpty())
+            m_failure = m_printer.PrinterName.isEmpty()
+                ? QStringLiteral("there is no receipt printer")
+                : QStringLiteral("printer \"%1\" did not take the receipt")
+                      .arg(m_printer.PrinterName);
+    }
+
+    TRAWPrinter m_printer;
+    QString m_failure;
+};
+
+// The cut that ends every print-out, told to the cashier when it cannot be sent.
+bool cutPaper(const QString &what)
+{
+    try {
+        CutReceiptPaper();
+        return true;
+    } catch (const std::exception &e) {
+        ui::dialogs().showMessage(QStringLiteral("%1 was printed, but the paper was not cut: %2")
+                                      .arg(what, QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
+const QString Receipt = QStringLiteral("The receipt");
+
+// Composes the receipt; a failure is told and gives nothing.
+std::optional<ReceiptText> composeOrTell(ReceiptLayout layout)
+{
+    try {
+        return ComposeReceipt(layout);
+    } catch (const std::exception &e) {
+        tell(Receipt, QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+}
+
+bool printThroughSpooler(ReceiptLayout layout)
+{
+    const std::optional<ReceiptText> receipt = composeOrTell(layout);
+    if (!receipt)
+        return false;
+    SpoolerJob job;
+    if (job.begin())
+        for (const QString &line : receipt->lines)
+            job.line(line);
+    if (!job.end()) {
+        tell(Receipt, job.failure());
+        return false;
+    }
+    return cutPaper(Receipt);
+}
+
+bool printAsText(ReceiptLayout layout)
+{
+    const std::optional<ReceiptText> receipt = composeOrTell(layout);
+    if (!receipt)
+        return false;
+    try {
+        const TextTarget target = TextTarget::receiptPrinter(
+            QStringLiteral("RCT") + receipt->transNo + QStringLiteral(".txt"));
+        WriteTextLines(target, receipt->lines);
+    } catch (const std::exception &e) {
+        tell(Receipt, QString::fromUtf8(e.what()));
+        return false;
+    }
+    return cutPaper(Receipt);
+}
+
+} // namespace
+
+ReceiptText ComposeReceipt(ReceiptLayout layout)
+{
+    db::Query &q = saleQuery();
+    CloseSaleQuery closing;
+    if (!q.active())
+        q.open();
+    return Composer(layout).compose(q);
+}
+
+bool ReceiptprintClick()
+{
+    return printThroughSpooler(ReceiptLayout::Spooler40);
+}
+
+bool Receiptprint2Click()
+{
+    return printThroughSpooler(ReceiptLayout::Spooler30);
+}
+
+bool PrintTextReceipt40()
+{
+    return printAsText(ReceiptLayout::Text40);
+}
+
+bool PrintTextReceipt30()
+{
+    return printAsText(ReceiptLayout::Text30);
+}
+
+bool PrintReceiptTestPage()
+{
+    const QString what = QStringLiteral("The test page");
+    const QString name = gCompanyName.trimmed();
+    SpoolerJob job;
+    if (job.begin()) {
+        job.line(codes({0x1d, 0x21, 0x01}) + name + codes({0x1d, 0x21, 0x00}));
+        job.line(codes({0x1d, 0x21, 0x02}) + name + codes({0x1d, 0x21, 0x00}));
+        job.line(codes({0x1b, 0x12, 0x03}) + name + codes({0x1b, 0x0e, 0x12}));
+        // The same sample number in five barcode systems.
+        for (int system : {0x02, 0x43, 0x44, 0x45, 0x51})
+            job.line(codes({0x1d, 0x6b, system}) + QStringLiteral("750224523908") + codes({0x00}));
+        job.formFeed();
+        job.line(codes({0x1b, 0x40}));
+        job.line(codes({0x1b, 0x21, 0x00}));
+        job.line(codes({0x1b, 0x40}));
+        job.line(codes({0x1b, 0x21}));
+    }
+    if (!job.end()) {
+        tell(what, job.failure());
+        return false;
+    }
+    return cutPaper(what);
+}
+
+bool PrintPosReceipt(const QString &lastTransNo, const std::function<void()> &fiscalReceipt)
+{
+    if (!gReceiptPrinting)
+        return true;
+    try {
+        if (!gAutoPrintReceipt) {
+            // The A4 document in the preview; no paper cut follows it.
+            saleQuery(); // both data modules are needed
+            if (!fmInvoice2)
+                throw db::Error(QStringLiteral("The document form has not been created"));
+            db::Table &header = dmRivex->taSales;
+            if (!header.locate(QStringLiteral("Transtype;Transno"), {gTransType, lastTransNo})) {
+                tell(Receipt, QStringLiteral("sale %1 cannot be found").arg(lastTransNo));
+                return false;
+            }
+            PrepareDocumentReport();
+            if (!fmInvoice2->Query1.active() || fmInvoice2->Query1.isEmpty()) {
+                tell(Receipt,
+                    QStringLiteral("sale %1 has no customer or delivery details to print")
+                        .arg(lastTransNo));
+                return false;
+            }
+            fmInvoice2->QuickRep1.preview();
+            return true;
+        }
+        db::Query &q = saleQuery();
+        CloseSaleQuery closing;
+        q.close();
+        q.setParam(QStringLiteral("mtransno"), lastTransNo);
+        q.setParam(QStringLiteral("mtype"), gTransType);
+        q.open();
+        if (q.isEmpty()) {
+            tell(Receipt, QStringLiteral("sale %1 cannot be found").arg(lastTransNo));
+            return false;
+        }
+        const bool wide = dmRivex->taLastno.fieldByName(u"PRNSIZE")->asInteger() == 40;
+        if (gFiscalPrinter) {
+            if (wide)
+                return PrintTextReceipt40();
+            if (!fiscalReceipt) {
+                tell(Receipt, QStringLiteral("the fiscal printer is not available"));
+                return false;
+            }
+            fiscalReceipt();
+            return true;
+        }
+        return wide ? ReceiptprintClick() : Receiptprint2Click();
+    } catch (const std::exception &e) {
+        tell(Receipt, QString::fromUtf8(e.what()));
+        return false;
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// The till's receipts: the receipt of a sale in the layouts the station chooses (40 or 30
+// columns through the print spooler as raw ESC/POS text, 40 or 30 columns as text to the
+// receipt printer's port or to the file "RCT" + number + ".txt" of the working directory), the
+// printer test page, and the dispatch that picks the layout after a sale is posted.
+//
+// Calling order of the layouts: open dmQuery->QSales on the sale (parameters "mtype" and
+// "mtransno") and set gReceiptMode (1 prints the reprint banner); call the layout. It reads the
+// header from the row QSales stands on, walks the lines from the first to the last, closes
+// QSales, writes the receipt to its target and closes the target, then sends the paper cut
+// (CutReceiptPaper). The station's settings come from the shared variables and the station row
+// dmRivex->taLastno (PRNSIZE, PRNTYPE, PRNPORT).
+//
+// Invariants: a receipt is composed whole before its target is opened, so nothing half-made
+// reaches the printer; every routine leaves QSales closed; a printer or port that cannot be
+// opened or written, and anything else that stops a receipt, is told to the cashier in a
+// message and the routine returns false: the sale stays posted, and no paper cut is sent to a
+// printer that failed; money is compared with a tolerance of half a cent.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+enum class ReceiptLayout {
+    Spooler40, // 40 columns through the spooler
+    Spooler30, // 30 columns through the spooler
+    Text40, // 40 columns to the port or the text file
+    Text30, // 30 columns to the port or the text file
+};
+
+// One receipt as its layout writes it: the sale's number and the lines without their line ends.
+struct ReceiptText
+{
+    QString transNo;
+    QStringList lines;
+};
+
+// Composes the receipt of the sale dmQuery->QSales holds (opened on its parameters when it is
+// closed) and closes QSales. Raises on what stops a receipt: a missing data module, an amount
+// that cannot be worded.
+ReceiptText ComposeReceipt(ReceiptLayout layout);
+
+// The layouts; each returns true when the receipt reached its target and the paper cut was
+// sent (or needed none).
+bool ReceiptprintClick(); // 40 columns through the spooler, document "POS Printer"
+bool Receiptprint2Click(); // 30 columns through the spooler
+bool PrintTextReceipt40(); // 40 columns to the port or the text file
+bool PrintTextReceipt30(); // 30 columns to the port or the text file
+
+// The printer test page through the spooler (the hidden "Test" button), then the paper cut.
+bool PrintReceiptTestPage();
+
+// After a sale of type gTransType numbered lastTransNo was posted (the main window's Print
+// command): nothing when the station prints no receipts (gReceiptPrinting clear); with
+// gAutoPrintReceipt set, QSales is opened on the sale and the layout printed by gFiscalPrinter
+// and the station's PRNSIZE (40 selects the 40-column layouts; with gFiscalPrinter set any other
+// size goes to fiscalReceipt, which then finds QSales open on the sale); with gAutoPrintReceipt
+// clear, the sale's A4 document is shown in the report preview. True when the receipt was
+// printed or shown, or none was asked for.
+bool PrintPosReceipt(const QString &lastTransNo, const std::function<void()> &fiscalReceipt = {});

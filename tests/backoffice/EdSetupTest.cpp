@@ -1,0 +1,400 @@
+#include "backoffice/EdSetup.h"
+
+#include "BackofficeTestSupport.h"
+#include "backoffice/DbPasswordEdit.h"
+#include "platform/ui/DbCheckBox.h"
+#include "platform/ui/DbEdit.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+namespace {
+
+using test::hashOf;
+using test::stored;
+using test::type;
+
+// A box of the rights panel as the user sees it: caption and right, or hidden.
+struct Box
+{
+    const char *caption;
+    const char *field; // nullptr: hidden
+};
+struct Item
+{
+    const char *group;
+    Box boxes[6];
+};
+
+const Item TillLayout[7] = {
+    {"Allowed Menus",
+        {{"Manager", "MENU1"}, {"Stocks", "MENU2"}, {"Debtors", "MENU3"}, {"Creditors", "MENU4"},
+            {"Setup", "MENU5"}, {"Accounting", "MENU6"}}},
+    {"Manager Menu Items",
+        {{"Shift Rpt Setup", "MENU10"}, {"Default Setings", "MENU11"}, {"Departments", "MENU12"},
+            {"Categories", "MENU13"}, {"Accounting", "MENU14"}, {"Reports", "MENU15"}}},
+    {"Stocks Menu Items",
+        {{"Add/Edit Updates", "MENU16"}, {"Purchases", "MENU17"}, {"Issues", "MENU18"},
+            {"GRN", "MENU19"}, {"Transfers", "MENU20"}, {"Reports", "MENU21"}}},
+    {"Debtors Menu Items",
+        {{"Add/Edit Updates", "MENU22"}, {"Receipts/Deposits", "MENU23"}, {"Journals", "MENU24"},
+            {"Invoices", "MENU25"}, {"Cash Sales", "MENU26"}, {"Reports", "MENU27"}}},
+    {"Creditors Menu Items",
+        {{"Suppliers", "MENU28"}, {"Payments", "MENU29"}, {"Journals", "MENU30"},
+            {"Purchases", "MENU31"}, {"Returns", "MENU32"}, {"Reports", "MENU33"}}},
+    {"Setup Menu Items",
+        {{"Company", "MENU34"}, {"Global", "MENU35"}, {"Local", "MENU36"}, {"Unlock", "MENU37"},
+            {"Backup", "MENU38"}, {"Technical", "MENU39"}}},
+    {"Accounting Menu Items",
+        {{"Journals", "MENU40"}, {"Accounts", "MENU41"}, {"Chart of Accounts", "MENU42"},
+            {"Departments", "MENU43"}, {}, {}}},
+};
+
+const Item OfficeLayout[7] = {
+    {"Allowed Menus",
+        {{"Debtors", "MENU1"}, {"Creditors", "MENU2"}, {"Cashbook", "MENU3"}, {"Stocks", "MENU4"},
+            {"Manager", "MENU5"}, {"Accounting", "MENU6"}}},
+    {"Debtors Menu Items",
+        {{"Customers", "MENU10"}, {"Receipts", "MENU11"}, {"Journals", "MENU12"},
+            {"Suspend", "MENU13"}, {"Reports", "MENU14"}, {}}},
+    {"Creditors Menu Items",
+        {{"Suppliers", "MENU15"}, {"Payments", "MENU16"}, {"Journals", "MENU17"}, {}, {}, {}}},
+    {"CashBook Menu Items",
+        {{"Receipts", "MENU20"}, {"Payments", "MENU21"}, {"Journals", "MENU22"},
+            {"Banks", "MENU23"}, {"Currencies", "MENU24"}, {}}},
+    {"Stocks Menu Items",
+        {{"Products/Items", "MENU25"}, {"Codes", "MENU26"}, {"Purchases", "MENU27"},
+            {"Issues", "MENU28"}, {"Orders", "MENU29"}, {"Transfers", "MENU30"}}},
+    {"Manager Menu Items",
+        {{"Shift Report", "MENU31"}, {"Codes", "MENU32"}, {"Set Date/Message", "MENU33"}, {}, {},
+            {}}},
+    {"Accounting Menu Items",
+        {{"Journals", "MENU40"}, {"Accounts", "MENU41"}, {"Chart of Accounts", "MENU42"},
+            {"Departments", "MENU43"}, {}, {}}},
+};
+
+class EdSetupTest : public test::PosFixture
+{
+protected:
+    void SetUp() override
+    {
+        PosFixture::SetUp();
+        test::addUser("ADMIN", "ADMINPW", "Administrator", {34});
+        test::addUser("MARY", "MARYPW", "Mary Cashier", {23});
+        gLoginOk = true;
+        gPosDocument = true;
+        fmEdSetup = new TfmEdSetup;
+        fmEdSetup->FormActivate();
+    }
+    void TearDown() override
+    {
+        delete fmEdSetup;
+        fmEdSetup = nullptr;
+        gPosDocument = true;
+        PosFixture::TearDown();
+    }
+
+    void showUsersPage(const QString &user)
+    {
+        ASSERT_TRUE(dmRivex->taUsers.locate("USER", {user}));
+        fmEdSetup->PageControl1->setCurrentWidget(fmEdSetup->Users);
+    }
+    void chooseItem(int item) { fmEdSetup->MenusItems[size_t(item)]->click(); }
+
+    // The rights ticked in the panel, item by item: "item/caption".
+    QStringList tickedRights()
+    {
+        QStringList ticked;
+        for (int item = 0; item < 7; ++item) {
+            chooseItem(item);
+            for (ui::DbCheckBox *box : fmEdSetup->Items)
+                if (!box->isHidden() && box->isChecked())
+                    ticked << QStringLiteral("%1/%2").arg(item).arg(box->text());
+        }
+        return ticked;
+    }
+
+    QStringList storedRights(const QString &user)
+    {
+        QStringList on;
+        for (int n = 1; n <= 50; ++n)
+            if (stored("Rvusers", "USER", user, QStringLiteral("MENU%1").arg(n)).toBool())
+                on << QStringLiteral("MENU%1").arg(n);
+        return on;
+    }
+};
+
+// Both layouts, item by item: the group caption, each box's caption and right, hidden boxes.
+TEST_F(EdSetupTest, RightsPanelShowsEachItemInTheLayoutOfTheDocumentMode)
+{
+    showUsersPage("MARY");
+    const QStringList radioCaptions {
+        "Menus", "Manager", "Stocks", "Debtors", "Creditors", "Setup", "Accounting"};
+    for (bool posDocument : {true, false}) {
+        gPosDocument = posDocument;
+        const Item *layout = posDocument ? TillLayout : OfficeLayout;
+        for (int item = 0; item < 7; ++item) {
+            SCOPED_TRACE(QStringLiteral("%1 item %2").arg(posDocument).arg(item).toStdString());
+            chooseItem(item);
+            EXPECT_EQ(fmEdSetup->Menus->title(), "Menu");
+            EXPECT_EQ(fmEdSetup->MenusItems[size_t(item)]->text(), radioCaptions[item]);
+            EXPECT_EQ(fmEdSetup->gbItems->title(), layout[item].group);
+            for (int i = 0; i < 6; ++i) {
+                const Box &expected = layout[item].boxes[i];
+                ui::DbCheckBox *box = fmEdSetup->Items[size_t(i)];
+                EXPECT_EQ(box->objectName(), QStringLiteral("Item%1").arg(i + 1));
+                EXPECT_EQ(box->isHidden(), expected.field == nullptr) << "Item" << i + 1;
+                if (expected.field) {
+                    EXPECT_EQ(box->text(), expected.caption) << "Item" << i + 1;
+                    EXPECT_EQ(box->dataField(), expected.field) << "Item" << i + 1;
+                }
+            }
+        }
+    }
+}
+
+// MENU23 is "Receipts/Deposits" in the till layout and "Banks" in the back-office one; going
+// through every item of both never moves or writes a right.
+TEST_F(EdSetupTest, ChangingItemsNeverMovesARight)
+{
+    showUsersPage("MARY");
+    gPosDocument = true;
+    EXPECT_EQ(tickedRights(), QStringList {"3/Receipts/Deposits"});
+    gPosDocument = false;
+    EXPECT_EQ(tickedRights(), QStringList {"3/Banks"});
+    EXPECT_EQ(dmRivex->taUsers.state(), db::DataSetState::Browse);
+    EXPECT_EQ(storedRights("MARY"), QStringList {"MENU23"});
+}
+
+// A box writes the right it shows; Save stores it and leaves every other right as it was.
+TEST_F(EdSetupTest, TickingABoxGrantsTheRightItNames)
+{
+    struct Case
+    {
+        bool posDocument;
+        int item, box;
+        const char *right;
+    };
+    const Case cases[] = {{true, 0, 0, "MENU1"}, {true, 5, 0, "MENU34"}, {true, 6, 3, "MENU43"},
+        {false, 3, 4, "MENU24"}, {false, 5, 2, "MENU33"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.right);
+        test::addUser("MARY", "MARYPW", "Mary Cashier", {23});
+        showUsersPage("MARY");
+        gPosDocument = c.posDocument;
+        chooseItem(c.item);
+        fmEdSetup->Items[size_t(c.box)]->click();
+        EXPECT_TRUE(fmEdSetup->bbUserSave->isEnabled());
+        fmEdSetup->SaveClick();
+        QStringList expected {c.right, "MENU23"};
+        expected.sort();
+        QStringList granted = storedRights("MARY");
+        granted.sort();
+        EXPECT_EQ(granted, expected);
+    }
+}
+
+// A new user typed in lower case is stored in upper case, code and password alike; the
+// password as the hash of the upper-cased text.
+TEST_F(EdSetupTest, ANewUserIsStoredInUpperCaseWithItsPasswordHashed)
+{
+    fmEdSetup->PageControl1->setCurrentWidget(fmEdSetup->Users);
+    EXPECT_TRUE(fmEdSetup->dbUser->isReadOnly());
+    EXPECT_FALSE(fmEdSetup->bbUserSave->isEnabled());
+    EXPECT_FALSE(fmEdSetup->bbAdd->isHidden());
+
+    fmEdSetup->bbAdd->click();
+    EXPECT_FALSE(fmEdSetup->dbUser->isReadOnly());
+    EXPECT_TRUE(fmEdSetup->bbAdd->isHidden());
+    EXPECT_TRUE(fmEdSetup->bbUserSave->isEnabled());
+    type(fmEdSetup->dbUser, "bob");
+    type(fmEdSetup->dbUserName, "Bob Baker");
+    type(fmEdSetup->dbPassword, "secret1");
+    EXPECT_EQ(fmEdSetup->dbPassword->echoMode(), QLineEdit::Password);
+    fmEdSetup->Save->click();
+
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('\n').toStdString();
+    EXPECT_EQ(stored("Rvusers", "USER", "BOB", "NAME").toString(), "Bob Baker");
+    const QString hash = stored("Rvusers", "USER", "BOB", "TPASSWORD").toString();
+    EXPECT_TRUE(data::verifyPassword("SECRET1", hash));
+    EXPECT_FALSE(hash.contains("SECRET1", Qt::CaseInsensitive));
+    EXPECT_TRUE(storedRights("BOB").isEmpty()) << "a new user has no rights";
+    EXPECT_TRUE(fmEdSetup->dbPassword->text().isEmpty());
+    EXPECT_FALSE(fmEdSetup->dbPassword->isUndoAvailable());
+    EXPECT_TRUE(fmEdSetup->dbUser->isReadOnly());
+    EXPECT_FALSE(fmEdSetup->bbAdd->isHidden());
+}
+
+// A code set in lower case by any other way is upper-cased by Save as well.
+TEST_F(EdSetupTest, SaveUpperCasesTheUserCode)
+{
+    fmEdSetup->PageControl1->setCurrentWidget(fmEdSetup->Users);
+    fmEdSetup->bbAddClick();
+    dmRivex->taUsers.fieldByName(u"USER")->setValue("kim");
+    fmEdSetup->SaveClick();
+    EXPECT_TRUE(stored("Rvusers", "USER", "KIM", "USER").isValid());
+    EXPECT_FALSE(stored("Rvusers", "USER", "kim", "USER").isValid());
+}
+
+// No control of any page ever shows a stored password, and saving without typing a new one
+// keeps the stored ones.
+TEST_F(EdSetupTest, NoStoredPasswordIsShownAndAnEmptyEditorKeepsIt)
+{
+    for (const char *field : {"PASSWORD", "MPASSWORD", "SPASSWORD", "BPASSWORD"}) {
+        dmRivex->taSystemId.edit();
+        dmRivex->taSystemId.fieldByName(QString::fromLatin1(field))->setValue(hashOf("GATE"));
+        dmRivex->taSystemId.post();
+    }
+    showUsersPage("MARY");
+    fmEdSetup->dbUserName->selectAll();
+    type(fmEdSetup->dbUserName, "Mary Renamed");
+    for (QWidget *page : {fmEdSetup->Company, fmEdSetup->General, fmEdSetup->Users,
+             fmEdSetup->Default, fmEdSetup->Access}) {
+        fmEdSetup->PageControl1->setCurrentWidget(page);
+        for (QLineEdit *edit : fmEdSetup->findChildren<QLineEdit *>())
+            EXPECT_FALSE(edit->text().contains("$argon2")) << edit->objectName().toStdString();
+    }
+    fmEdSetup->PageControl1->setCurrentWidget(fmEdSetup->Users);
+    fmEdSetup->SaveClick();
+    fmEdSetup->PageControl1->setCurrentWidget(fmEdSetup->Access);
+    fmEdSetup->SaveClick();
+
+    EXPECT_EQ(stored("Rvusers", "USER", "MARY", "NAME").toString(), "Mary Renamed");
+    EXPECT_EQ(stored("Rvusers", "USER", "MARY", "TPASSWORD").toString(), hashOf("MARYPW"));
+    for (const char *field : {"PASSWORD", "MPASSWORD", "SPASSWORD", "BPASSWORD"})
+        EXPECT_EQ(stored("RvSystemid", {}, {}, field).toString(), hashOf("GATE")) << field;
+}
+
+// Each gate password typed on the Access page is stored as the hash of its upper-cased text;
+// the ones left empty keep their value.
+TEST_F(EdSetupTest, CompanyPasswordsAreSetAsHashes)
+{
+    struct Case
+    {
+        DbPasswordEdit *TfmEdSetup::*editor;
+        const char *field;
+        const char *typed;
+    };
+    const Case cases[] = {{&TfmEdSetup::dbAdminPassword, "PASSWORD", "admin1"},
+        {&TfmEdSetup::dbManagerPassword, "MPASSWORD", "boss"},
+        {&TfmEdSetup::dbSetupPassword, "SPASSWORD", "Setup9"},
+        {&TfmEdSetup::dbBackupPassword, "BPASSWORD", "tape"}};
+    fmEdSetup->PageControl1->setCurrentWidget(fmEdSetup->Access);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        const QVariantMap before {{"PASSWORD", stored("RvSystemid", {}, {}, "PASSWORD")},
+            {"MPASSWORD", stored("RvSystemid", {}, {}, "MPASSWORD")},
+            {"SPASSWORD", stored("RvSystemid", {}, {}, "SPASSWORD")},
+            {"BPASSWORD", stored("RvSystemid", {}, {}, "BPASSWORD")}};
+        DbPasswordEdit *editor = fmEdSetup->*c.editor;
+        EXPECT_EQ(editor->echoMode(), QLineEdit::Password);
+        type(editor, c.typed);
+        fmEdSetup->Save->click();
+
+        const QString hash = stored("RvSystemid", {}, {}, c.field).toString();
+        EXPECT_TRUE(data::verifyPassword(QString::fromLatin1(c.typed).toUpper(), hash));
+        EXPECT_TRUE(editor->text().isEmpty());
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (it.key() == QLatin1String(c.field))
+                continue;
+            EXPECT_EQ(stored("RvSystemid", {}, {}, it.key()), it.value())
+                << it.key().toStdString();
+        }
+    }
+    EXPECT_FALSE(
+        data::verifyPassword("admin1", stored("RvSystemid", {}, {}, "PASSWORD").toString()))
+        << "the hash is of the upper-cased text";
+}
+
+// Save on the other pages stores the company row and the next numbers of the counters.
+TEST_F(EdSetupTest, SaveStoresTheCompanySettingsAndTheNextNumbers)
+{
+    TdmRivex &dm = *dmRivex;
+    struct Case
+    {
+        db::DataSource *source;
+        const char *table, *field, *typed;
+    };
+    const Case cases[] = {{&dm.dsSystemId, "RvSystemid", "ADDRESS1", "P.O. Box 12"},
+        {&dm.dsSystemId, "RvSystemid", "FINEPRINT", "Goods once sold"},
+        {&dm.dsNextInv, "RvNextInv", "NewKey2", "500"},
+        {&dm.dsNextRct, "RvNextRct", "NewKey4", "70"},
+        {&dm.dsNextCrn, "RvNextCrn", "NewKey", "31"},
+        {&dm.dsNextCsl, "RvNextCsl", "NewKey1", "9001"},
+        {&dm.dsNextJrn, "RvNextJrn", "NewKey", "12"}, {&dm.dsNextDel, "RvNextDel", "NewKey", "44"},
+        {&dm.dsNextGrn, "RvNextGrn", "NewKey", "45"},
+        {&dm.dsNextIss, "RvNextIss", "NewKey", "46"}};
+    for (const Case &c : cases) {
+        auto *edit = qobject_cast<ui::DbEdit *>(fmEdSetup->controlFor(c.source, c.field));
+        ASSERT_NE(edit, nullptr) << c.field;
+        edit->selectAll();
+        type(edit, c.typed);
+    }
+    fmEdSetup->PageControl1->setCurrentWidget(fmEdSetup->Default);
+    fmEdSetup->Save->click();
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('\n').toStdString();
+    for (const Case &c : cases)
+        EXPECT_EQ(stored(c.table, {}, {}, c.field).toString(), c.typed) << c.field;
+}
+
+// While the window is open gLoginOk is false and its counters are open; closing drops what
+// was not saved, closes the counters and sets gLoginOk again.
+TEST_F(EdSetupTest, CloseDropsUnsavedChangesAndEndsTheSetupState)
+{
+    EXPECT_FALSE(gLoginOk);
+    EXPECT_EQ(fmEdSetup->PageControl1->currentWidget(), fmEdSetup->Company);
+    for (db::Table *t : TfmEdSetup::counterTables())
+        EXPECT_TRUE(t->active()) << t->tableName().toStdString();
+    type(qobject_cast<QLineEdit *>(fmEdSetup->controlFor(&dmRivex->dsSystemId, "ADDRESS1")),
+        "Unsaved");
+    fmEdSetup->dbAdminPassword->setText("UNSAVED");
+
+    fmEdSetup->CloseBtn->click();
+
+    EXPECT_TRUE(gLoginOk);
+    for (db::Table *t : TfmEdSetup::counterTables())
+        EXPECT_FALSE(t->active()) << t->tableName().toStdString();
+    EXPECT_EQ(dmRivex->taSystemId.state(), db::DataSetState::Browse);
+    EXPECT_TRUE(stored("RvSystemid", {}, {}, "ADDRESS1").toString().isEmpty());
+    EXPECT_TRUE(stored("RvSystemid", {}, {}, "PASSWORD").toString().isEmpty());
+    EXPECT_TRUE(fmEdSetup->dbAdminPassword->text().isEmpty());
+}
+
+TEST_F(EdSetupTest, DeleteRemovesTheUserOnlyWhenConfirmed)
+{
+    showUsersPage("MARY");
+    dialogs->answerNo();
+    fmEdSetup->bbDel->click();
+    EXPECT_TRUE(stored("Rvusers", "USER", "MARY", "USER").isValid());
+    ASSERT_TRUE(dmRivex->taUsers.locate("USER", {"MARY"}));
+    dialogs->answerYes();
+    fmEdSetup->bbDel->click();
+    EXPECT_FALSE(stored("Rvusers", "USER", "MARY", "USER").isValid());
+    EXPECT_TRUE(stored("Rvusers", "USER", "ADMIN", "USER").isValid());
+}
+
+// The command opens the window only for a user whose own row grants the company setup.
+TEST_F(EdSetupTest, CompanySetupNeedsTheUsersCompanyRight)
+{
+    const QString refused = "You do not have Enough Access Rights for this Option !!";
+    struct Case
+    {
+        const char *user;
+        bool shown;
+    };
+    for (const Case &c : {Case {"ADMIN", true}, Case {"MARY", false}, Case {"GHOST", false}}) {
+        SCOPED_TRACE(c.user);
+        gUserCode = c.user;
+        dialogs->clear();
+        if (c.shown)
+            dialogs->answerModal(ui::mrCancel);
+        EXPECT_EQ(RunCompanySetup(), c.shown);
+        EXPECT_EQ(dialogs->messages(), c.shown ? QStringList() : QStringList {refused});
+        EXPECT_EQ(dialogs->shown().size(), 1u);
+    }
+}
+
+} // namespace

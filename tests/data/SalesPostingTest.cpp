@@ -1,0 +1,764 @@
+#include "data/Codes.h"
+#include "data/Data.h"
+#include "data/Schema.h"
+#include "data/VarGlobal.h"
+#include "platform/db/DbFixture.h"
+#include "platform/db/Error.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ScriptedDialogs.h"
+
+#include <algorithm>
+
+namespace {
+
+// Scripted dialogs that also note, for every message, whether a transaction held the database
+// while it was shown.
+class RecordingDialogs : public ui::ScriptedDialogs
+{
+public:
+    std::function<bool()> inTransaction;
+    std::vector<bool> shownInTransaction;
+    void showMessage(const QString &text) override
+    {
+        shownInTransaction.push_back(inTransaction && inTransaction());
+        ScriptedDialogs::showMessage(text);
+    }
+};
+
+struct Line
+{
+    QString code;
+    double quantity = 1;
+    double price = 0; // including VAT
+    double disc = 0;
+    double vat = 0;
+    double levy = 0;
+    double serialFrom = 0;
+    double serialTo = 0;
+};
+
+struct LedgerRow
+{
+    QString account;
+    double amount;
+    QString side;
+    QString ref1;
+    bool operator<(const LedgerRow &o) const { return account < o.account; }
+};
+
+// A data directory with the main data module open, a station of till "02" and cash-sale
+// category 1 whose receipts go to bank "B01", a company with its control accounts, a customer
+// on 30 days, three products in warehouse "0001" (P1 with its own income account, P2 without,
+// the serialised SER with units 1001 to 1005 and 1001 to 1003 captured for a document), a shift
+// row of the till and scripted dialogs.
+class SalesPostingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        const QString dataDir = tmp.path() + "/data";
+        QDir().mkpath(dataDir);
+        QDir().mkpath(tmp.path() + "/station");
+        test::writeClientConfig(tmp.path(), dataDir);
+        oldDir = QDir::currentPath();
+        QDir::setCurrent(tmp.path() + "/station");
+        auto scripted = std::make_unique<RecordingDialogs>();
+        dialogs = scripted.get();
+        previousDialogs = ui::Application::instance()->setDialogs(std::move(scripted));
+
+        gModule = "IN";
+        gVsp = "A";
+        gCurrencyCode = "LOC";
+        gWarehouse = "0001";
+        gShiftNo = 5;
+        gTillNo = "02";
+        gCashierCode = "JO";
+        gAccDebtors = "1100";
+        gAccCashbook = "1200";
+        gAccVat = "2200";
+        gAccLevy = "2300";
+        gAccSales = "4000";
+        gAccCashSales = "4100";
+        gSkipLinePosting = true;
+
+        dm = std::make_unique<TdmRivex>();
+        dmRivex = dm.get();
+        dm->DataModuleCreate();
+        dialogs->inTransaction = [this] { return dm->dbRivex.inTransaction(); };
+        add(dm->taLastno, {{"TILLNO", "02"}, {"CSLCAT", 1}, {"GST", "B01"}});
+        add(dm->taCurrency, {{"CODE", "LOC"}, {"CURRENCY", "Shilling"}, {"CUR_RATE", 1.0}});
+        add(dm->taCurrency, {{"CODE", "USD"}, {"CURRENCY", "Dollar"}, {"CUR_RATE", 80.0}});
+        for (const char *account : {"1100", "1200", "1210", "2200", "2300", "4000", "4010"})
+            add(dm->taAccCharts, {{"ACCOUNTNO", account}, {"ACCOUNT", account}});
+        add(dm->taBanks, {{"CODE", "B01"}, {"NACC", "1210"}, {"TCURRENCY", "LOC"}});
+        add(dm->taBanks, {{"CODE", "B02"}, {"NACC", "9999"}, {"TCURRENCY", "LOC"}});
+        add(dm->taBanks, {{"CODE", "B03"}, {"NACC", ""}, {"TCURRENCY", "LOC"}});
+        add(dm->taBanks, {{"CODE", "B04"}, {"NACC", "1210"}, {"TCURRENCY", "USD"}});
+        add(dm->taClients, {{"CUSTNO", "C1"}, {"CUSTNAME", "Alpha Stores"}, {"CREDITDAYS", 30}});
+        addProduct("P1", 50, "4010");
+        addProduct("P2", 20, "");
+        addProduct("SER", 5, "", true);
+        for (int n = 1001; n <= 1005; ++n)
+            add(dm->taBatch,
+                {{"Transtype", "GRN"}, {"Serialno", n}, {"WHOUSE", "0001"}, {"Status", "A"},
+                    {"Prod_Code", "SER"}});
+        add(dm->taBatch,
+            {{"Transtype", "GRN"}, {"Serialno", 1002}, {"WHOUSE", "0001"}, {"Status", "A"},
+                {"Prod_Code", "P2"}});
+        for (int n = 1001; n <= 1003; ++n)
+            add(dm->taSerialno,
+                {{"Transtype", "INV"}, {"Serialno", n}, {"WHOUSE", "0001"}, {"Prod_Code", "SER"},
+                    {"TILLNO", "02"}});
+        add(dm->taSerialno,
+            {{"Transtype", "INV"}, {"Serialno", 1002}, {"WHOUSE", "0001"}, {"Prod_Code", "P2"},
+                {"TILLNO", "02"}});
+        add(dm->taShifts, {{"Shiftno", 5}, {"Cashier", "JO"}, {"Till", "02"}});
+        gDocGross = gDocDiscount = gDocVat = gDocLevy = gDocNet = 0;
+    }
+
+    void TearDown() override
+    {
+        dm.reset();
+        dmRivex = nullptr;
+        QDir::setCurrent(oldDir);
+        EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join('\n').toStdString();
+        EXPECT_EQ(dialogs->pendingAnswers(), 0) << "scripted answers left unused";
+        ui::Application::instance()->setDialogs(std::move(previousDialogs));
+        gSelectedOrderNo.clear();
+        gPosDocument = gTenderEntry = gSkipLinePosting = gTotalsFrozen = false;
+    }
+
+    static void add(db::Table &t, const QVariantMap &values)
+    {
+        t.append();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            t.fieldByName(it.key())->setValue(it.value());
+        t.post();
+    }
+
+    void addProduct(
+        const QString &code, double onHand, const QString &account, bool serial = false)
+    {
+        add(dm->taStocks,
+            {{"PROD_CODE", code}, {"PROD_NAME", code}, {"ON_HAND", onHand}, {"AVG_COST", 60.0},
+                {"LAST_COST", 70.0}, {"CURR_COST", 70.0}, {"SL_NLCAT", account},
+                {"Serialised", serial}});
+    }
+
+    // A line of the document being entered, posted while line posting is suspended, as the
+    // entry window posts it.
+    void addLine(const Line &l)
+    {
+        db::Table &t = dm->taItems;
+        t.append();
+        t.fieldByName(u"PROD_CODE")->setValue(l.code);
+        t.fieldByName(u"QUANTITY")->setValue(l.quantity);
+        t.fieldByName(u"UNIT_PRICE")->setValue(l.price);
+        t.fieldByName(u"DISC")->setValue(l.disc);
+        t.fieldByName(u"VAT")->setValue(l.vat);
+        t.fieldByName(u"LEVY")->setValue(l.levy);
+        if (l.serialFrom != 0) {
+            t.fieldByName(u"SERIALNO")->setValue(l.serialFrom);
+            t.fieldByName(u"TOSERIALNO")->setValue(l.serialTo);
+        }
+        t.post();
+    }
+
+    // Enters a back-office document of the type as the entry window does (lines posted with
+    // line posting suspended, the header's totals refreshed from the shared totals) and saves
+    // it: line posting on, the header posted in one transaction.
+    QString postDocument(
+        const QString &type, const QString &custNo, const std::vector<Line> &lines)
+    {
+        startDocument(type, custNo, lines);
+        saveDocument();
+        return str(dm->taSales, u"TRANSNO");
+    }
+    void startDocument(const QString &type, const QString &custNo, const std::vector<Line> &lines)
+    {
+        gTransType = type;
+        gTransTitle = type == "CRN" ? "Sales Credit Note"
+            : type == "CSL"         ? "Sales Cash Sale"
+                                    : "Debtors Invoice";
+        gPosDocument = false;
+        gSkipLinePosting = true;
+        dm->taSales.append();
+        dm->taSales.fieldByName(u"CUSTNO")->setValue(custNo);
+        for (const Line &l : lines)
+            addLine(l);
+        db::Table &h = dm->taSales;
+        h.fieldByName(u"TRNSAMOUNT")->setValue(gDocGross);
+        h.fieldByName(u"TRANSDISC")->setValue(gDocDiscount);
+        h.fieldByName(u"TRANSVAT")->setValue(gDocVat);
+        h.fieldByName(u"TRANSLEVY")->setValue(gDocLevy);
+        h.fieldByName(u"TRANSNET")->setValue(gDocNet);
+    }
+    void saveDocument()
+    {
+        gSkipLinePosting = false;
+        dm->PostDocument(dm->taSales);
+        gSkipLinePosting = true;
+    }
+
+    static QString str(const db::DataSet &ds, const char16_t *field)
+    {
+        return ds.fieldByName(field)->asString();
+    }
+    static double num(const db::DataSet &ds, const char16_t *field)
+    {
+        return ds.fieldByName(field)->asFloat();
+    }
+
+    // One value of a row found by a statement with positional values.
+    QVariant value(const QString &sql, const QVariantList &values = {})
+    {
+        db::Query q(&dm->dbRivex);
+        q.setSql(sql);
+        const QStringList names = q.paramNames();
+        for (int i = 0; i < names.size(); ++i)
+            q.setParam(names[i], values[i]);
+        q.open();
+        return q.isEmpty() ? QVariant() : q.fields().front()->value();
+    }
+    double stock(const QString &code, const QString &field = "ON_HAND")
+    {
+        return value(
+            QString("Select %1 From RvStocks Where PROD_CODE = :p And WHOUSE = '0001'").arg(field),
+            {code})
+            .toDouble();
+    }
+    int count(const QString &table, const QString &where = "1 = 1", const QVariantList &v = {})
+    {
+        return value(QString("Select Count(*) From %1 Where %2").arg(table, where), v).toInt();
+    }
+    double shiftCash(int column)
+    {
+        return value(QString("Select Cash%1 From RvShifts Where Shiftno = 5 And Cashier = 'JO'")
+                         .arg(column))
+            .toDouble();
+    }
+
+    // The ledger rows of a document's reference, by account.
+    std::vector<LedgerRow> ledger(const QString &ref)
+    {
+        db::Query q(&dm->dbRivex);
+        q.setSql("Select ACCOUNTNO, TRNSAMOUNT, TRANSTYPE, REF_1 From RvGeneral "
+                 "Where TRANSNO = :mref Order By TRANSREC");
+        q.setParam("mref", ref);
+        q.open();
+        std::vector<LedgerRow> rows;
+        for (q.first(); !q.eof(); q.next())
+            rows.push_back({str(q, u"ACCOUNTNO"), num(q, u"TRNSAMOUNT"), str(q, u"TRANSTYPE"),
+                str(q, u"REF_1")});
+        std::stable_sort(rows.begin(), rows.end());
+        return rows;
+    }
+    // Debits equal credits within half a cent, and every row's side follows its sign.
+    void expectBalanced(const QString &ref, const std::string &label)
+    {
+        const std::vector<LedgerRow> rows = ledger(ref);
+        EXPECT_FALSE(rows.empty()) << label;
+        double sum = 0;
+        for (const LedgerRow &r : rows) {
+            sum += r.amount;
+            EXPECT_TRUE(r.side == (r.amount > 0 ? "DR" : "CR") || std::fabs(r.amount) < 0.005)
+                << label << ": " << r.account.toStdString() << " " << r.amount << " "
+                << r.side.toStdString();
+        }
+        EXPECT_LT(std::fabs(sum), 0.005) << label << ": rows sum to " << sum;
+    }
+    static void expectRows(
+        const std::vector<LedgerRow> &got, std::vector<LedgerRow> want, const std::string &label)
+    {
+        std::stable_sort(want.begin(), want.end());
+        ASSERT_EQ(got.size(), want.size()) << label;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].account, want[i].account) << label;
+            EXPECT_NEAR(got[i].amount, want[i].amount, 1e-9) << label << " " << i;
+            EXPECT_EQ(got[i].side, want[i].side) << label << " " << i;
+            EXPECT_EQ(got[i].ref1, want[i].ref1) << label << " " << i;
+        }
+    }
+
+    // Every row of every shared table, as text: what "nothing changed" is checked against.
+    QStringList snapshot(const QStringList &except = {})
+    {
+        QStringList out;
+        for (const db::TableDef &t : data::sharedTables()) {
+            if (except.contains(t.name))
+                continue;
+            db::Query q(&dm->dbRivex);
+            q.setSql("Select * From " + t.name);
+            q.open();
+            for (q.first(); !q.eof(); q.next()) {
+                QStringList cells;
+                for (db::Field *f : q.fields())
+                    cells << f->asString();
+                out << t.name + ": " + cells.join('|');
+            }
+        }
+        out.sort();
+        return out;
+    }
+
+    QTemporaryDir tmp;
+    QString oldDir;
+    RecordingDialogs *dialogs = nullptr;
+    std::unique_ptr<ui::Dialogs> previousDialogs;
+    std::unique_ptr<TdmRivex> dm;
+    // 3 x 116 at 16 % VAT: 300 + 48. 3 x 58 at 16 % VAT, 10 % discount, 2 % levy: 150 - 15,
+    // VAT 21.60, levy 2.70.
+    const std::vector<Line> invoiceLines {
+        {"P1", 3, 116, 0, 16}, {"SER", 3, 58, 10, 16, 2, 1001, 1003}};
+};
+
+TEST_F(SalesPostingTest, AnInvoiceBooksItsLinesOnceWithBalancedLedgerRows)
+{
+    const QString number = postDocument("INV", "C1", invoiceLines);
+    db::Table &h = dm->taSales;
+    EXPECT_EQ(number, "1");
+    EXPECT_EQ(str(h, u"COMMENTS"), " Debtors Invoice No : 1");
+    EXPECT_NEAR(num(h, u"TRANSNET"), 507.3, 1e-9);
+    EXPECT_NEAR(num(h, u"TRNSAMOUNT"), 450, 1e-9);
+    EXPECT_EQ(h.fieldByName(u"DUEDATE")->asDate(), QDate::currentDate().addDays(30));
+    const QString ref = str(h, u"REF_NO");
+
+    // The lines carry the document's number and comment and are booked.
+    EXPECT_EQ(dm->taItems.recordCount(), 2);
+    for (dm->taItems.first(); !dm->taItems.eof(); dm->taItems.next()) {
+        EXPECT_EQ(str(dm->taItems, u"INV_NO"), "1");
+        EXPECT_EQ(str(dm->taItems, u"COMMENTS"), "Debtors Invoice No : 1");
+        EXPECT_TRUE(dm->taItems.fieldByName(u"UPDATED")->asBoolean());
+    }
+
+    // Stock: 3 sold at 116 of a product costing 60 on average, 70 last.
+    EXPECT_EQ(stock("P1"), 47);
+    EXPECT_NEAR(stock("P1", "TOT_SALE1"), 348, 1e-9);
+    EXPECT_NEAR(stock("P1", "MTD_SALES"), 180, 1e-9);
+    EXPECT_NEAR(stock("P1", "YTD_SALES"), 180, 1e-9);
+    EXPECT_NEAR(stock("P1", "TOTAL_COST"), 70 * 47, 1e-9);
+    EXPECT_EQ(stock("SER"), 2);
+
+    // Serial units: the captured numbers are consumed and the three units sold; another
+    // product's unit and captured number of the same range are not touched.
+    EXPECT_EQ(count("RvSerialno", "Prod_Code = 'SER'"), 0);
+    EXPECT_EQ(count("RvSerialno", "Prod_Code = 'P2'"), 1);
+    EXPECT_EQ(count("RvBatch",
+                  "Prod_Code = 'SER' And Status = 'S' And Transtype = 'INV' "
+                  "And Date_Sold = :d",
+                  {db::isoDate(QDate::currentDate())}),
+        3);
+    EXPECT_EQ(count("RvBatch", "Prod_Code = 'SER' And Serialno > 1003 And Status = 'A'"), 2);
+    EXPECT_EQ(count("RvBatch", "Prod_Code = 'P2' And Status = 'A'"), 1);
+
+    // The delivery header.
+    ASSERT_EQ(count("RvHeader"), 1);
+    EXPECT_EQ(
+        value("Select CUST_NO From RvHeader Where INV_NO = '1' And TRANSTYPE = 'INV'").toString(),
+        "C1");
+
+    // Debtors against VAT, levy and each line's income without VAT and levy.
+    expectRows(ledger(ref),
+        {{"1100", 507.3, "DR", "1100"}, {"2200", -69.6, "CR", "1100"},
+            {"2300", -2.7, "CR", "1100"}, {"4010", -300, "CR", "1100"},
+            {"4000", -135, "CR", "1100"}},
+        "invoice");
+    expectBalanced(ref, "invoice");
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+    EXPECT_FALSE(gTotalsFrozen);
+}
+
+// A credit note is the mirror image of an invoice: stock and units come back, debtors are
+// credited, VAT, levy and income debited.
+TEST_F(SalesPostingTest, ACreditNoteBooksTheMirrorImage)
+{
+    postDocument("INV", "C1", invoiceLines);
+    const QString number
+        = postDocument("CRN", "C1", {{"P1", 2, 116, 0, 16}, {"SER", 1, 58, 0, 16, 0, 1001, 1001}});
+    EXPECT_EQ(number, "1");
+    const QString ref = str(dm->taSales, u"REF_NO");
+    EXPECT_EQ(stock("P1"), 49);
+    EXPECT_NEAR(stock("P1", "TOT_SALE1"), 348 - 232, 1e-9);
+    EXPECT_NEAR(stock("P1", "MTD_SALES"), 180 - 120, 1e-9);
+    EXPECT_NEAR(stock("P1", "YTD_SALES"), 180 - 120, 1e-9);
+    EXPECT_NEAR(stock("P1", "TOTAL_COST"), 70 * 49, 1e-9);
+    EXPECT_EQ(stock("SER"), 3);
+    EXPECT_EQ(count("RvBatch",
+                  "Prod_Code = 'SER' And Serialno = 1001 And Status = 'A' And Transtype = 'CRN' "
+                  "And Date_Sold Is Null"),
+        1);
+    EXPECT_EQ(count("RvBatch", "Prod_Code = 'SER' And Status = 'S'"), 2);
+    expectRows(ledger(ref),
+        {{"1100", -290, "CR", "1100"}, {"2200", 40, "DR", "1100"}, {"4010", 200, "DR", "1100"},
+            {"4000", 50, "DR", "1100"}},
+        "credit note");
+    expectBalanced(ref, "credit note");
+}
+
+// Every type of document this posting writes balances, whatever its lines: discounts, levies,
+// negative quantities, a product without an income account, no VAT at all.
+TEST_F(SalesPostingTest, EveryDocumentTypesLedgerRowsBalance)
+{
+    struct Case
+    {
+        const char *type;
+        std::vector<Line> lines;
+    };
+    const std::vector<Line> mixed {{"P1", 3, 99.99, 12.5, 16, 1.5}, {"P2", -2, 10.03, 0, 16, 2},
+        {"P2", 7, 0.35, 33, 0, 0}, {"P1", 1, 1234.56, 0, 0, 0}};
+    const Case cases[] = {
+        {"INV", mixed},
+        {"CRN", mixed},
+        {"CSL", mixed},
+        {"INV", {{"P2", 1, 100, 0, 0, 0}}},
+        {"CSL", {{"P1", 2, 7.77, 5, 14, 0}}},
+    };
+    gRoundToFiveCents = false;
+    for (bool round : {false, true}) {
+        gRoundToFiveCents = round;
+        for (const Case &c : cases) {
+            const std::string label = std::string(c.type) + (round ? " rounded" : "");
+            postDocument(c.type, "C1", c.lines);
+            expectBalanced(str(dm->taSales, u"REF_NO"), label);
+        }
+    }
+    gRoundToFiveCents = false;
+
+    // Receipts and the till's debtor journals, either sign.
+    for (double amount : {300.0, -45.5}) {
+        gTransType = "RCT";
+        gTransTitle = "Debtor Deposit (POS)";
+        ASSERT_TRUE(dm->taBanks.locate("CODE", {"B01"}));
+        dm->taSales.append();
+        dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
+        dm->taSales.fieldByName(u"TRANSNET")->setValue(amount);
+        dm->PostDocument(dm->taSales);
+        expectBalanced(str(dm->taSales, u"REF_NO"), "receipt");
+
+        gTransType = "JRN";
+        gTransTitle = "Debtor Journal (POS)";
+        gPosDocument = true;
+        dm->taSales.append();
+        dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
+        dm->taSales.fieldByName(u"TRANSNET")->setValue(amount);
+        gDocGross = gDocNet = amount;
+        dm->PostDocument(dm->taSales);
+        expectBalanced(str(dm->taSales, u"REF_NO"), "journal");
+        gPosDocument = false;
+    }
+}
+
+// At the till a cash sale adds its net to the takings column of its customer: "CASH01" to
+// "CASH04" their own, any other customer (a card company's) Cash5. Nothing else adds to them.
+TEST_F(SalesPostingTest, ATillCashSaleAddsItsNetToItsCustomersTakingsColumn)
+{
+    struct Case
+    {
+        const char *type;
+        const char *custNo;
+        bool tender;
+        int column; // 0: nothing added
+    };
+    const Case cases[] = {
+        {"CSL", "CASH01", true, 1},
+        {"CSL", "CASH02", true, 2},
+        {"CSL", "CASH03", true, 3},
+        {"CSL", "CASH04", true, 4},
+        {"CSL", "VISA01", true, 5},
+        {"INV", "C1", true, 0},
+        {"CSL", "CASH01", false, 0},
+    };
+    gPosDocument = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.custNo);
+        double before[6];
+        for (int n = 1; n <= 5; ++n)
+            before[n] = shiftCash(n);
+        gTenderEntry = c.tender;
+        gTransType = c.type;
+        gDocNet = 232;
+        dm->taSales.append();
+        dm->taSales.fieldByName(u"CUSTNO")->setValue(c.custNo);
+        dm->PostDocument(dm->taSales);
+        for (int n = 1; n <= 5; ++n)
+            EXPECT_NEAR(shiftCash(n) - before[n], n == c.column ? 232 : 0, 1e-9) << n;
+    }
+    EXPECT_EQ(value("Select TRANSNO From RvSales Where TRANSTYPE = 'CSL' And CUSTNO = 'VISA01'")
+                  .toString(),
+        "5");
+}
+
+// A receipt writes its cash-book row and debits the bank's ledger account when the chart has
+// it, else the cash-book account; a receipt whose bank is not on file takes no bank's values.
+TEST_F(SalesPostingTest, AReceiptWritesItsCashBookRowAndDebitsItsBank)
+{
+    struct Case
+    {
+        const char *bank; // nullptr: the bank is not on file
+        const char *account;
+        const char *currency;
+    };
+    const Case cases[] = {
+        {"B01", "1210", "LOC"},
+        {"B02", "1200", "LOC"},
+        {"B03", "1200", "LOC"},
+        {"B04", "1210", "USD"},
+        {nullptr, "1200", "LOC"},
+    };
+    gTransType = "RCT";
+    gTransTitle = "Debtor Receipt";
+    int expectedRows = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bank ? c.bank : "no bank");
+        if (c.bank) {
+            ASSERT_TRUE(dm->taBanks.locate("CODE", {c.bank}));
+        }
+        dm->NoReceiptBank = !c.bank;
+        dm->taSales.append();
+        EXPECT_EQ(dm->taCashbook.state(), db::DataSetState::Insert); // pending with the receipt
+        dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
+        dm->taSales.fieldByName(u"TRANSNET")->setValue(300.0);
+        dm->PostDocument(dm->taSales);
+        dm->NoReceiptBank = false;
+        const QString number = str(dm->taSales, u"TRANSNO");
+        const QString ref = str(dm->taSales, u"REF_NO");
+        EXPECT_EQ(str(dm->taSales, u"TCURRENCY"), c.currency);
+        EXPECT_NEAR(num(dm->taSales, u"TRNSAMOUNT"), 300, 1e-9);
+
+        ++expectedRows;
+        EXPECT_EQ(count("RvCashbook"), expectedRows);
+        db::Table &cb = dm->taCashbook;
+        ASSERT_TRUE(cb.locate("TRANSTYPE;TRANSNO", {"RCT", number}));
+        EXPECT_EQ(str(cb, u"CUSTNO"), "C1");
+        EXPECT_EQ(str(cb, u"BANK"), c.bank ? c.bank : "");
+        EXPECT_NEAR(num(cb, u"TRANSNET"), 300, 1e-9);
+        EXPECT_NEAR(num(cb, u"TRNSAMOUNT"), 300, 1e-9);
+        EXPECT_EQ(str(cb, u"TRANSST"), "PD");
+        EXPECT_EQ(str(cb, u"TCURRENCY"), c.currency);
+        EXPECT_EQ(str(cb, u"REF_NO"), ref);
+        EXPECT_EQ(str(cb, u"COMMENTS"), "Debtor Receipt No : " + number);
+        expectRows(ledger(ref), {{"1100", -300, "CR", "1100"}, {c.account, 300, "DR", "1100"}},
+            "receipt");
+    }
+
+    // A receipt of nothing writes neither a cash-book row nor ledger rows; its cash-book row
+    // stays pending.
+    const int ledgerRows = count("RvGeneral");
+    dm->taSales.append();
+    dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
+    dm->PostDocument(dm->taSales);
+    EXPECT_EQ(count("RvCashbook"), expectedRows);
+    EXPECT_EQ(count("RvGeneral"), ledgerRows);
+    EXPECT_EQ(dm->taCashbook.state(), db::DataSetState::Insert);
+    dm->taCashbook.cancel();
+}
+
+// A debtor journal entered the till way debits debtors and credits sales by its net, whatever
+// its sign; the statement's balance records write nothing.
+TEST_F(SalesPostingTest, ATillDebtorJournalPostsDebtorsAgainstSales)
+{
+    struct Case
+    {
+        double net;
+        const char *module;
+        std::vector<LedgerRow> rows;
+    };
+    const Case cases[] = {
+        {250, "IN", {{"1100", 250, "DR", "1100"}, {"4000", -250, "CR", "1100"}}},
+        {-250, "IN", {{"1100", -250, "CR", "1100"}, {"4000", 250, "DR", "1100"}}},
+        {250, "XX", {}},
+    };
+    gTransType = "JRN";
+    gTransTitle = "Debtor Journal (POS)";
+    gPosDocument = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.net);
+        gModule = c.module;
+        gDocGross = gDocNet = c.net;
+        dm->taSales.append();
+        dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
+        dm->taSales.fieldByName(u"TRANSNET")->setValue(c.net);
+        dm->PostDocument(dm->taSales);
+        EXPECT_NEAR(num(dm->taSales, u"TRANSNET"), c.net, 1e-9);
+        expectRows(ledger(str(dm->taSales, u"REF_NO")), c.rows, c.module);
+    }
+    EXPECT_EQ(count("RvHeader"), 0);
+}
+
+// The booking of one line: a cash sale lowers stock by its quantity whatever the sign, a
+// foreign-currency document's price is taken at its rate, a line without an income account
+// posts to the cash-sales or sales account, a product that is not in the warehouse is reported
+// after the commit while the line and its ledger row stay.
+TEST_F(SalesPostingTest, EachLineIsBookedByTheRulesOfItsDocument)
+{
+    postDocument("CSL", "CASH01", {{"P1", -2, 116, 0, 16}, {"P2", 1, 58, 0, 16}});
+    EXPECT_EQ(stock("P1"), 48);
+    EXPECT_NEAR(stock("P1", "TOT_SALE1"), 232, 1e-9);
+    expectRows(ledger(str(dm->taSales, u"REF_NO")),
+        {{"1100", -232 + 58, "CR", "4100"}, {"2200", 32 - 8, "DR", "4100"},
+            {"4010", 200, "DR", "4100"}, {"4100", -50, "CR", "4100"}},
+        "cash sale");
+
+    // A document in dollars at 80: 10 a unit adds 800 to the sales value.
+    gTransType = "INV";
+    gTransTitle = "Debtors Invoice";
+    gSkipLinePosting = true;
+    dm->taSales.append();
+    dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
+    dm->taSales.fieldByName(u"TCURRENCY")->setValue("USD");
+    dm->taSales.fieldByName(u"TCURR_RATE")->setValue(80.0);
+    addLine({"P2", 2, 10});
+    saveDocument();
+    EXPECT_NEAR(stock("P2", "TOT_SALE1"), 58 + 1600, 1e-9);
+    const std::vector<LedgerRow> dollars = ledger(str(dm->taSales, u"REF_NO"));
+    expectRows(dollars, {{"1100", 20, "DR", "1100"}, {"4000", -20, "CR", "1100"}}, "dollars");
+    EXPECT_EQ(count("RvGeneral", "TCURRENCY = 'USD' And TCURR_AMOUNT = 80"), 2);
+
+    // Nothing in the warehouse: reported once the transaction is over; the line and its income
+    // row are kept and the document balances.
+    dialogs->clear();
+    dialogs->shownInTransaction.clear();
+    postDocument("INV", "C1", {{"GONE", 1, 116, 0, 16}, {"P1", 1, 116, 0, 16}});
+    EXPECT_EQ(dialogs->messages(), QStringList {"Error updating Product Code: GONE"});
+    EXPECT_EQ(dialogs->shownInTransaction, std::vector<bool> {false});
+    EXPECT_EQ(dm->taItems.recordCount(), 2);
+    EXPECT_EQ(stock("P1"), 47);
+    const QString ref = str(dm->taSales, u"REF_NO");
+    EXPECT_EQ(count("RvGeneral", "TRANSNO = :r And ACCOUNTNO = '4000'", {ref}), 1);
+    expectBalanced(ref, "missing product");
+}
+
+// Lines entered with line posting suspended change the totals only.
+TEST_F(SalesPostingTest, LinesEnteredWhileLinePostingIsSuspendedMoveOnlyTheTotals)
+{
+    const QStringList before = snapshot({"Rvitems", "RvLineno"});
+    startDocument("INV", "C1", invoiceLines);
+    EXPECT_NEAR(gDocNet, 507.3, 1e-9);
+    EXPECT_EQ(snapshot({"Rvitems", "RvLineno"}), before);
+    EXPECT_EQ(count("Rvitems", "UPDATED = 1"), 0);
+    dialogs->answerYes(); // a new document with lines: asked before its lines go
+    dm->taSales.cancel();
+}
+
+// Standing decision: a posted document is booked once. Posting its header again keeps its
+// numbers and amounts and books nothing, posting a booked line again books nothing, and
+// cancelling an edit of the header keeps its lines.
+TEST_F(SalesPostingTest, PostingAPostedDocumentAgainBooksNothingTwice)
+{
+    gTenderEntry = true;
+    postDocument("CSL", "CASH01", invoiceLines);
+    const QString number = str(dm->taSales, u"TRANSNO");
+    const QString ref = str(dm->taSales, u"REF_NO");
+    const QStringList booked = snapshot();
+
+    gDocNet = 999; // whatever the totals say now
+    dm->taSales.edit();
+    dm->taSales.fieldByName(u"CUSTNO")->setValue("CASH01");
+    saveDocument();
+    EXPECT_EQ(str(dm->taSales, u"TRANSNO"), number);
+    EXPECT_EQ(str(dm->taSales, u"REF_NO"), ref);
+    EXPECT_NEAR(num(dm->taSales, u"TRANSNET"), 507.3, 1e-9);
+    EXPECT_EQ(snapshot(), booked);
+
+    gSkipLinePosting = false;
+    dm->taItems.first();
+    dm->taItems.edit();
+    dm->taItems.fieldByName(u"COMMENTS")->setValue("again");
+    dm->taItems.post();
+    gSkipLinePosting = true;
+    EXPECT_EQ(stock("P1"), 47);
+    EXPECT_EQ(ledger(ref).size(), 5u);
+
+    dm->taSales.edit();
+    dm->taSales.cancel(); // no question for a posted header
+    EXPECT_EQ(dm->taItems.recordCount(), 2);
+    EXPECT_EQ(count("Rvitems"), 2);
+}
+
+// Cancelling a new document with lines asks first: No keeps everything, Yes deletes its lines
+// and the numbers captured for its current line.
+TEST_F(SalesPostingTest, CancellingANewDocumentWithLinesAsksAndDeletesThem)
+{
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        if (!yes)
+            startDocument("INV", "C1", invoiceLines);
+        dialogs->answerConfirm(yes);
+        if (yes) {
+            dm->taSales.cancel();
+            EXPECT_EQ(dm->taSales.state(), db::DataSetState::Browse);
+            EXPECT_EQ(count("Rvitems"), 0);
+            EXPECT_EQ(count("RvSerialno", "Prod_Code = 'SER'"), 0);
+            EXPECT_EQ(count("RvSerialno", "Prod_Code = 'P2'"), 1);
+            EXPECT_EQ(count("RvBatch", "Status = 'A'"), 6);
+        } else {
+            EXPECT_THROW(dm->taSales.cancel(), SilentAbort);
+            EXPECT_EQ(dm->taSales.state(), db::DataSetState::Insert);
+            EXPECT_EQ(count("Rvitems"), 2);
+            EXPECT_EQ(count("RvSerialno"), 4);
+        }
+        EXPECT_EQ(dialogs->shown().back().text,
+            "Cancel Transaction being inserted and delete all line items?");
+    }
+    EXPECT_FALSE(gTotalsFrozen);
+    // Without lines nothing is asked.
+    gTransType = "INV";
+    dm->taSales.append();
+    dm->taSales.cancel();
+}
+
+TEST_F(SalesPostingTest, DeletingADocumentAsksAndTakesItsDeliveryHeaderAndLines)
+{
+    postDocument("INV", "C1", invoiceLines);
+    dialogs->answerNo();
+    EXPECT_THROW(dm->taSales.remove(), SilentAbort);
+    EXPECT_EQ(count("RvSales"), 1);
+    EXPECT_EQ(count("Rvitems"), 2);
+    dialogs->answerYes();
+    dm->taSales.remove();
+    EXPECT_EQ(count("RvSales"), 0);
+    EXPECT_EQ(count("RvHeader"), 0);
+    EXPECT_EQ(count("Rvitems"), 0);
+    EXPECT_EQ(dialogs->shown().back().text, "Delete Transaction and item lines?");
+}
+
+// A document whose posting fails part way is rolled back whole: no row, no number, no stock;
+// the header is back in insert with what was typed, and saving it again posts it.
+TEST_F(SalesPostingTest, APostingThatFailsLeavesNothingAndKeepsTheTypedDocument)
+{
+    startDocument("INV", "C1", {{"GONE", 1, 116, 0, 16}, {"P1", 3, 116, 0, 16}});
+    const qint64 lineNo = dm->taSales.fieldByName(u"LINENO")->asInteger();
+    const QStringList before = snapshot({"RvLineno"});
+    dm->taHeader.beforePost = [](db::DataSet &) { throw db::Error("RvHeader", "injected"); };
+    gSkipLinePosting = false;
+    EXPECT_THROW(dm->PostDocument(dm->taSales), db::Error);
+    EXPECT_FALSE(dm->dbRivex.inTransaction());
+    EXPECT_EQ(snapshot({"RvLineno"}), before);
+    EXPECT_FALSE(gSkipLinePosting);
+    EXPECT_TRUE(dialogs->messages().isEmpty()); // the stock message went with the rollback
+    EXPECT_EQ(dm->taSales.state(), db::DataSetState::Insert);
+    EXPECT_EQ(dm->taSales.fieldByName(u"LINENO")->asInteger(), lineNo);
+    EXPECT_EQ(str(dm->taSales, u"CUSTNO"), "C1");
+    EXPECT_EQ(dm->taItems.recordCount(), 2);
+
+    dm->taHeader.beforePost = nullptr;
+    dm->PostDocument(dm->taSales);
+    EXPECT_EQ(str(dm->taSales, u"TRANSNO"), "1");
+    EXPECT_EQ(stock("P1"), 47);
+    EXPECT_EQ(dialogs->messages(), QStringList {"Error updating Product Code: GONE"});
+}
+
+// A sales order picked into the document is sold with it and leaves the list of open orders.
+TEST_F(SalesPostingTest, ThePickedSalesOrderIsMarkedSold)
+{
+    for (const char *order : {"77", "78"})
+        add(dm->taLocal, {{"TRANSTYPE", "SOP"}, {"TRANSNO", order}, {"PRINT_FLAG", false}});
+    gSelectedOrderNo = "77";
+    postDocument("INV", "C1", {{"P1", 1, 116}});
+    EXPECT_TRUE(gSelectedOrderNo.isEmpty());
+    EXPECT_EQ(count("RvLocal", "PRINT_FLAG = 1"), 1);
+    EXPECT_EQ(value("Select TRANSNO From RvLocal Where PRINT_FLAG = 1").toString(), "77");
+}
+
+} // namespace

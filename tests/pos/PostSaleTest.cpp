@@ -1,0 +1,787 @@
+#include "pos/PostSale.h"
+
+#include "data/Data.h"
+#include "data/Querys.h"
+#include "data/Schema.h"
+#include "data/VarGlobal.h"
+#include "platform/db/DbFixture.h"
+#include "platform/db/Error.h"
+#include "platform/db/Filter.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "pos/ItemEntry.h"
+#include "pos/pnKeyPad.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QProcess>
+
+namespace {
+
+// Scripted dialogs that also note, for every message, whether a transaction held the database
+// while it was shown.
+class RecordingDialogs : public ui::ScriptedDialogs
+{
+public:
+    std::vector<bool> shownInTransaction;
+    void showMessage(const QString &text) override
+    {
+        shownInTransaction.push_back(dmRivex && dmRivex->dbRivex.inTransaction());
+        ScriptedDialogs::showMessage(text);
+    }
+};
+
+struct OpenLine
+{
+    QString code;
+    double quantity;
+    double price; // including VAT
+    double vat = 0;
+    double disc = 0;
+    double serialFrom = 0;
+    double serialTo = 0;
+    double rediscount = 0; // a discount given after the line was entered
+};
+
+struct Tender
+{
+    qint16 payType;
+    QString account;
+    double amount;
+    QString status;
+};
+
+// The settings, control accounts and document variables a till has while a sale is open.
+void setTillGlobals(const QString &till, const QString &cashier)
+{
+    gTillNo = till;
+    gCashierCode = cashier;
+    gShiftNo = 5;
+    gWarehouse = "0001";
+    gVsp = "A";
+    gModule = "IN";
+    gCurrencyCode = "LOC";
+    gPosDocument = true;
+    gSkipLinePosting = true;
+    gTransType = "CSL";
+    gTransTitle = "Cash Sale (POS)";
+    gNumberSeries = "N";
+    gSalesPerson = "0000";
+    gAccDebtors = "1100";
+    gAccCashbook = "1200";
+    gAccVat = "2200";
+    gAccLevy = "2300";
+    gAccSales = "4000";
+    gAccCashSales = "4100";
+}
+
+void add(db::Table &t, const QVariantMap &values)
+{
+    t.append();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        t.fieldByName(it.key())->setValue(it.value());
+    t.post();
+}
+
+// One line of the open sale with the amounts the till stores on it.
+void addOpenLine(const OpenLine &l)
+{
+    db::Table &t = dmQuery->taTemp;
+    t.append();
+    t.fieldByName(u"Prod_code")->setValue(l.code);
+    t.fieldByName(u"Quantity")->setValue(l.quantity);
+    t.fieldByName(u"Unit_price")->setValue(l.price);
+    t.fieldByName(u"Vat")->setValue(l.vat);
+    t.fieldByName(u"Disc")->setValue(l.disc);
+    t.fieldByName(u"Cost_Price")->setValue(50.0);
+    if (l.serialFrom != 0) {
+        t.fieldByName(u"Serialno")->setValue(l.serialFrom);
+        t.fieldByName(u"Toserialno")->setValue(l.serialTo);
+    }
+    pos::StoredAmounts amounts
+        = pos::storedAmounts(l.quantity, l.price, l.vat, l.disc, 0, gRoundToFiveCents);
+    if (l.rediscount != 0) {
+        amounts = pos::rediscounted(amounts, l.vat, l.rediscount);
+        t.fieldByName(u"Disc")->setValue(l.rediscount);
+    }
+    pos::putAmounts(t, amounts);
+    t.post();
+}
+
+void setTender(const Tender &t, const QString &ref = {})
+{
+    gTenderEntry = true;
+    gTransType = t.payType == 5 ? "INV" : "CSL";
+    gTransTitle = t.payType == 5 ? "Invoice (POS)" : "Cash Sale (POS)";
+    gTenderAccount = t.account;
+    gTenderAmount = t.amount;
+    gTenderStatus = t.status;
+    gTenderPayType = t.payType;
+    gTenderRef = ref;
+}
+
+// A data directory and a station working directory with both data modules open, as at the
+// till: a station of till "02" and cash-sale category 1 whose receipts go to bank "B01", a
+// shift row, the control accounts, products in warehouse "0001" (P1 with its own income
+// account, the serialised SER with units 1001 to 1005 captured 1001 to 1002 for the sale), two
+// card companies and the tender keypad.
+class PostSaleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        dataDir = tmp.path() + "/data";
+        QDir().mkpath(dataDir);
+        QDir().mkpath(tmp.path() + "/station");
+        test::writeClientConfig(tmp.path(), dataDir);
+        oldDir = QDir::currentPath();
+        QDir::setCurrent(tmp.path() + "/station");
+        auto scripted = std::make_unique<RecordingDialogs>();
+        dialogs = scripted.get();
+        previousDialogs = ui::Application::instance()->setDialogs(std::move(scripted));
+        setTillGlobals("02", "JO");
+        openModules();
+        add(dmRivex->taLastno, {{"TILLNO", "02"}, {"CSLCAT", 1}, {"GST", "B01"}});
+        add(dmRivex->taCurrency, {{"CODE", "LOC"}, {"CUR_RATE", 1.0}});
+        for (const char *account : {"1100", "1200", "1210", "2200", "4000", "4010", "4100"})
+            add(dmRivex->taAccCharts, {{"ACCOUNTNO", account}});
+        add(dmRivex->taBanks, {{"CODE", "B01"}, {"NACC", "1210"}, {"TCURRENCY", "LOC"}});
+        add(dmRivex->taCCards,
+            {{"CODE", "VI"}, {"DESCRIPTION", "Visa Card"}, {"CUSTNO", "VISA01"}});
+        add(dmRivex->taCCards, {{"CODE", "MC"}, {"DESCRIPTION", "Master Card"}});
+        addProduct("P1", 50, "4010");
+        addProduct("P2", 50, "");
+        addProduct("SER", 5, "", true);
+        for (int n = 1001; n <= 1005; ++n)
+            add(dmRivex->taBatch,
+                {{"Transtype", "GRN"}, {"Serialno", n}, {"WHOUSE", "0001"}, {"Status", "A"},
+                    {"Prod_Code", "SER"}});
+        for (int n = 1001; n <= 1002; ++n)
+            add(dmRivex->taSerialno,
+                {{"Transtype", "CSL"}, {"Serialno", n}, {"WHOUSE", "0001"}, {"Prod_Code", "SER"},
+                    {"TILLNO", "02"}});
+        add(dmRivex->taShifts, {{"Shiftno", 5}, {"Cashier", "JO"}, {"Till", "02"}});
+        fmpnKeyPad = new TfmpnKeyPad;
+        fmpnKeyPad->cbCards->addItem("Visa Card", "VI");
+        fmpnKeyPad->cbCards->addItem("Master Card", "MC");
+    }
+    void TearDown() override
+    {
+        delete fmpnKeyPad;
+        fmpnKeyPad = nullptr;
+        closeModules();
+        QDir::setCurrent(oldDir);
+        EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join('\n').toStdString();
+        EXPECT_EQ(dialogs->pendingAnswers(), 0) << "scripted answers left unused";
+        ui::Application::instance()->setDialogs(std::move(previousDialogs));
+        gTenderEntry = gPosDocument = gSkipLinePosting = false;
+        gSelectedOrderNo.clear();
+    }
+
+    static void openModules()
+    {
+        dmRivex = new TdmRivex;
+        dmRivex->DataModuleCreate();
+        dmQuery = new TdmQuery(*dmRivex);
+        dmQuery->DataModuleCreate();
+        dmQuery->taTemp.open();
+    }
+    static void closeModules()
+    {
+        delete dmQuery;
+        dmQuery = nullptr;
+        delete dmRivex;
+        dmRivex = nullptr;
+    }
+
+    static void addProduct(
+        const QString &code, double onHand, const QString &account, bool serial = false)
+    {
+        add(dmRivex->taStocks,
+            {{"PROD_CODE", code}, {"PROD_NAME", code}, {"ON_HAND", onHand}, {"AVG_COST", 60.0},
+                {"LAST_COST", 70.0}, {"CURR_COST", 70.0}, {"SL_NLCAT", account},
+                {"Serialised", serial}});
+    }
+
+    // The sale most tests take: three lines, one of them serialised.
+    void enterSale()
+    {
+        addOpenLine({"P1", 2, 116, 16});
+        addOpenLine({"P2", 1, 58, 16, 10});
+        addOpenLine({"SER", 2, 232, 16, 0, 1001, 1002});
+    }
+
+    static QString str(const db::DataSet &ds, const char16_t *field)
+    {
+        return ds.fieldByName(field)->asString();
+    }
+    static double num(const db::DataSet &ds, const char16_t *field)
+    {
+        return ds.fieldByName(field)->asFloat();
+    }
+    static QVariant value(const QString &sql, const QVariantList &values = {})
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql(sql);
+        const QStringList names = q.paramNames();
+        for (int i = 0; i < names.size(); ++i)
+            q.setParam(names[i], values[i]);
+        q.open();
+        return q.isEmpty() ? QVariant() : q.fields().front()->value();
+    }
+    static int count(
+        const QString &table, const QString &where = "1 = 1", const QVariantList &values = {})
+    {
+        return value(QString("Select Count(*) From %1 Where %2").arg(table, where), values)
+            .toInt();
+    }
+    static double stock(const QString &code)
+    {
+        return value(
+            "Select ON_HAND From RvStocks Where PROD_CODE = :p And WHOUSE = '0001'", {code})
+            .toDouble();
+    }
+    static double shiftCash(int column, const QString &cashier = "JO")
+    {
+        return value(
+            QString("Select Cash%1 From RvShifts Where Shiftno = 5 And Cashier = :c").arg(column),
+            {cashier})
+            .toDouble();
+    }
+    // The sum of a document's ledger rows (debits positive, credits negative) and their count;
+    // every row's side follows its sign.
+    static std::pair<double, int> ledgerBalance(const QString &ref)
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql("Select TRNSAMOUNT, TRANSTYPE From RvGeneral Where TRANSNO = :mref");
+        q.setParam("mref", ref);
+        q.open();
+        double sum = 0;
+        int rows = 0;
+        for (q.first(); !q.eof(); q.next(), ++rows) {
+            const double amount = num(q, u"TRNSAMOUNT");
+            sum += amount;
+            EXPECT_TRUE(
+                std::fabs(amount) < 0.005 || str(q, u"TRANSTYPE") == (amount > 0 ? "DR" : "CR"))
+                << amount;
+        }
+        return {sum, rows};
+    }
+    // Every row of every shared table and of the open sale, as text.
+    static QStringList snapshot()
+    {
+        QStringList out;
+        const auto dump = [&out](db::Connection &c, const QString &table) {
+            db::Query q(&c);
+            q.setSql("Select * From " + table);
+            q.open();
+            for (q.first(); !q.eof(); q.next()) {
+                QStringList cells;
+                for (db::Field *f : q.fields())
+                    cells << f->asString();
+                out << table + ": " + cells.join('|');
+            }
+        };
+        for (const db::TableDef &t : data::sharedTables())
+            dump(dmRivex->dbRivex, t.name);
+        dump(dmQuery->AdTemp, "RVTITEMS");
+        out.sort();
+        return out;
+    }
+
+    QTemporaryDir tmp;
+    QString dataDir, oldDir;
+    RecordingDialogs *dialogs = nullptr;
+    std::unique_ptr<ui::Dialogs> previousDialogs;
+};
+
+TEST_F(PostSaleTest, ACashSaleOfSeveralLinesIsPostedWhole)
+{
+    enterSale();
+    const double net = gDocNet;
+    const double vat = gDocVat;
+    ASSERT_NEAR(net, 232 + 52.2 + 464, 1e-9);
+    setTender({1, "CASH01", 1000, "PD"});
+    ASSERT_TRUE(PostPosSale());
+
+    // The sales table stands on the sale's own header, so the change shown is the sale's.
+    EXPECT_EQ(str(dmRivex->taSales, u"TRANSTYPE"), "CSL");
+    EXPECT_EQ(str(dmRivex->taSales, u"TRANSNO"), "1");
+    EXPECT_NEAR(num(dmRivex->taSales, u"AMOUNTPAID") - num(dmRivex->taSales, u"TRANSNET"),
+        1000 - net, 1e-9);
+
+    // The sale's header, numbered from the station's cash-sale series.
+    EXPECT_EQ(gLastTransNo, "1");
+    EXPECT_NEAR(gLastTransNet, net, 1e-9);
+    EXPECT_EQ(gLastCustNo, "CASH01");
+    db::Table &sales = dmRivex->taSales;
+    ASSERT_TRUE(sales.locate("TRANSTYPE;TRANSNO", {"CSL", "1"}));
+    EXPECT_EQ(str(sales, u"CUSTNO"), "CASH01");
+    EXPECT_NEAR(num(sales, u"AMOUNTPAID"), 1000, 1e-9);
+    EXPECT_NEAR(num(sales, u"TRANSNET"), net, 1e-9);
+    EXPECT_NEAR(num(sales, u"TRANSVAT"), vat, 1e-9);
+    EXPECT_EQ(str(sales, u"TRANSST"), "PD");
+    EXPECT_EQ(sales.fieldByName(u"PAYTYPE")->asInteger(), 1);
+    EXPECT_EQ(sales.fieldByName(u"SHIFTNO")->asInteger(), 5);
+    EXPECT_EQ(str(sales, u"Tillno"), "02");
+    EXPECT_EQ(str(sales, u"CASHIER"), "JO");
+    EXPECT_EQ(str(sales, u"CHEQUENO"), "");
+    const QString saleRef = str(sales, u"REF_NO");
+
+    // Its lines, with the amounts the till stored.
+    db::Table &lines = dmRivex->taItems;
+    ASSERT_EQ(lines.recordCount(), 3);
+    double stored = 0;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        EXPECT_EQ(str(lines, u"INV_NO"), "1");
+        EXPECT_EQ(str(lines, u"COMMENTS"), "Cash Sale (POS) No : 1");
+        EXPECT_EQ(str(lines, u"CUSTNO"), "CASH01");
+        EXPECT_EQ(str(lines, u"TRANSTYPE"), "CSL");
+        stored += num(lines, u"AMOUNTINCL");
+    }
+    EXPECT_NEAR(stored, net, 1e-9);
+
+    // Stock, serial units, takings, the delivery header.
+    EXPECT_EQ(stock("P1"), 48);
+    EXPECT_EQ(stock("P2"), 49);
+    EXPECT_EQ(stock("SER"), 3);
+    EXPECT_EQ(count("RvSerialno"), 0);
+    EXPECT_EQ(count("RvBatch", "Status = 'S' And Transtype = 'CSL' And Serialno <= 1002"), 2);
+    EXPECT_NEAR(shiftCash(1), net, 1e-9);
+    EXPECT_EQ(count("RvHeader", "INV_NO = '1' And TRANSTYPE = 'CSL'"), 1);
+
+    // The ledger: debtors against VAT and each line's stored income.
+    const auto [sum, rows] = ledgerBalance(saleRef);
+    EXPECT_LT(std::fabs(sum), 0.005);
+    EXPECT_EQ(rows, 5);
+    EXPECT_NEAR(value("Select TRNSAMOUNT From RvGeneral Where TRANSNO = :r And ACCOUNTNO = '4010'",
+                    {saleRef})
+                    .toDouble(),
+        -200, 1e-9);
+    EXPECT_NEAR(value("Select Sum(TRNSAMOUNT) From RvGeneral Where TRANSNO = :r And "
+                      "ACCOUNTNO = '4100'",
+                    {saleRef})
+                    .toDouble(),
+        -(45 + 400), 1e-9);
+
+    // The automatic receipt pays the sale's net, not the amount tendered, into the bank.
+    ASSERT_EQ(count("RvSales", "TRANSTYPE = 'RCT'"), 1);
+    ASSERT_TRUE(sales.locate("TRANSTYPE;DNOTENO", {"RCT", "1"}));
+    for (const char16_t *f : {u"TRNSAMOUNT", u"TRANSNET", u"AMOUNTPAID"})
+        EXPECT_NEAR(num(sales, f), net, 1e-9);
+    EXPECT_EQ(str(sales, u"CUSTNO"), "CASH01");
+    EXPECT_EQ(str(sales, u"TRANSST"), "PD");
+    const QString receiptRef = str(sales, u"REF_NO");
+    EXPECT_NE(receiptRef, saleRef);
+    EXPECT_EQ(
+        count("RvCashbook", "TRANSTYPE = 'RCT' And BANK = 'B01' And TRANSNET = :n", {net}), 1);
+    const auto [receiptSum, receiptRows] = ledgerBalance(receiptRef);
+    EXPECT_LT(std::fabs(receiptSum), 0.005);
+    EXPECT_EQ(receiptRows, 2);
+    EXPECT_EQ(count("RvGeneral", "TRANSNO = :r And ACCOUNTNO = '1210'", {receiptRef}), 1);
+
+    // Afterwards the open sale is empty and the till's variables are ready for the next sale.
+    EXPECT_TRUE(dmQuery->taTemp.isEmpty());
+    EXPECT_EQ(gTransType, "CSL");
+    EXPECT_EQ(gTransTitle, "POS Auto Receipt ");
+    EXPECT_EQ(gSalesPerson, "0000");
+    EXPECT_FALSE(dmRivex->dbRivex.inTransaction());
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+}
+
+// Each tender writes its own rows: where the sale is booked, what the header carries of the
+// keypad, the pay details of a cheque or card, the receipt of a sale paid at once, and the
+// takings column of its customer.
+TEST_F(PostSaleTest, EachPayTypeWritesItsOwnRows)
+{
+    struct Case
+    {
+        Tender tender;
+        int card; // index in the card list; -1 none
+        const char *type;
+        const char *custNo;
+        const char *chequeNo;
+        const char *cardCompany;
+        const char *payDetailsCard; // nullptr: no pay details row
+        bool receipt;
+        int takingsColumn; // 0: none
+    };
+    const Case cases[] = {
+        {{1, "CASH01", 800, "PD"}, -1, "CSL", "CASH01", "", "", nullptr, true, 1},
+        {{2, "CASH02", 0, "PD"}, -1, "CSL", "CASH02", "CHQ123", "", "", true, 2},
+        {{3, "VISA01", 0, "PD"}, 0, "CSL", "VISA01", "", "Visa Card", "VI", false, 5},
+        {{3, "CASH03", 0, "PD"}, 1, "CSL", "CASH03", "", "Master Card", "MC", false, 3},
+        {{4, "CASH04", 0, "PD"}, -1, "CSL", "CASH04", "CHQ123", "", nullptr, true, 4},
+        {{5, "C1", 0, "NP"}, -1, "INV", "C1", "", "", nullptr, false, 0},
+    };
+    int receipts = 0;
+    int payDetails = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tender.payType);
+        addOpenLine({"P1", 1, 116, 16});
+        double before[6];
+        for (int n = 1; n <= 5; ++n)
+            before[n] = shiftCash(n);
+        Tender tender = c.tender;
+        if (tender.amount == 0 && tender.status == "PD")
+            tender.amount = gDocNet;
+        setTender(tender, "CHQ123");
+        fmpnKeyPad->txtQuantity->setText("CHQ123");
+        fmpnKeyPad->txtDrawer->setText("Drawer A");
+        fmpnKeyPad->txtBatch->setText("B7");
+        fmpnKeyPad->txtRegno->setText("R9");
+        fmpnKeyPad->cbCards->setCurrentIndex(c.card);
+        ASSERT_TRUE(PostPosSale());
+
+        db::Table &sales = dmRivex->taSales;
+        EXPECT_EQ(str(sales, u"TRANSTYPE"), c.type);
+        EXPECT_EQ(str(sales, u"TRANSNO"), gLastTransNo);
+        EXPECT_EQ(str(sales, u"CUSTNO"), c.custNo);
+        EXPECT_EQ(str(sales, u"TRANSST"), c.tender.status);
+        EXPECT_NEAR(num(sales, u"AMOUNTPAID"), tender.amount, 1e-9);
+        EXPECT_EQ(sales.fieldByName(u"PAYTYPE")->asInteger(), c.tender.payType);
+        EXPECT_EQ(str(sales, u"CHEQUENO"), c.chequeNo);
+        EXPECT_EQ(str(sales, u"CARDCOMPANY"), c.cardCompany);
+        EXPECT_EQ(str(sales, u"CARDNO"), c.tender.payType == 3 ? "CHQ123" : "");
+        EXPECT_EQ(str(sales, u"DRAWER"), c.tender.payType == 3 ? "Drawer A" : "");
+        EXPECT_EQ(str(sales, u"BATCHNO"), c.tender.payType == 3 ? "B7" : "");
+
+        receipts += c.receipt;
+        EXPECT_EQ(count("RvSales", "TRANSTYPE = 'RCT'"), receipts);
+        EXPECT_EQ(count("RvSales", "TRANSTYPE = 'RCT' And DNOTENO = :n And PAYTYPE = :p",
+                      {gLastTransNo, int(c.tender.payType)}),
+            c.receipt ? 1 : 0);
+        if (c.payDetailsCard) {
+            ++payDetails;
+            db::Table &details = dmRivex->taPayDetails;
+            ASSERT_TRUE(details.locate("TRANSNO", {gLastTransNo}));
+            EXPECT_EQ(str(details, u"CARD"), c.payDetailsCard);
+            EXPECT_EQ(str(details, u"DRAWER"), "Drawer A");
+            EXPECT_EQ(str(details, u"BATCHNO"), "B7");
+            EXPECT_EQ(str(details, u"REGNO"), "R9");
+        }
+        EXPECT_EQ(count("RvPayDetails"), payDetails);
+        for (int n = 1; n <= 5; ++n)
+            EXPECT_NEAR(shiftCash(n) - before[n], n == c.takingsColumn ? gLastTransNet : 0, 1e-9)
+                << "Cash" << n;
+        const auto [sum, rows] = ledgerBalance(str(sales, u"REF_NO"));
+        EXPECT_LT(std::fabs(sum), 0.005);
+        EXPECT_EQ(rows, 3);
+        EXPECT_EQ(gTransType, c.type); // the account tender resets it itself after printing
+        gSkipLinePosting = true;
+        gTenderEntry = false;
+    }
+    // The account sale was numbered as an invoice, unpaid.
+    EXPECT_EQ(count("RvSales", "TRANSTYPE = 'INV' And TRANSNO = '1' And AMOUNTPAID = 0"), 1);
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+}
+
+// A filter a back-office window left on the sales table does not hide the new sale from its
+// lines, its receipt or the change shown afterwards.
+TEST_F(PostSaleTest, AFilterLeftOnTheSalesTableDoesNotLeadTheSaleAstray)
+{
+    add(dmRivex->taSales, {{"TRANSTYPE", "INV"}, {"CUSTNO", "C1"}});
+    dmRivex->taSales.setFilter(db::Filter::eq("TRANSTYPE", "INV"));
+    dmRivex->taSales.setFiltered(true);
+    addOpenLine({"P1", 2, 116, 16});
+    setTender({1, "CASH01", 300, "PD"});
+    ASSERT_TRUE(PostPosSale());
+    EXPECT_EQ(str(dmRivex->taSales, u"TRANSTYPE"), "CSL");
+    EXPECT_EQ(str(dmRivex->taSales, u"TRANSNO"), gLastTransNo);
+    EXPECT_NEAR(num(dmRivex->taSales, u"AMOUNTPAID"), 300, 1e-9);
+    const QVariant lineNo = dmRivex->taSales.fieldByName(u"LINENO")->value();
+    EXPECT_EQ(count("Rvitems", "TRANSTYPE = 'CSL' And LINENO = :l And INV_NO = :n",
+                  {lineNo, gLastTransNo}),
+        1);
+    EXPECT_EQ(count("RvSales", "TRANSTYPE = 'RCT' And DNOTENO = :n", {gLastTransNo}), 1);
+}
+
+// A product the stock table lacks is reported once the sale is committed; the sale goes on
+// with all its lines and still balances.
+TEST_F(PostSaleTest, AMissingStockRowIsReportedAndTheSaleGoesOn)
+{
+    addOpenLine({"GONE", 1, 58, 16});
+    addOpenLine({"P1", 3, 116, 16});
+    setTender({1, "CASH01", 500, "PD"});
+    ASSERT_TRUE(PostPosSale());
+    EXPECT_EQ(dialogs->messages(), QStringList {"Error updating Product Code: GONE"});
+    EXPECT_EQ(dialogs->shownInTransaction, std::vector<bool> {false});
+    EXPECT_EQ(count("Rvitems", "TRANSTYPE = 'CSL'"), 2);
+    EXPECT_EQ(stock("P1"), 47);
+    const QString ref
+        = value("Select REF_NO From RvSales Where TRANSTYPE = 'CSL' And TRANSNO = '1'").toString();
+    const auto [sum, rows] = ledgerBalance(ref);
+    EXPECT_LT(std::fabs(sum), 0.005);
+    EXPECT_EQ(rows, 4);
+    EXPECT_TRUE(dmQuery->taTemp.isEmpty());
+}
+
+// The till's lines carry the amounts it stored, which may differ by a rounding from what the
+// line rule computes (a discount given afterwards is always rounded to 0.05): each income row
+// is the line's stored value, so the sale's ledger rows balance all the same.
+TEST_F(PostSaleTest, TheSaleBalancesWithTheAmountsTheTillStored)
+{
+    int differing = 0;
+    for (bool round : {false, true}) {
+        SCOPED_TRACE(round);
+        gRoundToFiveCents = round;
+        addOpenLine({"P1", 3, 9.99, 16, 0, 0, 0, 7.5});
+        addOpenLine({"P2", 7, 0.33, 16, 12.5});
+        addOpenLine({"P1", 1, 1234.57, 0, 0, 0, 0, 3});
+        addOpenLine({"P2", 2.5, 10.03, 16, 0, 0, 0, 33});
+        addOpenLine({"P2", -1, 10.03, 16});
+        const double net = gDocNet;
+        setTender({1, "CASH01", net, "PD"});
+        ASSERT_TRUE(PostPosSale());
+        ASSERT_TRUE(dmRivex->taSales.locate("TRANSTYPE;TRANSNO", {"CSL", gLastTransNo}));
+        EXPECT_NEAR(num(dmRivex->taSales, u"TRANSNET"), net, 1e-9);
+        db::Table &lines = dmRivex->taItems;
+        for (lines.first(); !lines.eof(); lines.next()) {
+            const double stored = num(lines, u"AMOUNTEXCL") - num(lines, u"AMOUNTDISC");
+            const double computed = num(lines, u"GrossValue") - num(lines, u"DiscValue");
+            differing += std::fabs(stored - computed) >= 0.005;
+        }
+        const auto [sum, rows] = ledgerBalance(str(dmRivex->taSales, u"REF_NO"));
+        EXPECT_LT(std::fabs(sum), 0.005);
+        EXPECT_EQ(rows, 7);
+        gSkipLinePosting = true;
+    }
+    gRoundToFiveCents = false;
+    EXPECT_GT(differing, 0) << "no line's stored amounts differ from its computed values";
+}
+
+// Whatever fails inside the transaction, nothing of the sale stays: every shared table,
+// counters included, and the open sale are as they were; the till's variables too; the reason
+// is shown after the rollback. The same sale then posts.
+TEST_F(PostSaleTest, AFailureAnywhereLeavesEveryTableAndTheOpenSaleAsTheyWere)
+{
+    add(dmRivex->taLocal, {{"TRANSTYPE", "SOP"}, {"TRANSNO", "77"}, {"PRINT_FLAG", false}});
+    enterSale();
+    gSelectedOrderNo = "77";
+    gCustomerName = "walk-in customer";
+    const double net = gDocNet;
+    const QStringList before = snapshot();
+
+    const auto fail = [](db::DataSet &) { throw db::Error("injected failure"); };
+    int ledgerRows = 0;
+    struct Case
+    {
+        const char *where;
+        std::function<void()> inject;
+        std::function<void()> undo;
+    };
+    const std::vector<Case> cases = {
+        {"numbering",
+            [] {
+                dmRivex->taLastno.edit();
+                dmRivex->taLastno.fieldByName(u"CSLCAT")->setValue(11);
+                dmRivex->taLastno.post();
+            },
+            [] {
+                dmRivex->taLastno.edit();
+                dmRivex->taLastno.fieldByName(u"CSLCAT")->setValue(1);
+                dmRivex->taLastno.post();
+            }},
+        {"shift takings", [&] { dmRivex->taShifts.beforePost = fail; },
+            [] { dmRivex->taShifts.beforePost = nullptr; }},
+        {"delivery header", [&] { dmRivex->taHeader.beforePost = fail; },
+            [] { dmRivex->taHeader.beforePost = nullptr; }},
+        {"the third line's ledger row",
+            [&] {
+                ledgerRows = 0;
+                dmRivex->taGeneral.beforePost = [&](db::DataSet &) {
+                    if (++ledgerRows == 5) // the header's two, then one per line
+                        throw db::Error("injected failure");
+                };
+            },
+            [] { dmRivex->taGeneral.beforePost = nullptr; }},
+        {"pay details", [&] { dmRivex->taPayDetails.beforePost = fail; },
+            [] { dmRivex->taPayDetails.beforePost = nullptr; }},
+        {"receipt's cash-book row", [&] { dmRivex->taCashbook.beforePost = fail; },
+            [] { dmRivex->taCashbook.beforePost = nullptr; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        c.inject();
+        dialogs->clear();
+        dialogs->shownInTransaction.clear();
+        setTender({2, "CASH02", net, "PD"}, "CHQ1");
+        const QString title = gTransTitle;
+        EXPECT_FALSE(PostPosSale());
+        c.undo();
+        EXPECT_FALSE(dmRivex->dbRivex.inTransaction());
+        EXPECT_EQ(snapshot(), before);
+        ASSERT_EQ(dialogs->messages().size(), 1);
+        EXPECT_TRUE(dialogs->lastMessage().contains(
+            c.where == std::string("numbering") ? "Field not found" : "injected failure"))
+            << dialogs->lastMessage().toStdString();
+        EXPECT_EQ(dialogs->shownInTransaction, std::vector<bool> {false});
+        EXPECT_EQ(dmQuery->taTemp.recordCount(), 3);
+        EXPECT_NEAR(gDocNet, net, 1e-9);
+        EXPECT_EQ(gTransType, "CSL");
+        EXPECT_EQ(gTransTitle, title);
+        EXPECT_TRUE(gSkipLinePosting);
+        EXPECT_EQ(gSelectedOrderNo, "77");
+        EXPECT_EQ(gCustomerName, "walk-in customer");
+        EXPECT_EQ(dmRivex->taSales.state(), db::DataSetState::Browse);
+        EXPECT_EQ(dmRivex->taItems.state(), db::DataSetState::Browse);
+    }
+
+    // A serial number that is no whole number fails the sale part way through its lines.
+    dmQuery->taTemp.last();
+    dmQuery->taTemp.edit();
+    dmQuery->taTemp.fieldByName(u"Serialno")->setValue(1001.5);
+    dmQuery->taTemp.post();
+    const QStringList withBadSerial = snapshot();
+    dialogs->clear();
+    EXPECT_FALSE(PostPosSale());
+    EXPECT_EQ(snapshot(), withBadSerial);
+    EXPECT_EQ(dialogs->messages(), QStringList {"'1001.5' is not a valid integer value"});
+    dmQuery->taTemp.edit();
+    dmQuery->taTemp.fieldByName(u"Serialno")->setValue(1001);
+    dmQuery->taTemp.post();
+
+    // Nothing was consumed: the sale takes the first numbers, and the picked order is sold.
+    dialogs->clear();
+    ASSERT_TRUE(PostPosSale());
+    EXPECT_EQ(gLastTransNo, "1");
+    EXPECT_EQ(
+        value("Select Count(*) From RvSales Where TRANSTYPE = 'RCT' And TRANSNO = '1'").toInt(),
+        1);
+    EXPECT_EQ(value("Select PRINT_FLAG From RvLocal Where TRANSNO = '77'").toInt(), 1);
+    EXPECT_TRUE(gSelectedOrderNo.isEmpty());
+    EXPECT_EQ(
+        value("Select DELIVERTO From RvHeader Where INV_NO = '1'").toString(), "Walk-in Customer");
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+}
+
+// Standing decision: posting a posted sale's header again books nothing a second time, and
+// cancelling an edit of it keeps its lines.
+TEST_F(PostSaleTest, PostingThePostedSaleAgainBooksNothingTwice)
+{
+    enterSale();
+    setTender({1, "CASH01", 1000, "PD"});
+    ASSERT_TRUE(PostPosSale());
+    const QStringList posted = snapshot();
+    db::Table &sales = dmRivex->taSales;
+    ASSERT_EQ(str(sales, u"TRANSTYPE"), "CSL");
+    gSkipLinePosting = false;
+    sales.edit();
+    sales.fieldByName(u"AMOUNTPAID")->setValue(1000.0);
+    sales.post();
+    for (dmRivex->taItems.first(); !dmRivex->taItems.eof(); dmRivex->taItems.next()) {
+        dmRivex->taItems.edit();
+        dmRivex->taItems.fieldByName(u"COMMENTS")->setValue("Cash Sale (POS) No : 1");
+        dmRivex->taItems.post();
+    }
+    EXPECT_EQ(snapshot(), posted);
+    sales.edit();
+    sales.cancel();
+    EXPECT_EQ(snapshot(), posted);
+}
+
+// Two tills on one data directory post sales of the same products at the same time, each
+// drawing from the same cash-sale, receipt, line-number and ledger counters: no stock update
+// is lost and no number is given twice. Each till is a process of its own, running the worker
+// below.
+constexpr int kSalesPerTill = 20;
+
+TEST_F(PostSaleTest, TwoTillsPostingAtOnceLoseNoStockUpdateAndShareNoNumber)
+{
+    for (const char *code : {"P1", "P2"}) {
+        ASSERT_TRUE(dmRivex->taStocks.locate("WHOUSE;PROD_CODE", {"0001", code}));
+        dmRivex->taStocks.edit();
+        dmRivex->taStocks.fieldByName(u"ON_HAND")->setValue(1000.0);
+        dmRivex->taStocks.post();
+    }
+    delete fmpnKeyPad;
+    fmpnKeyPad = nullptr;
+    closeModules();
+
+    QList<QProcess *> workers;
+    for (const char *till : {"11", "12"}) {
+        auto *p = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VENDRA_WORKER_HOME", tmp.path() + "/till" + till);
+        env.insert("VENDRA_WORKER_DATA", dataDir);
+        env.insert("VENDRA_WORKER_TILL", till);
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+            {"--gtest_filter=PostSaleWorker.DISABLED_Sell", "--gtest_also_run_disabled_tests"});
+        workers << p;
+    }
+    for (QProcess *p : workers) {
+        EXPECT_TRUE(p->waitForFinished(300000));
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0);
+        delete p;
+    }
+
+    openModules();
+    const int sales = 2 * kSalesPerTill;
+    EXPECT_EQ(stock("P1"), 1000 - sales * 1);
+    EXPECT_EQ(stock("P2"), 1000 - sales * 2);
+    for (const char *type : {"CSL", "RCT"}) {
+        EXPECT_EQ(count("RvSales", "TRANSTYPE = :t", {type}), sales) << type;
+        EXPECT_EQ(value("Select Count(Distinct TRANSNO) From RvSales Where TRANSTYPE = :t", {type})
+                      .toInt(),
+            sales)
+            << type;
+        EXPECT_EQ(
+            value("Select Max(Cast(TRANSNO As Integer)) From RvSales Where TRANSTYPE = :t", {type})
+                .toInt(),
+            sales)
+            << type;
+    }
+    EXPECT_EQ(value("Select Count(Distinct REF_NO) From RvSales").toInt(), 2 * sales);
+    EXPECT_EQ(value("Select Count(Distinct LINENO) From RvSales Where TRANSTYPE = 'CSL'").toInt(),
+        sales);
+    EXPECT_EQ(count("Rvitems", "TRANSTYPE = 'CSL'"), 2 * sales);
+    EXPECT_EQ(count("RvCashbook"), sales);
+    EXPECT_LT(std::fabs(value("Select Sum(TRNSAMOUNT) From RvGeneral").toDouble()), 0.005);
+    const double net = value("Select TRANSNET From RvSales Where TRANSTYPE = 'CSL'").toDouble();
+    for (const char *cashier : {"W11", "W12"})
+        EXPECT_NEAR(shiftCash(1, cashier), kSalesPerTill * net, 1e-6) << cashier;
+}
+
+// One till of the test above: its own working directory and station row, the shared data
+// directory, kSalesPerTill cash sales of one P1 and two P2.
+TEST(PostSaleWorker, DISABLED_Sell)
+{
+    const QString home = qEnvironmentVariable("VENDRA_WORKER_HOME");
+    const QString till = qEnvironmentVariable("VENDRA_WORKER_TILL");
+    ASSERT_FALSE(home.isEmpty());
+    QDir().mkpath(home);
+    test::writeClientConfig(home, qEnvironmentVariable("VENDRA_WORKER_DATA"));
+    QDir::setCurrent(home);
+    auto scripted = std::make_unique<ui::ScriptedDialogs>();
+    ui::ScriptedDialogs *dialogs = scripted.get();
+    auto previous = ui::Application::instance()->setDialogs(std::move(scripted));
+    setTillGlobals(till, "W" + till);
+    dmRivex = new TdmRivex;
+    dmRivex->DataModuleCreate();
+    dmQuery = new TdmQuery(*dmRivex);
+    dmQuery->DataModuleCreate();
+    dmQuery->taTemp.open();
+    add(dmRivex->taLastno, {{"TILLNO", till}, {"CSLCAT", 1}, {"GST", "B01"}});
+    add(dmRivex->taShifts, {{"Shiftno", 5}, {"Cashier", gCashierCode}, {"Till", till}});
+    for (int i = 0; i < kSalesPerTill; ++i) {
+        addOpenLine({"P1", 1, 116, 16});
+        addOpenLine({"P2", 2, 58, 16});
+        setTender({1, "CASH01", 500, "PD"});
+        ASSERT_TRUE(PostPosSale()) << dialogs->lastMessage().toStdString();
+        gTenderEntry = false;
+        gSkipLinePosting = true;
+    }
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('\n').toStdString();
+    delete dmQuery;
+    dmQuery = nullptr;
+    delete dmRivex;
+    dmRivex = nullptr;
+    ui::Application::instance()->setDialogs(std::move(previous));
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "data/TextWriter.h"
+#include "data/VarGlobal.h"
+#include "platform/db/Table.h"
+#include "platform/devices/Ports.h"
+#include "pos/PrintDlg.h"
+#include "pos/pnCashDrop.h"
+
+#include "pos/PosFixture.h"
+
+#include <QFile>
+#include <QLabel>
+
+namespace test {
+
+// A till for the cash-control tests: the till world of PosFixture with the shared variables the
+// main window would load (shift 7, till "02", warehouse "0001", company and station lines), the
+// ports LPT1, LPT2 and COM1 mapped to files of a ports folder, and the alert and print question
+// windows. PRNTYPE "0": print-outs go to files of the working directory.
+class CashFixture : public PosFixture
+{
+protected:
+    void SetUp() override
+    {
+        PosFixture::SetUp();
+        portsDir = tmp.path() + "/ports";
+        QDir().mkpath(portsDir);
+        QFile config(tmp.path() + "/config/vendra/client.ini");
+        ASSERT_TRUE(config.open(QIODevice::Append));
+        config.write(QStringLiteral("\n[Ports]\nLPT1=%1\nLPT2=%2\nCOM1=%3\n")
+                         .arg(portFile("LPT1"), portFile("LPT2"), portFile("COM1"))
+                         .toUtf8());
+        config.close();
+
+        setStation({{"PRNTYPE", "0"}, {"PRNPORT", "LPT1"}, {"PRNSIZE", 40}, {"DRAWTYPE", "0"},
+            {"DRAWCODE", "0"}});
+        gShiftNo = 7;
+        gTillNo = "02";
+        gWarehouse = "0001";
+        gBranch = "01";
+        gCashierCode = "MARY";
+        gCompanyName = "  Test Stores Ltd ";
+        gCompanyAddress1 = "P.O. Box 100 ";
+        gCompanyAddress2 = " Nairobi";
+        gCompanyPhone = "020 555 100 ";
+        gCompanyFax = "020 555 101";
+        gCompanyEmail = "info@teststores.example ";
+        gCompanyPinNo = "P051234567X";
+        gCompanyVatNo = "0123456V";
+        gStationName = "Front Counter";
+        gStationPhone = "0722 000 111";
+        gReceiptFeedLines = 2;
+        gCurrencyCode = "LOC";
+        gRoundToFiveCents = false;
+        gPaperCutCode = "0";
+        gTenderEntry = false;
+        gDocNet = 0;
+
+        fmpnDropCash = new TfmpnDropCash;
+        fmPrintDlg = new TfmPrintDlg;
+    }
+    void TearDown() override
+    {
+        delete fmPrintDlg;
+        fmPrintDlg = nullptr;
+        delete fmpnDropCash;
+        fmpnDropCash = nullptr;
+        gPortFile.reset();
+        for (QString *s :
+            {&gTillNo, &gWarehouse, &gBranch, &gCashierCode, &gCompanyName, &gCompanyAddress1,
+                &gCompanyAddress2, &gCompanyPhone, &gCompanyFax, &gCompanyEmail, &gCompanyPinNo,
+                &gCompanyVatNo, &gStationName, &gStationPhone, &gCurrencyCode, &gPaperCutCode})
+            s->clear();
+        gShiftNo = 0;
+        gReceiptFeedLines = 0;
+        gTenderEntry = false;
+        gPayIn = false;
+        gPayoutAmount = 0;
+        gDocNet = 0;
+        PosFixture::TearDown();
+    }
+
+    // Sets fields of the station row.
+    static void setStation(const QVariantMap &values)
+    {
+        db::Table &s = dmRivex->taLastno;
+        s.first();
+        s.edit();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            s.fieldByName(it.key())->setValue(it.value());
+        s.post();
+    }
+
+    // Writes one row straight into a table, past the data module's events.
+    static void insertRow(const QString &table, const QVariantMap &values)
+    {
+        db::Table t(&dmRivex->dbRivex, table);
+        t.open();
+        t.append();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            t.fieldByName(it.key())->setValue(it.value());
+        t.post();
+    }
+
+    // A shift row with every takings field 0 but those given.
+    static void shiftRow(
+        qint32 shift, const QString &cashier, const QString &till, const QVariantMap &values = {})
+    {
+        QVariantMap row {{"Shiftno", shift}, {"Cashier", cashier}, {"Till", till}};
+        for (const char *column : {"Cash", "Void", "Payout", "Drop", "Amount"})
+            for (int n = 1; n <= 10; ++n)
+                row.insert(QLatin1String(column) + QString::number(n), 0);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            row.insert(it.key(), it.value());
+        insertRow("RvShifts", row);
+    }
+
+    // One value of the shift row of (shift, cashier, till), read afresh.
+    static double shiftValue(
+        qint32 shift, const QString &cashier, const QString &till, const QString &field)
+    {
+        db::Table t(&dmRivex->dbRivex, "RvShifts");
+        t.open();
+        if (!t.locate("Shiftno;Cashier;Till", {shift, cashier, till}))
+            return -1;
+        return t.fieldByName(field)->asFloat();
+    }
+
+    static int rowCount(const QString &table)
+    {
+        db::Table t(&dmRivex->dbRivex, table);
+        t.open();
+        return t.recordCount();
+    }
+
+    QString portFile(const QString &name) const { return portsDir + '/' + name + ".txt"; }
+
+    // What a file holds, or "<none>" when nothing created it.
+    static QByteArray fileBytes(const QString &path)
+    {
+        QFile f(path);
+        if (!f.exists())
+            return "<none>";
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+    // A file of the working directory.
+    QByteArray workFile(const QString &name) const
+    {
+        return fileBytes(tmp.path() + "/station/" + name);
+    }
+
+    // The lines as a print-out's bytes: Latin-1, each ended by CR LF.
+    static QByteArray bytesOf(const QStringList &lines)
+    {
+        QByteArray out;
+        for (const QString &l : lines)
+            out += l.toLatin1() + "\r\n";
+        return out;
+    }
+
+    QString portsDir;
+};
+
+} // namespace test

@@ -1,0 +1,129 @@
+#include "pos/BrDateForm.h"
+#include "pos/PrintDlg.h"
+
+#include "support/DialogsFixture.h"
+
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+class PrintDlgTest : public test::DialogsFixture
+{
+protected:
+    void SetUp() override
+    {
+        DialogsFixture::SetUp();
+        fmPrintDlg = new TfmPrintDlg;
+    }
+    void TearDown() override
+    {
+        delete fmPrintDlg;
+        fmPrintDlg = nullptr;
+        DialogsFixture::TearDown();
+    }
+};
+
+TEST_F(PrintDlgTest, YesAndNoGiveTheirResults)
+{
+    EXPECT_EQ(fmPrintDlg->Label1->text(), "Print Receipt ? ");
+    const std::pair<QPushButton *, int> buttons[]
+        = {{fmPrintDlg->bbYes, ui::mrYes}, {fmPrintDlg->bbNo, ui::mrNo}};
+    for (const auto &[button, result] : buttons) {
+        fmPrintDlg->show();
+        button->click();
+        EXPECT_FALSE(fmPrintDlg->isVisible());
+        EXPECT_EQ(fmPrintDlg->result(), result);
+    }
+    // Closed by the system keys: neither Yes nor No.
+    fmPrintDlg->show();
+    fmPrintDlg->reject();
+    EXPECT_EQ(fmPrintDlg->result(), ui::mrCancel);
+}
+
+TEST_F(PrintDlgTest, TheQuestionStaysUntilTheNextCallerChangesIt)
+{
+    dialogs->answerModal(ui::mrNo);
+    EXPECT_EQ(fmPrintDlg->Ask("Print Shift Report ?"), ui::mrNo);
+    EXPECT_EQ(dialogs->shown().back().text, "TfmPrintDlg");
+    EXPECT_EQ(fmPrintDlg->Label1->text(), "Print Shift Report ?");
+}
+
+class DateFormTest : public test::DialogsFixture
+{
+protected:
+    void SetUp() override
+    {
+        DialogsFixture::SetUp();
+        BrDateForm = new TBrDateForm;
+    }
+    void TearDown() override
+    {
+        delete BrDateForm;
+        BrDateForm = nullptr;
+        DialogsFixture::TearDown();
+    }
+};
+
+TEST_F(DateFormTest, Design)
+{
+    EXPECT_EQ(BrDateForm->windowTitle(), "Select a Date");
+    EXPECT_EQ(BrDateForm->Calendar1->firstDayOfWeek(), Qt::Sunday);
+    EXPECT_EQ(BrDateForm->OkBtn->text(), "&OK");
+    EXPECT_EQ(BrDateForm->CancelBtn->text(), "&Cancel");
+    EXPECT_EQ(BrDateForm->GetDate(), QDate::currentDate());
+}
+
+TEST_F(DateFormTest, TitleFollowsTheMonthSteps)
+{
+    BrDateForm->SetDate(QDate(1998, 2, 14));
+    EXPECT_EQ(BrDateForm->TitleLabel->text(), "February, 1998");
+    BrDateForm->NextMonthBtn->click();
+    EXPECT_EQ(BrDateForm->GetDate(), QDate(1998, 3, 14));
+    EXPECT_EQ(BrDateForm->TitleLabel->text(), "March, 1998");
+    BrDateForm->SetDate(QDate(2024, 3, 31));
+    BrDateForm->PrevMonthBtn->click();
+    EXPECT_EQ(BrDateForm->GetDate(), QDate(2024, 2, 29)); // the month's last day at most
+    BrDateForm->PrevMonthBtn->click();
+    BrDateForm->PrevMonthBtn->click();
+    EXPECT_EQ(BrDateForm->TitleLabel->text(), "December, 2023");
+    BrDateForm->Calendar1->setSelectedDate(QDate(2023, 12, 25));
+    EXPECT_EQ(BrDateForm->TitleLabel->text(), "December, 2023");
+}
+
+TEST_F(DateFormTest, EveryShowingOpensOnToday)
+{
+    BrDateForm->SetDate(QDate::currentDate().addMonths(-3));
+    BrDateForm->show();
+    EXPECT_EQ(BrDateForm->GetDate(), QDate::currentDate());
+    BrDateForm->OkBtn->click();
+    EXPECT_EQ(BrDateForm->result(), ui::mrOk);
+    BrDateForm->show();
+    BrDateForm->CancelBtn->click();
+    EXPECT_EQ(BrDateForm->result(), ui::mrCancel);
+}
+
+TEST_F(DateFormTest, PickIntoWritesThePickedDateOnOkOnly)
+{
+    QLineEdit edit;
+    const QString threeMonthsBack = QDate::currentDate().addMonths(-3).toString("dd/MM/yyyy");
+    edit.setText(threeMonthsBack);
+    // OK without touching the calendar gives today.
+    dialogs->answerModal(ui::mrOk);
+    EXPECT_TRUE(BrDateForm->PickInto(&edit));
+    EXPECT_EQ(edit.text(), QDate::currentDate().toString("dd/MM/yyyy"));
+    EXPECT_EQ(edit.selectedText(), edit.text());
+
+    dialogs->answerModal(ui::mrOk, [](QDialog &) { BrDateForm->SetDate(QDate(2024, 1, 9)); });
+    EXPECT_TRUE(BrDateForm->PickInto(&edit));
+    EXPECT_EQ(edit.text(), "09/01/2024");
+
+    edit.setText(threeMonthsBack);
+    dialogs->answerModal(ui::mrCancel, [](QDialog &) { BrDateForm->SetDate(QDate(2024, 1, 9)); });
+    EXPECT_FALSE(BrDateForm->PickInto(&edit));
+    EXPECT_EQ(edit.text(), threeMonthsBack);
+}
+
+} // namespace

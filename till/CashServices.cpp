@@ -1,0 +1,43 @@
+#include "till/CashServices.h"
+
+#include "pos/TillServices.h"
+#include "till/EdPayout.h"
+#include "till/EdShiftRpt.h"
+#include "till/PosRoutines.h"
+#include "till/QShifts.h"
+#include "till/pnDrops.h"
+
+namespace {
+
+template<typename T> void freeWindow(T *&window)
+{
+    delete window;
+    window = nullptr;
+}
+
+} // namespace
+
+void CreateCashControlWindows()
+{
+    fmEdPayout = new TfmEdPayout;
+    fmpnDrops = new TfmpnDrops;
+    fmEdShiftRpt = new TfmEdShiftRpt;
+    fmQShifts = new TfmQShifts;
+}
+
+void FreeCashControlWindows()
+{
+    freeWindow(fmQShifts);
+    freeWindow(fmEdShiftRpt);
+    freeWindow(fmpnDrops);
+    freeWindow(fmEdPayout);
+}
+
+void InstallCashControlServices()
+{
+    TillServices &services = tillServices();
+    services.payout = [] { ShowPayoutWindow(); };
+    services.drops = [](bool headOffice) { ShowCashDrops(headOffice); };
+    services.chooseShift = [](qint32 &shift) { return ChooseShiftToPrint(shift); };
+    services.printShiftReport = [](int columns) { PrintShiftReport(columns); };
+}
