@@ -24,9 +24,12 @@ protected:
         test::writeClientConfig(tmp.path(), dataDir);
         oldDir = QDir::currentPath();
         QDir::setCurrent(tmp.path() + "/station");
+        // The folder is shared by tests running side by side: each test has a day of its own.
         uploads = QCoreApplication::applicationDirPath() + "/Uploads";
-        QDir(uploads).removeRecursively();
         QDir().mkpath(uploads);
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        day = QDate(2026, 3, 5).addDays(int(qHash(QString::fromUtf8(info->name())) % 300));
+        QFile::remove(SalesUploadFile(day));
         dmRivex = new TdmRivex;
         dmRivex->DataModuleCreate();
         db::Table &items = dmRivex->taItems;
@@ -52,7 +55,7 @@ protected:
         devices::setMailer(std::make_unique<devices::SendmailMailer>());
         delete dmRivex;
         dmRivex = nullptr;
-        QDir(uploads).removeRecursively();
+        QFile::remove(SalesUploadFile(day));
         QDir::setCurrent(oldDir);
     }
     QStringList fileLines()
@@ -68,7 +71,7 @@ protected:
         void send(const devices::MailMessage &m) override { sent->push_back(m); }
     };
 
-    const QDate day{2026, 3, 5};
+    QDate day;
     QString stationDir, oldDir, uploads;
 };
 
@@ -80,7 +83,9 @@ TEST_F(DailySalesTest, OneLinePerSoldItemAndTheFileIsMailed)
     devices::setMailer(std::move(fake));
     ExportDailySales(day);
     ExportDailySales(day); // a second export rebuilds the file
-    EXPECT_TRUE(SalesUploadFile(day).endsWith("/Uploads/SC05032026.csv"));
+    EXPECT_TRUE(SalesUploadFile(day).endsWith(
+        "/Uploads/SC" + day.toString("ddMMyyyy") + ".csv"));
+    EXPECT_TRUE(SalesUploadFile(QDate(2026, 3, 5)).endsWith("/Uploads/SC05032026.csv"));
     const QStringList lines = fileLines();
     ASSERT_EQ(lines.size(), 2); // the purchase's line is no sale
     // In type order: the credit note, then the cash sale.
@@ -112,7 +117,8 @@ TEST_F(DailySalesTest, SendmailGetsTheAttachmentIntact)
     ASSERT_TRUE(mail.open(QIODevice::ReadOnly));
     const QByteArray text = mail.readAll();
     EXPECT_TRUE(text.contains("To: head@office.example\r\n"));
-    const int start = text.indexOf("filename=\"SC05032026.csv\"\r\n\r\n") + 29;
+    const QByteArray name = "filename=\"SC" + day.toString("ddMMyyyy").toUtf8() + ".csv\"\r\n\r\n";
+    const int start = text.indexOf(name) + name.size();
     const int end = text.indexOf("\r\n--", start);
     QFile csv(SalesUploadFile(day));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
