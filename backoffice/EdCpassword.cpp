@@ -4,6 +4,7 @@
 #include "data/Passwords.h"
 #include "data/VarGlobal.h"
 #include "platform/ui/Application.h"
+#include "pos/EdPassWord.h"
 #include "pos/LoginRules.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QValidator>
 
 TfmEdCPassword *fmEdCPassword = nullptr;
 
@@ -26,34 +26,6 @@ const QString TooShort = QStringLiteral(
     "The New Password Cannot Be Left Blank.\rOr Should Not Be Less Than 5 Characters !!!");
 const QString NoMatch = QStringLiteral(
     "Confirmation Of New Password Failed !!!\rPlease Retype Your New Password Again !");
-
-// Passwords are stored as hashes of the upper-cased text, so the fields upper-case as typed.
-class UpperCase : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-
-QLineEdit *passwordField(QWidget *parent, const char *name)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setValidator(new UpperCase(edit));
-    edit->setEchoMode(QLineEdit::Password);
-    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
-    edit->setContextMenuPolicy(Qt::NoContextMenu); // no copying the text out
-    return edit;
-}
-
-template<typename F> void handled(F &&handler)
-{
-    ui::Application::instance()->run(std::forward<F>(handler));
-}
 
 } // namespace
 
@@ -67,9 +39,9 @@ TfmEdCPassword::TfmEdCPassword(QWidget *parent)
     txtUser->setObjectName(QStringLiteral("txtUser"));
     txtUser->setReadOnly(true);
     txtUser->setFocusPolicy(Qt::NoFocus);
-    txtOldPass = passwordField(this, "txtOldPass");
-    txtNewpass = passwordField(this, "txtNewpass");
-    Password = passwordField(this, "Password");
+    txtOldPass = passwordEdit(this, "txtOldPass");
+    txtNewpass = passwordEdit(this, "txtNewpass");
+    Password = passwordEdit(this, "Password");
 
     auto *fields = new QGridLayout;
     const std::pair<const char *, QLineEdit *> rows[]
@@ -103,9 +75,9 @@ TfmEdCPassword::TfmEdCPassword(QWidget *parent)
 
     for (QLineEdit *edit : {txtOldPass, txtNewpass, Password})
         edit->installEventFilter(this);
-    connect(OKBtn, &QPushButton::clicked, this, [this] { handled([this] { OKBtnClick(); }); });
-    connect(
-        CancelBtn, &QPushButton::clicked, this, [this] { handled([this] { CancelBtnClick(); }); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::handled([this] { OKBtnClick(); }); });
+    connect(CancelBtn, &QPushButton::clicked, this,
+        [this] { ui::handled([this] { CancelBtnClick(); }); });
 }
 
 TfmEdCPassword::~TfmEdCPassword() = default;
@@ -113,7 +85,7 @@ TfmEdCPassword::~TfmEdCPassword() = default;
 void TfmEdCPassword::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    handled([this] { FormActivate(); });
+    ui::handled([this] { FormActivate(); });
 }
 
 bool TfmEdCPassword::eventFilter(QObject *watched, QEvent *event)
@@ -126,11 +98,11 @@ bool TfmEdCPassword::eventFilter(QObject *watched, QEvent *event)
             && reason != Qt::PopupFocusReason && QApplication::focusWidget() != CancelBtn;
         if (leaving) {
             if (watched == txtOldPass)
-                handled([this] { txtOldPassExit(); });
+                ui::handled([this] { txtOldPassExit(); });
             else if (watched == txtNewpass)
-                handled([this] { txtNewpassExit(); });
+                ui::handled([this] { txtNewpassExit(); });
             else if (watched == Password)
-                handled([this] { PasswordExit(); });
+                ui::handled([this] { PasswordExit(); });
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -86,11 +86,6 @@ const RightsItem OfficeRights[7] = {
             {"Departments", "MENU43"}, {nullptr, nullptr}, {nullptr, nullptr}}},
 };
 
-template<typename F> void handled(F &&handler)
-{
-    ui::Application::instance()->run(std::forward<F>(handler));
-}
-
 bool editing(const db::DataSet &ds)
 {
     return ds.state() == db::DataSetState::Edit || ds.state() == db::DataSetState::Insert;
@@ -136,12 +131,12 @@ TfmEdSetup::TfmEdSetup(QWidget *parent)
     layout->addLayout(buttons);
     setMinimumSize(640, 480);
 
-    connect(Save, &QPushButton::clicked, this, [this] { handled([this] { SaveClick(); }); });
-    connect(
-        CloseBtn, &QPushButton::clicked, this, [this] { handled([this] { CloseBtnClick(); }); });
+    connect(Save, &QPushButton::clicked, this, [this] { ui::handled([this] { SaveClick(); }); });
+    connect(CloseBtn, &QPushButton::clicked, this,
+        [this] { ui::handled([this] { CloseBtnClick(); }); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) {
         if (PageControl1->currentWidget() == Users)
-            handled([this] { UsersShow(); });
+            ui::handled([this] { UsersShow(); });
     });
     m_usersListener = dmRivex->dsUsers.addListener([this](db::DataSource::Event e, db::Field *) {
         if (e == db::DataSource::Event::Destroyed)
@@ -360,9 +355,9 @@ void TfmEdSetup::buildUsersPage()
     page->addWidget(gbItems);
 
     connect(MenusGroup, &QButtonGroup::idClicked, this,
-        [this](int) { handled([this] { MenusClick(); }); });
-    connect(bbAdd, &QPushButton::clicked, this, [this] { handled([this] { bbAddClick(); }); });
-    connect(bbDel, &QPushButton::clicked, this, [this] { handled([this] { bbDelClick(); }); });
+        [this](int) { ui::handled([this] { MenusClick(); }); });
+    connect(bbAdd, &QPushButton::clicked, this, [this] { ui::handled([this] { bbAddClick(); }); });
+    connect(bbDel, &QPushButton::clicked, this, [this] { ui::handled([this] { bbDelClick(); }); });
     MenusClick();
 }
 
@@ -449,7 +444,7 @@ std::vector<db::Table *> TfmEdSetup::counterTables()
 void TfmEdSetup::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    handled([this] { FormActivate(); });
+    ui::handled([this] { FormActivate(); });
 }
 
 void TfmEdSetup::FormActivate()

@@ -1,5 +1,6 @@
 #include "data/DNote.h"
 
+#include "data/A4Form.h"
 #include "data/Data.h"
 #include "platform/report/Layout.h"
 
@@ -10,45 +11,13 @@ TfmDNote *fmDNote = nullptr;
 namespace {
 
 using namespace report;
+using namespace a4form;
 
 const QString Quantity = QStringLiteral("###,###,##0.00");
-
-// A4 content width between the margins.
-constexpr double Width = mm(190);
-
-std::function<QVariant()> company(const char *field)
-{
-    return [field] {
-        return dmRivex ? dmRivex->taSystemId.fieldByName(QString::fromLatin1(field))->value()
-                       : QVariant();
-    };
-}
 
 bool preprinted()
 {
     return dmRivex && dmRivex->taSystemId.fieldByName(u"PREINV")->asBoolean();
-}
-
-QString text(const db::DataSet &ds, const char *field)
-{
-    const db::Field *f = ds.active() ? ds.findField(QString::fromLatin1(field)) : nullptr;
-    return f ? f->asString() : QString();
-}
-
-QFont font(double size, bool bold = false, bool italic = false)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(size);
-    f.setBold(bold);
-    f.setItalic(italic);
-    return f;
-}
-
-Label &label(Band &band, const QRectF &frame, const QString &caption, const QFont &f = font(9))
-{
-    Label &l = band.addLabel(frame, caption);
-    l.font = f;
-    return l;
 }
 
 // The note by its internal line number and type; its lines the same way, products outer.
@@ -162,23 +131,7 @@ void TfmDNote::buildGroup()
     title.name = QStringLiteral("lblTitle");
     title.alignment = Qt::AlignRight | Qt::AlignTop;
 
-    std::vector<Item *> contact;
-    const struct
-    {
-        const char *caption, *field;
-        double y;
-    } numbers[] = {
-        {"Phone:", "TELEPHONE", 30},
-        {"Fax     : ", "FAX", 41},
-        {"Email :", "EMAIL", 52},
-    };
-    for (const auto &n : numbers) {
-        contact.push_back(
-            &label(b, {0, n.y, 45, 11}, QLatin1String(n.caption), font(7, false, true)));
-        ExprText &v = b.addExpression({45, n.y, 235, 11}, company(n.field));
-        v.font = font(7, false, true);
-        contact.push_back(&v);
-    }
+    const std::vector<Item *> contact = addContactNumbers(b, font(7, false, true));
 
     label(b, {Width - 250, 32, 140, 13}, QStringLiteral("D/NOTE DATE :"), font(9, true)).alignment
         = Qt::AlignRight;
@@ -190,23 +143,9 @@ void TfmDNote::buildGroup()
         = Qt::AlignRight;
     b.addField({Width - 105, 58, 105, 13}, h, QStringLiteral("LPO_NO")).font = font(9);
 
-    b.addShape({0, 76, 262, 92}, Shape::Rectangle);
-    label(b, {4, 78, 254, 13}, QStringLiteral("Invoice To"), font(9, true));
-    label(b, {4, 93, 80, 13}, QStringLiteral("Customer Code"));
-    b.addField({88, 93, 170, 13}, h, QStringLiteral("CustNo")).font = font(9);
-    label(b, {4, 106, 80, 13}, QStringLiteral("Customer"));
-    b.addField({88, 106, 170, 13}, h, QStringLiteral("CustName")).font = font(9);
-    label(b, {4, 119, 80, 13}, QStringLiteral("Address"));
-    b.addField({88, 119, 170, 13}, h, QStringLiteral("Add1")).font = font(9);
-    b.addField({88, 132, 170, 13}, h, QStringLiteral("Add2")).font = font(9);
-    b.addField({88, 145, 170, 13}, h, QStringLiteral("Town")).font = font(9);
+    addInvoiceTo(b, h);
 
-    b.addShape({Width - 262, 76, 262, 92}, Shape::Rectangle);
-    label(b, {Width - 258, 78, 254, 13}, QStringLiteral("Deliver To"), font(9, true));
-    const char *deliver[] = {"DeliverTo", "DeliverAdd1", "DeliverAdd2", "DeliverCity"};
-    for (int i = 0; i < 4; ++i)
-        b.addField({Width - 258, 93.0 + 13 * i, 254, 13}, h, QLatin1String(deliver[i])).font
-            = font(9);
+    addDeliverTo(b, h);
 
     label(b, {0, 174, Width, 13},
         QStringLiteral("PLEASE RECEIVE THE UNDERMENTIONED GOODS IN GOOD ORDER AND CONDITION"),

@@ -1,5 +1,6 @@
 #include "data/Invoice2.h"
 
+#include "data/A4Form.h"
 #include "data/DNote.h"
 #include "data/Data.h"
 #include "data/LineValues.h"
@@ -15,31 +16,14 @@ TfmInvoice2 *fmInvoice2 = nullptr;
 namespace {
 
 using namespace report;
+using namespace a4form;
 
 const QString Money = QStringLiteral("###,###,##0.00");
 const QString Quantity = QStringLiteral("###,###,##0.00");
 
-// A4 content width between the margins.
-constexpr double Width = mm(190);
-
-// One field of the company row, read when the item prints.
-std::function<QVariant()> company(const char *field)
-{
-    return [field] {
-        return dmRivex ? dmRivex->taSystemId.fieldByName(QString::fromLatin1(field))->value()
-                       : QVariant();
-    };
-}
-
 bool companyFlag(const char *field)
 {
     return dmRivex && dmRivex->taSystemId.fieldByName(QString::fromLatin1(field))->asBoolean();
-}
-
-QString text(const db::DataSet &ds, const char *field)
-{
-    const db::Field *f = ds.active() ? ds.findField(QString::fromLatin1(field)) : nullptr;
-    return f ? f->asString() : QString();
 }
 
 double number(const db::DataSet &ds, const char *field)
@@ -52,22 +36,6 @@ bool flag(const db::DataSet &ds, const char *field)
 {
     const db::Field *f = ds.active() ? ds.findField(QString::fromLatin1(field)) : nullptr;
     return f && f->asBoolean();
-}
-
-QFont font(double size, bool bold = false, bool italic = false)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(size);
-    f.setBold(bold);
-    f.setItalic(italic);
-    return f;
-}
-
-Label &label(Band &band, const QRectF &frame, const QString &caption, const QFont &f = font(9))
-{
-    Label &l = band.addLabel(frame, caption);
-    l.font = f;
-    return l;
 }
 
 // The unit price a line prints: without its VAT when it carries VAT, the line rounded to
@@ -294,44 +262,17 @@ void TfmInvoice2::buildGroup()
     fldLpoNo->font = font(9);
 
     // With pre-printed stationery the company's numbers print here, small.
-    std::vector<Item *> contact;
-    const struct
-    {
-        const char *caption, *field;
-        double y;
-    } numbers[] = {
-        {"Phone:", "TELEPHONE", 30},
-        {"Fax     : ", "FAX", 41},
-        {"Email :", "EMAIL", 52},
-    };
-    for (const auto &n : numbers) {
-        contact.push_back(
-            &label(b, {0, n.y, 45, 11}, QLatin1String(n.caption), font(7, true, true)));
-        ExprText &v = b.addExpression({45, n.y, 235, 11}, company(n.field));
-        v.font = font(7, true, true);
-        contact.push_back(&v);
-    }
+    const std::vector<Item *> contact = addContactNumbers(b, font(7, true, true));
 
-    b.addShape({0, 76, 262, 92}, Shape::Rectangle);
-    Label &invoiceTo = label(b, {4, 78, 254, 13}, QStringLiteral("Invoice To"), font(9, true));
+    const InvoiceTo to = addInvoiceTo(b, h);
+    Label &invoiceTo = to.title;
     invoiceTo.name = QStringLiteral("lblInvoiceTo");
-    Label &code = label(b, {4, 93, 80, 13}, QStringLiteral("Customer Code"));
+    Label &code = to.code;
     code.name = QStringLiteral("lblCustomerCode");
-    b.addField({88, 93, 170, 13}, h, QStringLiteral("CustNo")).font = font(9);
-    Label &customer = label(b, {4, 106, 80, 13}, QStringLiteral("Customer"));
+    Label &customer = to.customer;
     customer.name = QStringLiteral("lblCustomer");
-    b.addField({88, 106, 170, 13}, h, QStringLiteral("CustName")).font = font(9);
-    label(b, {4, 119, 80, 13}, QStringLiteral("Address"));
-    b.addField({88, 119, 170, 13}, h, QStringLiteral("Add1")).font = font(9);
-    b.addField({88, 132, 170, 13}, h, QStringLiteral("Add2")).font = font(9);
-    b.addField({88, 145, 170, 13}, h, QStringLiteral("Town")).font = font(9);
 
-    b.addShape({Width - 262, 76, 262, 92}, Shape::Rectangle);
-    label(b, {Width - 258, 78, 254, 13}, QStringLiteral("Deliver To"), font(9, true));
-    const char *deliver[] = {"DeliverTo", "DeliverAdd1", "DeliverAdd2", "DeliverCity"};
-    for (int i = 0; i < 4; ++i)
-        b.addField({Width - 258, 93.0 + 13 * i, 254, 13}, h, QLatin1String(deliver[i])).font
-            = font(9);
+    addDeliverTo(b, h);
 
     b.beforePrint = [this, &h, &title, &date, &invoiceTo, &code, &customer, contact](
                         Band &, bool &) {

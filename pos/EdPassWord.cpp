@@ -2,6 +2,7 @@
 
 #include "data/Passwords.h"
 #include "platform/ui/Application.h"
+#include "pos/UpperCaseValidator.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -9,26 +10,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QValidator>
 
 TfmPassword *fmPassword = nullptr;
 
-namespace {
-
-// Upper-cases whatever reaches the edit, typed or set: passwords are stored as hashes of the
-// upper-cased text.
-class UpperCase : public QValidator
+QLineEdit *passwordEdit(QWidget *parent, const char *name)
 {
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-
-} // namespace
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setValidator(new UpperCaseValidator(edit));
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
+    edit->setContextMenuPolicy(Qt::NoContextMenu); // no copying the text out
+    return edit;
+}
 
 TfmPassword::TfmPassword(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -38,12 +32,7 @@ TfmPassword::TfmPassword(QWidget *parent)
 
     Label1 = new QLabel(QStringLiteral("Enter password:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Password = new QLineEdit(this);
-    Password->setObjectName(QStringLiteral("Password"));
-    Password->setValidator(new UpperCase(Password));
-    Password->setEchoMode(QLineEdit::Password);
-    Password->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
-    Password->setContextMenuPolicy(Qt::NoContextMenu); // no copying the text out
+    Password = passwordEdit(this, "Password");
     Label1->setBuddy(Password);
 
     OKBtn = new QPushButton(QStringLiteral("OK"), this);

@@ -6,6 +6,11 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QWidget;
+
+// A password edit as every password prompt has it: upper case, shown as "*", with no context
+// menu to copy the text out.
+QLineEdit *passwordEdit(QWidget *parent, const char *name);
 
 // The one password prompt behind every password gate. Its caption names the gate and stays
 // until the next caller changes it ("Administrator Mode Entry" at creation).

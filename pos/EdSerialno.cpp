@@ -29,12 +29,6 @@ namespace {
 const int kRangeRows = 50;
 const int kMaxDigits = 15;
 
-// Runs a handler as the event loop would: its errors go to the default error handler.
-template<typename F> void handled(F &&handler)
-{
-    ui::Application::instance()->run(std::forward<F>(handler));
-}
-
 QPushButton *button(QWidget *parent, const char *name, const QString &caption)
 {
     auto *b = new QPushButton(caption, parent);
@@ -145,12 +139,13 @@ TfmEdSerialno::TfmEdSerialno(QWidget *parent)
     layout->addLayout(buttons);
     resize(420, 420);
 
-    connect(
-        bbInsert, &QPushButton::clicked, this, [this] { handled([this] { bbInsertClick(); }); });
-    connect(
-        bbManual, &QPushButton::clicked, this, [this] { handled([this] { bbManualClick(); }); });
+    connect(bbInsert, &QPushButton::clicked, this,
+        [this] { ui::handled([this] { bbInsertClick(); }); });
+    connect(bbManual, &QPushButton::clicked, this,
+        [this] { ui::handled([this] { bbManualClick(); }); });
     connect(bbSave, &QPushButton::clicked, this, [this] { done(ui::mrOk); });
-    connect(bbClose, &QPushButton::clicked, this, [this] { handled([this] { bbCloseClick(); }); });
+    connect(
+        bbClose, &QPushButton::clicked, this, [this] { ui::handled([this] { bbCloseClick(); }); });
 }
 
 TfmEdSerialno::~TfmEdSerialno() = default;
@@ -402,29 +397,29 @@ void TfmEdSerialno::FormKeyDown(int key)
 
 void TfmEdSerialno::reject()
 {
-    handled([this] { bbManualClick(); });
+    ui::handled([this] { bbManualClick(); });
 }
 
 void TfmEdSerialno::done(int result)
 {
-    handled([this] { FormCloseQuery(); });
+    ui::handled([this] { FormCloseQuery(); });
     if (result == ui::mrOk)
         m_capture.reset(); // the rows now belong to the caller's line
     else
-        handled([this] { undoCapture(); });
+        ui::handled([this] { undoCapture(); });
     QDialog::done(result);
 }
 
 void TfmEdSerialno::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    handled([this] { FormActivate(); });
+    ui::handled([this] { FormActivate(); });
 }
 
 void TfmEdSerialno::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F6) {
-        handled([this] { FormKeyDown(Qt::Key_F6); });
+        ui::handled([this] { FormKeyDown(Qt::Key_F6); });
         event->accept();
         return;
     }
@@ -446,9 +441,9 @@ bool TfmEdSerialno::eventFilter(QObject *watched, QEvent *event)
         else
             return QDialog::eventFilter(watched, event); // moves, Escape, Tab, function keys
         if (watched == txtFrom)
-            handled([&] { txtFromKeyPress(key); });
+            ui::handled([&] { txtFromKeyPress(key); });
         else
-            handled([&] { txtToKeyPress(key); });
+            ui::handled([&] { txtToKeyPress(key); });
         if (key.isNull())
             return true;
     }

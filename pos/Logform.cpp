@@ -4,6 +4,7 @@
 #include "data/VarGlobal.h"
 #include "platform/ui/Application.h"
 #include "pos/LoginRules.h"
+#include "pos/UpperCaseValidator.h"
 
 #include <QDateTime>
 #include <QGridLayout>
@@ -13,32 +14,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <QValidator>
 
 TLogform *Logform = nullptr;
-
-namespace {
-
-// Upper-cases whatever reaches the edit, typed or set, as the edits have always done.
-class UpperCaseValidator : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-
-// Runs a handler as the event loop would: its errors go to the default error handler, never
-// through Qt's signal machinery.
-template<typename F> void handled(F &&handler)
-{
-    ui::Application::instance()->run(std::forward<F>(handler));
-}
-
-} // namespace
 
 TLogform::TLogform(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -100,10 +77,10 @@ TLogform::TLogform(QWidget *parent)
     layout->addLayout(buttons);
 
     connect(Password, &QLineEdit::textChanged, this,
-        [this] { handled([this] { PasswordChange(); }); });
-    connect(OKBtn, &QPushButton::clicked, this, [this] { handled([this] { OKBtnClick(); }); });
-    connect(
-        CancelBtn, &QPushButton::clicked, this, [this] { handled([this] { CancelBtnClick(); }); });
+        [this] { ui::handled([this] { PasswordChange(); }); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { ui::handled([this] { OKBtnClick(); }); });
+    connect(CancelBtn, &QPushButton::clicked, this,
+        [this] { ui::handled([this] { CancelBtnClick(); }); });
 }
 
 TLogform::~TLogform() = default;
@@ -111,7 +88,7 @@ TLogform::~TLogform() = default;
 void TLogform::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    handled([this] { FormActivate(); });
+    ui::handled([this] { FormActivate(); });
 }
 
 void TLogform::FormActivate()

@@ -5,17 +5,15 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/DbNavigator.h"
+#include "pos/LookupWindow.h"
 
 #include <QButtonGroup>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
-#include <QValidator>
 
 TfmQClients *fmQClients = nullptr;
 
@@ -24,32 +22,6 @@ namespace {
 const QString kSortGap = QString(36, QLatin1Char(' '));
 const QString kByName = QStringLiteral("Sort order : Name");
 const QString kByCode = QStringLiteral("Sort order : Code");
-
-// Upper-cases whatever reaches the edit, typed or set.
-class UpperCaseValidator : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-
-// Runs a handler as the event loop would: its errors go to the default error handler.
-template<typename F> void handled(F &&handler)
-{
-    ui::Application::instance()->run(std::forward<F>(handler));
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -68,68 +40,23 @@ TfmQClients::TfmQClients(QWidget *parent)
     dbItems->setToolTip(QStringLiteral("Click on the Title Bar to change the Sort Order"));
     dbItems->horizontalHeader()->setSectionsClickable(true);
 
-    Label1 = new QLabel(QStringLiteral("Find : "), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    txtProduct = new QLineEdit(this);
-    txtProduct->setObjectName(QStringLiteral("txtProduct"));
-    txtProduct->setValidator(new UpperCaseValidator(txtProduct));
-    Label1->setBuddy(txtProduct);
-
-    SrchKey = new QGroupBox(QStringLiteral("Search Key"), this);
-    SrchKey->setObjectName(QStringLiteral("SrchKey"));
-    SrchKeyItems = new QButtonGroup(this);
-    auto *keys = new QHBoxLayout(SrchKey);
-    const std::pair<SearchKey, const char *> items[] = {{skName, "Name"}, {skCode, "Code"}};
-    for (const auto &[id, caption] : items) {
-        auto *r = new QRadioButton(QLatin1String(caption), SrchKey);
-        SrchKeyItems->addButton(r, id);
-        keys->addWidget(r);
-    }
+    auto *search = lookup::buildSearchRow(this, {{skName, "Name"}, {skCode, "Code"}});
     setSearchKey(skName);
 
-    nbNavigate = new ui::DbNavigator(this);
-    nbNavigate->setObjectName(QStringLiteral("nbNavigate"));
-    nbNavigate->setVisibleButtons({ui::DbNavigator::Refresh});
-    nbNavigate->setDataSource(&QSource);
-
-    bbTop = button(this, "bbTop", QStringLiteral("Top"));
-    bbUp = button(this, "bbUp", QStringLiteral("Up"));
-    bbDown = button(this, "bbDown", QStringLiteral("Down"));
-    bbBottom = button(this, "bbBottom", QStringLiteral("Bottom"));
-    bbSelect = button(this, "bbSelect", QStringLiteral("Select"));
-    bbCancel = button(this, "bbCancel", QStringLiteral("Close"));
-
-    auto *search = new QHBoxLayout;
-    search->addWidget(Label1);
-    search->addWidget(txtProduct, 1);
-    search->addWidget(SrchKey);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(nbNavigate);
-    for (QPushButton *b : {bbTop, bbUp, bbDown, bbBottom})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    buttons->addWidget(bbSelect);
-    buttons->addWidget(bbCancel);
+    auto *buttons = lookup::buildButtonRow(this, &QSource, QStringLiteral("Close"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(dbItems, 1);
     layout->addLayout(search);
     layout->addLayout(buttons);
 
-    connect(txtProduct, &QLineEdit::textChanged, this,
-        [this] { handled([this] { txtProductChange(); }); });
-    connect(bbTop, &QPushButton::clicked, this, [this] { handled([this] { bbTopClick(); }); });
-    connect(bbUp, &QPushButton::clicked, this, [this] { handled([this] { bbUpClick(); }); });
-    connect(bbDown, &QPushButton::clicked, this, [this] { handled([this] { bbDownClick(); }); });
-    connect(
-        bbBottom, &QPushButton::clicked, this, [this] { handled([this] { bbBottomClick(); }); });
-    connect(
-        bbSelect, &QPushButton::clicked, this, [this] { handled([this] { bbSelectClick(); }); });
-    connect(
-        bbCancel, &QPushButton::clicked, this, [this] { handled([this] { bbCancelClick(); }); });
+    connect(bbSelect, &QPushButton::clicked, this,
+        [this] { ui::handled([this] { bbSelectClick(); }); });
+    connect(bbCancel, &QPushButton::clicked, this,
+        [this] { ui::handled([this] { bbCancelClick(); }); });
     connect(dbItems, &QAbstractItemView::doubleClicked, this,
-        [this] { handled([this] { dbItemsDblClick(); }); });
+        [this] { ui::handled([this] { dbItemsDblClick(); }); });
     connect(dbItems->horizontalHeader(), &QHeaderView::sectionClicked, this,
-        [this](int column) { handled([&] { dbItemsTitleClick(column); }); });
+        [this](int column) { ui::handled([&] { dbItemsTitleClick(column); }); });
 }
 
 TfmQClients::~TfmQClients() = default;
@@ -244,5 +171,5 @@ void TfmQClients::reject()
 void TfmQClients::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    handled([this] { FormActivate(); });
+    ui::handled([this] { FormActivate(); });
 }

@@ -20,12 +20,6 @@ TfmQSerialno *fmQSerialno = nullptr;
 
 namespace {
 
-// Runs a handler as the event loop would: its errors go to the default error handler.
-template<typename F> void handled(F &&handler)
-{
-    ui::Application::instance()->run(std::forward<F>(handler));
-}
-
 QLineEdit *resultField(QWidget *parent, const char *name)
 {
     auto *e = new QLineEdit(parent);
@@ -100,8 +94,8 @@ TfmQSerialno::TfmQSerialno(QWidget *parent)
     layout->addWidget(GroupBox1);
     layout->addLayout(buttons);
 
-    connect(
-        sbSearch, &QToolButton::clicked, this, [this] { handled([this] { sbSearchClick(); }); });
+    connect(sbSearch, &QToolButton::clicked, this,
+        [this] { ui::handled([this] { sbSearchClick(); }); });
     connect(bbClose, &QPushButton::clicked, this, [this] { done(ui::mrCancel); });
 }
 
@@ -181,7 +175,7 @@ void TfmQSerialno::reject()
 void TfmQSerialno::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    handled([this] { FormActivate(); });
+    ui::handled([this] { FormActivate(); });
 }
 
 bool TfmQSerialno::eventFilter(QObject *watched, QEvent *event)
@@ -198,7 +192,7 @@ bool TfmQSerialno::eventFilter(QObject *watched, QEvent *event)
             key = k->text().at(0);
         else
             return QDialog::eventFilter(watched, event); // moves, Escape, Tab, function keys
-        handled([&] { txtSerialnoKeyPress(key); });
+        ui::handled([&] { txtSerialnoKeyPress(key); });
         if (key.isNull())
             return true;
     }

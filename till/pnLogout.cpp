@@ -5,7 +5,9 @@
 #include "platform/db/Error.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DbFormat.h"
+#include "pos/EdPassWord.h"
 #include "pos/LoginRules.h"
+#include "pos/UpperCaseValidator.h"
 
 #include <QDateTime>
 #include <QGridLayout>
@@ -14,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QValidator>
 #include <cmath>
 #include <optional>
 
@@ -25,23 +26,6 @@ namespace {
 
 const QString NotAccepted = QStringLiteral("Login not accepted !!! Exiting the Program.");
 const QString NotAcceptedAgain = QStringLiteral("Login not accepted !!! Exiting the Program.....");
-
-// Upper-cases whatever reaches the edit, typed or set, as the login's edits do.
-class UpperCase : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-
-template<typename F> void handled(F &&handler)
-{
-    ui::Application::instance()->run(std::forward<F>(handler));
-}
 
 // Appends the sign-on row to the log table, opened and closed around the write.
 void appendLogRow(const QString &userCode, const QDateTime &now)
@@ -126,13 +110,8 @@ TfmpnLogout::TfmpnLogout(QWidget *parent)
     txtLogged->setStyleSheet(QStringLiteral("background: lime;"));
     Logname = new QLineEdit(this);
     Logname->setObjectName(QStringLiteral("Logname"));
-    Logname->setValidator(new UpperCase(Logname));
-    Password = new QLineEdit(this);
-    Password->setObjectName(QStringLiteral("Password"));
-    Password->setValidator(new UpperCase(Password));
-    Password->setEchoMode(QLineEdit::Password);
-    Password->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
-    Password->setContextMenuPolicy(Qt::NoContextMenu); // no copying the text out
+    Logname->setValidator(new UpperCaseValidator(Logname));
+    Password = passwordEdit(this, "Password");
 
     auto *fields = new QGridLayout;
     const std::pair<const char *, QLineEdit *> rows[] = {
@@ -169,11 +148,13 @@ TfmpnLogout::TfmpnLogout(QWidget *parent)
     setMinimumWidth(380);
 
     connect(Password, &QLineEdit::textChanged, this,
-        [this] { handled([this] { PasswordChange(); }); });
-    connect(bbSave, &QPushButton::clicked, this, [this] { handled([this] { bbSaveClick(); }); });
-    connect(bbClose, &QPushButton::clicked, this, [this] { handled([this] { bbCloseClick(); }); });
+        [this] { ui::handled([this] { PasswordChange(); }); });
     connect(
-        bbChange, &QPushButton::clicked, this, [this] { handled([this] { bbChangeClick(); }); });
+        bbSave, &QPushButton::clicked, this, [this] { ui::handled([this] { bbSaveClick(); }); });
+    connect(
+        bbClose, &QPushButton::clicked, this, [this] { ui::handled([this] { bbCloseClick(); }); });
+    connect(bbChange, &QPushButton::clicked, this,
+        [this] { ui::handled([this] { bbChangeClick(); }); });
 }
 
 TfmpnLogout::~TfmpnLogout() = default;
@@ -181,7 +162,7 @@ TfmpnLogout::~TfmpnLogout() = default;
 void TfmpnLogout::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    handled([this] { FormActivate(); });
+    ui::handled([this] { FormActivate(); });
 }
 
 void TfmpnLogout::FormActivate()

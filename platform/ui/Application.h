@@ -52,4 +52,11 @@ private:
 // The Dialogs of the running application.
 Dialogs &dialogs();
 
+// Runs a handler as the event loop would: its errors go to the default error handler, never
+// through Qt's signal machinery.
+template<typename F> void handled(F &&handler)
+{
+    Application::instance()->run(std::forward<F>(handler));
+}
+
 } // namespace ui

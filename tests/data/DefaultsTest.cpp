@@ -17,13 +17,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(tmp.isValid());
-        const QString dataDir = tmp.path() + "/data";
-        const QString stationDir = tmp.path() + "/station";
-        QDir().mkpath(dataDir);
-        QDir().mkpath(stationDir);
-        test::writeClientConfig(tmp.path(), dataDir);
-        oldDir = QDir::currentPath();
-        QDir::setCurrent(stationDir);
+        oldDir = test::enterStation(tmp.path());
         QLocale::setDefault(QLocale::c());
         gWarehouse = "0002";
         gAccDebtors = "1100";

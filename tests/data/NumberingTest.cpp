@@ -15,13 +15,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(tmp.isValid());
-        const QString dataDir = tmp.path() + "/data";
-        const QString stationDir = tmp.path() + "/station";
-        QDir().mkpath(dataDir);
-        QDir().mkpath(stationDir);
-        test::writeClientConfig(tmp.path(), dataDir);
-        oldDir = QDir::currentPath();
-        QDir::setCurrent(stationDir);
+        oldDir = test::enterStation(tmp.path());
         resetGlobals();
         dm = std::make_unique<TdmRivex>();
         dm->DataModuleCreate();

@@ -34,37 +34,15 @@ TEST(FirstCommaFieldTest, TakesTheLeftTrimmedTextBeforeTheFirstComma)
     }
 }
 
-class RAWPrinterTest : public ::testing::Test
+class RAWPrinterTest : public test::CupsSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new CupsTestServer;
-        server->start();
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!server->skipReason.isEmpty())
-            GTEST_SKIP() << server->skipReason.toStdString();
-        ASSERT_TRUE(server->failure.isEmpty()) << server->failure.toStdString();
-        ASSERT_TRUE(server->running()) << server->serverLog().toStdString();
-    }
-
     // The newest job of the queue after it has finished, and what reached the printer.
     static CupsTestServer::Job finishedJob(const QString &queue = printer)
     {
         return server->waitForJob(queue, server->lastJobId(queue));
     }
-
-    static CupsTestServer *server;
 };
-
-CupsTestServer *RAWPrinterTest::server = nullptr;
 
 TEST_F(RAWPrinterTest, StartsEmptyAndClosed)
 {

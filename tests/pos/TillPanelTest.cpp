@@ -29,8 +29,9 @@ TEST_F(TillPanelTest, ExitAsksAndChecksThePassword)
 {
     enter("BREAD");
     EXPECT_FALSE(main->FormCloseQuery()); // lines on the till page
-    EXPECT_EQ(dialogs->lastMessage(), "There are some Items not SAVED on this Screen !!!\r"
-                                      "First SAVE/CLEAR Items then Exit !!!!");
+    EXPECT_EQ(dialogs->lastMessage(),
+        "There are some Items not SAVED on this Screen !!!\r"
+        "First SAVE/CLEAR Items then Exit !!!!");
     main->sbDeleteAllClick();
     dialogs->answerNo();
     EXPECT_FALSE(main->FormCloseQuery());
@@ -39,14 +40,15 @@ TEST_F(TillPanelTest, ExitAsksAndChecksThePassword)
         const char *typed;
         bool quits;
     };
-    for (const Case &c : {Case{"WRONG", false}, Case{"", false}, Case{"MINE", true},
-                          Case{"BOSS", true}}) {
+    for (const Case &c :
+        {Case {"WRONG", false}, Case {"", false}, Case {"MINE", true}, Case {"BOSS", true}}) {
         dmQuery->taTemp.open();
         dialogs->answerYes();
         typePassword(c.typed);
         EXPECT_EQ(main->FormCloseQuery(), c.quits) << c.typed;
-        if (!c.quits)
+        if (!c.quits) {
             EXPECT_EQ(dialogs->lastMessage(), "Cannot Exit System !\rWrong password Entered !!!!");
+        }
     }
     EXPECT_FALSE(dmQuery->taTemp.active()); // closed once the exit was accepted
 }
@@ -84,7 +86,7 @@ TEST_F(TillPanelTest, SuspendModeNeedsTheUsersOwnPassword)
     typePassword("MINE");
     main->Panel25DblClick();
     EXPECT_EQ(dialogs->lastMessage(),
-              "Welcome Back to Vendra 1.01 for Windows !\rSuspend Mode Disabled !!!");
+        "Welcome Back to Vendra 1.01 for Windows !\rSuspend Mode Disabled !!!");
     EXPECT_TRUE(fmPassword->CancelBtn->isEnabled());
 }
 

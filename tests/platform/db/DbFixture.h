@@ -30,6 +30,21 @@ inline void writeClientConfig(
     qputenv("XDG_CONFIG_HOME", (dir + "/config").toUtf8());
 }
 
+// Lays out a station under dir: the data directory dir/data behind the client configuration,
+// and dir/station as the working directory. Returns the working directory it left, for the
+// test to restore.
+inline QString enterStation(const QString &dir)
+{
+    const QString dataDir = dir + "/data";
+    const QString stationDir = dir + "/station";
+    QDir().mkpath(dataDir);
+    QDir().mkpath(stationDir);
+    writeClientConfig(dir, dataDir);
+    const QString oldDir = QDir::currentPath();
+    QDir::setCurrent(stationDir);
+    return oldDir;
+}
+
 // The tables most engine tests use: headers, lines, stock and a counter.
 inline std::vector<db::TableDef> sampleTables()
 {

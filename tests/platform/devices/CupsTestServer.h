@@ -23,6 +23,7 @@
 #include <QThread>
 
 #include <cups/cups.h>
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
@@ -348,6 +349,32 @@ private:
 public:
     QString skipReason;
     QString failure;
+};
+
+// A test suite that shares one CupsTestServer: started before the suite's first test and
+// stopped after its last; a test is skipped when the server cannot run here.
+class CupsSuite : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new CupsTestServer;
+        server->start();
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!server->skipReason.isEmpty())
+            GTEST_SKIP() << server->skipReason.toStdString();
+        ASSERT_TRUE(server->failure.isEmpty()) << server->failure.toStdString();
+        ASSERT_TRUE(server->running()) << server->serverLog().toStdString();
+    }
+
+    static inline CupsTestServer *server = nullptr;
 };
 
 } // namespace test

@@ -34,27 +34,9 @@ QByteArray everyByte()
     return bytes;
 }
 
-class RawSpoolerTest : public ::testing::Test
+class RawSpoolerTest : public test::CupsSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new CupsTestServer;
-        server->start();
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!server->skipReason.isEmpty())
-            GTEST_SKIP() << server->skipReason.toStdString();
-        ASSERT_TRUE(server->failure.isEmpty()) << server->failure.toStdString();
-        ASSERT_TRUE(server->running()) << server->serverLog().toStdString();
-    }
-
     // Prints the chunks as one document of the given pages and returns the job's id.
     static int print(const QString &title, const std::vector<std::vector<QByteArray>> &pages)
     {
@@ -73,11 +55,7 @@ protected:
         spooler.close();
         return id;
     }
-
-    static CupsTestServer *server;
 };
-
-CupsTestServer *RawSpoolerTest::server = nullptr;
 
 TEST_F(RawSpoolerTest, DocumentsReachThePrinterByteForByte)
 {
