@@ -2,6 +2,7 @@
 
 #include "data/LineValues.h"
 #include "pos/ItemEntry.h"
+#include "pos/BrDateForm.h"
 #include "pos/EdCalc.h"
 #include "pos/EdPassWord.h"
 #include "pos/EdSerialno.h"
@@ -1052,6 +1053,9 @@ void TVendraMain::FormKeyDown(int key)
     case Qt::Key_F6:
         ui::dialogs().showModal(*fmQSerialno);
         break;
+    case Qt::Key_F7:
+        ui::dialogs().showModal(*BrDateForm);
+        break;
     case Qt::Key_F8:
         if (onPos)
             bbCard->click();
@@ -1061,8 +1065,8 @@ void TVendraMain::FormKeyDown(int key)
             bbDebtor->click();
         break;
     default:
-        // F7 (date picker), F9 (sales orders), F11 and F12 (branch update and the manager's
-        // menu) open windows that come with their own features.
+        // F9 (sales orders), F11 and F12 (branch update and the manager's menu) open windows
+        // that come with their own features.
         break;
     }
 }
