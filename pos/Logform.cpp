@@ -1,5 +1,7 @@
 #include "pos/Logform.h"
 
+#include "pos/PasswordGate.h"
+
 #include "data/Data.h"
 #include "data/VarGlobal.h"
 #include "platform/ui/Application.h"
@@ -188,19 +190,10 @@ void TLogform::refuse()
 // goes on to the caller once the log table is closed.
 void TLogform::appendLogRow()
 {
-    db::Table &log = dmRivex->taRvLogFile;
     try {
-        log.open();
-        log.append();
-        const QDateTime now = QDateTime::currentDateTime();
-        log.fieldByName(u"UserName")->setValue(gUserCode);
-        log.fieldByName(u"LoginDate")->setValue(now.date());
-        log.fieldByName(u"LoginTime")->setValue(now.time());
-        log.post();
+        AppendLogRow(gUserCode);
     } catch (...) {
         gLoginOk = false;
-        log.close();
         throw;
     }
-    log.close();
 }

@@ -25,19 +25,18 @@ bool PasswordGate(const QString &caption, const QStringList &storedHashes, bool 
     return true;
 }
 
-void AppendLogRow()
+void AppendLogRow(const QString &userCode)
 {
     db::Table &log = dmRivex->taRvLogFile;
-    log.open();
     try {
+        log.open();
         log.append();
-        log.fieldByName(u"UserName")->setValue(gUserCode);
+        log.fieldByName(u"UserName")->setValue(userCode);
         log.fieldByName(u"LoginDate")->setValue(QDate::currentDate());
         log.fieldByName(u"LoginTime")->setValue(QTime::currentTime());
         log.post();
     } catch (...) {
-        log.cancel();
-        log.close();
+        log.close(); // drops a row that could not be posted
         throw;
     }
     log.close();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/VarGlobal.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,9 +10,9 @@
 // one shows the refusal, a cancelled prompt does nothing. True only when accepted.
 bool PasswordGate(const QString &caption, const QStringList &storedHashes, bool logRow = true);
 
-// Appends the current user's row (user, date, time) to the log table, opened and closed around
-// the write.
-void AppendLogRow();
+// Appends a user's row (user, date, time) to the log table, opened and closed around the
+// write; the one writer of log rows (login, gates, change of cashier).
+void AppendLogRow(const QString &userCode = gUserCode);
 
 // The company's passwords (stored hashes) by field: "PASSWORD", "MPASSWORD", ...
 QString CompanyPassword(const char *field);

@@ -1,5 +1,7 @@
 #include "till/pnLogout.h"
 
+#include "pos/PasswordGate.h"
+
 #include "data/Data.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
@@ -27,31 +29,11 @@ namespace {
 const QString NotAccepted = QStringLiteral("Login not accepted !!! Exiting the Program.");
 const QString NotAcceptedAgain = QStringLiteral("Login not accepted !!! Exiting the Program.....");
 
-// Appends the sign-on row to the log table, opened and closed around the write.
-void appendLogRow(const QString &userCode, const QDateTime &now)
-{
-    db::Table &log = dmRivex->taRvLogFile;
-    log.open();
-    try {
-        log.append();
-        log.fieldByName(u"UserName")->setValue(userCode);
-        log.fieldByName(u"LoginDate")->setValue(now.date());
-        log.fieldByName(u"LoginTime")->setValue(now.time());
-        log.post();
-    } catch (...) {
-        if (log.state() != db::DataSetState::Browse)
-            log.cancel();
-        log.close();
-        throw;
-    }
-    log.close();
-}
-
 // What the sign-on writes to the data directory, all in one transaction or none of it: with a
 // counted balance, the closing balance of the outgoing cashier's shift row and the incoming
 // cashier's shift row (a new one opens with that balance); always the log row.
 void writeSignOn(const QString &incoming, const QString &outgoing, std::optional<double> balance,
-    const QDateTime &now)
+    const QDateTime &)
 {
     db::Connection &con = dmRivex->dbRivex;
     const bool ownTransaction = !con.inTransaction();
@@ -82,7 +64,7 @@ void writeSignOn(const QString &incoming, const QString &outgoing, std::optional
                 shifts.post();
             }
         }
-        appendLogRow(incoming, now);
+        AppendLogRow(incoming);
         if (ownTransaction)
             con.commit();
     } catch (...) {
