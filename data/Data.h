@@ -313,6 +313,14 @@ public:
     void UpdateStockForSaleLine(
         const QString &warehouse, const QString &prodCode, double price, double quantity);
 
+    // Gives the serial units of a sales line (PROD_CODE, SERIALNO to TOSERIALNO of `line`) back
+    // to stock: available again, as received ("GRA"); a line without a range changes nothing.
+    void ReleaseSerialUnits(const db::DataSet &line);
+
+    // Puts taShifts on the row of the shift, cashier and till, appending it with every takings
+    // column at 0 when there is none.
+    void EnsureShiftRow(qint32 shiftNo, const QString &cashier, const QString &till);
+
     // Set while a receipt is posted whose bank is not on file (the till's station names a bank
     // RvBanks lacks): its posting then reads no bank row at all rather than whatever row taBanks
     // stands on; the receipt keeps its own currency and is debited to gAccCashbook.
@@ -371,6 +379,7 @@ private:
     void PostSaleLineToLedger();
     void bookSerialUnits(const QString &warehouse, const QString &prodCode);
     void releaseSerialUnits(const db::DataSet &line);
+    void makeUnitsAvailable(const QString &prodCode, double from, double to);
     void releaseCapturedSerials();
     struct BankRow
     {

@@ -215,6 +215,17 @@ void TdmRivex::taShiftsNewRecord(db::DataSet &ds)
     put(ds, u"ClosingBalance", 0.0);
 }
 
+void TdmRivex::EnsureShiftRow(qint32 shiftNo, const QString &cashier, const QString &till)
+{
+    if (taShifts.locate(QStringLiteral("Shiftno;Cashier;Till"), {shiftNo, cashier, till}))
+        return;
+    taShifts.append(); // the new-record event puts 0 into every takings column
+    put(taShifts, u"Shiftno", shiftNo);
+    put(taShifts, u"Cashier", cashier);
+    put(taShifts, u"Till", till);
+    taShifts.post();
+}
+
 void TdmRivex::taPayoutNewRecord(db::DataSet &ds)
 {
     put(ds, u"Date", QDate::currentDate());

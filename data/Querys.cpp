@@ -74,8 +74,9 @@ TdmQuery::TdmQuery(TdmRivex &rivex)
     addMoneyFields(QProducts, {"VatValue", "Total"});
 
     // One row per line of the sale. The lines are the sale's own by number, internal line number
-    // and type; product, shift and user rows are joined outer so that none of them can drop a
-    // line; a sale without a delivery header has no rows.
+    // and type (two series of cash sales can share a number: :mlineno, when set, picks one);
+    // product, shift and user rows are joined outer so that none of them can drop a line; a sale
+    // without a delivery header has no rows.
     QSales.name = QStringLiteral("QSales");
     QSales.setSql(QStringLiteral(
         "Select * From RvSales a\n"
@@ -88,6 +89,7 @@ TdmQuery::TdmQuery(TdmRivex &rivex)
         "Where a.Transtype = :mtype\n"
         "And a.Transno = :mtransno\n"
         "And b.Transtype = :mtype\n"
+        "And (:mlineno Is Null Or a.Lineno = :mlineno)\n"
         "Order By a.Transno,b.recno"));
     addMoneyFields(QSales,
         {"GrossValue", "DiscValue", "VatValue", "LevyValue", "Total", "Lprice", "Ltotal",

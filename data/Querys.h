@@ -29,7 +29,7 @@ public:
 
     db::Table taTemp; // RVTITEMS, ordered on Recno
     db::Query QProducts; // the products of the warehouse :mwhouse, by name
-    db::Query QSales; // one sale (:mtype, :mtransno) line by line, for receipts
+    db::Query QSales; // one sale (:mtype, :mtransno, :mlineno or null) line by line, for receipts
     db::Query QShiftSales; // the sales of one shift; the shift reports set its statement
     db::Query QPay; // the pay-outs of one shift, till and cashier
 

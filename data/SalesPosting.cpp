@@ -758,11 +758,27 @@ void TdmRivex::releaseSerialUnits(const db::DataSet &line)
                            "And Serialno Between :mfrom And :mto"),
             {prodCode, from, to});
     else
-        run(dbRivex,
-            QStringLiteral("Update RvBatch Set Transtype = :mtype, Status = :mstatus\n"
-                           "Where Prod_Code = :mprod And Serialno Between :mfrom And :mto"),
-            {QString(TransType::GoodsReceivedAdvice), QStringLiteral("A"), prodCode, from, to});
+        makeUnitsAvailable(prodCode, from, to);
     refreshIfBrowsing(taBatch);
+}
+
+void TdmRivex::ReleaseSerialUnits(const db::DataSet &line)
+{
+    const double from = number(line, u"SERIALNO");
+    const double to = number(line, u"TOSERIALNO");
+    if (from == 0 && to == 0)
+        return;
+    makeUnitsAvailable(text(line, u"PROD_CODE"), from, to);
+    refreshIfBrowsing(taBatch);
+}
+
+// Only the product's own units: another product's units may carry the same numbers.
+void TdmRivex::makeUnitsAvailable(const QString &prodCode, double from, double to)
+{
+    run(dbRivex,
+        QStringLiteral("Update RvBatch Set Transtype = :mtype, Status = :mstatus\n"
+                       "Where Prod_Code = :mprod And Serialno Between :mfrom And :mto"),
+        {QString(TransType::GoodsReceivedAdvice), QStringLiteral("A"), prodCode, from, to});
 }
 
 // The line's income without VAT and levy: the amounts the till stored on it, or the values its

@@ -86,7 +86,11 @@ struct SharedState
     QString customerName = gCustomerName;
     QString selectedOrderNo = gSelectedOrderNo;
     bool skipLinePosting = gSkipLinePosting;
+    bool posDocument = gPosDocument;
     bool totalsFrozen = gTotalsFrozen;
+    QString lastTransNo = gLastTransNo;
+    double lastTransNet = gLastTransNet;
+    QString lastCustNo = gLastCustNo;
     double gross = gDocGross, discount = gDocDiscount, vat = gDocVat, levy = gDocLevy,
            net = gDocNet;
     qint32 ledgerRefNo = gLedgerRefNo;
@@ -102,7 +106,11 @@ struct SharedState
         gCustomerName = customerName;
         gSelectedOrderNo = selectedOrderNo;
         gSkipLinePosting = skipLinePosting;
+        gPosDocument = posDocument;
         gTotalsFrozen = totalsFrozen;
+        gLastTransNo = lastTransNo;
+        gLastTransNet = lastTransNet;
+        gLastCustNo = lastCustNo;
         gDocGross = gross;
         gDocDiscount = discount;
         gDocVat = vat;
@@ -112,24 +120,6 @@ struct SharedState
         gSerialFrom = serialFrom;
         gSerialTo = serialTo;
     }
-};
-
-// Keeps a data set's controls quiet while rows are copied, so grids are not repainted row by
-// row; they come back whatever happens.
-class ControlsOff
-{
-public:
-    explicit ControlsOff(db::DataSet &ds)
-        : m_ds(ds)
-    {
-        m_ds.disableControls();
-    }
-    ~ControlsOff() { m_ds.enableControls(); }
-    ControlsOff(const ControlsOff &) = delete;
-    ControlsOff &operator=(const ControlsOff &) = delete;
-
-private:
-    db::DataSet &m_ds;
 };
 
 // Where the posted sale's header lies: it is found again after the receipt has moved the table.
@@ -254,24 +244,12 @@ SaleKey writeSale(const KeypadFields &keypad)
     }
 
     // A sale paid at once is received at once: the automatic receipt names the sale it pays.
-    if (payType != PayType::Card && payType != PayType::OnAccount) {
-        const ControlsOff salesQuiet(sales);
-        gTransType = TransType::Receipt;
-        gNumberSeries = QStringLiteral("N");
-        gTransTitle = QStringLiteral("POS Auto Receipt ");
-        sales.insert();
-        put(sales, u"CUSTNO", gLastCustNo);
-        put(sales, u"TRNSAMOUNT", gLastTransNet);
-        put(sales, u"TRANSNET", gLastTransNet);
-        put(sales, u"AMOUNTPAID", gLastTransNet);
-        put(sales, u"DNOTENO", gLastTransNo);
-        put(sales, u"SALESPERSON", gSalesPerson);
-        put(sales, u"TRANSST", QString(PayStatus::Paid));
-        put(sales, u"PAYTYPE", payType);
-        sales.post();
-        Q_ASSERT(!gPostToLedger || ledgerBalances(text(sales, u"REF_NO")));
-        gTransType = TransType::CashSale;
-    }
+    if (payType != PayType::Card && payType != PayType::OnAccount)
+        PostTillReceipt(QStringLiteral("POS Auto Receipt "),
+            {{u"CUSTNO", gLastCustNo}, {u"TRNSAMOUNT", gLastTransNet},
+                {u"TRANSNET", gLastTransNet}, {u"AMOUNTPAID", gLastTransNet},
+                {u"DNOTENO", gLastTransNo}, {u"SALESPERSON", gSalesPerson},
+                {u"TRANSST", QString(PayStatus::Paid)}, {u"PAYTYPE", payType}});
     return sale;
 }
 
@@ -324,28 +302,23 @@ void afterCommit(const SaleKey &sale)
 
 } // namespace
 
-bool PostPosSale()
+bool PostTillTransaction(const std::function<void()> &write)
 {
-    Q_ASSERT(dmRivex && dmQuery && dmQuery->taTemp.active());
-    Q_ASSERT(gTransType == TransType::CashSale || gTransType == TransType::Invoice);
+    Q_ASSERT(dmRivex);
     TdmRivex &rv = *dmRivex;
-    db::Table &openSale = dmQuery->taTemp;
     const SharedState saved;
-    const db::Bookmark openSaleRow = openSale.bookmark();
-    // The sale is written and found again on the whole sales table: a filter a back-office window
-    // left on it must not hide the new header from its own lines. It stays off after a sale.
+    // The rows are written and found again on the whole sales table: a filter a back-office
+    // window left on it must not hide a new header from its own lines. It stays off afterwards.
     const bool salesFiltered = rv.taSales.filtered();
     if (salesFiltered)
         rv.taSales.setFiltered(false);
-    const KeypadFields keypad = keypadFields();
 
-    SaleKey sale;
     std::exception_ptr error;
     try {
         rv.dbRivex.startTransaction();
         rv.HoldPostingMessages();
         try {
-            sale = writeSale(keypad);
+            write();
             rv.dbRivex.commit();
         } catch (...) {
             if (rv.dbRivex.inTransaction())
@@ -356,13 +329,46 @@ bool PostPosSale()
         error = std::current_exception();
     }
     rv.NoReceiptBank = false;
+    if (!error)
+        return true;
 
-    if (error) {
-        Q_ASSERT(!rv.dbRivex.inTransaction());
-        rv.DropHeldMessages();
-        saved.restore();
-        if (salesFiltered)
-            rv.taSales.setFiltered(true);
+    Q_ASSERT(!rv.dbRivex.inTransaction());
+    rv.DropHeldMessages();
+    saved.restore();
+    if (salesFiltered)
+        rv.taSales.setFiltered(true);
+    if (const std::optional<QString> reason = failureText(error))
+        ui::dialogs().showMessage(*reason);
+    return false;
+}
+
+void PostTillReceipt(
+    const QString &title, const std::vector<std::pair<QStringView, QVariant>> &fields)
+{
+    Q_ASSERT(dmRivex && dmRivex->dbRivex.inTransaction());
+    db::Table &sales = dmRivex->taSales;
+    const ControlsOff salesQuiet(sales);
+    gTransType = TransType::Receipt;
+    gNumberSeries = QStringLiteral("N");
+    gTransTitle = title;
+    sales.insert();
+    for (const auto &[field, value] : fields)
+        put(sales, field, value);
+    sales.post();
+    Q_ASSERT(!gPostToLedger || ledgerBalances(text(sales, u"REF_NO")));
+    gTransType = TransType::CashSale;
+}
+
+bool PostPosSale()
+{
+    Q_ASSERT(dmRivex && dmQuery && dmQuery->taTemp.active());
+    Q_ASSERT(gTransType == TransType::CashSale || gTransType == TransType::Invoice);
+    db::Table &openSale = dmQuery->taTemp;
+    const db::Bookmark openSaleRow = openSale.bookmark();
+    const KeypadFields keypad = keypadFields();
+
+    SaleKey sale;
+    if (!PostTillTransaction([&] { sale = writeSale(keypad); })) {
         if (openSaleRow.isValid()) {
             try {
                 openSale.gotoBookmark(openSaleRow);
@@ -370,8 +376,6 @@ bool PostPosSale()
                 // The open sale is unchanged; only its cursor stays where the copy left it.
             }
         }
-        if (const std::optional<QString> reason = failureText(error))
-            ui::dialogs().showMessage(*reason);
         return false;
     }
     afterCommit(sale);

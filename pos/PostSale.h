@@ -1,7 +1,15 @@
 #pragma once
 
+#include "platform/db/DataSet.h"
+
 #include <QString>
+#include <QStringView>
+#include <QVariant>
 #include <QtGlobal>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 // The tender of the sale being posted: each tender command sets them before PostPosSale, which
 // leaves them as they are.
@@ -34,3 +42,36 @@ extern QString gLastCustNo; // CUSTNO
 // the reason shown; it returns false and the tender prints nothing, opens no drawer and starts
 // no new sale. It never throws.
 bool PostPosSale();
+
+// Runs `write` as one posting of the till: in one transaction of dmRivex->dbRivex, with the
+// posting's messages held and the sales table unfiltered (the filter stays off afterwards, so a
+// new header is always found by its lines). On success it returns true with the messages still
+// held: the caller shows them (ShowHeldMessages) once its own steps after the commit are done.
+// On any failure everything is rolled back, the shared posting variables get their values back,
+// the held messages are dropped and only then is the reason shown (nothing for a refusal the
+// user answered already); it returns false. It never throws.
+bool PostTillTransaction(const std::function<void()> &write);
+
+// Inside the caller's transaction: posts the cash receipt of a till document, a sales header of
+// type "RCT" in the number series "N" with the title and fields given (its post numbers it and
+// writes its cash-book and ledger rows). gTransType is "CSL" again afterwards.
+void PostTillReceipt(
+    const QString &title, const std::vector<std::pair<QStringView, QVariant>> &fields);
+
+// Keeps a data set's controls quiet while rows are written, so grids are not repainted row by
+// row; they come back whatever happens.
+class ControlsOff
+{
+public:
+    explicit ControlsOff(db::DataSet &ds)
+        : m_ds(ds)
+    {
+        m_ds.disableControls();
+    }
+    ~ControlsOff() { m_ds.enableControls(); }
+    ControlsOff(const ControlsOff &) = delete;
+    ControlsOff &operator=(const ControlsOff &) = delete;
+
+private:
+    db::DataSet &m_ds;
+};

@@ -581,45 +581,82 @@ bool PrintReceiptTestPage()
     return cutPaper(what);
 }
 
+void OpenSaleQuery(const QString &transType, const QString &transNo, const QVariant &lineNo)
+{
+    db::Query &q = saleQuery();
+    q.close();
+    q.setParam(QStringLiteral("mtransno"), transNo);
+    q.setParam(QStringLiteral("mtype"), transType);
+    q.setParam(QStringLiteral("mlineno"), lineNo);
+    q.open();
+}
+
+bool PreviewSaleDocument(const QString &transType, const QString &transNo, const QVariant &lineNo)
+{
+    try {
+        saleQuery(); // both data modules are needed
+        if (!fmInvoice2)
+            throw db::Error(QStringLiteral("The document form has not been created"));
+        db::Table &header = dmRivex->taSales;
+        const bool found = lineNo.isNull()
+            ? header.locate(QStringLiteral("Transtype;Transno"), {transType, transNo})
+            : header.locate(
+                QStringLiteral("Transtype;Transno;Lineno"), {transType, transNo, lineNo});
+        if (!found) {
+            tell(Receipt, QStringLiteral("sale %1 cannot be found").arg(transNo));
+            return false;
+        }
+        // The document is prepared as its own type; the caller's type comes back afterwards.
+        struct KeepType
+        {
+            QString kept = gTransType;
+            ~KeepType() { gTransType = kept; }
+        } keep;
+        gTransType = transType;
+        PrepareDocumentReport();
+        if (!fmInvoice2->Query1.active() || fmInvoice2->Query1.isEmpty()) {
+            tell(Receipt,
+                QStringLiteral("sale %1 has no customer or delivery details to print")
+                    .arg(transNo));
+            return false;
+        }
+        fmInvoice2->QuickRep1.preview(); // no paper cut follows an A4 document
+        return true;
+    } catch (const std::exception &e) {
+        tell(Receipt, QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+bool PrintOpenSaleReceipt()
+{
+    try {
+        saleQuery(); // both data modules are needed
+        const bool wide = dmRivex->taLastno.fieldByName(u"PRNSIZE")->asInteger() == 40;
+        if (gFiscalPrinter)
+            return wide ? PrintTextReceipt40() : PrintTextReceipt30();
+        return wide ? ReceiptprintClick() : Receiptprint2Click();
+    } catch (const std::exception &e) {
+        tell(Receipt, QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
 bool PrintPosReceipt(const QString &lastTransNo, const std::function<void()> &fiscalReceipt)
 {
     if (!gReceiptPrinting)
         return true;
+    if (!gAutoPrintReceipt)
+        return PreviewSaleDocument(gTransType, lastTransNo);
     try {
-        if (!gAutoPrintReceipt) {
-            // The A4 document in the preview; no paper cut follows it.
-            saleQuery(); // both data modules are needed
-            if (!fmInvoice2)
-                throw db::Error(QStringLiteral("The document form has not been created"));
-            db::Table &header = dmRivex->taSales;
-            if (!header.locate(QStringLiteral("Transtype;Transno"), {gTransType, lastTransNo})) {
-                tell(Receipt, QStringLiteral("sale %1 cannot be found").arg(lastTransNo));
-                return false;
-            }
-            PrepareDocumentReport();
-            if (!fmInvoice2->Query1.active() || fmInvoice2->Query1.isEmpty()) {
-                tell(Receipt,
-                    QStringLiteral("sale %1 has no customer or delivery details to print")
-                        .arg(lastTransNo));
-                return false;
-            }
-            fmInvoice2->QuickRep1.preview();
-            return true;
-        }
-        db::Query &q = saleQuery();
         CloseSaleQuery closing;
-        q.close();
-        q.setParam(QStringLiteral("mtransno"), lastTransNo);
-        q.setParam(QStringLiteral("mtype"), gTransType);
-        q.open();
-        if (q.isEmpty()) {
+        OpenSaleQuery(gTransType, lastTransNo);
+        if (saleQuery().isEmpty()) {
             tell(Receipt, QStringLiteral("sale %1 cannot be found").arg(lastTransNo));
             return false;
         }
         const bool wide = dmRivex->taLastno.fieldByName(u"PRNSIZE")->asInteger() == 40;
-        if (gFiscalPrinter) {
-            if (wide)
-                return PrintTextReceipt40();
+        if (gFiscalPrinter && !wide) {
             if (!fiscalReceipt) {
                 tell(Receipt, QStringLiteral("the fiscal printer is not available"));
                 return false;
@@ -627,7 +664,7 @@ bool PrintPosReceipt(const QString &lastTransNo, const std::function<void()> &fi
             fiscalReceipt();
             return true;
         }
-        return wide ? ReceiptprintClick() : Receiptprint2Click();
+        return PrintOpenSaleReceipt();
     } catch (const std::exception &e) {
         tell(Receipt, QString::fromUtf8(e.what()));
         return false;

@@ -20,6 +20,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -51,6 +52,23 @@ bool PrintTextReceipt30(); // 30 columns to the port or the text file
 
 // The printer test page through the spooler (the hidden "Test" button), then the paper cut.
 bool PrintReceiptTestPage();
+
+// Opens dmQuery->QSales on one sales document: closed, its parameters set, opened. A null
+// lineNo takes the document by type and number alone.
+void OpenSaleQuery(const QString &transType, const QString &transNo, const QVariant &lineNo = {});
+
+// Prints the sale dmQuery->QSales holds on the printer the reprint and the void use: with
+// gFiscalPrinter set the text layouts (40 columns when the station's PRNSIZE is 40, else 30),
+// otherwise the spooler layouts. It never uses the fiscal printer and does not consult
+// gReceiptPrinting.
+bool PrintOpenSaleReceipt();
+
+// Shows the A4 document of the sales header of that type and number (and internal line number,
+// when given) in the report preview. taSales is left on the header; gTransType is the
+// document's while it is prepared and the caller's again afterwards. A header that cannot be
+// found or printed is told, and it returns false.
+bool PreviewSaleDocument(
+    const QString &transType, const QString &transNo, const QVariant &lineNo = {});
 
 // After a sale of type gTransType numbered lastTransNo was posted (the main window's Print
 // command): nothing when the station prints no receipts (gReceiptPrinting clear); with

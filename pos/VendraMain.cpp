@@ -1,46 +1,46 @@
 #include "pos/VendraMain.h"
 
 #include "data/LineValues.h"
-#include "pos/ItemEntry.h"
 #include "pos/BrDateForm.h"
 #include "pos/EdCalc.h"
 #include "pos/EdPassWord.h"
 #include "pos/EdSerialno.h"
+#include "pos/ItemEntry.h"
 #include "pos/PasswordGate.h"
 #include "pos/PostSale.h"
+#include "pos/QItems.h"
+#include "pos/QSerialno.h"
+#include "pos/Qproducts.h"
 #include "pos/ReceiptPrinting.h"
 #include "pos/pnCashDrop.h"
 #include "pos/pnChange.h"
 #include "pos/pnDebtors.h"
 #include "pos/pnKeyPad.h"
-#include "pos/QItems.h"
-#include "pos/QSerialno.h"
-#include "pos/Qproducts.h"
 
+#include "data/DailySales.h"
 #include "data/Data.h"
 #include "data/PosDevices.h"
 #include "data/Querys.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
-#include "data/DailySales.h"
 #include "platform/devices/Calculator.h"
 #include "platform/devices/Display.h"
-#include "pos/TillServices.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DbFormat.h"
 #include "platform/ui/DbGrid.h"
+#include "pos/TillServices.h"
 
 #include <QCloseEvent>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QKeyEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -63,26 +63,26 @@ struct MenuGroup
 };
 const MenuGroup menuGroups[] = {
     {"Manager",
-     {{"sbM1", "Shift Report Setup"}, {"sbM2", "Payment Types"}, {"sbM3", "Add/Edit Discounts"},
-      {"sbM4", "Receipt Message"}, {"sbM5", "Departments"}, {"sbM6", "Add/Edit Category"},
-      {"sbM7", "Add/Edit Staff"}, {"sbM8", "[Accounting]"}, {"sbM9", "VAT Update"},
-      {"sbM10", "Reports"}}},
+        {{"sbM1", "Shift Report Setup"}, {"sbM2", "Payment Types"}, {"sbM3", "Add/Edit Discounts"},
+            {"sbM4", "Receipt Message"}, {"sbM5", "Departments"}, {"sbM6", "Add/Edit Category"},
+            {"sbM7", "Add/Edit Staff"}, {"sbM8", "[Accounting]"}, {"sbM9", "VAT Update"},
+            {"sbM10", "Reports"}}},
     {"Stock",
-     {{"sbP1", "Add/Edit Groups"}, {"sbP2", "Add/Edit Items"}, {"sbP3", "Stock Take"},
-      {"sbP4", "Stock Purchase"}, {"sbP5", "Int. Stock Issues"}, {"sbP6", "Goods RCVD Entry"},
-      {"sbP7", "Warehouse Update"}, {"sbP8", "Sales Orders"}, {"sbP9", "Stock Transfer"},
-      {"sbP10", "Stock Reports"}}},
+        {{"sbP1", "Add/Edit Groups"}, {"sbP2", "Add/Edit Items"}, {"sbP3", "Stock Take"},
+            {"sbP4", "Stock Purchase"}, {"sbP5", "Int. Stock Issues"},
+            {"sbP6", "Goods RCVD Entry"}, {"sbP7", "Warehouse Update"}, {"sbP8", "Sales Orders"},
+            {"sbP9", "Stock Transfer"}, {"sbP10", "Stock Reports"}}},
     {"Debtors",
-     {{"sbD1", "Add/Edit Debtors"}, {"sbD2", "Add/Edit Vehicles"}, {"sbD3", "Deposit Entry"},
-      {"sbD4", "Receipt Entry"}, {"sbD5", "Journal Entry"}, {"sbD6", "Debtor Suspend"},
-      {"sbD7", "Credit Note"}, {"sbD8", "Sales Invoice"}, {"sbD9", "Cash Sales"},
-      {"sbD10", "Reports"}}},
+        {{"sbD1", "Add/Edit Debtors"}, {"sbD2", "Add/Edit Vehicles"}, {"sbD3", "Deposit Entry"},
+            {"sbD4", "Receipt Entry"}, {"sbD5", "Journal Entry"}, {"sbD6", "Debtor Suspend"},
+            {"sbD7", "Credit Note"}, {"sbD8", "Sales Invoice"}, {"sbD9", "Cash Sales"},
+            {"sbD10", "Reports"}}},
     {"Creditors",
-     {{"sbC1", "Add/Edit Suppliers"}, {"sbC2", "Payment Entry"}, {"sbC3", "Journal Entry"},
-      {"sbc4", "Purchase Invoice"}, {"sbC5", "Purchase Returns"}, {"sbC10", "Reports"}}},
+        {{"sbC1", "Add/Edit Suppliers"}, {"sbC2", "Payment Entry"}, {"sbC3", "Journal Entry"},
+            {"sbc4", "Purchase Invoice"}, {"sbC5", "Purchase Returns"}, {"sbC10", "Reports"}}},
     {"Setup",
-     {{"sbS1", "Company Setup"}, {"sbS2", "Global Setup"}, {"sbS3", "Local Setup"},
-      {"sbS4", "Unlock Till"}, {"sbS5", "Backup"}, {"sbS6", "Technical Log On"}}},
+        {{"sbS1", "Company Setup"}, {"sbS2", "Global Setup"}, {"sbS3", "Local Setup"},
+            {"sbS4", "Unlock Till"}, {"sbS5", "Backup"}, {"sbS6", "Technical Log On"}}},
 };
 
 // Which yes/no field of the user's row enables which buttons.
@@ -137,8 +137,8 @@ QLabel *valueLabel(QWidget *parent, const QString &name, int points)
 }
 
 // Big, touch-friendly buttons for the till.
-QPushButton *tillButton(QWidget *parent, const QString &name, const QString &caption,
-                        int height = 56)
+QPushButton *tillButton(
+    QWidget *parent, const QString &name, const QString &caption, int height = 56)
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(name);
@@ -207,8 +207,9 @@ TVendraMain::~TVendraMain() = default;
 
 void TVendraMain::OnceonlyForceClose()
 {
-    ui::dialogs().showMessage(QStringLiteral("Another session of Vendra is already running!!!!\r"
-                                             "You can ONLY have one session open at any time!!!!"));
+    ui::dialogs().showMessage(
+        QStringLiteral("Another session of Vendra is already running!!!!\r"
+                       "You can ONLY have one session open at any time!!!!"));
     m_refused = true;
 }
 
@@ -232,7 +233,8 @@ void TVendraMain::buildBanner(QWidget *parent)
     Panel19->setObjectName(QStringLiteral("Panel19"));
     Panel19->setGeometry(0, 0, kLogoWidth, 41);
     Panel19->setAlignment(Qt::AlignCenter);
-    Panel19->setStyleSheet(QStringLiteral("background: lime; font-weight: bold; font-size: 16pt;"));
+    Panel19->setStyleSheet(
+        QStringLiteral("background: lime; font-weight: bold; font-size: 16pt;"));
     Panel25 = new QFrame(Panel29);
     Panel25->setObjectName(QStringLiteral("Panel25"));
     Panel25->setStyleSheet(QStringLiteral("background: yellow;"));
@@ -287,14 +289,15 @@ void TVendraMain::buildPosPage()
     Price1->setVisible(false);
     dbItems->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(dbItems, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { popdisc->popup(dbItems->viewport()->mapToGlobal(p)); });
+        [this](const QPoint &p) { popdisc->popup(dbItems->viewport()->mapToGlobal(p)); });
     left->addWidget(dbItems, 1);
     ClearPanel = new QFrame(PosPage);
     ClearPanel->setObjectName(QStringLiteral("ClearPanel"));
     auto *editRow = new QHBoxLayout(ClearPanel);
     editRow->setContentsMargins(0, 0, 0, 0);
     sbDelete1 = tillButton(ClearPanel, QStringLiteral("sbDelete1"), QStringLiteral("Clear Item"));
-    sbDeleteAll = tillButton(ClearPanel, QStringLiteral("sbDeleteAll"), QStringLiteral("Clear All"));
+    sbDeleteAll
+        = tillButton(ClearPanel, QStringLiteral("sbDeleteAll"), QStringLiteral("Clear All"));
     sbContinue = tillButton(ClearPanel, QStringLiteral("sbContinue"), QStringLiteral("Continue"));
     for (QPushButton *b : {sbDelete1, sbDeleteAll, sbContinue})
         editRow->addWidget(b);
@@ -309,11 +312,11 @@ void TVendraMain::buildPosPage()
     Panel2->setFrameShape(QFrame::StyledPanel);
     Panel2->installEventFilter(this);
     auto *totals = new QGridLayout(Panel2);
-    const std::pair<QLabel **, const char *> rows[] = {
-        {&txtLast, "Last Item  :"}, {&txtSubTotal, "Sub Total :"}, {&txtVat, "Vat          :"},
-        {&txtDiscount, "Discount  :"}, {&txtTotal, "Total       :"}, {&txtItems, "Items      :"}};
-    const char *names[] = {"txtLast", "txtSubTotal", "txtVat", "txtDiscount", "txtTotal",
-                           "txtItems"};
+    const std::pair<QLabel **, const char *> rows[] = {{&txtLast, "Last Item  :"},
+        {&txtSubTotal, "Sub Total :"}, {&txtVat, "Vat          :"}, {&txtDiscount, "Discount  :"},
+        {&txtTotal, "Total       :"}, {&txtItems, "Items      :"}};
+    const char *names[]
+        = {"txtLast", "txtSubTotal", "txtVat", "txtDiscount", "txtTotal", "txtItems"};
     int r = 0;
     for (const auto &[label, caption] : rows) {
         auto *c = new QLabel(QLatin1String(caption), Panel2);
@@ -389,11 +392,11 @@ void TVendraMain::buildPosPage()
     pnCashier->setObjectName(QStringLiteral("pnCashier"));
     pnCashier->setFrameShape(QFrame::StyledPanel);
     auto *cashier = new QGridLayout(pnCashier);
-    const std::pair<QPushButton **, std::pair<const char *, const char *>> panel[] = {
-        {&bbPayout, {"bbPayout", "Pay Out/In"}}, {&bbSignout, {"bbSignout", "Sign On/Off"}},
-        {&bbReprint, {"bbReprint", "Reprint"}},  {&bbCancel, {"bbCancel", "Cancel"}},
-        {&bbDrops, {"bbDrops", "Drops"}},        {&bbShift, {"bbShift", "Shift"}},
-        {&bbVoid, {"bbVoid", "Void"}},           {&bbDrawer, {"bbDrawer", "Drawer"}}};
+    const std::pair<QPushButton **, std::pair<const char *, const char *>> panel[]
+        = {{&bbPayout, {"bbPayout", "Pay Out/In"}}, {&bbSignout, {"bbSignout", "Sign On/Off"}},
+            {&bbReprint, {"bbReprint", "Reprint"}}, {&bbCancel, {"bbCancel", "Cancel"}},
+            {&bbDrops, {"bbDrops", "Drops"}}, {&bbShift, {"bbShift", "Shift"}},
+            {&bbVoid, {"bbVoid", "Void"}}, {&bbDrawer, {"bbDrawer", "Drawer"}}};
     int n = 0;
     for (const auto &[button, names] : panel) {
         *button = tillButton(pnCashier, QLatin1String(names.first), QLatin1String(names.second));
@@ -446,6 +449,14 @@ void TVendraMain::buildBackOffice()
         csMenu->addWidget(menu);
         connect(b, &QPushButton::clicked, this, [this, g] { csMenu->setCurrentIndex(g); });
     }
+    // "Global Setup" carries the special menu on its right click.
+    popSpecial = new QMenu(MSystem);
+    VoidReceipt1 = popSpecial->addAction(QStringLiteral("Void Receipt"));
+    VoidReceipt1->setObjectName(QStringLiteral("VoidReceipt1"));
+    QPushButton *globalSetup = menuButton(QStringLiteral("sbS2"));
+    globalSetup->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(globalSetup, &QWidget::customContextMenuRequested, this,
+        [this, globalSetup](const QPoint &p) { popSpecial->popup(globalSetup->mapToGlobal(p)); });
     column->addStretch(1);
     pnSelector = new QFrame(MSystem);
     pnSelector->setObjectName(QStringLiteral("pnSelector"));
@@ -504,11 +515,11 @@ bool TVendraMain::eventFilter(QObject *watched, QEvent *e)
         ui::Application::instance()->run([this] { Panel8DblClick(); });
         return true;
     } else if (watched->objectName() == QLatin1String("Panel7")
-               && e->type() == QEvent::MouseButtonDblClick) {
+        && e->type() == QEvent::MouseButtonDblClick) {
         ui::Application::instance()->run([this] { Panel7DblClick(); });
         return true;
     } else if (watched->objectName() == QLatin1String("Panel4")
-               && e->type() == QEvent::MouseButtonRelease) {
+        && e->type() == QEvent::MouseButtonRelease) {
         ui::Application::instance()->run([this] { Panel4Click(); });
         return true;
     } else if (watched == popDebtors && e->type() == QEvent::MouseButtonDblClick) {
@@ -521,7 +532,7 @@ bool TVendraMain::eventFilter(QObject *watched, QEvent *e)
         ui::Application::instance()->run([this] { Label2Click(); });
         return true;
     } else if (e->type() == QEvent::MouseButtonRelease && watched->isWidgetType()
-               && (watched == Panel2 || static_cast<QWidget *>(watched)->parent() == Panel2)) {
+        && (watched == Panel2 || static_cast<QWidget *>(watched)->parent() == Panel2)) {
         ui::Application::instance()->run([this] { Panel2Click(); });
         return true;
     }
@@ -541,9 +552,9 @@ void TVendraMain::FormActivate()
     if (!dbItems->dataSource()) {
         dbItems->setDataSource(&dmQuery->dsTemp);
         // The columns are wider than the old screen's, for the till's larger type.
-        dbItems->setColumns({{QStringLiteral("Description"), {}, 330},
-                             {QStringLiteral("Quantity"), {}, 90},
-                             {QStringLiteral("AmountIncl"), QStringLiteral("Price"), 130}});
+        dbItems->setColumns(
+            {{QStringLiteral("Description"), {}, 330}, {QStringLiteral("Quantity"), {}, 90},
+                {QStringLiteral("AmountIncl"), QStringLiteral("Price"), 130}});
     }
     // A new sale clears the customer and L.P.O.; a sale in progress keeps what was typed.
     if (temp.isEmpty()) {
@@ -602,8 +613,7 @@ void TVendraMain::FormActivate()
     applyCategory();
     setWindowTitle(QStringLiteral("Vendra 1.01 for Windows - Retail / Wholesale Point of Sale : "
                                   "Warehouse : [%1] Till : [%2] Cashier : %3")
-                       .arg(txtOffice->text().trimmed(), txtShiftno->text().trimmed(),
-                            gUserName));
+                       .arg(txtOffice->text().trimmed(), txtShiftno->text().trimmed(), gUserName));
     for (QLabel *l : {txtLast, txtSubTotal, txtVat, txtDiscount, txtTotal})
         l->setText(money(0));
     txtItems->setText(QStringLiteral("0"));
@@ -670,9 +680,9 @@ void TVendraMain::ensureTillRow()
     if (!tills.locate(QStringLiteral("Code"), {till})) {
         tills.append();
         field(tills, "Code")->setValue(till);
-        field(tills, "Shiftno")->setValue(gPerTillShifts
-                                              ? field(station, "SHIFTNO")->asInteger()
-                                              : field(dmRivex->taSystemId, "SHIFTNO")->asInteger());
+        field(tills, "Shiftno")
+            ->setValue(gPerTillShifts ? field(station, "SHIFTNO")->asInteger()
+                                      : field(dmRivex->taSystemId, "SHIFTNO")->asInteger());
         field(tills, "Startdate")->setValue(QDate::currentDate());
         field(tills, "Active")->setValue(true);
         tills.post();
@@ -687,17 +697,7 @@ void TVendraMain::ensureTillRow()
 
 void TVendraMain::ensureShiftRow()
 {
-    db::Table &shifts = dmRivex->taShifts;
-    if (shifts.locate(QStringLiteral("Shiftno;Cashier;Till"), {gShiftNo, gCashierCode, gTillNo}))
-        return;
-    shifts.append();
-    field(shifts, "Shiftno")->setValue(gShiftNo);
-    field(shifts, "Till")->setValue(gTillNo);
-    field(shifts, "Cashier")->setValue(gCashierCode);
-    for (const char *column : {"Cash", "Void", "Payout", "Drop", "Amount"})
-        for (int n = 1; n <= 10; ++n)
-            shifts.fieldByName(QLatin1String(column) + QString::number(n))->setValue(0.0);
-    shifts.post();
+    dmRivex->EnsureShiftRow(gShiftNo, gCashierCode, gTillNo);
 }
 
 void TVendraMain::fillQuickGroups()
@@ -738,7 +738,8 @@ void TVendraMain::ApplyMenuRights()
     db::Table &users = dmRivex->taUsers;
     const bool found = !gUserCode.isEmpty() && users.locate(QStringLiteral("USER"), {gUserCode});
     for (const auto &[rightField, buttons] : menuRights) {
-        const bool allowed = found && users.fieldByName(QString::fromLatin1(rightField))->asBoolean();
+        const bool allowed
+            = found && users.fieldByName(QString::fromLatin1(rightField))->asBoolean();
         for (const char *name : buttons)
             menuButton(QLatin1String(name))->setEnabled(allowed);
     }
@@ -820,7 +821,7 @@ void TVendraMain::wireHandlers()
     // Every handler runs as an event handler: errors reach the default handler.
     auto on = [this](auto *sender, auto signal, void (TVendraMain::*handler)()) {
         connect(sender, signal, this,
-                [this, handler] { ui::Application::instance()->run([&] { (this->*handler)(); }); });
+            [this, handler] { ui::Application::instance()->run([&] { (this->*handler)(); }); });
     };
     on(txtItem, &QLineEdit::returnPressed, &TVendraMain::sbHidenClick);
     on(sbDelete1, &QPushButton::clicked, &TVendraMain::sbDelete1Click);
@@ -844,17 +845,17 @@ void TVendraMain::wireHandlers()
     on(bbSignout, &QPushButton::clicked, &TVendraMain::bbSignoutClick);
     on(bbReprint, &QPushButton::clicked, &TVendraMain::bbReprintClick);
     on(bbVoid, &QPushButton::clicked, &TVendraMain::bbVoidClick);
+    on(VoidReceipt1, &QAction::triggered, &TVendraMain::VoidReceipt1Click);
     on(bbShift, &QPushButton::clicked, &TVendraMain::bbShiftClick);
     on(bbDrawer, &QPushButton::clicked, &TVendraMain::bbDrawerClick);
     QPushButton *groups[] = {bb1, bb2, bb3, bb4};
     for (int i = 0; i < 4; ++i)
-        connect(groups[i], &QPushButton::clicked, this, [this, i] {
-            ui::Application::instance()->run([&] { QuickGroupClick(i + 1); });
-        });
+        connect(groups[i], &QPushButton::clicked, this,
+            [this, i] { ui::Application::instance()->run([&] { QuickGroupClick(i + 1); }); });
     // The window sees the function keys first, whichever of its controls has the focus.
     qApp->installEventFilter(this);
     txtItem->installEventFilter(this);
-    for (QWidget *w : std::initializer_list<QWidget *>{Panel25, TotalValue, popDebtors})
+    for (QWidget *w : std::initializer_list<QWidget *> {Panel25, TotalValue, popDebtors})
         w->installEventFilter(this);
 }
 
@@ -911,8 +912,7 @@ void TVendraMain::runEntry(const QString &code)
         dmQuery->QProducts.setFiltered(!code.trimmed().isEmpty());
         dmQuery->QProducts.open();
         fmQproducts->txtProduct->setText(code);
-        if (ui::dialogs().showModal(*fmQproducts) == ui::mrOk
-            && !dmQuery->QProducts.isEmpty()) {
+        if (ui::dialogs().showModal(*fmQproducts) == ui::mrOk && !dmQuery->QProducts.isEmpty()) {
             const QString chosen = dmQuery->QProducts.fieldByName(u"PROD_CODE")->asString();
             txtItem->setText(chosen);
             txtItem->selectAll();
@@ -948,8 +948,8 @@ void TVendraMain::runEntry(const QString &code)
         // A price that is asked proposes the selling price, not the offer.
         gPriceEntry = true;
         gLinePrice = listPrice;
-        const auto typed = askValue(QStringLiteral("Input Value"),
-                                    QString::number(listPrice, 'g', 15));
+        const auto typed
+            = askValue(QStringLiteral("Input Value"), QString::number(listPrice, 'g', 15));
         gLinePrice = typed ? *typed : listPrice;
         gPriceEntry = false;
     }
@@ -962,14 +962,14 @@ void TVendraMain::runEntry(const QString &code)
     temp.fieldByName(u"Cost_Price")->setValue(stock.fieldByName(u"CURR_COST")->asFloat());
     temp.fieldByName(u"Vat")->setValue(vatRate);
     temp.fieldByName(u"Whouse")->setValue(warehouse);
-    pos::putAmounts(temp, pos::storedAmounts(quantity, gLinePrice, vatRate, gLineDiscountPct,
-                                             0, round));
+    pos::putAmounts(
+        temp, pos::storedAmounts(quantity, gLinePrice, vatRate, gLineDiscountPct, 0, round));
     temp.post();
 
     // The whole quantity of the product in the sale must be on hand, not just this line's.
     if (gStockCheck
         && pos::quantityInSale(temp, productCode, warehouse)
-               > stock.fieldByName(u"ON_HAND")->asFloat() + 1e-9) {
+            > stock.fieldByName(u"ON_HAND")->asFloat() + 1e-9) {
         ui::dialogs().showMessage(QStringLiteral("No Stock Available to Sell !!!!"));
         temp.remove();
         dmQuery->UpdateTempTotals();
@@ -983,15 +983,15 @@ void TVendraMain::runEntry(const QString &code)
         gPriceEntry = true;
         gMinPrice = quantity * temp.fieldByName(u"Cost_Price")->asFloat();
         gLinePrice = temp.fieldByName(u"Total")->asFloat();
-        const auto typed = askValue(QStringLiteral("Input Value"),
-                                    QString::number(gLinePrice, 'g', 15));
+        const auto typed
+            = askValue(QStringLiteral("Input Value"), QString::number(gLinePrice, 'g', 15));
         if (typed && quantity != 0) {
             gLinePrice = *typed;
             temp.edit();
             const double unit = gLinePrice / quantity;
             temp.fieldByName(u"Unit_price")->setValue(unit);
-            pos::putAmounts(temp, pos::storedAmounts(quantity, unit, vatRate, gLineDiscountPct,
-                                                     0, round));
+            pos::putAmounts(
+                temp, pos::storedAmounts(quantity, unit, vatRate, gLineDiscountPct, 0, round));
             temp.post();
         }
         gPriceEntry = false;
@@ -1141,12 +1141,11 @@ void TVendraMain::discountLines(bool allLines)
 {
     db::Table &temp = dmQuery->taTemp;
     if (temp.isEmpty()
-        || !PasswordGate(QStringLiteral("Administrator Mode Entry"),
-                         {CompanyPassword("PASSWORD")}))
+        || !PasswordGate(
+            QStringLiteral("Administrator Mode Entry"), {CompanyPassword("PASSWORD")}))
         return;
     const auto answer = ui::dialogs().inputBox(QStringLiteral("Discount Entry "),
-                                               QStringLiteral("Enter discount % "),
-                                               QStringLiteral("0"));
+        QStringLiteral("Enter discount % "), QStringLiteral("0"));
     if (!answer)
         return;
     gInputText = *answer;
@@ -1167,9 +1166,9 @@ void TVendraMain::discountLines(bool allLines)
     auto apply = [&] {
         temp.edit();
         temp.fieldByName(u"Disc")->setValue(gLineDiscountPct);
-        pos::putAmounts(temp, pos::rediscounted(pos::amountsOf(temp),
-                                                temp.fieldByName(u"Vat")->asFloat(),
-                                                gLineDiscountPct));
+        pos::putAmounts(temp,
+            pos::rediscounted(
+                pos::amountsOf(temp), temp.fieldByName(u"Vat")->asFloat(), gLineDiscountPct));
         temp.post();
     };
     temp.disableControls();
@@ -1204,8 +1203,8 @@ void TVendraMain::Price1Click()
     db::Table &temp = dmQuery->taTemp;
     if (temp.isEmpty())
         return;
-    const auto answer = ui::dialogs().inputBox(
-        QStringLiteral("Extended Price Change Entry "), QStringLiteral("Enter Total Price "),
+    const auto answer = ui::dialogs().inputBox(QStringLiteral("Extended Price Change Entry "),
+        QStringLiteral("Enter Total Price "),
         QString::number(temp.fieldByName(u"Total")->asFloat(), 'g', 15));
     if (!answer)
         return;
@@ -1276,9 +1275,9 @@ void TVendraMain::bbPriorClick()
 
 void TVendraMain::QuickGroupClick(int button)
 {
-    const QString code = QStringList{gQuickGroup1, gQuickGroup2, gQuickGroup3,
-                                     gQuickGroup4}[button - 1]
-                             .trimmed();
+    const QString code
+        = QStringList {gQuickGroup1, gQuickGroup2, gQuickGroup3, gQuickGroup4}[button - 1]
+              .trimmed();
     db::Query &products = dmQuery->QProducts;
     products.close();
     products.setParam(QStringLiteral("mwhouse"), gWarehouse);
@@ -1297,8 +1296,8 @@ void TVendraMain::QuickGroupClick(int button)
 void TVendraMain::Label2Click()
 {
     Label2->setText(QStringLiteral("Walk-In-Client"));
-    const auto answer = ui::dialogs().inputBox(QStringLiteral("Sales Person Entry"),
-                                               QStringLiteral("Enter Employee No "), QString());
+    const auto answer = ui::dialogs().inputBox(
+        QStringLiteral("Sales Person Entry"), QStringLiteral("Enter Employee No "), QString());
     gSalesPerson = answer.value_or(QString());
     if (dmRivex->taEmployees.locate(QStringLiteral("Code"), {gSalesPerson})) {
         Label2->setText(dmRivex->taEmployees.fieldByName(u"EMPLOYEE")->asString().trimmed());
@@ -1509,8 +1508,7 @@ bool TVendraMain::FormCloseQuery()
     gDisplayMode = 5;
     ClosePoleDisplay();
     db::Table &temp = dmQuery->taTemp;
-    if (temp.active() && !temp.isEmpty()
-        && !temp.fieldByName(u"Prod_code")->asString().isEmpty()
+    if (temp.active() && !temp.isEmpty() && !temp.fieldByName(u"Prod_code")->asString().isEmpty()
         && MPages->currentWidget() == PosPage) {
         ui::dialogs().showMessage(QStringLiteral("There are some Items not SAVED on this Screen "
                                                  "!!!\rFirst SAVE/CLEAR Items then Exit !!!!"));
@@ -1519,7 +1517,7 @@ bool TVendraMain::FormCloseQuery()
     if (!ui::dialogs().confirm(QStringLiteral("Do you realy want to Quit ?")))
         return false;
     switch (fmPassword->AskPassword(QStringLiteral("Enter Exit Level Password"),
-                                    {gUserPassword, CompanyPassword("MPASSWORD")})) {
+        {gUserPassword, CompanyPassword("MPASSWORD")})) {
     case TfmPassword::Check::Cancelled:
         return false;
     case TfmPassword::Check::Refused:
@@ -1591,14 +1589,25 @@ void TVendraMain::bbReprintClick()
 
 void TVendraMain::bbVoidClick()
 {
+    VoidReceipts(gTillNo == QLatin1String("Z") && gUserLevel >= 8);
+}
+
+// The back office voids any till's cash sale, behind the same gate as the till's void.
+void TVendraMain::VoidReceipt1Click()
+{
+    VoidReceipts(true);
+}
+
+void TVendraMain::VoidReceipts(bool allTills)
+{
     const bool accepted = PasswordGate(QStringLiteral("Manager Mode Entry"),
-                                       {CompanyPassword("MPASSWORD"), CompanyPassword("SPASSWORD")});
+        {CompanyPassword("MPASSWORD"), CompanyPassword("SPASSWORD")});
     fmPassword->setWindowTitle(QStringLiteral("Administrator Mode Entry"));
     if (!accepted)
         return;
     gReceiptMode = 2;
     if (tillServices().voidReceipt)
-        tillServices().voidReceipt(gTillNo == QLatin1String("Z") && gUserLevel >= 8);
+        tillServices().voidReceipt(allTills);
     if (dmRivex->taSales.state() == db::DataSetState::Browse)
         StartNewSale();
 }
@@ -1618,7 +1627,7 @@ void TVendraMain::bbShiftClick()
         {
             qint32 kept;
             ~KeepShift() { gShiftNo = kept; }
-        } keep{kept};
+        } keep {kept};
         if (tillServices().printShiftReport)
             tillServices().printShiftReport(
                 dmRivex->taLastno.fieldByName(u"PRNSIZE")->asInteger() == 40 ? 40 : 32);
@@ -1637,17 +1646,17 @@ void TVendraMain::bbShiftClick()
     dmRivex->dbRivex.database().atomically([&] {
         if (!gPerTillShifts) {
             company.edit();
-            company.fieldByName(u"SHIFTNO")->setValue(company.fieldByName(u"SHIFTNO")->asInteger()
-                                                      + 1);
+            company.fieldByName(u"SHIFTNO")
+                ->setValue(company.fieldByName(u"SHIFTNO")->asInteger() + 1);
             company.post();
         }
         if (!tills.locate(QStringLiteral("Code"), {gTillNo}))
-            throw db::Error(QStringLiteral("RvTills"),
-                            QStringLiteral("Till %1 has no row.").arg(gTillNo));
+            throw db::Error(
+                QStringLiteral("RvTills"), QStringLiteral("Till %1 has no row.").arg(gTillNo));
         tills.edit();
-        tills.fieldByName(u"Shiftno")->setValue(gPerTillShifts
-                                                    ? tills.fieldByName(u"Shiftno")->asInteger() + 1
-                                                    : company.fieldByName(u"SHIFTNO")->asInteger());
+        tills.fieldByName(u"Shiftno")
+            ->setValue(gPerTillShifts ? tills.fieldByName(u"Shiftno")->asInteger() + 1
+                                      : company.fieldByName(u"SHIFTNO")->asInteger());
         tills.post();
         next = qint32(tills.fieldByName(u"Shiftno")->asInteger());
         shifts.append();
@@ -1671,7 +1680,7 @@ void TVendraMain::sbSendsalesClick()
     const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
     const QString typed = ui::dialogs()
                               .inputBox(QStringLiteral("Export Sales For"),
-                                        QStringLiteral("Date of Transaction"), today)
+                                  QStringLiteral("Date of Transaction"), today)
                               .value_or(today);
     const QDate day = QDate::fromString(typed.trimmed(), QStringLiteral("dd/MM/yyyy"));
     if (!day.isValid())
@@ -1685,8 +1694,7 @@ void TVendraMain::Panel25DblClick()
 {
     fmPassword->CancelBtn->setEnabled(false);
     while (fmPassword->AskPassword(QStringLiteral("Vendra in Suspended Mode"), {gUserPassword})
-           != TfmPassword::Check::Accepted) {
-    }
+        != TfmPassword::Check::Accepted) { }
     fmPassword->CancelBtn->setEnabled(true);
     fmPassword->setWindowTitle(QStringLiteral("Administrator Mode Entry"));
     ui::dialogs().showMessage(QStringLiteral("Welcome Back to Vendra 1.01 for Windows !\r"
@@ -1702,7 +1710,7 @@ void TVendraMain::Panel4Click()
 {
     gCustomerName = ui::dialogs()
                         .inputBox(QStringLiteral("POS Customer Name Entry"),
-                                  QStringLiteral("Enter Customer Name "), QString())
+                            QStringLiteral("Enter Customer Name "), QString())
                         .value_or(QString());
 }
 

@@ -76,6 +76,8 @@ public:
     QStackedWidget *csMenu;
     QFrame *pnSelector;
     QFrame *pnSpecial;
+    QMenu *popSpecial; // right click on "Global Setup": "Void Receipt"
+    QAction *VoidReceipt1;
     // Every menu button by its name ("sbM1", "sbP10", "sbc4", ...).
     QPushButton *menuButton(const QString &name) const;
 
@@ -126,6 +128,7 @@ public:
     void bbSignoutClick();
     void bbReprintClick();
     void bbVoidClick();
+    void VoidReceipt1Click(); // the back office's "Void Receipt"
     void bbShiftClick();
     void sbSendsalesClick();
     void Panel25DblClick(); // suspend mode
@@ -150,6 +153,8 @@ private:
     void copySettings();
     void ensureTillRow();
     void ensureShiftRow();
+    // The void command's gate (logged), then the receipt query on this shift's or every cash sale.
+    void VoidReceipts(bool allTills);
     void fillQuickGroups();
     void applyCategory();
     void runEntry(const QString &code);

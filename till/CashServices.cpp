@@ -5,6 +5,8 @@
 #include "till/EdShiftRpt.h"
 #include "till/PosRoutines.h"
 #include "till/QShifts.h"
+#include "till/QueryRcts.h"
+#include "till/RptPosReceipt.h"
 #include "till/pnDrops.h"
 
 namespace {
@@ -23,10 +25,14 @@ void CreateCashControlWindows()
     fmpnDrops = new TfmpnDrops;
     fmEdShiftRpt = new TfmEdShiftRpt;
     fmQShifts = new TfmQShifts;
+    PosRct = new TPosRct;
+    fmQueryRcts = new TfmQueryRcts;
 }
 
 void FreeCashControlWindows()
 {
+    freeWindow(fmQueryRcts);
+    freeWindow(PosRct);
     freeWindow(fmQShifts);
     freeWindow(fmEdShiftRpt);
     freeWindow(fmpnDrops);
@@ -40,4 +46,8 @@ void InstallCashControlServices()
     services.drops = [](bool headOffice) { ShowCashDrops(headOffice); };
     services.chooseShift = [](qint32 &shift) { return ChooseShiftToPrint(shift); };
     services.printShiftReport = [](int columns) { PrintShiftReport(columns); };
+    services.reprint = [] { ShowReceiptQuery(ReceiptList::ShiftReprint); };
+    services.voidReceipt = [](bool allTills) {
+        ShowReceiptQuery(allTills ? ReceiptList::AllCashSales : ReceiptList::ShiftVoid);
+    };
 }

@@ -3,12 +3,12 @@
 // The windows and routines of the till's cash control and shift report, as the main window
 // reaches them: created once at start-up, connected to its cashier panel and shift close.
 
-// Creates fmEdPayout, fmpnDrops, fmEdShiftRpt and fmQShifts (after the data modules and the
-// alert window); frees them again.
+// Creates fmEdPayout, fmpnDrops, fmEdShiftRpt, fmQShifts, the POS receipt layout PosRct and
+// the receipt query fmQueryRcts (after the data modules and the alert window); frees them again.
 void CreateCashControlWindows();
 void FreeCashControlWindows();
 
 // Fills the main window's till services: pay-out / pay-in (ShowPayoutWindow), drops
-// (ShowCashDrops), the shift chooser (ChooseShiftToPrint) and the shift report
-// (PrintShiftReport).
+// (ShowCashDrops), the shift chooser (ChooseShiftToPrint), the shift report (PrintShiftReport),
+// and the receipt reprint and void (ShowReceiptQuery).
 void InstallCashControlServices();

@@ -3,6 +3,7 @@
 
 #include "pos/TillServices.h"
 
+#include <QMenu>
 #include <QTabWidget>
 
 namespace {
@@ -101,6 +102,54 @@ TEST_F(TillPanelTest, CustomerNameAndTheCashierPanel)
     main->bbCancelClick();
     EXPECT_TRUE(main->pnCashier->isHidden());
     EXPECT_TRUE(main->bbCashier->isEnabled());
+}
+
+// Reprint and void open the receipt query only behind their gate; every void's gate pass is
+// logged, the back office's "Void Receipt" included, which lists every till's cash sales.
+TEST_F(TillPanelTest, ReprintAndVoidAreGated)
+{
+    dmRivex->taSystemId.edit();
+    dmRivex->taSystemId.fieldByName(u"SPASSWORD")->setValue(data::hashPassword("SUPER"));
+    dmRivex->taSystemId.post();
+    const auto logCount = [] {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql("Select Count(*) As N From RvLogFile");
+        q.open();
+        return int(q.fieldByName(u"N")->asInteger());
+    };
+    std::vector<QString> opened;
+    tillServices().reprint = [&] { opened.push_back("reprint"); };
+    tillServices().voidReceipt
+        = [&](bool all) { opened.push_back(all ? "void all" : "void shift"); };
+    struct Case
+    {
+        void (TVendraMain::*command)();
+        const char *password;
+        const char *opens; // nullptr: refused
+        bool logged;
+    };
+    const Case cases[] = {
+        {&TVendraMain::bbReprintClick, "SUPER", nullptr, false},
+        {&TVendraMain::bbReprintClick, "BOSS", "reprint", false},
+        {&TVendraMain::bbVoidClick, "WRONG", nullptr, false},
+        {&TVendraMain::bbVoidClick, "SUPER", "void shift", true},
+        {&TVendraMain::VoidReceipt1Click, "WRONG", nullptr, false},
+        {&TVendraMain::VoidReceipt1Click, "BOSS", "void all", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.password);
+        opened.clear();
+        const int logRows = logCount();
+        typePassword(c.password);
+        ((*main).*c.command)();
+        EXPECT_EQ(opened, c.opens ? std::vector<QString> {c.opens} : std::vector<QString> {});
+        EXPECT_EQ(logCount(), logRows + (c.logged ? 1 : 0));
+        if (!c.opens)
+            EXPECT_FALSE(dialogs->messages().isEmpty());
+    }
+    // The back office reaches it from "Global Setup"'s right-click menu.
+    EXPECT_TRUE(main->popSpecial->actions().contains(main->VoidReceipt1));
+    EXPECT_EQ(main->menuButton("sbS2")->contextMenuPolicy(), Qt::CustomContextMenu);
 }
 
 } // namespace

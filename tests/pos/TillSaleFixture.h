@@ -1,0 +1,303 @@
+#pragma once
+
+#include "data/Data.h"
+#include "data/Querys.h"
+#include "data/Schema.h"
+#include "data/VarGlobal.h"
+#include "platform/db/DbFixture.h"
+#include "platform/db/Error.h"
+#include "platform/db/Filter.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "pos/ItemEntry.h"
+#include "pos/PostSale.h"
+#include "pos/pnKeyPad.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QProcess>
+
+// A till that posts real sales: the fixture, its helpers and the tender of the sale posting
+// tests, shared with the tests of what follows a posted sale.
+namespace test {
+
+// Scripted dialogs that also note, for every message, whether a transaction held the database
+// while it was shown.
+class RecordingDialogs : public ui::ScriptedDialogs
+{
+public:
+    std::vector<bool> shownInTransaction;
+    void showMessage(const QString &text) override
+    {
+        shownInTransaction.push_back(dmRivex && dmRivex->dbRivex.inTransaction());
+        ScriptedDialogs::showMessage(text);
+    }
+};
+
+struct OpenLine
+{
+    QString code;
+    double quantity;
+    double price; // including VAT
+    double vat = 0;
+    double disc = 0;
+    double serialFrom = 0;
+    double serialTo = 0;
+    double rediscount = 0; // a discount given after the line was entered
+};
+
+struct Tender
+{
+    qint16 payType;
+    QString account;
+    double amount;
+    QString status;
+};
+
+// The settings, control accounts and document variables a till has while a sale is open.
+inline void setTillGlobals(const QString &till, const QString &cashier)
+{
+    gTillNo = till;
+    gCashierCode = cashier;
+    gShiftNo = 5;
+    gWarehouse = "0001";
+    gVsp = "A";
+    gModule = "IN";
+    gCurrencyCode = "LOC";
+    gPosDocument = true;
+    gSkipLinePosting = true;
+    gTransType = "CSL";
+    gTransTitle = "Cash Sale (POS)";
+    gNumberSeries = "N";
+    gSalesPerson = "0000";
+    gAccDebtors = "1100";
+    gAccCashbook = "1200";
+    gAccVat = "2200";
+    gAccLevy = "2300";
+    gAccSales = "4000";
+    gAccCashSales = "4100";
+}
+
+inline void add(db::Table &t, const QVariantMap &values)
+{
+    t.append();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        t.fieldByName(it.key())->setValue(it.value());
+    t.post();
+}
+
+// One line of the open sale with the amounts the till stores on it.
+inline void addOpenLine(const OpenLine &l)
+{
+    db::Table &t = dmQuery->taTemp;
+    t.append();
+    t.fieldByName(u"Prod_code")->setValue(l.code);
+    t.fieldByName(u"Quantity")->setValue(l.quantity);
+    t.fieldByName(u"Unit_price")->setValue(l.price);
+    t.fieldByName(u"Vat")->setValue(l.vat);
+    t.fieldByName(u"Disc")->setValue(l.disc);
+    t.fieldByName(u"Cost_Price")->setValue(50.0);
+    if (l.serialFrom != 0) {
+        t.fieldByName(u"Serialno")->setValue(l.serialFrom);
+        t.fieldByName(u"Toserialno")->setValue(l.serialTo);
+    }
+    pos::StoredAmounts amounts
+        = pos::storedAmounts(l.quantity, l.price, l.vat, l.disc, 0, gRoundToFiveCents);
+    if (l.rediscount != 0) {
+        amounts = pos::rediscounted(amounts, l.vat, l.rediscount);
+        t.fieldByName(u"Disc")->setValue(l.rediscount);
+    }
+    pos::putAmounts(t, amounts);
+    t.post();
+}
+
+inline void setTender(const Tender &t, const QString &ref = {})
+{
+    gTenderEntry = true;
+    gTransType = t.payType == 5 ? "INV" : "CSL";
+    gTransTitle = t.payType == 5 ? "Invoice (POS)" : "Cash Sale (POS)";
+    gTenderAccount = t.account;
+    gTenderAmount = t.amount;
+    gTenderStatus = t.status;
+    gTenderPayType = t.payType;
+    gTenderRef = ref;
+}
+
+// A data directory and a station working directory with both data modules open, as at the
+// till: a station of till "02" and cash-sale category 1 whose receipts go to bank "B01", a
+// shift row, the control accounts, products in warehouse "0001" (P1 with its own income
+// account, the serialised SER with units 1001 to 1005 captured 1001 to 1002 for the sale), two
+// card companies and the tender keypad.
+class TillSaleFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        dataDir = tmp.path() + "/data";
+        QDir().mkpath(dataDir);
+        QDir().mkpath(tmp.path() + "/station");
+        test::writeClientConfig(tmp.path(), dataDir);
+        oldDir = QDir::currentPath();
+        QDir::setCurrent(tmp.path() + "/station");
+        auto scripted = std::make_unique<RecordingDialogs>();
+        dialogs = scripted.get();
+        previousDialogs = ui::Application::instance()->setDialogs(std::move(scripted));
+        setTillGlobals("02", "JO");
+        openModules();
+        add(dmRivex->taLastno, {{"TILLNO", "02"}, {"CSLCAT", 1}, {"GST", "B01"}});
+        add(dmRivex->taCurrency, {{"CODE", "LOC"}, {"CUR_RATE", 1.0}});
+        for (const char *account : {"1100", "1200", "1210", "2200", "4000", "4010", "4100"})
+            add(dmRivex->taAccCharts, {{"ACCOUNTNO", account}});
+        add(dmRivex->taBanks, {{"CODE", "B01"}, {"NACC", "1210"}, {"TCURRENCY", "LOC"}});
+        add(dmRivex->taCCards,
+            {{"CODE", "VI"}, {"DESCRIPTION", "Visa Card"}, {"CUSTNO", "VISA01"}});
+        add(dmRivex->taCCards, {{"CODE", "MC"}, {"DESCRIPTION", "Master Card"}});
+        addProduct("P1", 50, "4010");
+        addProduct("P2", 50, "");
+        addProduct("SER", 5, "", true);
+        for (int n = 1001; n <= 1005; ++n)
+            add(dmRivex->taBatch,
+                {{"Transtype", "GRN"}, {"Serialno", n}, {"WHOUSE", "0001"}, {"Status", "A"},
+                    {"Prod_Code", "SER"}});
+        for (int n = 1001; n <= 1002; ++n)
+            add(dmRivex->taSerialno,
+                {{"Transtype", "CSL"}, {"Serialno", n}, {"WHOUSE", "0001"}, {"Prod_Code", "SER"},
+                    {"TILLNO", "02"}});
+        add(dmRivex->taShifts, {{"Shiftno", 5}, {"Cashier", "JO"}, {"Till", "02"}});
+        fmpnKeyPad = new TfmpnKeyPad;
+        fmpnKeyPad->cbCards->addItem("Visa Card", "VI");
+        fmpnKeyPad->cbCards->addItem("Master Card", "MC");
+    }
+    void TearDown() override
+    {
+        delete fmpnKeyPad;
+        fmpnKeyPad = nullptr;
+        closeModules();
+        QDir::setCurrent(oldDir);
+        EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join('\n').toStdString();
+        EXPECT_EQ(dialogs->pendingAnswers(), 0) << "scripted answers left unused";
+        ui::Application::instance()->setDialogs(std::move(previousDialogs));
+        gTenderEntry = gPosDocument = gSkipLinePosting = false;
+        gSelectedOrderNo.clear();
+    }
+
+    static void openModules()
+    {
+        dmRivex = new TdmRivex;
+        dmRivex->DataModuleCreate();
+        dmQuery = new TdmQuery(*dmRivex);
+        dmQuery->DataModuleCreate();
+        dmQuery->taTemp.open();
+    }
+    static void closeModules()
+    {
+        delete dmQuery;
+        dmQuery = nullptr;
+        delete dmRivex;
+        dmRivex = nullptr;
+    }
+
+    static void addProduct(
+        const QString &code, double onHand, const QString &account, bool serial = false)
+    {
+        add(dmRivex->taStocks,
+            {{"PROD_CODE", code}, {"PROD_NAME", code}, {"ON_HAND", onHand}, {"AVG_COST", 60.0},
+                {"LAST_COST", 70.0}, {"CURR_COST", 70.0}, {"SL_NLCAT", account},
+                {"Serialised", serial}});
+    }
+
+    // The sale most tests take: three lines, one of them serialised.
+    void enterSale()
+    {
+        addOpenLine({"P1", 2, 116, 16});
+        addOpenLine({"P2", 1, 58, 16, 10});
+        addOpenLine({"SER", 2, 232, 16, 0, 1001, 1002});
+    }
+
+    static QString str(const db::DataSet &ds, const char16_t *field)
+    {
+        return ds.fieldByName(field)->asString();
+    }
+    static double num(const db::DataSet &ds, const char16_t *field)
+    {
+        return ds.fieldByName(field)->asFloat();
+    }
+    static QVariant value(const QString &sql, const QVariantList &values = {})
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql(sql);
+        const QStringList names = q.paramNames();
+        for (int i = 0; i < names.size(); ++i)
+            q.setParam(names[i], values[i]);
+        q.open();
+        return q.isEmpty() ? QVariant() : q.fields().front()->value();
+    }
+    static int count(
+        const QString &table, const QString &where = "1 = 1", const QVariantList &values = {})
+    {
+        return value(QString("Select Count(*) From %1 Where %2").arg(table, where), values)
+            .toInt();
+    }
+    static double stock(const QString &code)
+    {
+        return value(
+            "Select ON_HAND From RvStocks Where PROD_CODE = :p And WHOUSE = '0001'", {code})
+            .toDouble();
+    }
+    static double shiftCash(int column, const QString &cashier = "JO")
+    {
+        return value(
+            QString("Select Cash%1 From RvShifts Where Shiftno = 5 And Cashier = :c").arg(column),
+            {cashier})
+            .toDouble();
+    }
+    // The sum of a document's ledger rows (debits positive, credits negative) and their count;
+    // every row's side follows its sign.
+    static std::pair<double, int> ledgerBalance(const QString &ref)
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql("Select TRNSAMOUNT, TRANSTYPE From RvGeneral Where TRANSNO = :mref");
+        q.setParam("mref", ref);
+        q.open();
+        double sum = 0;
+        int rows = 0;
+        for (q.first(); !q.eof(); q.next(), ++rows) {
+            const double amount = num(q, u"TRNSAMOUNT");
+            sum += amount;
+            EXPECT_TRUE(
+                std::fabs(amount) < 0.005 || str(q, u"TRANSTYPE") == (amount > 0 ? "DR" : "CR"))
+                << amount;
+        }
+        return {sum, rows};
+    }
+    // Every row of every shared table and of the open sale, as text.
+    static QStringList snapshot()
+    {
+        QStringList out;
+        const auto dump = [&out](db::Connection &c, const QString &table) {
+            db::Query q(&c);
+            q.setSql("Select * From " + table);
+            q.open();
+            for (q.first(); !q.eof(); q.next()) {
+                QStringList cells;
+                for (db::Field *f : q.fields())
+                    cells << f->asString();
+                out << table + ": " + cells.join('|');
+            }
+        };
+        for (const db::TableDef &t : data::sharedTables())
+            dump(dmRivex->dbRivex, t.name);
+        dump(dmQuery->AdTemp, "RVTITEMS");
+        out.sort();
+        return out;
+    }
+
+    QTemporaryDir tmp;
+    QString dataDir, oldDir;
+    RecordingDialogs *dialogs = nullptr;
+    std::unique_ptr<ui::Dialogs> previousDialogs;
+};
+
+} // namespace test

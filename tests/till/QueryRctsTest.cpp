@@ -1,0 +1,413 @@
+// The receipt query window: reprints and voids of sales the till really posted, and the POS
+// receipt layout it previews.
+#include "till/QueryRcts.h"
+
+#include "data/Invoice2.h"
+#include "data/Routines.h"
+#include "platform/report/Layout.h"
+#include "pos/PrintDlg.h"
+#include "pos/ReceiptPrinting.h"
+#include "pos/TillSaleFixture.h"
+#include "till/RptPosReceipt.h"
+
+#include <QFile>
+
+namespace {
+
+using namespace test;
+
+// The till of the sale posting tests with its customers, text receipts in files of the station
+// folder (a fiscal station of 40 columns), the print question, the A4 document form, the POS
+// receipt layout and the window itself.
+class QueryRctsTest : public TillSaleFixture
+{
+protected:
+    void SetUp() override
+    {
+        TillSaleFixture::SetUp();
+        for (const char *custNo : {"CASH01", "CASH02", "CASH03", "CASH04", "VISA01", "C1"})
+            add(dmRivex->taClients,
+                {{"CUSTNO", custNo}, {"CUSTNAME", QString("Customer ") + custNo}});
+        dmRivex->taLastno.first();
+        dmRivex->taLastno.edit();
+        dmRivex->taLastno.fieldByName(u"PRNTYPE")->setValue("0");
+        dmRivex->taLastno.fieldByName(u"PRNSIZE")->setValue(40);
+        dmRivex->taLastno.post();
+        gAutoPrintReceipt = gFiscalPrinter = true;
+        fmPrintDlg = new TfmPrintDlg;
+        fmInvoice2 = new TfmInvoice2;
+        PosRct = new TPosRct;
+        fmQueryRcts = new TfmQueryRcts;
+    }
+    void TearDown() override
+    {
+        delete fmQueryRcts;
+        fmQueryRcts = nullptr;
+        delete PosRct;
+        PosRct = nullptr;
+        delete fmInvoice2;
+        fmInvoice2 = nullptr;
+        delete fmPrintDlg;
+        fmPrintDlg = nullptr;
+        gAutoPrintReceipt = gFiscalPrinter = false;
+        gReceiptMode = 0;
+        TillSaleFixture::TearDown();
+    }
+
+    // Posts the open sale with the tender; gives the sale's number.
+    QString sell(const Tender &tender, const QString &ref = {})
+    {
+        setTender(tender, ref);
+        EXPECT_TRUE(PostPosSale());
+        return gLastTransNo;
+    }
+
+    // Opens the window's list and selects the row of the sale numbered transNo (the n-th such
+    // row); false when the list does not hold it.
+    bool select(ReceiptList list, const QString &transNo, int n = 1, const QString &type = {})
+    {
+        fmQueryRcts->SetList(list);
+        db::Query &q = fmQueryRcts->ActiveQuery;
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            if (str(q, u"TRANSNO") == transNo && (type.isEmpty() || str(q, u"TRANSTYPE") == type)
+                && --n == 0) {
+                fmQueryRcts->bbSelectClick();
+                q.close();
+                return true;
+            }
+        q.close();
+        return false;
+    }
+
+    // Voids the listed cash sale numbered transNo, answering the question Yes.
+    void voidSale(const QString &transNo, int n = 1, ReceiptList list = ReceiptList::ShiftVoid)
+    {
+        gReceiptMode = 2;
+        dialogs->answerModal(ui::mrYes);
+        ASSERT_TRUE(select(list, transNo, n));
+    }
+
+    static QString readFile(const QString &name)
+    {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+};
+
+// A cash sale voided: a credit note with the same lines, the stock and serial units back, the
+// receipt marked void and gone from the list, the void column of the shift, a reversing
+// receipt, every document's ledger balanced, and the credit note printed.
+TEST_F(QueryRctsTest, VoidingACashSaleReversesItWhole)
+{
+    enterSale();
+    const double net = gDocNet;
+    const QString sale = sell({1, "CASH01", 1000, "PD"});
+    ASSERT_EQ(stock("P1"), 48);
+    gCashierCode = "ANN"; // another cashier voids it from the list of every cash sale
+    voidSale(sale, 1, ReceiptList::AllCashSales);
+
+    EXPECT_EQ(count("RvSales", "TRANSTYPE = 'CRN'"), 1);
+    db::Query crn(&dmRivex->dbRivex);
+    crn.setSql("Select * From RvSales Where TRANSTYPE = 'CRN'");
+    crn.open();
+    const QString note = str(crn, u"TRANSNO");
+    EXPECT_EQ(gLastTransNo, note);
+    EXPECT_EQ(str(crn, u"CUSTNO"), "CASH01");
+    EXPECT_NEAR(num(crn, u"TRANSNET"), net, 1e-9);
+    EXPECT_EQ(str(crn, u"TRANSST"), "PD");
+    EXPECT_TRUE(crn.fieldByName(u"VOID")->asBoolean());
+    EXPECT_EQ(crn.fieldByName(u"PAYTYPE")->asInteger(), 1);
+    EXPECT_EQ(crn.fieldByName(u"SHIFTNO")->asInteger(), 5);
+    EXPECT_EQ(str(crn, u"CASHIER"), "ANN");
+    EXPECT_EQ(value("Select Group_Concat(PROD_CODE || ':' || QUANTITY || ':' || AMOUNTINCL, ' ')"
+                    " From (Select * From Rvitems Where TRANSTYPE = :t Order By RECNO)",
+                  {"CRN"}),
+        value("Select Group_Concat(PROD_CODE || ':' || QUANTITY || ':' || AMOUNTINCL, ' ')"
+              " From (Select * From Rvitems Where TRANSTYPE = :t Order By RECNO)",
+            {"CSL"}));
+    EXPECT_EQ(count("Rvitems", "TRANSTYPE = 'CRN' And INV_NO = :n", {note}), 3);
+
+    for (const char *code : {"P1", "P2", "SER"})
+        EXPECT_EQ(stock(code), code == QString("SER") ? 5 : 50) << code;
+    EXPECT_EQ(
+        count("RvBatch", "Status = 'A' And Transtype = 'GRA' And Serialno In (1001, 1002)"), 2);
+    EXPECT_EQ(
+        value("Select VOID || TRANSST From RvSales Where TRANSTYPE = 'CSL'").toString(), "1PD");
+    EXPECT_NEAR(value("Select Void1 From RvShifts Where Shiftno = 5 And Cashier = 'ANN' And "
+                      "Till = '02'")
+                    .toDouble(),
+        net, 1e-9);
+    EXPECT_NEAR(value("Select Cash1 From RvShifts Where Cashier = 'ANN'").toDouble(), 0, 1e-9);
+
+    db::Query rct(&dmRivex->dbRivex);
+    rct.setSql("Select * From RvSales Where TRANSTYPE = 'RCT' And DNOTENO = :n And TRANSNET < 0");
+    rct.setParam("n", note);
+    rct.open();
+    ASSERT_FALSE(rct.isEmpty());
+    EXPECT_NEAR(num(rct, u"TRANSNET"), -net, 1e-9);
+    EXPECT_NEAR(num(rct, u"AMOUNTPAID"), 0, 1e-9);
+    EXPECT_TRUE(rct.fieldByName(u"VOID")->asBoolean());
+    EXPECT_EQ(rct.fieldByName(u"SHIFTNO")->asInteger(), 5);
+    for (const QString &ref : {str(crn, u"REF_NO"), str(rct, u"REF_NO"),
+             value("Select REF_NO From RvSales Where TRANSTYPE = 'CSL'").toString()}) {
+        const auto [sum, rows] = ledgerBalance(ref);
+        EXPECT_NEAR(sum, 0, 0.005) << ref.toStdString();
+        EXPECT_GT(rows, 0);
+    }
+
+    EXPECT_TRUE(readFile("RCT" + note + ".txt").contains(note));
+    EXPECT_FALSE(fmQueryRcts->isVisible());
+    EXPECT_EQ(fmPrintDlg->windowTitle(), "");
+    EXPECT_FALSE(select(ReceiptList::ShiftVoid, sale));
+    EXPECT_FALSE(select(ReceiptList::AllCashSales, sale));
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
+}
+
+// The void column follows the customer; only cash and cheques get a reversing receipt.
+TEST_F(QueryRctsTest, EachPayTypeIsVoidedIntoItsColumn)
+{
+    struct Case
+    {
+        Tender tender;
+        int card; // index in the card list; -1 none
+        const char *column;
+        bool receipt;
+    };
+    const Case cases[] = {
+        {{2, "CASH02", 0, "PD"}, -1, "Void2", true},
+        {{3, "CASH03", 0, "PD"}, 1, "Void3", false},
+        {{3, "VISA01", 0, "PD"}, 0, "Void5", false},
+        {{4, "CASH04", 0, "PD"}, -1, "Void4", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.column);
+        addOpenLine({"P1", 1, 116, 16});
+        if (c.card >= 0)
+            fmpnKeyPad->cbCards->setCurrentIndex(c.card);
+        const QString sale = sell(c.tender, "REF1");
+        const int receipts = count("RvSales", "TRANSTYPE = 'RCT'");
+        const double before = value(QString("Select %1 From RvShifts Where Shiftno = 5 And "
+                                            "Cashier = 'JO'")
+                                        .arg(c.column))
+                                  .toDouble();
+        voidSale(sale);
+        EXPECT_NEAR(value(QString("Select %1 From RvShifts Where Shiftno = 5 And Cashier = 'JO'")
+                              .arg(c.column))
+                        .toDouble(),
+            before + 116, 1e-9);
+        EXPECT_EQ(count("RvSales", "TRANSTYPE = 'RCT'"), receipts + (c.receipt ? 1 : 0));
+        const QString ref = value("Select REF_NO From RvSales Where TRANSTYPE = 'CRN' And "
+                                  "TRANSNO = :n",
+            {gLastTransNo})
+                                .toString();
+        EXPECT_NEAR(ledgerBalance(ref).first, 0, 0.005);
+    }
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
+}
+
+// Declining writes nothing; a failure anywhere in the void leaves every table as it was and
+// tells why; a receipt voided meanwhile by another till is refused. The void then succeeds.
+TEST_F(QueryRctsTest, AVoidIsWrittenWholeOrNotAtAll)
+{
+    enterSale();
+    const QString sale = sell({1, "CASH01", 1000, "PD"});
+    const QStringList before = snapshot();
+    gReceiptMode = 2;
+    dialogs->answerModal(ui::mrNo);
+    ASSERT_TRUE(select(ReceiptList::ShiftVoid, sale));
+    EXPECT_EQ(snapshot(), before);
+
+    const auto fail = [](db::DataSet &) { throw db::Error("injected failure"); };
+    struct Case
+    {
+        const char *where;
+        db::Table *table;
+    };
+    const Case cases[] = {
+        {"a ledger row", &dmRivex->taGeneral},
+        {"the shift row", &dmRivex->taShifts},
+        {"the reversing receipt's cash book", &dmRivex->taCashbook},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        c.table->beforePost = fail;
+        dialogs->clear();
+        voidSale(sale);
+        c.table->beforePost = nullptr;
+        EXPECT_FALSE(dmRivex->dbRivex.inTransaction());
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(dialogs->messages(), QStringList {"injected failure"});
+        EXPECT_EQ(gTransType, "CSL");
+        EXPECT_TRUE(gPosDocument);
+        EXPECT_EQ(gLastTransNo, sale);
+    }
+
+    // Another till voids it after this one listed it.
+    gReceiptMode = 2;
+    dialogs->clear();
+    dialogs->answerModal(ui::mrYes);
+    fmQueryRcts->SetList(ReceiptList::ShiftVoid);
+    fmQueryRcts->ActiveQuery.open();
+    db::Query mark(&dmRivex->dbRivex);
+    mark.setSql("Update RvSales Set VOID = 1 Where TRANSTYPE = 'CSL'");
+    mark.execSql();
+    const QStringList marked = snapshot();
+    fmQueryRcts->bbSelectClick();
+    EXPECT_EQ(snapshot(), marked);
+    EXPECT_EQ(dialogs->messages(), QStringList {"Receipt " + sale + " has been voided already"});
+    mark.setSql("Update RvSales Set VOID = 0 Where TRANSTYPE = 'CSL'");
+    mark.execSql();
+
+    // Without automatic printing the credit note's A4 document is previewed.
+    gAutoPrintReceipt = false;
+    dialogs->clear();
+    dialogs->answerModal(ui::mrYes).answerModal(ui::mrOk);
+    ASSERT_TRUE(select(ReceiptList::ShiftVoid, sale));
+    EXPECT_EQ(count("RvSales", "TRANSTYPE = 'CRN'"), 1);
+    EXPECT_EQ(gLastTransNo, "1"); // the failed voids consumed no credit-note number
+    ASSERT_EQ(dialogs->shown().size(), 2);
+    EXPECT_EQ(dialogs->shown()[1].text, "report::PreviewWindow");
+    EXPECT_EQ(fmInvoice2->TransType, "CRN");
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
+}
+
+// Two stations of different cash-sale series give two sales the same visible number: each void
+// credits and marks its own sale only, and each reprint shows its own lines.
+TEST_F(QueryRctsTest, SalesOfTwoSeriesWithOneNumberAreKeptApart)
+{
+    addOpenLine({"P1", 1, 116, 16});
+    const QString first = sell({1, "CASH01", 116, "PD"});
+    dmRivex->taLastno.edit();
+    dmRivex->taLastno.fieldByName(u"CSLCAT")->setValue(2);
+    dmRivex->taLastno.post();
+    addOpenLine({"P2", 3, 58, 16});
+    const QString second = sell({1, "CASH01", 174, "PD"});
+    ASSERT_EQ(first, second);
+
+    gReceiptMode = 1;
+    dialogs->answerModal(ui::mrYes);
+    ASSERT_TRUE(select(ReceiptList::ShiftReprint, second, 2));
+    const QString reprint = readFile("RCT" + second + ".txt");
+    EXPECT_TRUE(reprint.contains("* * R E P R I N T * *"));
+    EXPECT_TRUE(reprint.contains("P2"));
+    EXPECT_FALSE(reprint.contains("P1"));
+
+    voidSale(second, 2);
+    EXPECT_EQ(
+        value("Select Group_Concat(PROD_CODE) From Rvitems Where TRANSTYPE = 'CRN'").toString(),
+        "P2");
+    EXPECT_EQ(stock("P2"), 50);
+    EXPECT_EQ(stock("P1"), 49);
+    EXPECT_EQ(value("Select Group_Concat(VOID) From (Select VOID From RvSales Where "
+                    "TRANSTYPE = 'CSL' Order By LINENO)")
+                  .toString(),
+        "0,1");
+    voidSale(first);
+    EXPECT_EQ(stock("P1"), 50);
+    EXPECT_EQ(count("RvSales", "TRANSTYPE = 'CSL' And VOID = 1"), 2);
+    EXPECT_EQ(count("Rvitems", "TRANSTYPE = 'CRN'"), 2);
+}
+
+// A reprint of every pay type prints the sale with the reprint banner; answered No it previews
+// the POS receipt layout and prints nothing; with automatic printing off, Yes previews the A4
+// document of the sale's own type.
+TEST_F(QueryRctsTest, ReprintsOfEveryPayType)
+{
+    const Tender tenders[] = {{1, "CASH01", 200, "PD"}, {2, "CASH02", 0, "PD"},
+        {3, "CASH03", 0, "PD"}, {4, "CASH04", 0, "PD"}, {5, "C1", 0, "NP"}};
+    gReceiptMode = 1;
+    for (const Tender &t : tenders) {
+        SCOPED_TRACE(t.payType);
+        addOpenLine({"P1", 1, 116, 16});
+        const QString sale = sell(t, "REF1");
+        gTransType = "CSL";
+        dialogs->answerModal(ui::mrYes);
+        ASSERT_TRUE(select(ReceiptList::ShiftReprint, sale));
+        const QString printed = readFile("RCT" + sale + ".txt");
+        EXPECT_TRUE(printed.contains("* * R E P R I N T * *"));
+        EXPECT_TRUE(printed.contains("116.00"));
+        QFile::remove("RCT" + sale + ".txt");
+    }
+
+    dialogs->clear();
+    dialogs->answerModal(ui::mrNo).answerModal(ui::mrOk);
+    ASSERT_TRUE(select(ReceiptList::ShiftReprint, "1"));
+    EXPECT_FALSE(QFile::exists("RCT1.txt"));
+    ASSERT_EQ(dialogs->shown().size(), 2);
+    EXPECT_EQ(dialogs->shown()[0].caption, "Reprint Receipt - 1");
+    EXPECT_EQ(dialogs->shown()[1].text, "report::PreviewWindow");
+    EXPECT_FALSE(dmQuery->QSales.active());
+
+    gAutoPrintReceipt = false;
+    dialogs->clear();
+    dialogs->answerModal(ui::mrYes).answerModal(ui::mrOk);
+    const QString invoice
+        = value("Select TRANSNO From RvSales Where TRANSTYPE = 'INV'").toString();
+    ASSERT_TRUE(select(ReceiptList::ShiftReprint, invoice, 1, "INV"));
+    EXPECT_EQ(dialogs->shown().size(), 2);
+    EXPECT_EQ(str(dmRivex->taSales, u"TRANSTYPE"), "INV");
+    EXPECT_EQ(fmInvoice2->TransType, "INV");
+    EXPECT_EQ(gTransType, "CSL");
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
+}
+
+// The lists: this till, shift and cashier (invoices too for a reprint), or every cash sale.
+TEST_F(QueryRctsTest, TheListsAndTheirCaptions)
+{
+    addOpenLine({"P1", 1, 116, 16});
+    sell({1, "CASH01", 116, "PD"});
+    addOpenLine({"P1", 1, 116, 16});
+    sell({5, "C1", 0, "NP"});
+    gCashierCode = "ANN";
+    addOpenLine({"P1", 1, 116, 16});
+    sell({1, "CASH01", 116, "PD"}); // no shift row of ANN: listed only among every sale
+    gCashierCode = "JO";
+    const auto rowsOf = [](ReceiptList list) {
+        fmQueryRcts->SetList(list);
+        db::Query &q = fmQueryRcts->ActiveQuery;
+        q.open();
+        QStringList out;
+        for (q.first(); !q.eof(); q.next())
+            out << str(q, u"TRANSTYPE") + str(q, u"TRANSNO");
+        q.close();
+        return out;
+    };
+    EXPECT_EQ(rowsOf(ReceiptList::ShiftReprint), QStringList({"CSL1", "INV1"}));
+    EXPECT_EQ(fmQueryRcts->windowTitle(), "Reprint Receipts");
+    EXPECT_EQ(rowsOf(ReceiptList::ShiftVoid), QStringList({"CSL1"}));
+    EXPECT_EQ(fmQueryRcts->windowTitle(), "Void Receipts");
+    EXPECT_EQ(rowsOf(ReceiptList::AllCashSales), QStringList({"CSL1", "CSL2"}));
+
+    // The caller's protocol shows the window on the list and closes the list afterwards.
+    int listed = 0;
+    dialogs->answerModal(
+        ui::mrCancel, [&](QDialog &) { listed = fmQueryRcts->ActiveQuery.recordCount(); });
+    ShowReceiptQuery(ReceiptList::AllCashSales);
+    EXPECT_EQ(listed, 2);
+    EXPECT_FALSE(fmQueryRcts->ActiveQuery.active());
+}
+
+// The POS receipt layout: the lines, the totals and the amount in words under the change.
+TEST_F(QueryRctsTest, ThePosReceiptLayout)
+{
+    addOpenLine({"P1", 1, 1250.50, 16});
+    const QString sale = sell({1, "CASH01", 1250.50, "PD"});
+    OpenSaleQuery("CSL", sale);
+    auto pages = PosRct->layout();
+    pages->finish();
+    QStringList summary;
+    for (int p = 0; p < pages->pagesReady(); ++p)
+        for (const report::Row &row : pages->page(p).rows)
+            if (row.band == report::BandType::Summary || row.band == report::BandType::Detail)
+                for (const report::Cell &c : row.cells)
+                    summary << c.text;
+    EXPECT_EQ(summary,
+        QStringList({"P1", "E", "P1", "1", "1,250.50", "1,250.50",
+            "Total Amount Due :", "1,250.50", "Amount Tendered :", "1,250.50", "Change :", "0.00",
+            AmountInWords("Shillings", "Cents", 1250.50)}));
+    EXPECT_TRUE(summary.last().contains("Fifty"));
+    dmQuery->QSales.close();
+}
+
+} // namespace

@@ -1,0 +1,376 @@
+#include "till/QueryRcts.h"
+
+#include "data/Codes.h"
+#include "data/Data.h"
+#include "data/Querys.h"
+#include "data/VarGlobal.h"
+#include "platform/db/Error.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DbGrid.h"
+#include "platform/ui/DbNavigator.h"
+#include "pos/PostSale.h"
+#include "pos/PrintDlg.h"
+#include "pos/ReceiptPrinting.h"
+#include "till/RptPosReceipt.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <utility>
+
+TfmQueryRcts *fmQueryRcts = nullptr;
+
+namespace {
+
+// The list of one till, shift and cashier; the type condition follows.
+const QString ShiftList = QStringLiteral("Select * from Rvsales a, RvShifts b\n"
+                                         "Where a.Tillno = b.Till\n"
+                                         "And a.Shiftno = b.Shiftno\n"
+                                         "And a.Cashier = b.Cashier\n"
+                                         "And a.Tillno=:mtillno\n"
+                                         "And a.Shiftno = :mshift\n"
+                                         "And a.Cashier = :mcashier\n");
+
+// The fields a credit note's line copies from the receipt's line.
+const char16_t *const copiedLineFields[] = {u"PROD_CODE", u"QUANTITY", u"UNIT_PRICE", u"VAT",
+    u"DISC", u"LEVY", u"SERIALNO", u"TOSERIALNO", u"ITEM_MEMO", u"WHOUSE", u"AMOUNTDISC",
+    u"AMOUNTVAT", u"AMOUNTEXCL", u"AMOUNTINCL", u"AMOUNTLEVY", u"TOTALCOST"};
+
+QString text(const db::DataSet &ds, QStringView field)
+{
+    return ds.fieldByName(field)->asString();
+}
+
+double number(const db::DataSet &ds, QStringView field)
+{
+    return ds.fieldByName(field)->asFloat();
+}
+
+void put(db::DataSet &ds, QStringView field, const QVariant &value)
+{
+    ds.fieldByName(field)->setValue(value);
+}
+
+// The receipt a list row names, read before anything moves the list.
+struct Receipt
+{
+    QString transType, transNo, custNo, tillNo;
+    QVariant lineNo;
+    qint32 shiftNo = 0;
+    qint16 payType = 0;
+    double gross = 0, discount = 0, vat = 0, levy = 0, net = 0;
+
+    explicit Receipt(const db::DataSet &row)
+        : transType(text(row, u"TRANSTYPE"))
+        , transNo(text(row, u"TRANSNO"))
+        , custNo(text(row, u"CUSTNO"))
+        , tillNo(text(row, u"Tillno"))
+        , lineNo(row.fieldByName(u"LINENO")->value())
+        , shiftNo(qint32(row.fieldByName(u"SHIFTNO")->asInteger()))
+        , payType(qint16(row.fieldByName(u"PAYTYPE")->asInteger()))
+        , gross(number(row, u"TRNSAMOUNT"))
+        , discount(number(row, u"TRANSDISC"))
+        , vat(number(row, u"TRANSVAT"))
+        , levy(number(row, u"TRANSLEVY"))
+        , net(number(row, u"TRANSNET"))
+    { }
+};
+
+// The print question's caption stays only while it is asked.
+int askPrintQuestion(const QString &caption, const QString &question)
+{
+    fmPrintDlg->setWindowTitle(caption);
+    struct ClearCaption
+    {
+        ~ClearCaption() { fmPrintDlg->setWindowTitle({}); }
+    } clear;
+    return fmPrintDlg->Ask(question);
+}
+
+// The void column of the shift row the void is booked in: the cash pseudo-customer's, else 5.
+QString voidColumn(const QString &custNo)
+{
+    for (int payType = PayType::Cash; payType <= PayType::Voucher; ++payType)
+        if (custNo == cashCustomer(payType))
+            return QStringLiteral("Void") + QString::number(payType);
+    return QStringLiteral("Void5");
+}
+
+} // namespace
+
+TfmQueryRcts::TfmQueryRcts(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , ActiveQuery(&dmRivex->dbRivex)
+    , VoidQuery(&dmRivex->dbRivex)
+    , TableSales(&dmRivex->dbRivex, QStringLiteral("RvSales"))
+    , dsActive(&ActiveQuery)
+{
+    setObjectName(QStringLiteral("fmQueryRcts"));
+    ActiveQuery.name = QStringLiteral("ActiveQuery");
+    VoidQuery.name = QStringLiteral("VoidQuery");
+    VoidQuery.setSql(QStringLiteral("Select * From RvItems\n"
+                                    "Where LINENO = :mlineno\n"
+                                    "And Transtype = 'CSL'\n"
+                                    "Order By RECNO"));
+    TableSales.name = QStringLiteral("TableSales");
+
+    DBGrid1 = new ui::DbGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setColumns({{QStringLiteral("SHIFTNO"), QStringLiteral("Shift")},
+        {QStringLiteral("TRANSDATE"), QStringLiteral("Date")},
+        {QStringLiteral("TRANSTIME"), QStringLiteral("Time")},
+        {QStringLiteral("TRANSNO"), QStringLiteral("Receipt No.")},
+        {QStringLiteral("TRNSAMOUNT"), QStringLiteral("Gross")},
+        {QStringLiteral("TRANSVAT"), QStringLiteral("Tax")},
+        {QStringLiteral("TRANSNET"), QStringLiteral("Total")}});
+    DBGrid1->setDataSource(&dsActive);
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+
+    nbNavigate = new ui::DbNavigator(this);
+    nbNavigate->setObjectName(QStringLiteral("nbNavigate"));
+    nbNavigate->setDataSource(&dsActive);
+    nbNavigate->setVisibleButtons({ui::DbNavigator::Refresh});
+
+    const auto button = [this](const char *name, const char *caption) {
+        auto *b = new QPushButton(QString::fromLatin1(caption), this);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    bbUp = button("bbUp", "Up");
+    bbDown = button("bbDown", "Down");
+    bbTop = button("bbTop", "Top");
+    bbBottom = button("bbBottom", "Bottom");
+    bbSelect = button("bbSelect", "Select");
+    bbCancel = button("bbCancel", "Cancel");
+    bbSelect->setDefault(true);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(nbNavigate);
+    for (QPushButton *b : {bbUp, bbDown, bbTop, bbBottom})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    buttons->addWidget(bbSelect);
+    buttons->addWidget(bbCancel);
+    auto *root = new QVBoxLayout(this);
+    root->addWidget(DBGrid1);
+    root->addLayout(buttons);
+    resize(640, 400);
+
+    const auto act = [this](QPushButton *b, std::function<void()> run) {
+        connect(b, &QPushButton::clicked, this,
+            [run = std::move(run)] { ui::Application::instance()->run(run); });
+    };
+    act(bbUp, [this] { ActiveQuery.prior(); });
+    act(bbDown, [this] { ActiveQuery.next(); });
+    act(bbTop, [this] { ActiveQuery.first(); });
+    act(bbBottom, [this] { ActiveQuery.last(); });
+    act(bbSelect, [this] { bbSelectClick(); });
+    act(bbCancel, [this] { done(ui::mrCancel); });
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
+        [this] { ui::Application::instance()->run([this] { bbSelectClick(); }); });
+}
+
+TfmQueryRcts::~TfmQueryRcts()
+{
+    ActiveQuery.close();
+    VoidQuery.close();
+    TableSales.close();
+}
+
+void TfmQueryRcts::reject()
+{
+    done(ui::mrCancel);
+}
+
+void TfmQueryRcts::SetList(ReceiptList list)
+{
+    ActiveQuery.close();
+    if (list == ReceiptList::AllCashSales) {
+        ActiveQuery.setSql(QStringLiteral("Select * from Rvsales a\n"
+                                          "Where transtype = 'CSL'\n"
+                                          "And Void = 0\n"
+                                          "Order by Transdate, TransNo"));
+    } else {
+        ActiveQuery.setSql(ShiftList
+            + (list == ReceiptList::ShiftReprint
+                    ? QStringLiteral("And ((TransType = 'INV') or (TransType = 'CSL'))\n")
+                    : QStringLiteral("And transtype = 'CSL'\n"))
+            + QStringLiteral("And Void = 0\n"
+                             "Order by Transdate, TransNo"));
+        ActiveQuery.setParam(QStringLiteral("mtillno"), gTillNo);
+        ActiveQuery.setParam(QStringLiteral("mShift"), gShiftNo);
+        ActiveQuery.setParam(QStringLiteral("mcashier"), gCashierCode);
+    }
+    setWindowTitle(list == ReceiptList::ShiftReprint ? QStringLiteral("Reprint Receipts")
+                                                     : QStringLiteral("Void Receipts"));
+}
+
+void TfmQueryRcts::bbSelectClick()
+{
+    struct CloseWindow
+    {
+        TfmQueryRcts *window;
+        ~CloseWindow() { window->done(ui::mrCancel); }
+    } close {this};
+    if (!ActiveQuery.active() || !ActiveQuery.hasRecord())
+        return;
+    if (gReceiptMode == 1)
+        Reprint();
+    else
+        VoidReceipt();
+}
+
+void TfmQueryRcts::Reprint()
+{
+    const Receipt receipt(ActiveQuery);
+    const bool yes = askPrintQuestion(QStringLiteral("Reprint Receipt - ") + receipt.transNo,
+                         QStringLiteral("Reprint Receipt ?"))
+        == ui::mrYes;
+    if (yes && !gAutoPrintReceipt) {
+        PreviewSaleDocument(receipt.transType, receipt.transNo, receipt.lineNo);
+        return;
+    }
+    struct CloseSale
+    {
+        ~CloseSale() { dmQuery->QSales.close(); }
+    } closeSale;
+    OpenSaleQuery(receipt.transType, receipt.transNo, receipt.lineNo);
+    if (yes)
+        PrintOpenSaleReceipt();
+    else
+        PosRct->preview();
+}
+
+void TfmQueryRcts::VoidReceipt()
+{
+    const Receipt receipt(ActiveQuery);
+    if (askPrintQuestion(
+            QStringLiteral("Void Receipt - ") + receipt.transNo, QStringLiteral("Void Receipt ?"))
+        != ui::mrYes)
+        return;
+    gTenderEntry = true; // stays set until the main window clears it
+    TdmRivex &rv = *dmRivex;
+    db::Table &sales = rv.taSales;
+    db::Table &lines = rv.taItems;
+    // No sales order of the open sale may be marked sold by the credit note.
+    const QString pickedOrder = std::exchange(gSelectedOrderNo, QString());
+    QString creditNote;
+
+    const bool posted = PostTillTransaction([&] {
+        VoidQuery.close();
+        VoidQuery.setParam(QStringLiteral("mlineno"), receipt.lineNo);
+        VoidQuery.open();
+
+        // The credit note's header: numbered from the credit-note counter as it is posted, with
+        // the receipt's own amounts, so that its ledger rows mirror the sale's.
+        gSkipLinePosting = false;
+        gPosDocument = false;
+        gTransType = TransType::CreditNote;
+        gTransTitle = QStringLiteral("Voided Cash Sale (POS) ");
+        gDocGross = receipt.gross;
+        gDocDiscount = receipt.discount;
+        gDocVat = receipt.vat;
+        gDocLevy = receipt.levy;
+        gDocNet = receipt.net;
+        sales.insert();
+        put(sales, u"CUSTNO", receipt.custNo);
+        put(sales, u"Tillno", receipt.tillNo);
+        put(sales, u"SHIFTNO", receipt.shiftNo);
+        put(sales, u"PAYTYPE", receipt.payType);
+        put(sales, u"CASHIER", gCashierCode);
+        put(sales, u"TRANSST", QString(PayStatus::Paid));
+        put(sales, u"VOID", true);
+        put(sales, u"TRANSDISC", receipt.discount);
+        put(sales, u"TRANSVAT", receipt.vat);
+        put(sales, u"TRANSLEVY", receipt.levy);
+        sales.post();
+        creditNote = text(sales, u"TRANSNO");
+
+        // Its lines: each post books the stock, serial units and income row back.
+        {
+            const ControlsOff linesQuiet(lines);
+            for (VoidQuery.first(); !VoidQuery.eof(); VoidQuery.next()) {
+                gSkipLinePosting = false;
+                lines.insert();
+                put(lines, u"INV_NO", creditNote);
+                for (const char16_t *field : copiedLineFields)
+                    put(lines, field, VoidQuery.fieldByName(field)->value());
+                lines.post();
+                rv.ReleaseSerialUnits(lines);
+            }
+        }
+        gSkipLinePosting = true;
+        gPosDocument = true;
+        gLastTransNo = creditNote;
+        gLastTransNet = number(sales, u"TRANSNET");
+        gLastCustNo = text(sales, u"CUSTNO");
+        rv.NoReceiptBank = !rv.taBanks.locate(
+            QStringLiteral("Code"), {rv.taLastno.fieldByName(u"GST")->value()});
+
+        // The receipt itself, found again in the file: another till may have voided it.
+        TableSales.open();
+        if (!TableSales.locate(QStringLiteral("TRANSTYPE;LINENO;TRANSNO"),
+                {QString(TransType::CashSale), receipt.lineNo, receipt.transNo}))
+            throw db::Error(QStringLiteral("Receipt %1 cannot be found").arg(receipt.transNo));
+        if (TableSales.fieldByName(u"VOID")->asBoolean())
+            throw db::Error(
+                QStringLiteral("Receipt %1 has been voided already").arg(receipt.transNo));
+        TableSales.edit();
+        put(TableSales, u"VOID", true);
+        put(TableSales, u"TRANSST", QString(PayStatus::Paid));
+        TableSales.post();
+        TableSales.close();
+
+        // The void is booked in the receipt's shift and till under the voiding cashier.
+        rv.EnsureShiftRow(receipt.shiftNo, gCashierCode, receipt.tillNo);
+        db::Table &shift = rv.taShifts;
+        const QString column = voidColumn(gLastCustNo);
+        shift.edit();
+        put(shift, column, number(shift, column) + gLastTransNet);
+        shift.post();
+
+        // Cash and cheques were received: the reversing receipt pays them back.
+        if (receipt.payType == PayType::Cash || receipt.payType == PayType::Cheque)
+            PostTillReceipt(QStringLiteral("POS Voided Receipt "),
+                {{u"CUSTNO", gLastCustNo}, {u"TRNSAMOUNT", -gLastTransNet},
+                    {u"TRANSNET", -gLastTransNet}, {u"AMOUNTPAID", 0.0},
+                    {u"DNOTENO", gLastTransNo}, {u"TRANSST", QString(PayStatus::Paid)},
+                    {u"VOID", true}, {u"SHIFTNO", receipt.shiftNo}});
+    });
+    VoidQuery.close();
+    TableSales.close();
+    gSelectedOrderNo = pickedOrder;
+    if (!posted)
+        return;
+    rv.ShowHeldMessages();
+
+    // The credit note prints once it is posted.
+    if (!gAutoPrintReceipt) {
+        PreviewSaleDocument(TransType::CreditNote, creditNote);
+        return;
+    }
+    struct CloseSale
+    {
+        ~CloseSale() { dmQuery->QSales.close(); }
+    } closeSale;
+    OpenSaleQuery(TransType::CreditNote, creditNote);
+    PrintOpenSaleReceipt();
+}
+
+void ShowReceiptQuery(ReceiptList list)
+{
+    Q_ASSERT(fmQueryRcts);
+    db::Query &q = fmQueryRcts->ActiveQuery;
+    fmQueryRcts->SetList(list);
+    q.open();
+    struct CloseList
+    {
+        db::Query &q;
+        ~CloseList() { q.close(); }
+    } closeList {q};
+    ui::dialogs().showModal(*fmQueryRcts);
+}
