@@ -180,8 +180,8 @@ SaleKey writeSale(const KeypadFields &keypad)
 
     // One line per open-sale line, with the amounts the till stored on it; each post books it.
     {
-        const ControlsOff linesQuiet(lines);
-        const ControlsOff openSaleQuiet(openSale);
+        const db::ControlsOff linesQuiet(lines);
+        const db::ControlsOff openSaleQuiet(openSale);
         const QString comment = QStringLiteral("%1 No : %2").arg(gTransTitle, sale.transNo);
         for (openSale.first(); !openSale.eof(); openSale.next()) {
             gSkipLinePosting = false;
@@ -347,7 +347,7 @@ void PostTillReceipt(
 {
     Q_ASSERT(dmRivex && dmRivex->dbRivex.inTransaction());
     db::Table &sales = dmRivex->taSales;
-    const ControlsOff salesQuiet(sales);
+    const db::ControlsOff salesQuiet(sales);
     gTransType = TransType::Receipt;
     gNumberSeries = QStringLiteral("N");
     gTransTitle = title;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/db/DataSet.h"
-
 #include <QString>
 #include <QStringView>
 #include <QVariant>
@@ -57,21 +55,3 @@ bool PostTillTransaction(const std::function<void()> &write);
 // writes its cash-book and ledger rows). gTransType is "CSL" again afterwards.
 void PostTillReceipt(
     const QString &title, const std::vector<std::pair<QStringView, QVariant>> &fields);
-
-// Keeps a data set's controls quiet while rows are written, so grids are not repainted row by
-// row; they come back whatever happens.
-class ControlsOff
-{
-public:
-    explicit ControlsOff(db::DataSet &ds)
-        : m_ds(ds)
-    {
-        m_ds.disableControls();
-    }
-    ~ControlsOff() { m_ds.enableControls(); }
-    ControlsOff(const ControlsOff &) = delete;
-    ControlsOff &operator=(const ControlsOff &) = delete;
-
-private:
-    db::DataSet &m_ds;
-};

@@ -191,4 +191,24 @@ private:
     std::shared_ptr<Database> m_database;
 };
 
+// Keeps a data set's controls disabled until the scope is left, whatever way it is left, so
+// grids are not repainted row by row while rows are walked or written; adopting takes over a
+// disable made earlier.
+class ControlsOff
+{
+public:
+    explicit ControlsOff(DataSet &ds, bool adopt = false)
+        : m_ds(ds)
+    {
+        if (!adopt)
+            m_ds.disableControls();
+    }
+    ~ControlsOff() { m_ds.enableControls(); }
+    ControlsOff(const ControlsOff &) = delete;
+    ControlsOff &operator=(const ControlsOff &) = delete;
+
+private:
+    DataSet &m_ds;
+};
+
 } // namespace db

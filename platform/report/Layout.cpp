@@ -33,24 +33,7 @@ void refuseEditing(const db::DataSet &ds)
             ds.name, QStringLiteral("Cannot print a report while the data set is being edited"));
 }
 
-// Keeps a data set's controls disabled until the scope is left, whatever way it is left;
-// adopting takes over a disable made earlier.
-class ControlsOff
-{
-public:
-    explicit ControlsOff(db::DataSet &ds, bool adopt = false)
-        : m_ds(ds)
-    {
-        if (!adopt)
-            m_ds.disableControls();
-    }
-    ~ControlsOff() { m_ds.enableControls(); }
-    ControlsOff(const ControlsOff &) = delete;
-    ControlsOff &operator=(const ControlsOff &) = delete;
-
-private:
-    db::DataSet &m_ds;
-};
+using db::ControlsOff;
 
 } // namespace
 

@@ -144,8 +144,9 @@ TEST_F(TillPanelTest, ReprintAndVoidAreGated)
         ((*main).*c.command)();
         EXPECT_EQ(opened, c.opens ? std::vector<QString> {c.opens} : std::vector<QString> {});
         EXPECT_EQ(logCount(), logRows + (c.logged ? 1 : 0));
-        if (!c.opens)
+        if (!c.opens) {
             EXPECT_FALSE(dialogs->messages().isEmpty());
+        }
     }
     // The back office reaches it from "Global Setup"'s right-click menu.
     EXPECT_TRUE(main->popSpecial->actions().contains(main->VoidReceipt1));
