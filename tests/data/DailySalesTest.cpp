@@ -18,12 +18,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(tmp.isValid());
-        dataDir = tmp.path() + "/data";
-        QDir().mkpath(dataDir);
-        QDir().mkpath(tmp.path() + "/station");
-        test::writeClientConfig(tmp.path(), dataDir);
-        oldDir = QDir::currentPath();
-        QDir::setCurrent(tmp.path() + "/station");
+        dataDir = test::enterStation(tmp.path(), oldDir);
         // The folder is shared by tests running side by side: each test has a day of its own.
         uploads = QCoreApplication::applicationDirPath() + "/Uploads";
         QDir().mkpath(uploads);
@@ -34,9 +29,8 @@ protected:
         dmRivex->DataModuleCreate();
         db::Table &items = dmRivex->taItems;
         items.setMasterSource(nullptr, {});
-        for (auto [type, code, qty, vat, price] :
-             {std::tuple{"CSL", "BREAD", 2.0, 16.0, 116.0}, {"CRN", "MILK", 1.0, 0.0, 50.0},
-              {"GRN", "FLOUR", 10.0, 16.0, 80.0}}) {
+        for (auto [type, code, qty, vat, price] : {std::tuple {"CSL", "BREAD", 2.0, 16.0, 116.0},
+                 {"CRN", "MILK", 1.0, 0.0, 50.0}, {"GRN", "FLOUR", 10.0, 16.0, 80.0}}) {
             items.append();
             items.fieldByName(u"TRANSTYPE")->setValue(type);
             items.fieldByName(u"LINENO")->setValue(7);
@@ -83,8 +77,7 @@ TEST_F(DailySalesTest, OneLinePerSoldItemAndTheFileIsMailed)
     devices::setMailer(std::move(fake));
     ExportDailySales(day);
     ExportDailySales(day); // a second export rebuilds the file
-    EXPECT_TRUE(SalesUploadFile(day).endsWith(
-        "/Uploads/SC" + day.toString("ddMMyyyy") + ".csv"));
+    EXPECT_TRUE(SalesUploadFile(day).endsWith("/Uploads/SC" + day.toString("ddMMyyyy") + ".csv"));
     EXPECT_TRUE(SalesUploadFile(QDate(2026, 3, 5)).endsWith("/Uploads/SC05032026.csv"));
     const QStringList lines = fileLines();
     ASSERT_EQ(lines.size(), 2); // the purchase's line is no sale
@@ -122,8 +115,8 @@ TEST_F(DailySalesTest, SendmailGetsTheAttachmentIntact)
     const int end = text.indexOf("\r\n--", start);
     QFile csv(SalesUploadFile(day));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QByteArray::fromBase64(text.mid(start, end - start).replace("\r\n", "")),
-              csv.readAll());
+    EXPECT_EQ(
+        QByteArray::fromBase64(text.mid(start, end - start).replace("\r\n", "")), csv.readAll());
 }
 
 TEST_F(DailySalesTest, HeaderValuesWithLineBreaksAreRefused)

@@ -34,12 +34,7 @@ protected:
     {
         DialogsFixture::SetUp();
         ASSERT_TRUE(tmp.isValid());
-        dataDir = tmp.path() + "/data";
-        QDir().mkpath(dataDir);
-        QDir().mkpath(tmp.path() + "/station");
-        test::writeClientConfig(tmp.path(), dataDir);
-        oldDir = QDir::currentPath();
-        QDir::setCurrent(tmp.path() + "/station");
+        dataDir = test::enterStation(tmp.path(), oldDir);
         dmRivex = new TdmRivex;
         dmRivex->DataModuleCreate();
         setRow(dmRivex->taSystemId, "TERM", "01");

@@ -55,9 +55,9 @@ protected:
     void TearDown() override
     {
         main.reset();
-        for (QDialog *w : std::initializer_list<QDialog *>{
-                 fmEdCalc, fmQproducts, fmPassword, fmEdSerialno, fmQItems, fmQSerialno,
-                 fmpnDropCash, fmpnChange, fmpnKeyPad, fmpnDebtors})
+        for (QDialog *w :
+            std::initializer_list<QDialog *> {fmEdCalc, fmQproducts, fmPassword, fmEdSerialno,
+                fmQItems, fmQSerialno, fmpnDropCash, fmpnChange, fmpnKeyPad, fmpnDebtors})
             delete w;
         fmpnDropCash = nullptr;
         fmpnChange = nullptr;
@@ -73,12 +73,12 @@ protected:
     }
 
     void product(const QString &code, const QString &barcode, const QString &name, double price,
-                 double onHand, QVariantMap more = {})
+        double onHand, QVariantMap more = {})
     {
-        QVariantMap row{{"PROD_CODE", code},  {"WHOUSE", "0001"},         {"BARCODE", barcode},
-                        {"PROD_NAME", name},  {"UNIT_PRICEINCL", price},  {"VAT_CODE", "A"},
-                        {"ON_HAND", onHand},  {"CURR_COST", price / 2},
-                        {"ASKQUANTITY", false}}; // a new product asks its quantity otherwise
+        QVariantMap row {{"PROD_CODE", code}, {"WHOUSE", "0001"}, {"BARCODE", barcode},
+            {"PROD_NAME", name}, {"UNIT_PRICEINCL", price}, {"VAT_CODE", "A"}, {"ON_HAND", onHand},
+            {"CURR_COST", price / 2},
+            {"ASKQUANTITY", false}}; // a new product asks its quantity otherwise
         for (auto it = more.cbegin(); it != more.cend(); ++it)
             row[it.key()] = it.value();
         set(dmRivex->taStocks, row);
@@ -101,14 +101,13 @@ protected:
     }
     void typeValue(const QString &value)
     {
-        dialogs->answerModal(ui::mrOk, [value](QDialog &) {
-            fmEdCalc->txtQuantity->setText(value);
-        });
+        dialogs->answerModal(
+            ui::mrOk, [value](QDialog &) { fmEdCalc->txtQuantity->setText(value); });
     }
     void typePassword(const QString &password)
     {
-        dialogs->answerModal(ui::mrOk,
-                             [password](QDialog &) { fmPassword->Password->setText(password); });
+        dialogs->answerModal(
+            ui::mrOk, [password](QDialog &) { fmPassword->Password->setText(password); });
     }
     int rows(db::Table &t)
     {

@@ -17,23 +17,18 @@ protected:
     {
         DialogsFixture::SetUp();
         ASSERT_TRUE(tmp.isValid());
-        dataDir = tmp.path() + "/data";
-        QDir().mkpath(dataDir);
-        QDir().mkpath(tmp.path() + "/station");
+        dataDir = test::enterStation(tmp.path(), oldDir);
         QDir().mkpath(tmp.path() + "/run");
-        writeClientConfig(tmp.path(), dataDir);
         qputenv("XDG_RUNTIME_DIR", (tmp.path() + "/run").toUtf8());
-        oldDir = QDir::currentPath();
-        QDir::setCurrent(tmp.path() + "/station");
         dmRivex = new TdmRivex;
         dmRivex->DataModuleCreate();
         dmQuery = new TdmQuery(*dmRivex);
         dmQuery->DataModuleCreate();
-        set(dmRivex->taSystemId, {{"COMPANY", "Test Stores"}, {"TERM", "01"}, {"SHIFTNO", 5},
-                                  {"PRESTATE", false}});
-        set(dmRivex->taLastno, {{"TILLNO", "02"}, {"WHOUSE", "0001"}, {"POS", true},
-                                {"BOffice", true}, {"POLETYPE", "0"}, {"SHIFTNO", 1},
-                                {"CSLCAT", 1}, {"DRAWLIMIT", 100000.0}});
+        set(dmRivex->taSystemId,
+            {{"COMPANY", "Test Stores"}, {"TERM", "01"}, {"SHIFTNO", 5}, {"PRESTATE", false}});
+        set(dmRivex->taLastno,
+            {{"TILLNO", "02"}, {"WHOUSE", "0001"}, {"POS", true}, {"BOffice", true},
+                {"POLETYPE", "0"}, {"SHIFTNO", 1}, {"CSLCAT", 1}, {"DRAWLIMIT", 100000.0}});
         set(dmRivex->taWhouse, {{"CODE", "0001"}, {"DESCRIPTION", "Branch Store"}});
         gUserCode = "CLERK";
         gUserName = "Clerk One";

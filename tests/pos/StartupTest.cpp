@@ -19,14 +19,9 @@ protected:
     {
         DialogsFixture::SetUp();
         ASSERT_TRUE(tmp.isValid());
-        dataDir = tmp.path() + "/data";
-        QDir().mkpath(dataDir);
-        QDir().mkpath(tmp.path() + "/station");
+        dataDir = test::enterStation(tmp.path(), oldDir);
         QDir().mkpath(tmp.path() + "/run");
-        test::writeClientConfig(tmp.path(), dataDir);
         qputenv("XDG_RUNTIME_DIR", (tmp.path() + "/run").toUtf8());
-        oldDir = QDir::currentPath();
-        QDir::setCurrent(tmp.path() + "/station");
     }
     void TearDown() override
     {

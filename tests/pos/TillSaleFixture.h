@@ -135,12 +135,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(tmp.isValid());
-        dataDir = tmp.path() + "/data";
-        QDir().mkpath(dataDir);
-        QDir().mkpath(tmp.path() + "/station");
-        test::writeClientConfig(tmp.path(), dataDir);
-        oldDir = QDir::currentPath();
-        QDir::setCurrent(tmp.path() + "/station");
+        dataDir = test::enterStation(tmp.path(), oldDir);
         auto scripted = std::make_unique<RecordingDialogs>();
         dialogs = scripted.get();
         previousDialogs = ui::Application::instance()->setDialogs(std::move(scripted));

@@ -30,6 +30,20 @@ inline void writeClientConfig(
     qputenv("XDG_CONFIG_HOME", (dir + "/config").toUtf8());
 }
 
+// A data directory and a station working directory under `dir`, the client configuration
+// naming the data directory, and the station's folder as the working directory. Gives the data
+// directory; oldDir receives the working directory to go back to.
+inline QString enterStation(const QString &dir, QString &oldDir)
+{
+    const QString dataDir = dir + "/data";
+    QDir().mkpath(dataDir);
+    QDir().mkpath(dir + "/station");
+    writeClientConfig(dir, dataDir);
+    oldDir = QDir::currentPath();
+    QDir::setCurrent(dir + "/station");
+    return dataDir;
+}
+
 // Lays out a station under dir: the data directory dir/data behind the client configuration,
 // and dir/station as the working directory. Returns the working directory it left, for the
 // test to restore.
