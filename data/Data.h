@@ -326,6 +326,11 @@ public:
     // stands on; the receipt keeps its own currency and is debited to gAccCashbook.
     bool NoReceiptBank = false;
 
+    // Set while a posting copies lines under a header posted already with its own totals (the
+    // till's sale, a void): a line's post then books the line without walking the document
+    // again for totals nobody reads.
+    bool CopyingPostedLines = false;
+
     // ---- Messages of a posting ---------------------------------------------------------
     // A posting that cannot update a stock row says so and goes on. Nothing may wait on the
     // user while a transaction holds the database, so the owner of a posting's transaction

@@ -632,7 +632,8 @@ void TdmRivex::taItemsBeforePost(db::DataSet &ds)
 
 void TdmRivex::taItemsAfterPost(db::DataSet &ds)
 {
-    UpdateTotals();
+    if (!CopyingPostedLines)
+        UpdateTotals();
     if (!std::exchange(m_bookingLine, false))
         return;
     double price = number(ds, u"UNIT_PRICE");

@@ -180,7 +180,7 @@ SaleKey writeSale(const KeypadFields &keypad)
 
     // One line per open-sale line, with the amounts the till stored on it; each post books it.
     {
-        const db::ControlsOff linesQuiet(lines);
+        const LineCopy copy;
         const db::ControlsOff openSaleQuiet(openSale);
         const QString comment = QStringLiteral("%1 No : %2").arg(gTransTitle, sale.transNo);
         for (openSale.first(); !openSale.eof(); openSale.next()) {
@@ -301,6 +301,17 @@ void afterCommit(const SaleKey &sale)
 }
 
 } // namespace
+
+LineCopy::LineCopy()
+    : m_quiet(dmRivex->taItems)
+{
+    dmRivex->CopyingPostedLines = true;
+}
+
+LineCopy::~LineCopy()
+{
+    dmRivex->CopyingPostedLines = false;
+}
 
 bool PostTillTransaction(const std::function<void()> &write)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/DataSet.h"
+
 #include <QString>
 #include <QStringView>
 #include <QVariant>
@@ -55,3 +57,18 @@ bool PostTillTransaction(const std::function<void()> &write);
 // writes its cash-book and ledger rows). gTransType is "CSL" again afterwards.
 void PostTillReceipt(
     const QString &title, const std::vector<std::pair<QStringView, QVariant>> &fields);
+
+// Held while lines are copied under a header posted already (the till's sale, a void):
+// taItems's controls are off and no line's post walks the document for totals; both come back
+// whatever way the copy ends.
+class LineCopy
+{
+public:
+    LineCopy();
+    ~LineCopy();
+    LineCopy(const LineCopy &) = delete;
+    LineCopy &operator=(const LineCopy &) = delete;
+
+private:
+    db::ControlsOff m_quiet;
+};

@@ -292,7 +292,7 @@ void TfmQueryRcts::VoidReceipt()
 
         // Its lines: each post books the stock, serial units and income row back.
         {
-            const db::ControlsOff linesQuiet(lines);
+            const LineCopy copy;
             for (VoidQuery.first(); !VoidQuery.eof(); VoidQuery.next()) {
                 gSkipLinePosting = false;
                 lines.insert();
