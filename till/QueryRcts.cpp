@@ -115,16 +115,20 @@ TfmQueryRcts::TfmQueryRcts(QWidget *parent)
                                     "And Transtype = 'CSL'\n"
                                     "Order By RECNO"));
     TableSales.name = QStringLiteral("TableSales");
+    ActiveQuery.afterOpen = [](db::DataSet &ds) {
+        for (const char16_t *money : {u"TRNSAMOUNT", u"TRANSVAT", u"TRANSNET"})
+            ds.fieldByName(money)->displayFormat = QStringLiteral("###,###,##0.00");
+    };
 
     DBGrid1 = new ui::DbGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setColumns({{QStringLiteral("SHIFTNO"), QStringLiteral("Shift")},
-        {QStringLiteral("TRANSDATE"), QStringLiteral("Date")},
-        {QStringLiteral("TRANSTIME"), QStringLiteral("Time")},
-        {QStringLiteral("TRANSNO"), QStringLiteral("Receipt No.")},
-        {QStringLiteral("TRNSAMOUNT"), QStringLiteral("Gross")},
-        {QStringLiteral("TRANSVAT"), QStringLiteral("Tax")},
-        {QStringLiteral("TRANSNET"), QStringLiteral("Total")}});
+    DBGrid1->setColumns({{QStringLiteral("SHIFTNO"), QStringLiteral("Shift"), 50},
+        {QStringLiteral("TRANSDATE"), QStringLiteral("Date"), 90},
+        {QStringLiteral("TRANSTIME"), QStringLiteral("Time"), 80},
+        {QStringLiteral("TRANSNO"), QStringLiteral("Receipt No."), 100},
+        {QStringLiteral("TRNSAMOUNT"), QStringLiteral("Gross"), 100},
+        {QStringLiteral("TRANSVAT"), QStringLiteral("Tax"), 90},
+        {QStringLiteral("TRANSNET"), QStringLiteral("Total"), 100}});
     DBGrid1->setDataSource(&dsActive);
     DBGrid1->setReadOnly(true);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -13,8 +13,9 @@ using namespace report;
 const QString QuantityFormat = QStringLiteral("###,###,###,###,###");
 const QString MoneyFormat = QStringLiteral("###,###,###,###,##0.00");
 
-// Width between the roll's margins.
+// Width between the roll's margins, and the columns of the lines: item, quantity, price, total.
 const double Width = px(288) - 2 * mm(3);
+const double QtyAt = Width * 0.38, PriceAt = Width * 0.52, TotalAt = Width * 0.76;
 
 QFont arial8()
 {
@@ -53,10 +54,12 @@ TPosRct::TPosRct()
     styled(head.addExpression({0, 0, Width, 12}, company("COMPANY")), Qt::AlignHCenter);
     styled(head.addExpression({0, 12, Width, 12}, company("ADDRESS1")), Qt::AlignHCenter);
     head.addShape({0, 30, Width, 1}, Shape::HorizontalLine);
-    styled(head.addLabel({0, 34, 100, 12}, QStringLiteral("Item")));
-    styled(head.addLabel({100, 34, 40, 12}, QStringLiteral("Qty")), Qt::AlignRight);
-    styled(head.addLabel({140, 34, 55, 12}, QStringLiteral("Price")), Qt::AlignRight);
-    styled(head.addLabel({195, 34, Width - 195, 12}, QStringLiteral("Total")), Qt::AlignRight);
+    styled(head.addLabel({0, 34, QtyAt, 12}, QStringLiteral("Item")));
+    styled(head.addLabel({QtyAt, 34, PriceAt - QtyAt, 12}, QStringLiteral("Qty")), Qt::AlignRight);
+    styled(head.addLabel({PriceAt, 34, TotalAt - PriceAt, 12}, QStringLiteral("Price")),
+        Qt::AlignRight);
+    styled(head.addLabel({TotalAt, 34, Width - TotalAt, 12}, QStringLiteral("Total")),
+        Qt::AlignRight);
     head.addShape({0, 50, Width, 1}, Shape::HorizontalLine);
 
     Band &detail = band(BandType::Detail);
@@ -64,14 +67,18 @@ TPosRct::TPosRct()
     styled(detail.addField({0, 0, Width - 20, 12}, sale, QStringLiteral("PROD_NAME")));
     styled(detail.addField({Width - 20, 0, 20, 12}, sale, QStringLiteral("VAT_CODE")),
         Qt::AlignRight);
-    styled(detail.addField({0, 13, 100, 12}, sale, QStringLiteral("PROD_CODE")));
-    styled(detail.addField({100, 13, 40, 12}, sale, QStringLiteral("QUANTITY"), QuantityFormat),
-        Qt::AlignRight);
-    styled(detail.addField({140, 13, 55, 12}, sale, QStringLiteral("Lprice"), MoneyFormat),
-        Qt::AlignRight);
-    styled(
-        detail.addField({195, 13, Width - 195, 12}, sale, QStringLiteral("Ltotal"), MoneyFormat),
-        Qt::AlignRight);
+    styled(detail.addField({0, 13, QtyAt, 12}, sale, QStringLiteral("PROD_CODE")));
+    const struct
+    {
+        double left, right;
+        const char *field;
+        const QString &format;
+    } figures[] = {{QtyAt, PriceAt, "QUANTITY", QuantityFormat},
+        {PriceAt, TotalAt, "Lprice", MoneyFormat}, {TotalAt, Width, "Ltotal", MoneyFormat}};
+    for (const auto &f : figures)
+        styled(detail.addField(
+                   {f.left, 13, f.right - f.left, 12}, sale, QLatin1String(f.field), f.format),
+            Qt::AlignRight);
 
     Band &summary = band(BandType::Summary);
     summary.height = 64;
