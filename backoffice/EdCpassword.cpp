@@ -43,18 +43,9 @@ TfmEdCPassword::TfmEdCPassword(QWidget *parent)
     txtNewpass = passwordEdit(this, "txtNewpass");
     Password = passwordEdit(this, "Password");
 
-    auto *fields = new QGridLayout;
-    const std::pair<const char *, QLineEdit *> rows[]
-        = {{"User Name :", txtUser}, {"Old Password : ", txtOldPass},
-            {"New Password : ", txtNewpass}, {"Confirm New Password : ", Password}};
-    int row = 0;
-    for (const auto &[caption, edit] : rows) {
-        auto *label = new QLabel(QString::fromLatin1(caption), this);
-        label->setBuddy(edit);
-        fields->addWidget(label, row, 0);
-        fields->addWidget(edit, row, 1);
-        ++row;
-    }
+    QGridLayout *fields = captionedRows(this,
+        {{"User Name :", txtUser}, {"Old Password : ", txtOldPass},
+            {"New Password : ", txtNewpass}, {"Confirm New Password : ", Password}});
 
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));

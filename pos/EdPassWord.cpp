@@ -24,6 +24,21 @@ QLineEdit *passwordEdit(QWidget *parent, const char *name)
     return edit;
 }
 
+QGridLayout *captionedRows(
+    QWidget *parent, std::initializer_list<std::pair<const char *, QLineEdit *>> rows)
+{
+    auto *grid = new QGridLayout;
+    int row = 0;
+    for (const auto &[caption, edit] : rows) {
+        auto *label = new QLabel(QString::fromLatin1(caption), parent);
+        label->setBuddy(edit);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(edit, row, 1);
+        ++row;
+    }
+    return grid;
+}
+
 TfmPassword::TfmPassword(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {

@@ -3,6 +3,10 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <initializer_list>
+#include <utility>
+
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -11,6 +15,10 @@ class QWidget;
 // A password edit as every password prompt has it: upper case, shown as "*", with no context
 // menu to copy the text out.
 QLineEdit *passwordEdit(QWidget *parent, const char *name);
+
+// The caption-and-edit rows of a password window, each caption the buddy of its edit.
+QGridLayout *captionedRows(
+    QWidget *parent, std::initializer_list<std::pair<const char *, QLineEdit *>> rows);
 
 // The one password prompt behind every password gate. Its caption names the gate and stays
 // until the next caller changes it ("Administrator Mode Entry" at creation).

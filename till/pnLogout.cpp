@@ -95,17 +95,9 @@ TfmpnLogout::TfmpnLogout(QWidget *parent)
     Logname->setValidator(new UpperCaseValidator(Logname));
     Password = passwordEdit(this, "Password");
 
-    auto *fields = new QGridLayout;
-    const std::pair<const char *, QLineEdit *> rows[] = {
-        {"Active User : ", txtLogged}, {"Login User :", Logname}, {"Enter password :", Password}};
-    int row = 0;
-    for (const auto &[caption, edit] : rows) {
-        auto *label = new QLabel(QString::fromLatin1(caption), this);
-        label->setBuddy(edit);
-        fields->addWidget(label, row, 0);
-        fields->addWidget(edit, row, 1);
-        ++row;
-    }
+    QGridLayout *fields = captionedRows(this,
+        {{"Active User : ", txtLogged}, {"Login User :", Logname},
+            {"Enter password :", Password}});
 
     bbSave = new QPushButton(QStringLiteral("&Login"), this);
     bbSave->setObjectName(QStringLiteral("bbSave"));
