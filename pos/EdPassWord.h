@@ -7,6 +7,7 @@
 #include <utility>
 
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -15,6 +16,10 @@ class QWidget;
 // A password edit as every password prompt has it: upper case, shown as "*", with no context
 // menu to copy the text out.
 QLineEdit *passwordEdit(QWidget *parent, const char *name);
+
+// The "OK" (default) and "Cancel" buttons of a password window, made as OKBtn and CancelBtn,
+// in a row at its right.
+QHBoxLayout *okCancelRow(QWidget *parent, QPushButton *&ok, QPushButton *&cancel);
 
 // The caption-and-edit rows of a password window, each caption the buddy of its edit.
 QGridLayout *captionedRows(

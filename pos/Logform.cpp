@@ -5,6 +5,7 @@
 #include "data/Data.h"
 #include "data/VarGlobal.h"
 #include "platform/ui/Application.h"
+#include "pos/EdPassWord.h"
 #include "pos/LoginRules.h"
 #include "pos/UpperCaseValidator.h"
 
@@ -60,17 +61,8 @@ TLogform::TLogform(QWidget *parent)
     fields->addWidget(passwordLabel, 1, 0);
     fields->addWidget(Password, 1, 1);
 
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
+    QHBoxLayout *buttons = okCancelRow(this, OKBtn, CancelBtn);
     OKBtn->setEnabled(false);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(header);
