@@ -1580,10 +1580,11 @@ void TVendraMain::bbReprintClick()
     if (!PasswordGate(QStringLiteral("Manager Mode Entry"), {CompanyPassword("MPASSWORD")}, false))
         return;
     gReceiptMode = 1;
-    dmRivex->taSales.disableControls();
-    if (tillServices().reprint)
-        tillServices().reprint();
-    dmRivex->taSales.enableControls();
+    {
+        const db::ControlsOff salesQuiet(dmRivex->taSales);
+        if (tillServices().reprint)
+            tillServices().reprint();
+    }
     StartNewSale();
 }
 

@@ -98,6 +98,25 @@ QString voidColumn(const QString &custNo)
     return QStringLiteral("Void5");
 }
 
+// Leaves the sale query closed however the printing ends.
+struct CloseSale
+{
+    ~CloseSale() { dmQuery->QSales.close(); }
+};
+
+// A document printed as the reprint and the void print it: through the receipt printer with
+// automatic printing, otherwise its A4 document in the preview.
+void printDocument(const QString &type, const QString &transNo, const QVariant &lineNo = {})
+{
+    if (!gAutoPrintReceipt) {
+        PreviewSaleDocument(type, transNo, lineNo);
+        return;
+    }
+    const CloseSale closeSale;
+    OpenSaleQuery(type, transNo, lineNo);
+    PrintOpenSaleReceipt();
+}
+
 } // namespace
 
 TfmQueryRcts::TfmQueryRcts(QWidget *parent)
@@ -234,19 +253,13 @@ void TfmQueryRcts::Reprint()
     const bool yes = askPrintQuestion(QStringLiteral("Reprint Receipt - ") + receipt.transNo,
                          QStringLiteral("Reprint Receipt ?"))
         == ui::mrYes;
-    if (yes && !gAutoPrintReceipt) {
-        PreviewSaleDocument(receipt.transType, receipt.transNo, receipt.lineNo);
+    if (yes) {
+        printDocument(receipt.transType, receipt.transNo, receipt.lineNo);
         return;
     }
-    struct CloseSale
-    {
-        ~CloseSale() { dmQuery->QSales.close(); }
-    } closeSale;
+    const CloseSale closeSale;
     OpenSaleQuery(receipt.transType, receipt.transNo, receipt.lineNo);
-    if (yes)
-        PrintOpenSaleReceipt();
-    else
-        PosRct->preview();
+    PosRct->preview();
 }
 
 void TfmQueryRcts::VoidReceipt()
@@ -352,17 +365,7 @@ void TfmQueryRcts::VoidReceipt()
         return;
     rv.ShowHeldMessages();
 
-    // The credit note prints once it is posted.
-    if (!gAutoPrintReceipt) {
-        PreviewSaleDocument(TransType::CreditNote, creditNote);
-        return;
-    }
-    struct CloseSale
-    {
-        ~CloseSale() { dmQuery->QSales.close(); }
-    } closeSale;
-    OpenSaleQuery(TransType::CreditNote, creditNote);
-    PrintOpenSaleReceipt();
+    printDocument(TransType::CreditNote, creditNote); // once it is posted
 }
 
 void ShowReceiptQuery(ReceiptList list)
