@@ -7,10 +7,9 @@
 #include "data/Routines.h"
 #include "platform/db/Error.h"
 #include "platform/report/Layout.h"
+#include "support/PdfText.h"
 
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 namespace {
 
@@ -88,17 +87,14 @@ protected:
         pages->finish();
         return pages->pagesReady();
     }
-    static bool hasPdfText() { return !QStandardPaths::findExecutable("pdftotext").isEmpty(); }
+    static bool hasPdfText() { return test::hasPdfToText(); }
     // The report exported to PDF and read back, its blanks and line breaks run together.
     QString pdfText(Report &r)
     {
         const QString path = tmp.path() + "/document.pdf";
         r.exportTo(path, ExportFormat::Pdf);
-        QProcess p;
-        p.start("pdftotext", {"-layout", path, "-"});
-        if (!p.waitForFinished(30000) || p.exitCode() != 0)
-            return "<pdftotext failed>";
-        return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+        const QString text = test::pdfToText(path);
+        return text.isEmpty() ? QStringLiteral("<pdftotext failed>") : text.simplified();
     }
     static void expectAll(const QString &text, const QStringList &parts)
     {

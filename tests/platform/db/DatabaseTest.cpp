@@ -84,7 +84,10 @@ TEST_F(DatabaseTest, ABusyDatabaseWaitsABoundedTimeThenSaysSo)
 
 // Two processes sell the same product and draw numbers from the same counter, each sale in
 // one transaction, and one draws numbers on its own too: no update is lost, no number shared.
+// On a loaded machine a process may wait long for its turn: the workers wait far longer than
+// a till would before giving up, since this is about correctness, not about waiting times.
 constexpr int kSales = 150;
+constexpr int kWorkerBusyMs = 120000;
 
 TEST_F(DatabaseTest, TwoProcessesNeverLoseAnUpdateOrShareANumber)
 {
@@ -103,10 +106,18 @@ TEST_F(DatabaseTest, TwoProcessesNeverLoseAnUpdateOrShareANumber)
         workers << p;
     }
     for (QProcess *p : workers) {
-        ASSERT_TRUE(p->waitForFinished(120000));
+        const bool finished = p->waitForFinished(240000);
+        if (!finished) {
+            p->kill();
+            p->waitForFinished();
+        }
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p->exitCode(), 0);
         delete p;
     }
+    if (HasFailure())
+        return;
     conn.open();
     db::Table stock(&conn, "RvStocks");
     stock.open();
@@ -129,6 +140,7 @@ TEST(ConcurrencyWorker, DISABLED_Sell)
     stock.setIndexName("PRIMARY");
     stock.open();
     sales.open();
+    c.database().setBusyTimeout(kWorkerBusyMs);
     for (int i = 0; i < kSales; ++i) {
         c.startTransaction();
         ASSERT_TRUE(stock.locate("WHOUSE;PROD_CODE", {"0001", "P1"}));

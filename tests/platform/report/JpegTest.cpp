@@ -53,7 +53,8 @@ TEST_F(ReportJpegTest, MissingOrBrokenFileLeavesTheFrameEmpty)
     const QString broken = tmp.path() + "/broken.jpg";
     QFile f(broken);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray("\xFF\xD8\xFF\xE0 not really a picture", 28));
+    static const char header[] = "\xFF\xD8\xFF\xE0 not really a picture";
+    f.write(header, sizeof header - 1);
     f.close();
     for (const QString &path : {broken, tmp.path() + "/missing.jpg"}) {
         EXPECT_TRUE(loadJpeg(path).isNull());

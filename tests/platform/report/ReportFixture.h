@@ -5,6 +5,7 @@
 #include "platform/report/Report.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/PdfText.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -197,10 +198,7 @@ protected:
     {
         return !QStandardPaths::findExecutable(program).isEmpty();
     }
-    static QString pdfText(const QString &path)
-    {
-        return run("pdftotext", {"-layout", path, "-"});
-    }
+    static QString pdfText(const QString &path) { return test::pdfToText(path); }
 
     ui::ScriptedDialogs *dialogs = nullptr;
 
