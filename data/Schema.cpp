@@ -114,8 +114,10 @@ Fields salesFields()
 // Headers of cash sales, invoices, credit notes, receipts, debtor journals and delivery notes.
 TableDef sales()
 {
-    return {
-        "RvSales", salesFields(), {index("IDXLINENO_TYPE_TRANSNO", "LINENO;TRANSTYPE;TRANSNO")}};
+    return {"RvSales", salesFields(),
+        // The shift index serves the shift reports, which select one shift's sales.
+        {index("IDXLINENO_TYPE_TRANSNO", "LINENO;TRANSTYPE;TRANSNO"),
+            index("IDXSHIFTNO", "SHIFTNO")}};
 }
 
 // Sales headers moved out of RvSales by the statement cut-off, field for field.
@@ -1193,7 +1195,8 @@ TableDef payouts()
             db::dbl("Amount"),
             db::boolean("Transtype"),
         },
-        {primary("Payoutno")}};
+        // The shift index serves the shift reports' pay-outs of one cashier.
+        {primary("Payoutno"), index("IDXSHIFT", "Shiftno;Tillno;Cashier")}};
 }
 
 // Cash drops.

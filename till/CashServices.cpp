@@ -1,11 +1,13 @@
 #include "till/CashServices.h"
 
 #include "pos/TillServices.h"
+#include "till/EdFuelSale.h"
 #include "till/EdPayout.h"
 #include "till/EdShiftRpt.h"
 #include "till/PosRoutines.h"
 #include "till/QShifts.h"
 #include "till/QueryRcts.h"
+#include "till/RptPayout.h"
 #include "till/RptPosReceipt.h"
 #include "till/pnDrops.h"
 
@@ -27,10 +29,14 @@ void CreateCashControlWindows()
     fmQShifts = new TfmQShifts;
     PosRct = new TPosRct;
     fmQueryRcts = new TfmQueryRcts;
+    fmPayoutRpt = new TfmPayoutRpt;
+    fmEdFuelSale = new TfmEdFuelSale;
 }
 
 void FreeCashControlWindows()
 {
+    freeWindow(fmEdFuelSale);
+    freeWindow(fmPayoutRpt);
     freeWindow(fmQueryRcts);
     freeWindow(PosRct);
     freeWindow(fmQShifts);

@@ -3,8 +3,10 @@
 // The windows and routines of the till's cash control and shift report, as the main window
 // reaches them: created once at start-up, connected to its cashier panel and shift close.
 
-// Creates fmEdPayout, fmpnDrops, fmEdShiftRpt, fmQShifts, the POS receipt layout PosRct and
-// the receipt query fmQueryRcts (after the data modules and the alert window); frees them again.
+// Creates fmEdPayout, fmpnDrops, fmEdShiftRpt, fmQShifts, the POS receipt layout PosRct, the
+// receipt query fmQueryRcts, the voucher report fmPayoutRpt and the manual fuel sale
+// fmEdFuelSale, which no command opens (after the data modules and the alert window); frees
+// them again.
 void CreateCashControlWindows();
 void FreeCashControlWindows();
 

@@ -80,17 +80,22 @@ TfmEdPayout::TfmEdPayout(QWidget *parent)
     contentLayout()->addLayout(grid);
 
     Query1.name = QStringLiteral("Query1");
-    // The cashier is joined outer: a voucher prints its row even when the user row is gone.
-    Query1.setSql(QStringLiteral("Select a.*, b.NAME From RvPayout a\n"
-                                 "Left Join RvUsers b On a.Cashier = b.\"User\"\n"
-                                 "Where a.Payoutno = :mtransno\n"
-                                 "Order By a.Payoutno"));
+    Query1.setSql(PayoutVoucherSql());
 
     connect(txtAmount, &QLineEdit::textChanged, this,
         [this] { handled([this] { txtAmountChange(); }); });
 }
 
 TfmEdPayout::~TfmEdPayout() = default;
+
+QString PayoutVoucherSql()
+{
+    // The cashier is joined outer: a voucher prints its row even when the user row is gone.
+    return QStringLiteral("Select a.*, b.NAME From RvPayout a\n"
+                          "Left Join RvUsers b On a.Cashier = b.\"User\"\n"
+                          "Where a.Payoutno = :mtransno\n"
+                          "Order By a.Payoutno");
+}
 
 void TfmEdPayout::FormActivate()
 {
@@ -114,10 +119,11 @@ void TfmEdPayout::txtAmountChange()
     if (!amount)
         return; // not a number yet: the amount and Accept stay as they were
     gPayoutAmount = *amount;
-    if (!gPayIn && ExceedsAvailable(*amount, m_available))
+    const bool payIn = payingIn();
+    if (!payIn && ExceedsAvailable(*amount, m_available))
         ShowCashAlert(NoCashMessage);
     bbOk->setEnabled(!txtAmount->text().trimmed().isEmpty() && IsPositiveAmount(*amount)
-        && (gPayIn || !ExceedsAvailable(*amount, m_available)));
+        && (payIn || !ExceedsAvailable(*amount, m_available)));
 }
 
 void TfmEdPayout::bbOkClick()
@@ -128,22 +134,11 @@ void TfmEdPayout::bbOkClick()
         return;
     }
     gPayoutAmount = *amount;
-    qint32 number = 0;
-    try {
-        number = PostPayout(gPayIn, *amount, txtRegno->text(), txtBatch->text());
-    } catch (const CashRefused &refused) {
-        ShowCashAlert(refused.message());
-        if (refused.reason() == CashRefused::Reason::NoShiftRow) {
-            done(ui::mrCancel);
-            return;
-        }
-        // The shift row changed since the amount was typed: show what it allows now.
-        m_available = CashierShiftSlot(1).available;
-        bbOk->setEnabled(false);
+    const std::optional<qint32> number = storeMovement(*amount);
+    if (!number)
         return;
-    }
     Query1.close();
-    Query1.setParam(QStringLiteral("mtransno"), number);
+    Query1.setParam(QStringLiteral("mtransno"), *number);
     Query1.open();
     txtRegno->clear();
     // Stored: the window closes before printing, so a failed print can never store it twice.
@@ -151,6 +146,23 @@ void TfmEdPayout::bbOkClick()
     PrintPayoutSlip();
     PrintPayoutSlip();
     OpenCashDrawer();
+}
+
+std::optional<qint32> TfmEdPayout::storeMovement(double amount)
+{
+    try {
+        return PostPayout(payingIn(), amount, txtRegno->text(), txtBatch->text());
+    } catch (const CashRefused &refused) {
+        ShowCashAlert(refused.message());
+        if (refused.reason() == CashRefused::Reason::NoShiftRow) {
+            done(ui::mrCancel);
+            return std::nullopt;
+        }
+        // The shift row changed since the amount was typed: show what it allows now.
+        m_available = CashierShiftSlot(1).available;
+        bbOk->setEnabled(false);
+        return std::nullopt;
+    }
 }
 
 void TfmEdPayout::PrintPayoutSlip()

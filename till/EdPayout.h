@@ -2,7 +2,10 @@
 
 #include "pos/KeypadBase.h"
 
+#include "data/VarGlobal.h"
 #include "platform/db/Query.h"
+
+#include <optional>
 
 class QLabel;
 
@@ -41,9 +44,20 @@ public:
     // Writes one voucher of the row Query1 holds.
     void PrintPayoutSlip();
 
+protected:
+    // Whether the window takes money in: gPayIn, as its caller set it.
+    virtual bool payingIn() const { return gPayIn; }
+    // Stores the movement of the amount with the typed document and description and gives its
+    // voucher number. A refusal is shown and gives nothing; without a shift row the window
+    // closes, else the figures the shift row allows now are shown.
+    std::optional<qint32> storeMovement(double amount);
+
 private:
     double m_available = 0;
 };
+
+// The voucher query: the stored row (:mtransno) with its cashier's name.
+QString PayoutVoucherSql();
 
 extern TfmEdPayout *fmEdPayout;
 

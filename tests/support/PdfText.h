@@ -1,9 +1,23 @@
 #pragma once
 // A PDF's text as pdftotext reads it back. Ligatures are unfolded ("ﬃ" reads "ffi"), so a
 // comparison holds whichever font the machine picked for the document.
+//
+// Reports are also read back line by line, each line trimmed with its blanks run together,
+// empty lines dropped and the "Printed on" stamp masked, and compared with a golden text file.
+#include "platform/report/Output.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportJob.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
 
 namespace test {
 
@@ -29,6 +43,59 @@ inline QString pdfToText(const QString &path)
             i += unfolded.size() - 1;
         }
     return text;
+}
+
+// The lines of a PDF's text: each trimmed with its blanks run together, empty lines dropped,
+// the "Printed on" date and time masked as "<now>".
+inline QStringList pdfLines(const QString &pdfPath)
+{
+    const QString text = pdfToText(pdfPath);
+    if (text.isEmpty())
+        return {QStringLiteral("<pdftotext failed>")};
+    static const QRegularExpression stamp(
+        QStringLiteral(R"((Printed [Oo]n ?: ?)\d\d/\d\d/\d{4}( \d\d:\d\d(:\d\d)?)?)"));
+    QStringList lines;
+    for (QString line : text.split(u'\n')) {
+        line.replace(u'\f', u' ');
+        line = line.simplified();
+        line.replace(stamp, QStringLiteral("\\1<now>"));
+        if (!line.isEmpty())
+            lines << line;
+    }
+    return lines;
+}
+
+inline QStringList pdfLines(report::Report &report, const QString &pdfPath)
+{
+    report.exportTo(pdfPath, report::ExportFormat::Pdf);
+    return pdfLines(pdfPath);
+}
+
+inline QStringList pdfLines(report::ReportJob &job, const QString &pdfPath)
+{
+    job.exportTo(pdfPath, report::ExportFormat::Pdf);
+    return pdfLines(pdfPath);
+}
+
+// Compares the lines with the golden file tests/fixtures/<folder>/<name>, or writes that file
+// when VENDRA_UPDATE_GOLDEN is set.
+inline void expectGoldenLines(const QStringList &lines, const QString &folder, const QString &name)
+{
+    const QString dir
+        = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../fixtures/" + folder;
+    const QString path = dir + '/' + name;
+    if (qEnvironmentVariableIsSet("VENDRA_UPDATE_GOLDEN")) {
+        QDir().mkpath(dir);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write((lines.join(u'\n') + u'\n').toUtf8());
+        return;
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QStringList golden = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.join(u'\n').toStdString(), golden.join(u'\n').toStdString())
+        << name.toStdString();
 }
 
 } // namespace test

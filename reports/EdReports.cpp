@@ -1,0 +1,3 @@
+#include "reports/EdReports.h"
+
+TfmRepForm *fmRepForm = nullptr;

@@ -1,0 +1,127 @@
+#pragma once
+
+// The base of every report window: a form that is never shown itself, holding one report
+// (`Report`) and its queries `Query1` and `Query2` on the main connection. Callers fill the
+// query text and parameters, open the query, make `Report` the current report and print or
+// preview it. The base gives the pieces every report's page header and footer are made of,
+// the masks, the running totals and the band hooks.
+//
+// Invariants: a report only reads (no query here writes, and a report run moves cursors only);
+// running totals start from 0 at every run, whatever an earlier run left; a band's after-print
+// step runs for every band the report processes, printed or not.
+
+#include "platform/db/Query.h"
+#include "platform/report/Report.h"
+
+#include <QPageLayout>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The mask of amounts bound to fields.
+extern const QString MoneyMask; // "###,###,##0.00"
+
+// A computed amount as reports show it: thousands separators and two decimals.
+QString FormatAmount(double value);
+// The same, or an empty text for 0 (half a cent either side).
+QString FormatAmountOrBlank(double value);
+
+// A set of running totals of one report, all zero at the start of every run.
+class RunningTotals
+{
+public:
+    explicit RunningTotals(int size)
+        : m_values(size_t(size), 0.0)
+    { }
+    int size() const { return int(m_values.size()); }
+    double operator[](int i) const { return m_values.at(size_t(i)); }
+    double &operator[](int i) { return m_values.at(size_t(i)); }
+    void zero();
+    // Adds every value to the same place of another set of the same size.
+    void addInto(RunningTotals &other) const;
+
+private:
+    std::vector<double> m_values;
+};
+
+class ReportWindow
+{
+public:
+    // The report's title (page footer, preview and exports) and how its pages lie.
+    ReportWindow(const QString &title, QPageLayout::Orientation orientation);
+    virtual ~ReportWindow();
+    ReportWindow(const ReportWindow &) = delete;
+    ReportWindow &operator=(const ReportWindow &) = delete;
+
+    report::Report Report;
+    db::Query Query1;
+    db::Query Query2;
+
+    // Closes the queries, as closing the window does.
+    void FormCloseQuery();
+
+    // The query text as the report commands build it: the lines given, and the till or
+    // warehouse condition only away from the head office (till "Z"), where its parameter is set
+    // too (:mtillno := gTillNo, :mwhouse := gWarehouse). The query is closed and its other
+    // parameters keep their values.
+    struct Line
+    {
+        enum Kind { Always, Till, Warehouse };
+        QString text;
+        Kind kind = Always;
+    };
+    static void SetQueryLines(db::Query &query, const std::vector<Line> &lines);
+
+protected:
+    // A set of running totals, zeroed when the report starts and, when a group is given, each
+    // time that group's header takes its turn.
+    RunningTotals &totals(int size, report::Group *zeroAt = nullptr);
+
+    // Hooks a band: `before` decides whether it prints (print starts true); `after` runs for
+    // every turn of the band, printed or not, with whether it printed.
+    static void onBand(report::Band &band, std::function<void(bool &print)> before,
+        std::function<void(bool printed)> after = {});
+
+    // Page header pieces. The company name (COMPANY of the company row), bold and centred.
+    report::ExprText &addCompanyName(report::Band &band, const QRectF &frame);
+    // The heading in capitals, bold and centred.
+    report::Label &addHeading(report::Band &band, const QRectF &frame, const QString &heading);
+    // The page number after its caption.
+    report::SystemText &addPageNumber(report::Band &band, const QRectF &frame,
+        const QString &prefix = QStringLiteral("Page No. : "));
+    // The report's dates from Query1's :mfromdate and :mtodate: "As At : %s " with the end
+    // date, or "From : %s To : %s".
+    enum class Period { AsAt, FromTo };
+    report::ExprText &addPeriod(report::Band &band, const QRectF &frame, Period period);
+    // "*** %s ***" with the name of the currency gReportCurrency.
+    report::ExprText &addCurrency(report::Band &band, const QRectF &frame);
+    // "Printed on : " with the date, and the time when asked.
+    report::SystemText &addPrintedOn(report::Band &band, const QRectF &frame,
+        const QString &prefix = QStringLiteral("Printed on : "), bool withTime = true);
+
+    // The usual page header (company, heading, page number, period and currency where the
+    // report has them) and page footer ("Printed on : " with date and time, and the title).
+    report::Band &addStandardPageHeader(
+        const QString &heading, std::optional<Period> period = {}, bool currency = false);
+    report::Band &addStandardPageFooter();
+
+    // Width of the printable page, in points.
+    double pageWidth() const;
+
+    // The value of a field of Query1's current row (0, empty when the field is null).
+    double number(const char16_t *field) const;
+    QString text(const char16_t *field) const;
+
+    // Runs when the report starts, after the running totals were zeroed.
+    virtual void ReportBeforePrint() { }
+
+private:
+    void zeroAll();
+    std::vector<std::unique_ptr<RunningTotals>> m_totals;
+    std::vector<std::pair<report::Group *, RunningTotals *>> m_groupTotals;
+};
+
+// Fonts of the report windows.
+QFont ReportFont(double points, bool bold = false);

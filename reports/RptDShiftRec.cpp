@@ -1,0 +1,229 @@
+#include "reports/RptDShiftRec.h"
+
+#include "data/VarGlobal.h"
+
+using namespace report;
+
+TfmDShiftRecRpt *fmDShiftRecRpt = nullptr;
+
+namespace {
+
+const char *const Titles[]
+    = {"Cash", "Cheque", "C/Card", "Voucher", "Debtor", "Total", "Payout", "Voided", "Banking"};
+
+// The nine amount columns of the landscape page, in points.
+constexpr double FirstColumnAt = 145, ColumnWidth = 70;
+
+QRectF columnFrame(int i, double top)
+{
+    return {FirstColumnAt + i * ColumnWidth, top, ColumnWidth - 4, 12};
+}
+
+template<typename T> T &styled(T &item, Qt::Alignment align = Qt::AlignLeft, bool bold = false)
+{
+    item.font = ReportFont(8, bold);
+    item.alignment = align | Qt::AlignTop;
+    return item;
+}
+
+void addTitles(Band &band, double top)
+{
+    for (int i = 0; i < 9; ++i)
+        styled(band.addLabel(columnFrame(i, top), QLatin1String(Titles[i])), Qt::AlignRight, true);
+}
+
+} // namespace
+
+TfmDShiftRecRpt::TfmDShiftRecRpt()
+    : ReportWindow(QStringLiteral("Daily Shift Reconciliation Report"), QPageLayout::Landscape)
+{
+    // Every invoice and cash sale of the shift, voided or not; its cashier's shift row is
+    // joined outer so that a sale without one still counts.
+    Query1.setSql(QStringLiteral("Select * from Rvsales a\n"
+                                 "Left Join RvShifts b On a.Shiftno = b.Shiftno"
+                                 " And a.Tillno = b.Till And a.Cashier = b.Cashier\n"
+                                 "Where a.Shiftno = :mshiftno\n"
+                                 "And a.Tillno = :mtillno\n"
+                                 "And ((a.TransType = 'INV') or (a.TransType = 'CSL'))\n"
+                                 "Order by a.Shiftno,a.Tillno,a.Cashier,Transdate"));
+    Query2.setSql(QStringLiteral("Select *\n"
+                                 "from RvPayout a\n"
+                                 "Where Shiftno = :mshiftno\n"
+                                 "And Tillno = :mtillno\n"
+                                 "And Cashier = :mcashier\n"
+                                 "Order by Shiftno,a.\"Date\",a.\"Time\""));
+
+    const double w = pageWidth();
+    Band &head = Report.band(BandType::PageHeader);
+    head.height = 56;
+    addCompanyName(head, {0, 0, w, 18});
+    addHeading(head, {0, 20, w, 16}, QStringLiteral("DAILY SHIFT RECONCILIATION REPORT"));
+    addPageNumber(head, {w - 120, 20, 120, 12}, QStringLiteral("Page : "));
+    lblTill = &styled(head.addLabel({0, 38, w, 14}, {}), Qt::AlignHCenter, true);
+    lblTill->name = QStringLiteral("lblTill");
+    onBand(head, [this](bool &) { PageHeaderBand1BeforePrint(); });
+
+    Band &columns = Report.band(BandType::ColumnHeader);
+    columns.height = 16;
+    addTitles(columns, 2);
+    columns.addShape({0, 15, w, 1}, Shape::HorizontalLine);
+
+    Group &byShift = Report.addGroup([this] { return Query1.fieldByName(u"SHIFTNO")->value(); });
+    Group &byTill = Report.addGroup([this] { return Query1.fieldByName(u"Tillno")->value(); });
+    Group &byCashier = Report.addGroup([this] { return Query1.fieldByName(u"CASHIER")->value(); });
+    m_shift = &totals(Slots, &byShift);
+    m_till = &totals(Slots, &byTill);
+    m_cashier = &totals(Slots, &byCashier);
+
+    // Each shift starts a page of its own.
+    byShift.header.forceNewPage = true;
+    byShift.header.height = 16;
+    styled(byShift.header.addLabel({0, 2, 60, 12}, QStringLiteral("Shift No. : ")), {}, true);
+    styled(byShift.header.addField({60, 2, 80, 12}, Query1, QStringLiteral("SHIFTNO")), {}, true);
+    byTill.header.height = 14;
+    styled(byTill.header.addLabel({10, 1, 60, 12}, QStringLiteral("Till No. : ")));
+    styled(byTill.header.addField({70, 1, 60, 12}, Query1, QStringLiteral("Tillno")));
+    byCashier.header.height = 14;
+    styled(byCashier.header.addLabel({20, 1, 60, 12}, QStringLiteral("Cashier : ")));
+    styled(byCashier.header.addField({80, 1, 60, 12}, Query1, QStringLiteral("CASHIER")));
+    onBand(byCashier.header, [this](bool &) { QRGroup3BeforePrint(); });
+
+    Band &detail = Report.band(BandType::Detail);
+    detail.height = 12;
+    styled(detail.addField({30, 0, 100, 12}, Query1, QStringLiteral("TRANSDATE")));
+    for (int i = 0; i < 5; ++i)
+        lblDetail[size_t(i)] = &styled(detail.addLabel(columnFrame(i, 0), {}), Qt::AlignRight);
+    lblDetail[5] = &styled(detail.addLabel(columnFrame(7, 0), {}), Qt::AlignRight);
+    for (size_t i = 0; i < lblDetail.size(); ++i)
+        lblDetail[i]->name = QStringLiteral("lblDetail%1").arg(i + 1);
+    styled(detail.addField(columnFrame(5, 0), Query1, QStringLiteral("TRANSNET"), MoneyMask),
+        Qt::AlignRight);
+    onBand(detail, [this](bool &print) { DetailBand1BeforePrint(print); });
+
+    byCashier.footer.height = 16;
+    styled(byCashier.footer.addField({20, 2, 100, 12}, Query1, QStringLiteral("CASHIER")));
+    cashierRow = addTotalLine(byCashier.footer, 2);
+    onBand(
+        byCashier.footer, [this](bool &) { QRBand3BeforePrint(); },
+        [this](bool) { QRBand3AfterPrint(); });
+
+    byTill.footer.height = 16;
+    styled(byTill.footer.addField({10, 2, 100, 12}, Query1, QStringLiteral("Tillno")), {}, true);
+    tillRow = addTotalLine(byTill.footer, 2);
+    onBand(
+        byTill.footer, [this](bool &) { QRBand2BeforePrint(); },
+        [this](bool) { QRBand2AfterPrint(); });
+
+    byShift.footer.height = 18;
+    styled(byShift.footer.addField({0, 3, 100, 12}, Query1, QStringLiteral("SHIFTNO")), {}, true);
+    shiftRow = addTotalLine(byShift.footer, 3);
+    onBand(byShift.footer, [this](bool &) { QRBand1BeforePrint(); });
+
+    Band &foot = Report.band(BandType::PageFooter);
+    foot.height = 14;
+    addPrintedOn(foot, {0, 2, 300, 12});
+
+    Band &summary = Report.band(BandType::Summary);
+    summary.forceNewPage = true;
+    summary.height = 96;
+    styled(summary.addLabel({0, 0, 300, 14}, QStringLiteral("Summary of Sales")), {}, true);
+    addTitles(summary, 20);
+    summaryRow = addTotalLine(summary, 36);
+    styled(summary.addLabel({0, 56, 60, 12}, QStringLiteral("Less :")), {}, true);
+    styled(summary.addLabel({20, 70, 100, 12}, QStringLiteral("Voucher")));
+    lblLessVoucher = &styled(summary.addLabel(columnFrame(0, 70), {}), Qt::AlignRight);
+    styled(summary.addLabel({20, 82, 100, 12}, QStringLiteral("Debtor")));
+    lblLessDebtor = &styled(summary.addLabel(columnFrame(0, 82), {}), Qt::AlignRight);
+    onBand(summary, [this](bool &) { SummaryBand1BeforePrint(); });
+}
+
+TfmDShiftRecRpt::Row TfmDShiftRecRpt::addTotalLine(Band &band, double top)
+{
+    Row row {};
+    for (int i = 0; i < 9; ++i)
+        row[size_t(i)] = &styled(band.addLabel(columnFrame(i, top), {}), Qt::AlignRight, true);
+    return row;
+}
+
+void TfmDShiftRecRpt::show(Row &row, const RunningTotals &s)
+{
+    const double total = s[Cash] + s[Cheque] + s[Card] + s[Voucher] + s[Debtor];
+    const double values[9] = {s[Cash], s[Cheque], s[Card], s[Voucher], s[Debtor], total, s[Payout],
+        s[Voided], total - s[Voucher] - s[Debtor] - s[Payout] - s[Voided]};
+    for (int i = 0; i < 9; ++i)
+        row[size_t(i)]->caption = FormatAmount(values[i]);
+}
+
+void TfmDShiftRecRpt::PageHeaderBand1BeforePrint()
+{
+    const QString till = gTillNo.trimmed();
+    lblTill->caption = till == QLatin1String("Z")
+        ? QStringLiteral("** ALL Tills **")
+        : QStringLiteral("** Till No : ") + till + QStringLiteral(" **");
+}
+
+void TfmDShiftRecRpt::QRGroup3BeforePrint()
+{
+    // The pay-outs of this cashier at this till in this shift. The sale's own till is used:
+    // it is the shift row's till wherever the row exists.
+    Query2.close();
+    Query2.setParam(QStringLiteral("mshiftno"), Query1.fieldByName(u"SHIFTNO")->value());
+    Query2.setParam(QStringLiteral("mtillno"), text(u"Tillno"));
+    Query2.setParam(QStringLiteral("mcashier"), text(u"CASHIER"));
+    Query2.open();
+}
+
+void TfmDShiftRecRpt::DetailBand1BeforePrint(bool &print)
+{
+    for (Label *l : lblDetail)
+        l->enabled = false;
+    const double net = number(u"TRANSNET");
+    const qint64 payType = Query1.fieldByName(u"PAYTYPE")->asInteger();
+    if (payType >= 1 && payType <= 5) {
+        Label *l = lblDetail[size_t(payType - 1)];
+        l->enabled = true;
+        l->caption = FormatAmount(net);
+        (*m_cashier)[int(payType - 1)] += net;
+    }
+    if (Query1.fieldByName(u"VOID")->asBoolean()) {
+        lblDetail[5]->enabled = true;
+        lblDetail[5]->caption = FormatAmount(net);
+        (*m_cashier)[Voided] += net;
+    }
+    print = gDetailedReport;
+}
+
+void TfmDShiftRecRpt::QRBand3BeforePrint()
+{
+    if (Query2.active())
+        for (Query2.first(); !Query2.eof(); Query2.next())
+            (*m_cashier)[Payout] += Query2.fieldByName(u"Amount")->asFloat();
+    show(cashierRow, *m_cashier);
+}
+
+void TfmDShiftRecRpt::QRBand3AfterPrint()
+{
+    m_cashier->addInto(*m_till);
+}
+
+void TfmDShiftRecRpt::QRBand2BeforePrint()
+{
+    show(tillRow, *m_till);
+}
+
+void TfmDShiftRecRpt::QRBand2AfterPrint()
+{
+    m_till->addInto(*m_shift);
+}
+
+void TfmDShiftRecRpt::QRBand1BeforePrint()
+{
+    show(shiftRow, *m_shift);
+}
+
+void TfmDShiftRecRpt::SummaryBand1BeforePrint()
+{
+    show(summaryRow, *m_shift);
+    lblLessVoucher->caption = FormatAmount((*m_shift)[Voucher]);
+    lblLessDebtor->caption = FormatAmount((*m_shift)[Debtor]);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// The shift reconciliation report (A4 landscape): every invoice and cash sale of a shift, by
+// till and cashier, in the column of its pay type, with totals per cashier, till and shift of
+// the takings by pay type, the pay-outs (Query2, per cashier), the voided sales and the amount
+// to bank: Total - Voucher - Debtor - Payout - Voided.
+//
+// Invariants: it only reads; a sale counts whether or not its cashier has a shift row (the
+// shift row is joined outer); a voided sale shows in its pay-type column and under "Voided",
+// so "Total" includes it and "Banking" does not.
+
+#include "reports/ReportWindow.h"
+
+#include <array>
+
+class TfmDShiftRecRpt : public ReportWindow
+{
+public:
+    TfmDShiftRecRpt();
+
+    // Pay types 1 to 5, pay-outs, voided.
+    enum Slot { Cash, Cheque, Card, Voucher, Debtor, Payout, Voided, Slots };
+    // The nine columns of a total line: the five pay types, Total, Payout, Voided, Banking.
+    using Row = std::array<report::Label *, 9>;
+
+    void PageHeaderBand1BeforePrint();
+    void QRGroup3BeforePrint();
+    void DetailBand1BeforePrint(bool &print);
+    void QRBand3BeforePrint();
+    void QRBand3AfterPrint();
+    void QRBand2BeforePrint();
+    void QRBand2AfterPrint();
+    void QRBand1BeforePrint();
+    void SummaryBand1BeforePrint();
+
+    report::Label *lblTill;
+    std::array<report::Label *, 6> lblDetail {}; // pay types 1 to 5 and voided
+    Row cashierRow {}, tillRow {}, shiftRow {}, summaryRow {};
+    report::Label *lblLessVoucher, *lblLessDebtor;
+
+private:
+    Row addTotalLine(report::Band &band, double top);
+    static void show(Row &row, const RunningTotals &sums);
+
+    RunningTotals *m_cashier = nullptr;
+    RunningTotals *m_till = nullptr;
+    RunningTotals *m_shift = nullptr;
+};
+
+extern TfmDShiftRecRpt *fmDShiftRecRpt;

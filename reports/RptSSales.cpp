@@ -1,0 +1,121 @@
+#include "reports/RptSSales.h"
+
+#include "data/VarGlobal.h"
+
+using namespace report;
+
+TfmSSales *fmSSales = nullptr;
+
+namespace {
+
+const QString DetailMask = QStringLiteral("###,###,###,##0.00");
+// Columns of the portrait page: gross, VAT and net, in points.
+constexpr double GrossAt = 250, VatAt = 340, NetAt = 430, AmountWidth = 86;
+
+template<typename T> T &styled(T &item, Qt::Alignment align = Qt::AlignLeft, bool bold = false)
+{
+    item.font = ReportFont(8, bold);
+    item.alignment = align | Qt::AlignTop;
+    return item;
+}
+
+} // namespace
+
+TfmSSales::TfmSSales()
+    : ReportWindow(QStringLiteral("Summary of Sales"), QPageLayout::Portrait)
+{
+    // Every sales-side document of the shift; cashiers and pay types are joined outer.
+    Query1.setSql(QStringLiteral("Select * From RvSales a\n"
+                                 "Left Join RvUsers b On a.Cashier = b.\"User\"\n"
+                                 "Left Join RvPaytypes c On a.Paytype = c.Code\n"
+                                 "Where a.Shiftno = :mshiftno\n"
+                                 "Order by a.Shiftno, a.Paytype, a.Tillno, a.Cashier, a.Transno"));
+
+    const double w = pageWidth();
+    Band &head = Report.band(BandType::PageHeader);
+    head.height = 42;
+    addPageNumber(head, {w - 120, 0, 120, 12}, QStringLiteral("Page : "));
+    addCompanyName(head, {0, 0, w, 18});
+    addHeading(head, {0, 20, w, 16}, QStringLiteral("Summary of Sales")).caption
+        = QStringLiteral("Summary of Sales");
+
+    const auto field = [this](const char16_t *name) {
+        return [this, name] { return Query1.fieldByName(name)->value(); };
+    };
+    Group &byShift = Report.addGroup(field(u"SHIFTNO"));
+    Group &byPayMode = Report.addGroup(field(u"PAYTYPE"));
+    Group &byTill = Report.addGroup(field(u"Tillno"));
+    Group &byCashier = Report.addGroup(field(u"CASHIER"));
+    m_shift = &totals(3, &byShift);
+    m_payMode = &totals(3, &byPayMode);
+    m_till = &totals(3, &byTill);
+    m_cashier = &totals(3, &byCashier);
+
+    const auto header = [this](Group &g, double indent, const QString &caption,
+                            const QString &fieldName, bool always) {
+        g.header.height = 14;
+        styled(g.header.addLabel({indent, 1, 90, 12}, caption), {}, true);
+        styled(g.header.addField({indent + 90, 1, 250, 12}, Query1, fieldName), {}, true);
+        if (!always)
+            onBand(g.header, [](bool &print) { print = gDetailedReport; });
+    };
+    header(byShift, 0, QStringLiteral("Shift No. : "), QStringLiteral("SHIFTNO"), true);
+    header(byPayMode, 10, QStringLiteral("Payment Mode : "), QStringLiteral("DESCRIPTION"), false);
+    header(byTill, 20, QStringLiteral("Till : "), QStringLiteral("Tillno"), false);
+    header(byCashier, 30, QStringLiteral("Cashier : "), QStringLiteral("NAME"), false);
+
+    Band &detail = Report.band(BandType::Detail);
+    detail.height = 12;
+    styled(detail.addField({40, 0, 70, 12}, Query1, QStringLiteral("TRANSNO")));
+    styled(detail.addField({115, 0, 60, 12}, Query1, QStringLiteral("TRANSTIME")));
+    styled(detail.addField(
+               {GrossAt, 0, AmountWidth, 12}, Query1, QStringLiteral("TRNSAMOUNT"), DetailMask),
+        Qt::AlignRight);
+    styled(detail.addField(
+               {VatAt, 0, AmountWidth, 12}, Query1, QStringLiteral("TRANSVAT"), DetailMask),
+        Qt::AlignRight);
+    styled(detail.addField(
+               {NetAt, 0, AmountWidth, 12}, Query1, QStringLiteral("TRANSNET"), DetailMask),
+        Qt::AlignRight);
+    styled(
+        detail.addField({NetAt + AmountWidth + 6, 0, 50, 12}, Query1, QStringLiteral("CUSTNO")));
+    onBand(detail, [this](bool &print) { DetailBand1BeforePrint(print); });
+
+    const auto text = [this](const QString &caption, const char16_t *name) {
+        return [this, caption, name] {
+            return QVariant(caption + Query1.fieldByName(name)->asString().trimmed());
+        };
+    };
+    addTotalLine(byCashier.footer, text(QStringLiteral("Total Cashier : "), u"NAME"), *m_cashier);
+    onBand(byCashier.footer, {}, [this](bool) { m_cashier->addInto(*m_till); });
+    addTotalLine(byTill.footer, text(QStringLiteral("Total Till : "), u"Tillno"), *m_till);
+    onBand(byTill.footer, {}, [this](bool) { m_till->addInto(*m_payMode); });
+    addTotalLine(byPayMode.footer, text(QStringLiteral("Total "), u"DESCRIPTION"), *m_payMode);
+    onBand(byPayMode.footer, {}, [this](bool) { m_payMode->addInto(*m_shift); });
+    addTotalLine(byShift.footer, text(QStringLiteral("Total Shift No. : "), u"SHIFTNO"), *m_shift);
+
+    Report.band(BandType::Summary);
+    Band &foot = Report.band(BandType::PageFooter);
+    foot.height = 14;
+    addPrintedOn(foot, {0, 2, 300, 12}, QStringLiteral("Printed On: "));
+}
+
+void TfmSSales::addTotalLine(
+    Band &band, std::function<QVariant()> caption, const RunningTotals &sums)
+{
+    band.height = 15;
+    styled(band.addExpression({20, 2, 220, 12}, std::move(caption)), {}, true);
+    const double at[] = {GrossAt, VatAt, NetAt};
+    for (int i = 0; i < 3; ++i)
+        styled(band.addExpression(
+                   {at[i], 2, AmountWidth, 12}, [&sums, i] { return FormatAmount(sums[i]); }),
+            Qt::AlignRight, true);
+}
+
+void TfmSSales::DetailBand1BeforePrint(bool &print)
+{
+    (*m_cashier)[0] += number(u"TRNSAMOUNT");
+    (*m_cashier)[1] += number(u"TRANSVAT");
+    (*m_cashier)[2] += number(u"TRANSNET");
+    print = gDetailedReport;
+}

@@ -1,0 +1,141 @@
+#include "reports/ReportWindow.h"
+
+#include "ShiftFixture.h"
+
+#include "data/VarGlobal.h"
+#include "reports/EdReports.h"
+
+namespace {
+
+using namespace report;
+using SqlLine = ReportWindow::Line;
+
+// A report of the shift's sales by cashier on the base: the standard page header with period
+// and currency, a cashier group whose total is a running total, and a detail band that prints
+// only its voided sales.
+class SalesByCashier : public ReportWindow
+{
+public:
+    SalesByCashier()
+        : ReportWindow("Sales by Cashier", QPageLayout::Portrait)
+    {
+        Query1.setSql("Select * From RvSales a Where a.Transdate >= :mfromdate"
+                      " And a.Transdate <= :mtodate And a.Shiftno = 7"
+                      " Order By a.Cashier, a.Transno");
+        addStandardPageHeader("Sales by cashier", Period::FromTo, true);
+        addStandardPageFooter();
+        Group &cashier = Report.addGroup([this] { return text(u"CASHIER"); });
+        sums = &totals(1, &cashier);
+        grand = &totals(1);
+        cashier.footer.height = 12;
+        cashier.footer.addExpression(
+            {0, 0, 300, 12}, [this] { return text(u"CASHIER") + ' ' + FormatAmount((*sums)[0]); });
+        Band &detail = Report.band(BandType::Detail);
+        detail.height = 12;
+        detail.addField({0, 0, 100, 12}, Query1, "TRANSNO");
+        onBand(
+            detail,
+            [this](bool &print) {
+                (*sums)[0] += number(u"TRANSNET");
+                (*grand)[0] += number(u"TRANSNET");
+                print = Query1.fieldByName(u"VOID")->asBoolean();
+            },
+            [this](bool printed) { (printed ? printedTurns : skippedTurns) += 1; });
+        Band &summary = Report.band(BandType::Summary);
+        summary.height = 12;
+        summary.addExpression({0, 0, 300, 12}, [this] { return FormatAmount((*grand)[0]); });
+    }
+    RunningTotals *sums = nullptr;
+    RunningTotals *grand = nullptr;
+    int printedTurns = 0, skippedTurns = 0;
+};
+
+class ReportWindowTest : public test::ShiftFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShiftFixture::SetUp();
+        insert("RvCurrency", {{"CODE", "LOC"}, {"CURRENCY", "Kenya Shillings"}});
+        dmRivex->taCurrency.refresh();
+        gReportCurrency = "LOC";
+        window = std::make_unique<SalesByCashier>();
+        window->Query1.setParam("mfromdate", QDate(2024, 3, 1));
+        window->Query1.setParam("mtodate", QDate(2024, 3, 31));
+        window->Query1.open();
+    }
+    void TearDown() override
+    {
+        gReportCurrency.clear();
+        window.reset();
+        ShiftFixture::TearDown();
+    }
+    std::unique_ptr<SalesByCashier> window;
+};
+
+TEST_F(ReportWindowTest, StandardPageHeaderAndFooter)
+{
+    if (!test::hasPdfToText())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QStringList lines = test::pdfLines(window->Report, pdfPath("base"));
+    ASSERT_GE(lines.size(), 5) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines[0], "Test Stores");
+    EXPECT_EQ(lines[1], "SALES BY CASHIER Page No. : 1");
+    EXPECT_EQ(lines[2], "From : 01/03/2024 To : 31/03/2024");
+    EXPECT_EQ(lines[3], "*** Kenya Shillings ***");
+    EXPECT_EQ(lines.back(), "Printed on : <now> Sales by Cashier");
+}
+
+TEST_F(ReportWindowTest, RunningTotalsStartAgainAndEveryTurnGetsItsAfterPrint)
+{
+    const QStringList expected = {"groupFooter:ANNE 50.00", "detail:1003",
+        "groupFooter:CLERK 260.00", "groupFooter:MARY 830.00", "summary:1,140.00"};
+    EXPECT_EQ(rows(window->Report), expected);
+    EXPECT_EQ(window->printedTurns, 1);
+    EXPECT_EQ(window->skippedTurns, 5);
+    // A second run does not carry the first one's sums.
+    EXPECT_EQ(rows(window->Report), expected);
+}
+
+TEST_F(ReportWindowTest, TillAndWarehouseConditionsStayAwayFromTheHeadOffice)
+{
+    db::Query q(&dmRivex->dbRivex);
+    const std::vector<SqlLine> lines = {{"Select * From RvSales a, RvItems c"},
+        {"Where a.Shiftno = :mshiftno"}, {"And a.Tillno = :mtillno", SqlLine::Till},
+        {"And c.Whouse = :mwhouse", SqlLine::Warehouse}, {"Order By a.Transno"}};
+    gTillNo = "02";
+    gWarehouse = "0001";
+    ReportWindow::SetQueryLines(q, lines);
+    EXPECT_EQ(q.sql(),
+        "Select * From RvSales a, RvItems c\nWhere a.Shiftno = :mshiftno\n"
+        "And a.Tillno = :mtillno\nAnd c.Whouse = :mwhouse\nOrder By a.Transno");
+    EXPECT_EQ(q.param("mtillno"), QVariant("02"));
+    EXPECT_EQ(q.param("mwhouse"), QVariant("0001"));
+    gTillNo = "Z";
+    ReportWindow::SetQueryLines(q, lines);
+    EXPECT_EQ(q.sql(),
+        "Select * From RvSales a, RvItems c\nWhere a.Shiftno = :mshiftno\nOrder By a.Transno");
+    EXPECT_EQ(q.paramNames(), QStringList({"mshiftno"}));
+}
+
+TEST(ReportMasks, AmountsShowTwoDecimalsAndZeroMayBeBlank)
+{
+    EXPECT_EQ(MoneyMask, "###,###,##0.00");
+    EXPECT_EQ(FormatAmount(1234567.5), "1,234,567.50");
+    EXPECT_EQ(FormatAmount(0), "0.00");
+    EXPECT_EQ(FormatAmount(-12.345), "-12.35");
+    EXPECT_EQ(FormatAmountOrBlank(0.004), "");
+    EXPECT_EQ(FormatAmountOrBlank(0.01), "0.01");
+}
+
+TEST(ReportSlot, TheCurrentReportIsTheOneSetLast)
+{
+    TfmRepForm slot;
+    EXPECT_EQ(slot.CurrentReport(), nullptr);
+    Report a, b;
+    slot.SetReport(a);
+    slot.SetReport(b);
+    EXPECT_EQ(slot.CurrentReport(), &b);
+}
+
+} // namespace

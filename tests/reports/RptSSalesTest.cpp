@@ -1,0 +1,59 @@
+#include "reports/RptSSales.h"
+
+#include "ShiftFixture.h"
+
+namespace {
+
+class RptSSalesTest : public test::ShiftFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShiftFixture::SetUp();
+        fmSSales = new TfmSSales;
+        r = fmSSales;
+        r->Query1.setParam("mshiftno", 7);
+        r->Query1.open();
+    }
+    void TearDown() override
+    {
+        delete fmSSales;
+        fmSSales = nullptr;
+        ShiftFixture::TearDown();
+    }
+    TfmSSales *r = nullptr;
+};
+
+TEST_F(RptSSalesTest, GroupsByPaymentModeTillAndCashier)
+{
+    if (!test::hasPdfToText())
+        GTEST_SKIP() << "pdftotext is not installed";
+    gDetailedReport = true;
+    test::expectGoldenLines(
+        test::pdfLines(r->Report, pdfPath("summary")), "reports", "summary-detailed.txt");
+}
+
+TEST_F(RptSSalesTest, WithoutDetailOnlyTheShiftHeaderAndTheTotalsPrint)
+{
+    if (!test::hasPdfToText())
+        GTEST_SKIP() << "pdftotext is not installed";
+    test::expectGoldenLines(
+        test::pdfLines(r->Report, pdfPath("summary")), "reports", "summary-totals.txt");
+    const QStringList expected
+        = {"groupHeader:Shift No. : |7", "groupFooter:Total Cashier : |45.00|5.00|50.00",
+            "groupFooter:Total Cashier : Clerk One|234.00|26.00|260.00",
+            "groupFooter:Total Till : 01|279.00|31.00|310.00",
+            "groupFooter:Total Cashier : Mary Wanjiru|108.00|12.00|120.00",
+            "groupFooter:Total Till : 02|108.00|12.00|120.00",
+            "groupFooter:Total Cash|387.00|43.00|430.00",
+            "groupFooter:Total Cashier : Mary Wanjiru|378.00|42.00|420.00",
+            "groupFooter:Total Till : 02|378.00|42.00|420.00",
+            "groupFooter:Total Credit Card|378.00|42.00|420.00",
+            "groupFooter:Total Cashier : Mary Wanjiru|261.00|29.00|290.00",
+            "groupFooter:Total Till : 02|261.00|29.00|290.00",
+            "groupFooter:Total On Account|261.00|29.00|290.00",
+            "groupFooter:Total Shift No. : 7|1,026.00|114.00|1,140.00"};
+    EXPECT_EQ(rows(r->Report), expected);
+}
+
+} // namespace
