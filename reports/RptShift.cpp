@@ -70,8 +70,8 @@ TfmShiftRpt::TfmShiftRpt()
                        + (Query1.active() ? text(u"SHIFTNO") : QString());
                }),
         9);
-    addPrintedOn(head, {w - 220, 50, 220, 12}, QStringLiteral("Printed on : "), false).alignment
-        = Qt::AlignRight | Qt::AlignTop;
+    styled(head.addLabel({w - 160, 50, 70, 12}, QStringLiteral("Printed on :")), 9);
+    styled(head.addSystemData({w - 90, 50, 90, 12}, SystemData::Date), 9, Qt::AlignRight);
     head.addShape({0, 64, w, 1}, Shape::HorizontalLine);
     styled(head.addLabel({CustAt, 67, RefAt - CustAt - 4, 10}, QStringLiteral("Customer")));
     styled(head.addLabel({RefAt, 67, FirstColumnAt - RefAt - 4, 10}, QStringLiteral("Ref No.")));

@@ -1,0 +1,243 @@
+// Shift report benchmark: the shift reconciliation and the shift report with product columns
+// for the last shift of a data directory, from opening the report's query to the last page
+// laid out (detail lines included, nothing drawn), through the data modules on the encrypted
+// data directory the program uses.
+//
+// Data (made once in <temp>/vendra-shift-bench-<size>, or under $VENDRA_BENCH_DIR, and reused
+// while its marker file is there; delete the folder to make it again), the tables of the real
+// schema filled through the raw Database API in one transaction. Every shift is alike: 100
+// sales of 10 lines by three cashiers at two tills, with their shift rows and two pay-outs.
+//   small   Rvitems    10,000 lines,     10 shifts
+//   large   Rvitems 1,000,000 lines,  1,000 shifts
+//
+// Measures, with the goal it checks:
+//   reconciliation/0 and /1, columns/0 and /1: the wall time of one report of the last shift.
+//   Goal: the same time for both sizes, well under a second: the queries find the shift's sales,
+//   their lines and pay-outs through indexes, never by reading the tables whole.
+//
+// Run: build-bench/bench/shift_report_bench --benchmark_repetitions=5
+//      --benchmark_report_aggregates_only=true
+#include "data/Data.h"
+#include "data/VarGlobal.h"
+#include "platform/db/Database.h"
+#include "platform/report/Layout.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "reports/RptDShiftRec.h"
+#include "reports/RptShift.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+struct Size
+{
+    const char *name;
+    int shifts;
+};
+constexpr Size Sizes[] = {{"small", 10}, {"large", 1000}};
+constexpr int SalesPerShift = 100;
+constexpr int LinesPerSale = 10;
+constexpr int Products = 50;
+const char *const Marker = "complete-v1";
+const char *const BenchKey = "bench-shift-key";
+
+QString insertSql(const QString &table, const QStringList &columns)
+{
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table, columns.join(", "), marks.join(", "));
+}
+
+void insertRow(db::Database &db, const QString &sql, const QVariantList &values)
+{
+    db::Database::Statement s = db.prepare(sql);
+    for (int i = 0; i < values.size(); ++i)
+        s.bind(i + 1, values[i]);
+    s.step();
+}
+
+QString productCode(int n)
+{
+    return QStringLiteral("P%1").arg(n, 4, 10, QLatin1Char('0'));
+}
+
+void fill(db::Database &db, const Size &size)
+{
+    db.exec(QStringLiteral("PRAGMA cache_size = -262144"));
+    db.startTransaction();
+    const QString stockSql = insertSql(QStringLiteral("RvStocks"),
+        {"PROD_CODE", "WHOUSE", "PROD_NAME", "GROUPA", "UNIT_PRICEINCL"});
+    for (int p = 0; p < Products; ++p)
+        insertRow(db, stockSql,
+            {productCode(p), QStringLiteral("0001"), QStringLiteral("Product %1").arg(p),
+                QStringLiteral("0001"), 10.0 + p});
+    insertRow(db, insertSql(QStringLiteral("RvGroups"), {"CODE", "DESCRIPTION"}),
+        {QStringLiteral("0001"), QStringLiteral("Goods")});
+    const QString columnSql
+        = insertSql(QStringLiteral("RvShiftRpt"), {"ITEMNO", "PROD_CODE", "DESCRIPTION"});
+    for (int i = 1; i <= 13; ++i)
+        insertRow(db, columnSql, {i, productCode(i), QString()});
+    const QString cashiers[] = {"ANNE", "JO", "MARY"};
+    const QString tills[] = {"01", "01", "02"};
+    for (int c = 0; c < 3; ++c)
+        insertRow(db, insertSql(QStringLiteral("Rvusers"), {"USER", "NAME"}),
+            {cashiers[c], cashiers[c] + QStringLiteral(" Cashier")});
+
+    const QString headerSql = insertSql(QStringLiteral("RvSales"),
+        {"TRANSTYPE", "TRANSNO", "LINENO", "VSP", "TRANSDATE", "TRANSTIME", "CUSTNO", "TRNSAMOUNT",
+            "TRANSVAT", "TRANSNET", "SHIFTNO", "VOID", "Tillno", "CASHIER", "PAYTYPE"});
+    const QString lineSql = insertSql(QStringLiteral("Rvitems"),
+        {"TRANSTYPE", "INV_NO", "LINENO", "VSP", "INV_DATE", "WHOUSE", "PROD_CODE", "CUSTNO",
+            "QUANTITY", "UNIT_PRICE", "DISC", "VAT", "LEVY"});
+    const QString shiftSql = insertSql(QStringLiteral("RvShifts"), {"Shiftno", "Cashier", "Till"});
+    const QString payoutSql = insertSql(QStringLiteral("RvPayout"),
+        {"Payoutno", "Date", "Time", "Shiftno", "Cashier", "Tillno", "Amount", "Transtype"});
+    int sale = 0, payout = 0;
+    const QDate day0(2023, 1, 1);
+    for (int shift = 1; shift <= size.shifts; ++shift) {
+        const QString day = db::isoDate(day0.addDays(shift));
+        for (int c = 0; c < 3; ++c) {
+            insertRow(db, shiftSql, {shift, cashiers[c], tills[c]});
+            if (c < 2)
+                insertRow(db, payoutSql,
+                    {++payout, day, QStringLiteral("10:00:00"), shift, cashiers[c], tills[c], 25.0,
+                        false});
+        }
+        for (int s = 0; s < SalesPerShift; ++s) {
+            ++sale;
+            const int c = s % 3;
+            const QString number = QString::number(sale);
+            double net = 0;
+            for (int l = 0; l < LinesPerSale; ++l) {
+                const int p = (sale + l * 7) % Products;
+                net += 2 * (10.0 + p);
+                insertRow(db, lineSql,
+                    {QStringLiteral("CSL"), number, sale, QStringLiteral("A"), day,
+                        QStringLiteral("0001"), productCode(p), QStringLiteral("CASH01"), 2.0,
+                        10.0 + p, 0.0, 16.0, 0.0});
+            }
+            insertRow(db, headerSql,
+                {QStringLiteral("CSL"), number, sale, QStringLiteral("A"), day,
+                    QStringLiteral("12:00:00"), QStringLiteral("CASH01"), net / 1.16,
+                    net - net / 1.16, net, shift, s % 50 == 0, tills[c], cashiers[c], 1 + s % 3});
+        }
+    }
+    db.commit();
+}
+
+void writeClientConfig(const QString &dir, const QString &dataDir)
+{
+    QDir().mkpath(dir + QStringLiteral("/config/vendra"));
+    QFile f(dir + QStringLiteral("/config/vendra/client.ini"));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(QStringLiteral("[Aliases]\nRivex=%1\n\n[Security]\nTablePassword=%2\n")
+                    .arg(dataDir, QLatin1String(BenchKey))
+                    .toUtf8());
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    qputenv("XDG_CONFIG_HOME", (dir + QStringLiteral("/config")).toUtf8());
+}
+
+void openWorld(const Size &size)
+{
+    const QByteArray override = qgetenv("VENDRA_BENCH_DIR");
+    const QString base = override.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(override);
+    const QString dir = base + QStringLiteral("/vendra-shift-bench-") + QLatin1String(size.name);
+    const QString dataDir = dir + QStringLiteral("/data");
+    const QString marker = dir + '/' + QLatin1String(Marker);
+    if (!QFile::exists(marker))
+        QDir(dir).removeRecursively();
+    QDir(dir + QStringLiteral("/station")).removeRecursively();
+    QDir().mkpath(dataDir);
+    QDir().mkpath(dir + QStringLiteral("/station"));
+    writeClientConfig(dir, dataDir);
+    QDir::setCurrent(dir + QStringLiteral("/station"));
+    gTillNo = QStringLiteral("Z");
+    gWarehouse = QStringLiteral("0001");
+    gCurrencyCode = QStringLiteral("LOC");
+    gDetailedReport = true;
+
+    dmRivex = new TdmRivex;
+    dmRivex->DataModuleCreate();
+    if (!QFile::exists(marker)) {
+        std::fprintf(stderr, "Making the data directory %s ...\n", qPrintable(dataDir));
+        QElapsedTimer t;
+        t.start();
+        fill(dmRivex->dbRivex.database(), size);
+        QFile f(marker);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("made\n");
+        std::fprintf(stderr, "... made in %.1f s\n", t.elapsed() / 1000.0);
+        dmRivex->CloseFiles();
+        dmRivex->Openfiles();
+    }
+    benchmark::AddCustomContext(std::string("data_dir_") + size.name, dataDir.toStdString());
+}
+
+void closeWorld()
+{
+    delete dmRivex;
+    dmRivex = nullptr;
+}
+
+// One run of the report over the last shift: the query opened and every page laid out.
+template<typename Window> void runReport(benchmark::State &state)
+{
+    const Size &size = Sizes[state.range(0)];
+    openWorld(size);
+    {
+        Window window;
+        int pages = 0;
+        for (auto _ : state) {
+            QElapsedTimer t;
+            t.start();
+            window.Query1.close();
+            window.Query1.setParam(QStringLiteral("mshiftno"), size.shifts);
+            if (window.Query1.paramNames().contains(
+                    QStringLiteral("mtillno"), Qt::CaseInsensitive))
+                window.Query1.setParam(QStringLiteral("mtillno"), QStringLiteral("01"));
+            window.Query1.open();
+            auto layout = window.Report.layout();
+            layout->finish();
+            pages = layout->pagesReady();
+            state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        }
+        state.counters["pages"] = pages;
+        state.counters["rows"] = window.Query1.recordCount();
+    }
+    closeWorld();
+}
+
+void reconciliation(benchmark::State &state)
+{
+    runReport<TfmDShiftRecRpt>(state);
+}
+BENCHMARK(reconciliation)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void columns(benchmark::State &state)
+{
+    runReport<TfmShiftRpt>(state);
+}
+BENCHMARK(columns)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ui::Application app(argc, argv);
+    app.setDialogs(std::make_unique<ui::ScriptedDialogs>());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
