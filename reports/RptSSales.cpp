@@ -36,8 +36,10 @@ TfmSSales::TfmSSales()
     head.height = 42;
     addPageNumber(head, {w - 120, 0, 120, 12}, QStringLiteral("Page : "));
     addCompanyName(head, {0, 0, w, 18});
-    addHeading(head, {0, 20, w, 16}, QStringLiteral("Summary of Sales")).caption
-        = QStringLiteral("Summary of Sales");
+    // This heading keeps its own case.
+    Label &heading = head.addLabel({0, 20, w, 16}, QStringLiteral("Summary of Sales"));
+    heading.font = ReportFont(11, true);
+    heading.alignment = Qt::AlignHCenter | Qt::AlignTop;
 
     const auto field = [this](const char16_t *name) {
         return [this, name] { return Query1.fieldByName(name)->value(); };
