@@ -78,6 +78,16 @@ TEST_F(RptDShiftRecTest, AVoidedCashSaleCountsInTotalButNotInBanking)
         EXPECT_FALSE(row.startsWith("detail:")) << row.toStdString();
 }
 
+TEST_F(RptDShiftRecTest, APayTypeOutsideOneToFiveShowsUnderTotalOnlyAndCountsNowhere)
+{
+    sale("CSL", "1009", 18, "01", "ANNE", 7, "CASH01", false, {{"P1", 1, 25}});
+    open("01");
+    gDetailedReport = true;
+    const QStringList all = rows(r->Report);
+    EXPECT_TRUE(all.contains("detail:04/03/2024|25.00")) << all.join('\n').toStdString();
+    EXPECT_TRUE(all.contains("groupFooter:ANNE|50.00|0.00|0.00|0.00|0.00|50.00|0.00|0.00|50.00"));
+}
+
 TEST_F(RptDShiftRecTest, SummaryTakesTheShiftTotals)
 {
     open("Z");

@@ -56,4 +56,18 @@ TEST_F(RptSSalesTest, WithoutDetailOnlyTheShiftHeaderAndTheTotalsPrint)
     EXPECT_EQ(rows(r->Report), expected);
 }
 
+TEST_F(RptSSalesTest, ACashierAtTwoTillsGetsAFooterInEach)
+{
+    sale("CSL", "1010", 19, "02", "CLERK", 1, "CASH01", false, {{"P1", 1, 40}});
+    r->Query1.close();
+    r->Query1.open();
+    const QStringList all = rows(r->Report);
+    const QStringList cash
+        = all.mid(0, all.indexOf("groupFooter:Total Cash|423.00|47.00|470.00") + 1);
+    EXPECT_EQ(cash.count("groupFooter:Total Cashier : Clerk One|234.00|26.00|260.00"), 1)
+        << all.join('\n').toStdString();
+    EXPECT_EQ(cash.count("groupFooter:Total Cashier : Clerk One|36.00|4.00|40.00"), 1);
+    EXPECT_TRUE(cash.contains("groupFooter:Total Till : 02|144.00|16.00|160.00"));
+}
+
 } // namespace
