@@ -175,14 +175,17 @@ const char *const lineValueFields[]
     = {"GrossValue", "DiscValue", "VatValue", "LevyValue", "Total"};
 
 // Line components whose post and delete bring the document totals up to date. The stock
-// document lines recompute them after a post only. The sales lines have events of their own
-// (SalesPosting.cpp), which do the same first.
-const char *totalsAfterPost[] = {"taPurItems", "taGrlLine", "taGrlItems", "taOrders",
-    "taTransItems", "taReqItems", "taIssItems"};
-const char *totalsAfterDelete[]
-    = {"taPurItems", "taGrlLine", "taGrlItems", "taOrders", "taReqItems", "taIssItems"};
+// document lines recompute them after a post only. The sales, purchase, requisition and issue
+// lines have events of their own (SalesPosting.cpp, PurchaseLines.cpp, IssuePosting.cpp),
+// which do the same first.
+const char *totalsAfterPost[] = {"taGrlLine", "taGrlItems", "taOrders", "taTransItems"};
+const char *totalsAfterDelete[] = {"taGrlLine", "taGrlItems", "taOrders"};
 // Line components whose post lifts a freeze of the totals, so it never outlives a line edit.
-const char *thawBeforePost[] = {"taOrders", "taReqItems", "taIssItems"};
+const char *thawBeforePost[] = {"taOrders"};
+// Every line component: a new line of any of them starts without the snapshot of a line
+// edited before.
+const char *lineComponents[] = {"taItems", "taPurItems", "taGrlItems", "taGrlLine", "taOrders",
+    "taTransItems", "taReqItems", "taIssItems", "taGjournal", "taGLeafs"};
 
 // Plain tables re-read after each post, so that other workstations' rows show.
 const char *refreshedAfterPost[] = {
@@ -431,6 +434,25 @@ void TdmRivex::bindEvents()
         component(QLatin1String(name))->beforePost = [](db::DataSet &) { gTotalsFrozen = false; };
     bindDefaultEvents();
     bindSalesEvents();
+    bindIssueEvents();
+    bindPurchaseLineEvents();
+    taItems.beforeEdit = [this](db::DataSet &ds) { LineSnapshot.fill(ds); };
+    for (const char *name : lineComponents) {
+        db::Table *lines = component(QLatin1String(name));
+        lines->onNewRecord = [this, own = std::move(lines->onNewRecord)](db::DataSet &ds) {
+            LineSnapshot.clear();
+            if (own)
+                own(ds);
+        };
+    }
+}
+
+void TdmRivex::EditedLine::fill(const db::DataSet &line)
+{
+    warehouse = line.fieldByName(u"WHOUSE")->asString();
+    prodCode = line.fieldByName(u"PROD_CODE")->asString();
+    quantity = line.fieldByName(u"QUANTITY")->asFloat();
+    unitPrice = line.fieldByName(u"UNIT_PRICE")->asFloat();
 }
 
 // The sales posting switches automatic calculation off while it walks or deletes lines; the

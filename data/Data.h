@@ -331,6 +331,45 @@ public:
     // again for totals nobody reads.
     bool CopyingPostedLines = false;
 
+    // ---- The line being edited ---------------------------------------------------------
+    // The warehouse, product code, quantity and unit price of a line as they were before it
+    // was edited: the before-edit events of the sales, issue and requisition lines fill it and
+    // every new line of any line table clears it. No booking depends on it: a purchase line is
+    // booked by the first posting of its header, whatever line was edited last.
+    struct EditedLine
+    {
+        QString warehouse;
+        QString prodCode;
+        double quantity = 0;
+        double unitPrice = 0;
+        void clear() { *this = {}; }
+        void fill(const db::DataSet &line);
+    };
+    EditedLine LineSnapshot;
+
+    // ---- Purchase lines (PurchaseLines.cpp) --------------------------------------------
+    // The events of taPurItems keep the totals of a goods-received or return document current
+    // while it is entered; its lines are booked into stock, costs and serial units once, when
+    // its header is first posted: that posting calls BookPurchaseLines, inside its transaction.
+
+    // Stamps every line of the purchase header with its number and comment and posts it again,
+    // which books it (unless gSkipLinePosting is set); refuses first, before any line is
+    // touched, a serialised line without its serial range. Afterwards gSkipLinePosting and
+    // gTotalsFrozen are clear. Only the header's first posting may call it.
+    void BookPurchaseLines(const db::DataSet &header);
+
+    // Refuses, with the conversion error, a document whose serialised lines lack their serial
+    // range; the header's posting may call it before it writes anything.
+    void CheckPurchaseSerials();
+
+    // Books the current taPurItems line of type gTransType ("GRN" or "SRN") into the stock row
+    // of the warehouse and product at the unit cost given (VAT included, local currency) and
+    // its serial range into RvSerialno and RvBatch. A stock row that is not there is reported
+    // with "Error updating Product Code: %S" and the serial units are still booked; any other
+    // error passes on.
+    void UpdateStockForPurchaseLine(
+        const QString &warehouse, const QString &prodCode, double quantity, double cost);
+
     // ---- Messages of a posting ---------------------------------------------------------
     // A posting that cannot update a stock row says so and goes on. Nothing may wait on the
     // user while a transaction holds the database, so the owner of a posting's transaction
@@ -394,6 +433,34 @@ private:
         QString currency; // TCURRENCY
     };
     BankRow receiptBank() const;
+    // Requisitions and issues (IssuePosting.cpp).
+    void bindIssueEvents();
+    void taRequisitionNewRecord(db::DataSet &ds);
+    void taRequisitionAfterPost(db::DataSet &ds);
+    void taReqItemsNewRecord(db::DataSet &ds);
+    void taReqItemsAfterPost(db::DataSet &ds);
+    void taIssuesNewRecord(db::DataSet &ds);
+    void taIssuesBeforePost(db::DataSet &ds);
+    void taIssuesAfterPost(db::DataSet &ds);
+    void taIssItemsNewRecord(db::DataSet &ds);
+    void taIssItemsAfterPost(db::DataSet &ds);
+    void stockDocumentBeforeCancel(db::DataSet &header, const db::Table &lines);
+    void walkHeaderLines(db::Table &lines, const QVariant &lineNo, bool skipAfter,
+        const std::function<void()> &perLine);
+    void issueStockPass();
+    void issueRequisitionPass();
+    bool updateStockRow(const QString &warehouse, const QString &prodCode,
+        const QString &assignments, const QVariantList &values);
+    void UpdateStockForIssueLine(const QString &whouse, const QString &prodCode, double quantity);
+    // Purchase lines (PurchaseLines.cpp).
+    void bindPurchaseLineEvents();
+    void taPurItemsNewRecord(db::DataSet &ds);
+    void taPurItemsBeforeInsert(db::DataSet &ds);
+    void taPurItemsAfterPost(db::DataSet &ds);
+    void taPurItemsBeforeDelete(db::DataSet &ds);
+    bool bookPurchaseStock(
+        const QString &warehouse, const QString &prodCode, double quantity, double cost);
+    void bookPurchaseSerialUnits(const QString &warehouse, const QString &prodCode);
     // Record defaults and product price rules (Defaults.cpp).
     void bindDefaultEvents();
     void taAccChartsNewRecord(db::DataSet &ds);
@@ -438,6 +505,12 @@ private:
     // Set by a sales line's BeforePost when this post books the line (gSkipLinePosting clear
     // and the line not booked before), consumed by its AfterPost.
     bool m_bookingLine = false;
+    // Set by an issue header's BeforePost when it drew the issue's number now (its first post),
+    // consumed by its AfterPost; an issue posted again moves no stock.
+    bool m_issueNumberedNow = false;
+    // Set while BookPurchaseLines walks the lines of a header being posted for the first time:
+    // the only time a purchase line is booked.
+    bool m_bookingPurchaseLines = false;
     bool m_holdMessages = false;
     QStringList m_heldMessages;
 

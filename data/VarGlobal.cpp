@@ -78,7 +78,7 @@ QString gCurrencyCode;
 QString gInvoiceNo;
 QString gPaymentNo;
 qint32 gLedgerRefNo = 0;
-QString gDetailFilter;
+db::Filter gDetailFilter;
 
 // Document totals and posting switches.
 double gDocGross = 0;

@@ -6,6 +6,8 @@
 // totals back. One instance each, used on the user-interface thread only. At start every variable
 // is empty, 0 or false unless its definition says otherwise.
 
+#include "platform/db/Filter.h"
+
 #include <QDate>
 #include <QString>
 #include <QtGlobal>
@@ -108,7 +110,9 @@ extern QString gInvoiceNo; // supplier document number: the number of "GRN" and 
 extern QString gPaymentNo; // number of the payment being entered: the number of "PMT" rows
 // Ledger reference drawn for the document being posted; 32-bit like its counter.
 extern qint32 gLedgerRefNo;
-extern QString gDetailFilter; // filter a header's after-post puts on its line table
+// The filter a header's after-post puts on its line table: the header's line number and type,
+// bound as values.
+extern db::Filter gDetailFilter;
 
 // ---- Document totals and posting switches ------------------------------------------------
 

@@ -203,7 +203,7 @@ protected:
         gModule.clear();
         gTransType.clear();
         gCurrencyCode.clear();
-        gRoundToFiveCents = gTotalsFrozen = gPosDocument = false;
+        gRoundToFiveCents = gTotalsFrozen = gPosDocument = gSkipLinePosting = false;
         gDocGross = gDocDiscount = gDocVat = gDocLevy = gDocNet = 0;
     }
 
@@ -319,6 +319,7 @@ TEST_F(LineTotalsTest, OtherLineComponentsFollowTheirOwnRules)
 
     gTransType = "ISS";
     addHeader(dm->taIssues, "ISS", 21);
+    gSkipLinePosting = true; // lines are entered with line posting off
     addLine(dm->taIssItems, {2, 100, 10, 16, 0}, 5);
     const data::LineValues issue = valuesOf(dm->taIssItems);
     EXPECT_NEAR(issue.gross, 200, 1e-9);

@@ -1,0 +1,103 @@
+#pragma once
+
+// Small helpers the posting units of the main data module share: reading and writing a row's
+// fields by name, running a statement with bound values, writing a row without leaving it
+// pending, and the conversion of a text or a stored number to the whole number it stands for.
+
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
+
+#include <QString>
+#include <QVariant>
+#include <cmath>
+
+namespace posting {
+
+// Money is compared with a tolerance of half a cent.
+inline bool isZeroMoney(double amount)
+{
+    return std::fabs(amount) < 0.005;
+}
+
+inline void put(db::DataSet &ds, QStringView field, const QVariant &value)
+{
+    ds.fieldByName(field)->setValue(value);
+}
+
+inline QString text(const db::DataSet &ds, QStringView field)
+{
+    return ds.fieldByName(field)->asString();
+}
+
+inline double number(const db::DataSet &ds, QStringView field)
+{
+    return ds.fieldByName(field)->asFloat();
+}
+
+inline bool hasRow(const db::DataSet &ds)
+{
+    return ds.active() && ds.hasRecord();
+}
+
+// The comment of a numbered document: its title and number.
+inline QString numberedComment(const QString &title, const QString &number)
+{
+    return QStringLiteral("%1 No : %2").arg(title, number);
+}
+
+// The run-time library's conversion error for a text that is no whole number.
+inline db::Error notAnInteger(const QString &text)
+{
+    return db::Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
+// A text read as a 32-bit whole number (blanks around it allowed), or the conversion error.
+inline qint32 wholeNumber(const QString &text)
+{
+    bool ok = false;
+    const qint32 value = text.trimmed().toInt(&ok, 10);
+    if (!ok)
+        throw notAnInteger(text);
+    return value;
+}
+
+// Runs a statement with positional values for its named parameters, in order of first
+// appearance; gives the number of rows it changed.
+inline int run(db::Connection &connection, const QString &sql, const QVariantList &values)
+{
+    db::Query q(&connection);
+    q.setSql(sql);
+    const QStringList names = q.paramNames();
+    Q_ASSERT(names.size() == values.size());
+    for (int i = 0; i < names.size(); ++i)
+        q.setParam(names[i], values[i]);
+    return q.execSql();
+}
+
+// Posts a row put into insert or edit; a row that cannot be posted is not left pending for the
+// next move of its table to post.
+template<typename Fill> void writeRow(db::DataSet &ds, bool inserting, Fill &&fill)
+{
+    if (inserting)
+        ds.insert();
+    else
+        ds.edit();
+    try {
+        fill();
+        ds.post();
+    } catch (...) {
+        if (ds.state() != db::DataSetState::Browse)
+            ds.cancel();
+        throw;
+    }
+}
+
+inline void refreshIfBrowsing(db::DataSet &ds)
+{
+    if (ds.active() && ds.state() == db::DataSetState::Browse)
+        ds.refresh();
+}
+
+} // namespace posting
