@@ -55,6 +55,8 @@ protected:
         gModule.clear();
         gTransType.clear();
         gTransTitle.clear();
+        gCurrencyCode.clear();
+        gVsp.clear();
         gMarkup = gOldCostPrice = 0;
         gRoundToFiveCents = gPosDocument = gSkipLinePosting = gTotalsFrozen = false;
         gDocGross = gDocDiscount = gDocVat = gDocLevy = gDocNet = 0;

@@ -104,6 +104,23 @@ TEST_F(IssuePostingTest, RequisitionLinesTakeItsNumberCustomerAndComment)
     EXPECT_TRUE(gSkipLinePosting);
 }
 
+// Their prices exclude VAT; with the switch set their values round in every currency.
+TEST_F(IssuePostingTest, IssueLinesRoundToFiveCentsInEveryCurrency)
+{
+    gRoundToFiveCents = true;
+    gCurrencyCode = "USD";
+    startIssue({});
+    for (db::Table *lines : {&dm->taIssItems, &dm->taReqItems}) {
+        lines->append();
+        lines->fieldByName(u"QUANTITY")->setValue(3);
+        lines->fieldByName(u"UNIT_PRICE")->setValue(10.02);
+        EXPECT_NEAR(lines->fieldByName(u"GrossValue")->asFloat(), 30.05, 1e-9);
+        EXPECT_NEAR(lines->fieldByName(u"Total")->asFloat(), 30.05, 1e-9);
+        lines->cancel();
+    }
+    dm->taIssues.cancel();
+}
+
 // Each issue takes its number from the issue counter, stamps its lines, takes them out of the
 // stock of their own warehouse and adds what it issued to the requisition line it serves.
 TEST_F(IssuePostingTest, AnIssueStampsItsLinesMovesStockAndGrowsTheRequisitionLines)
