@@ -436,7 +436,12 @@ void TdmRivex::bindEvents()
     bindSalesEvents();
     bindIssueEvents();
     bindPurchaseLineEvents();
-    taItems.beforeEdit = [this](db::DataSet &ds) { LineSnapshot.fill(ds); };
+    // The sales line's edit takes the snapshot first, then runs whatever the sales events add.
+    taItems.beforeEdit = [this, own = std::move(taItems.beforeEdit)](db::DataSet &ds) {
+        LineSnapshot.fill(ds);
+        if (own)
+            own(ds);
+    };
     for (const char *name : lineComponents) {
         db::Table *lines = component(QLatin1String(name));
         lines->onNewRecord = [this, own = std::move(lines->onNewRecord)](db::DataSet &ds) {

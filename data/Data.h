@@ -433,7 +433,8 @@ private:
         QString currency; // TCURRENCY
     };
     BankRow receiptBank() const;
-    // Requisitions and issues (IssuePosting.cpp).
+    // Requisitions and issues (IssuePosting.cpp): driven through their tables, the headers
+    // posted through PostDocument like every document.
     void bindIssueEvents();
     void taRequisitionNewRecord(db::DataSet &ds);
     void taRequisitionAfterPost(db::DataSet &ds);

@@ -134,6 +134,7 @@ void TdmRivex::taRequisitionNewRecord(db::DataSet &ds)
 // The lines take the requisition's number, customer and comment; no stock moves.
 void TdmRivex::taRequisitionAfterPost(db::DataSet &ds)
 {
+    Q_ASSERT(taReqItems.masterSource() == &dsRequisition);
     const QString number = text(ds, u"IMRNo");
     const QString custNo = text(ds, u"CustNo");
     const QString comment = numberedComment(gTransTitle, number);
@@ -195,6 +196,7 @@ void TdmRivex::taIssuesBeforePost(db::DataSet &ds)
 
 void TdmRivex::taIssuesAfterPost(db::DataSet &ds)
 {
+    Q_ASSERT(taIssItems.masterSource() == &dsIssues);
     if (std::exchange(m_issueNumberedNow, false)) {
         const QVariant lineNo = ds.fieldByName(u"Lineno")->value();
         const QString number = text(ds, u"IssueNo");
