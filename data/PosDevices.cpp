@@ -134,14 +134,16 @@ void OpenPoleDisplay()
 
 void ShowPoleDisplayLine()
 {
-    if (!gPoleDisplay)
+    if (!gPoleDisplay || !gPoleFile)
         return;
     ShowPoleDisplayLine(module().taItems);
 }
 
 void ShowPoleDisplayLine(const db::DataSet &line)
 {
-    if (!gPoleDisplay)
+    // A closed display (after a refused exit, or with a sale left from an earlier run) shows
+    // nothing until the next sale opens it; the till sells on regardless.
+    if (!gPoleDisplay || !gPoleFile)
         return;
     const QStringList lines = poleMessage(line);
     if (!lines.isEmpty())

@@ -22,7 +22,8 @@ void OpenPoleDisplay();
 
 // Writes the message gDisplayMode chooses: 1 the product name of dmRivex->taStocks, 2 the
 // quantity and unit value of the line just entered (dmRivex->taItems), 3 the total due and 4 the
-// amount tendered and change due of dmRivex->taSales; any other mode writes nothing.
+// amount tendered and change due of dmRivex->taSales; any other mode writes nothing. While the
+// display is not open nothing is read or written.
 void ShowPoleDisplayLine();
 // The same, with mode 2 reading the given line instead: the till passes its open sale
 // (dmQuery->taTemp), whose current row is the line just entered.

@@ -10,7 +10,10 @@
 
 bool PasswordGate(const QString &caption, const QStringList &storedHashes, bool logRow)
 {
-    switch (fmPassword->AskPassword(caption, storedHashes)) {
+    const TfmPassword::Check check = caption.isNull()
+        ? fmPassword->AskPassword(storedHashes)
+        : fmPassword->AskPassword(caption, storedHashes);
+    switch (check) {
     case TfmPassword::Check::Cancelled:
         return false;
     case TfmPassword::Check::Refused:

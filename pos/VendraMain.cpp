@@ -29,6 +29,7 @@
 #include "platform/ui/DbFormat.h"
 #include "platform/ui/DbGrid.h"
 #include "pos/TillServices.h"
+#include "pos/UpperCaseValidator.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -39,6 +40,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -53,6 +55,8 @@ QString gReceiptMessage1, gReceiptMessage2, gReceiptMessage3, gReceiptMessage4;
 namespace {
 
 const QString kMoney = QStringLiteral("###,###,##0.00");
+const QString kTotalStyle = QStringLiteral("background: black; color: lime; padding: 6px;");
+const QString kChangeStyle = QStringLiteral("background: yellow; color: black; padding: 6px;");
 const int kLogoWidth = 161;
 
 // The back-office menus: each group button shows one page of menu buttons.
@@ -266,6 +270,7 @@ void TVendraMain::buildPosPage()
     itemLabel->installEventFilter(this);
     txtItem = new QLineEdit(PosPage);
     txtItem->setObjectName(QStringLiteral("txtItem"));
+    txtItem->setValidator(new UpperCaseValidator(txtItem)); // codes are kept in upper case
     txtItem->setToolTip(QStringLiteral("Enter Stock Code/BarCode or Press :- F3 to Search or F9 "
                                        "to Pick from Orders"));
     QFont big = txtItem->font();
@@ -337,7 +342,7 @@ void TVendraMain::buildPosPage()
     Label2->installEventFilter(this);
     right->addWidget(Label2);
     TotalValue = valueLabel(PosPage, QStringLiteral("TotalValue"), 30);
-    TotalValue->setStyleSheet(QStringLiteral("background: black; color: lime; padding: 6px;"));
+    TotalValue->setStyleSheet(kTotalStyle);
     right->addWidget(TotalValue);
 
     auto *groups = new QGridLayout;
@@ -447,8 +452,10 @@ void TVendraMain::buildBackOffice()
         }
         grid->setRowStretch(i / 2 + 1, 1);
         csMenu->addWidget(menu);
-        connect(b, &QPushButton::clicked, this, [this, g] { csMenu->setCurrentIndex(g); });
+        connect(b, &QPushButton::clicked, this,
+            [this, g] { ui::Application::instance()->run([&] { MenuGroupClick(g); }); });
     }
+    LockMenuGroups();
     // "Global Setup" carries the special menu on its right click.
     popSpecial = new QMenu(MSystem);
     VoidReceipt1 = popSpecial->addAction(QStringLiteral("Void Receipt"));
@@ -467,6 +474,71 @@ void TVendraMain::buildBackOffice()
     column->addWidget(pnSpecial);
     page->addLayout(column, 1);
     page->addWidget(csMenu, 3);
+}
+
+// ---- back-office menus --------------------------------------------------------------------
+
+namespace {
+
+// The menus locked behind a company password, by their place in the left column.
+struct GroupGate
+{
+    int group;
+    const char *caption;
+    const char *passwordField;
+};
+const GroupGate groupGates[] = {
+    {0, "Manager Mode Entry", "MPASSWORD"},
+    {4, "Setup Mode Entry", "SPASSWORD"},
+};
+
+} // namespace
+
+void TVendraMain::LockMenuGroups()
+{
+    for (const GroupGate &gate : groupGates)
+        csMenu->widget(gate.group)->setEnabled(false);
+}
+
+void TVendraMain::MenuGroupClick(int group)
+{
+    // Coming back to the left column locks the password menus again.
+    LockMenuGroups();
+    const GroupGate *gate = nullptr;
+    for (const GroupGate &g : groupGates)
+        if (g.group == group)
+            gate = &g;
+    if (gate) {
+        csMenu->setEnabled(false);
+        const bool accepted
+            = PasswordGate(QLatin1String(gate->caption), {CompanyPassword(gate->passwordField)});
+        fmPassword->setWindowTitle(QStringLiteral("Administrator Mode Entry"));
+        if (!accepted)
+            return;
+        csMenu->widget(group)->setEnabled(true);
+    }
+    csMenu->setEnabled(true);
+    csMenu->setCurrentIndex(group);
+}
+
+bool TVendraMain::MenuCommandOpen(const QString &button) const
+{
+    const QPushButton *b = menuButton(button);
+    // isEnabled() is false as well when the button's menu or csMenu is locked.
+    return b && b->isEnabled() && csMenu->currentWidget()
+        && csMenu->currentWidget()->isAncestorOf(b);
+}
+
+void TVendraMain::setMenuCommand(const QString &button, std::function<void()> command)
+{
+    QPushButton *b = menuButton(button);
+    Q_ASSERT(b);
+    connect(b, &QPushButton::clicked, this, [this, button, command] {
+        ui::Application::instance()->run([&] {
+            if (MenuCommandOpen(button))
+                command();
+        });
+    });
 }
 
 // ---- set-up -------------------------------------------------------------------------------
@@ -498,6 +570,12 @@ bool TVendraMain::event(QEvent *e)
 
 bool TVendraMain::eventFilter(QObject *watched, QEvent *e)
 {
+    // While the change is on show, a message box stands over the sale's lines, not over it.
+    if (m_showingChange && e->type() == QEvent::Show && qobject_cast<QMessageBox *>(watched)) {
+        auto *box = static_cast<QWidget *>(watched);
+        const QPoint centre = dbItems->mapToGlobal(dbItems->rect().center());
+        box->move(centre - QPoint(box->width() / 2, box->height() / 2));
+    }
     if (e->type() == QEvent::KeyPress && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->window() == this) {
         const int key = static_cast<QKeyEvent *>(e)->key();
@@ -541,7 +619,9 @@ bool TVendraMain::eventFilter(QObject *watched, QEvent *e)
 
 void TVendraMain::FormActivate()
 {
-    if (gBackOfficeActive)
+    // A tender's own dialogs (keypad, receipt question, change) come back to a till that the
+    // tender finishes itself: the sale it posts, the change on show, the next sale it starts.
+    if (gBackOfficeActive || gTenderEntry)
         return;
     TdmRivex &dm = *dmRivex;
     db::Table &temp = dmQuery->taTemp;
@@ -556,15 +636,24 @@ void TVendraMain::FormActivate()
             {{QStringLiteral("Description"), {}, 330}, {QStringLiteral("Quantity"), {}, 90},
                 {QStringLiteral("AmountIncl"), QStringLiteral("Price"), 130}});
     }
+    db::Table &company = dm.taSystemId;
+    db::Table &station = dm.taLastno;
+    company.refresh();
+    station.refresh();
+    // Whether a display is fitted is known before a new sale opens it: on a desktop that
+    // activates the window only once, the first sale must find its display open.
+    // A new station has no display type yet: that means no display, not a conversion error.
+    const QString poleType = field(station, "POLETYPE")->asString().left(1);
+    bool digit = false;
+    const int pole = poleType.toInt(&digit);
+    if (!poleType.isEmpty() && !digit)
+        throw db::Error(QStringLiteral("'%1' is not a valid integer value").arg(poleType));
+    gPoleDisplay = pole > 0;
     // A new sale clears the customer and L.P.O.; a sale in progress keeps what was typed.
     if (temp.isEmpty()) {
         ClearSaleTotals();
         StartNewSale();
     }
-    db::Table &company = dm.taSystemId;
-    db::Table &station = dm.taLastno;
-    company.refresh();
-    station.refresh();
     gPerTillShifts = field(company, "PRESTATE")->asBoolean();
     gPosDocument = true;
     gReportFromDate = QDate::currentDate().addDays(-730);
@@ -578,13 +667,6 @@ void TVendraMain::FormActivate()
     MPages->setTabVisible(0, gPosEnabled);
     MPages->setTabVisible(1, gBackOfficeEnabled);
     Price1->setVisible(gPriceOverride);
-    // A new station has no display type yet: that means no display, not a conversion error.
-    const QString poleType = field(station, "POLETYPE")->asString().left(1);
-    bool digit = false;
-    const int pole = poleType.toInt(&digit);
-    if (!poleType.isEmpty() && !digit)
-        throw db::Error(QStringLiteral("'%1' is not a valid integer value").arg(poleType));
-    gPoleDisplay = pole > 0;
     gVsp = QStringLiteral("A");
     gCurrencyCode = QStringLiteral("LOC");
     gShiftNo = qint32(gPerTillShifts ? field(station, "SHIFTNO")->asInteger()
@@ -598,8 +680,10 @@ void TVendraMain::FormActivate()
     }
     gWarehouse = field(station, "WHOUSE")->asString();
     gWarehouseFilter = QStringLiteral("Whouse = '%1'").arg(gWarehouse);
-    if (dm.taWhouse.locate(QStringLiteral("CODE"), {gWarehouse}))
-        txtOffice->setText(field(dm.taWhouse, "DESCRIPTION")->asString());
+    // A warehouse without its row shows no name, never the name of another row.
+    txtOffice->setText(dm.taWhouse.locate(QStringLiteral("CODE"), {gWarehouse})
+            ? field(dm.taWhouse, "DESCRIPTION")->asString()
+            : QString());
     ensureShiftRow();
     // The head-office station sees every warehouse; a till only its own.
     if (gTillNo != QLatin1String("Z")) {
@@ -614,10 +698,16 @@ void TVendraMain::FormActivate()
     setWindowTitle(QStringLiteral("Vendra 1.01 for Windows - Retail / Wholesale Point of Sale : "
                                   "Warehouse : [%1] Till : [%2] Cashier : %3")
                        .arg(txtOffice->text().trimmed(), txtShiftno->text().trimmed(), gUserName));
-    for (QLabel *l : {txtLast, txtSubTotal, txtVat, txtDiscount, txtTotal})
-        l->setText(money(0));
-    txtItems->setText(QStringLiteral("0"));
-    TotalValue->setText(QStringLiteral("Total : ") + money(0));
+    // A sale in progress keeps its totals on screen through every dialog of the till.
+    if (temp.isEmpty()) {
+        for (QLabel *l : {txtLast, txtSubTotal, txtVat, txtDiscount, txtTotal})
+            l->setText(money(0));
+        txtItems->setText(QStringLiteral("0"));
+        TotalValue->setText(QStringLiteral("Total : ") + money(0));
+    } else {
+        dmQuery->UpdateTempTotals();
+        ShowSaleTotals(gLastItemPrice);
+    }
     ApplyMenuRights();
     if (gUserCategory == QLatin1String("S"))
         pnSpecial->raise();
@@ -788,9 +878,9 @@ bool TVendraMain::MPagesChanging()
     if (m_currentPage != 0 || dmRivex->taSales.state() != db::DataSetState::Insert
         || dmRivex->taItems.isEmpty())
         return true;
-    ui::dialogs().confirm(QStringLiteral("You have not completed the current Transaction.\r\r"
-                                         "Do you wish to Abandon It?"));
-    // Abandoning the transaction ("Clear All") comes with the open-sale editing commands.
+    if (ui::dialogs().confirm(QStringLiteral("You have not completed the current Transaction.\r\r"
+                                             "Do you wish to Abandon It?")))
+        sbDeleteAllClick();
     return false;
 }
 
@@ -805,6 +895,7 @@ void TVendraMain::MPagesChange()
         gBackOfficeActive = true;
         csMenu->setEnabled(true);
     }
+    LockMenuGroups(); // leaving the page leaves its menus
 }
 
 void TVendraMain::Panel2Click()
@@ -882,6 +973,17 @@ std::optional<double> TVendraMain::askValue(const QString &caption, const QStrin
     return ui::strToFloat(fmEdCalc->txtQuantity->text());
 }
 
+// The quantity keypad carries a border with the product's name; it loses it again afterwards.
+std::optional<double> TVendraMain::askQuantity(const QString &productName)
+{
+    fmEdCalc->setCaptioned(true);
+    struct Frameless
+    {
+        ~Frameless() { fmEdCalc->setCaptioned(false); }
+    } frameless;
+    return askValue(productName, QString());
+}
+
 bool TVendraMain::findProduct(const QString &code)
 {
     db::Table &stocks = dmRivex->taStocks;
@@ -931,7 +1033,7 @@ void TVendraMain::runEntry(const QString &code)
     double quantity = 1;
     if (askQuantity) {
         gTenderEntry = false;
-        const auto typed = askValue(stock.fieldByName(u"PROD_NAME")->asString(), QString());
+        const auto typed = this->askQuantity(stock.fieldByName(u"PROD_NAME")->asString());
         if (!typed)
             return;
         quantity = *typed;
@@ -1151,8 +1253,7 @@ void TVendraMain::discountLines(bool allLines)
     gInputText = *answer;
     const double pct = ui::strToFloat(gInputText);
     if (pct == 0) {
-        if (allLines)
-            gLineDiscountPct = 0;
+        gLineDiscountPct = 0;
         return;
     }
     gLineDiscountPct = pct;
@@ -1340,16 +1441,31 @@ void TVendraMain::bbCashClick()
         return;
     }
     const double tendered = ui::strToFloat(fmEdCalc->txtQuantity->text());
-    TotalValue->setStyleSheet(QStringLiteral("background: yellow; color: black; padding: 6px;"));
+    // The panel stays yellow with the change on it until the change has been given.
+    struct ChangeShown
+    {
+        TVendraMain &w;
+        ChangeShown(TVendraMain &main)
+            : w(main)
+        {
+            w.TotalValue->setStyleSheet(kChangeStyle);
+            w.m_showingChange = true;
+        }
+        ~ChangeShown()
+        {
+            w.m_showingChange = false;
+            w.TotalValue->setStyleSheet(kTotalStyle);
+        }
+    };
+    std::optional<ChangeShown> shown(std::in_place, *this);
     const double change = tendered - gDocNet;
     TotalValue->setText(QStringLiteral("Change : ") + money(change));
     gTenderAccount = QStringLiteral("CASH01");
     gTenderAmount = tendered;
     gTenderStatus = QStringLiteral("PD");
     gTenderPayType = 1;
-    const bool posted = postAndFinish();
-    TotalValue->setStyleSheet(QStringLiteral("background: black; color: lime; padding: 6px;"));
-    if (!posted) {
+    if (!postAndFinish()) {
+        shown.reset();
         ShowSaleTotals(gLastItemPrice);
         return;
     }
@@ -1362,6 +1478,7 @@ void TVendraMain::bbCashClick()
         ui::dialogs().showMessage(QStringLiteral("Please Give the Change "));
     ClosePoleDisplay();
     txtItem->setFocus();
+    shown.reset();
     ClearSaleTotals();
     cashDropCheck();
     StartNewSale();
@@ -1616,10 +1733,9 @@ void TVendraMain::VoidReceipts(bool allTills)
 void TVendraMain::bbShiftClick()
 {
     const qint32 kept = gShiftNo;
-    if (fmPassword->AskPassword({CompanyPassword("MPASSWORD")}) != TfmPassword::Check::Accepted) {
-        // A wrong password is told; a cancelled prompt ends quietly.
+    // The prompt keeps whatever caption it last had.
+    if (!PasswordGate(QString(), {CompanyPassword("MPASSWORD")}, false))
         return;
-    }
     qint32 chosen = kept;
     gShiftNo = tillServices().chooseShift && tillServices().chooseShift(chosen) ? chosen : kept;
     {

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <functional>
 #include <optional>
 
 class QFrame;
@@ -80,6 +81,15 @@ public:
     QAction *VoidReceipt1;
     // Every menu button by its name ("sbM1", "sbP10", "sbc4", ...).
     QPushButton *menuButton(const QString &name) const;
+    // A group button of the left column: the Manager and Setup menus open only behind their
+    // passwords, and every press in the column locks them again (as does leaving the page).
+    void MenuGroupClick(int group); // 0 Manager, 1 Stock, 2 Debtors, 3 Creditors, 4 Setup
+    void LockMenuGroups();
+    // The one check before any back-office command runs: its button is enabled by the user's
+    // rights, on the menu now in front, and that menu is unlocked.
+    bool MenuCommandOpen(const QString &button) const;
+    // Runs the command when the button is pressed and MenuCommandOpen allows it.
+    void setMenuCommand(const QString &button, std::function<void()> command);
 
     QFrame *ClearPanel; // holds Clear All, Continue and Clear Item; shown on a double-click
 
@@ -160,6 +170,7 @@ private:
     void runEntry(const QString &code);
     bool findProduct(const QString &code);
     std::optional<double> askValue(const QString &caption, const QString &proposed);
+    std::optional<double> askQuantity(const QString &productName);
     void discountLines(bool allLines);
     void fillGroupButtons();
     void clearLine();
@@ -168,6 +179,7 @@ private:
     void cashDropCheck();
 
     bool m_refused = false;
+    bool m_showingChange = false; // the cash tender's change is on the total panel
     int m_currentPage = 0;
     std::vector<std::pair<QString, QPushButton *>> m_menuButtons;
 };

@@ -12,7 +12,7 @@
 #include "till/EdShiftRpt.h"
 #include "till/pnLogout.h"
 
-#include <QPushButton>
+#include <QStackedWidget>
 
 // The windows of the cash control, the back office and the reports join the start-up's creation
 // order, and the till's buttons are connected to them.
@@ -34,12 +34,18 @@ int main(int argc, char **argv)
         InstallCashControlServices();
         fmpnLogout->ChangePasswordWindow = fmEdCPassword;
         tillServices().signOnOff = [] { ui::dialogs().showModal(*fmpnLogout); };
-        auto command = [](const char *button, std::function<void()> run) {
-            QObject::connect(VendraMain->menuButton(QLatin1String(button)), &QPushButton::clicked,
-                VendraMain, [run] { ui::Application::instance()->run(run); });
-        };
-        command("sbS1", [] { RunCompanySetup(); });
-        command("sbM1", [] { ui::dialogs().showModal(*fmEdShiftRpt); });
+        VendraMain->setMenuCommand(QStringLiteral("sbS1"), [] { RunCompanySetup(); });
+        VendraMain->setMenuCommand(QStringLiteral("sbM1"), [] {
+            // The manager menu is put out of reach while its window is up.
+            QWidget *menu = VendraMain->csMenu->currentWidget();
+            menu->setEnabled(false);
+            struct Reenable
+            {
+                QWidget *menu;
+                ~Reenable() { menu->setEnabled(true); }
+            } reenable {menu};
+            ui::dialogs().showModal(*fmEdShiftRpt);
+        });
         result = app.exec();
     }
     VendraShutdown();

@@ -78,6 +78,8 @@ std::optional<ScriptedDialogs::Answer> ScriptedDialogs::take(Kind kind, const QS
 void ScriptedDialogs::showMessage(const QString &text)
 {
     m_shown.push_back({Kind::Message, text, {}});
+    if (onMessage)
+        onMessage(text);
 }
 
 bool ScriptedDialogs::confirm(const QString &text, const QString &caption)

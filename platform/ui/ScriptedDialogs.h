@@ -40,6 +40,9 @@ public:
         const QString &caption, const QString &prompt, const QString &value) override;
     int showModal(QDialog &window) override;
 
+    // Called with each message as it is shown, to look at the screen behind it.
+    std::function<void(const QString &)> onMessage;
+
     const std::vector<Shown> &shown() const { return m_shown; }
     QStringList messages() const;
     QString lastMessage() const;

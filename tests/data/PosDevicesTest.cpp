@@ -402,10 +402,13 @@ TEST_F(PosDevicesTest, ClosingWritesTheClosingLinesOnlyInModeFiveThenAFormFeed)
         gDisplayMode = c.mode;
         EXPECT_EQ(added("COM1", [] { ClosePoleDisplay(); }), c.shown);
         EXPECT_FALSE(gPoleFile);
-        // Closed: a message cannot be written, closing again does nothing, a mode without a
+        // Closed: a message is quietly not shown, closing again does nothing, a mode without a
         // message still writes nothing.
         gDisplayMode = 3;
-        EXPECT_EQ(errorOf([] { ShowPoleDisplayLine(); }), "The pole display is not open");
+        EXPECT_EQ(errorOf([] { ShowPoleDisplayLine(); }), "<no error>");
+        EXPECT_EQ(added("COM1", [] { ShowPoleDisplayLine(); }), QByteArray());
+        gDisplayMode = 2;
+        EXPECT_EQ(errorOf([this] { ShowPoleDisplayLine(dm->taItems); }), "<no error>");
         EXPECT_EQ(added("COM1", [] { ClosePoleDisplay(); }), QByteArray());
         gDisplayMode = 0;
         EXPECT_EQ(errorOf([] { ShowPoleDisplayLine(); }), "<no error>");

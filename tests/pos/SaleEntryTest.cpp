@@ -1,6 +1,10 @@
 // Ringing up items and editing the open sale through the main window's handlers.
 #include "MainWindowFixture.h"
 
+#include "data/PosDevices.h"
+#include "platform/devices/Ports.h"
+
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -8,6 +12,182 @@
 namespace {
 
 using SaleEntryTest = test::MainWindowFixture;
+
+// What the cashier types into the item field arrives in upper case, whichever way it comes.
+TEST_F(SaleEntryTest, TypedCodesAreTakenInUpperCase)
+{
+    main->txtItem->setFocus();
+    for (const QChar c : QStringLiteral("bread")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (c.unicode() - 'a'), Qt::NoModifier, c);
+        QCoreApplication::sendEvent(main->txtItem, &press);
+    }
+    EXPECT_EQ(main->txtItem->text(), "BREAD");
+    main->sbHidenClick();
+    main->txtItem->setText("6002x"); // pasted or scanned with a lower-case check letter
+    EXPECT_EQ(main->txtItem->text(), "6002X");
+    main->txtItem->setText("milk");
+    main->sbHidenClick();
+    EXPECT_EQ(lines(), QStringList({"BREAD x1 = 116", "MILK x1 = 50"}));
+}
+
+// The quantity keypad has a border with the product's name while it asks, and loses it after.
+TEST_F(SaleEntryTest, TheQuantityKeypadIsCaptionedWithTheProduct)
+{
+    for (const int result : {int(ui::mrOk), int(ui::mrCancel)}) {
+        SCOPED_TRACE(result);
+        dialogs->answerModal(result, [](QDialog &w) {
+            EXPECT_EQ(w.windowTitle(), "Rice");
+            EXPECT_FALSE(w.windowFlags() & Qt::FramelessWindowHint);
+            fmEdCalc->txtQuantity->setText("2");
+        });
+        enter("RICE");
+        EXPECT_TRUE(fmEdCalc->windowFlags() & Qt::FramelessWindowHint);
+    }
+    EXPECT_EQ(lines(), QStringList({"RICE x2 = 200"}));
+}
+
+// The totals panel shows the open sale whenever the window comes back from a dialog of the
+// till, and zero only when the sale is empty.
+TEST_F(SaleEntryTest, TotalsStayOnScreenAfterEveryTillDialog)
+{
+    for (const char *g : {"BAKE", "DAIR"})
+        set(dmRivex->taGroups, {{"CODE", g}, {"DESCRIPTION", QString(g) + " group"}});
+    main->FormActivate();
+    enter("BREAD");
+    enter("MILK");
+    const struct
+    {
+        const char *dialog;
+        std::function<void()> run;
+    } cases[] = {
+        {"quick-group pick cancelled",
+            [&] {
+                dialogs->answerModal(ui::mrCancel);
+                main->QuickGroupClick(1);
+            }},
+        {"product search cancelled",
+            [&] {
+                dialogs->answerModal(ui::mrCancel);
+                enter("NO SUCH THING");
+            }},
+        {"quantity cancelled",
+            [&] {
+                dialogs->answerModal(ui::mrCancel);
+                enter("RICE");
+            }},
+        {"item refused for want of stock",
+            [&] {
+                gStockCheck = true;
+                enter("MILK");
+                enter("MILK");
+                gStockCheck = false;
+            }},
+        {"customer name",
+            [&] {
+                dialogs->answerText("Mr Kamau");
+                main->Panel4Click();
+            }},
+        {"discount password cancelled",
+            [&] {
+                dialogs->answerModal(ui::mrCancel);
+                main->Discount1Click();
+            }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.dialog);
+        c.run();
+        main->FormActivate(); // what the window does when the dialog has closed
+        const int items = dmQuery->taTemp.recordCount();
+        EXPECT_EQ(main->txtItems->text(), QString::number(items));
+        EXPECT_EQ(main->TotalValue->text(), QStringLiteral("Total : %1.00").arg(66 + 50 * items));
+        EXPECT_EQ(main->txtTotal->text(), QStringLiteral("%1.00").arg(66 + 50 * items));
+        EXPECT_EQ(main->txtLast->text(), "50.00");
+    }
+    main->sbDeleteAllClick();
+    main->FormActivate();
+    EXPECT_EQ(main->TotalValue->text(), "Total : 0.00");
+    EXPECT_EQ(main->txtItems->text(), "0");
+}
+
+// A till with a pole display on COM1: the display never stops a sale.
+class PoleDisplayTest : public test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        pole = tmp.path() + "/COM1.txt";
+        QFile config(tmp.path() + "/config/vendra/client.ini");
+        ASSERT_TRUE(config.open(QIODevice::Append));
+        config.write(QStringLiteral("\n[Ports]\nCOM1=%1\n").arg(pole).toUtf8());
+        config.close();
+        db::Table &station = dmRivex->taLastno;
+        station.edit();
+        station.fieldByName(u"POLETYPE")->setValue("1-PD-2000");
+        station.fieldByName(u"POLEPORT")->setValue("1");
+        station.post();
+    }
+    void TearDown() override
+    {
+        gPoleFile.reset();
+        gPoleDisplay = false;
+        MainWindowFixture::TearDown();
+    }
+    // The program started afresh on this station, its window activated once (as on a desktop
+    // without a window manager).
+    void restart()
+    {
+        main.reset();
+        gPoleFile.reset();
+        gPoleDisplay = false;
+        dialogs->answerNo(); // "Maximise Screen ?"
+        main = std::make_unique<TVendraMain>();
+        main->FormActivate();
+    }
+    QString shown() const
+    {
+        QFile f(pole);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
+    QString pole;
+};
+
+TEST_F(PoleDisplayTest, AWindowActivatedOnceOpensItsDisplayForTheFirstSale)
+{
+    restart();
+    ASSERT_TRUE(gPoleFile);
+    EXPECT_NO_THROW(enter("BREAD"));
+    EXPECT_EQ(lines(), QStringList({"BREAD x1 = 116"}));
+    EXPECT_TRUE(shown().contains("*** Till Open ***"));
+    EXPECT_TRUE(shown().contains("White Bread"));
+}
+
+TEST_F(PoleDisplayTest, ARefusedExitLeavesTheTillSelling)
+{
+    restart();
+    enter("BREAD");
+    EXPECT_FALSE(main->FormCloseQuery()); // unsaved lines: refused, the display closed
+    EXPECT_FALSE(gPoleFile);
+    EXPECT_NO_THROW(enter("MILK"));
+    EXPECT_NO_THROW(main->Panel2Click());
+    EXPECT_EQ(lines(), QStringList({"BREAD x1 = 116", "MILK x1 = 50"}));
+    // The next sale opens the display again.
+    typeValue("200");
+    EXPECT_NO_THROW(main->bbCashClick());
+    EXPECT_TRUE(dmQuery->taTemp.isEmpty());
+    EXPECT_TRUE(gPoleFile);
+    EXPECT_TRUE(shown().endsWith("*** Till Open ***\r\n")); // opened afresh
+}
+
+TEST_F(PoleDisplayTest, LinesLeftFromAnEarlierRunSellOnWithTheDisplayClosed)
+{
+    enter("BREAD");
+    restart(); // the sale is still open: no new sale, so the display stays closed
+    EXPECT_FALSE(gPoleFile);
+    EXPECT_NO_THROW(enter("MILK"));
+    EXPECT_EQ(lines(), QStringList({"BREAD x1 = 116", "MILK x1 = 50"}));
+    EXPECT_EQ(main->TotalValue->text(), "Total : 166.00");
+}
 
 TEST_F(SaleEntryTest, EntryByCodeBarcodeAndAskedQuantity)
 {
@@ -41,7 +221,7 @@ TEST_F(SaleEntryTest, UnknownTextOpensTheSearchOnNames)
     dialogs->answerModal(ui::mrCancel);
     enter("nothing like it");
     EXPECT_EQ(lines().size(), 1);
-    EXPECT_EQ(main->txtItem->text(), "nothing like it"); // left selected for another try
+    EXPECT_EQ(main->txtItem->text(), "NOTHING LIKE IT"); // left selected for another try
 }
 
 TEST_F(SaleEntryTest, StockCheckCountsTheWholeOpenSale)
@@ -110,8 +290,9 @@ TEST_F(SaleEntryTest, DiscountsAreGatedAndLimited)
     typePassword("SECRET");
     dialogs->answerText("10");
     main->txtDiscountDblClick();
-    EXPECT_EQ(dialogs->lastMessage(), "Selected discount value id greater than the allowed !!!\r\n"
-                                      "Resetting the discount value to Zero");
+    EXPECT_EQ(dialogs->lastMessage(),
+        "Selected discount value id greater than the allowed !!!\r\n"
+        "Resetting the discount value to Zero");
     EXPECT_EQ(gLineDiscountPct, 0.0);
     // Below nothing is refused the same way.
     typePassword("SECRET");
@@ -155,8 +336,9 @@ TEST_F(SaleEntryTest, ExtendedPriceNeverDividesByZero)
 TEST_F(SaleEntryTest, QuickGroupsPageByFour)
 {
     for (int i = 1; i <= 6; ++i)
-        set(dmRivex->taGroups, {{"CODE", QStringLiteral("G%1").arg(i)},
-                                {"DESCRIPTION", QStringLiteral("Group %1").arg(i)}});
+        set(dmRivex->taGroups,
+            {{"CODE", QStringLiteral("G%1").arg(i)},
+                {"DESCRIPTION", QStringLiteral("Group %1").arg(i)}});
     main->FormActivate();
     EXPECT_EQ(main->bb1->text(), "Group 1");
     EXPECT_TRUE(main->bbNext->isEnabled());
@@ -182,7 +364,7 @@ TEST_F(SaleEntryTest, SalesPersonAndLpo)
     dialogs->answerText("E9");
     main->Label2Click();
     EXPECT_EQ(dialogs->lastMessage(),
-              "Sales Person not on File !!!!\rReverting to Default \"Walk-In-Client\"");
+        "Sales Person not on File !!!!\rReverting to Default \"Walk-In-Client\"");
     EXPECT_EQ(main->Label2->text(), "Walk-In-Client");
     main->txtLpo->setText("LPO-7");
     main->txtLpoExit();

@@ -42,6 +42,39 @@ TEST_F(TenderTest, CashTakesThePaymentPostsAndStartsANewSale)
     EXPECT_EQ(gTransType, "CSL");
 }
 
+// From the tendered amount until the change has been given, the total panel is yellow with the
+// change on it, whatever the window does when a dialog closes in between.
+TEST_F(TenderTest, TheChangeStaysOnShowUntilItIsGiven)
+{
+    gShowChange = true;
+    dmRivex->taSystemId.edit();
+    dmRivex->taSystemId.fieldByName(u"SCHANGE")->setValue(true);
+    dmRivex->taSystemId.post();
+    main->FormActivate();
+    enter("BREAD");
+    const auto changeShown = [this](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(main->TotalValue->text(), "Change : 84.00");
+        EXPECT_TRUE(main->TotalValue->styleSheet().contains("yellow"));
+    };
+    typeValue("200");
+    dialogs->answerModal(ui::mrOk, [&](QDialog &) {
+        main->FormActivate(); // the receipt question closed behind it
+        changeShown("change breakdown");
+    });
+    QStringList messages;
+    dialogs->onMessage = [&](const QString &text) {
+        messages << text;
+        changeShown("message");
+    };
+    main->bbCashClick();
+    dialogs->onMessage = nullptr;
+    EXPECT_EQ(messages, QStringList({"Please Give the Change "}));
+    EXPECT_EQ(dialogs->shown().back().text, "Please Give the Change ");
+    EXPECT_EQ(main->TotalValue->text(), "Total : 0.00");
+    EXPECT_FALSE(main->TotalValue->styleSheet().contains("yellow"));
+}
+
 TEST_F(TenderTest, NothingToPayDoesNothing)
 {
     main->bbCashClick();
@@ -59,9 +92,9 @@ TEST_F(TenderTest, EachKeypadTenderBooksItsAccount)
         qint16 payType;
         const char *account;
     };
-    for (const Case &c : {Case{&TVendraMain::bbChequeClick, 2, "CASH02"},
-                          Case{&TVendraMain::bbCardClick, 3, "CASH03"},
-                          Case{&TVendraMain::bbVoucherClick, 4, "CASH04"}}) {
+    for (const Case &c : {Case {&TVendraMain::bbChequeClick, 2, "CASH02"},
+             Case {&TVendraMain::bbCardClick, 3, "CASH03"},
+             Case {&TVendraMain::bbVoucherClick, 4, "CASH04"}}) {
         enter("MILK");
         dialogs->answerModal(ui::mrOk, [](QDialog &) {
             fmpnKeyPad->txtQuantity->setText("123456");
@@ -109,7 +142,8 @@ TEST_F(TenderTest, AFailedPostingKeepsTheOpenSale)
                                      "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
     typeValue("200");
     main->bbCashClick();
-    EXPECT_TRUE(dialogs->lastMessage().contains("disk is full")) << dialogs->lastMessage().toStdString();
+    EXPECT_TRUE(dialogs->lastMessage().contains("disk is full"))
+        << dialogs->lastMessage().toStdString();
     EXPECT_EQ(count("CSL"), 0);
     EXPECT_EQ(count("RCT"), 0);
     EXPECT_EQ(dmQuery->taTemp.recordCount(), 2); // the cashier can try again

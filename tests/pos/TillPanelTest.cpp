@@ -4,6 +4,7 @@
 #include "pos/TillServices.h"
 
 #include <QMenu>
+#include <QStackedWidget>
 #include <QTabWidget>
 
 namespace {
@@ -151,6 +152,132 @@ TEST_F(TillPanelTest, ReprintAndVoidAreGated)
     // The back office reaches it from "Global Setup"'s right-click menu.
     EXPECT_TRUE(main->popSpecial->actions().contains(main->VoidReceipt1));
     EXPECT_EQ(main->menuButton("sbS2")->contextMenuPolicy(), Qt::CustomContextMenu);
+}
+
+// Every password gate reachable today, each with the right password, a wrong one and Cancel:
+// the window it guards opens only for the right one, a wrong one is told with the gate's own
+// message, Cancel is quiet, and a pass is logged where the gate logs.
+TEST_F(TillPanelTest, EveryGateOpensOnlyForItsPasswordAndTellsARefusal)
+{
+    dmRivex->taSystemId.edit();
+    dmRivex->taSystemId.fieldByName(u"SPASSWORD")->setValue(data::hashPassword("SUPER"));
+    dmRivex->taSystemId.post();
+    set(dmRivex->taUsers,
+        {{"USER", "CLERK"}, {"MENU1", true}, {"MENU5", true}, {"MENU10", true}, {"MENU34", true}});
+    main->FormActivate();
+    const auto logCount = [] {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql("Select Count(*) As N From RvLogFile");
+        q.open();
+        return int(q.fieldByName(u"N")->asInteger());
+    };
+    QStringList opened;
+    tillServices().reprint = [&] { opened << "reprint"; };
+    tillServices().voidReceipt = [&](bool all) { opened << (all ? "void all" : "void shift"); };
+    tillServices().printShiftReport = [&](int) { opened << "shift report"; };
+    main->setMenuCommand("sbM1", [&] { opened << "Shift Report Setup"; });
+    main->setMenuCommand("sbS1", [&] { opened << "Company Setup"; });
+    const QString noRights = "You do not have Enough Access Rights for this Option !!";
+    const struct Gate
+    {
+        const char *name;
+        const char *password;
+        QString refusal;
+        bool logged;
+        std::function<void()> before, afterPass, run;
+    } gates[] = {
+        {"discount", "SECRET", noRights, true, [&] { enter("BREAD"); },
+            [&] { dialogs->answerCancel(); },
+            [&] {
+                main->Discount1Click();
+                if (dialogs->shown().back().caption == "Discount Entry ")
+                    opened << "discount";
+            }},
+        {"reprint", "BOSS", noRights, false, {}, {}, [&] { main->bbReprintClick(); }},
+        {"void", "SUPER", noRights, true, {}, {}, [&] { main->bbVoidClick(); }},
+        {"back-office void", "BOSS", noRights, true, {}, {}, [&] { main->VoidReceipt1Click(); }},
+        {"shift close", "BOSS", noRights, false, {}, [&] { dialogs->answerNo().answerNo(); },
+            [&] { main->bbShiftClick(); }},
+        {"manager menu", "BOSS", noRights, true, {}, {},
+            [&] {
+                main->MenuGroupClick(0);
+                main->menuButton("sbM1")->click();
+            }},
+        {"setup menu", "SUPER", noRights, true, {}, {},
+            [&] {
+                main->MenuGroupClick(4);
+                main->menuButton("sbS1")->click();
+            }},
+        {"exit", "MINE", "Cannot Exit System !\rWrong password Entered !!!!", false,
+            [&] {
+                dmQuery->taTemp.open();
+                dmQuery->taTemp.emptyTable();
+                dialogs->answerYes(); // "Do you realy want to Quit ?"
+            },
+            {},
+            [&] {
+                if (main->FormCloseQuery())
+                    opened << "exit";
+            }},
+    };
+    for (const Gate &g : gates) {
+        for (const char *typed : {g.password, "WRONG", static_cast<const char *>(nullptr)}) {
+            SCOPED_TRACE(std::string(g.name) + " / " + (typed ? typed : "cancelled"));
+            const bool right = typed == g.password;
+            opened.clear();
+            if (g.before)
+                g.before();
+            const int logRows = logCount();
+            const size_t shownBefore = dialogs->shown().size();
+            if (typed)
+                typePassword(typed);
+            else
+                dialogs->answerModal(ui::mrCancel);
+            if (right && g.afterPass)
+                g.afterPass();
+            g.run();
+            EXPECT_EQ(opened.size(), right ? 1 : 0) << opened.join(", ").toStdString();
+            EXPECT_EQ(logCount(), logRows + (right && g.logged ? 1 : 0));
+            QStringList messages;
+            for (size_t i = shownBefore; i < dialogs->shown().size(); ++i)
+                if (dialogs->shown()[i].kind == ui::ScriptedDialogs::Kind::Message)
+                    messages << dialogs->shown()[i].text;
+            const bool wrong = typed && !right;
+            EXPECT_EQ(messages.contains(g.refusal), wrong) << messages.join(" | ").toStdString();
+        }
+    }
+}
+
+// The manager and setup menus lock again whenever the left column is used or the page is left.
+TEST_F(TillPanelTest, PasswordMenusLockAgainWhenLeft)
+{
+    set(dmRivex->taUsers, {{"USER", "CLERK"}, {"MENU1", true}, {"MENU2", true}, {"MENU10", true}});
+    main->FormActivate();
+    int opened = 0;
+    main->setMenuCommand("sbM1", [&] { ++opened; });
+    QPushButton *setup = main->menuButton("sbM1");
+    EXPECT_FALSE(main->MenuCommandOpen("sbM1")); // locked from the start
+    typePassword("BOSS");
+    main->MenuGroupClick(0);
+    EXPECT_TRUE(main->MenuCommandOpen("sbM1"));
+    main->MenuGroupClick(1); // "Stock"
+    main->csMenu->setCurrentIndex(0);
+    setup->click();
+    EXPECT_FALSE(main->MenuCommandOpen("sbM1"));
+    typePassword("BOSS");
+    main->MenuGroupClick(0);
+    main->MPages->setCurrentIndex(1);
+    main->MPages->setCurrentIndex(0);
+    setup->click();
+    EXPECT_EQ(opened, 0);
+    EXPECT_FALSE(main->MenuCommandOpen("sbM1"));
+    // Without the menu right the unlocked menu still keeps the button shut.
+    typePassword("BOSS");
+    main->MenuGroupClick(0);
+    EXPECT_TRUE(main->MenuCommandOpen("sbM1"));
+    main->menuButton("sbM1")->setEnabled(false);
+    EXPECT_FALSE(main->MenuCommandOpen("sbM1"));
+    gBackOfficeActive = false;
 }
 
 } // namespace
