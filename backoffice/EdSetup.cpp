@@ -250,7 +250,7 @@ void TfmEdSetup::buildGeneralPage()
         combo->setDataField(QLatin1String(field));
         combo->setListSource(&dmRivex->dsAccCharts);
         combo->setKeyField(QStringLiteral("ACCOUNTNO"));
-        combo->setListField(QStringLiteral("ACCOUNTNO"));
+        combo->setListField(QStringLiteral("ACCOUNTNO;ACCOUNT"));
         grid->addRow(QLatin1String(label), combo);
         m_controls.push_back({ds, QLatin1String(field), combo});
     }

@@ -17,13 +17,16 @@ TfmQItems::TfmQItems(QWidget *parent)
 {
     setObjectName(QStringLiteral("fmQItems"));
     setWindowTitle(QStringLiteral("LookUp Items"));
-    resize(600, 440);
+    resize(700, 440);
 
     DBGrid1 = new ui::DbGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setColumns({{QStringLiteral("PROD_CODE"), QStringLiteral("Product Code")},
-        {QStringLiteral("BARCODE"), QStringLiteral("Barcode")},
-        {QStringLiteral("PROD_NAME"), QStringLiteral("Description")}});
+    // Sized here: the list is made before the product query is first opened. The cashier
+    // picks by name and price.
+    DBGrid1->setColumns({{QStringLiteral("PROD_CODE"), QStringLiteral("Product Code"), 140},
+        {QStringLiteral("BARCODE"), QStringLiteral("Barcode"), 130},
+        {QStringLiteral("PROD_NAME"), QStringLiteral("Description"), 290},
+        {QStringLiteral("UNIT_PRICEINCL"), QStringLiteral("Price"), 90}});
     if (dmQuery)
         DBGrid1->setDataSource(&dmQuery->dsQProducts);
     DBGrid1->installEventFilter(this);

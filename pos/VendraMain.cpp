@@ -42,6 +42,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -58,6 +59,7 @@ const QString kMoney = QStringLiteral("###,###,##0.00");
 const QString kTotalStyle = QStringLiteral("background: black; color: lime; padding: 6px;");
 const QString kChangeStyle = QStringLiteral("background: yellow; color: black; padding: 6px;");
 const int kLogoWidth = 161;
+const int kKeyHeight = 48; // the till's keys: big enough for a finger, small enough to fit 768
 
 // The back-office menus: each group button shows one page of menu buttons.
 struct MenuGroup
@@ -142,7 +144,7 @@ QLabel *valueLabel(QWidget *parent, const QString &name, int points)
 
 // Big, touch-friendly buttons for the till.
 QPushButton *tillButton(
-    QWidget *parent, const QString &name, const QString &caption, int height = 56)
+    QWidget *parent, const QString &name, const QString &caption, int height = kKeyHeight)
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(name);
@@ -317,6 +319,7 @@ void TVendraMain::buildPosPage()
     Panel2->setFrameShape(QFrame::StyledPanel);
     Panel2->installEventFilter(this);
     auto *totals = new QGridLayout(Panel2);
+    totals->setVerticalSpacing(2);
     const std::pair<QLabel **, const char *> rows[] = {{&txtLast, "Last Item  :"},
         {&txtSubTotal, "Sub Total :"}, {&txtVat, "Vat          :"}, {&txtDiscount, "Discount  :"},
         {&txtTotal, "Total       :"}, {&txtItems, "Items      :"}};
@@ -326,10 +329,10 @@ void TVendraMain::buildPosPage()
     for (const auto &[label, caption] : rows) {
         auto *c = new QLabel(QLatin1String(caption), Panel2);
         QFont f = c->font();
-        f.setPointSize(13);
+        f.setPointSize(12);
         c->setFont(f);
         totals->addWidget(c, r, 0);
-        *label = valueLabel(Panel2, QLatin1String(names[r]), 15);
+        *label = valueLabel(Panel2, QLatin1String(names[r]), 13);
         totals->addWidget(*label, r, 1);
         c->installEventFilter(this);
         (*label)->installEventFilter(this);
@@ -341,38 +344,45 @@ void TVendraMain::buildPosPage()
     Label2->setStyleSheet(QStringLiteral("font-size: 13pt; text-decoration: underline;"));
     Label2->installEventFilter(this);
     right->addWidget(Label2);
-    TotalValue = valueLabel(PosPage, QStringLiteral("TotalValue"), 30);
+    TotalValue = valueLabel(PosPage, QStringLiteral("TotalValue"), 26);
     TotalValue->setStyleSheet(kTotalStyle);
     right->addWidget(TotalValue);
 
+    // The quick groups and the tenders; the cashier panel comes up in their place.
+    tillKeys = new QStackedWidget(PosPage);
+    tillKeys->setObjectName(QStringLiteral("tillKeys"));
+    auto *keys = new QWidget(tillKeys);
+    auto *keysLayout = new QVBoxLayout(keys);
+    keysLayout->setContentsMargins(0, 0, 0, 0);
     auto *groups = new QGridLayout;
-    bb1 = tillButton(PosPage, QStringLiteral("bb1"), {});
-    bb2 = tillButton(PosPage, QStringLiteral("bb2"), {});
-    bb3 = tillButton(PosPage, QStringLiteral("bb3"), {});
-    bb4 = tillButton(PosPage, QStringLiteral("bb4"), {});
-    bbPrior = tillButton(PosPage, QStringLiteral("bbPrior"), QStringLiteral("<<"));
-    bbNext = tillButton(PosPage, QStringLiteral("bbNext"), QStringLiteral(">>"));
+    bb1 = tillButton(keys, QStringLiteral("bb1"), {}, kKeyHeight);
+    bb2 = tillButton(keys, QStringLiteral("bb2"), {}, kKeyHeight);
+    bb3 = tillButton(keys, QStringLiteral("bb3"), {}, kKeyHeight);
+    bb4 = tillButton(keys, QStringLiteral("bb4"), {}, kKeyHeight);
+    bbPrior = tillButton(keys, QStringLiteral("bbPrior"), QStringLiteral("<<"), kKeyHeight);
+    bbNext = tillButton(keys, QStringLiteral("bbNext"), QStringLiteral(">>"), kKeyHeight);
     groups->addWidget(bb1, 0, 0);
     groups->addWidget(bb2, 0, 1);
     groups->addWidget(bb3, 1, 0);
     groups->addWidget(bb4, 1, 1);
     groups->addWidget(bbPrior, 2, 0);
     groups->addWidget(bbNext, 2, 1);
-    right->addLayout(groups);
+    keysLayout->addLayout(groups);
 
     auto *tenders = new QGridLayout;
-    bbCash = tillButton(PosPage, QStringLiteral("bbCash"), QStringLiteral("Cash"), 64);
-    bbCheque = tillButton(PosPage, QStringLiteral("bbCheque"), QStringLiteral("Cheq."), 64);
-    bbCard = tillButton(PosPage, QStringLiteral("bbCard"), QStringLiteral("Card"), 64);
-    bbDebtor = tillButton(PosPage, QStringLiteral("bbDebtor"), QStringLiteral("Invoice"), 64);
-    bbVoucher = tillButton(PosPage, QStringLiteral("bbVoucher"), QStringLiteral("Voucher"), 64);
-    bbOther = tillButton(PosPage, QStringLiteral("bbOther"), QStringLiteral("Lookup"), 64);
+    bbCash = tillButton(keys, QStringLiteral("bbCash"), QStringLiteral("Cash"));
+    bbCheque = tillButton(keys, QStringLiteral("bbCheque"), QStringLiteral("Cheq."));
+    bbCard = tillButton(keys, QStringLiteral("bbCard"), QStringLiteral("Card"));
+    bbDebtor = tillButton(keys, QStringLiteral("bbDebtor"), QStringLiteral("Invoice"));
+    bbVoucher = tillButton(keys, QStringLiteral("bbVoucher"), QStringLiteral("Voucher"));
+    bbOther = tillButton(keys, QStringLiteral("bbOther"), QStringLiteral("Lookup"));
     bbOther->setEnabled(false);
     bbCash->setStyleSheet(QStringLiteral("background: #2e7d32; color: white;"));
     const QPushButton *order[] = {bbCash, bbCheque, bbCard, bbDebtor, bbVoucher, bbOther};
     for (int i = 0; i < 6; ++i)
         tenders->addWidget(const_cast<QPushButton *>(order[i]), i / 3, i % 3);
-    right->addLayout(tenders);
+    keysLayout->addLayout(tenders);
+    tillKeys->addWidget(keys);
 
     popDebtors = new QFrame(PosPage);
     popDebtors->setObjectName(QStringLiteral("popDebtors"));
@@ -393,7 +403,7 @@ void TVendraMain::buildPosPage()
     popDebtors->hide();
     right->addWidget(popDebtors);
 
-    pnCashier = new QFrame(PosPage);
+    pnCashier = new QFrame(tillKeys);
     pnCashier->setObjectName(QStringLiteral("pnCashier"));
     pnCashier->setFrameShape(QFrame::StyledPanel);
     auto *cashier = new QGridLayout(pnCashier);
@@ -408,8 +418,9 @@ void TVendraMain::buildPosPage()
         cashier->addWidget(*button, n / 4, n % 4);
         ++n;
     }
-    pnCashier->hide(); // called up by "Cashier Panel"
-    right->addWidget(pnCashier);
+    tillKeys->addWidget(pnCashier); // behind the keys until "Cashier Panel" calls it
+    tillKeys->setCurrentIndex(0);
+    right->addWidget(tillKeys);
     auto *panel7 = new QFrame(PosPage);
     panel7->setObjectName(QStringLiteral("Panel7"));
     auto *panel7Layout = new QHBoxLayout(panel7);
@@ -551,8 +562,12 @@ void TVendraMain::FormCreate()
     gPostToLedger = true;
     gPayIn = false;
     if (ui::dialogs().confirm(QStringLiteral("Maximise Screen ?"))) {
-        if (gScreenWidth > 0 && gScreenHeight > 0)
-            resize(gScreenWidth - 4, gScreenHeight - 10);
+        // The screen less its panels; the window manager fits its frame inside that, and
+        // without one the window simply covers it.
+        if (QScreen *s = screen()) {
+            setGeometry(s->availableGeometry());
+            setWindowState(Qt::WindowMaximized);
+        }
     } else {
         setWindowState(Qt::WindowNoState);
     }
@@ -1660,15 +1675,14 @@ TillServices &tillServices()
 
 void TVendraMain::bbCashierClick()
 {
-    pnCashier->show();
-    pnCashier->raise();
+    tillKeys->setCurrentWidget(pnCashier);
     bbCashier->setEnabled(false);
     bbCancel->setFocus();
 }
 
 void TVendraMain::bbCancelClick()
 {
-    pnCashier->hide();
+    tillKeys->setCurrentIndex(0);
     bbCashier->setEnabled(true);
     txtItem->setFocus();
 }

@@ -67,6 +67,7 @@ public:
     QPushButton *bbCash, *bbCheque, *bbCard, *bbDebtor, *bbVoucher, *bbOther;
     QFrame *popDebtors;
     QLineEdit *dbDNote, *dbCustomer, *txtLpo;
+    QStackedWidget *tillKeys; // the quick groups and tenders, or the cashier panel in front
     QFrame *pnCashier; // the cashier panel, up until its Cancel
     QPushButton *bbPayout, *bbSignout, *bbReprint, *bbCancel, *bbDrops, *bbShift, *bbVoid,
         *bbDrawer;

@@ -38,7 +38,6 @@ QString Application::title()
 void Application::setTitle(const QString &title)
 {
     titleText() = title;
-    QApplication::setApplicationDisplayName(title);
 }
 
 QString Application::dateToStr(const QDate &date)

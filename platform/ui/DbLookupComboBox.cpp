@@ -70,13 +70,20 @@ void DbLookupComboBox::fillList()
     if (open) {
         runAction([&] {
             const db::Field *key = ds->fieldByName(m_keyField);
-            const db::Field *text
-                = ds->fieldByName(m_listField.isEmpty() ? m_keyField : m_listField);
+            // "ACCOUNTNO;ACCOUNT" shows both fields of each row.
+            std::vector<const db::Field *> shown;
+            for (const QString &name :
+                (m_listField.isEmpty() ? m_keyField : m_listField).split(u';'))
+                shown.push_back(ds->fieldByName(name.trimmed()));
             const db::Bookmark home = ds->bookmark();
             ds->disableControls();
             try {
-                for (ds->first(); !ds->eof(); ds->next())
-                    addItem(text->asString(), key->value());
+                for (ds->first(); !ds->eof(); ds->next()) {
+                    QStringList texts;
+                    for (const db::Field *f : shown)
+                        texts << f->asString().trimmed();
+                    addItem(texts.join(QStringLiteral("  ")), key->value());
+                }
                 if (home.isValid())
                     ds->gotoBookmark(home);
                 else

@@ -28,7 +28,9 @@ public:
     db::DataSource *listSource() const { return m_list; }
     void setKeyField(const QString &name);
     QString keyField() const { return m_keyField; }
-    void setListField(const QString &name); // the key field when empty
+    // The field shown for each row, the key field when empty; several fields separated by ";"
+    // are shown side by side.
+    void setListField(const QString &name);
     QString listField() const { return m_listField; }
     void setReadOnly(bool on) { m_readOnly = on; }
     bool isReadOnly() const { return m_readOnly; }

@@ -62,10 +62,16 @@ TEST_F(QItemsTest, ListsTheCallersGroupInItsColumns)
 {
     EXPECT_EQ(fmQItems->windowTitle(), "LookUp Items");
     const ui::DbGridModel *m = fmQItems->DBGrid1->gridModel();
-    ASSERT_EQ(m->columnCount(), 3);
+    ASSERT_EQ(m->columnCount(), 4);
     EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "Product Code");
     EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "Barcode");
     EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString(), "Description");
+    EXPECT_EQ(m->headerData(3, Qt::Horizontal).toString(), "Price");
+    // Readable whether or not the query was open when the list was made: a whole code and a
+    // name wider than it.
+    const QFontMetrics fm(fmQItems->DBGrid1->font());
+    EXPECT_GE(fmQItems->DBGrid1->columnWidth(0), fm.horizontalAdvance("PHONE-X100-BLK"));
+    EXPECT_GT(fmQItems->DBGrid1->columnWidth(2), fmQItems->DBGrid1->columnWidth(0));
     showGroup("DRNK");
     EXPECT_EQ(listedCodes(), QStringList({"D1", "D2", "D3"}));
     showGroup("O'K");

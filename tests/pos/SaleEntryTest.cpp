@@ -312,6 +312,43 @@ TEST_F(SaleEntryTest, DiscountsAreGatedAndLimited)
     EXPECT_EQ(dmRivex->taRvLogFile.recordCount(), 3);
 }
 
+// A line's discount answered 0 leaves no discount behind for the next lines either.
+TEST_F(SaleEntryTest, ALineDiscountOfNothingClearsTheDiscount)
+{
+    enter("BREAD");
+    gLineDiscountPct = 5; // a discount for the lines to come
+    typePassword("SECRET");
+    dialogs->answerText("0");
+    main->Discount1Click();
+    EXPECT_EQ(gLineDiscountPct, 0.0);
+    enter("MILK");
+    EXPECT_EQ(lines(), QStringList({"BREAD x1 = 116", "MILK x1 = 50"}));
+}
+
+// Leaving the till page in the middle of a document: Yes abandons it ("Clear All"), and the
+// page stays either way.
+TEST_F(SaleEntryTest, AbandoningTheTransactionClearsItsLines)
+{
+    enter("BREAD");
+    // A document being entered: a new header with a line.
+    dmRivex->dbRivex.database().exec("INSERT INTO RvItems (TRANSTYPE, INV_NO, LINENO, PROD_CODE) "
+                                     "VALUES ('INV', 'I1', 77, 'BREAD')");
+    dmRivex->taSales.append();
+    dmRivex->taSales.fieldByName(u"LINENO")->setValue(77);
+    dmRivex->taSales.fieldByName(u"TRANSTYPE")->setValue("INV");
+    dmRivex->taItems.refresh();
+    ASSERT_FALSE(dmRivex->taItems.isEmpty());
+    dialogs->answerNo();
+    EXPECT_FALSE(main->MPagesChanging());
+    EXPECT_EQ(lines().size(), 1);
+    dialogs->answerYes();
+    EXPECT_FALSE(main->MPagesChanging());
+    EXPECT_TRUE(lines().isEmpty());
+    EXPECT_EQ(main->TotalValue->text(), "Total : 0.00");
+    dialogs->answerYes(); // the document's own question when its entry is cancelled
+    dmRivex->taSales.cancel();
+}
+
 TEST_F(SaleEntryTest, ExtendedPriceNeverDividesByZero)
 {
     gRoundToFiveCents = true;

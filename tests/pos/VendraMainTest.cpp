@@ -46,8 +46,9 @@ TEST_F(VendraMainTest, ActivationMakesTheTillAndShiftRowsOnce)
     EXPECT_EQ(gModule, "IN");
     EXPECT_EQ(main->txtShiftno->text(), "02 - 5");
     EXPECT_EQ(main->txtOffice->text(), "Branch Store");
-    EXPECT_EQ(main->windowTitle(), "Vendra 1.01 for Windows - Retail / Wholesale Point of Sale : "
-                                   "Warehouse : [Branch Store] Till : [02 - 5] Cashier : Clerk One");
+    EXPECT_EQ(main->windowTitle(),
+        "Vendra 1.01 for Windows - Retail / Wholesale Point of Sale : "
+        "Warehouse : [Branch Store] Till : [02 - 5] Cashier : Clerk One");
     EXPECT_EQ(main->TotalValue->text(), "Total : 0.00");
     EXPECT_EQ(dmRivex->taLastno.fieldByName(u"CASHIER")->asString(), "CLERK");
     // A new cashier gets a shift row of its own.
@@ -89,8 +90,8 @@ TEST_F(VendraMainTest, MenuRightsComeFromTheUsersRowOnly)
         const char *button;
         bool enabled;
     };
-    for (const Case &c : {Case{"sbStocks", true}, Case{"sbP1", true}, Case{"sbP7", true},
-                          Case{"sbP4", false}, Case{"sbManager", false}, Case{"sbS6", false}})
+    for (const Case &c : {Case {"sbStocks", true}, Case {"sbP1", true}, Case {"sbP7", true},
+             Case {"sbP4", false}, Case {"sbManager", false}, Case {"sbS6", false}})
         EXPECT_EQ(main->menuButton(c.button)->isEnabled(), c.enabled) << c.button;
     // A user without a row gets nothing, whatever row the table stands on.
     dmRivex->taUsers.locate("USER", {"BOSS"});
@@ -107,8 +108,8 @@ TEST_F(VendraMainTest, PagesFollowTheUsersCategory)
         const char *category;
         bool pos, office, special;
     };
-    for (const Case &c : {Case{"A", true, true, false}, Case{"B", false, true, false},
-                          Case{"S", false, true, true}, Case{"M", true, false, false}}) {
+    for (const Case &c : {Case {"A", true, true, false}, Case {"B", false, true, false},
+             Case {"S", false, true, true}, Case {"M", true, false, false}}) {
         gUserCategory = c.category;
         gBackOfficeActive = false; // a back-office page left showing would skip the activation
         main->FormActivate();
@@ -133,6 +134,19 @@ TEST_F(VendraMainTest, QuickGroupButtonsTakeTheFirstFourGroups)
     EXPECT_FALSE(main->bbPrior->isEnabled());
 }
 
+// A station whose warehouse has no row shows no warehouse name, not another row's.
+TEST_F(VendraMainTest, AMissingWarehouseShowsNoName)
+{
+    main->FormActivate();
+    EXPECT_EQ(main->txtOffice->text(), "Branch Store");
+    dmRivex->taLastno.edit();
+    dmRivex->taLastno.fieldByName(u"WHOUSE")->setValue("0009");
+    dmRivex->taLastno.post();
+    main->FormActivate();
+    EXPECT_EQ(main->txtOffice->text(), "");
+    EXPECT_TRUE(main->windowTitle().contains("Warehouse : []"));
+}
+
 TEST_F(VendraMainTest, ASaleInProgressKeepsItsLinesAndCustomer)
 {
     main->FormActivate();
@@ -143,6 +157,17 @@ TEST_F(VendraMainTest, ASaleInProgressKeepsItsLinesAndCustomer)
     EXPECT_EQ(gCustomerName, "Mr Otieno");
     EXPECT_EQ(gTransType, "INV"); // no new sale was started
     EXPECT_EQ(dmQuery->taTemp.recordCount(), 1);
+}
+
+// Maximised on a 1024 x 768 desktop, under a window manager's title bar and panel, the whole
+// till page shows: the window never asks for more than that leaves.
+TEST_F(VendraMainTest, TheWindowFitsTheSmallestScreen)
+{
+    main->FormActivate();
+    main->bbCashierClick(); // the cashier panel up as well
+    const QSize least = main->minimumSizeHint().expandedTo(main->minimumSize());
+    EXPECT_LE(least.width(), 1024);
+    EXPECT_LE(least.height(), 700) << least.height();
 }
 
 TEST_F(VendraMainTest, TheBannerLogoTurnsAtBothEnds)

@@ -2,6 +2,7 @@
 #include "support/DialogsFixture.h"
 
 #include <QDate>
+#include <QGuiApplication>
 #include <QTimer>
 
 namespace {
@@ -53,6 +54,22 @@ TEST(ApplicationDates, ShortDateFormatIsDayMonthYear)
 {
     EXPECT_EQ(ui::Application::dateToStr(QDate(2026, 3, 7)), "07/03/2026");
     EXPECT_EQ(ui::Application::dateToStr(QDate()), "");
+}
+
+} // namespace
+
+namespace {
+
+// A window's caption is its own. The desktop shows Qt's application display name after every
+// caption, so the program's title must not become that name.
+TEST(ApplicationTitleTest, WindowsKeepTheirOwnCaptions)
+{
+    const QString kept = ui::Application::title();
+    const QString title = "Vendra 1.01 for Windows - Retail / Wholesale Point of Sale";
+    ui::Application::setTitle(title);
+    EXPECT_EQ(ui::Application::title(), title); // still the title of the message boxes
+    EXPECT_FALSE(QGuiApplication::applicationDisplayName().contains("Vendra"));
+    ui::Application::setTitle(kept);
 }
 
 } // namespace

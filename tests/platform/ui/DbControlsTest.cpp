@@ -320,6 +320,11 @@ TEST_F(DbControlsTest, LookupComboShowsTheListTextOfTheKeyAndWritesTheChosenKey)
     sales.fieldByName(u"CUSTNO")->setValue("ZZ");
     EXPECT_EQ(customer.currentIndex(), -1);
     sales.cancel();
+
+    // Two list fields show side by side; the key is still what is stored.
+    customer.setListField("CUSTNO;CUSTNAME");
+    EXPECT_EQ(customer.itemText(0), "C1  Alpha Stores");
+    EXPECT_EQ(customer.itemData(0).toString(), "C1");
 }
 
 TEST_F(DbControlsTest, MemoShowsTheTextAndWritesWhatWasTyped)
