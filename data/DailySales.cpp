@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -40,6 +41,7 @@ void AppendSalesUploadLine(const QDate &day, const QStringList &t)
         + left(11, 15) + "," + left(12, 20) + "," + left(13, 20) + ", "
         + t.value(14).rightJustified(30, QLatin1Char(' '));
     const QString name = SalesUploadFile(day);
+    QDir().mkpath(QFileInfo(name).absolutePath()); // a new installation has no folder yet
     QFile file(name);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)
         || file.write((line + QStringLiteral("\r\n")).toUtf8()) < 0 || !file.flush())
