@@ -1,7 +1,7 @@
 #include "backoffice/DbPasswordEdit.h"
 
-#include "data/Passwords.h"
 #include "platform/db/Field.h"
+#include "platform/db/Passwords.h"
 #include "platform/ui/Application.h"
 
 #include <QFocusEvent>
@@ -60,7 +60,7 @@ bool DbPasswordEdit::updateRecord()
         return false;
     m_writing = true;
     const bool written
-        = ui::runAction([&] { f->setAsString(data::hashPassword(text().toUpper())); });
+        = ui::runAction([&] { f->setAsString(db::hashPassword(text().toUpper())); });
     m_writing = false;
     if (written)
         wipe();

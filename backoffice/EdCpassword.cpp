@@ -1,9 +1,10 @@
 #include "backoffice/EdCpassword.h"
 
 #include "data/Data.h"
-#include "data/Passwords.h"
 #include "data/VarGlobal.h"
+#include "platform/db/Passwords.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/PasswordEdit.h"
 #include "pos/EdPassWord.h"
 #include "pos/LoginRules.h"
 
@@ -39,9 +40,9 @@ TfmEdCPassword::TfmEdCPassword(QWidget *parent)
     txtUser->setObjectName(QStringLiteral("txtUser"));
     txtUser->setReadOnly(true);
     txtUser->setFocusPolicy(Qt::NoFocus);
-    txtOldPass = passwordEdit(this, "txtOldPass");
-    txtNewpass = passwordEdit(this, "txtNewpass");
-    Password = passwordEdit(this, "Password");
+    txtOldPass = ui::passwordEdit(this, "txtOldPass");
+    txtNewpass = ui::passwordEdit(this, "txtNewpass");
+    Password = ui::passwordEdit(this, "Password");
 
     QGridLayout *fields = captionedRows(this,
         {{"User Name :", txtUser}, {"Old Password : ", txtOldPass},
@@ -100,7 +101,7 @@ void TfmEdCPassword::FormActivate()
 
 bool TfmEdCPassword::txtOldPassExit()
 {
-    if (data::verifyPassword(txtOldPass->text(), gUserPassword))
+    if (db::verifyPassword(txtOldPass->text(), gUserPassword))
         return true;
     refuse(txtOldPass, InvalidOld);
     return false;
@@ -134,7 +135,7 @@ void TfmEdCPassword::OKBtnClick()
         refuse(txtOldPass, InvalidOld);
         return;
     }
-    const QString hash = data::hashPassword(txtNewpass->text().toUpper());
+    const QString hash = db::hashPassword(txtNewpass->text().toUpper());
     db::Table &users = dmRivex->taUsers;
     users.edit();
     try {

@@ -1,8 +1,8 @@
 #include "pos/EdPassWord.h"
 
-#include "data/Passwords.h"
+#include "platform/db/Passwords.h"
 #include "platform/ui/Application.h"
-#include "pos/UpperCaseValidator.h"
+#include "platform/ui/PasswordEdit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,17 +12,6 @@
 #include <QVBoxLayout>
 
 TfmPassword *fmPassword = nullptr;
-
-QLineEdit *passwordEdit(QWidget *parent, const char *name)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setValidator(new UpperCaseValidator(edit));
-    edit->setEchoMode(QLineEdit::Password);
-    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
-    edit->setContextMenuPolicy(Qt::NoContextMenu); // no copying the text out
-    return edit;
-}
 
 QHBoxLayout *okCancelRow(QWidget *parent, QPushButton *&ok, QPushButton *&cancel)
 {
@@ -62,7 +51,7 @@ TfmPassword::TfmPassword(QWidget *parent)
 
     Label1 = new QLabel(QStringLiteral("Enter password:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Password = passwordEdit(this, "Password");
+    Password = ui::passwordEdit(this, "Password");
     Label1->setBuddy(Password);
 
     QHBoxLayout *buttons = okCancelRow(this, OKBtn, CancelBtn);
@@ -113,7 +102,7 @@ TfmPassword::Check TfmPassword::AskPassword(const QStringList &storedHashes)
     if (result == ui::mrOk) {
         outcome = Check::Refused;
         for (const QString &hash : storedHashes)
-            if (data::verifyPassword(typed, hash)) {
+            if (db::verifyPassword(typed, hash)) {
                 outcome = Check::Accepted;
                 break;
             }

@@ -13,10 +13,6 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-// A password edit as every password prompt has it: upper case, shown as "*", with no context
-// menu to copy the text out.
-QLineEdit *passwordEdit(QWidget *parent, const char *name);
-
 // The "OK" (default) and "Cancel" buttons of a password window, made as OKBtn and CancelBtn,
 // in a row at its right.
 QHBoxLayout *okCancelRow(QWidget *parent, QPushButton *&ok, QPushButton *&cancel);
@@ -29,7 +25,7 @@ QGridLayout *captionedRows(
 // until the next caller changes it ("Administrator Mode Entry" at creation).
 //
 // A gate calls AskPassword with the stored hashes it accepts (a company password, the user's
-// own); the prompt upper-cases and masks what is typed, and checks it with data::verifyPassword.
+// own); the prompt upper-cases and masks what is typed, and checks it with db::verifyPassword.
 // No caller ever sees the typed text.
 //
 // Invariants: the typed text is wiped from the edit (and its undo history) before AskPassword

@@ -5,9 +5,9 @@
 #include "data/Data.h"
 #include "data/VarGlobal.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/UpperCaseValidator.h"
 #include "pos/EdPassWord.h"
 #include "pos/LoginRules.h"
-#include "pos/UpperCaseValidator.h"
 
 #include <QDateTime>
 #include <QGridLayout>

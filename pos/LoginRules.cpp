@@ -1,7 +1,7 @@
 #include "pos/LoginRules.h"
 
 #include "data/Data.h"
-#include "data/Passwords.h"
+#include "platform/db/Passwords.h"
 #include "platform/ui/Application.h"
 
 UserCheck CheckUserPassword(const QString &userCode, QString &typed)
@@ -10,7 +10,7 @@ UserCheck CheckUserPassword(const QString &userCode, QString &typed)
     const bool found = users.locate(QStringLiteral("USER"), {userCode})
         && users.fieldByName(u"USER")->asString() == userCode;
     const bool verified
-        = found && data::verifyPassword(typed, users.fieldByName(u"TPASSWORD")->asString());
+        = found && db::verifyPassword(typed, users.fieldByName(u"TPASSWORD")->asString());
     typed.fill(QChar(0));
     if (!found)
         return UserCheck::NotFound;

@@ -2,7 +2,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/DbNavigator.h"
-#include "pos/UpperCaseValidator.h"
+#include "platform/ui/UpperCaseValidator.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

@@ -7,9 +7,10 @@
 #include "platform/db/Error.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DbFormat.h"
+#include "platform/ui/PasswordEdit.h"
+#include "platform/ui/UpperCaseValidator.h"
 #include "pos/EdPassWord.h"
 #include "pos/LoginRules.h"
-#include "pos/UpperCaseValidator.h"
 
 #include <QDateTime>
 #include <QGridLayout>
@@ -93,7 +94,7 @@ TfmpnLogout::TfmpnLogout(QWidget *parent)
     Logname = new QLineEdit(this);
     Logname->setObjectName(QStringLiteral("Logname"));
     Logname->setValidator(new UpperCaseValidator(Logname));
-    Password = passwordEdit(this, "Password");
+    Password = ui::passwordEdit(this, "Password");
 
     QGridLayout *fields = captionedRows(this,
         {{"Active User : ", txtLogged}, {"Login User :", Logname},

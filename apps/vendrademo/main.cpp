@@ -3,12 +3,16 @@
 // password is printed once and stored only as a hash, payment types, the master warehouse,
 // VAT codes, product groups and twenty products with barcodes. Run it in the station's
 // working directory; it does nothing to a data directory that already has a company.
+// With the one argument "--hash" it only prints the Argon2id hash of the text on its standard
+// input (upper-cased, as the password edits give it), for a setting such as the utility's
+// access code.
 #include "data/Data.h"
-#include "data/Passwords.h"
+#include "platform/db/Passwords.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QRandomGenerator>
+#include <QTextStream>
 #include <cstdio>
 
 namespace {
@@ -35,22 +39,29 @@ QString randomPassword()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 2 && QLatin1String(argv[1]) == QLatin1String("--hash")) {
+        QString text = QTextStream(stdin).readLine().trimmed().toUpper();
+        std::printf("%s\n", qPrintable(db::hashPassword(text)));
+        text.fill(QChar(0));
+        return 0;
+    }
     try {
         TdmRivex dm;
         dm.DataModuleCreate();
         if (dm.taLastno.isEmpty())
             set(dm.taLastno,
                 {{"BRANCH", "01"}, {"TILLNO", "01"}, {"WHOUSE", "0000"}, {"POS", true},
- // Receipts go to a text file "RCT<number>.txt" in the station's folder.
+                    // Receipts go to a text file "RCT<number>.txt" in the station's folder.
                     {"BOffice", true}, {"FCourt", true}, {"RECDET", true}, {"AUTOPRN", true},
                     {"PRNSIZE", 40}, {"PRNTYPE", "0"}, {"DRAWTYPE", "0"}, {"POLETYPE", "0"},
-                    {"SYS_NAME", "Demo Till 1"}, {"CSLCAT", 1}, {"SHIFTNO", 1}, {"DRAWLIMIT", 20000.0}});
+                    {"SYS_NAME", "Demo Till 1"}, {"CSLCAT", 1}, {"SHIFTNO", 1},
+                    {"DRAWLIMIT", 20000.0}});
         if (!dm.taSystemId.isEmpty()) {
             std::printf("The data directory already has a company; nothing was changed.\n");
             return 0;
         }
         const QString admin = randomPassword();
-        const QString hash = data::hashPassword(admin);
+        const QString hash = db::hashPassword(admin);
         set(dm.taSystemId,
             {{"COMPANY", "Vendra Demo Stores"}, {"ADDRESS1", "1 Market Street"},
                 {"ADDRESS2", "Nairobi"}, {"TELEPHONE", "+254 20 000000"}, {"TERM", "01"},

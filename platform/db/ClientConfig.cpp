@@ -23,7 +23,11 @@ QString ClientConfig::value(const QString &section, const QString &key)
     if (!QFileInfo::exists(path))
         return {};
     QSettings ini(path, QSettings::IniFormat);
-    return ini.value(section + '/' + key).toString();
+    // A value with commas (a password hash has them) reads back as a list unless quoted.
+    const QVariant v = ini.value(section + '/' + key);
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList().join(',');
+    return v.toString();
 }
 
 QString ClientConfig::required(const QString &section, const QString &key)

@@ -440,6 +440,7 @@ std::shared_ptr<const TableInfo> Database::tableInfo(const QString &table)
             info->def.fields.push_back(
                 fieldFromDeclaredType(s.column(1).toString(), s.column(2).toString()));
             info->notNull.push_back(s.column(3).toLongLong() != 0);
+            info->declaredTypes << s.column(2).toString();
         }
     }
     QList<std::pair<QString, bool>> indexes;

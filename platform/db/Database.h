@@ -20,6 +20,7 @@ struct TableInfo
 {
     TableDef def;
     std::vector<bool> notNull; // per field, in declaration order
+    QStringList declaredTypes; // per field, the column type as the file declares it
     int fieldIndex(const QString &name) const;
 };
 

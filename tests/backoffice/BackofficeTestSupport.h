@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Passwords.h"
+#include "platform/db/Passwords.h"
 #include "pos/PosFixture.h"
 
 #include <QApplication>
@@ -16,7 +16,7 @@ inline const QString &hashOf(const QString &password)
     static QHash<QString, QString> hashes;
     auto it = hashes.find(password);
     if (it == hashes.end())
-        it = hashes.insert(password, data::hashPassword(password));
+        it = hashes.insert(password, db::hashPassword(password));
     return *it;
 }
 

@@ -109,8 +109,8 @@ TEST_F(EdCPasswordTest, ANewPasswordIsStoredAsAHashAndBecomesTheUsers)
 
     EXPECT_EQ(dialogs->messages(), QStringList {"PassWord Changed !!!"});
     const QString hash = storedHash();
-    EXPECT_TRUE(data::verifyPassword("NEWP1", hash));
-    EXPECT_FALSE(data::verifyPassword("OLDPASS", hash));
+    EXPECT_TRUE(db::verifyPassword("NEWP1", hash));
+    EXPECT_FALSE(db::verifyPassword("OLDPASS", hash));
     EXPECT_FALSE(hash.contains("NEWP1", Qt::CaseInsensitive));
     EXPECT_EQ(gUserPassword, hash);
     EXPECT_EQ(storedHash("MARY"), hashOf("MARYPW")) << "no other user changes";

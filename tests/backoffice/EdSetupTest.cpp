@@ -219,7 +219,7 @@ TEST_F(EdSetupTest, ANewUserIsStoredInUpperCaseWithItsPasswordHashed)
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('\n').toStdString();
     EXPECT_EQ(stored("Rvusers", "USER", "BOB", "NAME").toString(), "Bob Baker");
     const QString hash = stored("Rvusers", "USER", "BOB", "TPASSWORD").toString();
-    EXPECT_TRUE(data::verifyPassword("SECRET1", hash));
+    EXPECT_TRUE(db::verifyPassword("SECRET1", hash));
     EXPECT_FALSE(hash.contains("SECRET1", Qt::CaseInsensitive));
     EXPECT_TRUE(storedRights("BOB").isEmpty()) << "a new user has no rights";
     EXPECT_TRUE(fmEdSetup->dbPassword->text().isEmpty());
@@ -295,7 +295,7 @@ TEST_F(EdSetupTest, CompanyPasswordsAreSetAsHashes)
         fmEdSetup->Save->click();
 
         const QString hash = stored("RvSystemid", {}, {}, c.field).toString();
-        EXPECT_TRUE(data::verifyPassword(QString::fromLatin1(c.typed).toUpper(), hash));
+        EXPECT_TRUE(db::verifyPassword(QString::fromLatin1(c.typed).toUpper(), hash));
         EXPECT_TRUE(editor->text().isEmpty());
         for (auto it = before.cbegin(); it != before.cend(); ++it) {
             if (it.key() == QLatin1String(c.field))
@@ -304,8 +304,7 @@ TEST_F(EdSetupTest, CompanyPasswordsAreSetAsHashes)
                 << it.key().toStdString();
         }
     }
-    EXPECT_FALSE(
-        data::verifyPassword("admin1", stored("RvSystemid", {}, {}, "PASSWORD").toString()))
+    EXPECT_FALSE(db::verifyPassword("admin1", stored("RvSystemid", {}, {}, "PASSWORD").toString()))
         << "the hash is of the upper-cased text";
 }
 

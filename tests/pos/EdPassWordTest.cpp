@@ -1,6 +1,6 @@
 #include "pos/EdPassWord.h"
 
-#include "data/Passwords.h"
+#include "platform/db/Passwords.h"
 #include "support/DialogsFixture.h"
 
 #include "KeypadTestSupport.h"
@@ -19,7 +19,7 @@ const QString &hashOf(const char *upperCased)
     static std::map<std::string, QString> hashes;
     auto it = hashes.find(upperCased);
     if (it == hashes.end())
-        it = hashes.emplace(upperCased, data::hashPassword(QLatin1String(upperCased))).first;
+        it = hashes.emplace(upperCased, db::hashPassword(QLatin1String(upperCased))).first;
     return it->second;
 }
 

@@ -1,10 +1,10 @@
 #include "pos/Logform.h"
 #include "data/Data.h"
-#include "data/Passwords.h"
 #include "data/Schema.h"
 #include "data/VarGlobal.h"
 #include "platform/db/DbFixture.h"
 #include "platform/db/Error.h"
+#include "platform/db/Passwords.h"
 #include "support/DialogsFixture.h"
 
 #include <QKeyEvent>
@@ -21,7 +21,7 @@ const QString NoRights
 // One hash for the tests' common password: Argon2id is slow on purpose.
 const QString &secretHash()
 {
-    static const QString hash = data::hashPassword(QStringLiteral("SECRET"));
+    static const QString hash = db::hashPassword(QStringLiteral("SECRET"));
     return hash;
 }
 
@@ -218,7 +218,7 @@ TEST_F(LogformTest, TheRightPasswordLogsTheUserIn)
     EXPECT_FALSE(gMultiTerminal);
     // The typed text is kept nowhere: the variable holds the stored hash, the field is empty.
     EXPECT_EQ(gUserPassword, secretHash());
-    EXPECT_TRUE(data::verifyPassword("SECRET", gUserPassword));
+    EXPECT_TRUE(db::verifyPassword("SECRET", gUserPassword));
     EXPECT_TRUE(Logform->Password->text().isEmpty());
 
     EXPECT_EQ(logUsers(), QStringList {"CLERK"});
@@ -232,7 +232,7 @@ TEST_F(LogformTest, TheRightPasswordLogsTheUserIn)
 
 TEST_F(LogformTest, ARefusedPairGivesNoRightsAndWritesNoLogRow)
 {
-    addUser("MGR", data::hashPassword("BOSS"), "Manager", 9, "A", "01");
+    addUser("MGR", db::hashPassword("BOSS"), "Manager", 9, "A", "01");
     addUser("OLD", "SECRET", "Clear text left over", 9, "A", "01");
     struct Case
     {

@@ -2,7 +2,7 @@
 
 #include "PosFixture.h"
 
-#include "data/Passwords.h"
+#include "platform/db/Passwords.h"
 #include "pos/EdCalc.h"
 #include "pos/EdPassWord.h"
 #include "pos/EdSerialno.h"
@@ -45,7 +45,7 @@ protected:
         product("RICE", "6003", "Rice", 100, 50, {{"ASKQUANTITY", true}});
         product("PHONE", "6004", "Phone", 1160, 5, {{"Serialised", true}, {"ASKQUANTITY", true}});
         dmRivex->taSystemId.edit();
-        dmRivex->taSystemId.fieldByName(u"PASSWORD")->setValue(data::hashPassword("SECRET"));
+        dmRivex->taSystemId.fieldByName(u"PASSWORD")->setValue(db::hashPassword("SECRET"));
         dmRivex->taSystemId.fieldByName(u"SERVICE")->setValue(5.0);
         dmRivex->taSystemId.post();
         dialogs->answerNo(); // "Maximise Screen ?"

@@ -15,9 +15,9 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        gUserPassword = data::hashPassword("MINE");
+        gUserPassword = db::hashPassword("MINE");
         dmRivex->taSystemId.edit();
-        dmRivex->taSystemId.fieldByName(u"MPASSWORD")->setValue(data::hashPassword("BOSS"));
+        dmRivex->taSystemId.fieldByName(u"MPASSWORD")->setValue(db::hashPassword("BOSS"));
         dmRivex->taSystemId.post();
     }
     void TearDown() override
@@ -110,7 +110,7 @@ TEST_F(TillPanelTest, CustomerNameAndTheCashierPanel)
 TEST_F(TillPanelTest, ReprintAndVoidAreGated)
 {
     dmRivex->taSystemId.edit();
-    dmRivex->taSystemId.fieldByName(u"SPASSWORD")->setValue(data::hashPassword("SUPER"));
+    dmRivex->taSystemId.fieldByName(u"SPASSWORD")->setValue(db::hashPassword("SUPER"));
     dmRivex->taSystemId.post();
     const auto logCount = [] {
         db::Query q(&dmRivex->dbRivex);

@@ -1,7 +1,7 @@
 #include "till/pnLogout.h"
 
-#include "data/Passwords.h"
 #include "platform/db/Error.h"
+#include "platform/db/Passwords.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/PosFixture.h"
 
@@ -21,7 +21,7 @@ const QString &hashOf(const QString &password)
     static QHash<QString, QString> hashes;
     auto it = hashes.find(password);
     if (it == hashes.end())
-        it = hashes.insert(password, data::hashPassword(password));
+        it = hashes.insert(password, db::hashPassword(password));
     return *it;
 }
 
@@ -292,7 +292,7 @@ TEST_F(pnLogoutTest, KeepsTheStoredHashAndNoTypedPassword)
     dialogs->answerText("0");
     signOn("MARY", "MARYPW");
     EXPECT_EQ(gUserPassword, hashOf("MARYPW"));
-    EXPECT_TRUE(data::verifyPassword("MARYPW", gUserPassword));
+    EXPECT_TRUE(db::verifyPassword("MARYPW", gUserPassword));
     EXPECT_EQ(gLoginKey, "MARY");
     EXPECT_FALSE(gLoginKey.contains("MARYPW"));
     EXPECT_TRUE(fmpnLogout->Password->text().isEmpty());

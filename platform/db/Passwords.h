@@ -8,7 +8,7 @@
 
 #include <QString>
 
-namespace data {
+namespace db {
 
 // A salted Argon2id hash of the text (libsodium's "$argon2id$..." string), to be stored in place
 // of the password. Two calls with the same text give different strings. Raises db::Error when
@@ -20,4 +20,4 @@ QString hashPassword(const QString &upperCasedText);
 // copy of the typed text is wiped before it returns.
 bool verifyPassword(const QString &typed, const QString &storedHash);
 
-} // namespace data
+} // namespace db

@@ -1,11 +1,11 @@
-#include "data/Passwords.h"
+#include "platform/db/Passwords.h"
 
 #include "platform/db/Error.h"
 
 #include <QByteArray>
 #include <sodium.h>
 
-namespace data {
+namespace db {
 
 namespace {
 
@@ -61,4 +61,4 @@ bool verifyPassword(const QString &typed, const QString &storedHash)
     return crypto_pwhash_str_verify(stored.constData(), text.data(), text.size()) == 0;
 }
 
-} // namespace data
+} // namespace db

@@ -1,4 +1,4 @@
-#include "data/Passwords.h"
+#include "platform/db/Passwords.h"
 
 #include "support/QtPrinters.h"
 
@@ -6,8 +6,8 @@
 
 namespace {
 
-using data::hashPassword;
-using data::verifyPassword;
+using db::hashPassword;
+using db::verifyPassword;
 
 TEST(Passwords, OnlyTheExactTextVerifies)
 {
