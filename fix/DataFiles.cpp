@@ -1,0 +1,103 @@
+// The folder's database files and their tables, and the one transaction over all of them that
+// every destructive command runs in.
+//
+// Invariants: a file is only opened, never created; the table list is read from the files
+// themselves; atomically() commits nothing before the work has run to its end, and rolls back
+// every file it began a transaction on when anything fails.
+#include "fix/DataFiles.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+
+#include <QDir>
+#include <algorithm>
+
+namespace fix {
+
+namespace {
+
+// The two database files that hold encrypted tables; any other is a single-table file.
+bool isEncryptedFile(const QString &file)
+{
+    return file.compare(QLatin1String("rivex.db"), Qt::CaseInsensitive) == 0
+        || file.compare(QLatin1String("station.db"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+bool sameTable(const QString &a, const QString &b)
+{
+    return db::Database::plainName(a).compare(db::Database::plainName(b), Qt::CaseInsensitive)
+        == 0;
+}
+
+DataFiles::DataFiles(const QString &folder)
+    : m_folder(QDir(folder).absolutePath())
+{ }
+
+DataFiles::~DataFiles() = default;
+
+QString DataFiles::folder() const
+{
+    return m_folder;
+}
+
+void DataFiles::open()
+{
+    close();
+    const QStringList files = QDir(m_folder).entryList(
+        {QStringLiteral("*.db")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+    for (const QString &file : files) {
+        auto conn = std::make_unique<db::Connection>();
+        conn->name = file;
+        conn->setConnectPath(m_folder);
+        conn->setFileName(file);
+        conn->setEncrypted(isEncryptedFile(file));
+        conn->open();
+        for (const QString &table : conn->database().tableNames())
+            m_tables.push_back({table, conn.get()});
+        m_connections.push_back(std::move(conn));
+    }
+    std::stable_sort(
+        m_tables.begin(), m_tables.end(), [](const TableEntry &a, const TableEntry &b) {
+            return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+        });
+}
+
+void DataFiles::close()
+{
+    m_tables.clear();
+    m_connections.clear();
+}
+
+const TableEntry *DataFiles::find(const QString &name) const
+{
+    for (const TableEntry &e : m_tables)
+        if (sameTable(e.name, name))
+            return &e;
+    return nullptr;
+}
+
+void DataFiles::atomically(const std::function<void()> &work)
+{
+    std::vector<db::Connection *> begun;
+    try {
+        for (const auto &conn : m_connections) {
+            conn->startTransaction();
+            begun.push_back(conn.get());
+        }
+        work();
+        // Every file's changes are complete here; the commits follow one another.
+        while (!begun.empty()) {
+            begun.front()->commit();
+            begun.erase(begun.begin());
+        }
+    } catch (...) {
+        for (db::Connection *conn : begun)
+            if (conn->inTransaction())
+                conn->rollback();
+        throw;
+    }
+}
+
+} // namespace fix

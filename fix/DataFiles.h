@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace db {
+class Connection;
+}
+
+namespace fix {
+
+// One table of a folder: its name as its database file gives it, and the connection to that file.
+struct TableEntry
+{
+    QString name;
+    db::Connection *connection = nullptr;
+};
+
+// True when two table names are the same table: without regard to case, and with or without
+// the ".ADT" extension the old engine gave its table files.
+bool sameTable(const QString &a, const QString &b);
+
+// The tables of one folder as the maintenance utility sees them: every database file in it (the
+// shared tables' "rivex.db", the station's "station.db", both opened with the table password,
+// and the single-table files that travel between branches, unencrypted), each table listed
+// under the name its file gives it, the list ordered by name without regard to case.
+//
+// Invariants: nothing is created in the folder (only files that are there are opened); a
+// command run through atomically() is kept in every file of the folder, or in none.
+class DataFiles
+{
+public:
+    explicit DataFiles(const QString &folder);
+    ~DataFiles();
+    DataFiles(const DataFiles &) = delete;
+    DataFiles &operator=(const DataFiles &) = delete;
+
+    // Connects to every database file of the folder and lists their tables.
+    void open();
+    void close();
+    QString folder() const; // absolute
+
+    const std::vector<TableEntry> &tables() const { return m_tables; }
+    const TableEntry *find(const QString &name) const; // nullptr when the folder lacks it
+
+    // Runs work in one transaction on every database file of the folder: on any error every
+    // file is rolled back and the error goes on to the caller.
+    void atomically(const std::function<void()> &work);
+
+private:
+    QString m_folder;
+    std::vector<std::unique_ptr<db::Connection>> m_connections;
+    std::vector<TableEntry> m_tables;
+};
+
+} // namespace fix

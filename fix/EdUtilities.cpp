@@ -1,0 +1,303 @@
+#include "fix/EdUtilities.h"
+
+#include "fix/StructureFile.h"
+#include "fix/TableCopy.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
+#include "platform/ui/Application.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <optional>
+
+namespace fix {
+
+TfmReindex *fmReindex = nullptr;
+
+namespace {
+
+// Tables an upgrade never touches: the company record and the station record.
+bool keptByUpgrade(const QString &table)
+{
+    return sameTable(table, QStringLiteral("RvLastNo.ADT"))
+        || sameTable(table, QStringLiteral("RvSystemID.ADT"));
+}
+
+// The set-up tables "Zap" keeps.
+bool keptByZap(const QString &table)
+{
+    static const char *const kept[] = {"RvAccharts.Adt", "RvBCategory.Adt", "RvCatAccounts.Adt",
+        "RvLastno.Adt", "RvLineno.Adt", "RvPaytypes.adt", "RvSystemid.adt", "RvUsers.adt"};
+    for (const char *k : kept)
+        if (sameTable(table, QLatin1String(k)))
+            return true;
+    return false;
+}
+
+// The document counters, as the data layer names its counter tables.
+const char *const counterTables[]
+    = {"RvNextAdj", "RvNextCrn", "RvNextCsl", "RvNextDel", "RvNextGJrn", "RvNextGrlNo",
+        "RvNextGrn", "RvNextInv", "RvNextIss", "RvNextJrn", "RvNextOrd", "RvNextRct"};
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+TfmReindex::TfmReindex(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+    , AdsConnection(QStringLiteral("."))
+{
+    setObjectName(QStringLiteral("fmReindex"));
+    setWindowTitle(QStringLiteral("Reindex DataFiles"));
+    FileList = new QListWidget(this);
+    FileList->setObjectName(QStringLiteral("FileList"));
+    FileList->setStyleSheet(QStringLiteral("QListWidget { background: #ffffe1; }"));
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setTextVisible(false);
+
+    BitBtn1 = button(this, "BitBtn1", QStringLiteral("Upgrade"));
+    bbReindex = button(this, "bbReindex", QStringLiteral("&Reindex"));
+    BitBtn6 = button(this, "BitBtn6", QStringLiteral("Lost"));
+    BitBtn3 = button(this, "BitBtn3", QStringLiteral("Tables"));
+    bbClose = button(this, "bbClose", QStringLiteral("Close"));
+    BitBtn7 = button(this, "BitBtn7", QStringLiteral("Test Print"));
+    BitBtn5 = button(this, "BitBtn5", QStringLiteral("Recover"));
+    bbZap = button(this, "bbZap", QStringLiteral("Zap"));
+    BitBtn2 = button(this, "BitBtn2", QStringLiteral("Append"));
+    bbCopy = button(this, "bbCopy", QStringLiteral("Copy"));
+    BitBtn2->hide();
+    bbCopy->hide();
+    // The repairs, the table editor and the printer test are not part of this utility yet.
+    for (QPushButton *b : {BitBtn6, BitBtn3, BitBtn7, BitBtn5})
+        b->setEnabled(false);
+
+    auto *buttons = new QGridLayout;
+    const QPushButton *rows[2][4]
+        = {{BitBtn1, bbReindex, BitBtn6, BitBtn3}, {bbClose, BitBtn7, BitBtn5, bbZap}};
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 4; ++c)
+            buttons->addWidget(const_cast<QPushButton *>(rows[r][c]), r, c);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(FileList, 1);
+    layout->addWidget(ProgressBar1);
+    layout->addLayout(buttons);
+    resize(441, 270);
+
+    auto on = [this](QPushButton *b, void (TfmReindex::*handler)()) {
+        connect(b, &QPushButton::clicked, this,
+            [this, handler] { ui::handled([this, handler] { (this->*handler)(); }); });
+    };
+    on(BitBtn1, &TfmReindex::BitBtn1Click);
+    on(bbReindex, &TfmReindex::bbReindexClick);
+    on(bbZap, &TfmReindex::bbZapClick);
+    on(BitBtn2, &TfmReindex::BitBtn2Click);
+    on(bbCopy, &TfmReindex::bbCopyClick);
+    connect(bbClose, &QPushButton::clicked, this, [this] { done(ui::mrCancel); });
+    connect(FileList, &QListWidget::itemClicked, this,
+        [this] { ui::handled([this] { FileListClick(); }); });
+
+    FormCreate();
+}
+
+TfmReindex::~TfmReindex() = default;
+
+void TfmReindex::FormCreate()
+{
+    AdsConnection.open();
+    FileList->clear();
+    for (const TableEntry &e : AdsConnection.tables())
+        FileList->addItem(e.name);
+}
+
+void TfmReindex::startProgress()
+{
+    ProgressBar1->setMinimum(0);
+    ProgressBar1->setMaximum(std::max(0, int(AdsConnection.tables().size()) - 1));
+    ProgressBar1->setValue(0);
+}
+
+void TfmReindex::advanceProgress()
+{
+    ProgressBar1->setValue(std::min(ProgressBar1->value() + 1, ProgressBar1->maximum()));
+}
+
+std::unique_ptr<db::Table> TfmReindex::openExclusive(int entry)
+{
+    const TableEntry &e = AdsConnection.tables()[size_t(entry)];
+    auto table = std::make_unique<db::Table>(e.connection, e.name);
+    table->setExclusive(true);
+    table->open();
+    FileList->setCurrentRow(entry);
+    return table;
+}
+
+void TfmReindex::FileListClick()
+{
+    const int entry = FileList->currentRow();
+    if (entry < 0 || entry >= int(AdsConnection.tables().size()))
+        return;
+    openExclusive(entry)->reindex();
+}
+
+void TfmReindex::bbReindexClick()
+{
+    startProgress();
+    for (int i = 0; i < int(AdsConnection.tables().size()); ++i) {
+        openExclusive(i)->reindex();
+        advanceProgress();
+    }
+    ui::dialogs().showMessage(QStringLiteral("Reindex completed Successfully !!!!."));
+}
+
+void TfmReindex::BitBtn1Click()
+{
+    upgradeFrom(QStringLiteral("Select Upgrade Path"), false);
+}
+
+void TfmReindex::BitBtn2Click()
+{
+    upgradeFrom(QStringLiteral("Select Append Path"), true);
+}
+
+// The older folder is checked before anything is touched: it must be given, exist, not be the
+// current data directory, and hold tables. Then the user confirms, and every current table but
+// the kept two is emptied and refilled from the older table of its name, in one transaction.
+void TfmReindex::upgradeFrom(const QString &caption, bool emptyEnds)
+{
+    const std::optional<QString> answer
+        = ui::dialogs().inputBox(caption, QStringLiteral("Enter Old Database Location"));
+    if (!answer)
+        return;
+    const QString path = *answer;
+    if (path.trimmed().isEmpty()) {
+        if (!emptyEnds)
+            ui::dialogs().showMessage(
+                QStringLiteral("Please enter the old Database Location !!!"));
+        return;
+    }
+    const QFileInfo folder(path);
+    if (!folder.isDir()) {
+        ui::dialogs().showMessage(
+            QStringLiteral("The old Database Location [%1] does not exist !!!").arg(path));
+        return;
+    }
+    if (folder.canonicalFilePath() == QFileInfo(AdsConnection.folder()).canonicalFilePath()) {
+        ui::dialogs().showMessage(
+            QStringLiteral("[%1] is the current Database Location, not an old one !!!").arg(path));
+        return;
+    }
+    DataFiles old(folder.absoluteFilePath());
+    old.open();
+    if (old.tables().empty()) {
+        ui::dialogs().showMessage(
+            QStringLiteral("The old Database Location [%1] holds no tables !!!").arg(path));
+        return;
+    }
+    ui::dialogs().showMessage(
+        QStringLiteral("You have Chosen : [%1] as your old Database Location").arg(path));
+    if (!ui::dialogs().confirm(QStringLiteral(
+            "Every table but the company and station records will be emptied and filled "
+            "from the old Database Location. Continue ?")))
+        return;
+
+    QStringList notInOld;
+    startProgress();
+    AdsConnection.atomically([&] {
+        for (int i = 0; i < int(AdsConnection.tables().size()); ++i) {
+            const TableEntry &e = AdsConnection.tables()[size_t(i)];
+            auto current = openExclusive(i);
+            if (!keptByUpgrade(e.name)) {
+                current->emptyTable();
+                if (const TableEntry *source = old.find(e.name)) {
+                    CopiedRow showInvNo;
+                    if (emptyEnds && sameTable(e.name, QStringLiteral("RvItems.Adt")))
+                        showInvNo = [this](const db::TableInfo &from, const QVariantList &row) {
+                            const int f = from.fieldIndex(QStringLiteral("Inv_No"));
+                            if (f >= 0)
+                                bbReindex->setText(row[f].toString());
+                        };
+                    copyRows(source->connection->database(), source->name,
+                        e.connection->database(), e.name, showInvNo);
+                } else {
+                    notInOld << e.name;
+                }
+            }
+            current->close();
+            advanceProgress();
+        }
+    });
+    bbReindex->setText(QStringLiteral("&Reindex"));
+    QString done = QStringLiteral("Upgrade completed Successfully !!!!.");
+    if (!notInOld.isEmpty())
+        done += QStringLiteral("\rNot in the old Database Location, left empty : ")
+            + notInOld.join(QStringLiteral(", "));
+    ui::dialogs().showMessage(done);
+    this->done(ui::mrOk);
+}
+
+void TfmReindex::bbZapClick()
+{
+    if (!ui::dialogs().confirm(QStringLiteral(
+            "Every table but the set-up tables will be emptied and the counters restarted. "
+            "Continue ?")))
+        return;
+    QStringList missing;
+    startProgress();
+    AdsConnection.atomically([&] {
+        for (int i = 0; i < int(AdsConnection.tables().size()); ++i) {
+            auto table = openExclusive(i);
+            if (!keptByZap(table->tableName()))
+                table->emptyTable();
+            table->close();
+            advanceProgress();
+        }
+        for (const char *name : counterTables) {
+            const TableEntry *e = AdsConnection.find(QLatin1String(name));
+            if (!e) {
+                missing << QLatin1String(name);
+                continue;
+            }
+            db::Table counter(e->connection, e->name);
+            counter.open();
+            counter.append();
+            for (db::Field *f : counter.fields())
+                f->setValue(1);
+            counter.post();
+        }
+    });
+    ui::dialogs().showMessage(missing.isEmpty()
+            ? QStringLiteral("Files Zapped Successfully !!!!.")
+            : QStringLiteral("Files Zapped !!!!.\rThese counter tables were not found and "
+                             "could not restart : ")
+                + missing.join(QStringLiteral(", ")));
+    done(ui::mrOk);
+}
+
+void TfmReindex::bbCopyClick()
+{
+    startProgress();
+    for (int i = 0; i < int(AdsConnection.tables().size()); ++i) {
+        auto table = openExclusive(i);
+        writeStructureFile(AdsConnection.folder(), *table->info());
+        table->close();
+        advanceProgress();
+    }
+    ui::dialogs().showMessage(QStringLiteral("File Structures Copy completed Successfully !!!!."));
+    done(ui::mrOk);
+}
+
+} // namespace fix

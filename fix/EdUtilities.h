@@ -1,0 +1,62 @@
+#pragma once
+
+#include "fix/DataFiles.h"
+
+#include <QDialog>
+#include <memory>
+
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+
+namespace db {
+class Table;
+}
+
+namespace fix {
+
+// The maintenance window "Reindex DataFiles": the tables of the working directory (the data
+// directory the utility is started in), and the commands that re-index them, upgrade them from
+// an older data directory, empty them and restart the counters, and write their structure files.
+//
+// Every table is opened exclusively while a command works on it, so a table a running Vendra
+// holds stops the command with the engine's message naming it. Upgrade, Append and Zap ask
+// first and run as one transaction over every database file: they change every table or none.
+class TfmReindex : public QDialog
+{
+public:
+    explicit TfmReindex(QWidget *parent = nullptr);
+    ~TfmReindex() override;
+
+    DataFiles AdsConnection; // the working directory's database files
+    QListWidget *FileList; // the tables, by name
+    QProgressBar *ProgressBar1;
+    QPushButton *BitBtn1; // "Upgrade"
+    QPushButton *bbReindex; // "&Reindex"
+    QPushButton *BitBtn6; // "Lost"
+    QPushButton *BitBtn3; // "Tables"
+    QPushButton *bbClose; // "Close"
+    QPushButton *BitBtn7; // "Test Print", disabled: the utility has no printer test
+    QPushButton *BitBtn5; // "Recover"
+    QPushButton *bbZap; // "Zap"
+    QPushButton *BitBtn2; // "Append", not shown
+    QPushButton *bbCopy; // "Copy", not shown
+
+    void FormCreate();
+    void FileListClick();
+    void bbReindexClick();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void bbZapClick();
+    void bbCopyClick();
+
+private:
+    void upgradeFrom(const QString &caption, bool emptyEnds);
+    std::unique_ptr<db::Table> openExclusive(int entry);
+    void startProgress();
+    void advanceProgress();
+};
+
+extern TfmReindex *fmReindex;
+
+} // namespace fix

@@ -1,0 +1,315 @@
+#include "FixFixture.h"
+
+#include "fix/EdUtilities.h"
+
+#include "platform/db/Field.h"
+
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+class EdUtilitiesTest : public test::FixFixture
+{
+protected:
+    QStringList listed(const fix::TfmReindex &w)
+    {
+        QStringList names;
+        for (int i = 0; i < w.FileList->count(); ++i)
+            names << w.FileList->item(i)->text();
+        return names;
+    }
+
+    // One row of 1s in each counter table of the data layer.
+    void expectCountersRestarted(const QStringList &except = {})
+    {
+        for (const char *counter :
+            {"RvNextAdj", "RvNextCrn", "RvNextCsl", "RvNextDel", "RvNextGJrn", "RvNextGrlNo",
+                "RvNextGrn", "RvNextInv", "RvNextIss", "RvNextJrn", "RvNextOrd", "RvNextRct"}) {
+            if (except.contains(counter))
+                continue;
+            const QStringList r = rows(counter);
+            ASSERT_EQ(r.size(), 1) << counter;
+            for (const QString &v : r[0].split('|'))
+                EXPECT_EQ(v, "1") << counter;
+        }
+    }
+};
+
+TEST_F(EdUtilitiesTest, ListsTheTablesOfEveryDatabaseFileOfTheFolderByName)
+{
+    {
+        // A single-table file that travels between branches: unencrypted.
+        db::Connection tr;
+        tr.setConnectPath(dataDir);
+        tr.setFileName("Tr_Sales.db");
+        tr.setEncrypted(false);
+        tr.createMissingTables({db::TableDef {"Tr_Sales", {db::str("TRANSNO", 10)}, {}}});
+    }
+    fix::TfmReindex w;
+    const QStringList names = listed(w);
+    for (const char *t : {"RvSales", "Rvitems", "RvLastno", "RVTITEMS", "Tr_Sales", "RvNextInv"})
+        EXPECT_TRUE(names.contains(t)) << t;
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end(),
+        [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    EXPECT_EQ(names, sorted);
+    EXPECT_EQ(w.windowTitle(), "Reindex DataFiles");
+    EXPECT_FALSE(w.BitBtn7->isEnabled()); // "Test Print"
+    EXPECT_TRUE(w.BitBtn2->isHidden()); // "Append"
+    EXPECT_TRUE(w.bbCopy->isHidden());
+}
+
+TEST_F(EdUtilitiesTest, ReindexesEveryTableInListOrderAndSaysSo)
+{
+    const auto before = snapshot();
+    fix::TfmReindex w;
+    w.bbReindexClick();
+    EXPECT_EQ(dialogs->messages(), QStringList {"Reindex completed Successfully !!!!."});
+    EXPECT_EQ(w.FileList->currentRow(), w.FileList->count() - 1);
+    EXPECT_EQ(w.ProgressBar1->value(), w.ProgressBar1->maximum());
+    EXPECT_EQ(snapshot(), before);
+
+    dialogs->clear();
+    w.FileList->setCurrentRow(3);
+    w.FileListClick();
+    EXPECT_TRUE(dialogs->shown().empty());
+}
+
+TEST_F(EdUtilitiesTest, AnEmptyFolderReindexesNothingAndSaysSoAtOnce)
+{
+    const QString empty = tmp.path() + "/empty";
+    QDir().mkpath(empty);
+    QDir::setCurrent(empty);
+    fix::TfmReindex w;
+    EXPECT_EQ(w.FileList->count(), 0);
+    w.bbReindexClick();
+    EXPECT_EQ(dialogs->messages(), QStringList {"Reindex completed Successfully !!!!."});
+    EXPECT_FALSE(QFile::exists(empty + "/rivex.db"));
+}
+
+TEST_F(EdUtilitiesTest, ATableAnotherProgramHoldsIsNamedAndNothingIsChanged)
+{
+    const auto before = snapshot();
+    test::TableHolder holder(tmp.path(), dataDir, "RvSales");
+    fix::TfmReindex w;
+    const QString old = tmp.path() + "/old";
+    QDir().mkpath(old);
+    test::copyDemoData(QStringLiteral(VENDRA_DEMO_PROGRAM), old);
+    // Each command, with the answers it asks for, stops at the held table and names it.
+    const auto refusal = [&](auto command, auto script) {
+        dialogs->clear();
+        script();
+        ui::handled(command);
+        return dialogs->lastMessage();
+    };
+    const auto none = [] {};
+    EXPECT_TRUE(refusal([&] { w.bbReindexClick(); }, none).contains("RvSales"));
+    w.FileList->setCurrentRow(int(listed(w).indexOf("RvSales")));
+    EXPECT_TRUE(refusal([&] { w.FileListClick(); }, none).contains("RvSales"));
+    EXPECT_TRUE(
+        refusal([&] { w.bbZapClick(); }, [&] { dialogs->answerYes(); }).contains("RvSales"));
+    EXPECT_TRUE(refusal([&] { w.BitBtn1Click(); },
+        [&] {
+            dialogs->answerText(old).answerYes();
+        }).contains("RvSales"));
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(EdUtilitiesTest, ZapAsksFirstThenEmptiesAllButTheSetUpTablesAndRestartsTheCounters)
+{
+    const auto before = snapshot();
+    ASSERT_FALSE(before["RvStocks"].isEmpty());
+    fix::TfmReindex w;
+    dialogs->answerNo();
+    w.bbZapClick();
+    EXPECT_EQ(snapshot(), before);
+
+    for (int pass = 0; pass < 2; ++pass) {
+        dialogs->clear();
+        dialogs->answerYes();
+        w.bbZapClick();
+        EXPECT_EQ(dialogs->lastMessage(), "Files Zapped Successfully !!!!.");
+        expectCountersRestarted();
+    }
+    const auto after = snapshot();
+    for (const char *kept : {"RvAcCharts", "RvBCategory", "RvCatAccounts", "RvLastno", "RvLineno",
+             "RvPaytypes", "RvSystemid", "Rvusers"})
+        EXPECT_EQ(after[kept], before[kept]) << kept;
+    for (const char *emptied : {"RvStocks", "RvGroups", "RvWarehouse", "RvVatRate", "RvSales"})
+        EXPECT_TRUE(after[emptied].isEmpty()) << emptied;
+}
+
+TEST_F(EdUtilitiesTest, ZapNamesACounterTableThatIsMissingAndRestartsTheOthers)
+{
+    connect(dataDir)->database().dropTable("RvNextIss");
+    fix::TfmReindex w;
+    dialogs->answerYes();
+    w.bbZapClick();
+    EXPECT_TRUE(dialogs->lastMessage().contains("RvNextIss"));
+    EXPECT_FALSE(dialogs->lastMessage().contains("Successfully"));
+    expectCountersRestarted({"RvNextIss"});
+}
+
+// Another program's side: opens a table of the data directory and holds it until told to stop.
+TEST(TableHolderWorker, DISABLED_Hold)
+{
+    db::Connection c;
+    c.setConnectPath(qEnvironmentVariable("VENDRA_HOLDER_DATA"));
+    c.setFileName("rivex.db");
+    db::Table t(&c, qEnvironmentVariable("VENDRA_HOLDER_TABLE"));
+    t.open();
+    QFile ready(qEnvironmentVariable("VENDRA_HOLDER_READY"));
+    ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
+    ready.close();
+    const QString stop = qEnvironmentVariable("VENDRA_HOLDER_STOP");
+    for (int i = 0; i < 1200 && !QFile::exists(stop); ++i)
+        QThread::msleep(50);
+}
+
+} // namespace
+
+namespace {
+
+// An older installation's data directory: a few tables in an older structure.
+class UpgradeFromOlderTest : public EdUtilitiesTest
+{
+protected:
+    void SetUp() override
+    {
+        EdUtilitiesTest::SetUp();
+        oldData = tmp.path() + "/old";
+        QDir().mkpath(oldData);
+        auto c = connect(oldData);
+        using namespace db;
+        c->createMissingTables({
+            TableDef {"RvStocks",
+                {str("PROD_CODE", 15), str("WHOUSE", 4), str("PROD_NAME", 30), i32("LEAD_TIME"),
+                    dbl("ON_HAND"), str("OLDFIELD", 10)},
+                {}},
+            TableDef {"RvNextInv", {i32("NewKey"), i32("NewKey2")}, {}},
+            TableDef {"Rvusers",
+                {str("USER", 5), str("TPASSWORD", 10), str("NAME", 30), i16("LEVEL")}, {}},
+            TableDef {"rvsystemid", {str("COMPANY", 40)}, {}},
+            TableDef {"RVLASTNO", {str("TILLNO", 2)}, {}},
+        });
+        Database &d = c->database();
+        d.exec("INSERT INTO RvStocks VALUES ('1001', '0000', 'Old Bread', 3, 12, 'x'), "
+               "('1002', '0000', 'Old Milk', 4, 7, 'y'), ('1003', '0000', 'Old Tea', 5, 1, 'z')");
+        d.exec("INSERT INTO RvNextInv VALUES (500, 700)");
+        d.exec("INSERT INTO Rvusers VALUES ('BOSS', 'secret', 'The Boss', 9)");
+        d.exec("INSERT INTO rvsystemid VALUES ('Old Shop')");
+        d.exec("INSERT INTO RVLASTNO VALUES ('77')");
+    }
+
+    QString oldData;
+};
+
+TEST_F(UpgradeFromOlderTest, CopiesEveryTableButTheKeptTwoFieldByFieldByName)
+{
+    const auto before = snapshot();
+    fix::TfmReindex w;
+    dialogs->answerText(oldData).answerYes();
+    w.BitBtn1Click();
+    ASSERT_EQ(dialogs->messages().size(), 2) << dialogs->messages().join('\n').toStdString();
+    EXPECT_EQ(dialogs->messages()[0],
+        QStringLiteral("You have Chosen : [%1] as your old Database Location").arg(oldData));
+    EXPECT_TRUE(dialogs->messages()[1].startsWith("Upgrade completed Successfully !!!!."));
+    EXPECT_TRUE(dialogs->messages()[1].contains("RvGroups"));
+    EXPECT_EQ(w.result(), ui::mrOk);
+
+    auto c = connect(dataDir);
+    db::Table stocks(c.get(), "RvStocks");
+    stocks.open();
+    EXPECT_EQ(stocks.recordCount(), 3);
+    EXPECT_EQ(stocks.fieldByName(u"PROD_NAME")->asString(), "Old Bread");
+    EXPECT_EQ(stocks.fieldByName(u"LEAD_TIME")->asInteger(), 3);
+    EXPECT_TRUE(stocks.fieldByName(u"BARCODE")->isNull()); // only in the new structure
+    EXPECT_TRUE(stocks.fieldByName(u"CURR_COST")->isNull());
+    EXPECT_FALSE(stocks.fieldByName(u"ASKQUANTITY")->isNull()); // logical: False, not empty
+    EXPECT_FALSE(stocks.fieldByName(u"ASKQUANTITY")->asBoolean());
+
+    db::Table users(c.get(), "Rvusers");
+    users.open();
+    ASSERT_EQ(users.recordCount(), 1);
+    EXPECT_EQ(users.fieldByName(u"USER")->asString(), "BOSS");
+    EXPECT_TRUE(db::verifyPassword("SECRET", users.fieldByName(u"TPASSWORD")->asString()));
+    EXPECT_FALSE(users.fieldByName(u"MENU1")->isNull());
+
+    EXPECT_TRUE(rows("RvGroups").isEmpty()); // the older folder has no such table
+    EXPECT_EQ(rows("RvSystemid"), before["RvSystemid"]);
+    EXPECT_EQ(rows("RvLastno", "station.db"), before["RvLastno"]);
+    // Numbering goes on from the older installation's counters.
+    EXPECT_EQ(c->nextCounter("RvNextInv", "NewKey"), 500);
+    EXPECT_EQ(c->nextCounter("RvNextInv", "NewKey2"), 700);
+}
+
+TEST_F(UpgradeFromOlderTest, RefusesAFolderThatIsNotAnOlderDataDirectoryAndChangesNothing)
+{
+    const QString empty = tmp.path() + "/empty";
+    QDir().mkpath(empty);
+    const auto before = snapshot();
+    struct Case
+    {
+        QString path;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"", "Please enter the old Database Location"},
+        {"   ", "Please enter the old Database Location"},
+        {".", "is the current Database Location"},
+        {dataDir, "is the current Database Location"},
+        {dataDir + "/../data/", "is the current Database Location"},
+        {tmp.path() + "/nowhere", "does not exist"},
+        {empty, "holds no tables"},
+    };
+    fix::TfmReindex w;
+    for (const Case &c : cases) {
+        dialogs->clear();
+        dialogs->answerText(c.path);
+        w.BitBtn1Click();
+        ASSERT_EQ(dialogs->messages().size(), 1) << c.path.toStdString();
+        EXPECT_TRUE(dialogs->lastMessage().contains(c.says)) << c.path.toStdString();
+    }
+    dialogs->clear();
+    dialogs->answerText(oldData).answerNo(); // the user has second thoughts
+    w.BitBtn1Click();
+    dialogs->answerCancel();
+    w.BitBtn1Click();
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(UpgradeFromOlderTest, AFailureMidTableLeavesEveryTableAsItWas)
+{
+    // The second row's value does not fit the current field (a short integer).
+    connect(oldData)->database().exec("UPDATE RvStocks SET LEAD_TIME = 99999 WHERE PROD_CODE = "
+                                      "'1002'");
+    const auto before = snapshot();
+    fix::TfmReindex w;
+    dialogs->answerText(oldData).answerYes();
+    ui::handled([&] { w.BitBtn1Click(); });
+    EXPECT_TRUE(dialogs->lastMessage().contains("LEAD_TIME"))
+        << dialogs->lastMessage().toStdString();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_NE(w.result(), ui::mrOk);
+}
+
+TEST_F(UpgradeFromOlderTest, AppendEndsAtOnceOnAnEmptyPathAndOtherwiseUpgrades)
+{
+    const auto before = snapshot();
+    fix::TfmReindex w;
+    dialogs->answerText("");
+    w.BitBtn2Click();
+    EXPECT_TRUE(dialogs->shown().size() == 1); // the input box only
+    EXPECT_EQ(snapshot(), before);
+
+    dialogs->clear();
+    dialogs->answerText(oldData).answerYes();
+    w.BitBtn2Click();
+    EXPECT_TRUE(dialogs->lastMessage().startsWith("Upgrade completed Successfully !!!!."));
+    EXPECT_EQ(rows("RvStocks").size(), 3);
+    EXPECT_EQ(w.bbReindex->text(), "&Reindex");
+}
+
+} // namespace

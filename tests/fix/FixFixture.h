@@ -1,0 +1,132 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
+#include "platform/db/Passwords.h"
+#include "platform/db/Table.h"
+
+#include "platform/db/DbFixture.h"
+#include "support/DemoData.h"
+#include "support/DialogsFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace test {
+
+// The hash of the utility's access code as the client configuration keeps it.
+inline const QString &accessCodeHash()
+{
+    static const QString hash = db::hashPassword(QStringLiteral("QUILLOPEN"));
+    return hash;
+}
+
+// A demo data directory as the utility's working directory, with a client configuration that
+// holds the table password and the access code's hash.
+class FixFixture : public DialogsFixture
+{
+protected:
+    void SetUp() override
+    {
+        DialogsFixture::SetUp();
+        ASSERT_TRUE(tmp.isValid());
+        dataDir = tmp.path() + "/data";
+        writeClientConfig(tmp.path(), dataDir);
+        QFile ini(tmp.path() + "/config/vendra/client.ini");
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write(QStringLiteral("UtilityCode=\"%1\"\n").arg(accessCodeHash()).toUtf8());
+        ini.close();
+        copyDemoData(QStringLiteral(VENDRA_DEMO_PROGRAM), dataDir);
+        oldDir = QDir::currentPath();
+        QDir::setCurrent(dataDir);
+    }
+    void TearDown() override
+    {
+        QDir::setCurrent(oldDir);
+        DialogsFixture::TearDown();
+    }
+
+    // A connection to a database file of a folder, as the utility opens it.
+    static std::unique_ptr<db::Connection> connect(
+        const QString &folder, const QString &file = QStringLiteral("rivex.db"))
+    {
+        auto c = std::make_unique<db::Connection>();
+        c->setConnectPath(folder);
+        c->setFileName(file);
+        c->open();
+        return c;
+    }
+
+    // The rows of a table of the data directory, each as its fields' text joined by "|".
+    QStringList rows(const QString &table, const QString &file = QStringLiteral("rivex.db"))
+    {
+        auto c = connect(dataDir, file);
+        db::Table t(c.get(), table);
+        t.open();
+        QStringList out;
+        for (t.first(); !t.eof(); t.next()) {
+            QStringList values;
+            for (db::Field *f : t.fields())
+                values << f->asString();
+            out << values.join('|');
+        }
+        return out;
+    }
+
+    // Every table of the data directory's two files with its rows.
+    QMap<QString, QStringList> snapshot()
+    {
+        QMap<QString, QStringList> all;
+        for (const char *file : {"rivex.db", "station.db"}) {
+            auto c = connect(dataDir, file);
+            for (const QString &t : c->database().tableNames())
+                all.insert(t, rows(t, file));
+        }
+        return all;
+    }
+
+    QTemporaryDir tmp;
+    QString dataDir;
+    QString oldDir;
+};
+
+// Another program holding a table of a data directory open, as a running Vendra does, until the
+// holder is destroyed. It is this test program again, running the worker test below.
+class TableHolder
+{
+public:
+    TableHolder(const QString &home, const QString &dataDir, const QString &table)
+        : m_ready(home + "/holder-ready")
+        , m_stop(home + "/holder-stop")
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VENDRA_HOLDER_DATA", dataDir);
+        env.insert("VENDRA_HOLDER_TABLE", table);
+        env.insert("VENDRA_HOLDER_READY", m_ready);
+        env.insert("VENDRA_HOLDER_STOP", m_stop);
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process.start(QCoreApplication::applicationFilePath(),
+            {"--gtest_filter=TableHolderWorker.DISABLED_Hold", "--gtest_also_run_disabled_tests"});
+        for (int i = 0; i < 1200 && !QFile::exists(m_ready); ++i)
+            QThread::msleep(50);
+        EXPECT_TRUE(QFile::exists(m_ready)) << "the holding program did not start";
+    }
+    ~TableHolder()
+    {
+        QFile stop(m_stop);
+        if (stop.open(QIODevice::WriteOnly))
+            stop.close();
+        m_process.waitForFinished(60000);
+    }
+
+private:
+    QString m_ready, m_stop;
+    QProcess m_process;
+};
+
+} // namespace test

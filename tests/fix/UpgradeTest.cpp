@@ -1,0 +1,40 @@
+#include "FixFixture.h"
+
+#include "fix/EdUtilities.h"
+#include "fix/Upgrade.h"
+
+#include <QLineEdit>
+
+namespace {
+
+using UpgradeTest = test::FixFixture;
+
+TEST_F(UpgradeTest, OnlyTheAccessCodeOpensTheMaintenanceWindowAndAWrongOneSaysNothing)
+{
+    fix::TfmReindex reindex;
+    fix::fmReindex = &reindex;
+    fix::TfmUpgrade gate;
+    struct Case
+    {
+        const char *typed;
+        bool opens;
+    };
+    const Case cases[] = {{"QUILLOPEN", true}, {"quillopen", true}, {"QUILLOPE", false},
+        {"", false}, {"QUILLOPEN ", false}};
+    for (const Case &c : cases) {
+        dialogs->clear();
+        if (c.opens)
+            dialogs->answerModal(ui::mrCancel);
+        gate.FormActivate();
+        gate.txtPassword->insert(QString::fromLatin1(c.typed)); // as typed: upper-cased
+        gate.bbOkayClick();
+        EXPECT_EQ(dialogs->shown().size(), c.opens ? 1u : 0u) << c.typed;
+        if (c.opens) {
+            EXPECT_EQ(dialogs->shown()[0].caption, "Reindex DataFiles");
+        }
+        EXPECT_TRUE(gate.txtPassword->text().isEmpty()) << c.typed;
+    }
+    fix::fmReindex = nullptr;
+}
+
+} // namespace
