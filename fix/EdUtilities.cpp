@@ -216,6 +216,13 @@ void TfmReindex::upgradeFrom(const QString &caption, bool emptyEnds)
 
     QStringList notInOld;
     startProgress();
+    // Append shows each copied line's number on the "&Reindex" button; it gets its caption
+    // back however the command ends.
+    struct CaptionBack
+    {
+        QPushButton *button;
+        ~CaptionBack() { button->setText(QStringLiteral("&Reindex")); }
+    } captionBack {bbReindex};
     AdsConnection.atomically([&] {
         for (int i = 0; i < int(AdsConnection.tables().size()); ++i) {
             const TableEntry &e = AdsConnection.tables()[size_t(i)];
@@ -240,7 +247,6 @@ void TfmReindex::upgradeFrom(const QString &caption, bool emptyEnds)
             advanceProgress();
         }
     });
-    bbReindex->setText(QStringLiteral("&Reindex"));
     QString done = QStringLiteral("Upgrade completed Successfully !!!!.");
     if (!notInOld.isEmpty())
         done += QStringLiteral("\rNot in the old Database Location, left empty : ")

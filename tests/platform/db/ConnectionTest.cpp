@@ -64,6 +64,17 @@ TEST_F(ConnectionTest, ClientConfigurationMustExistAndBePrivate)
     }
 }
 
+TEST_F(ConnectionTest, AHashWithCommasReadsBackWholeQuotedOrNot)
+{
+    const QString hash = "$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA";
+    QFile f(db::ClientConfig::filePath());
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(QStringLiteral("Plain=%1\nQuoted=\"%1\"\n").arg(hash).toUtf8());
+    f.close();
+    EXPECT_EQ(db::ClientConfig::value("Security", "Plain"), hash);
+    EXPECT_EQ(db::ClientConfig::value("Security", "Quoted"), hash);
+}
+
 TEST_F(ConnectionTest, ConnectionsToOneDirectoryShareTheTransaction)
 {
     db::Connection second;
