@@ -86,11 +86,11 @@ TfmReindex::TfmReindex(QWidget *parent)
         b->setEnabled(false);
 
     auto *buttons = new QGridLayout;
-    const QPushButton *rows[2][4]
+    QPushButton *const rows[2][4]
         = {{BitBtn1, bbReindex, BitBtn6, BitBtn3}, {bbClose, BitBtn7, BitBtn5, bbZap}};
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 4; ++c)
-            buttons->addWidget(const_cast<QPushButton *>(rows[r][c]), r, c);
+            buttons->addWidget(rows[r][c], r, c);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(FileList, 1);
     layout->addWidget(ProgressBar1);
