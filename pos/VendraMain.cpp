@@ -29,7 +29,7 @@
 #include "platform/ui/DbFormat.h"
 #include "platform/ui/DbGrid.h"
 #include "pos/TillServices.h"
-#include "pos/UpperCaseValidator.h"
+#include "platform/ui/UpperCaseValidator.h"
 
 #include <QCloseEvent>
 #include <QEvent>

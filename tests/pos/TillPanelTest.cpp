@@ -160,7 +160,7 @@ TEST_F(TillPanelTest, ReprintAndVoidAreGated)
 TEST_F(TillPanelTest, EveryGateOpensOnlyForItsPasswordAndTellsARefusal)
 {
     dmRivex->taSystemId.edit();
-    dmRivex->taSystemId.fieldByName(u"SPASSWORD")->setValue(data::hashPassword("SUPER"));
+    dmRivex->taSystemId.fieldByName(u"SPASSWORD")->setValue(db::hashPassword("SUPER"));
     dmRivex->taSystemId.post();
     set(dmRivex->taUsers,
         {{"USER", "CLERK"}, {"MENU1", true}, {"MENU5", true}, {"MENU10", true}, {"MENU34", true}});
