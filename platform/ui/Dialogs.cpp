@@ -23,6 +23,13 @@ bool QtDialogs::confirm(const QString &text, const QString &caption)
     return box.exec() == QMessageBox::Yes;
 }
 
+bool QtDialogs::askOkCancel(const QString &text)
+{
+    QMessageBox box(QMessageBox::Information, Application::title(), text,
+        QMessageBox::Ok | QMessageBox::Cancel, QApplication::activeWindow());
+    return box.exec() == QMessageBox::Ok;
+}
+
 std::optional<QString> QtDialogs::inputBox(
     const QString &caption, const QString &prompt, const QString &value)
 {

@@ -30,6 +30,8 @@ public:
     virtual void showMessage(const QString &text) = 0;
     // A Yes/No question; true for Yes.
     virtual bool confirm(const QString &text, const QString &caption = {}) = 0;
+    // An information message with OK and Cancel; true for OK. Scripted as a question.
+    virtual bool askOkCancel(const QString &text) { return confirm(text); }
     // A one-line input box; nullopt when cancelled.
     virtual std::optional<QString> inputBox(
         const QString &caption, const QString &prompt, const QString &value = {})
@@ -44,6 +46,7 @@ class QtDialogs : public Dialogs
 public:
     void showMessage(const QString &text) override;
     bool confirm(const QString &text, const QString &caption) override;
+    bool askOkCancel(const QString &text) override;
     std::optional<QString> inputBox(
         const QString &caption, const QString &prompt, const QString &value) override;
     int showModal(QDialog &window) override;

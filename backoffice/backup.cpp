@@ -1,0 +1,901 @@
+// The backup archive. Layout, all integers int32 little-endian, a string an int32 byte count and
+// its bytes: header (title, total size, file count); per file its name, its DOS date-time and
+// data segments ("EC2\0", blocks of int32 n and |n| bytes: n > 0 a zlib stream expanding to at
+// most 16384 bytes, n < 0 stored bytes, n = 0 the segment's end); a segment cut by the volume
+// size is followed by the record "NEXT:DISKnnn" and goes on in the next volume; int32 0 ends
+// the archive.
+//
+// Invariants: an operation that failed or was stopped never reports success; the reader
+// checks every length before it allocates or seeks, and writes only below its target folder.
+#include "backoffice/backup.h"
+
+#include "platform/ui/Application.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QtEndian>
+#include <limits>
+#include <zlib.h>
+
+namespace {
+
+const QByteArray SegmentTag("EC2\0", 4);
+const QByteArray NextDisk("NEXT:DISK");
+constexpr int VolumeReserve = 16484; // a block and its length always fit below MaxSize
+
+int zlibLevel(TCompressionLevel level)
+{
+    switch (level) {
+    case clFastest:
+        return 1;
+    case clNone:
+        return 0;
+    case clDefault:
+        return Z_DEFAULT_COMPRESSION;
+    case clMax:
+        return 9;
+    }
+    return 1;
+}
+
+// Masks match as they always did: without regard to case, and "*.*" takes every file.
+QRegularExpression maskPattern(QString mask)
+{
+    if (mask == QLatin1String("*.*"))
+        mask = QStringLiteral("*");
+    return QRegularExpression(QRegularExpression::wildcardToRegularExpression(mask),
+        QRegularExpression::CaseInsensitiveOption);
+}
+
+bool isControl(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7f;
+}
+
+} // namespace
+
+// ---- DOS date-times ------------------------------------------------------------------------
+
+qint32 DateTimeToFileDate(const QDateTime &local)
+{
+    QDateTime t = local.toLocalTime();
+    const QDate d = t.date();
+    if (d.year() < 1980)
+        return qint32((1u << 21) | (1u << 16)); // 01/01/1980 00:00
+    if (d.year() > 2107)
+        t = QDateTime(QDate(2107, 12, 31), QTime(23, 59, 58));
+    const QDate date = t.date();
+    const QTime time = t.time();
+    const quint32 v = (quint32(date.year() - 1980) << 25) | (quint32(date.month()) << 21)
+        | (quint32(date.day()) << 16) | (quint32(time.hour()) << 11)
+        | (quint32(time.minute()) << 5) | quint32(time.second() / 2);
+    return qint32(v);
+}
+
+QDateTime FileDateToDateTime(qint32 fileDate)
+{
+    const quint32 v = quint32(fileDate);
+    const QDate date(int(1980 + (v >> 25)), int((v >> 21) & 15), int((v >> 16) & 31));
+    const QTime time(int((v >> 11) & 31), int((v >> 5) & 63), int(v & 31) * 2);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
+qint32 FileDateOf(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? DateTimeToFileDate(info.lastModified()) : 0;
+}
+
+// ---- the codec: one zlib stream per block, state kept for the whole operation --------------
+
+class TBackupFile::Codec
+{
+public:
+    ~Codec()
+    {
+        if (m_deflating)
+            deflateEnd(&m_deflate);
+        if (m_inflating)
+            inflateEnd(&m_inflate);
+    }
+
+    enum class Result { Ok, Damaged, Failed };
+
+    // Compresses one piece in one call; false when zlib fails. stored is true when the stream
+    // did not fit the output area, and the piece is to be stored as it is.
+    bool compress(int level, const char *in, int n, QByteArray &out, bool &stored)
+    {
+        if (!m_deflating || m_level != level) {
+            if (m_deflating)
+                deflateEnd(&m_deflate);
+            m_deflate = {};
+            m_deflating
+                = deflateInit2(&m_deflate, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+            m_level = level;
+            if (!m_deflating)
+                return false;
+        } else if (deflateReset(&m_deflate) != Z_OK) {
+            return false;
+        }
+        out.resize(BlockSize);
+        m_deflate.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in));
+        m_deflate.avail_in = uInt(n);
+        m_deflate.next_out = reinterpret_cast<Bytef *>(out.data());
+        m_deflate.avail_out = BlockSize;
+        const int rc = deflate(&m_deflate, Z_FINISH);
+        if (rc == Z_STREAM_END) {
+            out.resize(int(m_deflate.total_out));
+            stored = false;
+            return true;
+        }
+        if (rc == Z_OK || rc == Z_BUF_ERROR) { // the stream does not fit
+            stored = true;
+            return true;
+        }
+        return false;
+    }
+
+    // Expands one block in one call into at most 16384 bytes. Damaged: the stream does not end
+    // inside the area or leaves bytes over; Failed: zlib refuses the data.
+    Result expand(const QByteArray &in, QByteArray &out)
+    {
+        if (!m_inflating) {
+            m_inflate = {};
+            m_inflating = inflateInit2(&m_inflate, 15) == Z_OK;
+            if (!m_inflating)
+                return Result::Failed;
+        } else if (inflateReset(&m_inflate) != Z_OK) {
+            return Result::Failed;
+        }
+        out.resize(BlockSize);
+        m_inflate.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
+        m_inflate.avail_in = uInt(in.size());
+        m_inflate.next_out = reinterpret_cast<Bytef *>(out.data());
+        m_inflate.avail_out = BlockSize;
+        const int rc = inflate(&m_inflate, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END) {
+            out.resize(int(m_inflate.total_out));
+            return m_inflate.avail_in == 0 ? Result::Ok : Result::Damaged;
+        }
+        if (rc == Z_OK || rc == Z_BUF_ERROR)
+            return Result::Damaged;
+        return Result::Failed;
+    }
+
+private:
+    z_stream m_deflate {};
+    z_stream m_inflate {};
+    bool m_deflating = false;
+    bool m_inflating = false;
+    int m_level = 0;
+};
+
+// ---- one volume of the archive -------------------------------------------------------------
+
+struct TBackupFile::Volume
+{
+    QFile file;
+    QString name;
+
+    bool writeInt(qint32 v)
+    {
+        const qint32 le = qToLittleEndian(v);
+        return file.write(reinterpret_cast<const char *>(&le), 4) == 4;
+    }
+    bool writeBytes(const QByteArray &b) { return file.write(b) == b.size(); }
+    bool writeString(const QByteArray &b) { return writeInt(qint32(b.size())) && writeBytes(b); }
+
+    bool readInt(qint32 &v)
+    {
+        char b[4];
+        if (file.read(b, 4) != 4)
+            return false;
+        v = qFromLittleEndian<qint32>(b);
+        return true;
+    }
+    // n bytes, only when the volume holds them: a damaged length never allocates more.
+    bool readBytes(qint64 n, QByteArray &out)
+    {
+        if (n < 0 || n > file.size() - file.pos())
+            return false;
+        out = file.read(n);
+        return out.size() == n;
+    }
+    bool skip(qint64 n)
+    {
+        if (n < 0 || n > file.size() - file.pos())
+            return false;
+        return file.seek(file.pos() + n);
+    }
+    bool readString(QByteArray &out)
+    {
+        qint32 n = 0;
+        return readInt(n) && n >= 0 && n <= MaxNameLength && readBytes(n, out);
+    }
+};
+
+// A listed file: the name it is stored under, the file its bytes come from (a snapshot of a
+// database, the file itself or the temporary file of the file-ID list), its date-time.
+struct TBackupFile::Item
+{
+    QString name;
+    QString source;
+    qint32 fileDate = 0;
+};
+
+// ---- common --------------------------------------------------------------------------------
+
+TBackupFile::TBackupFile() = default;
+TBackupFile::~TBackupFile() = default;
+
+void TBackupFile::setBackupMode(TBackupMode mode)
+{
+    if (mode == bmIncremental && m_backupMode != bmIncremental)
+        SetArchiveFlag = true;
+    m_backupMode = mode;
+}
+
+QString TBackupFile::ErrorMessage(int code)
+{
+    switch (code) {
+    case 1:
+        return QStringLiteral("Cannot read file");
+    case 2:
+        return QStringLiteral("Overwriting file failed");
+    case 3:
+        return QStringLiteral("Cannot read archive");
+    case 4:
+        return QStringLiteral("Cannot write to archive");
+    case 5:
+        return QStringLiteral("Invalid archive type");
+    case 6:
+        return QStringLiteral("Compression error");
+    case 7:
+        return QStringLiteral("Cannot create temporary file to save the file IDs");
+    }
+    return {};
+}
+
+// The first error of an operation is the one reported; every error stops the operation.
+void TBackupFile::fail(int code, const QString &detail)
+{
+    if (m_error == 0) {
+        m_error = code;
+        m_errorDetail = detail;
+    }
+    m_continue = false;
+}
+
+void TBackupFile::ReportError(int code)
+{
+    QString message = ErrorMessage(code);
+    if (code == m_error && !m_errorDetail.isEmpty())
+        message += '\r' + m_errorDetail;
+    if (OnError)
+        OnError(*this, code, message);
+    else
+        ui::dialogs().showMessage(message);
+}
+
+int TBackupFile::CompressionRate() const
+{
+    if (m_totalSize <= 0)
+        return 0;
+    return int(100 - m_bytesWritten * 100 / m_totalSize);
+}
+
+void TBackupFile::letMessagesRun()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+void TBackupFile::progress(const QString &fileName, qint64 done)
+{
+    if (!OnProgress)
+        return;
+    qint64 percent = m_totalSize > 0 ? done * 100 / m_totalSize : 0;
+    percent = std::clamp<qint64>(percent, 0, 100);
+    bool go = m_continue;
+    OnProgress(*this, fileName, TPercentage(percent), go);
+    if (!go)
+        m_continue = false;
+}
+
+bool TBackupFile::askDisk(int volume)
+{
+    bool go = true;
+    if (OnNeedDisk)
+        OnNeedDisk(*this, quint16(volume), go);
+    else
+        go = ui::dialogs().askOkCancel(
+            QStringLiteral("Please insert disk %1 and click OK to continue.").arg(volume));
+    if (!go)
+        m_continue = false;
+    return m_continue;
+}
+
+QString TBackupFile::VolumeName(const QString &archiveName, int volume)
+{
+    const QFileInfo info(archiveName);
+    QString base = info.fileName();
+    const int dot = base.lastIndexOf('.');
+    if (dot > 0)
+        base.truncate(dot);
+    const QString digits = QStringLiteral("%1").arg(volume % 1000, 3, 10, QLatin1Char('0'));
+    const QString dir = info.path();
+    return (dir == QLatin1String(".") && !archiveName.startsWith(QLatin1String("./")) ? QString()
+                                                                                      : dir + '/')
+        + base + '.' + digits;
+}
+
+// ---- backup --------------------------------------------------------------------------------
+
+// One entry of the list: a mask, optionally followed by the switch " /s" for its sub-folders,
+// whose files are taken depth first. Names keep their case; a name already listed (compared
+// without regard to case) and the archive itself are left out.
+void TBackupFile::ExpandFileMask(const QString &entry, QStringList &list, const QString &archive)
+{
+    QString mask = entry.trimmed();
+    const bool subFolders = mask.endsWith(QLatin1String(" /s"), Qt::CaseInsensitive);
+    if (subFolders)
+        mask = mask.chopped(3).trimmed();
+    const QFileInfo maskInfo(mask);
+    const QDir dir = maskInfo.absoluteDir();
+    if (subFolders) {
+        const QStringList folders = dir.entryList(
+            QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QString &folder : folders)
+            ExpandFileMask(
+                dir.filePath(folder) + '/' + maskInfo.fileName() + QStringLiteral(" /s"), list,
+                archive);
+    }
+    const QRegularExpression pattern = maskPattern(maskInfo.fileName());
+    const QFileInfoList files
+        = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo &f : files) {
+        if (!pattern.match(f.fileName()).hasMatch())
+            continue;
+        const QString path = f.absoluteFilePath();
+        if (path == archive)
+            continue;
+        if (list.contains(path, Qt::CaseInsensitive))
+            continue;
+        // No archive attribute on this system: an incremental backup takes every file.
+        list << path;
+    }
+}
+
+// The total size, the snapshots of databases and the file-ID lines, before anything is
+// written: a total the header cannot hold refuses the backup.
+bool TBackupFile::collect(const QStringList &files, std::vector<Item> &items, QByteArray &idText)
+{
+    std::unique_ptr<QTemporaryDir> snapshots;
+    qint64 total = 0;
+    for (const QString &path : files) {
+        const QFileInfo info(path);
+        if (!info.exists())
+            continue;
+        Item item {path, path, DateTimeToFileDate(info.lastModified())};
+        qint64 size = info.size();
+        if (OnSnapshot) {
+            if (!snapshots)
+                snapshots = std::make_unique<QTemporaryDir>();
+            const QString copy = snapshots->filePath(QString::number(items.size()));
+            try {
+                if (OnSnapshot(path, copy)) {
+                    item.source = copy;
+                    size = QFileInfo(copy).size();
+                }
+            } catch (const std::exception &e) {
+                fail(1, QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what())));
+                return false;
+            }
+        }
+        total += size;
+        if (SaveFileID)
+            idText
+                += QStringLiteral("%1\t%2=%3\r\n").arg(path).arg(item.fileDate).arg(size).toUtf8();
+        items.push_back(item);
+    }
+    m_snapshots = std::move(snapshots);
+    if (items.empty()) {
+        fail(1, QStringLiteral("No file matches the backup list."));
+        return false;
+    }
+    if (SaveFileID)
+        total += idText.size();
+    if (total > std::numeric_limits<qint32>::max()) {
+        fail(4,
+            QStringLiteral("The files come to %1 bytes; one archive holds at most %2 bytes.")
+                .arg(total)
+                .arg(std::numeric_limits<qint32>::max()));
+        return false;
+    }
+    m_totalSize = qint32(total);
+    return true;
+}
+
+bool TBackupFile::Backup(const QStringList &fileList, const QString &archiveName)
+{
+    m_error = 0;
+    m_errorDetail.clear();
+    m_busy = true;
+    m_fileCount = m_filesProcessed = 0;
+    m_totalSize = 0;
+    m_bytesProcessed = m_bytesWritten = 0;
+    m_archiveName = archiveName;
+    const QString archive = QFileInfo(archiveName).absoluteFilePath();
+    QStringList files;
+    for (const QString &entry : fileList)
+        ExpandFileMask(entry, files, archive);
+
+    m_continue = true;
+    progress({}, 0);
+    std::vector<Item> items;
+    QByteArray idText;
+    QTemporaryFile idFile(QDir::tempPath() + QStringLiteral("/FIDXXXXXX"));
+    bool ok = collect(files, items, idText);
+    if (ok && SaveFileID) {
+        if (!idFile.open() || idFile.write(idText) != idText.size() || !idFile.flush()) {
+            fail(7, idFile.errorString());
+            ok = false;
+        } else {
+            idFile.close();
+            items.insert(items.begin(),
+                Item {FileListName, idFile.fileName(), FileDateOf(idFile.fileName())});
+        }
+    }
+
+    bool result = false;
+    Volume out;
+    if (ok) {
+        m_fileCount = qint32(items.size()) - (SaveFileID ? 1 : 0);
+        m_volume = 1;
+        out.name = archiveName;
+        out.file.setFileName(archiveName);
+        if (!out.file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || !out.writeString(BackupTitle.toUtf8()) || !out.writeInt(m_totalSize)
+            || !out.writeInt(m_fileCount))
+            fail(4, out.file.errorString());
+        else if (writeEntries(items, out) && m_continue) {
+            if (out.writeInt(0) && out.file.flush())
+                result = m_error == 0;
+            else
+                fail(4, out.file.errorString());
+        }
+        out.file.close();
+    }
+    m_snapshots.reset();
+    m_currentFile.clear();
+    progress({}, m_totalSize);
+    m_busy = false;
+    if (m_error != 0)
+        ReportError(m_error);
+    return result && m_error == 0;
+}
+
+bool TBackupFile::writeEntries(const std::vector<Item> &items, Volume &out)
+{
+    for (const Item &item : items) {
+        if (!m_continue)
+            break;
+        m_currentFile = item.name;
+        QFile source(item.source);
+        if (!out.writeString(item.name.toUtf8())) {
+            fail(4, out.file.errorString());
+            return false;
+        }
+        if (!source.open(QIODevice::ReadOnly)) {
+            fail(1, QStringLiteral("%1: %2").arg(item.name, source.errorString()));
+            return false;
+        }
+        if (!out.writeInt(item.fileDate)) {
+            fail(4, out.file.errorString());
+            return false;
+        }
+        do {
+            if (!WriteFileBlocks(source, out))
+                return false;
+        } while (!source.atEnd() && m_continue);
+        if (m_continue && item.name != FileListName)
+            ++m_filesProcessed;
+    }
+    return true;
+}
+
+bool TBackupFile::WriteFileBlocks(QFile &source, Volume &out)
+{
+    if (!out.writeBytes(SegmentTag)) {
+        fail(4, out.file.errorString());
+        return false;
+    }
+    m_bytesWritten += 4;
+    QByteArray piece(BlockSize, Qt::Uninitialized);
+    QByteArray packed;
+    while (!source.atEnd() && m_continue) {
+        // A fresh volume always takes a block, so a small volume size still makes progress.
+        if (MaxSize != 0 && out.file.pos() > 0
+            && out.file.pos() >= qint64(MaxSize) - VolumeReserve)
+            break;
+        const qint64 n = source.read(piece.data(), BlockSize);
+        if (n <= 0) {
+            fail(1, QStringLiteral("%1: %2").arg(m_currentFile, source.errorString()));
+            return false;
+        }
+        m_bytesProcessed += n;
+        bool stored = false;
+        if (!m_codec)
+            m_codec = std::make_unique<Codec>();
+        if (!m_codec->compress(
+                zlibLevel(CompressionLevel), piece.constData(), int(n), packed, stored)) {
+            fail(6);
+            return false;
+        }
+        const bool written = stored
+            ? out.writeInt(-qint32(n)) && out.file.write(piece.constData(), n) == n
+            : out.writeInt(qint32(packed.size())) && out.writeBytes(packed);
+        if (!written) {
+            fail(4, out.file.errorString());
+            return false;
+        }
+        m_bytesWritten += (stored ? n : packed.size()) + 4;
+        letMessagesRun();
+        progress(m_currentFile, m_bytesProcessed);
+    }
+    if (!out.writeInt(0)) {
+        fail(4, out.file.errorString());
+        return false;
+    }
+    if (source.atEnd() || !m_continue)
+        return true;
+
+    // The volume is full: name the next one, close this one and ask for the next disk.
+    const int volume = ++m_volume;
+    const QString digits = QStringLiteral("%1").arg(volume % 1000, 3, 10, QLatin1Char('0'));
+    if (!out.writeString(NextDisk + digits.toLatin1()) || !out.file.flush()) {
+        fail(4, out.file.errorString());
+        return false;
+    }
+    out.file.close();
+    if (!askDisk(volume))
+        return true;
+    out.name = VolumeName(m_archiveName, volume);
+    out.file.setFileName(out.name);
+    if (!out.file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        fail(4, out.file.errorString());
+        return false;
+    }
+    return true;
+}
+
+// ---- restore -------------------------------------------------------------------------------
+
+QString TBackupFile::RestoreTarget(const QString &stored, const QString &target, bool fullPath)
+{
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:[\\\\/]"));
+    QString relative = stored;
+    if (drive.match(relative).hasMatch())
+        relative = relative.mid(3);
+    else if (relative.startsWith('/') || relative.startsWith('\\'))
+        relative = relative.mid(1);
+    relative.replace('\\', '/');
+    if (relative.isEmpty() || relative.startsWith('/') || relative.endsWith('/'))
+        return {};
+    if (std::any_of(relative.cbegin(), relative.cend(), isControl))
+        return {};
+    const QStringList parts = relative.split('/');
+    if (parts.contains(QStringLiteral("..")))
+        return {};
+    return target + (fullPath ? QDir::cleanPath(relative) : parts.last());
+}
+
+// A file being restored: written under a temporary name beside its target and put in place
+// once all its segments are read, so a failure leaves the old file as it was.
+struct PendingFile
+{
+    QSaveFile file;
+    QString name;
+    qint32 fileDate = 0;
+    explicit PendingFile(const QString &target)
+        : file(target)
+        , name(target)
+    { }
+};
+
+bool TBackupFile::Restore(const QString &archiveName, QString targetPath)
+{
+    if (!targetPath.isEmpty() && !targetPath.endsWith('/'))
+        targetPath += '/';
+    m_error = 0;
+    m_errorDetail.clear();
+    m_filesProcessed = 0;
+    m_continue = true;
+    if (!QFileInfo::exists(archiveName) || targetPath.isEmpty())
+        return false;
+    m_archiveName = archiveName;
+    m_bytesProcessed = 0;
+    m_busy = true;
+    Volume in;
+    in.name = archiveName;
+    in.file.setFileName(archiveName);
+    QByteArray title;
+    if (!in.file.open(QIODevice::ReadOnly) || !in.readString(title) || !in.readInt(m_totalSize)
+        || !in.readInt(m_fileCount))
+        fail(3);
+    else
+        restoreEntries(in, targetPath);
+    in.file.close();
+    m_currentFile.clear();
+    progress({}, m_totalSize);
+    m_busy = false;
+    if (m_error != 0)
+        ReportError(m_error);
+    return m_error == 0 && m_continue;
+}
+
+bool TBackupFile::restoreEntries(Volume &in, const QString &target)
+{
+    std::unique_ptr<PendingFile> pending;
+    // The file whose segments are all read is put in place, its date-time set and counted.
+    auto finish = [&] {
+        if (!pending)
+            return;
+        if (OnFileRestored)
+            OnFileRestored(*this, pending->name, pending->file);
+        if (!pending->file.commit()) {
+            fail(1, QStringLiteral("%1: %2").arg(pending->name, pending->file.errorString()));
+        } else {
+            QFile done(pending->file.fileName());
+            if (done.open(QIODevice::ReadWrite))
+                done.setFileTime(
+                    FileDateToDateTime(pending->fileDate), QFileDevice::FileModificationTime);
+            ++m_filesProcessed;
+        }
+        pending.reset();
+    };
+
+    while (m_continue) {
+        qint32 length = 0;
+        if (!in.readInt(length)) {
+            fail(5, QStringLiteral("The archive ends without its end marker."));
+            break;
+        }
+        if (length == 0) {
+            finish();
+            break;
+        }
+        if (length < 0)
+            continue;
+        QByteArray rawName;
+        if (length > MaxNameLength || !in.readBytes(length, rawName)) {
+            fail(5, QStringLiteral("A name in the archive is damaged."));
+            break;
+        }
+        if (rawName.startsWith(NextDisk)) {
+            const QByteArray digits = rawName.mid(NextDisk.size());
+            bool isNumber = false;
+            const int volume = digits.toInt(&isNumber);
+            if (digits.size() != 3 || !isNumber || volume < 2) {
+                fail(5, QStringLiteral("A volume record in the archive is damaged."));
+                break;
+            }
+            in.file.close();
+            QString next;
+            while (askDisk(volume)) {
+                next = VolumeName(in.name, volume);
+                if (QFileInfo::exists(next))
+                    break;
+            }
+            if (!m_continue)
+                break;
+            in.name = next;
+            in.file.setFileName(next);
+            if (!in.file.open(QIODevice::ReadOnly)) {
+                fail(3, in.file.errorString());
+                break;
+            }
+            ExtractFileData(in, pending ? &pending->file : nullptr);
+            continue;
+        }
+
+        finish();
+        if (!m_continue)
+            break;
+        const QString stored = QString::fromUtf8(rawName);
+        qint32 fileDate = 0;
+        if (!in.readInt(fileDate)) {
+            fail(5, QStringLiteral("The archive ends without its end marker."));
+            break;
+        }
+        m_currentFile = stored;
+        bool restore = false;
+        QString name;
+        if (stored != FileListName) {
+            name = RestoreTarget(stored, target, RestoreFullPath);
+            if (name.isEmpty()) {
+                fail(1, QStringLiteral("%1: not a name that can be restored.").arg(stored));
+                break;
+            }
+            const QFileInfo existing(name);
+            const bool exists = existing.exists();
+            const qint32 age = exists ? DateTimeToFileDate(existing.lastModified()) : 0;
+            switch (RestoreMode) {
+            case rmAll:
+                restore = true;
+                break;
+            case rmNoOverwrite:
+                restore = !exists;
+                break;
+            case rmNewer:
+                restore = !exists || age < fileDate;
+                break;
+            case rmExisting:
+                restore = exists;
+                break;
+            case rmExistingNewer:
+                restore = exists && age < fileDate;
+                break;
+            }
+            if (OnRestoreFile)
+                OnRestoreFile(*this, name, fileDate, restore);
+        }
+        if (restore) {
+            // Only below the target: no folder reached through a link, no link replaced.
+            const QFileInfo info(name);
+            QDir().mkpath(info.absolutePath());
+            const QString canonicalTarget = QFileInfo(target).canonicalFilePath();
+            const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+            if (canonicalTarget.isEmpty() || info.isSymLink()
+                || (folder != canonicalTarget && !folder.startsWith(canonicalTarget + '/'))) {
+                fail(1, QStringLiteral("%1: the folder lies outside the target.").arg(name));
+                break;
+            }
+            pending = std::make_unique<PendingFile>(name);
+            pending->fileDate = fileDate;
+            if (!pending->file.open(QIODevice::WriteOnly)) {
+                fail(1, QStringLiteral("%1: %2").arg(name, pending->file.errorString()));
+                break;
+            }
+        }
+        if (!ExtractFileData(in, restore ? &pending->file : nullptr))
+            break;
+    }
+    if (pending)
+        pending->file.cancelWriting(); // a file cut short by a failure or a stop
+    return m_error == 0;
+}
+
+bool TBackupFile::ExtractFileData(Volume &in, QIODevice *target, qint64 limit)
+{
+    // Damage inside a file being restored counts as a file that cannot be read; damage
+    // elsewhere means the archive is not one this program reads.
+    const int damaged = target ? 1 : 5;
+    QByteArray tag;
+    if (!in.readBytes(4, tag) || tag.left(tag.indexOf('\0')) != "EC2") {
+        fail(damaged, QStringLiteral("%1: the data segment is damaged.").arg(m_currentFile));
+        return false;
+    }
+    QByteArray block;
+    QByteArray expanded;
+    while (m_continue) {
+        qint32 n = 0;
+        if (!in.readInt(n)) {
+            fail(damaged, QStringLiteral("%1: the data segment is cut short.").arg(m_currentFile));
+            return false;
+        }
+        if (n == 0)
+            break;
+        const qint64 size = qAbs(qint64(n));
+        if (size > BlockSize) {
+            fail(damaged, QStringLiteral("%1: a block is too long.").arg(m_currentFile));
+            return false;
+        }
+        if (!target) {
+            if (!in.skip(size)) {
+                fail(damaged, QStringLiteral("%1: the data is cut short.").arg(m_currentFile));
+                return false;
+            }
+            letMessagesRun();
+            continue;
+        }
+        if (!in.readBytes(size, block)) {
+            fail(damaged, QStringLiteral("%1: the data is cut short.").arg(m_currentFile));
+            return false;
+        }
+        const QByteArray *data = &block;
+        if (n > 0) {
+            if (!m_codec)
+                m_codec = std::make_unique<Codec>();
+            switch (m_codec->expand(block, expanded)) {
+            case Codec::Result::Ok:
+                data = &expanded;
+                break;
+            case Codec::Result::Damaged:
+                fail(1, QStringLiteral("%1: a block is damaged.").arg(m_currentFile));
+                return false;
+            case Codec::Result::Failed:
+                fail(6);
+                return false;
+            }
+        }
+        if (limit >= 0 && target->size() + data->size() > limit) {
+            fail(1, QStringLiteral("%1: longer than the archive says.").arg(m_currentFile));
+            return false;
+        }
+        if (target->write(*data) != data->size()) {
+            fail(1, QStringLiteral("%1: %2").arg(m_currentFile, target->errorString()));
+            return false;
+        }
+        letMessagesRun();
+        if (limit < 0) {
+            m_bytesProcessed += data->size();
+            progress(m_currentFile, m_bytesProcessed);
+        }
+    }
+    return true;
+}
+
+// ---- archive information -------------------------------------------------------------------
+
+void TBackupFile::GetArchiveInfo(const QString &archiveName, QStringList *list, QString &title)
+{
+    m_totalSize = m_fileCount = m_filesProcessed = 0;
+    m_error = 0;
+    m_errorDetail.clear();
+    title.clear();
+    if (!QFileInfo::exists(archiveName))
+        return;
+    Volume in;
+    in.name = archiveName;
+    in.file.setFileName(archiveName);
+    if (!in.file.open(QIODevice::ReadOnly)) {
+        fail(3, in.file.errorString());
+        ReportError(3);
+        return;
+    }
+    const bool savedContinue = m_continue;
+    m_continue = true;
+    QByteArray rawTitle;
+    qint32 length = 0;
+    bool ok = in.readString(rawTitle) && in.readInt(m_totalSize) && in.readInt(m_fileCount)
+        && m_totalSize >= 0 && m_fileCount >= 0 && in.readInt(length);
+    if (ok)
+        title = QString::fromUtf8(rawTitle);
+    if (ok && length > 0 && list) {
+        QByteArray name;
+        ok = length <= MaxNameLength && in.readBytes(length, name);
+        qint32 fileDate = 0;
+        if (ok && name == FileListName.toLatin1()) {
+            QBuffer text;
+            text.open(QIODevice::WriteOnly);
+            m_currentFile = FileListName;
+            ok = in.readInt(fileDate) && ExtractFileData(in, &text, m_totalSize);
+            if (ok) {
+                const QString lines = QString::fromUtf8(text.data());
+                for (const QString &line : lines.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+                    list->append(line);
+            }
+            m_currentFile.clear();
+        }
+    }
+    in.file.close();
+    m_continue = savedContinue;
+    if (!ok || m_error != 0) {
+        const int code = m_error == 6 ? 6 : 5;
+        m_error = 0;
+        fail(code, m_errorDetail);
+        m_continue = savedContinue;
+        ReportError(code);
+    }
+}

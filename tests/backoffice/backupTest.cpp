@@ -1,0 +1,580 @@
+// The backup archive: its format block by block, volumes, the restore rules and what the
+// reader refuses.
+#include "backoffice/backup.h"
+
+#include "backoffice/BackupArchiveBuilder.h"
+#include "support/DialogsFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+namespace {
+
+using test::ArchiveBuilder;
+
+QByteArray randomBytes(qint64 n, quint32 seed = 7)
+{
+    QRandomGenerator gen(seed);
+    QByteArray b(n, Qt::Uninitialized);
+    for (qint64 i = 0; i < n; ++i)
+        b[i] = char(gen.generate() & 0xff);
+    return b;
+}
+
+void writeFile(const QString &path, const QByteArray &data, const QDateTime &when = {})
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+    f.flush(); // before the time is set, or the write would set it again
+    if (when.isValid())
+        f.setFileTime(when, QFileDevice::FileModificationTime);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Reads an archive volume back the way the format lays it out.
+struct Reader
+{
+    QByteArray bytes;
+    qint64 pos = 0;
+    explicit Reader(const QString &path)
+        : bytes(readAll(path))
+    { }
+    bool atEnd() const { return pos >= bytes.size(); }
+    qint32 int32()
+    {
+        EXPECT_LE(pos + 4, bytes.size());
+        const qint32 v = qFromLittleEndian<qint32>(bytes.constData() + pos);
+        pos += 4;
+        return v;
+    }
+    QByteArray take(qint64 n)
+    {
+        const QByteArray b = bytes.mid(pos, n);
+        pos += n;
+        return b;
+    }
+    QByteArray string() { return take(int32()); }
+    // One segment: the size each block expands to, negative for a stored block.
+    std::vector<int> segment(std::vector<qint64> *starts = nullptr)
+    {
+        EXPECT_EQ(take(4), QByteArray("EC2\0", 4));
+        std::vector<int> blocks;
+        for (;;) {
+            const qint64 start = pos;
+            const qint32 n = int32();
+            if (n == 0)
+                return blocks;
+            if (starts)
+                starts->push_back(start);
+            const QByteArray data = take(qAbs(n));
+            if (n < 0) {
+                blocks.push_back(n);
+                continue;
+            }
+            QByteArray out(TBackupFile::BlockSize, 0);
+            uLongf size = out.size();
+            EXPECT_EQ(uncompress(reinterpret_cast<Bytef *>(out.data()), &size,
+                          reinterpret_cast<const Bytef *>(data.constData()), data.size()),
+                Z_OK);
+            blocks.push_back(int(size));
+        }
+    }
+};
+
+class BackupFileTest : public test::DialogsFixture
+{
+protected:
+    void SetUp() override
+    {
+        DialogsFixture::SetUp();
+        src = tmp.path() + "/src";
+        dst = tmp.path() + "/dst";
+        archive = tmp.path() + "/backup.bck";
+        QDir().mkpath(src);
+        QDir().mkpath(dst);
+        bf.OnError = [this](TBackupFile &, int code, const QString &message) {
+            errors.push_back({code, message});
+        };
+    }
+
+    QTemporaryDir tmp;
+    QString src, dst, archive;
+    TBackupFile bf;
+    std::vector<std::pair<int, QString>> errors;
+};
+
+// ---- format --------------------------------------------------------------------------------
+
+TEST_F(BackupFileTest, AnEmptyFileIsItsNameDateTagAndEmptySegment)
+{
+    const QDateTime when(QDate(2024, 3, 14), QTime(10, 20, 31));
+    writeFile(src + "/Empty.txt", {}, when);
+    bf.BackupTitle = "Title";
+    ASSERT_TRUE(bf.Backup({src + "/*.*"}, archive));
+    Reader r(archive);
+    EXPECT_EQ(r.string(), "Title");
+    EXPECT_EQ(r.int32(), 0); // total size
+    EXPECT_EQ(r.int32(), 1); // files
+    EXPECT_EQ(r.string(), (src + "/Empty.txt").toUtf8()); // the name keeps its case
+    EXPECT_EQ(r.int32(), DateTimeToFileDate(when));
+    EXPECT_EQ(r.take(8), QByteArray("EC2\0\0\0\0\0", 8));
+    EXPECT_EQ(r.int32(), 0); // end of archive
+    EXPECT_TRUE(r.atEnd());
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(BackupFileTest, PiecesOf16384BytesAreCompressedOrStoredAsTheyFit)
+{
+    const QByteArray zeros(16384, 'a');
+    const QByteArray noise = randomBytes(16384 + 100);
+    struct Case
+    {
+        const char *what;
+        QByteArray data;
+        std::vector<int> blocks; // expanded sizes, negative for stored blocks
+    };
+    const std::vector<Case> cases = {
+        {"16384 bytes: one block", zeros, {16384}},
+        {"16385 bytes: two, the second of one byte", zeros + 'a', {16384, 1}},
+        {"16384 random bytes are stored", noise.left(16384), {-16384}},
+        {"a short random tail is a stream though longer", noise, {-16384, 100}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(src).removeRecursively();
+        writeFile(src + "/f.bin", c.data);
+        ASSERT_TRUE(bf.Backup({src + "/f.bin"}, archive));
+        Reader r(archive);
+        r.string();
+        EXPECT_EQ(r.int32(), c.data.size());
+        EXPECT_EQ(r.int32(), 1);
+        r.string();
+        r.int32();
+        const qint64 start = r.pos;
+        EXPECT_EQ(r.segment(), c.blocks);
+        if (c.blocks.back() == 100) { // stored as a stream longer than the piece
+            const qint64 tail = start + 4 + 4 + 16384;
+            EXPECT_GT(qFromLittleEndian<qint32>(r.bytes.constData() + tail), 100);
+        }
+        EXPECT_EQ(r.int32(), 0);
+        EXPECT_TRUE(r.atEnd());
+    }
+}
+
+TEST_F(BackupFileTest, CompressionLevelsAndRate)
+{
+    writeFile(src + "/text.txt", QByteArray(100000, 'x'));
+    for (TCompressionLevel level : {clFastest, clNone, clDefault, clMax}) {
+        bf.CompressionLevel = level;
+        ASSERT_TRUE(bf.Backup({src + "/*.*"}, archive));
+        if (level == clNone)
+            EXPECT_LE(bf.CompressionRate(), 0); // stored streams, a little longer
+        else
+            EXPECT_GT(bf.CompressionRate(), 90);
+        TBackupFile other;
+        other.OnError = bf.OnError;
+        ASSERT_TRUE(other.Restore(archive, dst));
+        EXPECT_EQ(readAll(dst + "/text.txt"), QByteArray(100000, 'x'));
+    }
+}
+
+// ---- volumes -------------------------------------------------------------------------------
+
+TEST_F(BackupFileTest, AVolumeSizeSplitsTheArchiveBelowItsLimit)
+{
+    const QByteArray data = randomBytes(3 * 1024 * 1024);
+    writeFile(src + "/big.bin", data);
+    std::vector<int> disks;
+    bf.MaxSize = TBackupFile::DiskSize;
+    bf.OnNeedDisk = [&](TBackupFile &, quint16 disk, bool &) { disks.push_back(disk); };
+    ASSERT_TRUE(bf.Backup({src + "/big.bin"}, archive));
+    EXPECT_EQ(disks, (std::vector<int> {2, 3}));
+    const QStringList volumes = {archive, tmp.path() + "/backup.002", tmp.path() + "/backup.003"};
+    EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/backup.004"));
+    qint64 restored = 0;
+    for (int v = 0; v < volumes.size(); ++v) {
+        SCOPED_TRACE(volumes[v].toStdString());
+        Reader r(volumes[v]);
+        if (v == 0) {
+            r.string();
+            r.int32();
+            r.int32();
+            EXPECT_EQ(r.string(), (src + "/big.bin").toUtf8());
+            r.int32();
+        }
+        std::vector<qint64> starts;
+        for (int n : r.segment(&starts))
+            restored += qAbs(n);
+        for (qint64 s : starts)
+            EXPECT_LT(s, 1400000 - 16484);
+        const QByteArray record = r.string();
+        if (v < 2)
+            EXPECT_EQ(
+                record, QStringLiteral("NEXT:DISK%1").arg(v + 2, 3, 10, QChar('0')).toLatin1());
+        else
+            EXPECT_TRUE(record.isEmpty() && r.atEnd()); // the end marker
+    }
+    EXPECT_EQ(restored, data.size());
+
+    std::vector<int> asked;
+    TBackupFile reader;
+    reader.OnNeedDisk = [&](TBackupFile &, quint16 disk, bool &) { asked.push_back(disk); };
+    ASSERT_TRUE(reader.Restore(archive, dst));
+    EXPECT_EQ(asked, (std::vector<int> {2, 3}));
+    EXPECT_EQ(readAll(dst + "/big.bin"), data);
+}
+
+TEST_F(BackupFileTest, CancelAtTheDiskPromptFailsWithoutEndMarker)
+{
+    writeFile(src + "/big.bin", randomBytes(2 * 1024 * 1024));
+    bf.MaxSize = TBackupFile::DiskSize;
+    bf.OnError = {};
+    dialogs->answerNo(); // the prompt of the component itself
+    EXPECT_FALSE(bf.Backup({src + "/big.bin"}, archive));
+    EXPECT_EQ(dialogs->shown().back().text, "Please insert disk 2 and click OK to continue.");
+    EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/backup.002"));
+    Reader r(archive);
+    r.string();
+    r.int32();
+    r.int32();
+    r.string();
+    r.int32();
+    r.segment();
+    EXPECT_EQ(r.string(), "NEXT:DISK002");
+    EXPECT_TRUE(r.atEnd()); // no end marker
+    EXPECT_EQ(bf.LastError(), 0);
+}
+
+// ---- what is backed up ----------------------------------------------------------------------
+
+TEST_F(BackupFileTest, TheArchiveInsideItsOwnMaskIsLeftOutAndSubFoldersFollowTheSwitch)
+{
+    writeFile(src + "/a.db", "a");
+    writeFile(src + "/B.DB", "b");
+    writeFile(src + "/sub/c.db", "c");
+    writeFile(src + "/other.txt", "o");
+    writeFile(src + "/self.bck", "old archive");
+    const QString inside = src + "/self.bck";
+    ASSERT_TRUE(bf.Backup({src + "/*.*", src + "/*.DB /s"}, inside));
+    EXPECT_EQ(bf.FileCount(), 4); // B, a, other, sub/c: itself left out, none twice
+    EXPECT_EQ(bf.FilesProcessed(), 4);
+    QStringList restored;
+    TBackupFile reader;
+    reader.RestoreFullPath = true;
+    reader.OnRestoreFile = [&](TBackupFile &, QString &name, qint32, bool &) { restored << name; };
+    ASSERT_TRUE(reader.Restore(inside, dst));
+    const QString base = dst + "/" + src.mid(1);
+    EXPECT_EQ(restored,
+        QStringList({base + "/B.DB", base + "/a.db", base + "/other.txt", base + "/sub/c.db"}));
+}
+
+TEST_F(BackupFileTest, FailuresReachOnErrorWithTheirCode)
+{
+    auto expectError = [&](int code, bool result) {
+        EXPECT_FALSE(result);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].first, code);
+        EXPECT_TRUE(errors[0].second.startsWith(TBackupFile::ErrorMessage(code)))
+            << errors[0].second.toStdString();
+        errors.clear();
+    };
+    {
+        SCOPED_TRACE("masks that match nothing write no archive");
+        expectError(1, bf.Backup({src + "/*.none"}, archive));
+        EXPECT_FALSE(QFileInfo::exists(archive));
+    }
+    writeFile(src + "/f.txt", "data");
+    {
+        SCOPED_TRACE("a file that cannot be read");
+        bf.OnSnapshot
+            = [](const QString &, const QString &) -> bool { throw std::runtime_error("locked"); };
+        expectError(1, bf.Backup({src + "/f.txt"}, archive));
+        bf.OnSnapshot = {};
+    }
+    {
+        SCOPED_TRACE("an archive that cannot be created");
+        expectError(4, bf.Backup({src + "/f.txt"}, tmp.path() + "/no/such/folder/x.bck"));
+    }
+    {
+        SCOPED_TRACE("a total beyond 32 bits refuses the backup and says why");
+        QFile big(src + "/sparse.bin");
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(qint64(3) << 30));
+        big.close();
+        expectError(4, bf.Backup({src + "/*.*"}, archive));
+        EXPECT_FALSE(QFileInfo::exists(archive));
+        QFile::remove(src + "/sparse.bin");
+    }
+    {
+        SCOPED_TRACE("no temporary file for the file IDs");
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", (src + "/f.txt").toUtf8()); // a file, no folder
+        bf.SaveFileID = true;
+        const bool ok = bf.Backup({src + "/f.txt"}, archive);
+        qputenv("TMPDIR", tmpdir);
+        if (tmpdir.isEmpty())
+            qunsetenv("TMPDIR");
+        bf.SaveFileID = false;
+        expectError(7, ok);
+    }
+    QString title;
+    {
+        SCOPED_TRACE("an archive that cannot be opened");
+        bf.GetArchiveInfo(src, nullptr, title); // a folder
+        expectError(3, false);
+    }
+    {
+        SCOPED_TRACE("a header that cannot be read");
+        writeFile(archive, QByteArray("\x05\0\0\0ab", 6));
+        bf.GetArchiveInfo(archive, nullptr, title);
+        expectError(5, false);
+        expectError(3, bf.Restore(archive, dst));
+    }
+    {
+        SCOPED_TRACE("a block zlib refuses");
+        ArchiveBuilder a;
+        a.header("t", 10, 1).entry("/x/f.txt").block(QByteArray(10, 'z')).endSegment().end();
+        a.save(archive);
+        expectError(6, bf.Restore(archive, dst));
+    }
+}
+
+// ---- restore -------------------------------------------------------------------------------
+
+TEST_F(BackupFileTest, RestoreModesDecideByExistenceAndAge)
+{
+    const QDateTime stored(QDate(2024, 5, 1), QTime(12, 0));
+    writeFile(src + "/f.txt", "archived", stored);
+    ASSERT_TRUE(bf.Backup({src + "/f.txt"}, archive));
+    enum Target { Absent, Older, Newer };
+    struct Case
+    {
+        TRestoreMode mode;
+        bool absent, older, newer; // restored when the target is so
+    };
+    const std::vector<Case> cases = {
+        {rmAll, true, true, true},
+        {rmNoOverwrite, true, false, false},
+        {rmNewer, true, true, false},
+        {rmExisting, false, true, true},
+        {rmExistingNewer, false, true, false},
+    };
+    for (const Case &c : cases) {
+        for (Target t : {Absent, Older, Newer}) {
+            SCOPED_TRACE(testing::Message() << "mode " << c.mode << " target " << t);
+            QFile::remove(dst + "/f.txt");
+            if (t != Absent)
+                writeFile(dst + "/f.txt", "present", stored.addSecs(t == Older ? -60 : 60));
+            bf.RestoreMode = c.mode;
+            ASSERT_TRUE(bf.Restore(archive, dst));
+            const bool expected = t == Absent ? c.absent : t == Older ? c.older : c.newer;
+            EXPECT_EQ(readAll(dst + "/f.txt"),
+                expected          ? QByteArray("archived")
+                    : t == Absent ? QByteArray()
+                                  : "present");
+            EXPECT_EQ(bf.FilesProcessed(), expected ? 1 : 0);
+        }
+    }
+}
+
+TEST_F(BackupFileTest, RestoreTargetStripsTheRootAndRefusesUnsafeNames)
+{
+    const QString t = "/target/";
+    struct Case
+    {
+        QString stored;
+        QString plain, full; // empty: refused
+    };
+    const std::vector<Case> cases = {
+        {R"(c:\data\rvsales.adt)", "/target/rvsales.adt", "/target/data/rvsales.adt"},
+        {R"(A:\RvSales.ADT)", "/target/RvSales.ADT", "/target/RvSales.ADT"},
+        {"/srv/shop/data/rivex.db", "/target/rivex.db", "/target/srv/shop/data/rivex.db"},
+        {"relative/f.db", "/target/f.db", "/target/relative/f.db"},
+        {"/a/./b.db", "/target/b.db", "/target/a/b.db"},
+        {"../evil", "", ""},
+        {"/data/../../etc/passwd", "", ""},
+        {R"(c:\..\x)", "", ""},
+        {"//etc/passwd", "", ""},
+        {R"(c:\\x)", "", ""},
+        {"/data/na\nme", "", ""},
+        {QString("/data/a") + QChar(0x7f), "", ""},
+        {"/data/", "", ""},
+        {"", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        EXPECT_EQ(TBackupFile::RestoreTarget(c.stored, t, false), c.plain);
+        EXPECT_EQ(TBackupFile::RestoreTarget(c.stored, t, true), c.full);
+    }
+}
+
+TEST_F(BackupFileTest, ARoundTripIsByteIdenticalWithItsTimesAndTheFileListStaysInTheArchive)
+{
+    const QDateTime when(QDate(2023, 11, 2), QTime(9, 41, 17));
+    const std::vector<std::pair<QString, QByteArray>> files = {
+        {"/rivex.db", randomBytes(70000, 1) + QByteArray(50000, 'x')},
+        {"/Tr_Sales.db", QByteArray()},
+        {"/sub/deeper/Notes.TXT", QByteArray(16384 * 3, 'n')},
+    };
+    for (int i = 0; i < int(files.size()); ++i)
+        writeFile(src + files[i].first, files[i].second, when.addSecs(i * 3600));
+    bf.SaveFileID = true;
+    bf.BackupTitle = "Round trip";
+    ASSERT_TRUE(bf.Backup({src + "/*.* /s"}, archive));
+    EXPECT_EQ(bf.FileCount(), 3);
+
+    QStringList lines;
+    QString title;
+    bf.GetArchiveInfo(archive, &lines, title);
+    EXPECT_EQ(title, "Round trip");
+    EXPECT_EQ(bf.FileCount(), 3);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[2],
+        QStringLiteral("%1\t%2=%3")
+            .arg(src + "/rivex.db")
+            .arg(DateTimeToFileDate(when))
+            .arg(files[0].second.size()));
+
+    for (bool fullPath : {false, true}) {
+        SCOPED_TRACE(fullPath ? "full path" : "file part");
+        QDir(dst).removeRecursively();
+        QDir().mkpath(dst);
+        bf.RestoreFullPath = fullPath;
+        ASSERT_TRUE(bf.Restore(archive, dst));
+        EXPECT_EQ(bf.FilesProcessed(), 3);
+        const QString base = fullPath ? dst + src : dst;
+        for (int i = 0; i < int(files.size()); ++i) {
+            const QString path
+                = base + (fullPath ? files[i].first : "/" + QFileInfo(files[i].first).fileName());
+            EXPECT_EQ(readAll(path), files[i].second) << path.toStdString();
+            EXPECT_LE(qAbs(QFileInfo(path).lastModified().secsTo(when.addSecs(i * 3600))), 2);
+        }
+        const QStringList all = QDir(dst).entryList(QDir::Files);
+        EXPECT_FALSE(all.contains("FILE:LIST"));
+        EXPECT_EQ(all.filter("FID").size(), 0);
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(BackupFileTest, AbortStopsAfterTheCurrentBlockAndIsNoSuccess)
+{
+    writeFile(src + "/f.bin", QByteArray(16384 * 5, 'q'));
+    int blocks = 0;
+    bf.OnProgress = [&](TBackupFile &self, const QString &file, int, bool &) {
+        if (!file.isEmpty() && ++blocks == 2)
+            self.Abort();
+    };
+    EXPECT_FALSE(bf.Backup({src + "/f.bin"}, archive));
+    EXPECT_EQ(blocks, 2);
+    EXPECT_FALSE(bf.IsBusy());
+    EXPECT_TRUE(errors.empty());
+    // The stopped archive has no end marker: restoring it is no success either.
+    EXPECT_FALSE(bf.Restore(archive, dst));
+    EXPECT_FALSE(QFileInfo::exists(dst + "/f.bin"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].first, 5);
+}
+
+// ---- crafted archives ---------------------------------------------------------------------
+
+TEST_F(BackupFileTest, CraftedArchivesAreRefusedAndWriteNothingOutsideTheTarget)
+{
+    const QByteArray one = ArchiveBuilder::deflate("x");
+    struct Case
+    {
+        const char *what;
+        std::function<void(ArchiveBuilder &)> body;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"a name with ..",
+            [&](ArchiveBuilder &a) { a.entry("/data/../../escape.txt").block(one).endSegment(); },
+            1},
+        {"an absolute name",
+            [&](ArchiveBuilder &a) { a.entry("//tmp/escape.txt").block(one).endSegment(); }, 1},
+        {"a control character",
+            [&](ArchiveBuilder &a) { a.entry("/data/esc\x01.txt").block(one).endSegment(); }, 1},
+        {"a name longer than 4 KiB",
+            [&](ArchiveBuilder &a) { a.entry(QByteArray(5000, 'n')).block(one).endSegment(); }, 5},
+        {"a stored block longer than 16384",
+            [&](ArchiveBuilder &a) { a.entry("/d/f").rawInt(-20000).raw(QByteArray(20000, 0)); },
+            1},
+        {"a compressed block longer than 16384",
+            [&](ArchiveBuilder &a) { a.entry("/d/f").rawInt(20000).raw(QByteArray(20000, 0)); },
+            1},
+        {"the smallest int as a length",
+            [&](ArchiveBuilder &a) { a.entry("/d/f").rawInt(std::numeric_limits<qint32>::min()); },
+            1},
+        {"a block expanding beyond 16384",
+            [&](ArchiveBuilder &a) {
+                a.entry("/d/f").block(ArchiveBuilder::deflate(QByteArray(20000, 0))).endSegment();
+            },
+            1},
+        {"a length beyond the file",
+            [&](ArchiveBuilder &a) { a.entry("/d/f").rawInt(-100).raw("short"); }, 1},
+        {"a wrong segment tag",
+            [&](ArchiveBuilder &a) { a.rawString("/d/f").rawInt(0).raw("ZIP\0").rawInt(0); }, 1},
+        {"no end marker", [&](ArchiveBuilder &a) { a.entry("/d/f").block(one).endSegment(); }, 5},
+        {"a damaged volume record", [&](ArchiveBuilder &a) { a.rawString("NEXT:DISKabc"); }, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ArchiveBuilder a;
+        a.header("t", 1, 1);
+        c.body(a);
+        if (std::string(c.what) != "no end marker")
+            a.end();
+        a.save(archive);
+        errors.clear();
+        EXPECT_FALSE(bf.Restore(archive, dst + "/in"));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].first, c.code) << errors[0].second.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dst + "/escape.txt"));
+        EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/escape.txt"));
+        EXPECT_FALSE(QFileInfo::exists("/tmp/escape.txt"));
+        EXPECT_FALSE(QFileInfo::exists(dst + "/in/f"));
+    }
+}
+
+TEST_F(BackupFileTest, AFileListLongerThanTheTotalIsRefused)
+{
+    ArchiveBuilder a;
+    a.header("t", 10, 0).entry("FILE:LIST").block(ArchiveBuilder::deflate(QByteArray(100, 'l')));
+    a.endSegment().end();
+    a.save(archive);
+    QStringList lines;
+    QString title;
+    bf.GetArchiveInfo(archive, &lines, title);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].first, 5);
+    EXPECT_TRUE(lines.isEmpty());
+}
+
+TEST_F(BackupFileTest, ALinkInsideTheTargetLeadsNowhereOutside)
+{
+    QDir().mkpath(tmp.path() + "/outside");
+    ASSERT_TRUE(QFile::link(tmp.path() + "/outside", dst + "/data"));
+    ArchiveBuilder a;
+    a.header("t", 1, 1).entry("/data/f.txt").block(ArchiveBuilder::deflate("x")).endSegment();
+    a.end().save(archive);
+    bf.RestoreFullPath = true;
+    EXPECT_FALSE(bf.Restore(archive, dst));
+    EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/outside/f.txt"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].first, 1);
+}
+
+} // namespace
