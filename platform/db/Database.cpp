@@ -6,6 +6,7 @@
 // open per file; the table password never leaves this file's open routine.
 #include "platform/db/Database.h"
 
+#include "platform/db/ClientConfig.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Error.h"
 
@@ -263,6 +264,71 @@ std::shared_ptr<Database> Database::open(const QString &filePath, const QString 
     std::shared_ptr<Database> db(new Database(path, handle, digest));
     openDatabases().insert(path, db);
     return db;
+}
+
+bool Database::isOpen(const QString &filePath)
+{
+    return !openDatabases().value(QFileInfo(filePath).absoluteFilePath()).expired();
+}
+
+void Database::snapshot(const QString &filePath, const QString &copyPath)
+{
+    const QString path = QFileInfo(filePath).absoluteFilePath();
+    const QString tableKey
+        = ClientConfig::value(QStringLiteral("Security"), QStringLiteral("TablePassword"));
+    auto digestOf = [](const QString &key) {
+        return QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256);
+    };
+    std::shared_ptr<Database> source = openDatabases().value(path).lock();
+    if (!source) {
+        if (!QFileInfo(path).isFile())
+            throw Error(QStringLiteral("Cannot open %1: no such file.").arg(path));
+        try {
+            source = open(path, tableKey);
+        } catch (const Error &) {
+            source = open(path, QString());
+        }
+    }
+    const QString key = source->m_keyDigest == digestOf(tableKey) ? tableKey : QString();
+    if (source->m_keyDigest != digestOf(key))
+        throw Error(QStringLiteral("Cannot copy %1: it was opened with another key.").arg(path));
+
+    QFile::remove(copyPath);
+    sqlite3 *copy = nullptr;
+    int rc = sqlite3_open_v2(
+        copyPath.toUtf8().constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK && !key.isEmpty()) {
+        const QByteArray k = key.toUtf8();
+        rc = sqlite3_key(copy, k.constData(), int(k.size()));
+    }
+    QString message;
+    if (rc == SQLITE_OK) {
+        if (sqlite3_backup *backup = sqlite3_backup_init(copy, "main", source->m_db, "main")) {
+            // One step copies every page under one read lock: the copy is one moment's data.
+            // A writer holding the lock only delays it.
+            for (int tries = 0; tries < 200; ++tries) {
+                rc = sqlite3_backup_step(backup, -1);
+                if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+                    break;
+                sqlite3_sleep(50);
+            }
+            sqlite3_backup_finish(backup);
+            if (rc == SQLITE_DONE)
+                rc = SQLITE_OK;
+            else
+                message = QString::fromUtf8(sqlite3_errstr(rc));
+        } else {
+            rc = SQLITE_ERROR;
+            message = QString::fromUtf8(sqlite3_errmsg(copy));
+        }
+    } else {
+        message = copy ? QString::fromUtf8(sqlite3_errmsg(copy)) : QStringLiteral("out of memory");
+    }
+    sqlite3_close(copy);
+    if (rc != SQLITE_OK) {
+        QFile::remove(copyPath);
+        throw Error(QStringLiteral("Cannot copy %1: %2").arg(path, message));
+    }
 }
 
 Database::Database(const QString &path, sqlite3 *db, QByteArray keyDigest)

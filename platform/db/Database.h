@@ -41,6 +41,12 @@ public:
     Database &operator=(const Database &) = delete;
 
     QString filePath() const { return m_path; }
+    // True while this process holds the file open.
+    static bool isOpen(const QString &filePath);
+    // Writes a consistent copy of a database file (the engine's online backup, taken while
+    // other workstations may write), encrypted as the file is. Uses the handle this process
+    // has open, else opens the file with the table password or, failing that, without one.
+    static void snapshot(const QString &filePath, const QString &copyPath);
     sqlite3 *handle() const { return m_db; }
 
     // A prepared statement, cached by its text; reset and unbound when the object goes.

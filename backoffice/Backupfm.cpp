@@ -1,0 +1,551 @@
+#include "backoffice/Backupfm.h"
+
+#include "data/Data.h"
+#include "data/Querys.h"
+#include "platform/db/ClientConfig.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Application.h"
+#include "pos/EdPassWord.h"
+#include "pos/PasswordGate.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TfmBackup *fmBackup = nullptr;
+
+namespace {
+
+TfmBackup::RadioGroup radioGroup(QWidget *parent, const char *name, const QString &caption,
+    const QStringList &items, int columns)
+{
+    TfmBackup::RadioGroup rg;
+    rg.box = new QGroupBox(caption, parent);
+    rg.box->setObjectName(QLatin1String(name));
+    rg.group = new QButtonGroup(rg.box);
+    auto *grid = new QGridLayout(rg.box);
+    const int rows = (int(items.size()) + columns - 1) / columns;
+    for (int i = 0; i < items.size(); ++i) {
+        auto *b = new QRadioButton(items[i], rg.box);
+        rg.group->addButton(b, i);
+        grid->addWidget(b, i % rows, i / rows);
+    }
+    rg.setItemIndex(0);
+    return rg;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+QString dataDirectory()
+{
+    return dmRivex->dbRivex.directory();
+}
+
+// A database file of the data directory (every one of ours ends in ".db") is read from a
+// copy the engine takes while other workstations may go on writing.
+bool snapshotDatabase(const QString &file, const QString &copy)
+{
+    if (!file.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+        return false;
+    db::Database::snapshot(file, copy);
+    return true;
+}
+
+// Every table and query of the data modules on the data directory closed, and their
+// connections with them, so that the files can be replaced. Gives the queries that were open,
+// to open again; released is true when nothing of this program holds the database any more.
+std::vector<db::DataSet *> closeDataDirectory(bool &released)
+{
+    std::vector<db::DataSet *> reopen;
+    if (dmQuery) {
+        for (db::DataSet *q :
+            {&dmQuery->QProducts, &dmQuery->QSales, &dmQuery->QShiftSales, &dmQuery->QPay}) {
+            if (q->active())
+                reopen.push_back(q);
+            q->close();
+        }
+        dmQuery->dbQuery.close();
+    }
+    dmRivex->CloseFiles();
+    const QString file = dmRivex->dbRivex.databaseFile();
+    dmRivex->dbRivex.close();
+    released = file.isEmpty() || !db::Database::isOpen(file);
+    return reopen;
+}
+
+} // namespace
+
+int TfmBackup::RadioGroup::itemIndex() const
+{
+    return group->checkedId();
+}
+
+void TfmBackup::RadioGroup::setItemIndex(int index)
+{
+    if (QAbstractButton *b = group->button(index))
+        b->setChecked(true);
+}
+
+TfmBackup::TfmBackup(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmBackup"));
+    setWindowTitle(QStringLiteral("Backup/Restore"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    resize(533, 418);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("Backup"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Restore"));
+
+    // Backup page.
+    FileListBox = new QListWidget(TabSheet1);
+    FileListBox->setObjectName(QStringLiteral("FileListBox"));
+    Button1 = button(TabSheet1, "Button1", QStringLiteral("add file(s)"));
+    Button1->hide();
+    Button4 = button(TabSheet1, "Button4", QStringLiteral("select files to backup"));
+    Button5 = button(TabSheet1, "Button5", QStringLiteral("clear selected files"));
+    Label2 = new QLabel(QStringLiteral("Backup title:"), TabSheet1);
+    EdBackupTitle = new QLineEdit(QStringLiteral("My backup"), TabSheet1);
+    EdBackupTitle->setObjectName(QStringLiteral("EdBackupTitle"));
+    EdBackupTitle->setReadOnly(true);
+    rgBackupMode = radioGroup(TabSheet1, "rgBackupMode", QStringLiteral("Backup mode"),
+        {QStringLiteral("All files"), QStringLiteral("Incremental")}, 1);
+    rgBackupMode.box->hide();
+    rgCompressionLevel
+        = radioGroup(TabSheet1, "rgCompressionLevel", QStringLiteral("Compression level"),
+            {QStringLiteral("Fastest"), QStringLiteral("None"), QStringLiteral("Default"),
+                QStringLiteral("Max")},
+            1);
+    rgCompressionLevel.box->hide();
+    CbSaveFileID = new QCheckBox(QStringLiteral("SaveFileID"), TabSheet1);
+    CbSaveFileID->setObjectName(QStringLiteral("CbSaveFileID"));
+    CbSaveFileID->setChecked(true);
+    CbSaveFileID->hide();
+    Button2 = button(TabSheet1, "Button2", QStringLiteral("Start Backup !"));
+    BtnCancel = button(TabSheet1, "BtnCancel", QStringLiteral("Close"));
+    {
+        auto *side = new QVBoxLayout;
+        side->addWidget(Button1);
+        side->addWidget(Button4);
+        side->addWidget(Button5);
+        side->addWidget(rgBackupMode.box);
+        side->addWidget(rgCompressionLevel.box);
+        side->addWidget(CbSaveFileID);
+        side->addStretch(1);
+        auto *title = new QHBoxLayout;
+        title->addWidget(Label2);
+        title->addWidget(EdBackupTitle, 1);
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        buttons->addWidget(Button2);
+        buttons->addWidget(BtnCancel);
+        auto *grid = new QGridLayout(TabSheet1);
+        grid->addWidget(FileListBox, 0, 0);
+        grid->addLayout(side, 0, 1);
+        grid->addLayout(title, 1, 0, 1, 2);
+        grid->addLayout(buttons, 2, 0, 1, 2);
+    }
+
+    // Restore page.
+    DriveComboBox1 = new QComboBox(TabSheet2);
+    DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
+    DirectoryListBox1 = new QListWidget(TabSheet2);
+    DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
+    FileListBox1 = new QListWidget(TabSheet2);
+    FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
+    Label3 = new QLabel(QStringLiteral("Archive title:"), TabSheet2);
+    Edit2 = new QLineEdit(TabSheet2);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setReadOnly(true);
+    Label4 = new QLabel(QStringLiteral("Content:"), TabSheet2);
+    Edit1 = new QLineEdit(TabSheet2);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setReadOnly(true);
+    MeFiles = new QPlainTextEdit(TabSheet2);
+    MeFiles->setObjectName(QStringLiteral("MeFiles"));
+    MeFiles->setReadOnly(true);
+    MeFiles->setLineWrapMode(QPlainTextEdit::NoWrap);
+    MeFiles->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MeFiles->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    rgRestoreMode = radioGroup(TabSheet2, "rgRestoreMode", QStringLiteral("Restore mode"),
+        {QStringLiteral("All"), QStringLiteral("No Overwrite"), QStringLiteral("Newer"),
+            QStringLiteral("Existing"), QStringLiteral("Existing Newer")},
+        2);
+    gbRestorepath = new QGroupBox(QStringLiteral("Restore path"), TabSheet2);
+    gbRestorepath->setObjectName(QStringLiteral("gbRestorepath"));
+    rbOrigpath = new QRadioButton(
+        QStringLiteral("Original path (overwrite original files)"), gbRestorepath);
+    rbOrigpath->setObjectName(QStringLiteral("rbOrigpath"));
+    rbOrigpath->setChecked(true);
+    rbOtherPath = new QRadioButton(QStringLiteral("Other path:"), gbRestorepath);
+    rbOtherPath->setObjectName(QStringLiteral("rbOtherPath"));
+    EdPath = new QLineEdit(gbRestorepath);
+    EdPath->setObjectName(QStringLiteral("EdPath"));
+    EdPath->setEnabled(false);
+    CbFullPath = new QCheckBox(QStringLiteral("Restore full path"), gbRestorepath);
+    CbFullPath->setObjectName(QStringLiteral("CbFullPath"));
+    CbFullPath->setEnabled(false);
+    {
+        auto *path = new QGridLayout(gbRestorepath);
+        path->addWidget(rbOrigpath, 0, 0, 1, 2);
+        path->addWidget(rbOtherPath, 1, 0);
+        path->addWidget(EdPath, 1, 1);
+        path->addWidget(CbFullPath, 2, 0, 1, 2);
+    }
+    Button3 = button(TabSheet2, "Button3", QStringLiteral("Restore !"));
+    Button6 = button(TabSheet2, "Button6", QStringLiteral("Cancel"));
+    {
+        auto *browse = new QVBoxLayout;
+        browse->addWidget(DriveComboBox1);
+        browse->addWidget(DirectoryListBox1, 1);
+        browse->addWidget(FileListBox1, 1);
+        auto *info = new QGridLayout;
+        info->addWidget(Label3, 0, 0);
+        info->addWidget(Edit2, 0, 1);
+        info->addWidget(Label4, 1, 0);
+        info->addWidget(Edit1, 1, 1);
+        info->addWidget(MeFiles, 2, 0, 1, 2);
+        info->addWidget(rgRestoreMode.box, 3, 0, 1, 2);
+        info->addWidget(gbRestorepath, 4, 0, 1, 2);
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        buttons->addWidget(Button3);
+        buttons->addWidget(Button6);
+        info->addLayout(buttons, 5, 0, 1, 2);
+        auto *row = new QHBoxLayout(TabSheet2);
+        row->addLayout(browse, 2);
+        row->addLayout(info, 3);
+    }
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    ProgressBar1 = new QProgressBar(Panel1);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->hide();
+    Label1 = new QLabel(Panel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    {
+        auto *bottom = new QHBoxLayout(Panel1);
+        bottom->addWidget(ProgressBar1);
+        bottom->addWidget(Label1, 1);
+    }
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1, 1);
+    layout->addWidget(Panel1);
+
+    OpenDialog = new QFileDialog(this);
+    OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
+    OpenDialog->setOption(QFileDialog::ReadOnly);
+    OpenDialog->setFileMode(QFileDialog::ExistingFiles);
+    SaveDialog = new QFileDialog(this);
+    SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
+    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog->setDefaultSuffix(QStringLiteral("bck"));
+    SaveDialog->setNameFilter(QStringLiteral("Backup archives (*.bck)"));
+
+    Backupfile1.setBackupMode(bmIncremental);
+    Backupfile1.CompressionLevel = clFastest;
+    Backupfile1.RestoreMode = rmAll;
+    Backupfile1.MaxSize = 0;
+    Backupfile1.SetArchiveFlag = true;
+    Backupfile1.RestoreFullPath = false;
+    Backupfile1.SaveFileID = false;
+    Backupfile1.OnProgress = [this](TBackupFile &, const QString &file, TPercentage percent,
+                                 bool &) { Backupfile1Progress(file, percent); };
+    Backupfile1.OnSnapshot = snapshotDatabase;
+
+    auto on = [this](QAbstractButton *b, void (TfmBackup::*handler)()) {
+        connect(b, &QAbstractButton::clicked, this,
+            [this, handler] { ui::handled([this, handler] { (this->*handler)(); }); });
+    };
+    on(Button1, &TfmBackup::Button1Click);
+    on(Button2, &TfmBackup::Button2Click);
+    on(Button3, &TfmBackup::Button3Click);
+    on(Button4, &TfmBackup::Button4Click);
+    on(Button5, &TfmBackup::Button5Click);
+    on(BtnCancel, &TfmBackup::BtnCancelClick);
+    on(Button6, &TfmBackup::BtnCancelClick);
+    on(rbOrigpath, &TfmBackup::rbOrigpathClick);
+    on(rbOtherPath, &TfmBackup::rbOrigpathClick);
+    connect(FileListBox1, &QListWidget::itemClicked, this,
+        [this] { ui::handled([this] { FileListBox1Click(); }); });
+    connect(DirectoryListBox1, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+        ui::handled([this, item] { ChangeFolder(QDir(m_folder).filePath(item->text())); });
+    });
+    connect(DriveComboBox1, &QComboBox::activated, this, [this](int index) {
+        ui::handled([this, index] { ChangeFolder(DriveComboBox1->itemData(index).toString()); });
+    });
+}
+
+TfmBackup::~TfmBackup() = default;
+
+QString TfmBackup::DataMask()
+{
+    return dataDirectory() + QStringLiteral("/*.db");
+}
+
+QString TfmBackup::removableFolder() const
+{
+    return db::ClientConfig::value(QStringLiteral("Paths"), QStringLiteral("Removable"));
+}
+
+void TfmBackup::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    ui::handled([this] { FormActivate(); });
+}
+
+// Closing while the archive is being written or read only asks to stop it.
+void TfmBackup::reject()
+{
+    if (Backupfile1.IsBusy())
+        ui::handled([this] { BtnCancelClick(); });
+    else
+        QDialog::reject();
+}
+
+void TfmBackup::FormActivate()
+{
+    EdBackupTitle->setText(
+        QLocale::c().toString(QDate::currentDate(), QStringLiteral("dd MMMM yyyy"))
+        + QStringLiteral(" Vendra Backup"));
+    DriveComboBox1->clear();
+    DriveComboBox1->addItem(QStringLiteral("/"), QStringLiteral("/"));
+    DriveComboBox1->addItem(QDir::homePath(), QDir::homePath());
+    DriveComboBox1->addItem(dataDirectory(), dataDirectory());
+    if (!removableFolder().isEmpty())
+        DriveComboBox1->addItem(QStringLiteral("A: ") + removableFolder(), removableFolder());
+    if (m_folder.isEmpty())
+        ChangeFolder(dataDirectory());
+}
+
+void TfmBackup::ChangeFolder(const QString &folder)
+{
+    m_folder = QDir(folder).absolutePath();
+    DirectoryListBox1->clear();
+    const QDir dir(m_folder);
+    if (!dir.isRoot())
+        DirectoryListBox1->addItem(QStringLiteral(".."));
+    DirectoryListBox1->addItems(dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name));
+    FileListBox1->clear();
+    FileListBox1->addItems(
+        dir.entryList({QStringLiteral("*.bck")}, QDir::Files, QDir::Name | QDir::IgnoreCase));
+}
+
+QString TfmBackup::chosenArchive() const
+{
+    const QListWidgetItem *item = FileListBox1->currentItem();
+    return item ? QDir(m_folder).filePath(item->text()) : QString();
+}
+
+void TfmBackup::Button4Click()
+{
+    const auto mask = ui::dialogs().inputBox(QStringLiteral("Add files with wildcards"),
+        QStringLiteral("Enter path + file mask"), DataMask());
+    if (mask)
+        FileListBox->addItem(*mask);
+}
+
+void TfmBackup::Button5Click()
+{
+    FileListBox->clear();
+}
+
+void TfmBackup::Button1Click()
+{
+    if (ui::dialogs().showModal(*OpenDialog) != QDialog::Accepted)
+        return;
+    for (const QString &file : OpenDialog->selectedFiles())
+        if (FileListBox->findItems(file, Qt::MatchFixedString).isEmpty())
+            FileListBox->addItem(file);
+}
+
+void TfmBackup::Button2Click()
+{
+    if (FileListBox->count() == 0) {
+        ui::dialogs().showMessage(QStringLiteral("No files added"));
+        return;
+    }
+    if (ui::dialogs().showModal(*SaveDialog) != QDialog::Accepted)
+        return;
+    QString name = SaveDialog->selectedFiles().value(0);
+    if (name.isEmpty())
+        return;
+    // Drive "A" is the removable-media folder; a backup there is split over disks.
+    const QString removable = removableFolder();
+    const QString typed = QFileInfo(name).fileName();
+    if (!removable.isEmpty() && typed.startsWith(QLatin1String("a:"), Qt::CaseInsensitive))
+        name = QDir(removable).filePath(QFileInfo(typed.mid(2).replace('\\', '/')).fileName());
+    if (!removable.isEmpty() && name.startsWith(QDir(removable).absolutePath() + '/')) {
+        ui::dialogs().showMessage(
+            QStringLiteral("Drive A indicates a floppy drive - please insert a new empty disk"));
+        Backupfile1.MaxSize = TBackupFile::DiskSize;
+    } else {
+        Backupfile1.MaxSize = 0;
+    }
+    Backupfile1.BackupTitle = EdBackupTitle->text();
+    Backupfile1.setBackupMode(TBackupMode(rgBackupMode.itemIndex()));
+    Backupfile1.CompressionLevel = TCompressionLevel(rgCompressionLevel.itemIndex());
+    Backupfile1.SaveFileID = CbSaveFileID->isChecked();
+    QStringList masks;
+    for (int i = 0; i < FileListBox->count(); ++i)
+        masks << FileListBox->item(i)->text();
+    if (Backupfile1.Backup(masks, name))
+        ui::dialogs().showMessage(QStringLiteral("Backup sucessful. Compression rate = ")
+            + QString::number(Backupfile1.CompressionRate()) + QStringLiteral(" %"));
+    else
+        ui::dialogs().showMessage(QStringLiteral("Backup failed or aborted"));
+}
+
+void TfmBackup::Backupfile1Progress(const QString &fileName, TPercentage percent)
+{
+    ProgressBar1->setVisible(percent < 100);
+    ProgressBar1->setValue(percent);
+    Label1->setText(percent < 100 ? fileName : QString());
+}
+
+void TfmBackup::BtnCancelClick()
+{
+    if (!Backupfile1.IsBusy()) {
+        done(QDialog::Rejected);
+        return;
+    }
+    if (ui::dialogs().confirm(QStringLiteral("Do you want to abort the operation")))
+        Backupfile1.Abort();
+}
+
+void TfmBackup::FileListBox1Click()
+{
+    QStringList lines;
+    QString title;
+    MeFiles->clear();
+    Backupfile1.GetArchiveInfo(chosenArchive(), &lines, title);
+    Edit2->setText(title);
+    if (title.isEmpty()) {
+        Edit1->clear();
+        return;
+    }
+    Edit1->setText(QStringLiteral("%1 files, %2 KB total")
+                       .arg(Backupfile1.FileCount())
+                       .arg(qRound64(Backupfile1.TotalSize() / 1024.0)));
+    if (lines.isEmpty()) {
+        MeFiles->appendPlainText(QStringLiteral("No extended file information in this archive"));
+        return;
+    }
+    for (const QString &line : lines) {
+        const int tab = line.indexOf('\t');
+        const int eq = line.indexOf('=', tab);
+        const QDateTime when = FileDateToDateTime(line.mid(tab + 1, eq - tab - 1).toInt());
+        MeFiles->appendPlainText(line.left(tab) + QStringLiteral(" from ")
+            + when.date().toString(ui::Application::shortDateFormat()) + QStringLiteral(", ")
+            + line.mid(eq + 1) + QStringLiteral(" bytes"));
+    }
+}
+
+void TfmBackup::Button3Click()
+{
+    Backupfile1.RestoreMode = TRestoreMode(rgRestoreMode.itemIndex());
+    QString target;
+    if (rbOrigpath->isChecked()) {
+        target = db::ClientConfig::aliasPath(QStringLiteral("Rivex"));
+    } else {
+        target = EdPath->text().trimmed();
+        if (target.isEmpty()) {
+            ui::dialogs().showMessage(QStringLiteral("Please enter a target path"));
+            return;
+        }
+    }
+    Backupfile1.RestoreFullPath = CbFullPath->isEnabled() && CbFullPath->isChecked();
+    const QString archive = chosenArchive();
+    bool restored = false;
+    if (!archive.isEmpty()) {
+        // The tables let go of the files, and come back once they are restored.
+        bool released = false;
+        const std::vector<db::DataSet *> reopen = closeDataDirectory(released);
+        restored = Backupfile1.Restore(archive, target);
+        if (released) {
+            dmRivex->dbRivex.open();
+            dmRivex->Openfiles();
+            for (db::DataSet *q : reopen)
+                q->open();
+        } else {
+            ui::dialogs().showMessage(
+                QStringLiteral("Please restart Vendra to work with the restored files !!"));
+        }
+    }
+    if (restored)
+        ui::dialogs().showMessage(QStringLiteral("Restore successfully finished, ")
+            + QString::number(Backupfile1.FilesProcessed()) + QStringLiteral(" files of ")
+            + QString::number(Backupfile1.FileCount()) + QStringLiteral(" restored"));
+    else
+        ui::dialogs().showMessage(QStringLiteral("Restore failed or user has canceled"));
+}
+
+void TfmBackup::rbOrigpathClick()
+{
+    EdPath->setEnabled(rbOtherPath->isChecked());
+    CbFullPath->setEnabled(rbOtherPath->isChecked());
+}
+
+void TfmBackup::SetBackupOnly(bool on)
+{
+    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), !on);
+    Button1->setVisible(!on);
+    Button4->setVisible(!on);
+    Button5->setVisible(!on);
+    EdBackupTitle->setReadOnly(on);
+    rgBackupMode.box->setEnabled(!on);
+    rgCompressionLevel.box->setEnabled(!on);
+    CbSaveFileID->setEnabled(!on);
+    if (on) {
+        PageControl1->setCurrentWidget(TabSheet1);
+        FileListBox->addItem(DataMask());
+    }
+}
+
+void RunBackup()
+{
+    const bool accepted
+        = PasswordGate(QStringLiteral("Backup Mode Entry"), {CompanyPassword("BPASSWORD")});
+    fmPassword->setWindowTitle(QStringLiteral("Administrator Mode Entry"));
+    if (accepted)
+        ui::dialogs().showModal(*fmBackup);
+}
+
+void RunExitBackup()
+{
+    fmBackup->SetBackupOnly(true);
+    struct Undo
+    {
+        ~Undo() { fmBackup->SetBackupOnly(false); }
+    } undo;
+    ui::dialogs().showModal(*fmBackup);
+}

@@ -1,0 +1,388 @@
+// The backup and restore window over a real data directory: backup, archive information,
+// restore in place and elsewhere, the disk rule, aborting, the exit's form and the gate.
+#include "backoffice/Backupfm.h"
+
+#include "BackofficeTestSupport.h"
+#include "pos/EdPassWord.h"
+#include "pos/PasswordGate.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <sqlite3.h>
+
+namespace {
+
+using test::hashOf;
+
+class BackupfmTest : public test::PosFixture
+{
+protected:
+    void SetUp() override
+    {
+        PosFixture::SetUp();
+        fmPassword = new TfmPassword;
+        fmBackup = new TfmBackup;
+        archives = tmp.path() + "/archives";
+        QDir().mkpath(archives);
+        addStock("P1", 10);
+    }
+    void TearDown() override
+    {
+        delete fmBackup;
+        fmBackup = nullptr;
+        delete fmPassword;
+        fmPassword = nullptr;
+        PosFixture::TearDown();
+    }
+
+    static void addStock(const QString &code, double onHand)
+    {
+        set(dmRivex->taStocks, {{"WHOUSE", "0001"}, {"PROD_CODE", code}, {"ON_HAND", onHand}});
+    }
+    static bool hasStock(const QString &code)
+    {
+        return dmRivex->taStocks.locate("WHOUSE;PROD_CODE", {"0001", code});
+    }
+    // The save dialog answered with a file name.
+    void saveAs(const QString &file)
+    {
+        dialogs->answerModal(
+            ui::mrOk, [file](QDialog &d) { dynamic_cast<QFileDialog &>(d).selectFile(file); });
+    }
+    // A backup of the data directory's databases into archives/name.
+    void backup(const QString &name)
+    {
+        fmBackup->FileListBox->clear();
+        fmBackup->FileListBox->addItem(TfmBackup::DataMask());
+        saveAs(archives + "/" + name);
+        fmBackup->Button2Click();
+    }
+    void choose(const QString &folder, const QString &archive)
+    {
+        fmBackup->ChangeFolder(folder);
+        const auto items = fmBackup->FileListBox1->findItems(archive, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        fmBackup->FileListBox1->setCurrentItem(items[0]);
+        fmBackup->FileListBox1Click();
+    }
+
+    QString archives;
+};
+
+TEST_F(BackupfmTest, ABackupOfTheDatabaseRestoresOverTheDataDirectory)
+{
+    fmBackup->FormActivate();
+    EXPECT_TRUE(fmBackup->EdBackupTitle->text().endsWith(" Vendra Backup"));
+    backup("shop.bck");
+    ASSERT_TRUE(dialogs->lastMessage().startsWith("Backup sucessful. Compression rate = "))
+        << dialogs->messages().join('\n').toStdString();
+    EXPECT_TRUE(dialogs->lastMessage().endsWith(" %"));
+    EXPECT_FALSE(fmBackup->ProgressBar1->isVisible());
+    EXPECT_EQ(fmBackup->Label1->text(), "");
+
+    addStock("P2", 5); // after the backup: gone once it is restored
+    choose(archives, "shop.bck");
+    EXPECT_TRUE(fmBackup->Edit2->text().endsWith(" Vendra Backup"));
+    const qint64 size = QFileInfo(dataDir + "/rivex.db").size();
+    EXPECT_TRUE(fmBackup->Edit1->text().startsWith("1 files, "))
+        << fmBackup->Edit1->text().toStdString();
+    const QStringList lines = fmBackup->MeFiles->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 1) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines[0].startsWith(
+        dataDir + "/rivex.db from " + QDate::currentDate().toString("dd/MM/yyyy") + ", "))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(" bytes"));
+    EXPECT_GT(size, 0);
+
+    fmBackup->Button3Click();
+    EXPECT_EQ(dialogs->lastMessage(), "Restore successfully finished, 1 files of 1 restored");
+    ASSERT_TRUE(dmRivex->taStocks.active()) << dialogs->messages().join("|").toStdString();
+    EXPECT_TRUE(hasStock("P1"));
+    EXPECT_FALSE(hasStock("P2"));
+    const QStringList left = QDir(dataDir).entryList(QDir::Files);
+    EXPECT_TRUE(left.filter("rivex.db.").isEmpty()) << left.join(' ').toStdString();
+}
+
+TEST_F(BackupfmTest, NothingToBackUpIsNeverASuccess)
+{
+    fmBackup->FileListBox->clear();
+    fmBackup->Button2Click();
+    EXPECT_EQ(dialogs->lastMessage(), "No files added");
+
+    fmBackup->FileListBox->addItem(dataDir + "/*.none");
+    saveAs(archives + "/none.bck");
+    fmBackup->Button2Click();
+    EXPECT_EQ(dialogs->messages().mid(1),
+        QStringList(
+            {"Cannot read file\rNo file matches the backup list.", "Backup failed or aborted"}));
+    EXPECT_FALSE(QFileInfo::exists(archives + "/none.bck"));
+
+    dialogs->answerModal(ui::mrCancel); // the save dialog cancelled: nothing at all
+    fmBackup->Button2Click();
+    EXPECT_EQ(dialogs->messages().size(), 3);
+}
+
+TEST_F(BackupfmTest, TheMaskIsAskedForAndTheListCleared)
+{
+    dialogs->answerText(dataDir + "/*.* /s");
+    fmBackup->Button4Click();
+    EXPECT_EQ(dialogs->shown().back().caption, "Add files with wildcards");
+    EXPECT_EQ(dialogs->shown().back().text, "Enter path + file mask");
+    ASSERT_EQ(fmBackup->FileListBox->count(), 1);
+    EXPECT_EQ(fmBackup->FileListBox->item(0)->text(), dataDir + "/*.* /s");
+    dialogs->answerCancel();
+    fmBackup->Button4Click();
+    EXPECT_EQ(fmBackup->FileListBox->count(), 1);
+    fmBackup->Button5Click();
+    EXPECT_EQ(fmBackup->FileListBox->count(), 0);
+    EXPECT_EQ(TfmBackup::DataMask(), dataDir + "/*.db");
+}
+
+TEST_F(BackupfmTest, DriveAIsTheRemovableFolderAndSplitsIntoDisks)
+{
+    const QString removable = tmp.path() + "/removable";
+    QDir().mkpath(removable);
+    QFile ini(tmp.path() + "/config/vendra/client.ini");
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write(QStringLiteral("\n[Paths]\nRemovable=%1\n").arg(removable).toUtf8());
+    ini.close();
+
+    for (const QString &name : {QString("A:\\floppy.bck"), removable + "/usb.bck"}) {
+        SCOPED_TRACE(name.toStdString());
+        dialogs->clear();
+        fmBackup->FileListBox->clear();
+        fmBackup->FileListBox->addItem(TfmBackup::DataMask());
+        saveAs(name);
+        fmBackup->Button2Click();
+        EXPECT_EQ(dialogs->messages().value(0),
+            "Drive A indicates a floppy drive - please insert a new empty disk");
+        EXPECT_TRUE(dialogs->lastMessage().startsWith("Backup sucessful."));
+        EXPECT_EQ(fmBackup->Backupfile1.MaxSize, 1400000);
+    }
+    EXPECT_TRUE(QFileInfo::exists(removable + "/floppy.bck"));
+    backup("disk.bck");
+    EXPECT_EQ(fmBackup->Backupfile1.MaxSize, 0);
+}
+
+TEST_F(BackupfmTest, CloseDuringABackupAsksAndAborts)
+{
+    // A large enough file that the backup runs over several blocks.
+    QFile big(dataDir + "/Big.db");
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(QByteArray(200000, 'b'));
+    big.close();
+    fmBackup->FileListBox->clear();
+    fmBackup->FileListBox->addItem(dataDir + "/Big.*");
+    fmBackup->Backupfile1.OnSnapshot = {}; // not a database: read as it stands
+    auto shown = fmBackup->Backupfile1.OnProgress;
+    bool asked = false;
+    fmBackup->Backupfile1.OnProgress
+        = [&](TBackupFile &self, const QString &file, int percent, bool &go) {
+              shown(self, file, percent, go);
+              if (file == dataDir + "/Big.db" && !asked) {
+                  asked = true;
+                  EXPECT_TRUE(fmBackup->ProgressBar1->isVisibleTo(fmBackup));
+                  EXPECT_EQ(fmBackup->Label1->text(), dataDir + "/Big.db");
+                  fmBackup->BtnCancel->click(); // as the message loop would run it
+              }
+          };
+    saveAs(archives + "/stopped.bck");
+    dialogs->answerYes();
+    fmBackup->Button2Click();
+    EXPECT_EQ(dialogs->shown()[1].text, "Do you want to abort the operation");
+    EXPECT_EQ(dialogs->lastMessage(), "Backup failed or aborted");
+}
+
+TEST_F(BackupfmTest, ArchiveInformationWithoutAFileList)
+{
+    fmBackup->CbSaveFileID->setChecked(false);
+    backup("plain.bck");
+    choose(archives, "plain.bck");
+    EXPECT_TRUE(fmBackup->Edit1->text().startsWith("1 files, "));
+    EXPECT_EQ(fmBackup->MeFiles->toPlainText(), "No extended file information in this archive");
+
+    QFile bad(archives + "/bad.bck");
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("junk");
+    bad.close();
+    choose(archives, "bad.bck");
+    EXPECT_EQ(dialogs->lastMessage(), "Invalid archive type");
+    EXPECT_EQ(fmBackup->Edit2->text(), "");
+    EXPECT_EQ(fmBackup->Edit1->text(), "");
+}
+
+TEST_F(BackupfmTest, RestoreToAnotherPathWithOrWithoutItsFolders)
+{
+    backup("shop.bck");
+    choose(archives, "shop.bck");
+    fmBackup->rbOtherPath->setChecked(true);
+    fmBackup->rbOrigpathClick();
+    EXPECT_TRUE(fmBackup->EdPath->isEnabled());
+    EXPECT_TRUE(fmBackup->CbFullPath->isEnabled());
+
+    fmBackup->EdPath->setText("   ");
+    fmBackup->Button3Click();
+    EXPECT_EQ(dialogs->lastMessage(), "Please enter a target path");
+
+    const QString other = tmp.path() + "/other";
+    fmBackup->EdPath->setText(other);
+    fmBackup->CbFullPath->setChecked(true);
+    fmBackup->Button3Click();
+    EXPECT_EQ(dialogs->lastMessage(), "Restore successfully finished, 1 files of 1 restored");
+    EXPECT_TRUE(QFileInfo::exists(other + dataDir + "/rivex.db"));
+    fmBackup->CbFullPath->setChecked(false);
+    fmBackup->Button3Click();
+    EXPECT_TRUE(QFileInfo::exists(other + "/rivex.db"));
+
+    fmBackup->rbOrigpath->setChecked(true);
+    fmBackup->rbOrigpathClick();
+    EXPECT_FALSE(fmBackup->EdPath->isEnabled());
+    EXPECT_FALSE(fmBackup->CbFullPath->isEnabled());
+    fmBackup->FileListBox1->setCurrentItem(nullptr);
+    fmBackup->ChangeFolder(tmp.path()); // no archive chosen
+    fmBackup->Button3Click();
+    EXPECT_EQ(dialogs->lastMessage(), "Restore failed or user has canceled");
+}
+
+TEST_F(BackupfmTest, TheExitShowsABackupOnlyFormAndUndoesIt)
+{
+    fmBackup->FileListBox->clear();
+    dialogs->answerModal(ui::mrCancel, [](QDialog &) {
+        EXPECT_FALSE(fmBackup->PageControl1->isTabVisible(1));
+        EXPECT_TRUE(fmBackup->Button1->isHidden());
+        EXPECT_TRUE(fmBackup->Button4->isHidden());
+        EXPECT_TRUE(fmBackup->Button5->isHidden());
+        EXPECT_TRUE(fmBackup->EdBackupTitle->isReadOnly());
+        EXPECT_FALSE(fmBackup->rgBackupMode.box->isEnabled());
+        EXPECT_FALSE(fmBackup->rgCompressionLevel.box->isEnabled());
+        EXPECT_FALSE(fmBackup->CbSaveFileID->isEnabled());
+        ASSERT_EQ(fmBackup->FileListBox->count(), 1);
+        EXPECT_EQ(fmBackup->FileListBox->item(0)->text(), TfmBackup::DataMask());
+    });
+    RunExitBackup();
+    EXPECT_TRUE(fmBackup->PageControl1->isTabVisible(1));
+    EXPECT_FALSE(fmBackup->Button4->isHidden());
+    EXPECT_FALSE(fmBackup->EdBackupTitle->isReadOnly());
+    EXPECT_TRUE(fmBackup->rgCompressionLevel.box->isEnabled());
+    EXPECT_TRUE(fmBackup->CbSaveFileID->isEnabled());
+}
+
+TEST_F(BackupfmTest, TheBackupPasswordGatesTheWindow)
+{
+    dmRivex->taSystemId.edit();
+    dmRivex->taSystemId.fieldByName(u"BPASSWORD")->setValue(hashOf("BACKUP"));
+    dmRivex->taSystemId.post();
+    auto typed = [](const QString &text) {
+        return [text](QDialog &) { fmPassword->Password->setText(text); };
+    };
+    dialogs->answerModal(ui::mrOk, typed("WRONG"));
+    RunBackup();
+    EXPECT_EQ(dialogs->lastMessage(), "You do not have Enough Access Rights for this Option !!");
+    EXPECT_EQ(fmPassword->windowTitle(), "Administrator Mode Entry");
+
+    QString caption;
+    dialogs->answerModal(ui::mrOk, [&](QDialog &) {
+        caption = fmPassword->windowTitle();
+        fmPassword->Password->setText("BACKUP");
+    });
+    dialogs->answerModal(ui::mrCancel);
+    RunBackup();
+    EXPECT_EQ(caption, "Backup Mode Entry");
+    EXPECT_EQ(dialogs->shown().back().text, "TfmBackup");
+    EXPECT_EQ(fmPassword->windowTitle(), "Administrator Mode Entry");
+    EXPECT_EQ(test::stored("RvLogFile", {}, {}, "UserName").toString(), "CLERK");
+}
+
+// A backup taken while another workstation posts: every sale takes one unit of stock in one
+// transaction, so a consistent copy holds as many sales as the stock went down.
+constexpr int kWorkerSales = 400;
+
+TEST_F(BackupfmTest, ABackupWhileAnotherProcessPostsRestoresAConsistentDatabase)
+{
+    ASSERT_TRUE(hasStock("P1"));
+    dmRivex->taStocks.edit();
+    dmRivex->taStocks.fieldByName(u"ON_HAND")->setValue(10000.0);
+    dmRivex->taStocks.post();
+    dmRivex->CloseFiles(); // no cursor of this process stands in the worker's way
+    QProcess worker;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VENDRA_WORKER_HOME", tmp.path() + "/worker");
+    env.insert("VENDRA_WORKER_DATA", dataDir);
+    worker.setProcessEnvironment(env);
+    worker.setProcessChannelMode(QProcess::ForwardedChannels);
+    worker.start(QCoreApplication::applicationFilePath(),
+        {"--gtest_filter=BackupWorker.DISABLED_Post", "--gtest_also_run_disabled_tests"});
+    ASSERT_TRUE(worker.waitForStarted());
+    // Backups until the worker is done, at least one while it posts.
+    int taken = 0;
+    do {
+        backup(QStringLiteral("live%1.bck").arg(taken));
+        ASSERT_TRUE(dialogs->lastMessage().startsWith("Backup sucessful"))
+            << dialogs->lastMessage().toStdString();
+        ++taken;
+    } while (!worker.waitForFinished(50) && taken < 40);
+    ASSERT_TRUE(worker.state() == QProcess::NotRunning || worker.waitForFinished(120000));
+    EXPECT_EQ(worker.exitCode(), 0);
+
+    for (int i = 0; i < taken; ++i) {
+        SCOPED_TRACE(i);
+        const QString into = tmp.path() + QStringLiteral("/restored%1").arg(i);
+        TBackupFile reader;
+        ASSERT_TRUE(reader.Restore(archives + QStringLiteral("/live%1.bck").arg(i), into));
+        sqlite3 *copy = nullptr;
+        ASSERT_EQ(sqlite3_open((into + "/rivex.db").toUtf8().constData(), &copy), SQLITE_OK);
+        sqlite3_key(copy, "K3Y9Z", 5);
+        auto one = [&](const char *sql) {
+            sqlite3_stmt *s = nullptr;
+            EXPECT_EQ(sqlite3_prepare_v2(copy, sql, -1, &s, nullptr), SQLITE_OK) << sql;
+            EXPECT_EQ(sqlite3_step(s), SQLITE_ROW) << sql;
+            const QString v
+                = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+            sqlite3_finalize(s);
+            return v;
+        };
+        EXPECT_EQ(one("PRAGMA integrity_check"), "ok");
+        const int sold = one("SELECT count(*) FROM RvSales WHERE TRANSTYPE = 'BKT'").toInt();
+        EXPECT_EQ(
+            one("SELECT ON_HAND FROM RvStocks WHERE PROD_CODE = 'P1'").toDouble(), 10000.0 - sold);
+        sqlite3_close(copy);
+    }
+}
+
+// The other workstation of the test above.
+TEST(BackupWorker, DISABLED_Post)
+{
+    const QString home = qEnvironmentVariable("VENDRA_WORKER_HOME");
+    ASSERT_FALSE(home.isEmpty());
+    test::writeClientConfig(home, qEnvironmentVariable("VENDRA_WORKER_DATA"));
+    db::Connection c;
+    c.setAliasName("Rivex");
+    db::Table stock(&c, "RvStocks"), sales(&c, "RvSales");
+    stock.open();
+    sales.open();
+    for (int i = 0; i < kWorkerSales; ++i) {
+        c.startTransaction();
+        ASSERT_TRUE(stock.locate("WHOUSE;PROD_CODE", {"0001", "P1"}));
+        stock.edit();
+        stock.fieldByName(u"ON_HAND")->setValue(stock.fieldByName(u"ON_HAND")->asFloat() - 1);
+        stock.post();
+        sales.append();
+        sales.fieldByName(u"TRANSTYPE")->setValue("BKT");
+        sales.fieldByName(u"TRANSNO")->setValue(QString::number(i + 1));
+        sales.post();
+        c.commit();
+    }
+}
+
+} // namespace
