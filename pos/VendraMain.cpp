@@ -28,6 +28,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DbFormat.h"
 #include "platform/ui/DbGrid.h"
+#include "pos/BackOfficeServices.h"
 #include "pos/TillServices.h"
 #include "platform/ui/UpperCaseValidator.h"
 
@@ -1661,6 +1662,9 @@ bool TVendraMain::FormCloseQuery()
     }
     temp.close();
     fmPassword->setWindowTitle(QStringLiteral("Administrator Mode Entry"));
+    if (backOfficeServices().exitBackup
+        && ui::dialogs().confirm(QStringLiteral("Do you wish to create a Backup ? !!")))
+        backOfficeServices().exitBackup();
     devices::setDisplayResolution(gScreenWidth, gScreenHeight);
     return true;
 }

@@ -1,6 +1,8 @@
+#include "backoffice/Backupfm.h"
 #include "backoffice/EdCpassword.h"
 #include "backoffice/EdSetup.h"
 #include "platform/ui/Application.h"
+#include "pos/BackOfficeServices.h"
 #include "pos/Startup.h"
 #include "pos/TillServices.h"
 #include "pos/VendraMain.h"
@@ -25,6 +27,7 @@ int main(int argc, char **argv)
         window("TfmEdSetup", fmEdSetup),
         window("TfmEdCPassword", fmEdCPassword),
         window("TfmDShiftRecRpt", fmDShiftRecRpt),
+        window("TfmBackup", fmBackup),
         window("TfmSSales", fmSSales),
         window("TfmRepForm", fmRepForm),
         window("TfmShiftRpt", fmShiftRpt),
@@ -46,6 +49,8 @@ int main(int argc, char **argv)
             } reenable {menu};
             ui::dialogs().showModal(*fmEdShiftRpt);
         });
+        VendraMain->setMenuCommand(QStringLiteral("sbS5"), [] { RunBackup(); });
+        backOfficeServices().exitBackup = RunExitBackup;
         result = app.exec();
     }
     VendraShutdown();

@@ -1,6 +1,7 @@
 // The till's commands besides item entry: exit, shift close, suspend mode, customer name.
 #include "MainWindowFixture.h"
 
+#include "pos/BackOfficeServices.h"
 #include "pos/TillServices.h"
 
 #include <QMenu>
@@ -23,6 +24,7 @@ protected:
     void TearDown() override
     {
         tillServices() = {};
+        backOfficeServices() = {};
         MainWindowFixture::TearDown();
     }
 };
@@ -53,6 +55,31 @@ TEST_F(TillPanelTest, ExitAsksAndChecksThePassword)
         }
     }
     EXPECT_FALSE(dmQuery->taTemp.active()); // closed once the exit was accepted
+}
+
+TEST_F(TillPanelTest, ExitOffersABackupAfterThePassword)
+{
+    int backups = 0;
+    backOfficeServices().exitBackup = [&] {
+        EXPECT_FALSE(dmQuery->taTemp.active()); // the open sale is closed first
+        ++backups;
+    };
+    for (bool yes : {false, true}) {
+        dmQuery->taTemp.open();
+        dialogs->answerYes();
+        typePassword("MINE");
+        dialogs->answerConfirm(yes);
+        EXPECT_TRUE(main->FormCloseQuery()); // the program ends either way
+        EXPECT_EQ(dialogs->shown().back().text, "Do you wish to create a Backup ? !!");
+    }
+    EXPECT_EQ(backups, 1);
+    // An error of the backup window leaves the program running.
+    backOfficeServices().exitBackup = [] { throw std::runtime_error("no disk"); };
+    dmQuery->taTemp.open();
+    dialogs->answerYes();
+    typePassword("MINE");
+    dialogs->answerYes();
+    EXPECT_THROW(main->FormCloseQuery(), std::runtime_error);
 }
 
 TEST_F(TillPanelTest, ShiftCloseMovesTillAndCompanyOn)
