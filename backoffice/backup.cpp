@@ -302,12 +302,16 @@ void TBackupFile::letMessagesRun()
 
 void TBackupFile::progress(const QString &fileName, qint64 done)
 {
+    const qint64 percent = m_totalSize > 0 ? done * 100 / m_totalSize : 0;
+    report(fileName, TPercentage(std::clamp<qint64>(percent, 0, 100)));
+}
+
+void TBackupFile::report(const QString &fileName, TPercentage percent)
+{
     if (!OnProgress)
         return;
-    qint64 percent = m_totalSize > 0 ? done * 100 / m_totalSize : 0;
-    percent = std::clamp<qint64>(percent, 0, 100);
     bool go = m_continue;
-    OnProgress(*this, fileName, TPercentage(percent), go);
+    OnProgress(*this, fileName, percent, go);
     if (!go)
         m_continue = false;
 }
@@ -441,7 +445,7 @@ bool TBackupFile::Backup(const QStringList &fileList, const QString &archiveName
         ExpandFileMask(entry, files, archive);
 
     m_continue = true;
-    progress({}, 0);
+    report({}, 0);
     std::vector<Item> items;
     QByteArray idText;
     QTemporaryFile idFile(QDir::tempPath() + QStringLiteral("/FIDXXXXXX"));
@@ -478,7 +482,7 @@ bool TBackupFile::Backup(const QStringList &fileList, const QString &archiveName
     }
     m_snapshots.reset();
     m_currentFile.clear();
-    progress({}, m_totalSize);
+    report({}, 100);
     m_busy = false;
     if (m_error != 0)
         ReportError(m_error);
@@ -637,7 +641,7 @@ bool TBackupFile::Restore(const QString &archiveName, QString targetPath)
         restoreEntries(in, targetPath);
     in.file.close();
     m_currentFile.clear();
-    progress({}, m_totalSize);
+    report({}, 100);
     m_busy = false;
     if (m_error != 0)
         ReportError(m_error);

@@ -103,7 +103,8 @@ private:
     class Codec;
 
     void fail(int code, const QString &detail = {});
-    void progress(const QString &fileName, qint64 done);
+    void progress(const QString &fileName, qint64 done); // by the bytes done of the total
+    void report(const QString &fileName, TPercentage percent);
     void letMessagesRun();
     bool askDisk(int volume);
 

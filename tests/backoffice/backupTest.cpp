@@ -123,7 +123,12 @@ TEST_F(BackupFileTest, AnEmptyFileIsItsNameDateTagAndEmptySegment)
     const QDateTime when(QDate(2024, 3, 14), QTime(10, 20, 31));
     writeFile(src + "/Empty.txt", {}, when);
     bf.BackupTitle = "Title";
+    std::vector<int> percents;
+    bf.OnProgress = [&](TBackupFile &, const QString &, int percent, bool &) {
+        percents.push_back(percent);
+    };
     ASSERT_TRUE(bf.Backup({src + "/*.*"}, archive));
+    EXPECT_EQ(percents, (std::vector<int> {0, 100})); // no block, and done
     Reader r(archive);
     EXPECT_EQ(r.string(), "Title");
     EXPECT_EQ(r.int32(), 0); // total size
