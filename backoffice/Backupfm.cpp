@@ -343,13 +343,15 @@ void TfmBackup::FormActivate()
     DriveComboBox1->addItem(dataDirectory(), dataDirectory());
     if (!removableFolder().isEmpty())
         DriveComboBox1->addItem(QStringLiteral("A: ") + removableFolder(), removableFolder());
-    if (m_folder.isEmpty())
-        ChangeFolder(dataDirectory());
+    ChangeFolder(m_folder.isEmpty() ? dataDirectory() : m_folder);
 }
 
 void TfmBackup::ChangeFolder(const QString &folder)
 {
     m_folder = QDir(folder).absolutePath();
+    const int drive = DriveComboBox1->findData(m_folder);
+    if (drive >= 0)
+        DriveComboBox1->setCurrentIndex(drive);
     DirectoryListBox1->clear();
     const QDir dir(m_folder);
     if (!dir.isRoot())
