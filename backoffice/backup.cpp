@@ -755,13 +755,21 @@ bool TBackupFile::restoreEntries(Volume &in, const QString &target)
                 OnRestoreFile(*this, name, fileDate, restore);
         }
         if (restore) {
-            // Only below the target: no folder reached through a link, no link replaced.
+            // Only below the target: no folder reached through a link, no link replaced. The
+            // nearest folder that exists is checked before any missing one is made.
             const QFileInfo info(name);
-            QDir().mkpath(info.absolutePath());
+            QDir().mkpath(target);
             const QString canonicalTarget = QFileInfo(target).canonicalFilePath();
-            const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-            if (canonicalTarget.isEmpty() || info.isSymLink()
-                || (folder != canonicalTarget && !folder.startsWith(canonicalTarget + '/'))) {
+            auto inside = [&](const QString &path) {
+                const QString real = QFileInfo(path).canonicalFilePath();
+                return !canonicalTarget.isEmpty()
+                    && (real == canonicalTarget || real.startsWith(canonicalTarget + '/'));
+            };
+            QString existing = info.absolutePath();
+            while (!QFileInfo::exists(existing) && QFileInfo(existing).path() != existing)
+                existing = QFileInfo(existing).path();
+            if (!inside(existing) || !QDir().mkpath(info.absolutePath())
+                || !inside(info.absolutePath()) || info.isSymLink()) {
                 fail(1, QStringLiteral("%1: the folder lies outside the target.").arg(name));
                 break;
             }

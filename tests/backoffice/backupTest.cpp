@@ -572,14 +572,19 @@ TEST_F(BackupFileTest, ALinkInsideTheTargetLeadsNowhereOutside)
 {
     QDir().mkpath(tmp.path() + "/outside");
     ASSERT_TRUE(QFile::link(tmp.path() + "/outside", dst + "/data"));
-    ArchiveBuilder a;
-    a.header("t", 1, 1).entry("/data/f.txt").block(ArchiveBuilder::deflate("x")).endSegment();
-    a.end().save(archive);
     bf.RestoreFullPath = true;
-    EXPECT_FALSE(bf.Restore(archive, dst));
-    EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/outside/f.txt"));
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].first, 1);
+    for (const char *stored : {"/data/f.txt", "/data/new/f.txt"}) {
+        SCOPED_TRACE(stored);
+        ArchiveBuilder a;
+        a.header("t", 1, 1).entry(stored).block(ArchiveBuilder::deflate("x")).endSegment();
+        a.end().save(archive);
+        errors.clear();
+        EXPECT_FALSE(bf.Restore(archive, dst));
+        EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/outside/f.txt"));
+        EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/outside/new")); // no folder made there
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].first, 1);
+    }
 }
 
 } // namespace
