@@ -224,6 +224,18 @@ struct TBackupFile::Volume
     }
 };
 
+// The busy flag, cleared however the operation ends, an exception of a handler included.
+struct Busy
+{
+    bool &flag;
+    explicit Busy(bool &f)
+        : flag(f)
+    {
+        flag = true;
+    }
+    ~Busy() { flag = false; }
+};
+
 // A listed file: the name it is stored under, the file its bytes come from (a snapshot of a
 // database, the file itself or the temporary file of the file-ID list), its date-time.
 struct TBackupFile::Item
@@ -434,7 +446,7 @@ bool TBackupFile::Backup(const QStringList &fileList, const QString &archiveName
 {
     m_error = 0;
     m_errorDetail.clear();
-    m_busy = true;
+    const Busy busy(m_busy);
     m_fileCount = m_filesProcessed = 0;
     m_totalSize = 0;
     m_bytesProcessed = m_bytesWritten = 0;
@@ -629,7 +641,7 @@ bool TBackupFile::Restore(const QString &archiveName, QString targetPath)
         return false;
     m_archiveName = archiveName;
     m_bytesProcessed = 0;
-    m_busy = true;
+    const Busy busy(m_busy);
     Volume in;
     in.name = archiveName;
     in.file.setFileName(archiveName);
