@@ -18,6 +18,11 @@
 //   around the call (filling the open sale with ten lines of random products of warehouse
 //   "0001" is not timed). Goal: a median of a few milliseconds, the same for both sizes: no
 //   step of the posting reads a table whole.
+//   Counters: statements, the statements the posting ran (at most 150); rows, the rows it
+//   wrote; floor_ms, the same rows written through the raw SQLCipher C API (one prepared
+//   statement per table and kind of write, one transaction per file, each committed) on a
+//   copy of the files made before the first sale; ratio, the posting's time over the floor's
+//   (at most 1.5).
 //
 // Run: build-bench/bench/sale_post_bench --benchmark_repetitions=5
 //      --benchmark_report_aggregates_only=true
@@ -36,7 +41,11 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <random>
+#include <set>
+#include <sqlite3.h>
 
 namespace {
 
@@ -259,11 +268,214 @@ void enterSale(std::mt19937 &rng, int codes)
     }
 }
 
+
+// ---- the raw floor ------------------------------------------------------------------------
+
+// Watches the posting's database handles: counts the statements they run and notes each row
+// written (table, kind, rowid), then writes the same rows on copies of the files through the
+// raw C API.
+class Floor
+{
+public:
+    struct Write
+    {
+        int file; // index into m_files
+        int op; // SQLITE_INSERT, SQLITE_UPDATE or SQLITE_DELETE
+        std::string table;
+        sqlite3_int64 rowid;
+        std::vector<sqlite3_value *> values; // the row as committed; empty for a delete
+    };
+
+    void watch(sqlite3 *engine, const QString &path)
+    {
+        for (const File &f : m_files)
+            if (f.engine == engine)
+                return;
+        File f;
+        f.engine = engine;
+        const QString copy = path + QStringLiteral(".floor");
+        QFile::remove(copy);
+        QFile::copy(path, copy);
+        sqlite3_open_v2(copy.toUtf8().constData(), &f.copy, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_key(f.copy, BenchKey, int(std::strlen(BenchKey)));
+        sqlite3_busy_timeout(f.copy, 10000);
+        m_files.push_back(std::move(f));
+    }
+
+    void start()
+    {
+        statements = 0;
+        clear();
+        for (size_t i = 0; i < m_files.size(); ++i) {
+            sqlite3_trace_v2(m_files[i].engine, SQLITE_TRACE_STMT, &Floor::onTrace, this);
+            m_files[i].hookArg = std::make_unique<HookArg>(HookArg {this, int(i)});
+            sqlite3_update_hook(m_files[i].engine, &Floor::onUpdate, m_files[i].hookArg.get());
+        }
+    }
+
+    void stop()
+    {
+        for (File &f : m_files) {
+            sqlite3_trace_v2(f.engine, 0, nullptr, nullptr);
+            sqlite3_update_hook(f.engine, nullptr, nullptr);
+        }
+        // The rows as they were committed, read back for the floor to write.
+        for (Write &w : m_writes) {
+            if (w.op == SQLITE_DELETE)
+                continue;
+            sqlite3_stmt *s = nullptr;
+            const std::string sql = "SELECT * FROM \"" + w.table + "\" WHERE rowid = ?";
+            sqlite3_prepare_v2(m_files[size_t(w.file)].engine, sql.c_str(), -1, &s, nullptr);
+            sqlite3_bind_int64(s, 1, w.rowid);
+            if (sqlite3_step(s) == SQLITE_ROW)
+                for (int i = 0; i < sqlite3_column_count(s); ++i)
+                    w.values.push_back(sqlite3_value_dup(sqlite3_column_value(s, i)));
+            sqlite3_finalize(s);
+        }
+    }
+
+    int rows() const { return int(m_writes.size()); }
+
+    // Writes the noted rows on the copies, one committed transaction per file; gives seconds.
+    double write()
+    {
+        std::vector<sqlite3_stmt *> prepared;
+        for (const Write &w : m_writes)
+            prepared.push_back(statementFor(w));
+        QElapsedTimer t;
+        t.start();
+        std::set<sqlite3 *> used;
+        for (const Write &w : m_writes)
+            used.insert(m_files[size_t(w.file)].copy);
+        for (sqlite3 *db : used)
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (size_t i = 0; i < m_writes.size(); ++i) {
+            const Write &w = m_writes[i];
+            sqlite3_stmt *s = prepared[i];
+            int n = 1;
+            if (w.op == SQLITE_DELETE || w.values.empty()) {
+                sqlite3_bind_int64(s, n, w.rowid);
+            } else {
+                if (w.op == SQLITE_INSERT)
+                    sqlite3_bind_int64(s, n++, w.rowid);
+                for (sqlite3_value *v : w.values)
+                    sqlite3_bind_value(s, n++, v);
+                if (w.op == SQLITE_UPDATE)
+                    sqlite3_bind_int64(s, n, w.rowid);
+            }
+            sqlite3_step(s);
+            sqlite3_reset(s);
+        }
+        for (sqlite3 *db : used)
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        return double(t.nsecsElapsed()) / 1e9;
+    }
+
+    ~Floor()
+    {
+        clear();
+        for (auto &[key, s] : m_statements)
+            sqlite3_finalize(s);
+        for (File &f : m_files)
+            sqlite3_close(f.copy);
+    }
+
+    int statements = 0;
+
+private:
+    struct HookArg
+    {
+        Floor *floor;
+        int file;
+    };
+    struct File
+    {
+        sqlite3 *engine = nullptr;
+        sqlite3 *copy = nullptr;
+        std::unique_ptr<HookArg> hookArg;
+    };
+
+    static int onTrace(unsigned, void *ctx, void *, void *x)
+    {
+        // Statements of triggers come as comments; only statements the engine ran count.
+        if (std::strncmp(static_cast<const char *>(x), "--", 2) != 0)
+            ++static_cast<Floor *>(ctx)->statements;
+        return 0;
+    }
+
+    static void onUpdate(
+        void *arg, int op, const char *, const char *table, sqlite3_int64 rowid)
+    {
+        auto *h = static_cast<HookArg *>(arg);
+        // The engine's own bookkeeping is the engine's cost, not a row of the sale.
+        if (std::strncmp(table, "vendra_", 7) == 0)
+            return;
+        h->floor->m_writes.push_back(Write {h->file, op, table, rowid, {}});
+    }
+
+    sqlite3_stmt *statementFor(const Write &w)
+    {
+        const int columns = int(w.values.size());
+        const std::string key
+            = std::to_string(w.file) + w.table + '/' + std::to_string(w.op) + '/'
+            + std::to_string(columns);
+        sqlite3_stmt *&s = m_statements[key];
+        if (s)
+            return s;
+        sqlite3 *db = m_files[size_t(w.file)].copy;
+        const std::string t = '"' + w.table + '"';
+        std::string sql;
+        if (w.op == SQLITE_DELETE || columns == 0) {
+            sql = w.op == SQLITE_DELETE ? "DELETE FROM " + t + " WHERE rowid = ?"
+                                        : "INSERT INTO " + t + " (rowid) VALUES (?)";
+        } else {
+            std::vector<std::string> names;
+            sqlite3_stmt *q = nullptr;
+            sqlite3_prepare_v2(db, ("SELECT * FROM " + t).c_str(), -1, &q, nullptr);
+            for (int i = 0; i < sqlite3_column_count(q); ++i)
+                names.push_back('"' + std::string(sqlite3_column_name(q, i)) + '"');
+            sqlite3_finalize(q);
+            if (w.op == SQLITE_INSERT) {
+                std::string cols = "rowid", marks = "?";
+                for (const std::string &n : names) {
+                    cols += ", " + n;
+                    marks += ", ?";
+                }
+                sql = "INSERT INTO " + t + " (" + cols + ") VALUES (" + marks + ")";
+            } else {
+                std::string sets;
+                for (const std::string &n : names)
+                    sets += (sets.empty() ? "" : ", ") + n + " = ?";
+                sql = "UPDATE " + t + " SET " + sets + " WHERE rowid = ?";
+            }
+        }
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
+        return s;
+    }
+
+    void clear()
+    {
+        for (Write &w : m_writes)
+            for (sqlite3_value *v : w.values)
+                sqlite3_value_free(v);
+        m_writes.clear();
+    }
+
+    std::vector<File> m_files;
+    std::vector<Write> m_writes;
+    std::map<std::string, sqlite3_stmt *> m_statements;
+};
+
 void postSale(benchmark::State &state)
 {
     const Size &size = Sizes[state.range(0)];
     openWorld(size);
     std::mt19937 rng(42);
+    Floor floor;
+    for (db::Connection *c : {&dmRivex->dbRivex, &dmRivex->AdsCon, &dmQuery->AdTemp})
+        floor.watch(c->database().handle(), c->database().filePath());
+    double engine = 0, raw = 0;
+    qint64 statements = 0, rows = 0;
     for (auto _ : state) {
         enterSale(rng, size.codes);
         gTenderEntry = true;
@@ -273,18 +485,30 @@ void postSale(benchmark::State &state)
         gTenderAmount = gDocNet;
         gTenderStatus = QStringLiteral("PD");
         gTenderPayType = 1;
+        floor.start();
         QElapsedTimer t;
         t.start();
         const bool posted = PostPosSale();
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        floor.stop();
+        state.SetIterationTime(seconds);
         gTenderEntry = false;
         gSkipLinePosting = true;
         if (!posted) {
             state.SkipWithError("the sale was not posted");
             break;
         }
+        engine += seconds;
+        raw += floor.write();
+        statements += floor.statements;
+        rows += floor.rows();
     }
     closeWorld();
+    const double n = double(std::max<qint64>(1, state.iterations()));
+    state.counters["statements"] = double(statements) / n;
+    state.counters["rows"] = double(rows) / n;
+    state.counters["floor_ms"] = raw / n * 1e3;
+    state.counters["ratio"] = raw > 0 ? engine / raw : 0;
 }
 BENCHMARK(postSale)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
