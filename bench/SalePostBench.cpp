@@ -268,7 +268,6 @@ void enterSale(std::mt19937 &rng, int codes)
     }
 }
 
-
 // ---- the raw floor ------------------------------------------------------------------------
 
 // Watches the posting's database handles: counts the statements they run and notes each row
@@ -403,8 +402,7 @@ private:
         return 0;
     }
 
-    static void onUpdate(
-        void *arg, int op, const char *, const char *table, sqlite3_int64 rowid)
+    static void onUpdate(void *arg, int op, const char *, const char *table, sqlite3_int64 rowid)
     {
         auto *h = static_cast<HookArg *>(arg);
         // The engine's own bookkeeping is the engine's cost, not a row of the sale.
@@ -416,8 +414,7 @@ private:
     sqlite3_stmt *statementFor(const Write &w)
     {
         const int columns = int(w.values.size());
-        const std::string key
-            = std::to_string(w.file) + w.table + '/' + std::to_string(w.op) + '/'
+        const std::string key = std::to_string(w.file) + w.table + '/' + std::to_string(w.op) + '/'
             + std::to_string(columns);
         sqlite3_stmt *&s = m_statements[key];
         if (s)

@@ -396,6 +396,16 @@ void Database::exec(const QString &sql)
     while (s.step()) { }
 }
 
+quint64 Database::writeStamp(const QString &table) const
+{
+    return m_foreignWrites + m_tableWrites.value(table.toLower());
+}
+
+void Database::noteTableWrite(const QString &table)
+{
+    ++m_tableWrites[table.toLower()];
+}
+
 qint64 Database::lastInsertRowid() const
 {
     return sqlite3_last_insert_rowid(m_db);
@@ -412,6 +422,7 @@ void Database::startTransaction()
         throw Error(QStringLiteral("A transaction is already active."));
     exec(QStringLiteral("BEGIN IMMEDIATE"));
     m_inTransaction = true;
+    m_autoIncLast.clear(); // other workstations may have drawn since the last transaction
 }
 
 void Database::commit()
@@ -433,6 +444,9 @@ void Database::rollbackQuietly()
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     m_inTransaction = false;
     m_tables.clear(); // a rolled back CREATE TABLE must not linger in the cache
+    m_autoIncReady = false;
+    m_autoIncIndexed.clear();
+    noteForeignWrite(); // what was read inside the transaction may be gone
 }
 
 void Database::rollback()
@@ -574,6 +588,7 @@ void Database::dropTable(const QString &name)
 {
     const QString canonical = tableInfo(name)->def.name;
     exec(QStringLiteral("DROP TABLE %1").arg(quoted(canonical)));
+    noteForeignWrite();
     m_tables.remove(name.toLower());
 }
 
@@ -591,6 +606,7 @@ qint64 Database::nextCounter(const QString &table, const QString &field)
                  .arg(t, f));
         if (changes() == 0)
             throw Error(info.def.name, QStringLiteral("The counter table has no row."));
+        noteTableWrite(info.def.name);
         Statement s
             = prepare(QStringLiteral("SELECT %2 FROM %1 ORDER BY rowid LIMIT 1").arg(t, f));
         s.step();
@@ -599,57 +615,90 @@ qint64 Database::nextCounter(const QString &table, const QString &field)
         const FieldType type = info.def.fields[size_t(fi)].type;
         const qint64 limit = type == FieldType::SmallInt ? 32767 : 2147483647LL;
         if (type != FieldType::Double && next - 1 > limit)
-            throw Error(info.def.name, QStringLiteral("The counter %1 has reached its limit.")
-                                           .arg(info.def.fields[size_t(fi)].name));
+            throw Error(info.def.name,
+                QStringLiteral("The counter %1 has reached its limit.")
+                    .arg(info.def.fields[size_t(fi)].name));
         return next - 1;
     });
 }
 
 void Database::ensureAutoIncTable()
 {
+    if (m_autoIncReady)
+        return;
     exec(QStringLiteral("CREATE TABLE IF NOT EXISTS vendra_autoinc (tbl TEXT NOT NULL, fld TEXT "
                         "NOT NULL, last INTEGER NOT NULL, PRIMARY KEY (tbl, fld))"));
+    m_autoIncReady = true;
 }
 
+// Inside the transaction that draws them no other workstation can write, so the last value
+// drawn is kept in memory and each later draw is one write of the bookkeeping row. The memory
+// is dropped when a transaction starts and after any write the engine did not make itself.
 qint64 Database::nextAutoInc(const QString &table, const QString &field)
 {
     Q_ASSERT(m_inTransaction);
-    ensureAutoIncTable();
-    qint64 last = 0;
-    {
-        Statement s = prepare(QStringLiteral("SELECT last FROM vendra_autoinc WHERE tbl = ?1 AND "
-                                             "fld = ?2"));
-        s.bind(1, table.toLower());
-        s.bind(2, field.toLower());
-        if (s.step())
-            last = s.column(0).toLongLong();
+    const QString tbl = table.toLower(), fld = field.toLower();
+    const QString key = tbl + QChar(0x1f) + fld;
+    auto known = m_autoIncLast.find(key);
+    if (known == m_autoIncLast.end()) {
+        ensureAutoIncTable();
+        if (!m_autoIncIndexed.contains(key)) {
+            // A file made before auto-increment fields had their index gets it now, once.
+            exec(autoIncIndexSql(table, field, true));
+            m_autoIncIndexed.insert(key);
+        }
+        Statement s = prepare(
+            QStringLiteral("SELECT max(IFNULL((SELECT last FROM vendra_autoinc WHERE tbl = ?1 "
+                           "AND fld = ?2), 0), IFNULL((SELECT max(%2) FROM %1), 0))")
+                .arg(quoted(table), quoted(field)));
+        s.bind(1, tbl);
+        s.bind(2, fld);
+        s.step();
+        known = m_autoIncLast.insert(key, s.column(0).toLongLong());
     }
-    {
-        // A file made before auto-increment fields had their index gets it now, once.
-        exec(autoIncIndexSql(table, field, true));
-        Statement s
-            = prepare(QStringLiteral("SELECT max(%2) FROM %1").arg(quoted(table), quoted(field)));
-        if (s.step())
-            last = std::max(last, s.column(0).toLongLong());
-    }
-    noteAutoInc(table, field, last + 1);
-    return last + 1;
+    const qint64 next = known.value() + 1;
+    storeAutoInc(tbl, fld, next);
+    m_autoIncLast[key] = next;
+    return next;
+}
+
+void Database::storeAutoInc(const QString &tbl, const QString &fld, qint64 last)
+{
+    Statement s = prepare(QStringLiteral(
+        "INSERT OR REPLACE INTO vendra_autoinc (tbl, fld, last) VALUES (?1, ?2, ?3)"));
+    s.bind(1, tbl);
+    s.bind(2, fld);
+    s.bind(3, last);
+    s.step();
 }
 
 void Database::noteAutoInc(const QString &table, const QString &field, qint64 assigned)
 {
+    const QString tbl = table.toLower(), fld = field.toLower();
+    const QString key = tbl + QChar(0x1f) + fld;
+    auto known = m_autoIncLast.find(key);
+    if (known != m_autoIncLast.end()) {
+        if (assigned > known.value()) {
+            storeAutoInc(tbl, fld, assigned);
+            known.value() = assigned;
+        }
+        return;
+    }
     ensureAutoIncTable();
     Statement s = prepare(QStringLiteral(
         "INSERT OR REPLACE INTO vendra_autoinc (tbl, fld, last) VALUES (?1, ?2, max(?3, "
         "IFNULL((SELECT last FROM vendra_autoinc WHERE tbl = ?1 AND fld = ?2), 0)))"));
-    s.bind(1, table.toLower());
-    s.bind(2, field.toLower());
+    s.bind(1, tbl);
+    s.bind(2, fld);
     s.bind(3, assigned);
     s.step();
 }
 
 void Database::resetAutoInc(const QString &table)
 {
+    const QString prefix = table.toLower() + QChar(0x1f);
+    for (auto it = m_autoIncLast.begin(); it != m_autoIncLast.end();)
+        it = it.key().startsWith(prefix) ? m_autoIncLast.erase(it) : std::next(it);
     ensureAutoIncTable();
     Statement s = prepare(QStringLiteral("DELETE FROM vendra_autoinc WHERE tbl = ?1"));
     s.bind(1, table.toLower());

@@ -3,6 +3,7 @@
 #include "platform/db/Schema.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -74,6 +75,17 @@ public:
     Statement prepare(const QString &sql);
     void exec(const QString &sql);
     qint64 lastInsertRowid() const;
+    // A write the table components did not make (raw SQL): whatever they keep in memory about
+    // the tables' contents is dropped.
+    void noteForeignWrite()
+    {
+        m_autoIncLast.clear();
+        ++m_foreignWrites;
+    }
+    // Grows with every write through the table components to the table, and with every
+    // foreign write; a value read back earlier is still current while it has not moved.
+    quint64 writeStamp(const QString &table) const;
+    void noteTableWrite(const QString &table);
     int changes() const;
     [[noreturn]] void fail(const QString &table, int rc) const;
 
@@ -134,6 +146,7 @@ private:
     Database(const QString &path, sqlite3 *db, QByteArray keyDigest);
     void rollbackQuietly();
     void ensureAutoIncTable();
+    void storeAutoInc(const QString &tbl, const QString &fld, qint64 last);
     bool lockRange(qint64 offset, bool exclusive);
     void unlockRange(qint64 offset);
 
@@ -143,6 +156,11 @@ private:
     int m_lockFd = -1;
     int m_busyMs = 10000;
     bool m_inTransaction = false;
+    bool m_autoIncReady = false; // the bookkeeping table exists on this connection
+    QSet<QString> m_autoIncIndexed; // "table\x1ffield" whose index was made sure of
+    QHash<QString, qint64> m_autoIncLast; // last drawn in this transaction, by "table\x1ffield"
+    quint64 m_foreignWrites = 0;
+    QHash<QString, quint64> m_tableWrites; // by lower-case name
     QHash<QString, sqlite3_stmt *> m_cache;
     std::set<sqlite3_stmt *> m_inUse;
     QHash<QString, std::shared_ptr<TableInfo>> m_tables; // by lower-case name

@@ -267,6 +267,7 @@ int Query::execSql()
     Database::Statement s = db.prepare(m_sql);
     bindParams(s);
     while (s.step()) { }
+    db.noteForeignWrite();
     return db.changes();
 }
 
