@@ -24,6 +24,8 @@
 //   copy of the files made before the first sale; ratio, the posting's time over the floor's
 //   (at most 1.5).
 //
+// $VENDRA_BENCH_TRACE set prints every statement the postings run.
+//
 // Run: build-bench/bench/sale_post_bench --benchmark_repetitions=5
 //      --benchmark_report_aggregates_only=true
 #include "data/Data.h"
@@ -380,6 +382,7 @@ public:
     }
 
     int statements = 0;
+    bool trace = false; // prints each statement run ($VENDRA_BENCH_TRACE)
 
 private:
     struct HookArg
@@ -397,8 +400,11 @@ private:
     static int onTrace(unsigned, void *ctx, void *, void *x)
     {
         // Statements of triggers come as comments; only statements the engine ran count.
-        if (std::strncmp(static_cast<const char *>(x), "--", 2) != 0)
+        if (std::strncmp(static_cast<const char *>(x), "--", 2) != 0) {
             ++static_cast<Floor *>(ctx)->statements;
+            if (static_cast<Floor *>(ctx)->trace)
+                std::fprintf(stderr, "%s\n", static_cast<const char *>(x));
+        }
         return 0;
     }
 
@@ -482,6 +488,7 @@ void postSale(benchmark::State &state)
         gTenderAmount = gDocNet;
         gTenderStatus = QStringLiteral("PD");
         gTenderPayType = 1;
+        floor.trace = qEnvironmentVariableIsSet("VENDRA_BENCH_TRACE");
         floor.start();
         QElapsedTimer t;
         t.start();

@@ -160,6 +160,13 @@ void DataSet::bindFields()
         }
         m_byName.insert(key, f);
     }
+    for (auto &f : m_declared) {
+        f->m_keyFieldPtrs.clear();
+        f->m_lookupValid = false;
+        if (f->kind() == Field::Kind::Lookup)
+            for (const QString &k : splitFields(f->keyFields))
+                f->m_keyFieldPtrs.push_back(findField(k));
+    }
     m_buffer = QVariantList(next);
 }
 
@@ -176,6 +183,7 @@ void DataSet::open()
         m_connection->open();
     m_database = m_connection->databasePtr();
     doOpen();
+    contentChanged();
     try {
         bindFields();
         m_state = DataSetState::Browse;
@@ -202,6 +210,7 @@ void DataSet::close()
     fire(beforeClose);
     m_state = DataSetState::Inactive;
     m_modified = false;
+    contentChanged();
     doClose();
     if (m_database)
         m_database->detach(this);
@@ -247,7 +256,16 @@ void DataSet::clearRow()
         v = QVariant();
 }
 
+// The record changed (read, re-read, begun or dropped): lookups are found again when read,
+// then the calculated fields are computed.
 void DataSet::calculateFields()
+{
+    for (auto &f : m_declared)
+        f->m_lookupValid = false;
+    computeCalcFields();
+}
+
+void DataSet::computeCalcFields()
 {
     if (!active() || m_calculating)
         return;
@@ -256,24 +274,6 @@ void DataSet::calculateFields()
         for (auto &f : m_declared)
             if (f->kind() == Field::Kind::Calculated)
                 m_buffer[f->m_slot] = QVariant();
-        for (auto &f : m_declared) {
-            if (f->kind() != Field::Kind::Lookup)
-                continue;
-            QVariant v;
-            DataSet *target = f->lookupDataSet;
-            if ((m_hasRow || m_state == DataSetState::Insert) && target && target->active()) {
-                QVariantList keys;
-                bool anyKey = false;
-                for (const QString &k : splitFields(f->keyFields)) {
-                    const QVariant kv = fieldByName(k)->value();
-                    anyKey = anyKey || !(kv.isNull() || kv.toString().isEmpty());
-                    keys << kv;
-                }
-                if (anyKey)
-                    v = target->lookup(f->lookupKeyFields, keys, f->lookupResultField);
-            }
-            m_buffer[f->m_slot] = v.isNull() ? QVariant() : f->convert(v);
-        }
         if (onCalcFields && (m_hasRow || m_state == DataSetState::Insert))
             onCalcFields(*this);
     } catch (...) {
@@ -281,6 +281,61 @@ void DataSet::calculateFields()
         throw;
     }
     m_calculating = false;
+}
+
+// A lookup's value is kept with the key values and the looked-up data set's content stamp it
+// was found with; it is found again only when one of them moved or the record was read again.
+QVariantList DataSet::lookupKeys(const Field &f) const
+{
+    QVariantList keys;
+    const QStringList names = splitFields(f.keyFields);
+    keys.reserve(names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        Field *k = i < int(f.m_keyFieldPtrs.size()) ? f.m_keyFieldPtrs[size_t(i)] : nullptr;
+        keys << (k ? k->value() : fieldByName(names[i])->value());
+    }
+    return keys;
+}
+
+QVariant DataSet::lookupValue(const Field &f) const
+{
+    if (f.m_lookupBusy) // a lookup keyed on itself finds nothing
+        return {};
+    f.m_lookupBusy = true;
+    try {
+        const bool current = m_hasRow || m_state == DataSetState::Insert;
+        DataSet *target = f.lookupDataSet;
+        const bool reachable = current && target && target->active();
+        const QVariantList keys = reachable ? lookupKeys(f) : QVariantList();
+        const quint64 stamp = reachable ? target->contentStamp() : 0;
+        if (!(f.m_lookupValid && f.m_lookupKeys == keys && f.m_lookupStamp == stamp)) {
+            QVariant v;
+            const bool anyKey = std::any_of(keys.begin(), keys.end(),
+                [](const QVariant &k) { return !(k.isNull() || k.toString().isEmpty()); });
+            if (anyKey)
+                v = target->lookup(f.lookupKeyFields, keys, f.lookupResultField);
+            m_buffer[f.m_slot] = v.isNull() ? QVariant() : f.convert(v);
+            f.m_lookupKeys = keys;
+            f.m_lookupStamp = stamp;
+            f.m_lookupValid = true;
+        }
+    } catch (...) {
+        f.m_lookupBusy = false;
+        throw;
+    }
+    f.m_lookupBusy = false;
+    return m_buffer.value(f.m_slot);
+}
+
+// A value assigned to a lookup field stands until its keys or the looked-up data move.
+void DataSet::pinLookup(Field &f)
+{
+    const bool current = m_hasRow || m_state == DataSetState::Insert;
+    DataSet *target = f.lookupDataSet;
+    const bool reachable = current && target && target->active();
+    f.m_lookupKeys = reachable ? lookupKeys(f) : QVariantList();
+    f.m_lookupStamp = reachable ? target->contentStamp() : 0;
+    f.m_lookupValid = true;
 }
 
 void DataSet::fieldAssigned(Field &field)
@@ -292,7 +347,7 @@ void DataSet::fieldAssigned(Field &field)
     if (field.onChange)
         field.onChange(field);
     if (field.kind() == Field::Kind::Data && autoCalcFields)
-        calculateFields();
+        computeCalcFields();
     notify(DataSource::Event::FieldChanged, &field);
 }
 
@@ -464,6 +519,7 @@ void DataSet::setFilter(const Filter &filter)
     if (active() && m_filtered) {
         checkBrowseMode();
         viewChanged();
+        contentChanged();
         first();
     }
 }
@@ -476,6 +532,7 @@ void DataSet::setFiltered(bool on)
     if (active()) {
         checkBrowseMode();
         viewChanged();
+        contentChanged();
         first();
     }
 }
@@ -485,6 +542,7 @@ void DataSet::refresh()
     checkActive();
     checkBrowseMode();
     doRefresh();
+    contentChanged();
     if (!refetchCurrent()) {
         const bool found = m_hasRow && (fetchResync() || fetchLast());
         if (!found && !fetchFirst())
@@ -505,6 +563,7 @@ void DataSet::resetAfterRollback()
         return;
     m_state = DataSetState::Browse;
     m_modified = false;
+    contentChanged();
     if (!(m_hasRow && refetchCurrent())) {
         if (!(m_hasRow && (fetchResync() || fetchLast())) && !fetchFirst())
             clearRow();
@@ -598,6 +657,7 @@ void DataSet::post()
         return;
     fire(beforePost);
     doPost(m_state == DataSetState::Insert);
+    contentChanged();
     m_state = DataSetState::Browse;
     m_modified = false;
     m_bof = m_eof = false;
@@ -656,6 +716,7 @@ void DataSet::remove()
         loadRow(m_origRaw);
     }
     doDelete();
+    contentChanged();
     m_state = DataSetState::Browse;
     m_modified = false;
     if (!fetchResync() && !fetchLast())

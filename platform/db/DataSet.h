@@ -116,6 +116,10 @@ public:
     // After the database rolled back: edits are dropped and the cursor re-reads its record.
     void resetAfterRollback();
 
+    // Moves whenever what the data set shows may have changed (its own writes, a new filter or
+    // range, a refresh, writes to its table elsewhere): lookups into it compare it.
+    virtual quint64 contentStamp() const { return m_contentVersion; }
+
 protected:
     // What a subclass provides. Each fetch loads the record it finds through loadRow() and
     // returns true, or leaves the buffer as it was and returns false.
@@ -150,6 +154,7 @@ protected:
     // The same record was read again in another place (a new order): controls follow.
     void repositioned();
     void checkActive() const;
+    void contentChanged() { ++m_contentVersion; }
     QVariant bufferValue(int slot) const { return m_buffer.value(slot); }
     void setBufferValue(int slot, const QVariant &v) { m_buffer[slot] = v; }
     QString displayName() const;
@@ -168,6 +173,10 @@ private:
     friend class DataSource;
     void fire(const Event &event);
     void calculateFields();
+    void computeCalcFields();
+    QVariantList lookupKeys(const Field &f) const;
+    QVariant lookupValue(const Field &f) const;
+    void pinLookup(Field &f);
     void afterMove(bool moved);
     void fieldAssigned(Field &field);
     void bindFields();
@@ -181,7 +190,8 @@ private:
     bool m_modified = false;
     bool m_calculating = false;
     int m_disableCount = 0;
-    QVariantList m_buffer; // typed values: the columns, then calculated and lookup fields
+    quint64 m_contentVersion = 0;
+    mutable QVariantList m_buffer; // typed values: the columns, then calculated and lookup fields
     std::vector<std::unique_ptr<Field>> m_declared; // declared before open; live as long
     std::vector<std::unique_ptr<Field>> m_dynamic; // made at open when none are declared
     std::vector<Field *> m_fields; // visible fields in order

@@ -20,6 +20,8 @@ QVariant Field::value() const
 {
     if (m_slot < 0 || !m_dataSet->active())
         return {};
+    if (m_kind == Kind::Lookup)
+        return m_dataSet->lookupValue(*this);
     return m_dataSet->bufferValue(m_slot);
 }
 
@@ -314,6 +316,8 @@ void Field::setValue(const QVariant &v)
     if (m_kind == Kind::Data && ds.state() == DataSetState::Browse)
         throw Error(ds.name, QStringLiteral("Dataset not in edit or insert mode"));
     ds.setBufferValue(m_slot, convert(v));
+    if (m_kind == Kind::Lookup)
+        ds.pinLookup(*this);
     ds.fieldAssigned(*this);
 }
 

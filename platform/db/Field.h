@@ -8,6 +8,7 @@
 #include <QTime>
 #include <QVariant>
 #include <functional>
+#include <vector>
 
 namespace db {
 
@@ -68,6 +69,13 @@ private:
     FieldDef m_def;
     Kind m_kind;
     int m_slot; // place in the data set's record buffer
+    // A lookup's value as last found: with these key values and this stamp of the looked-up
+    // data set, for the record read at the time.
+    std::vector<Field *> m_keyFieldPtrs;
+    mutable bool m_lookupValid = false;
+    mutable bool m_lookupBusy = false;
+    mutable QVariantList m_lookupKeys;
+    mutable quint64 m_lookupStamp = 0;
 };
 
 // Converts any value to what a field of that declaration holds: text cut to width, integers

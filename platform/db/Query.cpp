@@ -185,6 +185,7 @@ void Query::run()
 {
     Database &db = database();
     checkQuotedNames();
+    contentChanged();
     m_rows.clear();
     m_columns.clear();
     std::vector<bool> typed;

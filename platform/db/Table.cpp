@@ -354,6 +354,7 @@ void Table::rebuildView()
             },
             binds);
     }
+    contentChanged();
     m_viewWhere = parts.isEmpty() ? QStringLiteral("1") : parts.join(QStringLiteral(" AND "));
     m_viewBinds = binds;
     m_viewDirty = false;
@@ -545,6 +546,12 @@ QVariant Table::doLookup(
     return fromStorage(m_columns[size_t(rc)].type, s.column(0));
 }
 
+quint64 Table::contentStamp() const
+{
+    const quint64 own = DataSet::contentStamp();
+    return active() && m_info ? own + database().writeStamp(m_info->def.name) : own;
+}
+
 int Table::recordCount()
 {
     checkActive();
@@ -601,6 +608,7 @@ void Table::doPost(bool inserting)
             } catch (const Error &e) {
                 throw Error(table, e.message());
             }
+            db.noteTableWrite(table);
             return db.lastInsertRowid();
         });
         fetchById(id, false);
@@ -634,6 +642,7 @@ void Table::doPost(bool inserting)
     } catch (const Error &e) {
         throw Error(table, e.message());
     }
+    db.noteTableWrite(table);
     if (db.changes() == 0) {
         Database::Statement check
             = db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(m_quotedTable));
@@ -656,6 +665,7 @@ void Table::doDelete()
         = db.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(m_quotedTable));
     s.bind(1, m_curId);
     s.step();
+    db.noteTableWrite(m_info->def.name);
 }
 
 void Table::emptyTable()
@@ -671,6 +681,7 @@ void Table::emptyTable()
     db.atomically([&] {
         db.exec(QStringLiteral("DELETE FROM %1").arg(Database::quoted(canonical)));
         db.resetAutoInc(canonical);
+        db.noteTableWrite(canonical);
     });
     if (wasActive)
         first();

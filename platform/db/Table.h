@@ -49,6 +49,7 @@ public:
     void reindex();
     int recordCount() override;
     std::shared_ptr<const TableInfo> info() const { return m_info; }
+    quint64 contentStamp() const override;
 
 protected:
     void doOpen() override;
