@@ -272,9 +272,9 @@ void enterSale(std::mt19937 &rng, int codes)
 
 // ---- the raw floor ------------------------------------------------------------------------
 
-// Watches the posting's database handles: counts the statements they run and notes each row
-// written (table, kind, rowid), then writes the same rows on copies of the files through the
-// raw C API.
+// Watches the posting's databases: counts the statements they run and notes each row written
+// (table, kind, rowid), then writes the same rows on copies of the files through the raw C
+// API.
 class Floor
 {
 public:
@@ -287,13 +287,16 @@ public:
         std::vector<sqlite3_value *> values; // the row as committed; empty for a delete
     };
 
-    void watch(sqlite3 *engine, const QString &path)
+    void watch(db::Database &database)
     {
+        sqlite3 *engine = database.handle();
+        const QString path = database.filePath();
         for (const File &f : m_files)
             if (f.engine == engine)
                 return;
         File f;
         f.engine = engine;
+        f.database = &database;
         const QString copy = path + QStringLiteral(".floor");
         QFile::remove(copy);
         QFile::copy(path, copy);
@@ -309,8 +312,12 @@ public:
         clear();
         for (size_t i = 0; i < m_files.size(); ++i) {
             sqlite3_trace_v2(m_files[i].engine, SQLITE_TRACE_STMT, &Floor::onTrace, this);
-            m_files[i].hookArg = std::make_unique<HookArg>(HookArg {this, int(i)});
-            sqlite3_update_hook(m_files[i].engine, &Floor::onUpdate, m_files[i].hookArg.get());
+            m_files[i].database->rowWritten
+                = [this, i](int op, const QString &table, qint64 rowid) {
+                      // The engine's own bookkeeping is its cost, not a row of the sale.
+                      if (!table.startsWith(QLatin1String("vendra_")))
+                          m_writes.push_back(Write {int(i), op, table.toStdString(), rowid, {}});
+                  };
         }
     }
 
@@ -318,7 +325,7 @@ public:
     {
         for (File &f : m_files) {
             sqlite3_trace_v2(f.engine, 0, nullptr, nullptr);
-            sqlite3_update_hook(f.engine, nullptr, nullptr);
+            f.database->rowWritten = nullptr;
         }
         // The rows as they were committed, read back for the floor to write.
         for (Write &w : m_writes) {
@@ -385,16 +392,11 @@ public:
     bool trace = false; // prints each statement run ($VENDRA_BENCH_TRACE)
 
 private:
-    struct HookArg
-    {
-        Floor *floor;
-        int file;
-    };
     struct File
     {
         sqlite3 *engine = nullptr;
         sqlite3 *copy = nullptr;
-        std::unique_ptr<HookArg> hookArg;
+        db::Database *database = nullptr;
     };
 
     static int onTrace(unsigned, void *ctx, void *, void *x)
@@ -406,15 +408,6 @@ private:
                 std::fprintf(stderr, "%s\n", static_cast<const char *>(x));
         }
         return 0;
-    }
-
-    static void onUpdate(void *arg, int op, const char *, const char *table, sqlite3_int64 rowid)
-    {
-        auto *h = static_cast<HookArg *>(arg);
-        // The engine's own bookkeeping is the engine's cost, not a row of the sale.
-        if (std::strncmp(table, "vendra_", 7) == 0)
-            return;
-        h->floor->m_writes.push_back(Write {h->file, op, table, rowid, {}});
     }
 
     sqlite3_stmt *statementFor(const Write &w)
@@ -476,7 +469,7 @@ void postSale(benchmark::State &state)
     std::mt19937 rng(42);
     Floor floor;
     for (db::Connection *c : {&dmRivex->dbRivex, &dmRivex->AdsCon, &dmQuery->AdTemp})
-        floor.watch(c->database().handle(), c->database().filePath());
+        floor.watch(c->database());
     double engine = 0, raw = 0;
     qint64 statements = 0, rows = 0;
     for (auto _ : state) {

@@ -338,6 +338,7 @@ Database::Database(const QString &path, sqlite3 *db, QByteArray keyDigest)
 {
     sqlite3_busy_timeout(m_db, m_busyMs);
     sqlite3_extended_result_codes(m_db, 0);
+    sqlite3_update_hook(m_db, &Database::onRowWritten, this);
     m_lockFd = ::open((path + QStringLiteral("-locks")).toUtf8().constData(),
         O_RDWR | O_CREAT | O_CLOEXEC, 0600);
 }
@@ -403,7 +404,25 @@ quint64 Database::writeStamp(const QString &table) const
 
 void Database::noteTableWrite(const QString &table)
 {
-    ++m_tableWrites[table.toLower()];
+    const QString key = table.toLower();
+    ++m_tableWrites[key];
+    // A row the table components did not write may carry any auto-increment value.
+    if (m_engineWrites == 0 && !m_autoIncLast.isEmpty()) {
+        const QString prefix = key + QChar(0x1f);
+        for (auto it = m_autoIncLast.begin(); it != m_autoIncLast.end();)
+            it = it.key().startsWith(prefix) ? m_autoIncLast.erase(it) : std::next(it);
+    }
+}
+
+void Database::onRowWritten(
+    void *self, int op, const char *, const char *table, sqlite3_int64 rowid)
+{
+    auto *db = static_cast<Database *>(self);
+    ++db->m_rowsWritten;
+    const QString name = QString::fromUtf8(table);
+    db->noteTableWrite(name);
+    if (db->rowWritten)
+        db->rowWritten(op, name, rowid);
 }
 
 qint64 Database::lastInsertRowid() const
@@ -606,7 +625,6 @@ qint64 Database::nextCounter(const QString &table, const QString &field)
                  .arg(t, f));
         if (changes() == 0)
             throw Error(info.def.name, QStringLiteral("The counter table has no row."));
-        noteTableWrite(info.def.name);
         Statement s
             = prepare(QStringLiteral("SELECT %2 FROM %1 ORDER BY rowid LIMIT 1").arg(t, f));
         s.step();

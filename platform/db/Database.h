@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -82,10 +83,35 @@ public:
         m_autoIncLast.clear();
         ++m_foreignWrites;
     }
-    // Grows with every write through the table components to the table, and with every
-    // foreign write; a value read back earlier is still current while it has not moved.
+    // Grows with every row written to the table on this connection, and with every foreign
+    // write; a value read back earlier is still current while it has not moved.
     quint64 writeStamp(const QString &table) const;
+    // A write the file's own notice of rows written does not report (emptying a table).
     void noteTableWrite(const QString &table);
+    // The rows written on this connection so far; a statement that changed more rows than
+    // this counted made writes nobody saw (noteForeignWrite then).
+    quint64 rowsWritten() const { return m_rowsWritten; }
+    // Called for each row written on this connection (SQLITE_INSERT, _UPDATE or _DELETE), for
+    // instruments such as the benchmarks.
+    std::function<void(int op, const QString &table, qint64 rowid)> rowWritten;
+
+    // Marks the writes of the table components themselves while it lives: they keep what is
+    // known about auto-increment values.
+    class EngineWrite
+    {
+    public:
+        explicit EngineWrite(Database &db)
+            : m_db(db)
+        {
+            ++m_db.m_engineWrites;
+        }
+        ~EngineWrite() { --m_db.m_engineWrites; }
+        EngineWrite(const EngineWrite &) = delete;
+        EngineWrite &operator=(const EngineWrite &) = delete;
+
+    private:
+        Database &m_db;
+    };
     int changes() const;
     [[noreturn]] void fail(const QString &table, int rc) const;
 
@@ -159,7 +185,11 @@ private:
     bool m_autoIncReady = false; // the bookkeeping table exists on this connection
     QSet<QString> m_autoIncIndexed; // "table\x1ffield" whose index was made sure of
     QHash<QString, qint64> m_autoIncLast; // last drawn in this transaction, by "table\x1ffield"
+    static void onRowWritten(
+        void *self, int op, const char *dbName, const char *table, long long rowid);
     quint64 m_foreignWrites = 0;
+    quint64 m_rowsWritten = 0;
+    int m_engineWrites = 0;
     QHash<QString, quint64> m_tableWrites; // by lower-case name
     QHash<QString, sqlite3_stmt *> m_cache;
     std::set<sqlite3_stmt *> m_inUse;

@@ -267,8 +267,11 @@ int Query::execSql()
     Database &db = connection()->database();
     Database::Statement s = db.prepare(m_sql);
     bindParams(s);
+    const quint64 seen = db.rowsWritten();
     while (s.step()) { }
-    db.noteForeignWrite();
+    // Rows removed by emptying a whole table are not reported one by one.
+    if (quint64(db.changes()) > db.rowsWritten() - seen)
+        db.noteForeignWrite();
     return db.changes();
 }
 

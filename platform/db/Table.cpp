@@ -500,8 +500,9 @@ QString Table::conditions(const QStringList &fields, const QVariantList &values,
         if (v.isNull() || (isTextType(def.type) && v.toString().isEmpty())) {
             // A key column never holds NULL, so its index serves an empty value directly.
             if (isTextType(def.type))
-                conds << (m_info->notNull[size_t(c)] ? QStringLiteral("%1 = ''").arg(q)
-                                                     : QStringLiteral("IFNULL(%1, '') = ''").arg(q));
+                conds << (m_info->notNull[size_t(c)]
+                        ? QStringLiteral("%1 = ''").arg(q)
+                        : QStringLiteral("IFNULL(%1, '') = ''").arg(q));
             else
                 conds << QStringLiteral("%1 IS NULL").arg(q);
         } else if (text && options.partialKey) {
@@ -604,11 +605,11 @@ void Table::doPost(bool inserting)
             for (int i = 0; i < values.size(); ++i)
                 s.bind(i + 1, values[i]);
             try {
+                const Database::EngineWrite own(db); // its auto-increment values are noted
                 s.step();
             } catch (const Error &e) {
                 throw Error(table, e.message());
             }
-            db.noteTableWrite(table);
             return db.lastInsertRowid();
         });
         fetchById(id, false);
@@ -642,7 +643,6 @@ void Table::doPost(bool inserting)
     } catch (const Error &e) {
         throw Error(table, e.message());
     }
-    db.noteTableWrite(table);
     if (db.changes() == 0) {
         Database::Statement check
             = db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(m_quotedTable));
@@ -665,7 +665,6 @@ void Table::doDelete()
         = db.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(m_quotedTable));
     s.bind(1, m_curId);
     s.step();
-    db.noteTableWrite(m_info->def.name);
 }
 
 void Table::emptyTable()
