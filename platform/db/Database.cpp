@@ -69,7 +69,43 @@ QString autoIncIndexSql(const QString &table, const QString &field, bool ifNotEx
             Database::quoted(table), Database::quoted(field));
 }
 
+// The column affinity the file gives a declared type, by the engine's own rules.
+char affinityOf(const QString &declared)
+{
+    const QString t = declared.toUpper();
+    if (t.contains(QLatin1String("INT")))
+        return 'i';
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB"))
+        || t.contains(QLatin1String("TEXT")))
+        return 't';
+    if (t.isEmpty() || t.contains(QLatin1String("BLOB")))
+        return 'b';
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA"))
+        || t.contains(QLatin1String("DOUB")))
+        return 'r';
+    return 'n';
+}
+
 } // namespace
+
+bool TableInfo::storesAsGiven(size_t i, const QVariant &raw) const
+{
+    if (i >= affinity.size())
+        return false;
+    if (raw.isNull())
+        return true;
+    switch (affinity[i]) {
+    case 't':
+        return raw.typeId() == QMetaType::QString;
+    case 'i':
+    case 'n':
+        return raw.typeId() == QMetaType::LongLong;
+    case 'r':
+        return raw.typeId() == QMetaType::Double;
+    default:
+        return true;
+    }
+}
 
 int TableInfo::fieldIndex(const QString &name) const
 {
@@ -540,6 +576,25 @@ std::shared_ptr<const TableInfo> Database::tableInfo(const QString &table)
                 fieldFromDeclaredType(s.column(1).toString(), s.column(2).toString()));
             info->notNull.push_back(s.column(3).toLongLong() != 0);
             info->declaredTypes << s.column(2).toString();
+            info->affinity.push_back(affinityOf(s.column(2).toString()));
+            // A key column may stand for the rowid: such a table is always read back.
+            const bool plain = s.column(5).toLongLong() == 0;
+            const QVariant d = s.column(4);
+            const QString text = d.toString();
+            QVariant value;
+            bool known = plain;
+            if (d.isNull())
+                value = QVariant();
+            else if (text == QLatin1String("''"))
+                value = QString();
+            else if (text == QLatin1String("0"))
+                value = qint64(0);
+            else if (text.compare(QLatin1String("X''"), Qt::CaseInsensitive) == 0)
+                value = QByteArray();
+            else
+                known = false;
+            info->defaults.push_back(value);
+            info->knownDefault.push_back(known);
         }
     }
     QList<std::pair<QString, bool>> indexes;

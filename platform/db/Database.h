@@ -23,7 +23,15 @@ struct TableInfo
     TableDef def;
     std::vector<bool> notNull; // per field, in declaration order
     QStringList declaredTypes; // per field, the column type as the file declares it
+    // A column's default as stored, when it is one the engine can tell without reading the row
+    // back (NULL, '', 0, X''); knownDefault says which.
+    std::vector<QVariant> defaults;
+    std::vector<bool> knownDefault;
+    std::vector<char> affinity; // 't'ext, 'i'nteger, 'r'eal, 'n'umeric or 'b'lob (none)
     int fieldIndex(const QString &name) const;
+    // The file keeps this value of column i exactly as given (its affinity converts nothing),
+    // so the row need not be read back after writing it.
+    bool storesAsGiven(size_t i, const QVariant &raw) const;
 };
 
 // One physical database file, shared by every logical connection to it within the process,

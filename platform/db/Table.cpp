@@ -78,6 +78,7 @@ void Table::doOpen()
         for (const FieldDef &f : m_columns)
             sel << Database::quoted(f.name);
         m_selectList = sel.join(", ");
+        m_rowMatch = rowMatch();
         resolveOrder();
         m_curId = 0;
         m_curKey.clear();
@@ -579,10 +580,14 @@ void Table::doPost(bool inserting)
 {
     Database &db = database();
     const QString table = m_info->def.name;
+    // The row as written, when the file keeps every value as given: then it is not read back.
+    QVariantList written;
+    bool exact = true;
     if (inserting) {
         const qint64 id = db.atomically([&] {
             QStringList cols;
             QVariantList values;
+            written.clear();
             for (size_t i = 0; i < m_columns.size(); ++i) {
                 const FieldDef &f = m_columns[i];
                 QVariant v = toStorage(bufferValue(int(i)));
@@ -592,8 +597,14 @@ void Table::doPost(bool inserting)
                     else
                         db.noteAutoInc(table, f.name, v.toLongLong());
                 }
-                if (v.isNull())
-                    continue; // the column's default (empty key or NULL) applies
+                if (v.isNull()) {
+                    // The column's default (empty key or NULL) applies.
+                    exact = exact && m_info->knownDefault[i];
+                    written << m_info->defaults[i];
+                    continue;
+                }
+                exact = exact && m_info->storesAsGiven(i, v);
+                written << v;
                 cols << Database::quoted(f.name);
                 values << v;
             }
@@ -612,18 +623,22 @@ void Table::doPost(bool inserting)
             }
             return db.lastInsertRowid();
         });
-        fetchById(id, false);
+        if (!exact || !adoptWritten(id, written))
+            fetchById(id, false);
         return;
     }
 
     QStringList sets;
     QVariantList values;
+    written = m_origRaw;
     for (size_t i = 0; i < m_columns.size(); ++i) {
         QVariant v = toStorage(bufferValue(int(i)));
         if (v == m_origRaw.value(int(i)) && v.isNull() == m_origRaw.value(int(i)).isNull())
             continue;
         if (v.isNull() && m_info->notNull[i])
             v = defaultKey(m_columns[i].type);
+        exact = exact && m_info->storesAsGiven(i, v);
+        written[int(i)] = v;
         sets << Database::quoted(m_columns[i].name) + QStringLiteral(" = ?");
         values << v;
     }
@@ -631,7 +646,7 @@ void Table::doPost(bool inserting)
         return;
     // Only a record still as it was when the edit began is written.
     Database::Statement s = db.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                           .arg(m_quotedTable, sets.join(", "), rowMatch()));
+                                           .arg(m_quotedTable, sets.join(", "), m_rowMatch));
     int n = 1;
     for (const QVariant &v : std::as_const(values))
         s.bind(n++, v);
@@ -655,7 +670,21 @@ void Table::doPost(bool inserting)
             QStringLiteral("The record was changed by another user; the change "
                            "was not saved. Cancel, then edit it again."));
     }
-    fetchById(m_curId, false);
+    if (!exact || !adoptWritten(m_curId, written))
+        fetchById(m_curId, false);
+}
+
+// Makes the row just written current without reading it back: its values are the ones given.
+bool Table::adoptWritten(qint64 id, const QVariantList &raw)
+{
+    if (raw.size() != int(m_columns.size()))
+        return false;
+    m_curId = id;
+    m_curKey.clear();
+    for (int c : m_keyColumns)
+        m_curKey << keyValue(c, raw[c]);
+    loadRow(raw);
+    return true;
 }
 
 void Table::doDelete()

@@ -91,6 +91,7 @@ private:
     void masterChanged();
     QVariantList currentLinkValues(bool &hasRow) const;
     QString rowMatch() const;
+    bool adoptWritten(qint64 id, const QVariantList &raw);
 
     QString m_tableName;
     bool m_exclusive = false;
@@ -98,6 +99,7 @@ private:
     std::shared_ptr<const TableInfo> m_info;
     QString m_quotedTable;
     QString m_selectList;
+    QString m_rowMatch; // the WHERE of an update: the row as it was when the edit began
     QString m_indexName;
     QStringList m_indexFieldNames; // as set by setIndexFieldNames
     QStringList m_keyFields; // resolved key fields of the order
