@@ -168,6 +168,7 @@ void DataSet::bindFields()
                 f->m_keyFieldPtrs.push_back(findField(k));
     }
     m_buffer = QVariantList(next);
+    m_pending.assign(m_columns.size(), 0);
 }
 
 // ---- open and close -----------------------------------------------------------------------
@@ -219,6 +220,7 @@ void DataSet::close()
     m_eof = m_bof = true;
     for (QVariant &v : m_buffer)
         v = QVariant();
+    std::fill(m_pending.begin(), m_pending.end(), 0);
     notify(DataSource::Event::ActiveChanged);
     m_dynamic.clear();
     m_fields.clear();
@@ -244,8 +246,7 @@ void DataSet::loadRow(const QVariantList &raw)
 {
     m_raw = raw;
     m_hasRow = true;
-    for (size_t i = 0; i < m_columns.size(); ++i)
-        m_buffer[int(i)] = fromStorage(m_columns[i].type, raw.value(int(i)));
+    m_pending.assign(m_columns.size(), 1);
 }
 
 void DataSet::clearRow()
@@ -254,6 +255,7 @@ void DataSet::clearRow()
     m_raw = QVariantList(int(m_columns.size()));
     for (QVariant &v : m_buffer)
         v = QVariant();
+    std::fill(m_pending.begin(), m_pending.end(), 0);
 }
 
 // The record changed (read, re-read, begun or dropped): lookups are found again when read,

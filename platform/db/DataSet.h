@@ -155,8 +155,21 @@ protected:
     void repositioned();
     void checkActive() const;
     void contentChanged() { ++m_contentVersion; }
-    QVariant bufferValue(int slot) const { return m_buffer.value(slot); }
-    void setBufferValue(int slot, const QVariant &v) { m_buffer[slot] = v; }
+    // A column is converted from its stored value when it is first read.
+    QVariant bufferValue(int slot) const
+    {
+        if (size_t(slot) < m_pending.size() && m_pending[size_t(slot)]) {
+            m_buffer[slot] = fromStorage(m_columns[size_t(slot)].type, m_raw.value(slot));
+            m_pending[size_t(slot)] = 0;
+        }
+        return m_buffer.value(slot);
+    }
+    void setBufferValue(int slot, const QVariant &v)
+    {
+        m_buffer[slot] = v;
+        if (size_t(slot) < m_pending.size())
+            m_pending[size_t(slot)] = 0;
+    }
     QString displayName() const;
     Database &database() const;
     static QStringList splitFields(const QString &fields);
@@ -192,6 +205,7 @@ private:
     int m_disableCount = 0;
     quint64 m_contentVersion = 0;
     mutable QVariantList m_buffer; // typed values: the columns, then calculated and lookup fields
+    mutable std::vector<char> m_pending; // per column: not yet converted from m_raw
     std::vector<std::unique_ptr<Field>> m_declared; // declared before open; live as long
     std::vector<std::unique_ptr<Field>> m_dynamic; // made at open when none are declared
     std::vector<Field *> m_fields; // visible fields in order

@@ -4,6 +4,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 
+#include <QElapsedTimer>
+
 namespace db {
 
 namespace {
@@ -377,6 +379,70 @@ const QVariantList &Table::viewBinds()
 
 // ---- reading ------------------------------------------------------------------------------
 
+namespace {
+
+// Rows read ahead are served for this long; a slower walk (a user stepping through a grid)
+// reads afresh each time and so sees other workstations' posts.
+constexpr qint64 AheadMs = 100;
+constexpr int FirstBatch = 32;
+constexpr int LargestBatch = 256;
+
+qint64 nowMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+} // namespace
+
+void Table::dropAhead()
+{
+    m_ahead.clear();
+    m_aheadPos = 0;
+    m_aheadEnd = false;
+    m_batch = FirstBatch;
+}
+
+// The next or prior row from the batch read ahead, or a new batch read from the current key
+// on. Anything that moved the cursor elsewhere or wrote to the table starts afresh.
+bool Table::fetchAhead(Direction direction)
+{
+    if (m_curId == 0)
+        return false;
+    const bool usable = (!m_ahead.empty() || m_aheadEnd) && m_aheadDir == direction && !m_viewDirty
+        && m_aheadStamp == contentStamp() && nowMs() - m_aheadAt < AheadMs
+        && (m_aheadPos == 0 ? false : m_ahead[m_aheadPos - 1].id == m_curId);
+    if (usable) {
+        if (m_aheadPos < m_ahead.size()) {
+            Row &r = m_ahead[m_aheadPos++];
+            m_curId = r.id;
+            m_curKey.clear();
+            for (int c : m_keyColumns)
+                m_curKey << keyValue(c, r.raw[c]);
+            loadRow(r.raw);
+            return true;
+        }
+        if (m_aheadEnd)
+            return false;
+    }
+    const int batch = m_batch > 0 ? m_batch : FirstBatch;
+    m_ahead.clear();
+    m_aheadPos = 0;
+    m_aheadEnd = false;
+    const bool found = fetch(
+        direction == Direction::Forward ? From::After : From::Before, direction, {}, {}, batch);
+    m_aheadEnd = int(m_ahead.size()) < batch;
+    m_aheadDir = direction;
+    m_aheadStamp = contentStamp();
+    m_aheadAt = nowMs();
+    m_batch = std::min(batch * 4, LargestBatch);
+    return found;
+}
+
 void Table::loadFrom(Database::Statement &s)
 {
     QVariantList raw;
@@ -390,9 +456,11 @@ void Table::loadFrom(Database::Statement &s)
     loadRow(raw);
 }
 
-bool Table::fetch(
-    From from, Direction direction, const QString &extra, const QVariantList &extraBinds)
+bool Table::fetch(From from, Direction direction, const QString &extra,
+    const QVariantList &extraBinds, int limit)
 {
+    if (limit == 1)
+        dropAhead();
     const QString &where = viewWhere();
     QString sql
         = QStringLiteral("SELECT %1 FROM %2 WHERE (%3)").arg(m_selectList, m_quotedTable, where);
@@ -409,18 +477,33 @@ bool Table::fetch(
     }
     sql += QStringLiteral(" ORDER BY ")
         + (direction == Direction::Forward ? m_orderAsc : m_orderDesc)
-        + QStringLiteral(" LIMIT 1");
+        + QStringLiteral(" LIMIT %1").arg(limit);
     Database::Statement s = database().prepare(sql);
     for (int i = 0; i < binds.size(); ++i)
         s.bind(i + 1, binds[i]);
     if (!s.step())
         return false;
     loadFrom(s);
+    // The rest of a batch is read now and the statement reset, so no read lock is held
+    // between moves.
+    if (limit > 1) {
+        m_ahead.push_back(Row {m_curId, m_raw});
+        m_aheadPos = 1;
+        const int n = int(m_columns.size());
+        while (s.step()) {
+            Row r {s.column(0).toLongLong(), {}};
+            r.raw.reserve(n);
+            for (int i = 0; i < n; ++i)
+                r.raw << s.column(i + 1);
+            m_ahead.push_back(std::move(r));
+        }
+    }
     return true;
 }
 
 bool Table::fetchById(qint64 id, bool inView)
 {
+    dropAhead();
     if (id == 0)
         return false;
     QString sql
@@ -450,12 +533,12 @@ bool Table::fetchLast()
 
 bool Table::fetchNext()
 {
-    return m_curId != 0 && fetch(From::After, Direction::Forward);
+    return fetchAhead(Direction::Forward);
 }
 
 bool Table::fetchPrior()
 {
-    return m_curId != 0 && fetch(From::Before, Direction::Backward);
+    return fetchAhead(Direction::Backward);
 }
 
 bool Table::fetchResync()
@@ -677,6 +760,7 @@ void Table::doPost(bool inserting)
 // Makes the row just written current without reading it back: its values are the ones given.
 bool Table::adoptWritten(qint64 id, const QVariantList &raw)
 {
+    dropAhead();
     if (raw.size() != int(m_columns.size()))
         return false;
     m_curId = id;

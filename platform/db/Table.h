@@ -76,7 +76,9 @@ private:
     enum class Direction { Forward, Backward };
     enum class From { Start, After, AtOrAfter, Before };
     bool fetch(From from, Direction direction, const QString &extra = {},
-        const QVariantList &extraBinds = {});
+        const QVariantList &extraBinds = {}, int limit = 1);
+    bool fetchAhead(Direction direction);
+    void dropAhead();
     bool fetchById(qint64 id, bool inView);
     void loadFrom(Database::Statement &s);
     const QString &viewWhere();
@@ -117,6 +119,20 @@ private:
     QVariantList m_viewBinds;
     qint64 m_curId = 0;
     QVariantList m_curKey;
+    // Rows read ahead of the cursor by a walk: used while the walk goes on in the same
+    // direction, nothing was written to the table and the batch is young.
+    struct Row
+    {
+        qint64 id;
+        QVariantList raw;
+    };
+    std::vector<Row> m_ahead;
+    size_t m_aheadPos = 0;
+    bool m_aheadEnd = false; // the batch reached the end of the view
+    Direction m_aheadDir = Direction::Forward;
+    quint64 m_aheadStamp = 0;
+    qint64 m_aheadAt = 0; // ms
+    int m_batch = 0; // the size of the next batch
 };
 
 } // namespace db
