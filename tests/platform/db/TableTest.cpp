@@ -2,10 +2,30 @@
 
 #include "platform/db/Error.h"
 
+#include <QThread>
+#include <sqlite3.h>
+
 namespace {
 
 using db::Filter;
 using db::Table;
+
+// Another workstation: its own connection to the data file, writing outside this process's
+// engine (and so outside anything it keeps in memory).
+void otherWorkstation(const QString &dataDir, const char *sql)
+{
+    sqlite3 *h = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((dataDir + "/rivex.db").toUtf8().constData(), &h,
+                  SQLITE_OPEN_READWRITE, nullptr),
+        SQLITE_OK);
+    sqlite3_key(h, "K3Y9Z", 5);
+    sqlite3_busy_timeout(h, 10000);
+    char *error = nullptr;
+    const int rc = sqlite3_exec(h, sql, nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(h);
+}
 
 class TableTest : public test::DbFixture
 {
@@ -433,6 +453,127 @@ TEST_F(TableTest, RollbackResetsBuffersAndPositions)
     EXPECT_EQ(t.fieldByName(u"QTY")->asFloat(), 1.0);
 }
 
+// What the engine keeps in memory (lookups found, rows read ahead, rows written) never hides
+// what other workstations or other components wrote where the table is read again.
+TEST_F(TableTest, KeptValuesFollowWritesElsewhere)
+{
+    {
+        Table c(&conn, "RvClients");
+        c.open();
+        c.appendRecord({"C1", "Alpha Stores", "Nairobi"});
+        c.appendRecord({"C2", "Beta Traders", "Mombasa"});
+    }
+    Table clients(&conn, "RvClients");
+    clients.setIndexName("PRIMARY");
+    clients.open();
+    Table sales(&conn, "RvSales");
+    auto *custName = sales.addLookupField(
+        "CustName", db::FieldType::String, 40, "CUSTNO", &clients, "CUSTNO", "CUSTNAME");
+    sales.open();
+    sales.appendRecord({"CSL", "1", 10, QVariant(), "C1"});
+    sales.appendRecord({"CSL", "2", 20, QVariant(), "C2"});
+    sales.first();
+    EXPECT_EQ(custName->asString(), "Alpha Stores");
+
+    // Another workstation renames the customer: the record read again shows it.
+    otherWorkstation(dataDir, "UPDATE RvClients SET CUSTNAME = 'Alpha Ltd' WHERE CUSTNO = 'C1'");
+    sales.next();
+    sales.prior();
+    EXPECT_EQ(custName->asString(), "Alpha Ltd");
+    sales.refresh();
+    EXPECT_EQ(custName->asString(), "Alpha Ltd");
+
+    // A component of this program renames it: shown at once, on the same record.
+    Table other(&conn, "RvClients");
+    other.setIndexName("PRIMARY");
+    other.open();
+    ASSERT_TRUE(other.locate("CUSTNO", {"C1"}));
+    other.fieldByName(u"CUSTNAME")->setValue("Alpha Group");
+    other.post();
+    EXPECT_EQ(custName->asString(), "Alpha Group");
+
+    // A changed key finds its own row; an unrelated assignment keeps the one found.
+    sales.edit();
+    sales.fieldByName(u"CUSTNO")->setValue("C2");
+    EXPECT_EQ(custName->asString(), "Beta Traders");
+    sales.fieldByName(u"TRANSNET")->setValue(5.0);
+    EXPECT_EQ(custName->asString(), "Beta Traders");
+    sales.cancel();
+    EXPECT_EQ(custName->asString(), "Alpha Group");
+}
+
+TEST_F(TableTest, AWalkSeesRowsOtherWorkstationsAddAndRemoveAroundIt)
+{
+    // Enough rows that the walk reads ahead of its cursor.
+    QString rows;
+    for (int i = 0; i < 300; ++i)
+        rows += QStringLiteral("INSERT INTO RvStocks (WHOUSE, PROD_CODE, QTY) VALUES ('0003', "
+                               "'P%1', %2);")
+                    .arg(i * 2 + 100, 4, 10, QLatin1Char('0'))
+                    .arg(i);
+    otherWorkstation(dataDir, rows.toUtf8().constData());
+    Table t(&conn, "RvStocks");
+    t.setIndexName("PRIMARY");
+    t.open();
+    t.setRange({"0003"}, {"0003"});
+    ASSERT_EQ(t.recordCount(), 300);
+    QStringList seen;
+    t.first();
+    for (int i = 0; i < 150 && !t.eof(); ++i, t.next())
+        seen << t.fieldByName(u"PROD_CODE")->asString();
+    EXPECT_EQ(seen.last(), "P0398");
+    // Another workstation adds a row just behind and just ahead of the cursor, removes the
+    // row after it and changes one further on, while this one is slow to take its next step.
+    otherWorkstation(dataDir,
+        "INSERT INTO RvStocks (WHOUSE, PROD_CODE) VALUES ('0003', 'P0397');"
+        "INSERT INTO RvStocks (WHOUSE, PROD_CODE) VALUES ('0003', 'P0401');"
+        "DELETE FROM RvStocks WHERE PROD_CODE = 'P0402';"
+        "UPDATE RvStocks SET QTY = 999 WHERE PROD_CODE = 'P0404'");
+    QThread::msleep(150);
+    QStringList after;
+    for (; !t.eof(); t.next())
+        after << t.fieldByName(u"PROD_CODE")->asString();
+    ASSERT_GE(after.size(), 4);
+    EXPECT_EQ(after.mid(0, 3), QStringList({"P0400", "P0401", "P0404"}));
+    EXPECT_EQ(after.size(), 150); // 149 left of the first rows, one added, one removed
+    EXPECT_EQ(after.last(), "P0698");
+    t.first();
+    t.moveBy(153); // P0397 now stands behind P0398
+    EXPECT_EQ(t.fieldByName(u"PROD_CODE")->asString(), "P0404");
+    EXPECT_EQ(t.fieldByName(u"QTY")->asFloat(), 999.0);
+    // Walking back over the same rows meets them in reverse, none twice.
+    QStringList back;
+    for (t.last(); !t.bof(); t.prior())
+        back << t.fieldByName(u"PROD_CODE")->asString();
+    EXPECT_EQ(back.size(), 301);
+    EXPECT_EQ(back.last(), "P0100");
+}
+
+TEST_F(TableTest, APostAfterAnotherWorkstationChangedTheRowIsRefused)
+{
+    Table t(&conn, "RvStocks");
+    t.setIndexName("PRIMARY");
+    t.open(); // A01
+    t.edit();
+    t.fieldByName(u"QTY")->setValue(50);
+    // Another workstation changes a field this edit did not touch.
+    otherWorkstation(dataDir, "UPDATE RvStocks SET PROD_NAME = 'renamed' WHERE PROD_CODE = 'A01'");
+    EXPECT_THROW(t.post(), db::Error);
+    EXPECT_EQ(t.state(), db::DataSetState::Edit);
+    t.cancel();
+    t.refresh();
+    EXPECT_EQ(t.fieldByName(u"QTY")->asFloat(), 1.0);
+    EXPECT_EQ(t.fieldByName(u"PROD_NAME")->asString(), "renamed");
+    // Edited again, the post goes through and the row shows what was written.
+    t.edit();
+    t.fieldByName(u"QTY")->setValue(50);
+    t.post();
+    otherWorkstation(dataDir, "UPDATE RvStocks SET QTY = 7 WHERE PROD_CODE = 'A01'");
+    t.refresh();
+    EXPECT_EQ(t.fieldByName(u"QTY")->asFloat(), 7.0);
+    EXPECT_EQ(t.fieldByName(u"PROD_NAME")->asString(), "renamed");
+}
+
 } // namespace
 
 namespace {
@@ -514,6 +655,37 @@ TEST_F(MasterDetailTest, LinkAndRangeCombine)
     EXPECT_EQ(walk(items, "PROD_CODE"), QStringList({"A", "B", "X"}));
     items.setRange({10, "CSL"}, {10, "CSL"});
     EXPECT_EQ(walk(items, "PROD_CODE"), QStringList({"A", "B"}));
+}
+
+TEST_F(MasterDetailTest, ADetailFollowsAnEditedLinkField)
+{
+    Table sales(&conn, "RvSales"), items(&conn, "Rvitems");
+    db::DataSource dsSales(&sales);
+    sales.setIndexName("IDXLINENO_TYPE_TRANSNO");
+    items.setIndexName("IDXITEMS_LINENO_TRANSTYPE");
+    items.setMasterSource(&dsSales, "LINENO;TRANSTYPE");
+    sales.open();
+    items.open();
+    EXPECT_EQ(walk(items, "PROD_CODE"), QStringList({"A", "B"}));
+    // The master's link field edited in place: the detail shows the new key's lines.
+    sales.edit();
+    sales.fieldByName(u"LINENO")->setValue(30);
+    EXPECT_EQ(walk(items, "PROD_CODE"), QStringList({"D"}));
+    // An unrelated field keeps the detail where it stands.
+    items.first();
+    sales.fieldByName(u"CUSTNO")->setValue("C9");
+    EXPECT_EQ(items.fieldByName(u"PROD_CODE")->asString(), "D");
+    sales.cancel();
+    EXPECT_EQ(walk(items, "PROD_CODE"), QStringList({"A", "B"}));
+    // Posted, and a line added elsewhere under the new key.
+    sales.edit();
+    sales.fieldByName(u"LINENO")->setValue(20);
+    sales.fieldByName(u"TRANSTYPE")->setValue("INV");
+    sales.post();
+    Table other(&conn, "Rvitems");
+    other.open();
+    other.appendRecord({20, "INV", "", "C3"});
+    EXPECT_EQ(walk(items, "PROD_CODE"), QStringList({"C", "C3"}));
 }
 
 } // namespace
