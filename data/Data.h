@@ -266,7 +266,7 @@ public:
     // when its caller put one there; a type without a rule keeps the caller's. The visible number
     // is drawn before the ledger reference, so a counter field that does not exist fails before
     // any number is consumed; the error reaches the post, which then writes nothing. The sales
-    // header's totals (UpdateTotals when gDocNet is 0) come before this call.
+    // header's totals (its lines', or UpdateTotals when gDocNet is 0) come before this call.
     bool NumberDocument(DocumentTable table, db::DataSet &header);
 
     // ---- General ledger ----------------------------------------------------------------
@@ -298,6 +298,12 @@ public:
     // posting's messages are shown only after the commit.
     void PostDocument(db::DataSet &header);
 
+    // Deletes the sales document taSales stands on in one transaction of dbRivex: the delete
+    // guard's question comes first, then the header, its delivery header and its lines go
+    // together, or, when anything fails, none of them. Inside a transaction the caller already
+    // holds, the delete simply joins it. Windows delete a sales document through it.
+    void DeleteDocument(db::DataSet &header);
+
     // Deletes the detail rows of the current document, chosen by gTransType, gModule and
     // gPosDocument, and the serial numbers captured for its current line. The totals are
     // frozen meanwhile and thawed again, also when a delete fails.
@@ -326,9 +332,11 @@ public:
     // stands on; the receipt keeps its own currency and is debited to gAccCashbook.
     bool NoReceiptBank = false;
 
-    // Set while a posting copies lines under a header posted already with its own totals (the
-    // till's sale, a void): a line's post then books the line without walking the document
-    // again for totals nobody reads.
+    // Set while a till posting writes a header with the totals it was given and copies its
+    // lines under it afterwards (the till's sale, a void): the header then takes gDocNet and
+    // the amounts the caller set rather than its lines' totals (it has none yet), lines may be
+    // added under it once it is posted, and a line's post books the line without walking the
+    // document again for totals nobody reads. Any other header is worth its own lines.
     bool CopyingPostedLines = false;
 
     // ---- The line being edited ---------------------------------------------------------
@@ -401,7 +409,9 @@ private:
     static void rereadAfterPost(db::DataSet &ds);
     // Sales documents (SalesPosting.cpp).
     void bindSalesEvents();
+    void settlePendingDocument(db::DataSet &ds, const QString &question);
     void taSalesBeforeInsert(db::DataSet &ds);
+    void taSalesBeforeImplicitPost(db::DataSet &ds);
     void taSalesNewRecord(db::DataSet &ds);
     void taSalesBeforePost(db::DataSet &ds);
     void taSalesAfterPost(db::DataSet &ds);
@@ -409,6 +419,9 @@ private:
     void taSalesBeforeDelete(db::DataSet &ds);
     void taSalesAfterScroll(db::DataSet &ds);
     void taHeaderNewRecord(db::DataSet &ds);
+    void sumHeaderLines();
+    void refuseLineUnderPostedHeader() const;
+    void taItemsBeforeInsert(db::DataSet &ds);
     void taItemsNewRecord(db::DataSet &ds);
     void taItemsBeforePost(db::DataSet &ds);
     void taItemsAfterPost(db::DataSet &ds);
@@ -512,6 +525,8 @@ private:
     // Set while BookPurchaseLines walks the lines of a header being posted for the first time:
     // the only time a purchase line is booked.
     bool m_bookingPurchaseLines = false;
+    // Set by DeleteDocument once the user confirmed the delete, consumed by the delete guard.
+    bool m_deleteConfirmed = false;
     bool m_holdMessages = false;
     QStringList m_heldMessages;
 

@@ -150,7 +150,9 @@ SaleKey writeSale(const KeypadFields &keypad)
     db::Table &openSale = dmQuery->taTemp;
     const qint16 payType = gTenderPayType;
 
-    // The header; its post draws the numbers and writes the header's side.
+    // The header, with the open sale's totals, its lines copied under it once it is posted;
+    // its post draws the numbers and writes the header's side.
+    const LineCopy copy;
     sales.insert();
     put(sales, u"CUSTNO", gTenderAccount);
     put(sales, u"AMOUNTPAID", gTenderAmount);
@@ -180,7 +182,6 @@ SaleKey writeSale(const KeypadFields &keypad)
 
     // One line per open-sale line, with the amounts the till stored on it; each post books it.
     {
-        const LineCopy copy;
         const db::ControlsOff openSaleQuiet(openSale);
         const QString comment = QStringLiteral("%1 No : %2").arg(gTransTitle, sale.transNo);
         for (openSale.first(); !openSale.eof(); openSale.next()) {

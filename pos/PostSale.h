@@ -58,9 +58,10 @@ bool PostTillTransaction(const std::function<void()> &write);
 void PostTillReceipt(
     const QString &title, const std::vector<std::pair<QStringView, QVariant>> &fields);
 
-// Held while lines are copied under a header posted already (the till's sale, a void):
-// taItems's controls are off and no line's post walks the document for totals; both come back
-// whatever way the copy ends.
+// Held while a till posting writes a header with the totals it was given and copies lines
+// under it (the till's sale, a void): the header is not worth its lines yet, taItems's controls
+// are off and no line's post walks the document for totals; all of it comes back whatever way
+// the copy ends.
 class LineCopy
 {
 public:

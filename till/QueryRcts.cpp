@@ -293,6 +293,7 @@ void TfmQueryRcts::VoidReceipt()
         gDocVat = receipt.vat;
         gDocLevy = receipt.levy;
         gDocNet = receipt.net;
+        const LineCopy copy; // the lines are copied under the header once it is posted
         sales.insert();
         put(sales, u"CUSTNO", receipt.custNo);
         put(sales, u"Tillno", receipt.tillNo);
@@ -309,7 +310,6 @@ void TfmQueryRcts::VoidReceipt()
 
         // Its lines: each post books the stock, serial units and income row back.
         {
-            const LineCopy copy;
             for (VoidQuery.first(); !VoidQuery.eof(); VoidQuery.next()) {
                 gSkipLinePosting = false;
                 lines.insert();

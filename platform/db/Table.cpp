@@ -162,12 +162,13 @@ void Table::setIndexName(const QString &indexName)
 {
     if (m_indexName.compare(indexName, Qt::CaseInsensitive) == 0 && m_indexFieldNames.isEmpty())
         return;
+    if (active())
+        checkBrowseMode(); // a refusal keeps the order as it was
     const QString old = m_indexName;
     m_indexName = indexName.trimmed();
     m_indexFieldNames.clear();
     if (!active())
         return;
-    checkBrowseMode();
     try {
         resolveOrder();
     } catch (...) {
@@ -186,11 +187,12 @@ void Table::setIndexName(const QString &indexName)
 
 void Table::setIndexFieldNames(const QString &fields)
 {
+    if (active())
+        checkBrowseMode(); // a refusal keeps the order as it was
     m_indexFieldNames = splitFields(fields);
     m_indexName.clear();
     if (!active())
         return;
-    checkBrowseMode();
     resolveOrder();
     m_rangeOn = false;
     m_viewDirty = true;
@@ -224,12 +226,12 @@ void Table::cancelRange()
 {
     if (!m_rangeOn)
         return;
+    if (active())
+        checkBrowseMode(); // a refusal keeps the range as it was
     m_rangeOn = false;
     m_viewDirty = true;
-    if (active()) {
-        checkBrowseMode();
+    if (active())
         first();
-    }
 }
 
 bool Table::findKey(const QVariantList &values)
@@ -499,8 +501,9 @@ QString Table::conditions(const QStringList &fields, const QVariantList &values,
         if (v.isNull() || (isTextType(def.type) && v.toString().isEmpty())) {
             // A key column never holds NULL, so its index serves an empty value directly.
             if (isTextType(def.type))
-                conds << (m_info->notNull[size_t(c)] ? QStringLiteral("%1 = ''").arg(q)
-                                                     : QStringLiteral("IFNULL(%1, '') = ''").arg(q));
+                conds << (m_info->notNull[size_t(c)]
+                        ? QStringLiteral("%1 = ''").arg(q)
+                        : QStringLiteral("IFNULL(%1, '') = ''").arg(q));
             else
                 conds << QStringLiteral("%1 IS NULL").arg(q);
         } else if (text && options.partialKey) {
