@@ -37,6 +37,7 @@ QString gTenderRef;
 QString gLastTransNo;
 double gLastTransNet = 0;
 QString gLastCustNo;
+qint32 gLastLineNo = 0;
 
 namespace {
 
@@ -91,6 +92,7 @@ struct SharedState
     QString lastTransNo = gLastTransNo;
     double lastTransNet = gLastTransNet;
     QString lastCustNo = gLastCustNo;
+    qint32 lastLineNo = gLastLineNo;
     double gross = gDocGross, discount = gDocDiscount, vat = gDocVat, levy = gDocLevy,
            net = gDocNet;
     qint32 ledgerRefNo = gLedgerRefNo;
@@ -111,6 +113,7 @@ struct SharedState
         gLastTransNo = lastTransNo;
         gLastTransNet = lastTransNet;
         gLastCustNo = lastCustNo;
+        gLastLineNo = lastLineNo;
         gDocGross = gross;
         gDocDiscount = discount;
         gDocVat = vat;
@@ -227,6 +230,7 @@ SaleKey writeSale(const KeypadFields &keypad)
     gLastTransNo = sale.transNo;
     gLastTransNet = number(sales, u"TRANSNET");
     gLastCustNo = custNo;
+    gLastLineNo = sale.lineNo.toInt();
 
     // The receipt is paid into the station's bank; a bank that is not on file gives it none.
     rv.NoReceiptBank

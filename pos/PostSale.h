@@ -25,6 +25,7 @@ extern QString gTenderRef;
 extern QString gLastTransNo; // TRANSNO
 extern double gLastTransNet; // TRANSNET
 extern QString gLastCustNo; // CUSTNO
+extern qint32 gLastLineNo; // LINENO: the number alone is shared by the stations' series
 
 // Posts the open sale of the till (dmQuery->taTemp) as the document gTransType names ("CSL", or
 // "INV" for the account tender), with the tender variables above and the cheque or card details
@@ -34,8 +35,8 @@ extern QString gLastCustNo; // CUSTNO
 // module's events number them and book the shift takings, stock, serial units, delivery
 // header, cash book and ledger. Only after the commit is the open sale emptied, the pole
 // display shown the total due and any stock row that could not be updated reported. Afterwards
-// taSales stands on the sale's own header and gLastTransNo, gLastTransNet and gLastCustNo name
-// it.
+// taSales stands on the sale's own header and gLastTransNo, gLastTransNet, gLastCustNo and
+// gLastLineNo name it.
 //
 // Returns true when the sale is posted. On any failure nothing of it is kept: the transaction
 // is rolled back, the open sale and the shared variables stay as they were, and only then is

@@ -642,15 +642,16 @@ bool PrintOpenSaleReceipt()
     }
 }
 
-bool PrintPosReceipt(const QString &lastTransNo, const std::function<void()> &fiscalReceipt)
+bool PrintPosReceipt(const QString &lastTransNo, const QVariant &lastLineNo,
+    const std::function<void()> &fiscalReceipt)
 {
     if (!gReceiptPrinting)
         return true;
     if (!gAutoPrintReceipt)
-        return PreviewSaleDocument(gTransType, lastTransNo);
+        return PreviewSaleDocument(gTransType, lastTransNo, lastLineNo);
     try {
         CloseSaleQuery closing;
-        OpenSaleQuery(gTransType, lastTransNo);
+        OpenSaleQuery(gTransType, lastTransNo, lastLineNo);
         if (saleQuery().isEmpty()) {
             tell(Receipt, QStringLiteral("sale %1 cannot be found").arg(lastTransNo));
             return false;

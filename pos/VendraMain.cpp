@@ -1620,7 +1620,7 @@ void TVendraMain::bbDrawerClick()
 // The receipt of the sale just posted, in the station's layout.
 void TVendraMain::sbPrintClick()
 {
-    PrintPosReceipt(gLastTransNo);
+    PrintPosReceipt(gLastTransNo, gLastLineNo);
 }
 
 // ---- exit ---------------------------------------------------------------------------------

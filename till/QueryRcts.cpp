@@ -276,6 +276,7 @@ void TfmQueryRcts::VoidReceipt()
     // No sales order of the open sale may be marked sold by the credit note.
     const QString pickedOrder = std::exchange(gSelectedOrderNo, QString());
     QString creditNote;
+    qint32 creditLineNo = 0;
 
     const bool posted = PostTillTransaction([&] {
         VoidQuery.close();
@@ -307,6 +308,7 @@ void TfmQueryRcts::VoidReceipt()
         put(sales, u"TRANSLEVY", receipt.levy);
         sales.post();
         creditNote = text(sales, u"TRANSNO");
+        creditLineNo = qint32(sales.fieldByName(u"LINENO")->asInteger());
 
         // Its lines: each post books the stock, serial units and income row back.
         {
@@ -325,6 +327,7 @@ void TfmQueryRcts::VoidReceipt()
         gLastTransNo = creditNote;
         gLastTransNet = number(sales, u"TRANSNET");
         gLastCustNo = text(sales, u"CUSTNO");
+        gLastLineNo = creditLineNo;
         rv.NoReceiptBank = !rv.taBanks.locate(
             QStringLiteral("Code"), {rv.taLastno.fieldByName(u"GST")->value()});
 
@@ -365,7 +368,7 @@ void TfmQueryRcts::VoidReceipt()
         return;
     rv.ShowHeldMessages();
 
-    printDocument(TransType::CreditNote, creditNote); // once it is posted
+    printDocument(TransType::CreditNote, creditNote, creditLineNo); // once it is posted
 }
 
 void ShowReceiptQuery(ReceiptList list)
