@@ -117,6 +117,28 @@ void refreshIfBrowsing(db::DataSet &ds)
         ds.refresh();
 }
 
+// The document types whose lines are sales lines (taItems), each booked with its header.
+bool carriesSalesLines(const QString &type)
+{
+    return type == TransType::Invoice || type == TransType::CashSale
+        || type == TransType::CreditNote;
+}
+
+// Sets gSkipLinePosting for a scope and gives it its value back whatever way the scope is left.
+class LinePostingSwitch
+{
+public:
+    explicit LinePostingSwitch(bool skip)
+        : m_kept(std::exchange(gSkipLinePosting, skip))
+    { }
+    ~LinePostingSwitch() { gSkipLinePosting = m_kept; }
+    LinePostingSwitch(const LinePostingSwitch &) = delete;
+    LinePostingSwitch &operator=(const LinePostingSwitch &) = delete;
+
+private:
+    bool m_kept;
+};
+
 } // namespace
 
 void TdmRivex::bindSalesEvents()
@@ -252,14 +274,10 @@ void TdmRivex::settlePendingDocument(db::DataSet &ds, const QString &question)
             QStringLiteral("A Transaction is being processed. Save or cancel it first."));
     if (!ConfirmYesNo(question))
         throw SilentAbort();
-    const bool skipLinePosting = std::exchange(gSkipLinePosting, false);
-    try {
+    {
+        const LinePostingSwitch booking(false);
         PostDocument(ds);
-    } catch (...) {
-        gSkipLinePosting = skipLinePosting;
-        throw;
     }
-    gSkipLinePosting = skipLinePosting;
     Q_ASSERT(ds.state() == db::DataSetState::Browse);
 }
 
@@ -319,22 +337,14 @@ void TdmRivex::taSalesBeforePost(db::DataSet &ds)
     if (taItems.active()
         && (taItems.state() == db::DataSetState::Insert
             || taItems.state() == db::DataSetState::Edit)) {
-        const bool skipLinePosting = std::exchange(gSkipLinePosting, true);
-        try {
-            taItems.checkBrowseMode();
-        } catch (...) {
-            gSkipLinePosting = skipLinePosting;
-            throw;
-        }
-        gSkipLinePosting = skipLinePosting;
+        const LinePostingSwitch entering(true);
+        taItems.checkBrowseMode();
     }
     const QString type = text(ds, u"TRANSTYPE");
-    // A document of sales lines is worth its own lines, none of them worth 0, never the
+    // A document of sales lines is worth its own lines (without any, nothing), never the
     // totals another document left behind. Only a till posting gives the totals of the lines
     // it copies under the header afterwards.
-    const bool ownLines = !CopyingPostedLines
-        && (type == TransType::Invoice || type == TransType::CashSale
-            || type == TransType::CreditNote);
+    const bool ownLines = !CopyingPostedLines && carriesSalesLines(type);
     if (ownLines)
         sumHeaderLines();
     else if (isZeroMoney(gDocNet))
@@ -738,11 +748,8 @@ void TdmRivex::refuseLineUnderPostedHeader() const
         || gTransType == TransType::GoodsReceivedAdvice;
     if (stockDocument)
         return; // its lines belong to a local document, not to a sales header
-    const QString type = text(taSales, u"TRANSTYPE");
-    const bool salesLines = type == TransType::Invoice || type == TransType::CashSale
-        || type == TransType::CreditNote;
     // Posted: numbered by its first post.
-    if (!salesLines || text(taSales, u"TRANSNO").isEmpty())
+    if (!carriesSalesLines(text(taSales, u"TRANSTYPE")) || text(taSales, u"TRANSNO").isEmpty())
         return;
     throw db::Error(QStringLiteral("Transaction %1 has already been posted. "
                                    "No item can be added to it.")

@@ -802,6 +802,17 @@ TEST_F(SalesPostingTest, APendingDocumentIsSavedWholeOrLeftPendingWhenTheTableWo
             dm->taSales.cancel(); // the new header, not yet with lines
     }
     EXPECT_EQ(stock("P1"), 44);
+
+    // Inside another posting's transaction nobody can be asked: refused, nothing written.
+    startDocument("INV", "C1", {{"P1", 1, 116}});
+    const int asked = int(dialogs->shown().size());
+    const int documents = count("RvSales");
+    dm->dbRivex.startTransaction();
+    EXPECT_THROW(dm->taSales.append(), db::Error);
+    EXPECT_EQ(dm->taSales.state(), db::DataSetState::Insert);
+    EXPECT_EQ(count("RvSales"), documents);
+    dm->dbRivex.rollback();
+    EXPECT_EQ(int(dialogs->shown().size()), asked);
 }
 
 // A header is worth its own lines: saved without any, after a document that left its totals
