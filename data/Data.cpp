@@ -296,6 +296,8 @@ TdmRivex::TdmRivex()
     dbRivex.setAliasName(QStringLiteral("Rivex"));
     AdsCon.name = QStringLiteral("AdsCon");
     AdsCon.setConnectPath(QStringLiteral("."));
+    // The station's tables are written in the same transactions as the shared ones.
+    AdsCon.setMainConnection(&dbRivex);
 
     struct Link
     {
@@ -569,6 +571,8 @@ void TdmRivex::rereadAfterPost(db::DataSet &ds)
         if (mark.isValid()) {
             try {
                 ds.gotoBookmark(mark);
+            } catch (const db::StorageError &) {
+                throw;
             } catch (const db::Error &) {
                 // The posted row no longer passes the filter: stay where the filter put us.
             }

@@ -44,6 +44,8 @@ TdmQuery::TdmQuery(TdmRivex &rivex)
     AdTemp.name = QStringLiteral("AdTemp");
     AdTemp.setConnectPath(QStringLiteral("."));
     AdTemp.setFileName(QStringLiteral("station.db"));
+    // A sale and the emptying of its open sale are one transaction.
+    AdTemp.setMainConnection(&rivex.dbRivex);
 
     taTemp.name = QStringLiteral("taTemp");
     taTemp.setIndexName(QStringLiteral("PRIMARY"));

@@ -827,6 +827,8 @@ void TdmRivex::UpdateStockForSaleLine(
                     "TOTAL_COST = IfNull(LAST_COST, 0) * (IfNull(ON_HAND, 0) + :mchange)\n"
                     "Where PROD_CODE = :mprod And WHOUSE = :mwhouse"),
                 {stockChange, sold, price, prodCode, warehouse});
+        } catch (const db::StorageError &) {
+            throw; // the storage failed: the posting ends
         } catch (const db::Error &) {
             updated = 0; // locked or refused: reported as a row that could not be updated
         }

@@ -4,12 +4,12 @@
 // delivery header, the cash book and the ledger as they are posted.
 //
 // Invariants: a sale is fully posted or not at all: every row it writes in the shared tables,
-// counters included, is written in one transaction of the main connection, and a failure rolls
-// all of it back and gives the shared variables back as they were. The open sale lies in the
-// station database, outside that transaction, and is emptied only after the commit, so a sale
-// that failed still has its lines. Nothing waits on the user while the transaction holds the
-// database: the failure's reason, the stock rows that could not be updated and the pole
-// display all come after it.
+// counters included, and the emptying of its open sale in the station database are written in
+// one transaction of the main connection (the station database shares it), so a posted sale
+// never keeps its open lines and a failed one keeps all of them; a failure rolls all of it
+// back and gives the shared variables back as they were. Nothing waits on the user while the
+// transaction holds the database: the failure's reason, the stock rows that could not be
+// updated and the pole display all come after it.
 #include "pos/PostSale.h"
 
 #include "data/Codes.h"
@@ -227,6 +227,8 @@ SaleKey writeSale(const KeypadFields &keypad)
     }
 
     Q_ASSERT(!gPostToLedger || ledgerBalances(text(sales, u"REF_NO")));
+    // The open sale is emptied with the sale: both are kept, or neither.
+    openSale.emptyTable();
     gLastTransNo = sale.transNo;
     gLastTransNet = number(sales, u"TRANSNET");
     gLastCustNo = custNo;
@@ -277,7 +279,6 @@ std::optional<QString> failureText(const std::exception_ptr &error)
 void afterCommit(const SaleKey &sale)
 {
     TdmRivex &rv = *dmRivex;
-    db::Table &openSale = dmQuery->taTemp;
     const auto guarded = [](const auto &step) {
         try {
             step();
@@ -286,11 +287,7 @@ void afterCommit(const SaleKey &sale)
             ui::dialogs().showMessage(QString::fromUtf8(e.what()));
         }
     };
-    guarded([&] {
-        // Every line goes in one write of the station database; the totals follow once.
-        openSale.emptyTable();
-        dmQuery->UpdateTempTotals();
-    });
+    guarded([&] { dmQuery->UpdateTempTotals(); });
     guarded([&] {
         rv.taSales.locate(
             QStringLiteral("LINENO;TRANSTYPE;TRANSNO"), {sale.lineNo, sale.type, sale.transNo});
@@ -318,7 +315,7 @@ LineCopy::~LineCopy()
     dmRivex->CopyingPostedLines = false;
 }
 
-bool PostTillTransaction(const std::function<void()> &write)
+bool PostTillTransaction(const std::function<void()> &write, const QString &notPosted)
 {
     Q_ASSERT(dmRivex);
     TdmRivex &rv = *dmRivex;
@@ -354,7 +351,7 @@ bool PostTillTransaction(const std::function<void()> &write)
     if (salesFiltered)
         rv.taSales.setFiltered(true);
     if (const std::optional<QString> reason = failureText(error))
-        ui::dialogs().showMessage(*reason);
+        ui::dialogs().showMessage(notPosted.isEmpty() ? *reason : notPosted + '\r' + *reason);
     return false;
 }
 
@@ -384,7 +381,8 @@ bool PostPosSale()
     const KeypadFields keypad = keypadFields();
 
     SaleKey sale;
-    if (!PostTillTransaction([&] { sale = writeSale(keypad); })) {
+    if (!PostTillTransaction([&] { sale = writeSale(keypad); },
+            QStringLiteral("The sale was not posted; its lines are still on the till."))) {
         if (openSaleRow.isValid()) {
             try {
                 openSale.gotoBookmark(openSaleRow);

@@ -73,7 +73,7 @@ void Table::doOpen()
     m_registered = true;
     try {
         m_columns = m_info->def.fields;
-        m_quotedTable = Database::quoted(m_info->def.name);
+        m_quotedTable = db.qualified(m_info->def.name);
         QStringList sel {QStringLiteral("rowid")};
         for (const FieldDef &f : m_columns)
             sel << Database::quoted(f.name);
@@ -601,6 +601,8 @@ void Table::doPost(bool inserting)
                 s.bind(i + 1, values[i]);
             try {
                 s.step();
+            } catch (const StorageError &e) {
+                throw StorageError(table, e.message());
             } catch (const Error &e) {
                 throw Error(table, e.message());
             }
@@ -634,6 +636,8 @@ void Table::doPost(bool inserting)
         s.bind(n++, v);
     try {
         s.step();
+    } catch (const StorageError &e) {
+        throw StorageError(table, e.message());
     } catch (const Error &e) {
         throw Error(table, e.message());
     }
@@ -672,7 +676,7 @@ void Table::emptyTable()
     Database &db = connection()->database();
     const QString canonical = db.tableInfo(m_tableName)->def.name;
     db.atomically([&] {
-        db.exec(QStringLiteral("DELETE FROM %1").arg(Database::quoted(canonical)));
+        db.exec(QStringLiteral("DELETE FROM %1").arg(db.qualified(canonical)));
         db.resetAutoInc(canonical);
     });
     if (wasActive)
@@ -686,7 +690,7 @@ void Table::reindex()
     connection()->open();
     Database &db = connection()->database();
     const QString canonical = db.tableInfo(m_tableName)->def.name;
-    db.exec(QStringLiteral("REINDEX %1").arg(Database::quoted(canonical)));
+    db.exec(QStringLiteral("REINDEX %1").arg(db.qualified(canonical)));
     if (active())
         refresh();
 }
