@@ -15,6 +15,7 @@ struct State
     int rc = SQLITE_FULL;
     int writes = 0;
     bool fired = false;
+    QByteArray readOnlyPart;
 };
 
 State &state()
@@ -137,6 +138,12 @@ int xOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int
     auto *f = reinterpret_cast<FaultFile *>(file);
     f->real = reinterpret_cast<sqlite3_file *>(f + 1);
     f->name = name;
+    const QByteArray &readOnly = state().readOnlyPart;
+    if (name && !readOnly.isEmpty() && std::strstr(name, readOnly.constData())
+        && (flags & SQLITE_OPEN_MAIN_DB)) {
+        flags &= ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        flags |= SQLITE_OPEN_READONLY;
+    }
     const int rc = realVfs->xOpen(realVfs, name, f->real, flags, outFlags);
     if (rc != SQLITE_OK || !f->real->pMethods) {
         file->pMethods = nullptr;
@@ -172,6 +179,11 @@ void FaultVfs::arm(const QString &pathPart, int failAt, int rc)
     s.rc = rc;
     s.writes = 0;
     s.fired = false;
+}
+
+void FaultVfs::setReadOnly(const QString &pathPart)
+{
+    state().readOnlyPart = pathPart.toUtf8();
 }
 
 void FaultVfs::disarm()

@@ -15,6 +15,9 @@ public:
     static void install();
     static void arm(const QString &pathPart, int failAt, int rc);
     static void disarm();
+    // Files whose path contains `pathPart` open read-only from now on, as a file without write
+    // permission does (whoever runs the test); an empty part ends it.
+    static void setReadOnly(const QString &pathPart);
     static int writes(); // counted since arm
     static bool fired(); // the chosen write has failed
 };
