@@ -3,6 +3,8 @@
 #include "TillSaleFixture.h"
 #include "support/FaultVfs.h"
 
+#include <QThread>
+#include <iostream>
 #include <limits>
 #include <sqlite3.h>
 
@@ -513,6 +515,99 @@ TEST_F(PostSaleFaultTest, AWriteFailingAnywhereLeavesTheSaleWholeOrNotAtAll)
     }
     // The sales after the failures take fresh numbers.
     ASSERT_TRUE(sell(0, SQLITE_OK));
+}
+
+// A till killed at any moment while it posts sales (the power cut, the process ended): after
+// the restart every posted sale is there whole, its open sale gone, and a sale that was not
+// posted is not there at all; lines left on the till are of no posted sale, so posting them
+// sells nothing twice. The till is a process of its own, running the worker below; each line
+// carries a mark of its own in its memo.
+TEST_F(PostSaleFaultTest, ATillKilledWhilePostingKeepsEachSaleWholeOrNotAtAll)
+{
+    delete fmpnKeyPad;
+    fmpnKeyPad = nullptr;
+    closeModules();
+    for (const int killAfterMs : {20, 70, 150}) {
+        SCOPED_TRACE(killAfterMs);
+        QProcess worker;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VENDRA_WORKER_HOME", tmp.path());
+        worker.setProcessEnvironment(env);
+        worker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        worker.start(QCoreApplication::applicationFilePath(),
+            {"--gtest_filter=PostSaleCrashWorker.DISABLED_SellUntilKilled",
+                "--gtest_also_run_disabled_tests"});
+        while (!worker.readAllStandardOutput().contains("selling"))
+            ASSERT_TRUE(worker.waitForReadyRead(60000)) << "the till did not start";
+        QThread::msleep(killAfterMs);
+        worker.kill();
+        ASSERT_TRUE(worker.waitForFinished(60000));
+
+        openModules();
+        const int sales = rows("RvSales Where TRANSTYPE = 'CSL'");
+        expectBooksConsistent();
+        EXPECT_EQ(rows("RvSales s Where TRANSTYPE = 'CSL' And (Select Count(*) From Rvitems i "
+                       "Where i.TRANSTYPE = 'CSL' And i.INV_NO = s.TRANSNO) <> 2"),
+            0);
+        EXPECT_EQ(rows("RvSales s Where TRANSTYPE = 'CSL' And Not Exists (Select 1 From RvSales "
+                       "r Where r.TRANSTYPE = 'RCT' And r.DNOTENO = s.TRANSNO)"),
+            sales - rows("RvSales Where TRANSTYPE = 'RCT'"));
+        EXPECT_EQ(
+            rows("(Select ITEM_MEMO From Rvitems Group By ITEM_MEMO Having Count(*) > 1)"), 0);
+        EXPECT_EQ(stock("P1"), 50 - sales);
+        db::Table &openSale = dmQuery->taTemp;
+        EXPECT_LE(openSale.recordCount(), 2);
+        for (openSale.first(); !openSale.eof(); openSale.next())
+            EXPECT_EQ(rows("Rvitems Where ITEM_MEMO = '"
+                          + openSale.fieldByName(u"Item_memo")->asString() + "'"),
+                0);
+        closeModules();
+    }
+    openModules();
+    EXPECT_GT(rows("RvSales Where TRANSTYPE = 'CSL'"), 0) << "no sale was posted";
+}
+
+// The till of the test above, on the test's data directory and station: it posts what its
+// open sale holds (the lines a killed run left), then sale after sale of two marked lines,
+// until it is killed.
+TEST(PostSaleCrashWorker, DISABLED_SellUntilKilled)
+{
+    const QString home = qEnvironmentVariable("VENDRA_WORKER_HOME");
+    ASSERT_FALSE(home.isEmpty());
+    FaultVfs::install();
+    test::writeClientConfig(home, home + "/data");
+    QDir::setCurrent(home + "/station");
+    auto previous
+        = ui::Application::instance()->setDialogs(std::make_unique<ui::ScriptedDialogs>());
+    setTillGlobals("02", "JO");
+    dmRivex = new TdmRivex;
+    dmRivex->DataModuleCreate();
+    dmQuery = new TdmQuery(*dmRivex);
+    dmQuery->DataModuleCreate();
+    db::Table &openSale = dmQuery->taTemp;
+    openSale.open();
+    std::cout << "selling" << std::endl;
+    const auto mark = [&](const QString &memo) {
+        openSale.edit();
+        openSale.fieldByName(u"Item_memo")->setValue(memo);
+        openSale.post();
+    };
+    for (int i = 0; i < 100000; ++i) {
+        if (openSale.recordCount() < 2) {
+            openSale.emptyTable();
+            const QString sale = QString("%1-%2").arg(QCoreApplication::applicationPid()).arg(i);
+            addOpenLine({"P1", 1, 116, 16});
+            mark(sale + "a");
+            addOpenLine({"P2", 2, 58, 16});
+            mark(sale + "b");
+        }
+        dmQuery->UpdateTempTotals();
+        setTender({i % 2 ? 2 : 3, i % 2 ? "CASH02" : "CASH03", gDocNet, "PD"}, "CHQ1");
+        ASSERT_TRUE(PostPosSale());
+        gTenderEntry = false;
+        gSkipLinePosting = true;
+    }
+    ui::Application::instance()->setDialogs(std::move(previous));
 }
 
 // Two tills on one data directory post sales of the same products at the same time, each
