@@ -486,7 +486,7 @@ void Database::fail(const QString &table, int rc) const
     case SQLITE_READONLY:
     case SQLITE_INTERRUPT:
     case SQLITE_PROTOCOL:
-        throw StorageError(table, QStringLiteral("%1 (%2).").arg(msg, m_path));
+        throw StorageError(table, msg);
     default:
         throw Error(table, msg);
     }

@@ -149,7 +149,8 @@ private:
     static std::shared_ptr<Database> attachTo(const std::shared_ptr<Database> &main,
         const QString &path, const QString &key, const QByteArray &digest);
     // The database that owns the handle: the main file's for an attached one.
-    Database &owner() const { return m_main ? *m_main : *const_cast<Database *>(this); }
+    Database &owner() { return m_main ? *m_main : *this; }
+    const Database &owner() const { return m_main ? *m_main : *this; }
     void begin(bool immediate);
     QString pragma(const QString &name, const QString &argument) const; // on this file
     void rollbackQuietly();
