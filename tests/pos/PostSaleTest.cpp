@@ -517,31 +517,31 @@ TEST_F(PostSaleFaultTest, AWriteFailingAnywhereLeavesTheSaleWholeOrNotAtAll)
     ASSERT_TRUE(sell(0, SQLITE_OK));
 }
 
-// A till killed at any moment while it posts sales (the power cut, the process ended): after
-// the restart every posted sale is there whole, its open sale gone, and a sale that was not
-// posted is not there at all; lines left on the till are of no posted sale, so posting them
-// sells nothing twice. The till is a process of its own, running the worker below; each line
+// A till killed while it posts a sale (the power cut, the process ended), at a write early in
+// the sale, in its middle, at its commit and at its very last write: after the restart the
+// sale is there whole with its open sale gone, or not there at all with its open sale intact;
+// lines left on the till are of no posted sale, so posting them sells nothing twice, and the
+// books balance. The till is a process of its own, running the worker below; each line
 // carries a mark of its own in its memo.
 TEST_F(PostSaleFaultTest, ATillKilledWhilePostingKeepsEachSaleWholeOrNotAtAll)
 {
     delete fmpnKeyPad;
     fmpnKeyPad = nullptr;
     closeModules();
-    for (const int killAfterMs : {20, 70, 150}) {
-        SCOPED_TRACE(killAfterMs);
+    for (const double dieAt : {0.05, 0.5, 0.9, 0.97, 1.0}) {
+        SCOPED_TRACE(dieAt);
         QProcess worker;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("VENDRA_WORKER_HOME", tmp.path());
+        env.insert("VENDRA_WORKER_DIE_AT", QString::number(dieAt));
         worker.setProcessEnvironment(env);
-        worker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        worker.setProcessChannelMode(QProcess::ForwardedChannels);
         worker.start(QCoreApplication::applicationFilePath(),
-            {"--gtest_filter=PostSaleCrashWorker.DISABLED_SellUntilKilled",
+            {"--gtest_filter=PostSaleCrashWorker.DISABLED_SellAndDie",
                 "--gtest_also_run_disabled_tests"});
-        while (!worker.readAllStandardOutput().contains("selling"))
-            ASSERT_TRUE(worker.waitForReadyRead(60000)) << "the till did not start";
-        QThread::msleep(killAfterMs);
-        worker.kill();
-        ASSERT_TRUE(worker.waitForFinished(60000));
+        const QString lastSale = QString("%1-2").arg(worker.processId());
+        ASSERT_TRUE(worker.waitForFinished(120000));
+        EXPECT_EQ(worker.exitStatus(), QProcess::CrashExit) << "the till was not killed";
 
         openModules();
         const int sales = rows("RvSales Where TRANSTYPE = 'CSL'");
@@ -551,29 +551,32 @@ TEST_F(PostSaleFaultTest, ATillKilledWhilePostingKeepsEachSaleWholeOrNotAtAll)
             0);
         EXPECT_EQ(rows("RvSales s Where TRANSTYPE = 'CSL' And Not Exists (Select 1 From RvSales "
                        "r Where r.TRANSTYPE = 'RCT' And r.DNOTENO = s.TRANSNO)"),
-            sales - rows("RvSales Where TRANSTYPE = 'RCT'"));
+            0);
         EXPECT_EQ(
             rows("(Select ITEM_MEMO From Rvitems Group By ITEM_MEMO Having Count(*) > 1)"), 0);
         EXPECT_EQ(stock("P1"), 50 - sales);
         db::Table &openSale = dmQuery->taTemp;
-        EXPECT_LE(openSale.recordCount(), 2);
-        for (openSale.first(); !openSale.eof(); openSale.next())
-            EXPECT_EQ(rows("Rvitems Where ITEM_MEMO = '"
-                          + openSale.fieldByName(u"Item_memo")->asString() + "'"),
-                0);
+        const bool posted = rows("Rvitems Where ITEM_MEMO Like '" + lastSale + "_'") == 2;
+        EXPECT_EQ(openSale.recordCount(), posted ? 0 : 2);
+        for (openSale.first(); !openSale.eof(); openSale.next()) {
+            const QString mark = openSale.fieldByName(u"Item_memo")->asString();
+            EXPECT_TRUE(mark.startsWith(lastSale)) << mark.toStdString();
+            EXPECT_EQ(rows("Rvitems Where ITEM_MEMO = '" + mark + "'"), 0);
+        }
         closeModules();
     }
     openModules();
-    EXPECT_GT(rows("RvSales Where TRANSTYPE = 'CSL'"), 0) << "no sale was posted";
 }
 
-// The till of the test above, on the test's data directory and station: it posts what its
-// open sale holds (the lines a killed run left), then sale after sale of two marked lines,
-// until it is killed.
-TEST(PostSaleCrashWorker, DISABLED_SellUntilKilled)
+// The till of the test above, on the test's data directory and station. It posts what its
+// open sale holds (the lines a killed run left) or a first sale, then a sale whose writes it
+// counts, then a third sale of the same kind during which it dies, just before the write at
+// $VENDRA_WORKER_DIE_AT of the way through.
+TEST(PostSaleCrashWorker, DISABLED_SellAndDie)
 {
     const QString home = qEnvironmentVariable("VENDRA_WORKER_HOME");
     ASSERT_FALSE(home.isEmpty());
+    const double dieAt = qEnvironmentVariable("VENDRA_WORKER_DIE_AT").toDouble();
     FaultVfs::install();
     test::writeClientConfig(home, home + "/data");
     QDir::setCurrent(home + "/station");
@@ -586,27 +589,32 @@ TEST(PostSaleCrashWorker, DISABLED_SellUntilKilled)
     dmQuery->DataModuleCreate();
     db::Table &openSale = dmQuery->taTemp;
     openSale.open();
-    std::cout << "selling" << std::endl;
     const auto mark = [&](const QString &memo) {
         openSale.edit();
         openSale.fieldByName(u"Item_memo")->setValue(memo);
         openSale.post();
     };
-    for (int i = 0; i < 100000; ++i) {
-        if (openSale.recordCount() < 2) {
-            openSale.emptyTable();
-            const QString sale = QString("%1-%2").arg(QCoreApplication::applicationPid()).arg(i);
+    const auto sell = [&](int n, int failAt, int rc) {
+        if (openSale.isEmpty()) {
+            const QString sale = QString("%1-%2").arg(QCoreApplication::applicationPid()).arg(n);
             addOpenLine({"P1", 1, 116, 16});
             mark(sale + "a");
             addOpenLine({"P2", 2, 58, 16});
             mark(sale + "b");
         }
         dmQuery->UpdateTempTotals();
-        setTender({i % 2 ? 2 : 3, i % 2 ? "CASH02" : "CASH03", gDocNet, "PD"}, "CHQ1");
+        setTender({2, "CASH02", gDocNet, "PD"}, "CHQ1");
+        FaultVfs::arm(home, failAt, rc);
         ASSERT_TRUE(PostPosSale());
+        FaultVfs::disarm();
         gTenderEntry = false;
         gSkipLinePosting = true;
-    }
+    };
+    sell(0, 0, SQLITE_OK);
+    sell(1, std::numeric_limits<int>::max(), SQLITE_OK);
+    const int writes = FaultVfs::writes();
+    sell(2, std::max(1, int(std::lround(dieAt * writes))), FaultVfs::Die);
+    ADD_FAILURE() << "still alive after " << writes << " writes";
     ui::Application::instance()->setDialogs(std::move(previous));
 }
 

@@ -1,6 +1,7 @@
 #include "support/FaultVfs.h"
 
 #include <QByteArray>
+#include <csignal>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -55,6 +56,8 @@ int xWrite(sqlite3_file *f, const void *buf, int n, sqlite3_int64 off)
     const char *name = reinterpret_cast<FaultFile *>(f)->name;
     if (s.failAt > 0 && name && std::strstr(name, s.pathPart.constData())) {
         if (++s.writes == s.failAt) {
+            if (s.rc == FaultVfs::Die)
+                ::raise(SIGKILL);
             s.fired = true;
             return s.rc;
         }

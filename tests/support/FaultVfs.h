@@ -12,6 +12,9 @@ namespace test {
 class FaultVfs
 {
 public:
+    // The result code that kills the process instead, just before the chosen write.
+    static constexpr int Die = -1;
+
     static void install();
     static void arm(const QString &pathPart, int failAt, int rc);
     static void disarm();
