@@ -398,7 +398,11 @@ void Database::snapshot(const QString &filePath, const QString &copyPath)
     }
     QString message;
     if (rc == SQLITE_OK) {
-        if (sqlite3_backup *backup = sqlite3_backup_init(copy, "main", source->m_db, "main")) {
+        // A file attached to another's handle is copied under its name on that handle.
+        const QByteArray schema
+            = source->m_schema.isEmpty() ? QByteArray("main") : source->m_schema.toUtf8();
+        if (sqlite3_backup *backup
+            = sqlite3_backup_init(copy, "main", source->m_db, schema.constData())) {
             // One step copies every page under one read lock: the copy is one moment's data.
             // A writer holding the lock only delays it.
             for (int tries = 0; tries < 200; ++tries) {

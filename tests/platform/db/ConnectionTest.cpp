@@ -153,6 +153,18 @@ TEST_F(ConnectionTest, AFileOpenedInTheMainTransactionsCommitsAndRollsBackWithIt
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
 
+    // A copy taken while it is open is of its own tables.
+    db::Database::snapshot(station->databaseFile(), tmp.path() + "/copy.db");
+    {
+        db::Connection copied;
+        copied.setConnectPath(tmp.path());
+        copied.setFileName("copy.db");
+        db::Table copiedLines(&copied, "RvLines");
+        copiedLines.open();
+        EXPECT_EQ(copiedLines.recordCount(), 2);
+        EXPECT_FALSE(copied.database().hasTable("RvClients"));
+    }
+
     line.close();
     station->close();
     db::Connection again;
