@@ -36,9 +36,6 @@ extern qint32 gLastLineNo; // LINENO: the number alone is shared by the stations
 // header, cash book and ledger; the open sale is emptied in the same transaction. Only after
 // the commit is the pole display shown the total due and any stock row that could not be
 // updated reported. Afterwards taSales stands on the sale's own header and gLastTransNo,
-// header, cash book and ledger; the open sale is emptied in the same transaction. Only after
-// the commit is the pole display shown the total due and any stock row that could not be
-// updated reported. Afterwards taSales stands on the sale's own header and gLastTransNo,
 // gLastTransNet, gLastCustNo and gLastLineNo name it.
 //
 // Returns true when the sale is posted. On any failure nothing of it is kept: the transaction
