@@ -23,6 +23,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <vector>
 
 enum class ReceiptLayout {
     Spooler40, // 40 columns through the spooler
@@ -42,6 +43,29 @@ struct ReceiptText
 // closed) and closes QSales. Raises on what stops a receipt: a missing data module, an amount
 // that cannot be worded.
 ReceiptText ComposeReceipt(ReceiptLayout layout);
+
+// One sold line of a fiscal receipt: the index of the first of its text lines, and what the
+// item sale registers (code and name in their 10 and 30 columns, the unit price without VAT
+// after discount, the quantity and the VAT percent).
+struct FiscalItem
+{
+    int firstLine;
+    QString code, name;
+    double unitPrice, quantity, vatPercent;
+};
+
+// The fiscal receipt of the sale QSales holds: the text of the 30-column receipt without the
+// company block and the printer's size, feed and reset codes; its sold lines; the net sums of
+// the VAT codes A to E; the sale's total, amount paid and pay type. Closes QSales.
+struct FiscalReceiptText
+{
+    ReceiptText text;
+    std::vector<FiscalItem> items;
+    double netSums[5] = {};
+    double total = 0, paid = 0;
+    int payType = 0;
+};
+FiscalReceiptText ComposeFiscalReceipt();
 
 // The layouts; each returns true when the receipt reached its target and the paper cut was
 // sent (or needed none).

@@ -5,6 +5,7 @@
 #include "pos/EdCalc.h"
 #include "pos/EdPassWord.h"
 #include "pos/EdSerialno.h"
+#include "pos/FiscalReceipt.h"
 #include "pos/ItemEntry.h"
 #include "pos/PasswordGate.h"
 #include "pos/PostSale.h"
@@ -1454,7 +1455,7 @@ void TVendraMain::bbDrawerClick()
 // The receipt of the sale just posted, in the station's layout.
 void TVendraMain::sbPrintClick()
 {
-    PrintPosReceipt(gLastTransNo, gLastLineNo);
+    PrintPosReceipt(gLastTransNo, gLastLineNo, [] { PrintFiscalReceipt(); });
 }
 
 // ---- exit ---------------------------------------------------------------------------------
