@@ -1056,12 +1056,8 @@ bool TBackOffice::HasRight(const QString &name) const
 
 void TBackOffice::ApplyMenuRights()
 {
-    db::Table &users = dmRivex->taUsers;
-    const bool found = !gUserCode.isEmpty() && users.locate(QStringLiteral("USER"), {gUserCode});
     for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it) {
-        const char *field = rightOf(it.key());
-        const bool allowed
-            = !field || (found && users.fieldByName(QString::fromLatin1(field))->asBoolean());
+        const bool allowed = HasRight(it.key());
         bool built = !m_buttonMenu.contains(it.key()) || CommandBuilt(it.key());
         for (const char *b : withoutCommand)
             built = built || it.key() == QLatin1String(b);
@@ -1244,7 +1240,9 @@ void AttachBackOffice()
 
 void DetachBackOffice()
 {
-    backOfficeServices() = {};
+    backOfficeServices().applyMenuRights = nullptr;
+    backOfficeServices().pageChanged = nullptr;
+    backOfficeServices().managerMenu = nullptr;
     delete BackOffice;
     BackOffice = nullptr;
 }
