@@ -42,7 +42,9 @@ int main(int argc, char **argv)
         RegisterBackOfficeWindow(QStringLiteral("TfmEdSetup"), [] { RunCompanySetup(); });
         RegisterBackOfficeWindow(
             QStringLiteral("TfmEdShiftRpt"), [] { ui::dialogs().showModal(*fmEdShiftRpt); });
-        RegisterBackOfficeWindow(QStringLiteral("TfmBackup"), [] { RunBackup(); });
+        // The page asks the backup password itself, as it does for every gated launcher.
+        RegisterBackOfficeWindow(
+            QStringLiteral("TfmBackup"), [] { ui::dialogs().showModal(*fmBackup); });
         backOfficeServices().exitBackup = RunExitBackup;
         AttachBackOffice();
         result = app.exec();
