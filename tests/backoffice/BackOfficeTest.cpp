@@ -410,12 +410,10 @@ TEST_F(BackOfficeTest, LaunchersPrepareTheirWindows)
         EXPECT_EQ(gTransTitle, *c.title ? c.title : "?");
         EXPECT_EQ(gModule, *c.module ? c.module : "?");
         EXPECT_EQ(gNumberSeries, *c.series ? c.series : "?");
-        if (c.posDocument >= 0)
-            EXPECT_EQ(gPosDocument, c.posDocument == 1);
-        else
-            EXPECT_EQ(gPosDocument, keptPosting);
-        if (*c.filterTable)
+        EXPECT_EQ(gPosDocument, c.posDocument >= 0 ? c.posDocument == 1 : keptPosting);
+        if (*c.filterTable) {
             EXPECT_EQ(filterText(*dmRivex->component(c.filterTable)), c.filter);
+        }
         EXPECT_EQ(w.calls, *c.call ? QStringList {c.call} : QStringList {});
     }
     // The stock-document launchers post their lines later; the goods received advice asks its
