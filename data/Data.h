@@ -378,6 +378,30 @@ public:
     void UpdateStockForPurchaseLine(
         const QString &warehouse, const QString &prodCode, double quantity, double cost);
 
+    // ---- Cash book (CashbookPosting.cpp) -----------------------------------------------
+    // The events of taCashbook, of its allocation lines taGrlLine and of the journal account
+    // lines taGrlItems. A cash-book row its own window posts in module "CB" is numbered,
+    // totalled from its allocation lines and booked to the ledger once, at its first post; a
+    // row another document's posting writes (the cash-book row of a supplier payment or of a
+    // debtor receipt) only takes its defaults, whatever gModule says.
+
+    // Called when a new allocation line is inserted: the cash-book window puts the input focus
+    // on the control that edits its ACCOUNTNO.
+    std::function<void()> GrlLineNewRecordFocus;
+
+    // Cancels the pending edits of the journal account lines, the ledger, the chart and the
+    // cash book; windows call it.
+    void taCashbookAfterCancel(db::DataSet &ds);
+
+    // ---- Purchase documents (PurchasePosting.cpp) --------------------------------------
+    // The events of taPurchases: a goods received, purchase return, supplier payment or
+    // creditor journal is numbered once, when first posted, and only that posting books its
+    // lines, the payment's cash-book row and the document's ledger rows.
+
+    // Cancels the pending edits of every table a purchase, payment or receipt window leaves;
+    // those windows call it, and so does a cancel of taPurchases.
+    void taPurchasesAfterCancel(db::DataSet &ds);
+
     // ---- Messages of a posting ---------------------------------------------------------
     // A posting that cannot update a stock row says so and goes on. Nothing may wait on the
     // user while a transaction holds the database, so the owner of a posting's transaction
@@ -446,6 +470,36 @@ private:
         QString currency; // TCURRENCY
     };
     BankRow receiptBank() const;
+    // The ledger account of a bank: its own NACC when the chart of accounts has it, else the
+    // cash-book account (a bank without an account included).
+    QString bankLedgerAccount(const BankRow &bank);
+    // Cash book (CashbookPosting.cpp).
+    void bindCashbookEvents();
+    void taCashbookNewRecord(db::DataSet &ds);
+    void taCashbookBeforePost(db::DataSet &ds);
+    void taCashbookAfterPost(db::DataSet &ds);
+    void taCashbookBeforeCancel(db::DataSet &ds);
+    void taCashbookBeforeDelete(db::DataSet &ds);
+    void taGrlLineNewRecord(db::DataSet &ds);
+    void taGrlLineAfterPost(db::DataSet &ds);
+    void taGrlItemsNewRecord(db::DataSet &ds);
+    void taGrlItemsAfterPost(db::DataSet &ds);
+    bool ownCashbookPosting() const;
+    void postCashbookLedger(const db::DataSet &row);
+    void stampAllocationLines(const db::DataSet &row);
+    // Purchase documents (PurchasePosting.cpp).
+    void bindPurchaseEvents();
+    void taPurchasesNewRecord(db::DataSet &ds);
+    void taPurchasesBeforeInsert(db::DataSet &ds);
+    void taPurchasesBeforePost(db::DataSet &ds);
+    void taPurchasesAfterPost(db::DataSet &ds);
+    void taPurchasesBeforeCancel(db::DataSet &ds);
+    void taPurchasesBeforeDelete(db::DataSet &ds);
+    void taPurchasesAfterScroll(db::DataSet &ds);
+    void writePaymentCashbook(const db::DataSet &header);
+    void postPurchaseLedger(const db::DataSet &header);
+    int journalLineCount(const db::DataSet &header);
+    void removePurchaseLines(const db::DataSet &header, bool cancelling);
     // Requisitions and issues (IssuePosting.cpp): driven through their tables, the headers
     // posted through PostDocument like every document.
     void bindIssueEvents();
@@ -527,6 +581,16 @@ private:
     bool m_bookingPurchaseLines = false;
     // Set by DeleteDocument once the user confirmed the delete, consumed by the delete guard.
     bool m_deleteConfirmed = false;
+    // Set by a cash-book row's BeforePost when its own posting numbered it now, consumed by its
+    // AfterPost: only then are its ledger rows written and its allocation lines stamped.
+    bool m_cashbookNumberedNow = false;
+    // Set while a document's posting inserts, writes or cancels the cash-book row it owns (the
+    // row of a supplier payment or a debtor receipt): the cash-book events then leave that row
+    // to its writer.
+    bool m_documentCashbookRow = false;
+    // Set by a purchase header's BeforePost when it drew the header's numbers now (its first
+    // post), consumed by its AfterPost; a header posted again books nothing.
+    bool m_purchaseNumberedNow = false;
     bool m_holdMessages = false;
     QStringList m_heldMessages;
 

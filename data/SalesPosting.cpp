@@ -24,6 +24,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QScopedValueRollback>
 #include <QTime>
 #include <cmath>
 #include <limits>
@@ -324,9 +325,12 @@ void TdmRivex::taSalesNewRecord(db::DataSet &ds)
     put(ds, u"SALESPERSON", QStringLiteral("0000"));
     put(ds, u"Tillno", gTillNo);
     put(ds, u"CASHIER", gCashierCode);
-    // A receipt's cash-book row waits, pending, for the receipt's post.
-    if (gTransType == TransType::Receipt)
+    // A receipt's cash-book row waits, pending, for the receipt's post; it is the receipt's own,
+    // never a cash-book entry of its own.
+    if (gTransType == TransType::Receipt) {
+        const QScopedValueRollback<bool> own(m_documentCashbookRow, true);
         taCashbook.insert();
+    }
 }
 
 void TdmRivex::taSalesBeforePost(db::DataSet &ds)
@@ -521,6 +525,7 @@ void TdmRivex::writeReceiptCashbook(const db::DataSet &header)
 {
     const BankRow bank = receiptBank();
     const QString documentNo = text(header, u"TRANSNO");
+    const QScopedValueRollback<bool> own(m_documentCashbookRow, true);
     writeRow(taCashbook, taCashbook.state() != db::DataSetState::Insert, [&] {
         put(taCashbook, u"CUSTNO", text(header, u"CUSTNO"));
         put(taCashbook, u"TRANSNO", documentNo);
@@ -571,17 +576,9 @@ void TdmRivex::postSalesHeaderLedger(const db::DataSet &header)
             return;
         const BankRow bank = receiptBank();
         const QString bankCurrency = bank.found ? bank.currency : headerCurrency;
-        // The bank's own account when the chart of accounts has it, else the cash book's.
-        QString bankAccount = gAccCashbook;
-        if (!bank.account.isEmpty() && taAccCharts.active()
-            && !taAccCharts
-                    .lookup(
-                        QStringLiteral("ACCOUNTNO"), {bank.account}, QStringLiteral("ACCOUNTNO"))
-                    .isNull())
-            bankAccount = bank.account;
         row(gAccDebtors, -net, Credit, gAccDebtors, bankCurrency);
-        row(bankAccount, number(header, u"TRNSAMOUNT") - number(header, u"TRANSDISC"), Debit,
-            gAccDebtors, bankCurrency);
+        row(bankLedgerAccount(bank), number(header, u"TRNSAMOUNT") - number(header, u"TRANSDISC"),
+            Debit, gAccDebtors, bankCurrency);
         if (!isZeroMoney(vat))
             row(gAccVat, vat, Debit, gAccDebtors, headerCurrency);
         if (!isZeroMoney(levy))
@@ -620,8 +617,10 @@ void TdmRivex::taSalesBeforeDelete(db::DataSet &ds)
         && !ConfirmYesNo(QStringLiteral("Delete Transaction and item lines?")))
         throw SilentAbort();
     const QString type = text(ds, u"TRANSTYPE");
+    // The delivery header of this document alone, by its line number and type together.
     if (type != TransType::Journal && type != TransType::Receipt && taHeader.active()
-        && taHeader.locate(QStringLiteral("LINENO"), {ds.fieldByName(u"LINENO")->value()}))
+        && taHeader.locate(
+            QStringLiteral("LINENO;TRANSTYPE"), {ds.fieldByName(u"LINENO")->value(), type}))
         taHeader.remove();
     DeleteItems();
 }

@@ -211,6 +211,7 @@ TEST_F(PurchaseLinesTest, ASerialisedLineWithoutItsRangeIsRefusedBeforeAnythingI
     EXPECT_EQ(count("Rvitems", "TRANSTYPE = 'GRN' And INV_NO = 'SUP-1'"), 0);
     EXPECT_EQ(dm->taPurchases.state(), db::DataSetState::Insert);
     EXPECT_EQ(dialogs->messages(), QStringList {});
+    dialogs->answerYes(); // the new document's lines go with it
     dm->taPurchases.cancel();
 }
 
