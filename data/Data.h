@@ -298,10 +298,11 @@ public:
     // posting's messages are shown only after the commit.
     void PostDocument(db::DataSet &header);
 
-    // Deletes the sales document taSales stands on in one transaction of dbRivex: the delete
-    // guard's question comes first, then the header, its delivery header and its lines go
-    // together, or, when anything fails, none of them. Inside a transaction the caller already
-    // holds, the delete simply joins it. Windows delete a sales document through it.
+    // Deletes the sales or purchase document taSales or taPurchases stands on in one
+    // transaction of dbRivex: the delete guard's question comes first, then the header, its
+    // delivery header and its lines go together, or, when anything fails, none of them. Inside a
+    // transaction the caller already holds, the delete simply joins it. Windows delete a sales
+    // or purchase document through it.
     void DeleteDocument(db::DataSet &header);
 
     // Deletes the detail rows of the current document, chosen by gTransType, gModule and
@@ -490,7 +491,6 @@ private:
     // Purchase documents (PurchasePosting.cpp).
     void bindPurchaseEvents();
     void taPurchasesNewRecord(db::DataSet &ds);
-    void taPurchasesBeforeInsert(db::DataSet &ds);
     void taPurchasesBeforePost(db::DataSet &ds);
     void taPurchasesAfterPost(db::DataSet &ds);
     void taPurchasesBeforeCancel(db::DataSet &ds);

@@ -36,7 +36,16 @@ bool isGoods(const QString &type)
 void TdmRivex::bindPurchaseEvents()
 {
     taPurchases.onNewRecord = [this](db::DataSet &ds) { taPurchasesNewRecord(ds); };
-    taPurchases.beforeInsert = [this](db::DataSet &ds) { taPurchasesBeforeInsert(ds); };
+    // A pending document is never posted half by a new one or a move: the sales guard asks,
+    // and Yes posts it whole.
+    taPurchases.beforeInsert = [this](db::DataSet &ds) {
+        settlePendingDocument(ds,
+            QStringLiteral("A Transaction is being processed. Save changes and start a new one?"));
+    };
+    taPurchases.beforeImplicitPost = [this](db::DataSet &ds) {
+        settlePendingDocument(
+            ds, QStringLiteral("A Transaction is being processed. Save changes?"));
+    };
     taPurchases.beforePost = [this](db::DataSet &ds) { taPurchasesBeforePost(ds); };
     taPurchases.afterPost = [this](db::DataSet &ds) { taPurchasesAfterPost(ds); };
     taPurchases.beforeCancel = [this](db::DataSet &ds) { taPurchasesBeforeCancel(ds); };
@@ -74,16 +83,6 @@ void TdmRivex::taPurchasesNewRecord(db::DataSet &ds)
         const QScopedValueRollback<bool> own(m_documentCashbookRow, true);
         taCashbook.insert();
     }
-}
-
-void TdmRivex::taPurchasesBeforeInsert(db::DataSet &ds)
-{
-    if (ds.state() != db::DataSetState::Edit && ds.state() != db::DataSetState::Insert)
-        return;
-    if (!ConfirmYesNo(
-            QStringLiteral("A Transaction is being processed. Save changes and start a new one?")))
-        throw SilentAbort();
-    PostDocument(ds);
 }
 
 void TdmRivex::taPurchasesBeforePost(db::DataSet &ds)
@@ -259,7 +258,9 @@ void TdmRivex::taPurchasesAfterCancel(db::DataSet &)
 
 void TdmRivex::taPurchasesBeforeDelete(db::DataSet &ds)
 {
-    if (!ConfirmYesNo(QStringLiteral("Delete Transaction and item lines?")))
+    // DeleteDocument asked already, before its transaction.
+    if (!std::exchange(m_deleteConfirmed, false)
+        && !ConfirmYesNo(QStringLiteral("Delete Transaction and item lines?")))
         throw SilentAbort();
     const QString type = text(ds, u"TRANSTYPE");
     if (type != TransType::CreditorJournal && type != TransType::Payment) {

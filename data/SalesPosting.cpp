@@ -239,7 +239,7 @@ void TdmRivex::PostDocument(db::DataSet &header)
 
 void TdmRivex::DeleteDocument(db::DataSet &header)
 {
-    Q_ASSERT(&header == &taSales);
+    Q_ASSERT(&header == &taSales || &header == &taPurchases);
     if (dbRivex.inTransaction()) {
         header.remove();
         return;

@@ -368,6 +368,30 @@ TEST_F(PurchasePostingTest, CancellingANewDocumentAsksByItsType)
     EXPECT_FALSE(gTotalsFrozen);
 }
 
+// Starting a new document while one is pending asks first: No keeps it pending, Yes posts it
+// whole, its lines booked, and starts the new one.
+TEST_F(PurchasePostingTest, ANewDocumentWhileOneIsPendingAsksFirst)
+{
+    start("GRN");
+    for (const PurLine &l : threeLines)
+        addLine(l);
+    gInvoiceNo = "SUP-1";
+    dialogs->answerNo();
+    EXPECT_THROW(dm->taPurchases.append(), SilentAbort);
+    EXPECT_EQ(dialogs->shown().back().text,
+        "A Transaction is being processed. Save changes and start a new one?");
+    EXPECT_EQ(dm->taPurchases.state(), db::DataSetState::Insert);
+    EXPECT_EQ(count("RvPurchases"), 0);
+    dialogs->answerYes();
+    dm->taPurchases.append();
+    EXPECT_EQ(dm->taPurchases.state(), db::DataSetState::Insert);
+    EXPECT_EQ(count("RvPurchases"), 1);
+    EXPECT_EQ(stampedLines("SUP-1"), 3);
+    EXPECT_EQ(stock("P1"), 12);
+    EXPECT_EQ(ledger(value("Select REF_NO From RvPurchases").toString()).size(), 5u);
+    dm->taPurchases.cancel();
+}
+
 // Deleting asks, then takes the document's own delivery header (found by line number and type,
 // never another type's with the same line number) and its lines; stock and ledger stay.
 TEST_F(PurchasePostingTest, DeletingADocumentAsksAndTakesItsOwnRows)
@@ -379,11 +403,22 @@ TEST_F(PurchasePostingTest, DeletingADocumentAsksAndTakesItsOwnRows)
             {type, lineNo});
     ASSERT_EQ(count("RvHeader"), 2);
     dialogs->answerNo();
-    EXPECT_THROW(dm->taPurchases.remove(), SilentAbort);
-    EXPECT_EQ(count("RvPurchases"), 1);
-    dialogs->answerYes();
-    dm->taPurchases.remove();
+    EXPECT_THROW(dm->DeleteDocument(dm->taPurchases), SilentAbort);
     EXPECT_EQ(dialogs->shown().back().text, "Delete Transaction and item lines?");
+    EXPECT_EQ(count("RvPurchases"), 1);
+
+    // A delete that fails part way leaves the document whole.
+    const QStringList before = snapshot();
+    const auto lineDelete = dm->taPurItems.beforeDelete;
+    dm->taPurItems.beforeDelete = [](db::DataSet &) { throw db::Error("Rvitems", "injected"); };
+    dialogs->answerYes();
+    EXPECT_THROW(dm->DeleteDocument(dm->taPurchases), db::Error);
+    EXPECT_FALSE(dm->dbRivex.inTransaction());
+    EXPECT_EQ(snapshot(), before);
+
+    dm->taPurItems.beforeDelete = lineDelete;
+    dialogs->answerYes();
+    dm->DeleteDocument(dm->taPurchases);
     EXPECT_EQ(count("RvPurchases"), 0);
     EXPECT_EQ(count("Rvitems"), 0);
     EXPECT_EQ(count("RvHeader"), 1);
