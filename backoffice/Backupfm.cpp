@@ -73,21 +73,26 @@ bool snapshotDatabase(const QString &file, const QString &copy)
 }
 
 // Every table and query of the data modules on the data directory closed, and their
-// connections with them, so that the files can be replaced. Gives the queries that were open,
-// to open again; released is true when nothing of this program holds the database any more.
+// connections with them, so that the files can be replaced. The station database shares the
+// data directory's handle (its transactions), so it is closed too. Gives the data sets that
+// were open, to open again; released is true when nothing of this program holds the database
+// any more.
 std::vector<db::DataSet *> closeDataDirectory(bool &released)
 {
     std::vector<db::DataSet *> reopen;
     if (dmQuery) {
-        for (db::DataSet *q :
-            {&dmQuery->QProducts, &dmQuery->QSales, &dmQuery->QShiftSales, &dmQuery->QPay}) {
+        db::DataSet *const sets[] = {&dmQuery->taTemp, &dmQuery->QProducts, &dmQuery->QSales,
+            &dmQuery->QShiftSales, &dmQuery->QPay};
+        for (db::DataSet *q : sets) {
             if (q->active())
                 reopen.push_back(q);
             q->close();
         }
         dmQuery->dbQuery.close();
+        dmQuery->AdTemp.close();
     }
     dmRivex->CloseFiles();
+    dmRivex->AdsCon.close();
     const QString file = dmRivex->dbRivex.databaseFile();
     dmRivex->dbRivex.close();
     released = file.isEmpty() || !db::Database::isOpen(file);

@@ -1,8 +1,8 @@
 // Till sale posting benchmark: PostPosSale of a 10-line cash sale through the data modules, on
 // the encrypted data directory the program uses: the header, ten lines each updating its
 // product's stock row and posting its income row, the takings, the delivery header, the
-// automatic receipt with its cash-book row and ledger rows, the commit, and the open sale
-// emptied afterwards.
+// automatic receipt with its cash-book row and ledger rows, the open sale emptied, and the
+// commit of both files (the data directory's and the station's) together.
 //
 // Data (made once in <temp>/vendra-sale-bench-<size>, or under $VENDRA_BENCH_DIR, and reused
 // while its marker file is there; delete the folder to make it again), the tables of the real

@@ -175,11 +175,11 @@ const char *const lineValueFields[]
     = {"GrossValue", "DiscValue", "VatValue", "LevyValue", "Total"};
 
 // Line components whose post and delete bring the document totals up to date. The stock
-// document lines recompute them after a post only. The sales, purchase, requisition and issue
-// lines have events of their own (SalesPosting.cpp, PurchaseLines.cpp, IssuePosting.cpp),
-// which do the same first.
-const char *totalsAfterPost[] = {"taGrlLine", "taGrlItems", "taOrders", "taTransItems"};
-const char *totalsAfterDelete[] = {"taGrlLine", "taGrlItems", "taOrders"};
+// document lines recompute them after a post only. The sales, purchase, cash-book, journal
+// account, requisition and issue lines have events of their own (SalesPosting.cpp,
+// PurchaseLines.cpp, CashbookPosting.cpp, IssuePosting.cpp), which do the same first.
+const char *totalsAfterPost[] = {"taOrders", "taTransItems"};
+const char *totalsAfterDelete[] = {"taOrders"};
 // Line components whose post lifts a freeze of the totals, so it never outlives a line edit.
 const char *thawBeforePost[] = {"taOrders"};
 // Every line component: a new line of any of them starts without the snapshot of a line
@@ -296,6 +296,8 @@ TdmRivex::TdmRivex()
     dbRivex.setAliasName(QStringLiteral("Rivex"));
     AdsCon.name = QStringLiteral("AdsCon");
     AdsCon.setConnectPath(QStringLiteral("."));
+    // The station's tables are written in the same transactions as the shared ones.
+    AdsCon.setMainConnection(&dbRivex);
 
     struct Link
     {
@@ -436,6 +438,8 @@ void TdmRivex::bindEvents()
     bindSalesEvents();
     bindIssueEvents();
     bindPurchaseLineEvents();
+    bindCashbookEvents();
+    bindPurchaseEvents();
     // The sales line's edit takes the snapshot first, then runs whatever the sales events add.
     taItems.beforeEdit = [this, own = std::move(taItems.beforeEdit)](db::DataSet &ds) {
         LineSnapshot.fill(ds);
@@ -569,6 +573,8 @@ void TdmRivex::rereadAfterPost(db::DataSet &ds)
         if (mark.isValid()) {
             try {
                 ds.gotoBookmark(mark);
+            } catch (const db::StorageError &) {
+                throw;
             } catch (const db::Error &) {
                 // The posted row no longer passes the filter: stay where the filter put us.
             }

@@ -266,7 +266,7 @@ public:
     // when its caller put one there; a type without a rule keeps the caller's. The visible number
     // is drawn before the ledger reference, so a counter field that does not exist fails before
     // any number is consumed; the error reaches the post, which then writes nothing. The sales
-    // header's totals (UpdateTotals when gDocNet is 0) come before this call.
+    // header's totals (its lines', or UpdateTotals when gDocNet is 0) come before this call.
     bool NumberDocument(DocumentTable table, db::DataSet &header);
 
     // ---- General ledger ----------------------------------------------------------------
@@ -298,6 +298,13 @@ public:
     // posting's messages are shown only after the commit.
     void PostDocument(db::DataSet &header);
 
+    // Deletes the sales or purchase document taSales or taPurchases stands on in one
+    // transaction of dbRivex: the delete guard's question comes first, then the header, its
+    // delivery header and its lines go together, or, when anything fails, none of them. Inside a
+    // transaction the caller already holds, the delete simply joins it. Windows delete a sales
+    // or purchase document through it.
+    void DeleteDocument(db::DataSet &header);
+
     // Deletes the detail rows of the current document, chosen by gTransType, gModule and
     // gPosDocument, and the serial numbers captured for its current line. The totals are
     // frozen meanwhile and thawed again, also when a delete fails.
@@ -326,9 +333,11 @@ public:
     // stands on; the receipt keeps its own currency and is debited to gAccCashbook.
     bool NoReceiptBank = false;
 
-    // Set while a posting copies lines under a header posted already with its own totals (the
-    // till's sale, a void): a line's post then books the line without walking the document
-    // again for totals nobody reads.
+    // Set while a till posting writes a header with the totals it was given and copies its
+    // lines under it afterwards (the till's sale, a void): the header then takes gDocNet and
+    // the amounts the caller set rather than its lines' totals (it has none yet), lines may be
+    // added under it once it is posted, and a line's post books the line without walking the
+    // document again for totals nobody reads. Any other header is worth its own lines.
     bool CopyingPostedLines = false;
 
     // ---- The line being edited ---------------------------------------------------------
@@ -370,6 +379,30 @@ public:
     void UpdateStockForPurchaseLine(
         const QString &warehouse, const QString &prodCode, double quantity, double cost);
 
+    // ---- Cash book (CashbookPosting.cpp) -----------------------------------------------
+    // The events of taCashbook, of its allocation lines taGrlLine and of the journal account
+    // lines taGrlItems. A cash-book row its own window posts in module "CB" is numbered,
+    // totalled from its allocation lines and booked to the ledger once, at its first post; a
+    // row another document's posting writes (the cash-book row of a supplier payment or of a
+    // debtor receipt) only takes its defaults, whatever gModule says.
+
+    // Called when a new allocation line is inserted: the cash-book window puts the input focus
+    // on the control that edits its ACCOUNTNO.
+    std::function<void()> GrlLineNewRecordFocus;
+
+    // Cancels the pending edits of the journal account lines, the ledger, the chart and the
+    // cash book; windows call it.
+    void taCashbookAfterCancel(db::DataSet &ds);
+
+    // ---- Purchase documents (PurchasePosting.cpp) --------------------------------------
+    // The events of taPurchases: a goods received, purchase return, supplier payment or
+    // creditor journal is numbered once, when first posted, and only that posting books its
+    // lines, the payment's cash-book row and the document's ledger rows.
+
+    // Cancels the pending edits of every table a purchase, payment or receipt window leaves;
+    // those windows call it, and so does a cancel of taPurchases.
+    void taPurchasesAfterCancel(db::DataSet &ds);
+
     // ---- Messages of a posting ---------------------------------------------------------
     // A posting that cannot update a stock row says so and goes on. Nothing may wait on the
     // user while a transaction holds the database, so the owner of a posting's transaction
@@ -401,7 +434,9 @@ private:
     static void rereadAfterPost(db::DataSet &ds);
     // Sales documents (SalesPosting.cpp).
     void bindSalesEvents();
+    void settlePendingDocument(db::DataSet &ds, const QString &question);
     void taSalesBeforeInsert(db::DataSet &ds);
+    void taSalesBeforeImplicitPost(db::DataSet &ds);
     void taSalesNewRecord(db::DataSet &ds);
     void taSalesBeforePost(db::DataSet &ds);
     void taSalesAfterPost(db::DataSet &ds);
@@ -409,6 +444,9 @@ private:
     void taSalesBeforeDelete(db::DataSet &ds);
     void taSalesAfterScroll(db::DataSet &ds);
     void taHeaderNewRecord(db::DataSet &ds);
+    void sumHeaderLines();
+    void refuseLineUnderPostedHeader() const;
+    void taItemsBeforeInsert(db::DataSet &ds);
     void taItemsNewRecord(db::DataSet &ds);
     void taItemsBeforePost(db::DataSet &ds);
     void taItemsAfterPost(db::DataSet &ds);
@@ -433,6 +471,35 @@ private:
         QString currency; // TCURRENCY
     };
     BankRow receiptBank() const;
+    // The ledger account of a bank: its own NACC when the chart of accounts has it, else the
+    // cash-book account (a bank without an account included).
+    QString bankLedgerAccount(const BankRow &bank);
+    // Cash book (CashbookPosting.cpp).
+    void bindCashbookEvents();
+    void taCashbookNewRecord(db::DataSet &ds);
+    void taCashbookBeforePost(db::DataSet &ds);
+    void taCashbookAfterPost(db::DataSet &ds);
+    void taCashbookBeforeCancel(db::DataSet &ds);
+    void taCashbookBeforeDelete(db::DataSet &ds);
+    void taGrlLineNewRecord(db::DataSet &ds);
+    void taGrlLineAfterPost(db::DataSet &ds);
+    void taGrlItemsNewRecord(db::DataSet &ds);
+    void taGrlItemsAfterPost(db::DataSet &ds);
+    bool ownCashbookPosting() const;
+    void postCashbookLedger(const db::DataSet &row);
+    void stampAllocationLines(const db::DataSet &row);
+    // Purchase documents (PurchasePosting.cpp).
+    void bindPurchaseEvents();
+    void taPurchasesNewRecord(db::DataSet &ds);
+    void taPurchasesBeforePost(db::DataSet &ds);
+    void taPurchasesAfterPost(db::DataSet &ds);
+    void taPurchasesBeforeCancel(db::DataSet &ds);
+    void taPurchasesBeforeDelete(db::DataSet &ds);
+    void taPurchasesAfterScroll(db::DataSet &ds);
+    void writePaymentCashbook(const db::DataSet &header);
+    void postPurchaseLedger(const db::DataSet &header);
+    int journalLineCount(const db::DataSet &header);
+    void removePurchaseLines(const db::DataSet &header, bool cancelling);
     // Requisitions and issues (IssuePosting.cpp): driven through their tables, the headers
     // posted through PostDocument like every document.
     void bindIssueEvents();
@@ -512,6 +579,18 @@ private:
     // Set while BookPurchaseLines walks the lines of a header being posted for the first time:
     // the only time a purchase line is booked.
     bool m_bookingPurchaseLines = false;
+    // Set by DeleteDocument once the user confirmed the delete, consumed by the delete guard.
+    bool m_deleteConfirmed = false;
+    // Set by a cash-book row's BeforePost when its own posting numbered it now, consumed by its
+    // AfterPost: only then are its ledger rows written and its allocation lines stamped.
+    bool m_cashbookNumberedNow = false;
+    // Set while a document's posting inserts, writes or cancels the cash-book row it owns (the
+    // row of a supplier payment or a debtor receipt): the cash-book events then leave that row
+    // to its writer.
+    bool m_documentCashbookRow = false;
+    // Set by a purchase header's BeforePost when it drew the header's numbers now (its first
+    // post), consumed by its AfterPost; a header posted again books nothing.
+    bool m_purchaseNumberedNow = false;
     bool m_holdMessages = false;
     QStringList m_heldMessages;
 

@@ -1,9 +1,11 @@
 #pragma once
 
 // Small helpers the posting units of the main data module share: reading and writing a row's
-// fields by name, running a statement with bound values, writing a row without leaving it
-// pending, and the conversion of a text or a stored number to the whole number it stands for.
+// fields by name, the side of a ledger row, running a statement with bound values, writing a
+// row without leaving it pending, and the conversion of a text or a stored number to the whole
+// number it stands for.
 
+#include "data/Data.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Error.h"
@@ -45,6 +47,15 @@ inline bool hasRow(const db::DataSet &ds)
 inline QString numberedComment(const QString &title, const QString &number)
 {
     return QStringLiteral("%1 No : %2").arg(title, number);
+}
+
+// The side of a ledger row follows the sign of its amount (debit positive, credit negative);
+// an amount of 0 takes the side the document's rule names for it.
+inline QString sideOf(double amount, QLatin1String zeroSide)
+{
+    if (isZeroMoney(amount))
+        return zeroSide;
+    return amount > 0 ? QString(LedgerSide::Debit) : QString(LedgerSide::Credit);
 }
 
 // The run-time library's conversion error for a text that is no whole number.
@@ -92,6 +103,13 @@ template<typename Fill> void writeRow(db::DataSet &ds, bool inserting, Fill &&fi
             ds.cancel();
         throw;
     }
+}
+
+// Drops a pending insert or edit of an open data set (its cancel events run).
+inline void cancelPending(db::DataSet &ds)
+{
+    if (ds.active() && ds.state() != db::DataSetState::Browse)
+        ds.cancel();
 }
 
 inline void refreshIfBrowsing(db::DataSet &ds)

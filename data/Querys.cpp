@@ -44,6 +44,8 @@ TdmQuery::TdmQuery(TdmRivex &rivex)
     AdTemp.name = QStringLiteral("AdTemp");
     AdTemp.setConnectPath(QStringLiteral("."));
     AdTemp.setFileName(QStringLiteral("station.db"));
+    // A sale and the emptying of its open sale are one transaction.
+    AdTemp.setMainConnection(&rivex.dbRivex);
 
     taTemp.name = QStringLiteral("taTemp");
     taTemp.setIndexName(QStringLiteral("PRIMARY"));
@@ -73,10 +75,10 @@ TdmQuery::TdmQuery(TdmRivex &rivex)
         &rivex.taVatRates, QStringLiteral("Code"), QStringLiteral("Rate"));
     addMoneyFields(QProducts, {"VatValue", "Total"});
 
-    // One row per line of the sale. The lines are the sale's own by number, internal line number
-    // and type (two series of cash sales can share a number: :mlineno, when set, picks one);
-    // product, shift and user rows are joined outer so that none of them can drop a line; a sale
-    // without a delivery header has no rows.
+    // One row per line of the sale. The lines and the delivery header are the sale's own by
+    // number, internal line number and type (two series of cash sales can share a number:
+    // :mlineno, when set, picks one); product, shift and user rows are joined outer so that none
+    // of them can drop a line; a sale without a delivery header has no rows.
     QSales.name = QStringLiteral("QSales");
     QSales.setSql(QStringLiteral(
         "Select * From RvSales a\n"
@@ -85,7 +87,8 @@ TdmQuery::TdmQuery(TdmRivex &rivex)
         "Left Join RvShifts d On a.Shiftno = d.Shiftno And a.Tillno = d.Till"
         " And d.Cashier = a.Cashier\n"
         "Left Join RvUsers e On a.Cashier = e.\"User\"\n"
-        "Join rvHeader f On a.Transno = f.Inv_no And f.Transtype = a.Transtype\n"
+        "Join rvHeader f On a.Transno = f.Inv_no And f.Transtype = a.Transtype"
+        " And f.Lineno = a.Lineno\n"
         "Where a.Transtype = :mtype\n"
         "And a.Transno = :mtransno\n"
         "And b.Transtype = :mtype\n"

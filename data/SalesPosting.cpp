@@ -3,15 +3,19 @@
 // debtor journal is numbered and booked into the shift takings, the delivery header, the cash
 // book, stock, serial units and the general ledger.
 //
-// Invariants: a document is booked once, when its header is first posted; posting a posted
-// header again keeps its numbers and amounts and books nothing, and cancelling the edit of a
-// posted header never deletes its lines. A line is booked once (UPDATED records it), with the
-// values it stores or, lacking those, the values its line rule computes. The ledger rows of a
-// document balance: the header posts debtors against VAT and levy, each line its income
-// without VAT and levy, and every row's side follows the sign of its amount. A stock row that
-// cannot be updated is reported and the posting goes on; any other error passes to the caller,
-// so a posting run in one transaction (PostDocument, the till's sale) is kept whole or not at
-// all. Messages wait until the transaction that holds the database is over.
+// Invariants: a document is booked once, when its header is first posted, and whole: a pending
+// header is posted only through its guard, lines and all, never by itself as a side effect of
+// an insert or a move; posting a posted header again keeps its numbers and amounts and books
+// nothing, and cancelling the edit of a posted header never deletes its lines. A header is
+// worth its own lines (only the till's posting gives the totals of the lines it copies under
+// it), and no line is added under a posted header. A line is booked once (UPDATED records it),
+// with the values it stores or, lacking those, the values its line rule computes. The ledger
+// rows of a document balance: the header posts debtors against VAT and levy, each line its
+// income without VAT and levy, and every row's side follows the sign of its amount. A stock row
+// that cannot be updated is reported and the posting goes on; any other error passes to the
+// caller, so a posting or delete run in one transaction (PostDocument, DeleteDocument, the
+// till's sale) is kept whole or not at all. Messages wait until the transaction that holds the
+// database is over.
 #include "data/Codes.h"
 #include "data/Data.h"
 #include "data/Routines.h"
@@ -20,6 +24,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QScopedValueRollback>
 #include <QTime>
 #include <cmath>
 #include <limits>
@@ -113,11 +118,34 @@ void refreshIfBrowsing(db::DataSet &ds)
         ds.refresh();
 }
 
+// The document types whose lines are sales lines (taItems), each booked with its header.
+bool carriesSalesLines(const QString &type)
+{
+    return type == TransType::Invoice || type == TransType::CashSale
+        || type == TransType::CreditNote;
+}
+
+// Sets gSkipLinePosting for a scope and gives it its value back whatever way the scope is left.
+class LinePostingSwitch
+{
+public:
+    explicit LinePostingSwitch(bool skip)
+        : m_kept(std::exchange(gSkipLinePosting, skip))
+    { }
+    ~LinePostingSwitch() { gSkipLinePosting = m_kept; }
+    LinePostingSwitch(const LinePostingSwitch &) = delete;
+    LinePostingSwitch &operator=(const LinePostingSwitch &) = delete;
+
+private:
+    bool m_kept;
+};
+
 } // namespace
 
 void TdmRivex::bindSalesEvents()
 {
     taSales.beforeInsert = [this](db::DataSet &ds) { taSalesBeforeInsert(ds); };
+    taSales.beforeImplicitPost = [this](db::DataSet &ds) { taSalesBeforeImplicitPost(ds); };
     taSales.onNewRecord = [this](db::DataSet &ds) { taSalesNewRecord(ds); };
     taSales.beforePost = [this](db::DataSet &ds) { taSalesBeforePost(ds); };
     taSales.afterPost = [this](db::DataSet &ds) { taSalesAfterPost(ds); };
@@ -126,6 +154,7 @@ void TdmRivex::bindSalesEvents()
     taSales.beforeDelete = [this](db::DataSet &ds) { taSalesBeforeDelete(ds); };
     taSales.afterScroll = [this](db::DataSet &ds) { taSalesAfterScroll(ds); };
     taHeader.onNewRecord = [this](db::DataSet &ds) { taHeaderNewRecord(ds); };
+    taItems.beforeInsert = [this](db::DataSet &ds) { taItemsBeforeInsert(ds); };
     taItems.onNewRecord = [this](db::DataSet &ds) { taItemsNewRecord(ds); };
     taItems.beforePost = [this](db::DataSet &ds) { taItemsBeforePost(ds); };
     taItems.afterPost = [this](db::DataSet &ds) { taItemsAfterPost(ds); };
@@ -208,16 +237,62 @@ void TdmRivex::PostDocument(db::DataSet &header)
     ShowHeldMessages();
 }
 
+void TdmRivex::DeleteDocument(db::DataSet &header)
+{
+    Q_ASSERT(&header == &taSales || &header == &taPurchases);
+    if (dbRivex.inTransaction()) {
+        header.remove();
+        return;
+    }
+    // Asked before the transaction: nothing waits on the user while it holds the database.
+    if (!ConfirmYesNo(QStringLiteral("Delete Transaction and item lines?")))
+        throw SilentAbort();
+    m_deleteConfirmed = true;
+    dbRivex.startTransaction();
+    try {
+        header.remove();
+        dbRivex.commit();
+    } catch (...) {
+        m_deleteConfirmed = false;
+        if (dbRivex.inTransaction())
+            dbRivex.rollback(); // the header, its delivery header and its lines are back
+        throw;
+    }
+    m_deleteConfirmed = false;
+}
+
 // ---- Sales headers -------------------------------------------------------------------------
 
-void TdmRivex::taSalesBeforeInsert(db::DataSet &ds)
+// A pending header is never posted half, without its lines: the user is asked first, and Yes
+// posts the document whole, lines booked, in one transaction, as a save does; No leaves it
+// pending. Inside another posting's transaction nobody can be asked: the posting is refused.
+void TdmRivex::settlePendingDocument(db::DataSet &ds, const QString &question)
 {
     if (ds.state() != db::DataSetState::Edit && ds.state() != db::DataSetState::Insert)
         return;
-    if (!ConfirmYesNo(
-            QStringLiteral("A Transaction is being processed. Save changes and start a new one?")))
+    if (dbRivex.inTransaction())
+        throw db::Error(
+            QStringLiteral("A Transaction is being processed. Save or cancel it first."));
+    if (!ConfirmYesNo(question))
         throw SilentAbort();
-    ds.post();
+    {
+        const LinePostingSwitch booking(false);
+        PostDocument(ds);
+    }
+    Q_ASSERT(ds.state() == db::DataSetState::Browse);
+}
+
+void TdmRivex::taSalesBeforeInsert(db::DataSet &ds)
+{
+    settlePendingDocument(
+        ds, QStringLiteral("A Transaction is being processed. Save changes and start a new one?"));
+}
+
+// Moving away from a pending header (or re-reading, re-ordering or re-filtering the table)
+// would post it: the same guard has its say first.
+void TdmRivex::taSalesBeforeImplicitPost(db::DataSet &ds)
+{
+    settlePendingDocument(ds, QStringLiteral("A Transaction is being processed. Save changes?"));
 }
 
 void TdmRivex::taSalesNewRecord(db::DataSet &ds)
@@ -250,21 +325,39 @@ void TdmRivex::taSalesNewRecord(db::DataSet &ds)
     put(ds, u"SALESPERSON", QStringLiteral("0000"));
     put(ds, u"Tillno", gTillNo);
     put(ds, u"CASHIER", gCashierCode);
-    // A receipt's cash-book row waits, pending, for the receipt's post.
-    if (gTransType == TransType::Receipt)
+    // A receipt's cash-book row waits, pending, for the receipt's post; it is the receipt's own,
+    // never a cash-book entry of its own.
+    if (gTransType == TransType::Receipt) {
+        const QScopedValueRollback<bool> own(m_documentCashbookRow, true);
         taCashbook.insert();
+    }
 }
 
 void TdmRivex::taSalesBeforePost(db::DataSet &ds)
 {
     m_salesNumberedNow = false;
-    if (isZeroMoney(gDocNet))
+    // A line still being entered belongs to the document: it is stored as entered lines are,
+    // before the document is numbered and booked, never booked by a walk of the lines.
+    if (taItems.active()
+        && (taItems.state() == db::DataSetState::Insert
+            || taItems.state() == db::DataSetState::Edit)) {
+        const LinePostingSwitch entering(true);
+        taItems.checkBrowseMode();
+    }
+    const QString type = text(ds, u"TRANSTYPE");
+    // A document of sales lines is worth its own lines (without any, nothing), never the
+    // totals another document left behind. Only a till posting gives the totals of the lines
+    // it copies under the header afterwards.
+    const bool ownLines = !CopyingPostedLines && carriesSalesLines(type);
+    if (ownLines)
+        sumHeaderLines();
+    else if (isZeroMoney(gDocNet))
         UpdateTotals();
     m_salesNumberedNow = NumberDocument(DocumentTable::Sales, ds);
     // Posted before: its amounts stay those it was booked with.
     if (!m_salesNumberedNow)
         return;
-    if (text(ds, u"TRANSTYPE") == TransType::Receipt) {
+    if (type == TransType::Receipt) {
         put(ds, u"TRNSAMOUNT", number(ds, u"TRANSNET"));
         const BankRow bank = receiptBank();
         if (bank.found)
@@ -279,8 +372,32 @@ void TdmRivex::taSalesBeforePost(db::DataSet &ds)
               .toLongLong()
         : 0;
     put(ds, u"DUEDATE", ds.fieldByName(u"TRANSDATE")->asDate().addDays(creditDays));
+    if (ownLines) {
+        // The header's VAT, levy and discount rows balance its lines' income rows.
+        put(ds, u"TRANSDISC", gDocDiscount);
+        put(ds, u"TRANSVAT", gDocVat);
+        put(ds, u"TRANSLEVY", gDocLevy);
+    }
     put(ds, u"TRANSNET", gDocNet);
     put(ds, u"TRNSAMOUNT", gModule == ModuleCode::Inventory ? gDocGross : gDocNet);
+}
+
+// The totals of the lines of the header taSales stands on: taItems follows it.
+void TdmRivex::sumHeaderLines()
+{
+    Q_ASSERT(taItems.masterSource() == &dsSales);
+    if (!taItems.active()) {
+        gDocNet = gDocDiscount = gDocVat = gDocLevy = gDocGross = 0;
+        return;
+    }
+    const bool autoCalc = std::exchange(taItems.autoCalcFields, true);
+    try {
+        sumLineValues(taItems);
+    } catch (...) {
+        taItems.autoCalcFields = autoCalc;
+        throw;
+    }
+    taItems.autoCalcFields = autoCalc;
 }
 
 void TdmRivex::taSalesAfterPost(db::DataSet &ds)
@@ -408,6 +525,7 @@ void TdmRivex::writeReceiptCashbook(const db::DataSet &header)
 {
     const BankRow bank = receiptBank();
     const QString documentNo = text(header, u"TRANSNO");
+    const QScopedValueRollback<bool> own(m_documentCashbookRow, true);
     writeRow(taCashbook, taCashbook.state() != db::DataSetState::Insert, [&] {
         put(taCashbook, u"CUSTNO", text(header, u"CUSTNO"));
         put(taCashbook, u"TRANSNO", documentNo);
@@ -458,17 +576,9 @@ void TdmRivex::postSalesHeaderLedger(const db::DataSet &header)
             return;
         const BankRow bank = receiptBank();
         const QString bankCurrency = bank.found ? bank.currency : headerCurrency;
-        // The bank's own account when the chart of accounts has it, else the cash book's.
-        QString bankAccount = gAccCashbook;
-        if (!bank.account.isEmpty() && taAccCharts.active()
-            && !taAccCharts
-                    .lookup(
-                        QStringLiteral("ACCOUNTNO"), {bank.account}, QStringLiteral("ACCOUNTNO"))
-                    .isNull())
-            bankAccount = bank.account;
         row(gAccDebtors, -net, Credit, gAccDebtors, bankCurrency);
-        row(bankAccount, number(header, u"TRNSAMOUNT") - number(header, u"TRANSDISC"), Debit,
-            gAccDebtors, bankCurrency);
+        row(bankLedgerAccount(bank), number(header, u"TRNSAMOUNT") - number(header, u"TRANSDISC"),
+            Debit, gAccDebtors, bankCurrency);
         if (!isZeroMoney(vat))
             row(gAccVat, vat, Debit, gAccDebtors, headerCurrency);
         if (!isZeroMoney(levy))
@@ -503,11 +613,14 @@ void TdmRivex::taSalesAfterCancel(db::DataSet &)
 
 void TdmRivex::taSalesBeforeDelete(db::DataSet &ds)
 {
-    if (!ConfirmYesNo(QStringLiteral("Delete Transaction and item lines?")))
+    if (!std::exchange(m_deleteConfirmed, false)
+        && !ConfirmYesNo(QStringLiteral("Delete Transaction and item lines?")))
         throw SilentAbort();
     const QString type = text(ds, u"TRANSTYPE");
+    // The delivery header of this document alone, by its line number and type together.
     if (type != TransType::Journal && type != TransType::Receipt && taHeader.active()
-        && taHeader.locate(QStringLiteral("LINENO"), {ds.fieldByName(u"LINENO")->value()}))
+        && taHeader.locate(
+            QStringLiteral("LINENO;TRANSTYPE"), {ds.fieldByName(u"LINENO")->value(), type}))
         taHeader.remove();
     DeleteItems();
 }
@@ -622,8 +735,35 @@ void TdmRivex::taItemsNewRecord(db::DataSet &ds)
         text(ds, u"COMMENTS") + u' ' + numberedComment(gTransTitle, text(header, u"TRANSNO")));
 }
 
+// A line under a header that is posted already would be stored unbooked, outside the header's
+// totals and ledger rows: it is refused. Only a till posting copies lines under the header it
+// has just posted with their totals, and books each as it is posted.
+void TdmRivex::refuseLineUnderPostedHeader() const
+{
+    if (CopyingPostedLines || !taSales.active() || !taSales.hasRecord()
+        || taSales.state() == db::DataSetState::Insert || taItems.masterSource() != &dsSales)
+        return;
+    const bool stockDocument = gTransType == TransType::Transfer || gTransType == TransType::Issue
+        || gTransType == TransType::GoodsReceivedAdvice;
+    if (stockDocument)
+        return; // its lines belong to a local document, not to a sales header
+    // Posted: numbered by its first post.
+    if (!carriesSalesLines(text(taSales, u"TRANSTYPE")) || text(taSales, u"TRANSNO").isEmpty())
+        return;
+    throw db::Error(QStringLiteral("Transaction %1 has already been posted. "
+                                   "No item can be added to it.")
+                        .arg(text(taSales, u"TRANSNO")));
+}
+
+void TdmRivex::taItemsBeforeInsert(db::DataSet &)
+{
+    refuseLineUnderPostedHeader();
+}
+
 void TdmRivex::taItemsBeforePost(db::DataSet &ds)
 {
+    if (ds.state() == db::DataSetState::Insert)
+        refuseLineUnderPostedHeader();
     gTotalsFrozen = false;
     m_bookingLine = !gSkipLinePosting && !ds.fieldByName(u"UPDATED")->asBoolean();
     if (m_bookingLine)
@@ -686,6 +826,8 @@ void TdmRivex::UpdateStockForSaleLine(
                     "TOTAL_COST = IfNull(LAST_COST, 0) * (IfNull(ON_HAND, 0) + :mchange)\n"
                     "Where PROD_CODE = :mprod And WHOUSE = :mwhouse"),
                 {stockChange, sold, price, prodCode, warehouse});
+        } catch (const db::StorageError &) {
+            throw; // the storage failed: the posting ends
         } catch (const db::Error &) {
             updated = 0; // locked or refused: reported as a row that could not be updated
         }

@@ -2,12 +2,16 @@
 
 #include <functional>
 
-// Back-office windows the main window opens on its own account live in a library built above
-// this one; the program connects them here at start-up. An empty entry means the window is
-// not part of this build, and the main window goes on without it.
+// Back-office windows the main window opens on its own account, the Back Office page's menus
+// and the manager's menu live in a library built above this one; the program connects them
+// here at start-up. An empty entry means that part is not in this build: the main window goes
+// on without it, the page stays bare and F12 opens no menu.
 struct BackOfficeServices
 {
     std::function<void()> exitBackup; // the backup offered at the program's exit
+    std::function<void()> applyMenuRights; // the user's rights on the page's buttons
+    std::function<void()> pageChanged; // the page was shown or left: locked menus lock again
+    std::function<void()> managerMenu; // F12's menu, after the manager password
 };
 
 inline BackOfficeServices &backOfficeServices()

@@ -8,7 +8,8 @@
 #include <QDate>
 #include <QTime>
 
-bool PasswordGate(const QString &caption, const QStringList &storedHashes, bool logRow)
+bool PasswordGate(
+    const QString &caption, const QStringList &storedHashes, bool logRow, const QString &refusal)
 {
     const TfmPassword::Check check = caption.isNull()
         ? fmPassword->AskPassword(storedHashes)
@@ -17,8 +18,9 @@ bool PasswordGate(const QString &caption, const QStringList &storedHashes, bool 
     case TfmPassword::Check::Cancelled:
         return false;
     case TfmPassword::Check::Refused:
-        ui::dialogs().showMessage(
-            QStringLiteral("You do not have Enough Access Rights for this Option !!"));
+        ui::dialogs().showMessage(refusal.isEmpty()
+                ? QStringLiteral("You do not have Enough Access Rights for this Option !!")
+                : refusal);
         return false;
     case TfmPassword::Check::Accepted:
         break;

@@ -4,12 +4,12 @@
 // delivery header, the cash book and the ledger as they are posted.
 //
 // Invariants: a sale is fully posted or not at all: every row it writes in the shared tables,
-// counters included, is written in one transaction of the main connection, and a failure rolls
-// all of it back and gives the shared variables back as they were. The open sale lies in the
-// station database, outside that transaction, and is emptied only after the commit, so a sale
-// that failed still has its lines. Nothing waits on the user while the transaction holds the
-// database: the failure's reason, the stock rows that could not be updated and the pole
-// display all come after it.
+// counters included, and the emptying of its open sale in the station database are written in
+// one transaction of the main connection (the station database shares it), so a posted sale
+// never keeps its open lines and a failed one keeps all of them; a failure rolls all of it
+// back and gives the shared variables back as they were. Nothing waits on the user while the
+// transaction holds the database: the failure's reason, the stock rows that could not be
+// updated and the pole display all come after it.
 #include "pos/PostSale.h"
 
 #include "data/Codes.h"
@@ -37,6 +37,7 @@ QString gTenderRef;
 QString gLastTransNo;
 double gLastTransNet = 0;
 QString gLastCustNo;
+qint32 gLastLineNo = 0;
 
 namespace {
 
@@ -91,6 +92,7 @@ struct SharedState
     QString lastTransNo = gLastTransNo;
     double lastTransNet = gLastTransNet;
     QString lastCustNo = gLastCustNo;
+    qint32 lastLineNo = gLastLineNo;
     double gross = gDocGross, discount = gDocDiscount, vat = gDocVat, levy = gDocLevy,
            net = gDocNet;
     qint32 ledgerRefNo = gLedgerRefNo;
@@ -111,6 +113,7 @@ struct SharedState
         gLastTransNo = lastTransNo;
         gLastTransNet = lastTransNet;
         gLastCustNo = lastCustNo;
+        gLastLineNo = lastLineNo;
         gDocGross = gross;
         gDocDiscount = discount;
         gDocVat = vat;
@@ -150,7 +153,9 @@ SaleKey writeSale(const KeypadFields &keypad)
     db::Table &openSale = dmQuery->taTemp;
     const qint16 payType = gTenderPayType;
 
-    // The header; its post draws the numbers and writes the header's side.
+    // The header, with the open sale's totals, its lines copied under it once it is posted;
+    // its post draws the numbers and writes the header's side.
+    const LineCopy copy;
     sales.insert();
     put(sales, u"CUSTNO", gTenderAccount);
     put(sales, u"AMOUNTPAID", gTenderAmount);
@@ -180,7 +185,6 @@ SaleKey writeSale(const KeypadFields &keypad)
 
     // One line per open-sale line, with the amounts the till stored on it; each post books it.
     {
-        const LineCopy copy;
         const db::ControlsOff openSaleQuiet(openSale);
         const QString comment = QStringLiteral("%1 No : %2").arg(gTransTitle, sale.transNo);
         for (openSale.first(); !openSale.eof(); openSale.next()) {
@@ -223,9 +227,12 @@ SaleKey writeSale(const KeypadFields &keypad)
     }
 
     Q_ASSERT(!gPostToLedger || ledgerBalances(text(sales, u"REF_NO")));
+    // The open sale is emptied with the sale: both are kept, or neither.
+    openSale.emptyTable();
     gLastTransNo = sale.transNo;
     gLastTransNet = number(sales, u"TRANSNET");
     gLastCustNo = custNo;
+    gLastLineNo = sale.lineNo.toInt();
 
     // The receipt is paid into the station's bank; a bank that is not on file gives it none.
     rv.NoReceiptBank
@@ -272,7 +279,6 @@ std::optional<QString> failureText(const std::exception_ptr &error)
 void afterCommit(const SaleKey &sale)
 {
     TdmRivex &rv = *dmRivex;
-    db::Table &openSale = dmQuery->taTemp;
     const auto guarded = [](const auto &step) {
         try {
             step();
@@ -281,11 +287,7 @@ void afterCommit(const SaleKey &sale)
             ui::dialogs().showMessage(QString::fromUtf8(e.what()));
         }
     };
-    guarded([&] {
-        // Every line goes in one write of the station database; the totals follow once.
-        openSale.emptyTable();
-        dmQuery->UpdateTempTotals();
-    });
+    guarded([&] { dmQuery->UpdateTempTotals(); });
     guarded([&] {
         rv.taSales.locate(
             QStringLiteral("LINENO;TRANSTYPE;TRANSNO"), {sale.lineNo, sale.type, sale.transNo});
@@ -313,7 +315,7 @@ LineCopy::~LineCopy()
     dmRivex->CopyingPostedLines = false;
 }
 
-bool PostTillTransaction(const std::function<void()> &write)
+bool PostTillTransaction(const std::function<void()> &write, const QString &notPosted)
 {
     Q_ASSERT(dmRivex);
     TdmRivex &rv = *dmRivex;
@@ -349,7 +351,7 @@ bool PostTillTransaction(const std::function<void()> &write)
     if (salesFiltered)
         rv.taSales.setFiltered(true);
     if (const std::optional<QString> reason = failureText(error))
-        ui::dialogs().showMessage(*reason);
+        ui::dialogs().showMessage(notPosted.isEmpty() ? *reason : notPosted + '\r' + *reason);
     return false;
 }
 
@@ -379,7 +381,8 @@ bool PostPosSale()
     const KeypadFields keypad = keypadFields();
 
     SaleKey sale;
-    if (!PostTillTransaction([&] { sale = writeSale(keypad); })) {
+    if (!PostTillTransaction([&] { sale = writeSale(keypad); },
+            QStringLiteral("The sale was not posted; its lines are still on the till."))) {
         if (openSaleRow.isValid()) {
             try {
                 openSale.gotoBookmark(openSaleRow);

@@ -25,6 +25,7 @@ extern QString gTenderRef;
 extern QString gLastTransNo; // TRANSNO
 extern double gLastTransNet; // TRANSNET
 extern QString gLastCustNo; // CUSTNO
+extern qint32 gLastLineNo; // LINENO: the number alone is shared by the stations' series
 
 // Posts the open sale of the till (dmQuery->taTemp) as the document gTransType names ("CSL", or
 // "INV" for the account tender), with the tender variables above and the cheque or card details
@@ -32,10 +33,10 @@ extern QString gLastCustNo; // CUSTNO
 // header, one line per open-sale line with the amounts the till stored on it, the pay details
 // of a cheque or card, and the automatic receipt of a cash, cheque or voucher sale; the data
 // module's events number them and book the shift takings, stock, serial units, delivery
-// header, cash book and ledger. Only after the commit is the open sale emptied, the pole
-// display shown the total due and any stock row that could not be updated reported. Afterwards
-// taSales stands on the sale's own header and gLastTransNo, gLastTransNet and gLastCustNo name
-// it.
+// header, cash book and ledger; the open sale is emptied in the same transaction. Only after
+// the commit is the pole display shown the total due and any stock row that could not be
+// updated reported. Afterwards taSales stands on the sale's own header and gLastTransNo,
+// gLastTransNet, gLastCustNo and gLastLineNo name it.
 //
 // Returns true when the sale is posted. On any failure nothing of it is kept: the transaction
 // is rolled back, the open sale and the shared variables stay as they were, and only then is
@@ -48,9 +49,9 @@ bool PostPosSale();
 // new header is always found by its lines). On success it returns true with the messages still
 // held: the caller shows them (ShowHeldMessages) once its own steps after the commit are done.
 // On any failure everything is rolled back, the shared posting variables get their values back,
-// the held messages are dropped and only then is the reason shown (nothing for a refusal the
-// user answered already); it returns false. It never throws.
-bool PostTillTransaction(const std::function<void()> &write);
+// the held messages are dropped and only then is the reason shown, after `notPosted` when
+// given (nothing for a refusal the user answered already); it returns false. It never throws.
+bool PostTillTransaction(const std::function<void()> &write, const QString &notPosted = {});
 
 // Inside the caller's transaction: posts the cash receipt of a till document, a sales header of
 // type "RCT" in the number series "N" with the title and fields given (its post numbers it and
@@ -58,9 +59,10 @@ bool PostTillTransaction(const std::function<void()> &write);
 void PostTillReceipt(
     const QString &title, const std::vector<std::pair<QStringView, QVariant>> &fields);
 
-// Held while lines are copied under a header posted already (the till's sale, a void):
-// taItems's controls are off and no line's post walks the document for totals; both come back
-// whatever way the copy ends.
+// Held while a till posting writes a header with the totals it was given and copies lines
+// under it (the till's sale, a void): the header is not worth its lines yet, taItems's controls
+// are off and no line's post walks the document for totals; all of it comes back whatever way
+// the copy ends.
 class LineCopy
 {
 public:

@@ -179,11 +179,28 @@ QString rateLabel(int code)
 class Composer
 {
 public:
-    explicit Composer(ReceiptLayout layout)
+    explicit Composer(ReceiptLayout layout, bool fiscal = false)
         : m_layout(layout)
         , m_wide(layout == ReceiptLayout::Spooler40 || layout == ReceiptLayout::Text40)
         , m_width(m_wide ? 40 : 30)
+        , m_fiscal(fiscal)
     { }
+
+    // The fiscal receipt: the 30-column text receipt without the company block and without
+    // the printer's size, feed and reset codes, with each sold line's item sale.
+    FiscalReceiptText composeFiscal(db::DataSet &q)
+    {
+        const Sale s = readSale(q);
+        FiscalReceiptText out;
+        out.text = compose(q);
+        out.items = std::move(m_items);
+        for (int i = 0; i < 5; ++i)
+            out.netSums[i] = m_vat.net[i];
+        out.total = s.net;
+        out.paid = s.paid;
+        out.payType = s.payType;
+        return out;
+    }
 
     ReceiptText compose(db::DataSet &q)
     {
@@ -208,16 +225,18 @@ private:
 
     void header(const Sale &s)
     {
-        const QString big = codes({0x1d, 0x21, 0x02});
-        const QString normal = codes({0x1d, 0x21, 0x00});
-        add(codes({0x1b, 0x21, 0x00}));
-        add(big + gCompanyName.trimmed() + normal);
-        add(gCompanyAddress1.trimmed());
-        add(gCompanyAddress2.trimmed());
-        add(gCompanyAddress3);
-        add(QStringLiteral("Tel.: ") + gCompanyPhone.trimmed());
-        add(QStringLiteral("Fax : ") + gCompanyFax.trimmed());
-        add(QStringLiteral("Email : ") + gCompanyEmail.trimmed());
+        const QString big = m_fiscal ? QString() : codes({0x1d, 0x21, 0x02});
+        const QString normal = m_fiscal ? QString() : codes({0x1d, 0x21, 0x00});
+        if (!m_fiscal) {
+            add(codes({0x1b, 0x21, 0x00}));
+            add(big + gCompanyName.trimmed() + normal);
+            add(gCompanyAddress1.trimmed());
+            add(gCompanyAddress2.trimmed());
+            add(gCompanyAddress3);
+            add(QStringLiteral("Tel.: ") + gCompanyPhone.trimmed());
+            add(QStringLiteral("Fax : ") + gCompanyFax.trimmed());
+            add(QStringLiteral("Email : ") + gCompanyEmail.trimmed());
+        }
         if (!gStationName.isEmpty()) {
             add(big + gStationName.trimmed() + normal);
             if (m_layout != ReceiptLayout::Spooler40)
@@ -278,6 +297,12 @@ private:
             const QString vatCode = str(q, "VAT_CODE");
             const double quantity = num(q, "QUANTITY");
             const double incl = num(q, "AmountIncl");
+            if (m_fiscal) {
+                // A line of quantity 0 hands a unit price of 0 rather than dividing by 0.
+                const double net = num(q, "AmountExcl") - num(q, "AmountDisc");
+                m_items.push_back({int(m_lines.size()), code, column(name, 30),
+                    quantity == 0 ? 0 : net / quantity, quantity, num(q, "VAT")});
+            }
             if (m_wide) {
                 add(padded(column(name, 36), 37) + u' ' + vatCode.rightJustified(2));
                 // A line of quantity 0 shows a unit price of 0 rather than dividing by 0.
@@ -394,6 +419,8 @@ private:
             if (!message.isEmpty())
                 add(centred(message, m_width));
         }
+        if (m_fiscal)
+            return;
         m_lines << textout::feedLines(gReceiptFeedLines);
         add(codes({0x1b, 0x40}));
         if (m_layout == ReceiptLayout::Text30)
@@ -406,6 +433,8 @@ private:
     ReceiptLayout m_layout;
     bool m_wide;
     int m_width;
+    bool m_fiscal;
+    std::vector<FiscalItem> m_items;
     VatAnalysis m_vat;
     QStringList m_lines;
 };
@@ -536,6 +565,15 @@ ReceiptText ComposeReceipt(ReceiptLayout layout)
     return Composer(layout).compose(q);
 }
 
+FiscalReceiptText ComposeFiscalReceipt()
+{
+    db::Query &q = saleQuery();
+    CloseSaleQuery closing;
+    if (!q.active())
+        q.open();
+    return Composer(ReceiptLayout::Text30, true).composeFiscal(q);
+}
+
 bool ReceiptprintClick()
 {
     return printThroughSpooler(ReceiptLayout::Spooler40);
@@ -642,15 +680,16 @@ bool PrintOpenSaleReceipt()
     }
 }
 
-bool PrintPosReceipt(const QString &lastTransNo, const std::function<void()> &fiscalReceipt)
+bool PrintPosReceipt(const QString &lastTransNo, const QVariant &lastLineNo,
+    const std::function<void()> &fiscalReceipt)
 {
     if (!gReceiptPrinting)
         return true;
     if (!gAutoPrintReceipt)
-        return PreviewSaleDocument(gTransType, lastTransNo);
+        return PreviewSaleDocument(gTransType, lastTransNo, lastLineNo);
     try {
         CloseSaleQuery closing;
-        OpenSaleQuery(gTransType, lastTransNo);
+        OpenSaleQuery(gTransType, lastTransNo, lastLineNo);
         if (saleQuery().isEmpty()) {
             tell(Receipt, QStringLiteral("sale %1 cannot be found").arg(lastTransNo));
             return false;

@@ -5,12 +5,12 @@
 // receipt printer's port or to the file "RCT" + number + ".txt" of the working directory), the
 // printer test page, and the dispatch that picks the layout after a sale is posted.
 //
-// Calling order of the layouts: open dmQuery->QSales on the sale (parameters "mtype" and
-// "mtransno") and set gReceiptMode (1 prints the reprint banner); call the layout. It reads the
-// header from the row QSales stands on, walks the lines from the first to the last, closes
-// QSales, writes the receipt to its target and closes the target, then sends the paper cut
-// (CutReceiptPaper). The station's settings come from the shared variables and the station row
-// dmRivex->taLastno (PRNSIZE, PRNTYPE, PRNPORT).
+// Calling order of the layouts: open dmQuery->QSales on the sale (OpenSaleQuery: its type,
+// number and internal line number) and set gReceiptMode (1 prints the reprint banner); call the
+// layout. It reads the header from the row QSales stands on, walks the lines from the first to the
+// last, closes QSales, writes the receipt to its target and closes the target, then sends the
+// paper cut (CutReceiptPaper). The station's settings come from the shared variables and the
+// station row dmRivex->taLastno (PRNSIZE, PRNTYPE, PRNPORT).
 //
 // Invariants: a receipt is composed whole before its target is opened, so nothing half-made
 // reaches the printer; every routine leaves QSales closed; a printer or port that cannot be
@@ -23,6 +23,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <vector>
 
 enum class ReceiptLayout {
     Spooler40, // 40 columns through the spooler
@@ -42,6 +43,29 @@ struct ReceiptText
 // closed) and closes QSales. Raises on what stops a receipt: a missing data module, an amount
 // that cannot be worded.
 ReceiptText ComposeReceipt(ReceiptLayout layout);
+
+// One sold line of a fiscal receipt: the index of the first of its text lines, and what the
+// item sale registers (code and name in their 10 and 30 columns, the unit price without VAT
+// after discount, the quantity and the VAT percent).
+struct FiscalItem
+{
+    int firstLine;
+    QString code, name;
+    double unitPrice, quantity, vatPercent;
+};
+
+// The fiscal receipt of the sale QSales holds: the text of the 30-column receipt without the
+// company block and the printer's size, feed and reset codes; its sold lines; the net sums of
+// the VAT codes A to E; the sale's total, amount paid and pay type. Closes QSales.
+struct FiscalReceiptText
+{
+    ReceiptText text;
+    std::vector<FiscalItem> items;
+    double netSums[5] = {};
+    double total = 0, paid = 0;
+    int payType = 0;
+};
+FiscalReceiptText ComposeFiscalReceipt();
 
 // The layouts; each returns true when the receipt reached its target and the paper cut was
 // sent (or needed none).
@@ -70,11 +94,13 @@ bool PrintOpenSaleReceipt();
 bool PreviewSaleDocument(
     const QString &transType, const QString &transNo, const QVariant &lineNo = {});
 
-// After a sale of type gTransType numbered lastTransNo was posted (the main window's Print
-// command): nothing when the station prints no receipts (gReceiptPrinting clear); with
-// gAutoPrintReceipt set, QSales is opened on the sale and the layout printed by gFiscalPrinter
-// and the station's PRNSIZE (40 selects the 40-column layouts; with gFiscalPrinter set any other
-// size goes to fiscalReceipt, which then finds QSales open on the sale); with gAutoPrintReceipt
-// clear, the sale's A4 document is shown in the report preview. True when the receipt was
-// printed or shown, or none was asked for.
-bool PrintPosReceipt(const QString &lastTransNo, const std::function<void()> &fiscalReceipt = {});
+// After a sale of type gTransType numbered lastTransNo, of internal line number lastLineNo, was
+// posted (the main window's Print command); the sale is selected by both, since stations of
+// different categories number their cash sales alike. Nothing when the station prints no
+// receipts (gReceiptPrinting clear); with gAutoPrintReceipt set, QSales is opened on the sale
+// and the layout printed by gFiscalPrinter and the station's PRNSIZE (40 selects the 40-column
+// layouts; with gFiscalPrinter set any other size goes to fiscalReceipt, which then finds QSales
+// open on the sale); with gAutoPrintReceipt clear, the sale's A4 document is shown in the report
+// preview. True when the receipt was printed or shown, or none was asked for.
+bool PrintPosReceipt(const QString &lastTransNo, const QVariant &lastLineNo,
+    const std::function<void()> &fiscalReceipt = {});

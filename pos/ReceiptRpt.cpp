@@ -89,8 +89,9 @@ QString lookup(const char *table, const char *key, const QString &value, const c
     return q.isEmpty() ? QString() : q.fields().front()->asString();
 }
 
-// The sale's lines are its own by number, internal line number and type; product, shift and
-// cashier rows are joined outer so that none of them can drop a line.
+// The sale's lines and delivery header are its own by number, internal line number and type (a
+// number shared by two series of cash sales is told apart by :mlineno when it is set); product,
+// shift and cashier rows are joined outer so that none of them can drop a line.
 const QString SaleStatement
     = QStringLiteral("Select * From RvSales a\n"
                      "Join RvItems b On a.Transno = b.INV_No And a.Lineno = b.Lineno And "
@@ -99,9 +100,11 @@ const QString SaleStatement
                      "Left Join RvShifts d On a.Shiftno = d.Shiftno And a.Tillno = d.Till"
                      " And d.Cashier = a.Cashier\n"
                      "Left Join RvUsers e On a.Cashier = e.\"User\"\n"
-                     "Join RvHeader f On a.Transno = f.Inv_no And f.Transtype = a.Transtype\n"
+                     "Join RvHeader f On a.Transno = f.Inv_no And f.Transtype = a.Transtype"
+                     " And f.Lineno = a.Lineno\n"
                      "Where a.Transtype = 'CSL'\n"
                      "And a.Transno = :mtransno\n"
+                     "And (:mlineno Is Null Or a.Lineno = :mlineno)\n"
                      "Order By a.Transno, b.recno");
 
 } // namespace
@@ -147,7 +150,7 @@ void TfmReceiptRpt::FormClose()
     Query1.close();
 }
 
-void TfmReceiptRpt::Prepare(const QString &transNo)
+void TfmReceiptRpt::Prepare(const QString &transNo, const QVariant &lineNo)
 {
     if (!dmRivex)
         throw db::Error(QStringLiteral("The main data module is not open"));
@@ -155,6 +158,7 @@ void TfmReceiptRpt::Prepare(const QString &transNo)
     Query1.setConnection(&dmRivex->dbRivex);
     Query2.setConnection(&dmRivex->dbRivex);
     Query1.setParam(QStringLiteral("mtransno"), transNo);
+    Query1.setParam(QStringLiteral("mlineno"), lineNo);
     Query1.open();
 }
 

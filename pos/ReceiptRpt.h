@@ -3,8 +3,8 @@
 // The receipt of one cash sale laid out as a report on a narrow roll (TfmReceiptRpt): the
 // content of the 40-column receipt drawn with fonts, the company's logo and rules instead of
 // printer control codes. It is created at start-up; no till command shows it, and a caller that
-// wants it calls Prepare with the cash sale's number, then previews, prints or exports
-// QuickRep1.
+// wants it calls Prepare with the cash sale's number and line number, then previews, prints or
+// exports QuickRep1.
 //
 // Invariants: printing only reads; the sale's lines are its own by internal line number and
 // type, and its product, shift and cashier rows are joined outer, so no line is lost; lookups
@@ -25,8 +25,9 @@ public:
     db::Query Query2; // its card and cheque details
     report::Report QuickRep1;
 
-    // Points Query1 at the cash sale of that number and opens it.
-    void Prepare(const QString &transNo);
+    // Points Query1 at the cash sale of that number (and internal line number, when given) and
+    // opens it.
+    void Prepare(const QString &transNo, const QVariant &lineNo = {});
     // Closing the form closes both queries.
     void FormClose();
 

@@ -5,6 +5,7 @@
 #include "pos/EdCalc.h"
 #include "pos/EdPassWord.h"
 #include "pos/EdSerialno.h"
+#include "pos/FiscalReceipt.h"
 #include "pos/ItemEntry.h"
 #include "pos/PasswordGate.h"
 #include "pos/PostSale.h"
@@ -61,75 +62,6 @@ const QString kTotalStyle = QStringLiteral("background: black; color: lime; padd
 const QString kChangeStyle = QStringLiteral("background: yellow; color: black; padding: 6px;");
 const int kLogoWidth = 161;
 const int kKeyHeight = 48; // the till's keys: big enough for a finger, small enough to fit 768
-
-// The back-office menus: each group button shows one page of menu buttons.
-struct MenuGroup
-{
-    const char *name;
-    std::vector<std::pair<const char *, const char *>> buttons; // name, caption
-};
-const MenuGroup menuGroups[] = {
-    {"Manager",
-        {{"sbM1", "Shift Report Setup"}, {"sbM2", "Payment Types"}, {"sbM3", "Add/Edit Discounts"},
-            {"sbM4", "Receipt Message"}, {"sbM5", "Departments"}, {"sbM6", "Add/Edit Category"},
-            {"sbM7", "Add/Edit Staff"}, {"sbM8", "[Accounting]"}, {"sbM9", "VAT Update"},
-            {"sbM10", "Reports"}}},
-    {"Stock",
-        {{"sbP1", "Add/Edit Groups"}, {"sbP2", "Add/Edit Items"}, {"sbP3", "Stock Take"},
-            {"sbP4", "Stock Purchase"}, {"sbP5", "Int. Stock Issues"},
-            {"sbP6", "Goods RCVD Entry"}, {"sbP7", "Warehouse Update"}, {"sbP8", "Sales Orders"},
-            {"sbP9", "Stock Transfer"}, {"sbP10", "Stock Reports"}}},
-    {"Debtors",
-        {{"sbD1", "Add/Edit Debtors"}, {"sbD2", "Add/Edit Vehicles"}, {"sbD3", "Deposit Entry"},
-            {"sbD4", "Receipt Entry"}, {"sbD5", "Journal Entry"}, {"sbD6", "Debtor Suspend"},
-            {"sbD7", "Credit Note"}, {"sbD8", "Sales Invoice"}, {"sbD9", "Cash Sales"},
-            {"sbD10", "Reports"}}},
-    {"Creditors",
-        {{"sbC1", "Add/Edit Suppliers"}, {"sbC2", "Payment Entry"}, {"sbC3", "Journal Entry"},
-            {"sbc4", "Purchase Invoice"}, {"sbC5", "Purchase Returns"}, {"sbC10", "Reports"}}},
-    {"Setup",
-        {{"sbS1", "Company Setup"}, {"sbS2", "Global Setup"}, {"sbS3", "Local Setup"},
-            {"sbS4", "Unlock Till"}, {"sbS5", "Backup"}, {"sbS6", "Technical Log On"}}},
-};
-
-// Which yes/no field of the user's row enables which buttons.
-const std::pair<const char *, std::vector<const char *>> menuRights[] = {
-    {"MENU1", {"sbManager"}},
-    {"MENU2", {"sbStocks"}},
-    {"MENU3", {"sbDebtors"}},
-    {"MENU4", {"sbCreditors"}},
-    {"MENU5", {"sbSetup"}},
-    {"MENU10", {"sbM1", "sbM4"}},
-    {"MENU11", {"sbM2", "sbM3", "sbM7", "sbM9"}},
-    {"MENU12", {"sbM5"}},
-    {"MENU13", {"sbM6"}},
-    {"MENU14", {"sbM8"}},
-    {"MENU15", {"sbM10"}},
-    {"MENU16", {"sbP1", "sbP2", "sbP3", "sbP7"}},
-    {"MENU17", {"sbP4", "sbP8"}},
-    {"MENU18", {"sbP5"}},
-    {"MENU19", {"sbP6"}},
-    {"MENU20", {"sbP9"}},
-    {"MENU21", {"sbP10"}},
-    {"MENU22", {"sbD1", "sbD2", "sbD6"}},
-    {"MENU23", {"sbD3", "sbD4", "sbD7"}},
-    {"MENU24", {"sbD5"}},
-    {"MENU25", {"sbD8"}},
-    {"MENU26", {"sbD9"}},
-    {"MENU27", {"sbD10"}},
-    {"MENU28", {"sbC1"}},
-    {"MENU29", {"sbC2"}},
-    {"MENU30", {"sbC3"}},
-    {"MENU31", {"sbc4"}},
-    {"MENU32", {"sbC5"}},
-    {"MENU33", {"sbC10"}},
-    {"MENU34", {"sbS1"}},
-    {"MENU35", {"sbS2"}},
-    {"MENU36", {"sbS3"}},
-    {"MENU37", {"sbS4"}},
-    {"MENU38", {"sbS5"}},
-    {"MENU39", {"sbS6"}},
-};
 
 QLabel *valueLabel(QWidget *parent, const QString &name, int points)
 {
@@ -218,14 +150,6 @@ void TVendraMain::OnceonlyForceClose()
         QStringLiteral("Another session of Vendra is already running!!!!\r"
                        "You can ONLY have one session open at any time!!!!"));
     m_refused = true;
-}
-
-QPushButton *TVendraMain::menuButton(const QString &name) const
-{
-    for (const auto &[n, b] : m_menuButtons)
-        if (n == name)
-            return b;
-    return nullptr;
 }
 
 // ---- building ----------------------------------------------------------------------------
@@ -436,121 +360,19 @@ void TVendraMain::buildPosPage()
 
 void TVendraMain::buildBackOffice()
 {
+    // The page itself; its menus are attached by the back office at start-up.
     MSystem = new QWidget;
     MSystem->setObjectName(QStringLiteral("MSystem"));
     MPages->addTab(MSystem, QStringLiteral("Back Office"));
-    auto *page = new QHBoxLayout(MSystem);
-    auto *column = new QVBoxLayout;
-    sbManager = tillButton(MSystem, QStringLiteral("sbManager"), QStringLiteral("Manager"));
-    sbStocks = tillButton(MSystem, QStringLiteral("sbStocks"), QStringLiteral("Stock"));
-    sbDebtors = tillButton(MSystem, QStringLiteral("sbDebtors"), QStringLiteral("Debtors"));
-    sbCreditors = tillButton(MSystem, QStringLiteral("sbCreditors"), QStringLiteral("Creditors"));
-    sbSetup = tillButton(MSystem, QStringLiteral("sbSetup"), QStringLiteral("Setup"));
-    csMenu = new QStackedWidget(MSystem);
-    csMenu->setObjectName(QStringLiteral("csMenu"));
-    const QPushButton *groupButtons[] = {sbManager, sbStocks, sbDebtors, sbCreditors, sbSetup};
-    for (int g = 0; g < 5; ++g) {
-        auto *b = const_cast<QPushButton *>(groupButtons[g]);
-        column->addWidget(b);
-        m_menuButtons.push_back({b->objectName(), b});
-        auto *menu = new QWidget(csMenu);
-        auto *grid = new QGridLayout(menu);
-        int i = 0;
-        for (const auto &[name, caption] : menuGroups[g].buttons) {
-            auto *mb = tillButton(menu, QLatin1String(name), QLatin1String(caption));
-            grid->addWidget(mb, i / 2, i % 2);
-            m_menuButtons.push_back({mb->objectName(), mb});
-            ++i;
-        }
-        grid->setRowStretch(i / 2 + 1, 1);
-        csMenu->addWidget(menu);
-        connect(b, &QPushButton::clicked, this,
-            [this, g] { ui::Application::instance()->run([&] { MenuGroupClick(g); }); });
-    }
-    LockMenuGroups();
-    // "Global Setup" carries the special menu on its right click.
-    popSpecial = new QMenu(MSystem);
-    VoidReceipt1 = popSpecial->addAction(QStringLiteral("Void Receipt"));
-    VoidReceipt1->setObjectName(QStringLiteral("VoidReceipt1"));
-    QPushButton *globalSetup = menuButton(QStringLiteral("sbS2"));
-    globalSetup->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(globalSetup, &QWidget::customContextMenuRequested, this,
-        [this, globalSetup](const QPoint &p) { popSpecial->popup(globalSetup->mapToGlobal(p)); });
-    column->addStretch(1);
     pnSelector = new QFrame(MSystem);
     pnSelector->setObjectName(QStringLiteral("pnSelector"));
-    column->addWidget(pnSelector);
     pnSpecial = new QFrame(MSystem);
     pnSpecial->setObjectName(QStringLiteral("pnSpecial"));
     pnSpecial->hide();
-    column->addWidget(pnSpecial);
-    page->addLayout(column, 1);
-    page->addWidget(csMenu, 3);
-}
-
-// ---- back-office menus --------------------------------------------------------------------
-
-namespace {
-
-// The menus locked behind a company password, by their place in the left column.
-struct GroupGate
-{
-    int group;
-    const char *caption;
-    const char *passwordField;
-};
-const GroupGate groupGates[] = {
-    {0, "Manager Mode Entry", "MPASSWORD"},
-    {4, "Setup Mode Entry", "SPASSWORD"},
-};
-
-} // namespace
-
-void TVendraMain::LockMenuGroups()
-{
-    for (const GroupGate &gate : groupGates)
-        csMenu->widget(gate.group)->setEnabled(false);
-}
-
-void TVendraMain::MenuGroupClick(int group)
-{
-    // Coming back to the left column locks the password menus again.
-    LockMenuGroups();
-    const GroupGate *gate = nullptr;
-    for (const GroupGate &g : groupGates)
-        if (g.group == group)
-            gate = &g;
-    if (gate) {
-        csMenu->setEnabled(false);
-        const bool accepted
-            = PasswordGate(QLatin1String(gate->caption), {CompanyPassword(gate->passwordField)});
-        fmPassword->setWindowTitle(QStringLiteral("Administrator Mode Entry"));
-        if (!accepted)
-            return;
-        csMenu->widget(group)->setEnabled(true);
-    }
-    csMenu->setEnabled(true);
-    csMenu->setCurrentIndex(group);
-}
-
-bool TVendraMain::MenuCommandOpen(const QString &button) const
-{
-    const QPushButton *b = menuButton(button);
-    // isEnabled() is false as well when the button's menu or csMenu is locked.
-    return b && b->isEnabled() && csMenu->currentWidget()
-        && csMenu->currentWidget()->isAncestorOf(b);
-}
-
-void TVendraMain::setMenuCommand(const QString &button, std::function<void()> command)
-{
-    QPushButton *b = menuButton(button);
-    Q_ASSERT(b);
-    connect(b, &QPushButton::clicked, this, [this, button, command] {
-        ui::Application::instance()->run([&] {
-            if (MenuCommandOpen(button))
-                command();
-        });
-    });
+    // The right-click menu of the setup and technical menus' "Global Setup" and "Upgrade Files".
+    popSpecial = new QMenu(MSystem);
+    VoidReceipt1 = popSpecial->addAction(QStringLiteral("Void Receipt"));
+    VoidReceipt1->setObjectName(QStringLiteral("VoidReceipt1"));
 }
 
 // ---- set-up -------------------------------------------------------------------------------
@@ -838,17 +660,10 @@ void TVendraMain::applyCategory()
         MPages->setCurrentIndex(1);
 }
 
-// A user whose row cannot be found gets no rights at all.
 void TVendraMain::ApplyMenuRights()
 {
-    db::Table &users = dmRivex->taUsers;
-    const bool found = !gUserCode.isEmpty() && users.locate(QStringLiteral("USER"), {gUserCode});
-    for (const auto &[rightField, buttons] : menuRights) {
-        const bool allowed
-            = found && users.fieldByName(QString::fromLatin1(rightField))->asBoolean();
-        for (const char *name : buttons)
-            menuButton(QLatin1String(name))->setEnabled(allowed);
-    }
+    if (backOfficeServices().applyMenuRights)
+        backOfficeServices().applyMenuRights();
 }
 
 void TVendraMain::StartNewSale()
@@ -909,9 +724,9 @@ void TVendraMain::MPagesChange()
         gTransType = QStringLiteral("CSL");
     } else {
         gBackOfficeActive = true;
-        csMenu->setEnabled(true);
     }
-    LockMenuGroups(); // leaving the page leaves its menus
+    if (backOfficeServices().pageChanged)
+        backOfficeServices().pageChanged(); // leaving the page leaves its menus
 }
 
 void TVendraMain::Panel2Click()
@@ -1182,11 +997,31 @@ void TVendraMain::FormKeyDown(int key)
         if (onPos)
             bbDebtor->click();
         break;
+    case Qt::Key_F12:
+        ManagerMenuKey();
+        break;
     default:
-        // F9 (sales orders), F11 and F12 (branch update and the manager's menu) open windows
-        // that come with their own features.
+        // F9 (sales orders) and F11 (branch update) open windows that come with their own
+        // features.
         break;
     }
+}
+
+// The manager's menu behind the manager password, then a clean till.
+void TVendraMain::ManagerMenuKey()
+{
+    struct Caption
+    {
+        ~Caption() { fmPassword->setWindowTitle(QStringLiteral("Administrator Mode Entry")); }
+    } caption;
+    if (!PasswordGate(QStringLiteral("Manager Mode Entry"), {CompanyPassword("MPASSWORD")}))
+        return;
+    {
+        const db::ControlsOff linesQuiet(dmRivex->taItems);
+        if (backOfficeServices().managerMenu)
+            backOfficeServices().managerMenu();
+    }
+    sbDeleteAllClick();
 }
 
 // ---- open-sale editing --------------------------------------------------------------------
@@ -1620,7 +1455,7 @@ void TVendraMain::bbDrawerClick()
 // The receipt of the sale just posted, in the station's layout.
 void TVendraMain::sbPrintClick()
 {
-    PrintPosReceipt(gLastTransNo);
+    PrintPosReceipt(gLastTransNo, gLastLineNo, [] { PrintFiscalReceipt(); });
 }
 
 // ---- exit ---------------------------------------------------------------------------------

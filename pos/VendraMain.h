@@ -73,24 +73,12 @@ public:
         *bbDrawer;
     QPushButton *bbCashier;
 
-    // The back-office page: the group buttons, their menus and the panels.
-    QPushButton *sbManager, *sbStocks, *sbDebtors, *sbCreditors, *sbSetup;
-    QStackedWidget *csMenu;
+    // The back-office page; its menus are attached by the back office at start-up. The
+    // activation shows the selector and the special menu by the user's level and category.
     QFrame *pnSelector;
     QFrame *pnSpecial;
-    QMenu *popSpecial; // right click on "Global Setup": "Void Receipt"
+    QMenu *popSpecial; // right click on "Global Setup" and "Upgrade Files": "Void Receipt"
     QAction *VoidReceipt1;
-    // Every menu button by its name ("sbM1", "sbP10", "sbc4", ...).
-    QPushButton *menuButton(const QString &name) const;
-    // A group button of the left column: the Manager and Setup menus open only behind their
-    // passwords, and every press in the column locks them again (as does leaving the page).
-    void MenuGroupClick(int group); // 0 Manager, 1 Stock, 2 Debtors, 3 Creditors, 4 Setup
-    void LockMenuGroups();
-    // The one check before any back-office command runs: its button is enabled by the user's
-    // rights, on the menu now in front, and that menu is unlocked.
-    bool MenuCommandOpen(const QString &button) const;
-    // Runs the command when the button is pressed and MenuCommandOpen allows it.
-    void setMenuCommand(const QString &button, std::function<void()> command);
 
     QFrame *ClearPanel; // holds Clear All, Continue and Clear Item; shown on a double-click
 
@@ -98,7 +86,7 @@ public:
 
     void FormCreate();
     void FormActivate();
-    void ApplyMenuRights();
+    void ApplyMenuRights(); // through the back office, which owns the buttons
     void StartNewSale();
     void ClearSaleTotals();
     void Timer1Timer();
@@ -109,6 +97,7 @@ public:
     // Item entry and the function keys.
     void sbHidenClick();
     void FormKeyDown(int key);
+    void ManagerMenuKey(); // F12
     // Open-sale editing.
     void dbItemsDblClick();
     void sbDelete1Click();
@@ -182,7 +171,6 @@ private:
     bool m_refused = false;
     bool m_showingChange = false; // the cash tender's change is on the total panel
     int m_currentPage = 0;
-    std::vector<std::pair<QString, QPushButton *>> m_menuButtons;
 };
 
 extern TVendraMain *VendraMain;

@@ -276,6 +276,7 @@ void TfmQueryRcts::VoidReceipt()
     // No sales order of the open sale may be marked sold by the credit note.
     const QString pickedOrder = std::exchange(gSelectedOrderNo, QString());
     QString creditNote;
+    qint32 creditLineNo = 0;
 
     const bool posted = PostTillTransaction([&] {
         VoidQuery.close();
@@ -293,6 +294,7 @@ void TfmQueryRcts::VoidReceipt()
         gDocVat = receipt.vat;
         gDocLevy = receipt.levy;
         gDocNet = receipt.net;
+        const LineCopy copy; // the lines are copied under the header once it is posted
         sales.insert();
         put(sales, u"CUSTNO", receipt.custNo);
         put(sales, u"Tillno", receipt.tillNo);
@@ -306,10 +308,10 @@ void TfmQueryRcts::VoidReceipt()
         put(sales, u"TRANSLEVY", receipt.levy);
         sales.post();
         creditNote = text(sales, u"TRANSNO");
+        creditLineNo = qint32(sales.fieldByName(u"LINENO")->asInteger());
 
         // Its lines: each post books the stock, serial units and income row back.
         {
-            const LineCopy copy;
             for (VoidQuery.first(); !VoidQuery.eof(); VoidQuery.next()) {
                 gSkipLinePosting = false;
                 lines.insert();
@@ -325,6 +327,7 @@ void TfmQueryRcts::VoidReceipt()
         gLastTransNo = creditNote;
         gLastTransNet = number(sales, u"TRANSNET");
         gLastCustNo = text(sales, u"CUSTNO");
+        gLastLineNo = creditLineNo;
         rv.NoReceiptBank = !rv.taBanks.locate(
             QStringLiteral("Code"), {rv.taLastno.fieldByName(u"GST")->value()});
 
@@ -365,7 +368,7 @@ void TfmQueryRcts::VoidReceipt()
         return;
     rv.ShowHeldMessages();
 
-    printDocument(TransType::CreditNote, creditNote); // once it is posted
+    printDocument(TransType::CreditNote, creditNote, creditLineNo); // once it is posted
 }
 
 void ShowReceiptQuery(ReceiptList list)

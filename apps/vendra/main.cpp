@@ -1,6 +1,9 @@
+#include "backoffice/BackOffice.h"
 #include "backoffice/Backupfm.h"
 #include "backoffice/EdCpassword.h"
 #include "backoffice/EdSetup.h"
+#include "backoffice/LaunchTarget.h"
+#include "backoffice/fmSpecialmn.h"
 #include "platform/ui/Application.h"
 #include "pos/BackOfficeServices.h"
 #include "pos/Startup.h"
@@ -13,8 +16,6 @@
 #include "till/CashServices.h"
 #include "till/EdShiftRpt.h"
 #include "till/pnLogout.h"
-
-#include <QStackedWidget>
 
 // The windows of the cash control, the back office and the reports join the start-up's creation
 // order, and the till's buttons are connected to them.
@@ -31,28 +32,25 @@ int main(int argc, char **argv)
         window("TfmSSales", fmSSales),
         window("TfmRepForm", fmRepForm),
         window("TfmShiftRpt", fmShiftRpt),
+        window("TmnSpecial", mnSpecial),
     };
     int result = 0;
     if (VendraStartup(more)) {
         InstallCashControlServices();
         fmpnLogout->ChangePasswordWindow = fmEdCPassword;
         tillServices().signOnOff = [] { ui::dialogs().showModal(*fmpnLogout); };
-        VendraMain->setMenuCommand(QStringLiteral("sbS1"), [] { RunCompanySetup(); });
-        VendraMain->setMenuCommand(QStringLiteral("sbM1"), [] {
-            // The manager menu is put out of reach while its window is up.
-            QWidget *menu = VendraMain->csMenu->currentWidget();
-            menu->setEnabled(false);
-            struct Reenable
-            {
-                QWidget *menu;
-                ~Reenable() { menu->setEnabled(true); }
-            } reenable {menu};
-            ui::dialogs().showModal(*fmEdShiftRpt);
-        });
-        VendraMain->setMenuCommand(QStringLiteral("sbS5"), [] { RunBackup(); });
+        RegisterBackOfficeWindow(QStringLiteral("TfmEdSetup"), [] { RunCompanySetup(); });
+        RegisterBackOfficeWindow(
+            QStringLiteral("TfmEdShiftRpt"), [] { ui::dialogs().showModal(*fmEdShiftRpt); });
+        // The page asks the backup password itself, as it does for every gated launcher.
+        RegisterBackOfficeWindow(
+            QStringLiteral("TfmBackup"), [] { ui::dialogs().showModal(*fmBackup); });
         backOfficeServices().exitBackup = RunExitBackup;
+        AttachBackOffice();
         result = app.exec();
     }
+    if (BackOffice)
+        DetachBackOffice();
     VendraShutdown();
     return result;
 }

@@ -35,9 +35,14 @@ QString ClientConfig::required(const QString &section, const QString &key)
     const QString path = filePath();
     if (!QFileInfo::exists(path))
         throw Error(QStringLiteral("The client configuration %1 is missing.").arg(path));
+    // It holds the table password: no one else may read it, nor write another in.
     const auto perms = QFile::permissions(path);
     if (perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther))
         throw Error(QStringLiteral("The client configuration %1 must be readable by its owner "
+                                   "only (mode 0600).")
+                        .arg(path));
+    if (perms & (QFileDevice::WriteGroup | QFileDevice::WriteOther))
+        throw Error(QStringLiteral("The client configuration %1 must be writable by its owner "
                                    "only (mode 0600).")
                         .arg(path));
     QString v = value(section, key);

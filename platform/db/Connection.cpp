@@ -28,7 +28,12 @@ void Connection::open()
     QString key;
     if (m_encrypted)
         key = m_key.isEmpty() ? ClientConfig::tablePassword() : m_key;
-    m_db = Database::open(dir + '/' + file, key);
+    std::shared_ptr<Database> main;
+    if (m_main) {
+        m_main->open();
+        main = m_main->databasePtr();
+    }
+    m_db = Database::open(dir + '/' + file, key, main);
     m_directory = dir;
 }
 

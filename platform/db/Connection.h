@@ -30,6 +30,9 @@ public:
     void setEncrypted(bool on) { m_encrypted = on; }
     // A key given by the caller instead of the one in the client configuration.
     void setKey(const QString &key) { m_key = key; }
+    // Opens this connection's file within the transactions of `main` (which it opens first):
+    // a transaction covers the tables of both files, and commits them together or not at all.
+    void setMainConnection(Connection *main) { m_main = main; }
 
     void open();
     void close();
@@ -57,6 +60,7 @@ private:
     QString m_key;
     QString m_directory;
     bool m_encrypted = true;
+    Connection *m_main = nullptr;
     std::shared_ptr<Database> m_db;
 };
 

@@ -1,9 +1,10 @@
 // The cursor and record buffer shared by tables and queries: states, events, calculated and
 // lookup fields, and the notifications that controls and detail data sets follow.
 //
-// Invariants: a before-event that throws leaves state, position and buffer untouched; a post
-// that fails leaves the data set in edit with what was typed; every read of a record is
-// followed by the lookups and then onCalcFields, before afterScroll runs.
+// Invariants: a before-event that throws leaves state, position and buffer untouched, and runs
+// before any implicit post of a pending record; a post that fails leaves the data set in edit
+// with what was typed; every read of a record is followed by the lookups and then
+// onCalcFields, before afterScroll runs.
 #include "platform/db/DataSet.h"
 
 #include "platform/db/Connection.h"
@@ -582,20 +583,23 @@ void DataSet::checkBrowseMode()
 {
     checkActive();
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
-        if (m_modified)
-            post();
-        else
+        if (!m_modified) {
             cancel();
+            return;
+        }
+        fire(beforeImplicitPost);
+        post(); // nothing when the event posted or cancelled the record itself
     }
 }
 
 void DataSet::insert()
 {
     checkActive();
-    checkBrowseMode();
     if (!canModify())
         throw Error(displayName(), QStringLiteral("Cannot modify a read-only dataset"));
+    // The guard sees a pending record before anything posts it.
     fire(beforeInsert);
+    checkBrowseMode();
     const Bookmark saved = bookmark();
     const QVariantList savedRaw = m_raw;
     const bool savedHasRow = m_hasRow;

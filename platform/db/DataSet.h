@@ -33,7 +33,8 @@ struct LocateOptions
 };
 
 // A cursor over records with one record buffer: the base of Table and Query. It keeps the
-// rules every window relies on: moves first post a pending edit; a refused before-event
+// rules every window relies on: moves first post a pending edit, after beforeImplicitPost had
+// its say; an insert runs beforeInsert before it posts a pending edit; a refused before-event
 // (SilentAbort) leaves everything as it was; a failed post keeps the typed values in edit;
 // after each read the lookup fields, then the calculated fields, are computed.
 class DataSet
@@ -86,7 +87,8 @@ public:
     void cancel();
     void remove();
     void refresh();
-    // Posts a pending edit when something was typed, else cancels it.
+    // Posts a pending edit when something was typed (beforeImplicitPost first), else cancels
+    // it.
     void checkBrowseMode();
 
     bool locate(const QString &fields, const QVariantList &values, LocateOptions options = {});
@@ -112,6 +114,10 @@ public:
     Event onNewRecord, beforeInsert, afterInsert, beforeEdit, afterEdit;
     Event beforePost, afterPost, beforeCancel, afterCancel, beforeDelete, afterDelete;
     Event beforeScroll, afterScroll, onCalcFields, afterRefresh;
+    // Runs before a pending, changed record is posted because the data set is moved, refreshed,
+    // re-ordered or re-filtered: it may post the record its own way (or cancel it), or throw to
+    // keep it pending and leave the data set where it is. What it leaves pending is posted.
+    Event beforeImplicitPost;
 
     // After the database rolled back: edits are dropped and the cursor re-reads its record.
     void resetAfterRollback();

@@ -3,7 +3,9 @@
 //
 // Invariants: a counter value is handed out once, across processes (the increment and the
 // read run under the write lock of one immediate transaction); at most one transaction is
-// open per file; the table password never leaves this file's open routine.
+// open per file; once the engine has ended a transaction by itself after a failure (disk full,
+// I/O error), no statement runs until the caller has rolled it back, so no part of the work is
+// ever written outside it; the table password never leaves this file's open routine.
 #include "platform/db/Database.h"
 
 #include "platform/db/ClientConfig.h"
@@ -61,11 +63,12 @@ QString keyDefault(FieldType type)
 // The index that lets the largest value of an auto-increment field be read without a scan of
 // the table. Its name is outside the "<table>$<index>" pattern of declared indexes, so the
 // structure read back from the file never shows it.
-QString autoIncIndexSql(const QString &table, const QString &field, bool ifNotExists)
+QString autoIncIndexSql(
+    const Database &db, const QString &table, const QString &field, bool ifNotExists)
 {
     return QStringLiteral("CREATE INDEX %1%2 ON %3 (%4)")
         .arg(ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(),
-            Database::quoted(QStringLiteral("vendra_autoinc$%1$%2").arg(table, field)),
+            db.qualified(QStringLiteral("vendra_autoinc$%1$%2").arg(table, field)),
             Database::quoted(table), Database::quoted(field));
 }
 
@@ -211,6 +214,7 @@ int Database::Statement::parameterCount() const
 
 bool Database::Statement::step()
 {
+    m_db->checkTransaction();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -259,45 +263,137 @@ QVariant Database::Statement::column(int i) const
 
 // ---- Database -----------------------------------------------------------------------------
 
-std::shared_ptr<Database> Database::open(const QString &filePath, const QString &key)
+namespace {
+
+// Why a database file cannot be used, in words that name it.
+[[noreturn]] void refuseFile(const QString &path, int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+        throw StorageError(
+            QStringLiteral("Cannot open %1: wrong table password, or the file is damaged.")
+                .arg(path));
+    case SQLITE_CORRUPT:
+        throw StorageError(QStringLiteral("Cannot open %1: the file is damaged.").arg(path));
+    case SQLITE_READONLY:
+        throw StorageError(QStringLiteral("Cannot open %1: the file is read-only.").arg(path));
+    default:
+        throw StorageError(QStringLiteral("Cannot open %1: %2.")
+                               .arg(path, QString::fromUtf8(sqlite3_errstr(rc))));
+    }
+}
+
+// Runs one statement with text values outside the statement cache; gives its result code.
+int runWithText(sqlite3 *handle, const char *sql, std::initializer_list<QByteArray> values)
+{
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr);
+    int n = 0;
+    for (const QByteArray &v : values)
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_text(stmt, ++n, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    return rc;
+}
+
+// Only a missing file is made anew: an empty one lost its contents.
+void checkFileBeforeOpen(const QString &path)
+{
+    const QFileInfo file(path);
+    if (!file.absoluteDir().exists())
+        throw Error(QStringLiteral("The folder of %1 does not exist.").arg(path));
+    if (file.exists() && file.size() == 0)
+        throw StorageError(
+            QStringLiteral("Cannot open %1: the file is damaged (it is empty).").arg(path));
+}
+
+} // namespace
+
+std::shared_ptr<Database> Database::open(
+    const QString &filePath, const QString &key, const std::shared_ptr<Database> &main)
 {
     const QString path = QFileInfo(filePath).absoluteFilePath();
     const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256);
     if (auto existing = openDatabases().value(path).lock()) {
         if (existing->m_keyDigest != digest)
-            throw Error(QStringLiteral("Cannot open %1: wrong table password, or not a "
-                                       "database file.")
-                            .arg(path));
+            refuseFile(path, SQLITE_NOTADB);
+        if (main && existing != main && existing->m_main != main)
+            throw Error(QStringLiteral("Cannot open %1 in the transactions of %2: it is open on "
+                                       "its own.")
+                            .arg(path, main->filePath()));
         return existing;
     }
+    checkFileBeforeOpen(path);
+    if (main)
+        return attachTo(main, path, key, digest);
 
-    if (!QFileInfo(path).absoluteDir().exists())
-        throw Error(QStringLiteral("The folder of %1 does not exist.").arg(path));
+    const bool created = !QFileInfo::exists(path);
     sqlite3 *handle = nullptr;
     int rc = sqlite3_open_v2(
         path.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
-        const QString msg
-            = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("out of memory");
         sqlite3_close(handle);
-        throw Error(QStringLiteral("Cannot open %1: %2").arg(path, msg));
+        refuseFile(path, rc);
     }
+    sqlite3_extended_result_codes(handle, 0);
     sqlite3_busy_timeout(handle, 10000); // another workstation may be writing right now
     if (!key.isEmpty()) {
         const QByteArray k = key.toUtf8();
         sqlite3_key(handle, k.constData(), int(k.size()));
     }
-    // The key is only checked when a page is read: read one now, so a wrong one fails here.
+    // The key is only checked when a page is read: read one now, so a wrong one (or a damaged
+    // file) fails here.
     rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && sqlite3_db_readonly(handle, "main") == 1)
+        rc = SQLITE_READONLY;
     if (rc != SQLITE_OK) {
         sqlite3_close(handle);
-        if (rc == SQLITE_NOTADB)
-            throw Error(QStringLiteral("Cannot open %1: wrong table password, or not a "
-                                       "database file.")
-                            .arg(path));
-        throw Error(QStringLiteral("Cannot open %1: error %2").arg(path).arg(rc));
+        refuseFile(path, rc);
     }
     std::shared_ptr<Database> db(new Database(path, handle, digest));
+    sqlite3_update_hook(handle, &Database::onRowWritten, db.get());
+    // A new file gets its first page at once, so it is never left empty.
+    if (created)
+        db->ensureAutoIncTable();
+    openDatabases().insert(path, db);
+    return db;
+}
+
+std::shared_ptr<Database> Database::attachTo(const std::shared_ptr<Database> &main,
+    const QString &path, const QString &key, const QByteArray &digest)
+{
+    if (main->m_main)
+        return attachTo(main->m_main, path, key, digest);
+    if (main->m_inTransaction)
+        throw Error(QStringLiteral("Cannot open %1 while a transaction is active.").arg(path));
+    static int attachments = 0;
+    const QString schema = QStringLiteral("attached%1").arg(++attachments);
+    const bool created = !QFileInfo::exists(path);
+    int rc = runWithText(main->m_db, "ATTACH DATABASE ?1 AS ?2 KEY ?3",
+        {path.toUtf8(), schema.toUtf8(), key.toUtf8()});
+    if (rc != SQLITE_OK)
+        refuseFile(path, rc);
+    // As at any open: a page is read now, so a wrong key or a damaged file fails here.
+    const QByteArray check
+        = QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(quoted(schema)).toUtf8();
+    rc = sqlite3_exec(main->m_db, check.constData(), nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && sqlite3_db_readonly(main->m_db, schema.toUtf8().constData()) == 1)
+        rc = SQLITE_READONLY;
+    if (rc != SQLITE_OK) {
+        runWithText(main->m_db, "DETACH DATABASE ?1", {schema.toUtf8()});
+        refuseFile(path, rc);
+    }
+    std::shared_ptr<Database> db(new Database(path, main->m_db, digest));
+    db->m_main = main;
+    db->m_schema = schema;
+    main->m_attached.insert(db.get());
+    if (created)
+        db->ensureAutoIncTable();
     openDatabases().insert(path, db);
     return db;
 }
@@ -339,7 +435,11 @@ void Database::snapshot(const QString &filePath, const QString &copyPath)
     }
     QString message;
     if (rc == SQLITE_OK) {
-        if (sqlite3_backup *backup = sqlite3_backup_init(copy, "main", source->m_db, "main")) {
+        // A file attached to another's handle is copied under its name on that handle.
+        const QByteArray schema
+            = source->m_schema.isEmpty() ? QByteArray("main") : source->m_schema.toUtf8();
+        if (sqlite3_backup *backup
+            = sqlite3_backup_init(copy, "main", source->m_db, schema.constData())) {
             // One step copies every page under one read lock: the copy is one moment's data.
             // A writer holding the lock only delays it.
             for (int tries = 0; tries < 200; ++tries) {
@@ -372,9 +472,6 @@ Database::Database(const QString &path, sqlite3 *db, QByteArray keyDigest)
     , m_db(db)
     , m_keyDigest(std::move(keyDigest))
 {
-    sqlite3_busy_timeout(m_db, m_busyMs);
-    sqlite3_extended_result_codes(m_db, 0);
-    sqlite3_update_hook(m_db, &Database::onRowWritten, this);
     m_lockFd = ::open((path + QStringLiteral("-locks")).toUtf8().constData(),
         O_RDWR | O_CREAT | O_CLOEXEC, 0600);
 }
@@ -382,34 +479,76 @@ Database::Database(const QString &path, sqlite3 *db, QByteArray keyDigest)
 Database::~Database()
 {
     openDatabases().remove(m_path);
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+    if (m_main) {
+        // The handle stays with its owner; the file leaves it unless a transaction is open
+        // (then it stays attached, unused, until the owner closes).
+        m_main->m_attached.erase(this);
+        if (!m_main->m_inTransaction)
+            runWithText(m_db, "DETACH DATABASE ?1", {m_schema.toUtf8()});
+        return;
+    }
+    Q_ASSERT(m_attached.empty()); // each holds its owner
     if (m_inTransaction)
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     for (sqlite3_stmt *s : std::as_const(m_cache))
         sqlite3_finalize(s);
     sqlite3_close(m_db);
-    if (m_lockFd >= 0)
-        ::close(m_lockFd);
 }
 
 void Database::setBusyTimeout(int ms)
 {
-    m_busyMs = ms;
+    owner().m_busyMs = ms;
     sqlite3_busy_timeout(m_db, ms);
 }
 
 void Database::fail(const QString &table, int rc) const
 {
     const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
-    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+    // The engine ends the transaction itself after some failures (disk full, I/O error, no
+    // memory, interrupted): nothing of it is kept, and nothing more may be written in it.
+    if (transactionLost())
+        throw StorageError(table,
+            QStringLiteral("%1. The work was rolled back; nothing of it was saved.").arg(msg));
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
         throw Error(table,
             QStringLiteral("The data is in use by another workstation; "
                            "try again (%1).")
                 .arg(msg));
-    throw Error(table, msg);
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_NOMEM:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_INTERRUPT:
+    case SQLITE_PROTOCOL:
+        throw StorageError(table, msg);
+    default:
+        throw Error(table, msg);
+    }
+}
+
+bool Database::transactionLost() const
+{
+    return inTransaction() && sqlite3_get_autocommit(m_db);
+}
+
+void Database::checkTransaction() const
+{
+    if (transactionLost())
+        throw StorageError(QStringLiteral("The work was rolled back after a storage failure; "
+                                          "nothing of it was saved."));
 }
 
 Database::Statement Database::prepare(const QString &sql)
 {
+    if (m_main)
+        return m_main->prepare(sql); // one statement cache per handle
     auto it = m_cache.constFind(sql);
     if (it != m_cache.constEnd() && !m_inUse.count(it.value())) {
         m_inUse.insert(it.value());
@@ -451,9 +590,16 @@ void Database::noteTableWrite(const QString &table)
 }
 
 void Database::onRowWritten(
-    void *self, int op, const char *, const char *table, sqlite3_int64 rowid)
+    void *self, int op, const char *dbName, const char *table, sqlite3_int64 rowid)
 {
+    // One hook serves the handle: a row of an attached file is that file's.
     auto *db = static_cast<Database *>(self);
+    if (dbName && qstrcmp(dbName, "main") != 0)
+        for (Database *file : db->m_attached)
+            if (file->m_schema == QLatin1StringView(dbName)) {
+                db = file;
+                break;
+            }
     ++db->m_rowsWritten;
     const QString name = QString::fromUtf8(table);
     db->noteTableWrite(name);
@@ -471,17 +617,41 @@ int Database::changes() const
     return sqlite3_changes(m_db);
 }
 
+QString Database::qualified(const QString &table) const
+{
+    return m_schema.isEmpty() ? quoted(table) : quoted(m_schema) + '.' + quoted(table);
+}
+
+QString Database::pragma(const QString &name, const QString &argument) const
+{
+    return QStringLiteral("PRAGMA %1%2(%3)")
+        .arg(m_schema.isEmpty() ? QString() : quoted(m_schema) + '.', name, quoted(argument));
+}
+
 void Database::startTransaction()
+{
+    if (m_main)
+        m_main->begin(false);
+    else
+        begin(true);
+}
+
+void Database::begin(bool immediate)
 {
     if (m_inTransaction)
         throw Error(QStringLiteral("A transaction is already active."));
-    exec(QStringLiteral("BEGIN IMMEDIATE"));
+    exec(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     m_inTransaction = true;
-    m_autoIncLast.clear(); // other workstations may have drawn since the last transaction
+    // Other workstations may have drawn since the last transaction.
+    m_autoIncLast.clear();
+    for (Database *file : m_attached)
+        file->m_autoIncLast.clear();
 }
 
 void Database::commit()
 {
+    if (m_main)
+        return m_main->commit();
     if (!m_inTransaction)
         throw Error(QStringLiteral("No transaction is active."));
     try {
@@ -495,17 +665,30 @@ void Database::commit()
 
 void Database::rollbackQuietly()
 {
+    if (m_main)
+        return m_main->rollbackQuietly();
     if (!sqlite3_get_autocommit(m_db))
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     m_inTransaction = false;
-    m_tables.clear(); // a rolled back CREATE TABLE must not linger in the cache
+    // A rolled back CREATE TABLE must not linger in the cache, nor what was read or drawn
+    // inside the transaction.
+    for (Database *file : m_attached)
+        file->forgetTransaction();
+    forgetTransaction();
+}
+
+void Database::forgetTransaction()
+{
+    m_tables.clear();
     m_autoIncReady = false;
     m_autoIncIndexed.clear();
-    noteForeignWrite(); // what was read inside the transaction may be gone
+    noteForeignWrite();
 }
 
 void Database::rollback()
 {
+    if (m_main)
+        return m_main->rollback();
     if (!m_inTransaction)
         throw Error(QStringLiteral("No transaction is active."));
     rollbackQuietly();
@@ -534,9 +717,10 @@ QString Database::plainName(const QString &table)
 QStringList Database::tableNames()
 {
     QStringList names;
-    Statement s = prepare(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
-        "ESCAPE '\\' AND name NOT LIKE 'vendra\\_%' ESCAPE '\\' ORDER BY name"));
+    Statement s = prepare(
+        QStringLiteral("SELECT name FROM %1 WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+                       "ESCAPE '\\' AND name NOT LIKE 'vendra\\_%' ESCAPE '\\' ORDER BY name")
+            .arg(qualified(QStringLiteral("sqlite_master"))));
     while (s.step())
         names << s.column(0).toString();
     return names;
@@ -545,8 +729,9 @@ QStringList Database::tableNames()
 bool Database::hasTable(const QString &table)
 {
     const QString name = plainName(table);
-    Statement s = prepare(QStringLiteral(
-        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
+    Statement s = prepare(
+        QStringLiteral("SELECT 1 FROM %1 WHERE type = 'table' AND name = ?1 COLLATE NOCASE")
+            .arg(qualified(QStringLiteral("sqlite_master"))));
     s.bind(1, name);
     return s.step();
 }
@@ -560,8 +745,9 @@ std::shared_ptr<const TableInfo> Database::tableInfo(const QString &table)
 
     QString canonical;
     {
-        Statement s = prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = "
-                                             "'table' AND name = ?1 COLLATE NOCASE"));
+        Statement s = prepare(
+            QStringLiteral("SELECT name FROM %1 WHERE type = 'table' AND name = ?1 COLLATE NOCASE")
+                .arg(qualified(QStringLiteral("sqlite_master"))));
         s.bind(1, name);
         if (!s.step())
             throw Error(name, QStringLiteral("Table not found."));
@@ -570,7 +756,7 @@ std::shared_ptr<const TableInfo> Database::tableInfo(const QString &table)
     auto info = std::make_shared<TableInfo>();
     info->def.name = canonical;
     {
-        Statement s = prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(canonical)));
+        Statement s = prepare(pragma(QStringLiteral("table_info"), canonical));
         while (s.step()) {
             info->def.fields.push_back(
                 fieldFromDeclaredType(s.column(1).toString(), s.column(2).toString()));
@@ -599,7 +785,7 @@ std::shared_ptr<const TableInfo> Database::tableInfo(const QString &table)
     }
     QList<std::pair<QString, bool>> indexes;
     {
-        Statement s = prepare(QStringLiteral("PRAGMA index_list(%1)").arg(quoted(canonical)));
+        Statement s = prepare(pragma(QStringLiteral("index_list"), canonical));
         while (s.step())
             indexes.append({s.column(1).toString(), s.column(2).toLongLong() != 0});
     }
@@ -608,7 +794,7 @@ std::shared_ptr<const TableInfo> Database::tableInfo(const QString &table)
         if (!indexName.startsWith(prefix, Qt::CaseInsensitive))
             continue;
         IndexDef idx {indexName.mid(prefix.size()), {}, unique};
-        Statement s = prepare(QStringLiteral("PRAGMA index_info(%1)").arg(quoted(indexName)));
+        Statement s = prepare(pragma(QStringLiteral("index_info"), indexName));
         QMap<qint64, QString> cols;
         while (s.step())
             cols.insert(s.column(0).toLongLong(), s.column(2).toString());
@@ -642,18 +828,18 @@ void Database::createTable(const TableDef &def)
         columns << col;
     }
     atomically([&] {
-        exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(def.name), columns.join(", ")));
+        exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(qualified(def.name), columns.join(", ")));
         for (const IndexDef &idx : def.indexes) {
             QStringList cols;
             for (const QString &f : idx.fields)
                 cols << quoted(def.field(f)->name);
             exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                      .arg(idx.unique ? QStringLiteral("UNIQUE ") : QString(),
-                         quoted(def.name + '$' + idx.name), quoted(def.name), cols.join(", ")));
+                         qualified(def.name + '$' + idx.name), quoted(def.name), cols.join(", ")));
         }
         for (const FieldDef &f : def.fields)
             if (f.type == FieldType::AutoInc)
-                exec(autoIncIndexSql(def.name, f.name, false));
+                exec(autoIncIndexSql(*this, def.name, f.name, false));
     });
     m_tables.remove(def.name.toLower());
 }
@@ -661,7 +847,7 @@ void Database::createTable(const TableDef &def)
 void Database::dropTable(const QString &name)
 {
     const QString canonical = tableInfo(name)->def.name;
-    exec(QStringLiteral("DROP TABLE %1").arg(quoted(canonical)));
+    exec(QStringLiteral("DROP TABLE %1").arg(qualified(canonical)));
     noteForeignWrite();
     m_tables.remove(name.toLower());
 }
@@ -673,7 +859,7 @@ qint64 Database::nextCounter(const QString &table, const QString &field)
     const int fi = info.fieldIndex(field);
     if (fi < 0)
         throw Error(info.def.name, QStringLiteral("Field not found: %1").arg(field));
-    const QString t = quoted(info.def.name), f = quoted(info.def.fields[size_t(fi)].name);
+    const QString t = qualified(info.def.name), f = quoted(info.def.fields[size_t(fi)].name);
     return atomically([&] {
         exec(QStringLiteral("UPDATE %1 SET %2 = IFNULL(%2, 0) + 1 WHERE rowid = "
                             "(SELECT min(rowid) FROM %1)")
@@ -699,8 +885,9 @@ void Database::ensureAutoIncTable()
 {
     if (m_autoIncReady)
         return;
-    exec(QStringLiteral("CREATE TABLE IF NOT EXISTS vendra_autoinc (tbl TEXT NOT NULL, fld TEXT "
-                        "NOT NULL, last INTEGER NOT NULL, PRIMARY KEY (tbl, fld))"));
+    exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (tbl TEXT NOT NULL, fld TEXT NOT NULL, "
+                        "last INTEGER NOT NULL, PRIMARY KEY (tbl, fld))")
+             .arg(qualified(QStringLiteral("vendra_autoinc"))));
     m_autoIncReady = true;
 }
 
@@ -709,7 +896,7 @@ void Database::ensureAutoIncTable()
 // is dropped when a transaction starts and after any write the engine did not make itself.
 qint64 Database::nextAutoInc(const QString &table, const QString &field)
 {
-    Q_ASSERT(m_inTransaction);
+    Q_ASSERT(inTransaction());
     const QString tbl = table.toLower(), fld = field.toLower();
     const QString key = tbl + QChar(0x1f) + fld;
     auto known = m_autoIncLast.find(key);
@@ -717,13 +904,14 @@ qint64 Database::nextAutoInc(const QString &table, const QString &field)
         ensureAutoIncTable();
         if (!m_autoIncIndexed.contains(key)) {
             // A file made before auto-increment fields had their index gets it now, once.
-            exec(autoIncIndexSql(table, field, true));
+            exec(autoIncIndexSql(*this, table, field, true));
             m_autoIncIndexed.insert(key);
         }
         Statement s = prepare(
-            QStringLiteral("SELECT max(IFNULL((SELECT last FROM vendra_autoinc WHERE tbl = ?1 "
-                           "AND fld = ?2), 0), IFNULL((SELECT max(%2) FROM %1), 0))")
-                .arg(quoted(table), quoted(field)));
+            QStringLiteral("SELECT max(IFNULL((SELECT last FROM %3 WHERE tbl = ?1 AND fld = ?2), "
+                           "0), IFNULL((SELECT max(%2) FROM %1), 0))")
+                .arg(
+                    qualified(table), quoted(field), qualified(QStringLiteral("vendra_autoinc"))));
         s.bind(1, tbl);
         s.bind(2, fld);
         s.step();
@@ -737,8 +925,9 @@ qint64 Database::nextAutoInc(const QString &table, const QString &field)
 
 void Database::storeAutoInc(const QString &tbl, const QString &fld, qint64 last)
 {
-    Statement s = prepare(QStringLiteral(
-        "INSERT OR REPLACE INTO vendra_autoinc (tbl, fld, last) VALUES (?1, ?2, ?3)"));
+    Statement s = prepare(QStringLiteral("INSERT OR REPLACE INTO %1 (tbl, fld, last) VALUES (?1, "
+                                         "?2, ?3)")
+                              .arg(qualified(QStringLiteral("vendra_autoinc"))));
     s.bind(1, tbl);
     s.bind(2, fld);
     s.bind(3, last);
@@ -758,9 +947,10 @@ void Database::noteAutoInc(const QString &table, const QString &field, qint64 as
         return;
     }
     ensureAutoIncTable();
-    Statement s = prepare(QStringLiteral(
-        "INSERT OR REPLACE INTO vendra_autoinc (tbl, fld, last) VALUES (?1, ?2, max(?3, "
-        "IFNULL((SELECT last FROM vendra_autoinc WHERE tbl = ?1 AND fld = ?2), 0)))"));
+    Statement s = prepare(
+        QStringLiteral("INSERT OR REPLACE INTO %1 (tbl, fld, last) VALUES (?1, ?2, max(?3, "
+                       "IFNULL((SELECT last FROM %1 WHERE tbl = ?1 AND fld = ?2), 0)))")
+            .arg(qualified(QStringLiteral("vendra_autoinc"))));
     s.bind(1, tbl);
     s.bind(2, fld);
     s.bind(3, assigned);
@@ -773,7 +963,8 @@ void Database::resetAutoInc(const QString &table)
     for (auto it = m_autoIncLast.begin(); it != m_autoIncLast.end();)
         it = it.key().startsWith(prefix) ? m_autoIncLast.erase(it) : std::next(it);
     ensureAutoIncTable();
-    Statement s = prepare(QStringLiteral("DELETE FROM vendra_autoinc WHERE tbl = ?1"));
+    Statement s = prepare(QStringLiteral("DELETE FROM %1 WHERE tbl = ?1")
+                              .arg(qualified(QStringLiteral("vendra_autoinc"))));
     s.bind(1, table.toLower());
     s.step();
 }

@@ -35,17 +35,23 @@ struct TableInfo
 };
 
 // One physical database file, shared by every logical connection to it within the process,
-// so that a transaction started through one connection is seen by all of them.
+// so that a transaction started through one connection is seen by all of them. A file may be
+// opened on the handle of another (attached to it): one transaction then covers both files and
+// commits them together or not at all.
 //
-// It keeps: at most one transaction open; every write outside a transaction is one atomic
-// statement group of its own; a table opened exclusively is open nowhere else, in this process
-// or another (byte-range locks on a side file); the password is never stored here or shown.
+// It keeps: at most one transaction open per handle; every write outside a transaction is one
+// atomic statement group of its own; a table opened exclusively is open nowhere else, in this
+// process or another (byte-range locks on a side file); only a missing file is ever created,
+// a damaged one is named and never replaced; the password is never stored here or shown.
 class Database
 {
 public:
-    // Opens the file (creating it when missing) or returns the handle already open for it.
-    // An empty key opens an unencrypted file. A wrong key fails here, never later.
-    static std::shared_ptr<Database> open(const QString &filePath, const QString &key);
+    // Opens the file (creating it only when missing) or returns the handle already open for
+    // it. An empty key opens an unencrypted file. With `main`, the file is attached to main's
+    // handle and shares its transactions. A wrong key, a damaged, empty or read-only file
+    // fails here, naming the file, never later.
+    static std::shared_ptr<Database> open(
+        const QString &filePath, const QString &key, const std::shared_ptr<Database> &main = {});
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
@@ -83,6 +89,9 @@ public:
     };
     Statement prepare(const QString &sql);
     void exec(const QString &sql);
+    // A table's name as this file's statements write it (with the file's name on the handle
+    // when it is attached to another).
+    QString qualified(const QString &table) const;
     qint64 lastInsertRowid() const;
     // A write the table components did not make (raw SQL): whatever they keep in memory about
     // the tables' contents is dropped.
@@ -123,15 +132,20 @@ public:
     int changes() const;
     [[noreturn]] void fail(const QString &table, int rc) const;
 
-    // Transactions: one at a time. A rollback resets every open data set on this database.
+    // Transactions: one at a time per handle. A rollback resets every open data set on the
+    // handle. One started through an attached file writes that file's tables without taking
+    // the main file's write lock first.
     void startTransaction();
     void commit();
     void rollback();
-    bool inTransaction() const { return m_inTransaction; }
+    bool inTransaction() const { return owner().m_inTransaction; }
+    // Raises when the engine ended the open transaction itself after a failure: until the
+    // caller's rollback, every statement fails, so nothing of the work runs outside it.
+    void checkTransaction() const;
     // Runs work atomically: inside the open transaction, or in one of its own.
     template<typename F> auto atomically(F &&work)
     {
-        if (m_inTransaction)
+        if (inTransaction())
             return work();
         startTransaction();
         try {
@@ -170,22 +184,35 @@ public:
     void registerOpen(const QString &table, bool exclusive);
     void unregisterOpen(const QString &table, bool exclusive);
 
-    void attach(DataSet *ds) { m_dataSets.insert(ds); }
-    void detach(DataSet *ds) { m_dataSets.erase(ds); }
+    void attach(DataSet *ds) { owner().m_dataSets.insert(ds); }
+    void detach(DataSet *ds) { owner().m_dataSets.erase(ds); }
 
-    int busyTimeoutMs() const { return m_busyMs; }
+    int busyTimeoutMs() const { return owner().m_busyMs; }
     void setBusyTimeout(int ms);
 
 private:
     Database(const QString &path, sqlite3 *db, QByteArray keyDigest);
+    static std::shared_ptr<Database> attachTo(const std::shared_ptr<Database> &main,
+        const QString &path, const QString &key, const QByteArray &digest);
+    // The database that owns the handle: the main file's for an attached one.
+    Database &owner() { return m_main ? *m_main : *this; }
+    const Database &owner() const { return m_main ? *m_main : *this; }
+    void begin(bool immediate);
+    QString pragma(const QString &name, const QString &argument) const; // on this file
     void rollbackQuietly();
+    bool transactionLost() const;
     void ensureAutoIncTable();
     void storeAutoInc(const QString &tbl, const QString &fld, qint64 last);
+    // After a rollback: nothing read or drawn inside the transaction is kept.
+    void forgetTransaction();
     bool lockRange(qint64 offset, bool exclusive);
     void unlockRange(qint64 offset);
 
     QString m_path;
     sqlite3 *m_db = nullptr;
+    std::shared_ptr<Database> m_main; // the handle's owner, when attached to another file
+    QString m_schema; // the file's name on that handle; empty for the handle's own file
+    std::set<Database *> m_attached; // on an owner: the files attached to its handle
     QByteArray m_keyDigest; // to check the key of later opens that share this handle
     int m_lockFd = -1;
     int m_busyMs = 10000;

@@ -14,6 +14,15 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
+// A failure of the storage itself: the disk full, an I/O error, no memory, a damaged or
+// read-only file, or a transaction the engine had to end after one of these. Code that goes on
+// after an engine error it expects (a row not found, a row refused) never goes on after this.
+class StorageError : public Error
+{
+public:
+    using Error::Error;
+};
+
 } // namespace db
 
 // A refused action: the event loop ends it without a word. Before-events raise it to cancel.

@@ -75,7 +75,7 @@ void Table::doOpen()
     m_registered = true;
     try {
         m_columns = m_info->def.fields;
-        m_quotedTable = Database::quoted(m_info->def.name);
+        m_quotedTable = db.qualified(m_info->def.name);
         QStringList sel {QStringLiteral("rowid")};
         for (const FieldDef &f : m_columns)
             sel << Database::quoted(f.name);
@@ -165,12 +165,13 @@ void Table::setIndexName(const QString &indexName)
 {
     if (m_indexName.compare(indexName, Qt::CaseInsensitive) == 0 && m_indexFieldNames.isEmpty())
         return;
+    if (active())
+        checkBrowseMode(); // a refusal keeps the order as it was
     const QString old = m_indexName;
     m_indexName = indexName.trimmed();
     m_indexFieldNames.clear();
     if (!active())
         return;
-    checkBrowseMode();
     try {
         resolveOrder();
     } catch (...) {
@@ -189,11 +190,12 @@ void Table::setIndexName(const QString &indexName)
 
 void Table::setIndexFieldNames(const QString &fields)
 {
+    if (active())
+        checkBrowseMode(); // a refusal keeps the order as it was
     m_indexFieldNames = splitFields(fields);
     m_indexName.clear();
     if (!active())
         return;
-    checkBrowseMode();
     resolveOrder();
     m_rangeOn = false;
     m_viewDirty = true;
@@ -227,12 +229,12 @@ void Table::cancelRange()
 {
     if (!m_rangeOn)
         return;
+    if (active())
+        checkBrowseMode(); // a refusal keeps the range as it was
     m_rangeOn = false;
     m_viewDirty = true;
-    if (active()) {
-        checkBrowseMode();
+    if (active())
         first();
-    }
 }
 
 bool Table::findKey(const QVariantList &values)
@@ -701,6 +703,8 @@ void Table::doPost(bool inserting)
             try {
                 const Database::EngineWrite own(db); // its auto-increment values are noted
                 s.step();
+            } catch (const StorageError &e) {
+                throw StorageError(table, e.message());
             } catch (const Error &e) {
                 throw Error(table, e.message());
             }
@@ -738,6 +742,8 @@ void Table::doPost(bool inserting)
         s.bind(n++, v);
     try {
         s.step();
+    } catch (const StorageError &e) {
+        throw StorageError(table, e.message());
     } catch (const Error &e) {
         throw Error(table, e.message());
     }
@@ -791,7 +797,7 @@ void Table::emptyTable()
     Database &db = connection()->database();
     const QString canonical = db.tableInfo(m_tableName)->def.name;
     db.atomically([&] {
-        db.exec(QStringLiteral("DELETE FROM %1").arg(Database::quoted(canonical)));
+        db.exec(QStringLiteral("DELETE FROM %1").arg(db.qualified(canonical)));
         db.resetAutoInc(canonical);
         db.noteTableWrite(canonical);
     });
@@ -806,7 +812,7 @@ void Table::reindex()
     connection()->open();
     Database &db = connection()->database();
     const QString canonical = db.tableInfo(m_tableName)->def.name;
-    db.exec(QStringLiteral("REINDEX %1").arg(Database::quoted(canonical)));
+    db.exec(QStringLiteral("REINDEX %1").arg(db.qualified(canonical)));
     if (active())
         refresh();
 }

@@ -1,12 +1,26 @@
 #pragma once
 
 #include "data/Data.h"
+#include "data/Schema.h"
 #include "data/VarGlobal.h"
 #include "platform/db/DbFixture.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedDialogs.h"
 
+#include <cmath>
+#include <string>
+
 namespace test {
+
+// One general-ledger row as a test compares it.
+struct LedgerRow
+{
+    QString account;
+    double amount = 0;
+    QString side; // "DR" or "CR"
+    QString ref1;
+    QString currency;
+};
 
 // Scripted dialogs that also note, for every message, whether a transaction held the database
 // while it was shown.
@@ -53,6 +67,14 @@ protected:
         EXPECT_EQ(dialogs->pendingAnswers(), 0) << "scripted answers left unused";
         ui::Application::instance()->setDialogs(std::move(previousDialogs));
         gModule.clear();
+        gInvoiceNo.clear();
+        gPaymentNo.clear();
+        gAccCreditors.clear();
+        gAccCashbook.clear();
+        gAccVat.clear();
+        gAccLevy.clear();
+        gAccPurchases.clear();
+        gLedgerRefNo = 0;
         gTransType.clear();
         gTransTitle.clear();
         gCurrencyCode.clear();
@@ -103,6 +125,82 @@ protected:
     int count(const QString &table, const QString &where = "1 = 1", const QVariantList &v = {})
     {
         return value(QString("Select Count(*) From %1 Where %2").arg(table, where), v).toInt();
+    }
+
+    // The ledger rows of a ledger reference, in the order they were written.
+    std::vector<LedgerRow> ledger(const QString &ref)
+    {
+        db::Query q(&dm->dbRivex);
+        q.setSql("Select ACCOUNTNO, TRNSAMOUNT, TRANSTYPE, REF_1, TCURRENCY From RvGeneral "
+                 "Where TRANSNO = :mref Order By TRANSREC");
+        q.setParam("mref", ref);
+        q.open();
+        std::vector<LedgerRow> rows;
+        for (q.first(); !q.eof(); q.next())
+            rows.push_back({q.fieldByName(u"ACCOUNTNO")->asString(),
+                q.fieldByName(u"TRNSAMOUNT")->asFloat(), q.fieldByName(u"TRANSTYPE")->asString(),
+                q.fieldByName(u"REF_1")->asString(), q.fieldByName(u"TCURRENCY")->asString()});
+        return rows;
+    }
+    // The rows of the reference are exactly these, in this order, and sum to 0 unless the
+    // document is known not to balance.
+    void expectLedger(const QString &ref, const std::vector<LedgerRow> &want, bool balanced = true)
+    {
+        const std::vector<LedgerRow> got = ledger(ref);
+        ASSERT_EQ(got.size(), want.size()) << "ledger rows of reference " << ref.toStdString();
+        double sum = 0;
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE("ledger row " + std::to_string(i));
+            EXPECT_EQ(got[i].account, want[i].account);
+            EXPECT_NEAR(got[i].amount, want[i].amount, 1e-9);
+            EXPECT_EQ(got[i].side, want[i].side);
+            EXPECT_EQ(got[i].ref1, want[i].ref1);
+            EXPECT_EQ(got[i].currency, want[i].currency);
+            sum += got[i].amount;
+        }
+        if (balanced) {
+            EXPECT_LT(std::fabs(sum), 0.005) << "the rows sum to " << sum;
+        }
+    }
+
+    // Every row of every shared table, as text: what "nothing changed" is checked against.
+    QStringList snapshot(const QStringList &except = {})
+    {
+        QStringList out;
+        for (const db::TableDef &t : data::sharedTables()) {
+            if (except.contains(t.name))
+                continue;
+            db::Query q(&dm->dbRivex);
+            q.setSql("Select * From " + t.name);
+            q.open();
+            for (q.first(); !q.eof(); q.next()) {
+                QStringList cells;
+                for (db::Field *f : q.fields())
+                    cells << f->asString();
+                out << t.name + ": " + cells.join('|');
+            }
+        }
+        out.sort();
+        return out;
+    }
+
+    // The control accounts of the company and a chart that has all but the account "9999";
+    // banks "B01" (account 1210, local), "B02" (9999, not in the chart), "B03" (no account) and
+    // "B04" (account 1210, dollars).
+    void addAccountsAndBanks()
+    {
+        gAccCreditors = "2100";
+        gAccCashbook = "1200";
+        gAccVat = "2200";
+        gAccLevy = "2300";
+        gAccPurchases = "5000";
+        for (const char *account :
+            {"1200", "1210", "2100", "2200", "2300", "4000", "4010", "5000", "5010", "5020"})
+            add(dm->taAccCharts, {{"ACCOUNTNO", account}, {"ACCOUNT", account}});
+        add(dm->taBanks, {{"CODE", "B01"}, {"NACC", "1210"}, {"TCURRENCY", "LOC"}});
+        add(dm->taBanks, {{"CODE", "B02"}, {"NACC", "9999"}, {"TCURRENCY", "LOC"}});
+        add(dm->taBanks, {{"CODE", "B03"}, {"NACC", ""}, {"TCURRENCY", "LOC"}});
+        add(dm->taBanks, {{"CODE", "B04"}, {"NACC", "1210"}, {"TCURRENCY", "USD"}});
     }
 
     QTemporaryDir tmp;

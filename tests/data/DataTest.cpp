@@ -113,12 +113,13 @@ TEST_F(DataTest, LinesFollowTheirHeaderAndLookupsFillIn)
         dm->taSales.fieldByName(u"TRANSTYPE")->setValue("INV");
         dm->taSales.fieldByName(u"LINENO")->setValue(line);
         dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
-        dm->taSales.post();
+        // Lines are entered while their header is being inserted.
         for (int n = 0; n < line - 6; ++n) {
             dm->taItems.append();
             dm->taItems.fieldByName(u"PROD_CODE")->setValue(QString("P%1").arg(n));
             dm->taItems.post();
         }
+        dm->taSales.post();
     }
     EXPECT_EQ(dm->taSales.fieldByName(u"CustName")->asString(), "Alpha Stores");
     EXPECT_EQ(dm->taItems.recordCount(), 2);
@@ -207,13 +208,19 @@ protected:
         gDocGross = gDocDiscount = gDocVat = gDocLevy = gDocNet = 0;
     }
 
-    // A header of a type and internal line number; its line component then shows its lines.
+    // A stored header of a type and internal line number, written as it stands (not posted,
+    // so not numbered: lines can still be entered under it); its line component then shows
+    // its lines.
     static void addHeader(db::Table &headers, const QString &type, int lineNo)
     {
-        headers.append();
-        headers.fieldByName(u"TRANSTYPE")->setValue(type);
-        headers.fieldByName(u"LINENO")->setValue(lineNo);
-        headers.post();
+        db::Table stored(headers.connection(), headers.tableName());
+        stored.open();
+        stored.append();
+        stored.fieldByName(u"TRANSTYPE")->setValue(type);
+        stored.fieldByName(u"LINENO")->setValue(lineNo);
+        stored.post();
+        headers.refresh();
+        ASSERT_TRUE(headers.locate("TRANSTYPE;LINENO", {type, lineNo}));
     }
     static void addLine(db::Table &lines, const data::LineInputs &in, double service = 0)
     {

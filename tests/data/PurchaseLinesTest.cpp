@@ -211,6 +211,7 @@ TEST_F(PurchaseLinesTest, ASerialisedLineWithoutItsRangeIsRefusedBeforeAnythingI
     EXPECT_EQ(count("Rvitems", "TRANSTYPE = 'GRN' And INV_NO = 'SUP-1'"), 0);
     EXPECT_EQ(dm->taPurchases.state(), db::DataSetState::Insert);
     EXPECT_EQ(dialogs->messages(), QStringList {});
+    dialogs->answerYes(); // the new document's lines go with it
     dm->taPurchases.cancel();
 }
 
@@ -227,10 +228,11 @@ TEST_F(PurchaseLinesTest, ALineIsBookedOnceWhenItsHeaderIsFirstPosted)
     EXPECT_EQ(dm->taPurItems.fieldByName(u"VSP")->asString(), "A");
     // A sales line with the same warehouse, product, quantity and price is edited meanwhile.
     execute("Insert Into RvSales (TRANSTYPE, TRANSNO, LINENO) Values ('INV', '9', 900)");
+    execute("Insert Into Rvitems (TRANSTYPE, INV_NO, LINENO, WHOUSE, PROD_CODE, QUANTITY, "
+            "UNIT_PRICE) Values ('INV', '9', 900, '0001', 'P1', 10, 116)");
     dm->taSales.refresh();
     dm->taSales.first();
-    add(dm->taItems,
-        {{"WHOUSE", "0001"}, {"PROD_CODE", "P1"}, {"QUANTITY", 10.0}, {"UNIT_PRICE", 116.0}});
+    ASSERT_EQ(dm->taItems.recordCount(), 1);
     dm->taItems.edit();
     dm->taItems.post();
     EXPECT_EQ(dm->LineSnapshot.prodCode, "P1");

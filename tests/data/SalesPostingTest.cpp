@@ -465,6 +465,7 @@ TEST_F(SalesPostingTest, ATillCashSaleAddsItsNetToItsCustomersTakingsColumn)
         {"CSL", "CASH01", false, 0},
     };
     gPosDocument = true;
+    dm->CopyingPostedLines = true; // a till header with the open sale's totals
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.custNo);
         double before[6];
@@ -479,6 +480,7 @@ TEST_F(SalesPostingTest, ATillCashSaleAddsItsNetToItsCustomersTakingsColumn)
         for (int n = 1; n <= 5; ++n)
             EXPECT_NEAR(shiftCash(n) - before[n], n == c.column ? 232 : 0, 1e-9) << n;
     }
+    dm->CopyingPostedLines = false;
     EXPECT_EQ(value("Select TRANSNO From RvSales Where TRANSTYPE = 'CSL' And CUSTNO = 'VISA01'")
                   .toString(),
         "5");
@@ -742,6 +744,197 @@ TEST_F(SalesPostingTest, APostingThatFailsLeavesNothingAndKeepsTheTypedDocument)
     EXPECT_EQ(str(dm->taSales, u"TRANSNO"), "1");
     EXPECT_EQ(stock("P1"), 47);
     EXPECT_EQ(dialogs->messages(), QStringList {"Error updating Product Code: GONE"});
+}
+
+// A pending document is never posted half. Starting a new one, or moving away from it, asks
+// first: No leaves it pending with nothing written; Yes posts it whole, its lines booked, its
+// ledger balanced, in one transaction, and the new header is started.
+TEST_F(SalesPostingTest, APendingDocumentIsSavedWholeOrLeftPendingWhenTheTableWouldPostIt)
+{
+    const struct
+    {
+        const char *action;
+        bool yes;
+        const char *question;
+    } cases[] = {
+        {"insert", false, "A Transaction is being processed. Save changes and start a new one?"},
+        {"insert", true, "A Transaction is being processed. Save changes and start a new one?"},
+        {"move", false, "A Transaction is being processed. Save changes?"},
+        {"move", true, "A Transaction is being processed. Save changes?"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.action) + (c.yes ? " yes" : " no"));
+        const int documents = count("RvSales");
+        const int ledgerRows = count("RvGeneral");
+        startDocument("INV", "C1", invoiceLines);
+        const QStringList entered = snapshot({"Rvitems", "RvLineno"});
+        const auto act = [&] {
+            if (QByteArray(c.action) == "insert")
+                dm->taSales.append();
+            else
+                dm->taSales.first();
+        };
+        dialogs->answerConfirm(c.yes);
+        if (!c.yes) {
+            EXPECT_THROW(act(), SilentAbort);
+            EXPECT_EQ(dialogs->shown().back().text, c.question);
+            EXPECT_EQ(dm->taSales.state(), db::DataSetState::Insert);
+            EXPECT_EQ(str(dm->taSales, u"CUSTNO"), "C1");
+            EXPECT_EQ(snapshot({"Rvitems", "RvLineno"}), entered);
+            EXPECT_EQ(count("Rvitems", "IfNull(UPDATED, 0) = 0"), 2);
+            dialogs->answerYes(); // the lines go with the cancelled document
+            dm->taSales.cancel();
+            EXPECT_EQ(count("RvSales"), documents);
+            EXPECT_EQ(count("RvGeneral"), ledgerRows);
+            continue;
+        }
+        act();
+        EXPECT_EQ(dialogs->shown().back().text, c.question);
+        EXPECT_TRUE(gSkipLinePosting); // entry goes on as it was
+        EXPECT_FALSE(dm->dbRivex.inTransaction());
+        ASSERT_EQ(count("RvSales"), documents + 1);
+        const QVariant ref = value(
+            "Select REF_NO From RvSales Where TRANSNO = :n", {QString::number(documents + 1)});
+        ASSERT_FALSE(ref.isNull());
+        EXPECT_EQ(count("Rvitems", "IfNull(UPDATED, 0) = 0"), 0);
+        expectBalanced(ref.toString(), c.action);
+        if (dm->taSales.state() == db::DataSetState::Insert)
+            dm->taSales.cancel(); // the new header, not yet with lines
+    }
+    EXPECT_EQ(stock("P1"), 44);
+
+    // Inside another posting's transaction nobody can be asked: refused, nothing written.
+    startDocument("INV", "C1", {{"P1", 1, 116}});
+    const int asked = int(dialogs->shown().size());
+    const int documents = count("RvSales");
+    dm->dbRivex.startTransaction();
+    EXPECT_THROW(dm->taSales.append(), db::Error);
+    EXPECT_EQ(dm->taSales.state(), db::DataSetState::Insert);
+    EXPECT_EQ(count("RvSales"), documents);
+    dm->dbRivex.rollback();
+    EXPECT_EQ(int(dialogs->shown().size()), asked);
+}
+
+// A header is worth its own lines: saved without any, after a document that left its totals
+// behind, it is worth nothing and books nothing, whatever amounts its fields held.
+TEST_F(SalesPostingTest, AHeaderWithoutLinesIsWorthNothingAfterAnotherDocument)
+{
+    for (const char *type : {"INV", "CSL", "CRN"}) {
+        SCOPED_TRACE(type);
+        postDocument("INV", "C1", invoiceLines);
+        ASSERT_NEAR(gDocNet, 507.3, 1e-9);
+        const int ledgerRows = count("RvGeneral");
+        startDocument(type, "C1", {});
+        dm->taSales.fieldByName(u"TRANSVAT")->setValue(69.6); // left by the window
+        dm->taSales.fieldByName(u"TRANSNET")->setValue(507.3);
+        saveDocument();
+        for (const char16_t *amount :
+            {u"TRANSNET", u"TRNSAMOUNT", u"TRANSVAT", u"TRANSLEVY", u"TRANSDISC"})
+            EXPECT_EQ(num(dm->taSales, amount), 0) << QString::fromUtf16(amount).toStdString();
+        EXPECT_EQ(gDocNet, 0);
+        EXPECT_EQ(count("RvGeneral"), ledgerRows);
+    }
+
+    // With lines, the header takes theirs, not what its fields or the shared totals said.
+    startDocument("INV", "C1", {{"P2", 2, 58, 0, 16}});
+    gDocNet = 999;
+    dm->taSales.fieldByName(u"TRANSVAT")->setValue(1.0);
+    saveDocument();
+    EXPECT_NEAR(num(dm->taSales, u"TRANSNET"), 116, 1e-9);
+    EXPECT_NEAR(num(dm->taSales, u"TRANSVAT"), 16, 1e-9);
+    expectBalanced(str(dm->taSales, u"REF_NO"), "with lines");
+}
+
+// No line is stored unbooked: a line added under a document that is posted already, browsed or
+// in edit, or still pending when its header was posted, is refused with a message and nothing
+// is written.
+TEST_F(SalesPostingTest, ALineCannotBeAddedToAPostedDocument)
+{
+    postDocument("INV", "C1", invoiceLines);
+    const QStringList posted = snapshot();
+    const QString refused = "Transaction 1 has already been posted. No item can be added to it.";
+    const auto expectRefused = [&](const std::function<void()> &add) {
+        try {
+            add();
+            ADD_FAILURE() << "the line was not refused";
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.message(), refused);
+        }
+        EXPECT_EQ(snapshot(), posted);
+    };
+    for (bool skipLinePosting : {true, false}) {
+        SCOPED_TRACE(skipLinePosting);
+        gSkipLinePosting = skipLinePosting;
+        expectRefused([&] { addLine({"P2", 1, 58}); });
+        EXPECT_EQ(dm->taItems.state(), db::DataSetState::Browse);
+        dm->taSales.edit();
+        expectRefused([&] { addLine({"P2", 1, 58}); });
+        dm->taSales.cancel();
+    }
+    gSkipLinePosting = true;
+
+    // A line still being entered when its header is saved goes with the document, booked.
+    startDocument("INV", "C1", {{"P1", 1, 116}});
+    dm->taItems.append();
+    dm->taItems.fieldByName(u"PROD_CODE")->setValue("P2");
+    dm->taItems.fieldByName(u"UNIT_PRICE")->setValue(58.0);
+    saveDocument();
+    EXPECT_EQ(dm->taItems.state(), db::DataSetState::Browse);
+    EXPECT_EQ(count("Rvitems", "IfNull(UPDATED, 0) = 0"), 0);
+    EXPECT_EQ(count("Rvitems", "INV_NO = '2'"), 2);
+    EXPECT_NEAR(num(dm->taSales, u"TRANSNET"), 174, 1e-9);
+    EXPECT_EQ(stock("P2"), 19);
+    expectBalanced(str(dm->taSales, u"REF_NO"), "second invoice");
+}
+
+// A document is deleted in one transaction: whatever step fails, the header, its delivery
+// header and its lines are all still there; the question comes before the transaction.
+TEST_F(SalesPostingTest, AFailedDeleteLeavesTheWholeDocument)
+{
+    postDocument("INV", "C1", invoiceLines);
+    const QStringList posted = snapshot();
+    const auto fail = [](db::DataSet::Event &event) {
+        return [kept = event](db::DataSet &ds) {
+            if (kept)
+                kept(ds);
+            throw db::Error("injected");
+        };
+    };
+    const struct
+    {
+        const char *step;
+        db::DataSet::Event *event;
+    } cases[] = {
+        {"second line", &dm->taItems.afterDelete},
+        {"header row", &dm->taSales.afterDelete},
+        {"delivery header", &dm->taHeader.afterDelete},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.step);
+        const db::DataSet::Event kept = *c.event;
+        int calls = 0;
+        *c.event = [&, failing = fail(*c.event)](db::DataSet &ds) {
+            if (++calls == (c.event == &dm->taItems.afterDelete ? 2 : 1))
+                failing(ds);
+            else if (kept)
+                kept(ds);
+        };
+        dialogs->answerYes();
+        EXPECT_THROW(dm->DeleteDocument(dm->taSales), db::Error);
+        *c.event = kept;
+        EXPECT_FALSE(dm->dbRivex.inTransaction());
+        EXPECT_EQ(snapshot(), posted);
+        EXPECT_EQ(dialogs->shownInTransaction, std::vector<bool> {});
+        EXPECT_FALSE(gTotalsFrozen);
+    }
+    EXPECT_EQ(dialogs->shown().size(), 3u);
+
+    dialogs->answerYes();
+    dm->DeleteDocument(dm->taSales);
+    EXPECT_EQ(count("RvSales"), 0);
+    EXPECT_EQ(count("RvHeader"), 0);
+    EXPECT_EQ(count("Rvitems"), 0);
+    EXPECT_EQ(dialogs->shown().size(), 4u); // asked once each time
 }
 
 // A sales order picked into the document is sold with it and leaves the list of open orders.

@@ -1,6 +1,12 @@
 #include "pos/PostSale.h"
 
 #include "TillSaleFixture.h"
+#include "support/FaultVfs.h"
+
+#include <QThread>
+#include <iostream>
+#include <limits>
+#include <sqlite3.h>
 
 namespace {
 
@@ -351,7 +357,9 @@ TEST_F(PostSaleTest, AFailureAnywhereLeavesEveryTableAndTheOpenSaleAsTheyWere)
     dialogs->clear();
     EXPECT_FALSE(PostPosSale());
     EXPECT_EQ(snapshot(), withBadSerial);
-    EXPECT_EQ(dialogs->messages(), QStringList {"'1001.5' is not a valid integer value"});
+    EXPECT_EQ(dialogs->messages(),
+        QStringList {"The sale was not posted; its lines are still on the till.\r"
+                     "'1001.5' is not a valid integer value"});
     dmQuery->taTemp.edit();
     dmQuery->taTemp.fieldByName(u"Serialno")->setValue(1001);
     dmQuery->taTemp.post();
@@ -393,6 +401,221 @@ TEST_F(PostSaleTest, PostingThePostedSaleAgainBooksNothingTwice)
     sales.edit();
     sales.cancel();
     EXPECT_EQ(snapshot(), posted);
+}
+
+// The fault layer goes under the engine before any database is opened.
+class PostSaleFaultTest : public PostSaleTest
+{
+protected:
+    void SetUp() override
+    {
+        FaultVfs::install();
+        PostSaleTest::SetUp();
+    }
+    void TearDown() override
+    {
+        FaultVfs::disarm();
+        PostSaleTest::TearDown();
+    }
+
+    // One number read straight through the engine: the checks run after every sale.
+    static double scalar(const QString &sql)
+    {
+        db::Database::Statement s = dmRivex->dbRivex.database().prepare(sql);
+        return s.step() ? s.column(0).toDouble() : 0;
+    }
+    static int rows(const QString &from) { return int(scalar("Select Count(*) From " + from)); }
+
+    // What must hold whatever happened to the sales before: every document's ledger rows sum
+    // to 0, no number was given twice, and nothing belongs to a sale that is not there.
+    static void expectBooksConsistent()
+    {
+        EXPECT_LT(std::fabs(scalar("Select Sum(TRNSAMOUNT) From RvGeneral")), 0.005);
+        EXPECT_EQ(rows("(Select TRANSNO From RvGeneral Group By TRANSNO "
+                       "Having Abs(Sum(TRNSAMOUNT)) >= 0.005)"),
+            0);
+        EXPECT_EQ(rows("(Select TRANSTYPE, TRANSNO From RvSales Group By TRANSTYPE, TRANSNO "
+                       "Having Count(*) > 1)"),
+            0);
+        EXPECT_EQ(rows("(Select REF_NO From RvSales Group By REF_NO Having Count(*) > 1)"), 0);
+        EXPECT_EQ(rows("Rvitems i Where Not Exists (Select 1 From RvSales s Where "
+                       "s.TRANSTYPE = i.TRANSTYPE And s.TRANSNO = i.INV_NO)"),
+            0);
+        EXPECT_EQ(rows("RvPayDetails d Where Not Exists (Select 1 From RvSales s Where "
+                       "s.TRANSTYPE = 'CSL' And s.TRANSNO = d.TRANSNO)"),
+            0);
+        EXPECT_EQ(rows("RvGeneral g Where Not Exists (Select 1 From RvSales s Where "
+                       "Cast(s.REF_NO As Text) = g.TRANSNO)"),
+            0);
+    }
+
+    // A cheque sale of two lines (header, lines, pay details and receipt), posted while the
+    // write numbered failAt fails with rc: it is posted whole, its open sale empty, or not at
+    // all, its open sale intact and the reason shown. Gives whether it was posted.
+    bool sell(int failAt, int rc)
+    {
+        addOpenLine({"P1", 1, 116, 16});
+        addOpenLine({"P2", 2, 58, 16});
+        setTender({2, "CASH02", gDocNet, "PD"}, "CHQ1");
+        const int sales = rows("RvSales Where TRANSTYPE = 'CSL'");
+        const int lines = rows("Rvitems");
+        const int ledger = rows("RvGeneral");
+        const double p1 = stock("P1");
+        dialogs->clear();
+        FaultVfs::arm(tmp.path(), failAt, rc);
+        const bool posted = PostPosSale();
+        FaultVfs::disarm();
+        EXPECT_FALSE(dmRivex->dbRivex.inTransaction());
+        if (posted) {
+            EXPECT_EQ(rows("RvSales Where TRANSTYPE = 'CSL'"), sales + 1);
+            EXPECT_EQ(rows("Rvitems"), lines + 2);
+            EXPECT_EQ(stock("P1"), p1 - 1);
+            const QString no = QString("'%1'").arg(gLastTransNo);
+            EXPECT_EQ(rows("RvSales Where TRANSTYPE = 'RCT' And DNOTENO = " + no), 1);
+            EXPECT_EQ(rows("RvPayDetails Where TRANSNO = " + no), 1);
+            EXPECT_EQ(dmQuery->taTemp.recordCount(), 0);
+        } else {
+            EXPECT_EQ(rows("RvSales Where TRANSTYPE = 'CSL'"), sales);
+            EXPECT_EQ(rows("Rvitems"), lines);
+            EXPECT_EQ(rows("RvGeneral"), ledger);
+            EXPECT_EQ(stock("P1"), p1);
+            EXPECT_EQ(dmQuery->taTemp.recordCount(), 2);
+            EXPECT_EQ(dialogs->messages().size(), 1);
+            EXPECT_TRUE(dialogs->lastMessage().startsWith("The sale was not posted"));
+            dmQuery->taTemp.emptyTable();
+            dmQuery->UpdateTempTotals();
+        }
+        expectBooksConsistent();
+        gTenderEntry = false;
+        gSkipLinePosting = true;
+        return posted;
+    }
+};
+
+// A write that fails in the middle of a sale, as on a full disk or a failing device, at each
+// write the sale makes in the data directory and the station database: afterwards the sale is
+// either posted whole with its open sale emptied, or not at all with its open sale intact and
+// the reason shown; the books balance and no number is given twice.
+TEST_F(PostSaleFaultTest, AWriteFailingAnywhereLeavesTheSaleWholeOrNotAtAll)
+{
+    // A sale without a failure gives the number of writes to try.
+    ASSERT_TRUE(sell(std::numeric_limits<int>::max(), SQLITE_FULL));
+    const int writes = FaultVfs::writes();
+    ASSERT_GT(writes, 5);
+    // Each write fails once, as on a full disk or as on a failing device by turns.
+    for (int failAt = 1; failAt <= writes; ++failAt) {
+        const int rc = failAt % 2 ? SQLITE_FULL : SQLITE_IOERR_WRITE;
+        {
+            SCOPED_TRACE(testing::Message() << "rc " << rc << ", write " << failAt);
+            sell(failAt, rc);
+            ASSERT_TRUE(FaultVfs::fired() || failAt > FaultVfs::writes());
+            if (HasFailure())
+                return;
+        }
+    }
+    // The sales after the failures take fresh numbers.
+    ASSERT_TRUE(sell(0, SQLITE_OK));
+}
+
+// A till killed while it posts a sale (the power cut, the process ended), at a write early in
+// the sale, in its middle, at its commit and at its very last write: after the restart the
+// sale is there whole with its open sale gone, or not there at all with its open sale intact;
+// lines left on the till are of no posted sale, so posting them sells nothing twice, and the
+// books balance. The till is a process of its own, running the worker below; each line
+// carries a mark of its own in its memo.
+TEST_F(PostSaleFaultTest, ATillKilledWhilePostingKeepsEachSaleWholeOrNotAtAll)
+{
+    delete fmpnKeyPad;
+    fmpnKeyPad = nullptr;
+    closeModules();
+    for (const double dieAt : {0.05, 0.5, 0.9, 0.97, 1.0}) {
+        SCOPED_TRACE(dieAt);
+        QProcess worker;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VENDRA_WORKER_HOME", tmp.path());
+        env.insert("VENDRA_WORKER_DIE_AT", QString::number(dieAt));
+        worker.setProcessEnvironment(env);
+        worker.setProcessChannelMode(QProcess::ForwardedChannels);
+        worker.start(QCoreApplication::applicationFilePath(),
+            {"--gtest_filter=PostSaleCrashWorker.DISABLED_SellAndDie",
+                "--gtest_also_run_disabled_tests"});
+        const QString lastSale = QString("%1-2").arg(worker.processId());
+        ASSERT_TRUE(worker.waitForFinished(120000));
+        EXPECT_EQ(worker.exitStatus(), QProcess::CrashExit) << "the till was not killed";
+
+        openModules();
+        const int sales = rows("RvSales Where TRANSTYPE = 'CSL'");
+        expectBooksConsistent();
+        EXPECT_EQ(rows("RvSales s Where TRANSTYPE = 'CSL' And (Select Count(*) From Rvitems i "
+                       "Where i.TRANSTYPE = 'CSL' And i.INV_NO = s.TRANSNO) <> 2"),
+            0);
+        EXPECT_EQ(rows("RvSales s Where TRANSTYPE = 'CSL' And Not Exists (Select 1 From RvSales "
+                       "r Where r.TRANSTYPE = 'RCT' And r.DNOTENO = s.TRANSNO)"),
+            0);
+        EXPECT_EQ(
+            rows("(Select ITEM_MEMO From Rvitems Group By ITEM_MEMO Having Count(*) > 1)"), 0);
+        EXPECT_EQ(stock("P1"), 50 - sales);
+        db::Table &openSale = dmQuery->taTemp;
+        const bool posted = rows("Rvitems Where ITEM_MEMO Like '" + lastSale + "_'") == 2;
+        EXPECT_EQ(openSale.recordCount(), posted ? 0 : 2);
+        for (openSale.first(); !openSale.eof(); openSale.next()) {
+            const QString mark = openSale.fieldByName(u"Item_memo")->asString();
+            EXPECT_TRUE(mark.startsWith(lastSale)) << mark.toStdString();
+            EXPECT_EQ(rows("Rvitems Where ITEM_MEMO = '" + mark + "'"), 0);
+        }
+        closeModules();
+    }
+    openModules();
+}
+
+// The till of the test above, on the test's data directory and station. It posts what its
+// open sale holds (the lines a killed run left) or a first sale, then a sale whose writes it
+// counts, then a third sale of the same kind during which it dies, just before the write at
+// $VENDRA_WORKER_DIE_AT of the way through.
+TEST(PostSaleCrashWorker, DISABLED_SellAndDie)
+{
+    const QString home = qEnvironmentVariable("VENDRA_WORKER_HOME");
+    ASSERT_FALSE(home.isEmpty());
+    const double dieAt = qEnvironmentVariable("VENDRA_WORKER_DIE_AT").toDouble();
+    FaultVfs::install();
+    test::writeClientConfig(home, home + "/data");
+    QDir::setCurrent(home + "/station");
+    auto previous
+        = ui::Application::instance()->setDialogs(std::make_unique<ui::ScriptedDialogs>());
+    setTillGlobals("02", "JO");
+    dmRivex = new TdmRivex;
+    dmRivex->DataModuleCreate();
+    dmQuery = new TdmQuery(*dmRivex);
+    dmQuery->DataModuleCreate();
+    db::Table &openSale = dmQuery->taTemp;
+    openSale.open();
+    const auto mark = [&](const QString &memo) {
+        openSale.edit();
+        openSale.fieldByName(u"Item_memo")->setValue(memo);
+        openSale.post();
+    };
+    const auto sell = [&](int n, int failAt, int rc) {
+        if (openSale.isEmpty()) {
+            const QString sale = QString("%1-%2").arg(QCoreApplication::applicationPid()).arg(n);
+            addOpenLine({"P1", 1, 116, 16});
+            mark(sale + "a");
+            addOpenLine({"P2", 2, 58, 16});
+            mark(sale + "b");
+        }
+        dmQuery->UpdateTempTotals();
+        setTender({2, "CASH02", gDocNet, "PD"}, "CHQ1");
+        FaultVfs::arm(home, failAt, rc);
+        ASSERT_TRUE(PostPosSale());
+        FaultVfs::disarm();
+        gTenderEntry = false;
+        gSkipLinePosting = true;
+    };
+    sell(0, 0, SQLITE_OK);
+    sell(1, std::numeric_limits<int>::max(), SQLITE_OK);
+    const int writes = FaultVfs::writes();
+    sell(2, std::max(1, int(std::lround(dieAt * writes))), FaultVfs::Die);
+    ADD_FAILURE() << "still alive after " << writes << " writes";
+    ui::Application::instance()->setDialogs(std::move(previous));
 }
 
 // Two tills on one data directory post sales of the same products at the same time, each

@@ -3,6 +3,7 @@
 // tests/platform/devices/CupsTestServer.h), the dispatch after a sale, and failures told to the
 // cashier without a paper cut. Set VENDRA_UPDATE_GOLDEN=1 to rewrite the golden files.
 #include "PostedSaleFixture.h"
+#include "TillSaleFixture.h"
 
 #include "data/Invoice2.h"
 #include "platform/devices/CupsTestServer.h"
@@ -648,7 +649,7 @@ TEST_F(ReceiptSpoolerTest, DispatchChoosesTheLayoutByTheStation)
         bool fiscalCalled = false;
         QString fiscalSale;
         const QByteArray job = jobOf([&] {
-            return PrintPosReceipt("1042", [&] {
+            return PrintPosReceipt("1042", 77, [&] {
                 fiscalCalled = true;
                 fiscalSale = dmQuery->QSales.active()
                     ? dmQuery->QSales.fieldByName(u"TRANSNO")->asString()
@@ -669,17 +670,17 @@ TEST_F(ReceiptSpoolerTest, DispatchChoosesTheLayoutByTheStation)
 
     // No receipts at this station: nothing at all.
     gReceiptPrinting = false;
-    EXPECT_EQ(jobOf([] { return PrintPosReceipt("1042"); }), "<no job>");
+    EXPECT_EQ(jobOf([] { return PrintPosReceipt("1042", 77); }), "<no job>");
     EXPECT_EQ(lpt1->take(), QByteArray());
 
     // A sale that cannot be found, or a fiscal station without its printer, is told.
     gReceiptPrinting = true;
     gFiscalPrinter = false;
-    EXPECT_EQ(jobOf([] { return PrintPosReceipt("404"); }, false), "<no job>");
+    EXPECT_EQ(jobOf([] { return PrintPosReceipt("404", 77); }, false), "<no job>");
     EXPECT_EQ(dialogs->lastMessage(), "The receipt was not printed: sale 404 cannot be found");
     gFiscalPrinter = true;
     setStation({{"PRNSIZE", 30}});
-    EXPECT_FALSE(PrintPosReceipt("1042"));
+    EXPECT_FALSE(PrintPosReceipt("1042", 77));
     EXPECT_EQ(dialogs->lastMessage(),
         "The receipt was not printed: the fiscal printer is not available");
     EXPECT_EQ(lpt1->take(), QByteArray());
@@ -696,7 +697,7 @@ TEST_F(ReceiptPrintingTest, WithoutAutomaticPrintingTheSalesDocumentIsPreviewed)
         preview.lastPage();
         shown << preview.statusText();
     });
-    EXPECT_TRUE(PrintPosReceipt("1042"));
+    EXPECT_TRUE(PrintPosReceipt("1042", 77));
     EXPECT_EQ(shown, QStringList({"Page 1 of 1"}));
     EXPECT_EQ(dmRivex->taSales.fieldByName(u"TRANSNO")->asString(), "1042");
     EXPECT_EQ(lpt1->take(), QByteArray()); // no paper cut after the preview
@@ -704,13 +705,113 @@ TEST_F(ReceiptPrintingTest, WithoutAutomaticPrintingTheSalesDocumentIsPreviewed)
     // A sale whose customer is gone has no document: told, not an empty preview.
     change("RvSales", "TRANSNO", {"1042"}, {{"CUSTNO", "GONE"}});
     dmRivex->taSales.refresh();
-    EXPECT_FALSE(PrintPosReceipt("1042"));
+    EXPECT_FALSE(PrintPosReceipt("1042", 77));
     EXPECT_EQ(dialogs->lastMessage(),
         "The receipt was not printed: sale 1042 has no customer or delivery details to print");
-    EXPECT_FALSE(PrintPosReceipt("404"));
+    EXPECT_FALSE(PrintPosReceipt("404", 77));
     EXPECT_EQ(dialogs->lastMessage(), "The receipt was not printed: sale 404 cannot be found");
     delete fmInvoice2;
     fmInvoice2 = nullptr;
+}
+
+// ---- After a tender: the sale just posted, never another of the same number ----------------
+
+// Two stations of different cash-sale series number their sales alike. What the Print command
+// prints or previews after a tender, and what a reprint opens, is the sale just posted: its own
+// lines, each once, and its own total.
+class TenderReceiptTest : public test::TillSaleFixture
+{
+protected:
+    void SetUp() override
+    {
+        TillSaleFixture::SetUp();
+        test::add(dmRivex->taClients, {{"CUSTNO", "CASH01"}, {"CUSTNAME", "Cash Customer"}});
+        fmInvoice2 = new TfmInvoice2;
+        gReceiptPrinting = true;
+    }
+    void TearDown() override
+    {
+        delete fmInvoice2;
+        fmInvoice2 = nullptr;
+        gReceiptPrinting = gAutoPrintReceipt = gFiscalPrinter = false;
+        TillSaleFixture::TearDown();
+    }
+    void setStation(const QVariantMap &values)
+    {
+        db::Table &station = dmRivex->taLastno;
+        station.first();
+        station.edit();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            station.fieldByName(it.key())->setValue(it.value());
+        station.post();
+    }
+    // The product codes of the rows a query holds, in order.
+    static QStringList codes(db::DataSet &q)
+    {
+        QStringList out;
+        for (q.first(); !q.eof(); q.next())
+            out << str(q, u"PROD_CODE");
+        return out;
+    }
+};
+
+TEST_F(TenderReceiptTest, TheReceiptAfterATenderIsTheSaleJustPosted)
+{
+    struct Sale
+    {
+        QString number;
+        qint32 lineNo;
+        QStringList codes;
+        double net;
+    };
+    std::vector<Sale> sales;
+    for (int category : {1, 2}) {
+        setStation({{"CSLCAT", category}});
+        if (category == 1)
+            test::addOpenLine({"P1", 1, 116, 16});
+        else
+            test::addOpenLine({"P2", 3, 58, 16});
+        test::setTender({1, "CASH01", 500, "PD"});
+        ASSERT_TRUE(PostPosSale());
+        sales.push_back({gLastTransNo, gLastLineNo, {category == 1 ? "P1" : "P2"},
+            category == 1 ? 116.0 : 174.0});
+    }
+    ASSERT_EQ(sales[0].number, sales[1].number);
+    ASSERT_NE(sales[0].lineNo, sales[1].lineNo);
+
+    for (const Sale &sale : sales) {
+        SCOPED_TRACE(sale.codes.join(',').toStdString());
+        gTransType = "CSL";
+
+        // Printed: the receipt layout finds the sale's own rows open.
+        gAutoPrintReceipt = gFiscalPrinter = true;
+        setStation({{"PRNSIZE", 30}});
+        QStringList printed;
+        double printedNet = 0;
+        EXPECT_TRUE(PrintPosReceipt(sale.number, sale.lineNo, [&] {
+            printed = codes(dmQuery->QSales);
+            printedNet = num(dmQuery->QSales, u"TRANSNET");
+        }));
+        EXPECT_EQ(printed, sale.codes);
+        EXPECT_NEAR(printedNet, sale.net, 1e-9);
+
+        // Previewed: the A4 document of the sale's own header and lines.
+        gAutoPrintReceipt = false;
+        QStringList previewed;
+        dialogs->answerModal(ui::mrOk, [&](QDialog &) {
+            previewed = codes(fmInvoice2->Query2);
+            EXPECT_NEAR(num(fmInvoice2->Query1, u"TRANSNET"), sale.net, 1e-9);
+        });
+        EXPECT_TRUE(PrintPosReceipt(sale.number, sale.lineNo));
+        EXPECT_EQ(previewed, sale.codes);
+        EXPECT_EQ(dmRivex->taSales.fieldByName(u"LINENO")->asInteger(), sale.lineNo);
+
+        // Reprinted: the sale's own lines, each once.
+        OpenSaleQuery("CSL", sale.number, sale.lineNo);
+        EXPECT_EQ(codes(dmQuery->QSales), sale.codes);
+        dmQuery->QSales.close();
+    }
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
 }
 
 } // namespace

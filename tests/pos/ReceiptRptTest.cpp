@@ -162,4 +162,19 @@ TEST_F(ReceiptRptTest, ExemptRowPrintsEvenWithoutVatAndTheLogoWhenItExists)
     EXPECT_NEAR(pages->page(0).size.width(), px(288), 0.01);
 }
 
+// A number shared by two series of cash sales: the internal line number picks the sale, and
+// each of its lines prints once.
+TEST_F(ReceiptRptTest, TheLineNumberPicksOneOfTwoSalesOfOneNumber)
+{
+    addStandardSale("CSL", "1042", 77);
+    addStandardSale("CSL", "1042", 78, {{"TRANSNET", 99.0}});
+    for (int lineNo : {77, 78}) {
+        SCOPED_TRACE(lineNo);
+        form->Prepare("1042", lineNo);
+        EXPECT_EQ(form->Query1.recordCount(), 4);
+        for (form->Query1.first(); !form->Query1.eof(); form->Query1.next())
+            EXPECT_EQ(form->Query1.fieldByName(u"LINENO")->asInteger(), lineNo);
+    }
+}
+
 } // namespace

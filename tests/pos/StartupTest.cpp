@@ -91,4 +91,25 @@ TEST_F(StartupTest, ATableThatCannotOpenEndsTheProgramWithItsError)
     EXPECT_EQ(dmRivex, nullptr);
 }
 
+// An empty database file lost its contents: it is damage, never a new data directory or
+// station to set up afresh with its counters back at 1. The start-up names the file and ends.
+TEST_F(StartupTest, AnEmptyDatabaseFileIsNamedAsDamagedAndEndsTheProgram)
+{
+    for (const QString &file : {dataDir + "/rivex.db", tmp.path() + "/station/station.db"}) {
+        SCOPED_TRACE(file.toStdString());
+        QFile empty(file);
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        empty.close();
+        dialogs->clear();
+        dialogs->answerNo(); // "Maximise Screen ?"
+        EXPECT_FALSE(VendraStartup());
+        EXPECT_TRUE(dialogs->lastMessage().contains(QFileInfo(file).absoluteFilePath()))
+            << dialogs->lastMessage().toStdString();
+        EXPECT_TRUE(dialogs->lastMessage().contains("damaged"));
+        EXPECT_EQ(dmRivex, nullptr);
+        EXPECT_EQ(QFileInfo(file).size(), 0);
+        QFile::remove(file);
+    }
+}
+
 } // namespace

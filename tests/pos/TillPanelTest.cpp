@@ -176,12 +176,10 @@ TEST_F(TillPanelTest, ReprintAndVoidAreGated)
             EXPECT_FALSE(dialogs->messages().isEmpty());
         }
     }
-    // The back office reaches it from "Global Setup"'s right-click menu.
     EXPECT_TRUE(main->popSpecial->actions().contains(main->VoidReceipt1));
-    EXPECT_EQ(main->menuButton("sbS2")->contextMenuPolicy(), Qt::CustomContextMenu);
 }
 
-// Every password gate reachable today, each with the right password, a wrong one and Cancel:
+// Every password gate of the till, each with the right password, a wrong one and Cancel:
 // the window it guards opens only for the right one, a wrong one is told with the gate's own
 // message, Cancel is quiet, and a pass is logged where the gate logs.
 TEST_F(TillPanelTest, EveryGateOpensOnlyForItsPasswordAndTellsARefusal)
@@ -202,8 +200,6 @@ TEST_F(TillPanelTest, EveryGateOpensOnlyForItsPasswordAndTellsARefusal)
     tillServices().reprint = [&] { opened << "reprint"; };
     tillServices().voidReceipt = [&](bool all) { opened << (all ? "void all" : "void shift"); };
     tillServices().printShiftReport = [&](int) { opened << "shift report"; };
-    main->setMenuCommand("sbM1", [&] { opened << "Shift Report Setup"; });
-    main->setMenuCommand("sbS1", [&] { opened << "Company Setup"; });
     const QString noRights = "You do not have Enough Access Rights for this Option !!";
     const struct Gate
     {
@@ -225,16 +221,6 @@ TEST_F(TillPanelTest, EveryGateOpensOnlyForItsPasswordAndTellsARefusal)
         {"back-office void", "BOSS", noRights, true, {}, {}, [&] { main->VoidReceipt1Click(); }},
         {"shift close", "BOSS", noRights, false, {}, [&] { dialogs->answerNo().answerNo(); },
             [&] { main->bbShiftClick(); }},
-        {"manager menu", "BOSS", noRights, true, {}, {},
-            [&] {
-                main->MenuGroupClick(0);
-                main->menuButton("sbM1")->click();
-            }},
-        {"setup menu", "SUPER", noRights, true, {}, {},
-            [&] {
-                main->MenuGroupClick(4);
-                main->menuButton("sbS1")->click();
-            }},
         {"exit", "MINE", "Cannot Exit System !\rWrong password Entered !!!!", false,
             [&] {
                 dmQuery->taTemp.open();
@@ -273,38 +259,6 @@ TEST_F(TillPanelTest, EveryGateOpensOnlyForItsPasswordAndTellsARefusal)
             EXPECT_EQ(messages.contains(g.refusal), wrong) << messages.join(" | ").toStdString();
         }
     }
-}
-
-// The manager and setup menus lock again whenever the left column is used or the page is left.
-TEST_F(TillPanelTest, PasswordMenusLockAgainWhenLeft)
-{
-    set(dmRivex->taUsers, {{"USER", "CLERK"}, {"MENU1", true}, {"MENU2", true}, {"MENU10", true}});
-    main->FormActivate();
-    int opened = 0;
-    main->setMenuCommand("sbM1", [&] { ++opened; });
-    QPushButton *setup = main->menuButton("sbM1");
-    EXPECT_FALSE(main->MenuCommandOpen("sbM1")); // locked from the start
-    typePassword("BOSS");
-    main->MenuGroupClick(0);
-    EXPECT_TRUE(main->MenuCommandOpen("sbM1"));
-    main->MenuGroupClick(1); // "Stock"
-    main->csMenu->setCurrentIndex(0);
-    setup->click();
-    EXPECT_FALSE(main->MenuCommandOpen("sbM1"));
-    typePassword("BOSS");
-    main->MenuGroupClick(0);
-    main->MPages->setCurrentIndex(1);
-    main->MPages->setCurrentIndex(0);
-    setup->click();
-    EXPECT_EQ(opened, 0);
-    EXPECT_FALSE(main->MenuCommandOpen("sbM1"));
-    // Without the menu right the unlocked menu still keeps the button shut.
-    typePassword("BOSS");
-    main->MenuGroupClick(0);
-    EXPECT_TRUE(main->MenuCommandOpen("sbM1"));
-    main->menuButton("sbM1")->setEnabled(false);
-    EXPECT_FALSE(main->MenuCommandOpen("sbM1"));
-    gBackOfficeActive = false;
 }
 
 } // namespace

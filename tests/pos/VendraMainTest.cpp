@@ -80,27 +80,6 @@ TEST_F(VendraMainTest, OnlyTheHeadOfficeTillSeesEveryWarehouse)
     EXPECT_EQ(dmRivex->taStocks.recordCount(), 2);
 }
 
-TEST_F(VendraMainTest, MenuRightsComeFromTheUsersRowOnly)
-{
-    set(dmRivex->taUsers, {{"USER", "CLERK"}, {"MENU2", true}, {"MENU16", true}});
-    set(dmRivex->taUsers, {{"USER", "BOSS"}, {"MENU1", true}, {"MENU39", true}});
-    main->FormActivate();
-    struct Case
-    {
-        const char *button;
-        bool enabled;
-    };
-    for (const Case &c : {Case {"sbStocks", true}, Case {"sbP1", true}, Case {"sbP7", true},
-             Case {"sbP4", false}, Case {"sbManager", false}, Case {"sbS6", false}})
-        EXPECT_EQ(main->menuButton(c.button)->isEnabled(), c.enabled) << c.button;
-    // A user without a row gets nothing, whatever row the table stands on.
-    dmRivex->taUsers.locate("USER", {"BOSS"});
-    gUserCode = "GHOST";
-    main->ApplyMenuRights();
-    for (const char *b : {"sbManager", "sbS6", "sbStocks"})
-        EXPECT_FALSE(main->menuButton(b)->isEnabled()) << b;
-}
-
 TEST_F(VendraMainTest, PagesFollowTheUsersCategory)
 {
     struct Case

@@ -2,6 +2,10 @@
 
 #include "platform/db/ClientConfig.h"
 #include "platform/db/Error.h"
+#include "support/FaultVfs.h"
+
+#include <memory>
+#include <sqlite3.h>
 
 namespace {
 
@@ -50,9 +54,29 @@ TEST_F(ConnectionTest, AWrongKeyFailsAtOpenWithoutShowingIt)
 TEST_F(ConnectionTest, ClientConfigurationMustExistAndBePrivate)
 {
     const QString ini = db::ClientConfig::filePath();
-    QFile::setPermissions(
-        ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
-    EXPECT_THROW(db::ClientConfig::tablePassword(), db::Error);
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    // Anyone else who may read it learns the table password; anyone who may write it can put
+    // another data directory or password in.
+    const struct
+    {
+        QFileDevice::Permissions extra;
+        const char *refusal;
+    } cases[] = {{QFileDevice::ReadOther, "readable by its owner only"},
+        {QFileDevice::ReadGroup, "readable by its owner only"},
+        {QFileDevice::WriteGroup, "writable by its owner only"},
+        {QFileDevice::WriteOther, "writable by its owner only"}};
+    for (const auto &c : cases) {
+        QFile::setPermissions(ini, owner | c.extra);
+        try {
+            db::ClientConfig::tablePassword();
+            ADD_FAILURE() << "accepted " << c.refusal;
+        } catch (const db::Error &e) {
+            EXPECT_TRUE(e.message().contains(c.refusal)) << e.what();
+            EXPECT_TRUE(e.message().contains(ini)) << e.what();
+        }
+    }
+    QFile::setPermissions(ini, owner);
+    EXPECT_EQ(db::ClientConfig::tablePassword(), "K3Y9Z");
     QFile::remove(ini);
     db::Connection c;
     c.setAliasName("Rivex");
@@ -87,6 +111,136 @@ TEST_F(ConnectionTest, ConnectionsToOneDirectoryShareTheTransaction)
     conn.rollback();
     EXPECT_EQ(t.recordCount(), 0);
     EXPECT_FALSE(second.inTransaction());
+}
+
+// A file opened within the main file's transactions (the station's): written in one
+// transaction with the main file, both are kept or neither; on its own it is written without
+// waiting for the main file, and it reopens with its rows.
+TEST_F(ConnectionTest, AFileOpenedInTheMainTransactionsCommitsAndRollsBackWithIt)
+{
+    const db::TableDef lines {"RvLines", {db::str("CODE", 6)}, {}};
+    const auto station = std::make_unique<db::Connection>();
+    station->setConnectPath(tmp.path());
+    station->setMainConnection(&conn);
+    station->createMissingTables({lines});
+    EXPECT_EQ(station->databaseFile(), QDir(tmp.path()).absoluteFilePath("station.db"));
+    db::Table line(station.get(), "RvLines"), clients(&conn, "RvClients");
+    line.open();
+    clients.open();
+    EXPECT_FALSE(conn.database().hasTable("RvLines")); // each file keeps its own tables
+    EXPECT_FALSE(station->database().hasTable("RvClients"));
+
+    for (const bool keep : {false, true}) {
+        conn.startTransaction();
+        EXPECT_TRUE(station->inTransaction());
+        line.appendRecord({"L1"});
+        clients.appendRecord({"C1"});
+        keep ? conn.commit() : conn.rollback();
+        line.refresh();
+        clients.refresh();
+        EXPECT_EQ(line.recordCount(), keep ? 1 : 0);
+        EXPECT_EQ(clients.recordCount(), keep ? 1 : 0);
+    }
+
+    // Its own writes do not wait for the main file's write lock, which another process holds.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(conn.databaseFile().toUtf8().constData(), &other), SQLITE_OK);
+    sqlite3_key(other, "K3Y9Z", 5);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    conn.database().setBusyTimeout(100);
+    line.appendRecord({"L2"});
+    EXPECT_THROW(clients.appendRecord({"C2"}), db::Error);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    // A copy taken while it is open is of its own tables.
+    db::Database::snapshot(station->databaseFile(), tmp.path() + "/copy.db");
+    {
+        db::Connection copied;
+        copied.setConnectPath(tmp.path());
+        copied.setFileName("copy.db");
+        db::Table copiedLines(&copied, "RvLines");
+        copiedLines.open();
+        EXPECT_EQ(copiedLines.recordCount(), 2);
+        EXPECT_FALSE(copied.database().hasTable("RvClients"));
+    }
+
+    line.close();
+    station->close();
+    db::Connection again;
+    again.setConnectPath(tmp.path());
+    again.setMainConnection(&conn);
+    db::Table reread(&again, "RvLines");
+    reread.open();
+    EXPECT_EQ(reread.recordCount(), 2);
+}
+
+// Only a missing file is made anew. A damaged, empty or read-only file, the main one or one
+// opened in its transactions, is named, refused at open and left as it was.
+TEST_F(ConnectionTest, ADamagedEmptyOrReadOnlyFileIsNamedAndNeverReplaced)
+{
+    test::FaultVfs::install(); // for the read-only files, whoever runs the test
+    conn.close();
+    const auto connect = [this](db::Connection &main, db::Connection &station) {
+        main.setAliasName("Rivex");
+        station.setConnectPath(tmp.path());
+        station.setMainConnection(&main);
+        station.createMissingTables({db::TableDef {"RvLines", {db::str("CODE", 6)}, {}}});
+        db::Table(&station, "RvLines").emptyTable();
+    };
+    {
+        db::Connection main, station;
+        connect(main, station);
+        db::Table t(&main, "RvClients");
+        t.open();
+        main.startTransaction();
+        for (int i = 0; i < 200; ++i)
+            t.appendRecord({QString::number(i), QString(30, 'x')});
+        main.commit();
+    }
+    const QString files[] = {QDir(dataDir).absoluteFilePath("rivex.db"),
+        QDir(tmp.path()).absoluteFilePath("station.db")};
+    for (const QString &f : files)
+        ASSERT_TRUE(QFile::copy(f, f + ".good"));
+
+    enum class Damage { Cut, Empty, Garbage, ReadOnly };
+    const struct
+    {
+        Damage damage;
+        const char *says;
+    } cases[] = {{Damage::Cut, "the file is damaged"}, {Damage::Empty, "the file is damaged"},
+        {Damage::Garbage, "the file is damaged"}, {Damage::ReadOnly, "the file is read-only"}};
+    for (const QString &file : files) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << file.toStdString() << " " << int(c.damage));
+            for (const QString &f : files) {
+                QFile::remove(f);
+                ASSERT_TRUE(QFile::copy(f + ".good", f));
+            }
+            QFile damaged(file);
+            ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+            if (c.damage == Damage::Cut)
+                damaged.resize(damaged.size() / 3);
+            if (c.damage == Damage::Empty)
+                damaged.resize(0);
+            if (c.damage == Damage::Garbage)
+                damaged.write(QByteArray(4096, '\x5a'));
+            damaged.close();
+            const qint64 size = QFileInfo(file).size();
+            test::FaultVfs::setReadOnly(c.damage == Damage::ReadOnly ? file : QString());
+            try {
+                db::Connection main, station;
+                connect(main, station);
+                db::Table(&main, "RvClients").open();
+                ADD_FAILURE() << "opened";
+            } catch (const db::StorageError &e) {
+                EXPECT_TRUE(e.message().contains(file)) << e.what();
+                EXPECT_TRUE(e.message().contains(c.says)) << e.what();
+            }
+            test::FaultVfs::setReadOnly({});
+            EXPECT_EQ(QFileInfo(file).size(), size);
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "DbFixture.h"
 
 #include "platform/db/Error.h"
+#include "support/FaultVfs.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -80,6 +81,68 @@ TEST_F(DatabaseTest, ABusyDatabaseWaitsABoundedTimeThenSaysSo)
     sqlite3_close(other);
     t.post();
     EXPECT_EQ(t.fieldByName(u"QTY")->asFloat(), 5.0);
+}
+
+// A write that fails inside a transaction, in the middle of the work or at its commit, as on
+// a full disk or a failing device: the engine may end the transaction itself. Nothing written
+// after that runs outside it: every later statement fails, the commit fails, and after the
+// rollback nothing of the work is there; the database then works again.
+TEST(DatabaseFaultTest, AFailedWriteLeavesNothingOfTheTransaction)
+{
+    test::FaultVfs::install();
+    struct Case
+    {
+        int rc;
+        bool atCommit;
+    };
+    for (const Case c : {Case {SQLITE_FULL, false}, Case {SQLITE_IOERR_WRITE, false},
+             Case {SQLITE_FULL, true}, Case {SQLITE_IOERR_WRITE, true}}) {
+        SCOPED_TRACE(testing::Message() << "rc " << c.rc << (c.atCommit ? " at commit" : ""));
+        QTemporaryDir tmp;
+        const QString dataDir = tmp.path() + "/data";
+        QDir().mkpath(dataDir);
+        test::writeClientConfig(tmp.path(), dataDir);
+        db::Connection conn;
+        conn.setAliasName("Rivex");
+        conn.createMissingTables(test::sampleTables());
+        db::Table stock(&conn, "RvStocks"), clients(&conn, "RvClients"), sales(&conn, "RvSales");
+        for (db::Table *t : {&stock, &clients, &sales})
+            t->open();
+
+        conn.startTransaction();
+        stock.appendRecord({"0001", "P1"});
+        if (c.atCommit)
+            clients.appendRecord({"C1"});
+        test::FaultVfs::arm(dataDir, 1, c.rc);
+        bool failed = false;
+        try {
+            if (!c.atCommit) {
+                // A page of its own: its first write is the journal's.
+                clients.appendRecord({"C1"});
+                sales.appendRecord({"CSL", "1"});
+            }
+            conn.commit();
+        } catch (const db::StorageError &e) {
+            failed = true;
+            EXPECT_TRUE(e.message().contains("nothing of it was saved")) << e.what();
+        }
+        test::FaultVfs::disarm();
+        ASSERT_TRUE(test::FaultVfs::fired());
+        ASSERT_TRUE(failed);
+        if (!c.atCommit) {
+            // Whatever the caller tries before its rollback fails and is not kept.
+            EXPECT_THROW(sales.appendRecord({"CSL", "2"}), db::StorageError);
+            EXPECT_THROW(conn.nextCounter("RvNextInv", "NEXTINV"), db::StorageError);
+        }
+        if (conn.inTransaction())
+            conn.rollback();
+        for (db::Table *t : {&stock, &clients, &sales}) {
+            t->refresh();
+            EXPECT_EQ(t->recordCount(), 0) << t->tableName().toStdString();
+        }
+        stock.appendRecord({"0001", "P2"});
+        EXPECT_EQ(stock.recordCount(), 1);
+    }
 }
 
 // Two processes sell the same product and draw numbers from the same counter, each sale in

@@ -309,6 +309,81 @@ TEST_F(TableTest, EventsRunInOrderAndSilentAbortRestoresState)
     EXPECT_EQ(t.fieldByName(u"PROD_CODE")->asString(), "N1");
 }
 
+// A guard sees a pending record before anything posts it: beforeInsert before an insert's
+// implicit post, beforeImplicitPost before a move's, refresh's or re-order's. A refusal keeps
+// the record pending and unwritten; a guard that posts the record itself leaves nothing to post.
+TEST_F(TableTest, GuardsHaveTheirSayBeforeAPendingRecordIsPostedImplicitly)
+{
+    Table t(&conn, "RvStocks");
+    t.setIndexName("PRIMARY");
+    t.open();
+    QStringList log;
+    t.beforePost = [&](db::DataSet &) { log << "beforePost"; };
+    bool refuse = true;
+    const auto guard = [&](const char *name) {
+        return [&, name](db::DataSet &ds) {
+            log << QString("%1 %2").arg(
+                name, ds.state() == db::DataSetState::Browse ? "browse" : "pending");
+            if (ds.state() != db::DataSetState::Browse && refuse)
+                throw SilentAbort();
+        };
+    };
+    t.beforeInsert = guard("beforeInsert");
+    t.beforeImplicitPost = guard("beforeImplicitPost");
+    const auto countRows = [this] {
+        db::Query q(&conn);
+        q.setSql("Select Count(*) From RvStocks");
+        q.open();
+        return int(q.fields().front()->asInteger());
+    };
+    const struct
+    {
+        const char *action;
+        std::function<void()> run;
+        const char *guard;
+    } cases[] = {
+        {"insert", [&] { t.insert(); }, "beforeInsert"},
+        {"first", [&] { t.first(); }, "beforeImplicitPost"},
+        {"locate", [&] { t.locate("PROD_CODE", {"A01"}); }, "beforeImplicitPost"},
+        {"refresh", [&] { t.refresh(); }, "beforeImplicitPost"},
+        {"index", [&] { t.setIndexName("BARCODE"); }, "beforeImplicitPost"},
+    };
+    int stored = 4;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action);
+        refuse = true;
+        t.setIndexName("PRIMARY");
+        t.append();
+        t.fieldByName(u"PROD_CODE")->setValue("N1");
+        log.clear();
+        EXPECT_THROW(c.run(), SilentAbort);
+        EXPECT_EQ(log, QStringList {QString(c.guard) + " pending"});
+        EXPECT_EQ(t.state(), db::DataSetState::Insert);
+        EXPECT_EQ(t.fieldByName(u"PROD_CODE")->asString(), "N1");
+        EXPECT_EQ(t.indexName(), "PRIMARY");
+        EXPECT_EQ(countRows(), stored);
+
+        // Let through, the record is posted once, after the guard.
+        refuse = false;
+        log.clear();
+        t.fieldByName(u"WHOUSE")->setValue(QString("%1").arg(stored, 4, 10, QChar('0')));
+        c.run();
+        EXPECT_EQ(log.value(0), QString(c.guard) + " pending");
+        EXPECT_EQ(log.count("beforePost"), 1);
+        EXPECT_EQ(countRows(), ++stored);
+        if (t.state() == db::DataSetState::Insert)
+            t.cancel();
+    }
+    // A record the guard posts itself is not posted again.
+    t.beforeImplicitPost = [](db::DataSet &ds) { ds.post(); };
+    t.append();
+    t.fieldByName(u"PROD_CODE")->setValue("N2");
+    log.clear();
+    t.first();
+    EXPECT_EQ(log, QStringList {"beforePost"});
+    EXPECT_EQ(countRows(), ++stored);
+}
+
 TEST_F(TableTest, AfterPostMayWalkTheSameTableWhileAnOuterWalkGoesOn)
 {
     Table t(&conn, "RvStocks");

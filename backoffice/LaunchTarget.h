@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <variant>
+
+namespace db {
+class DataSource;
+class Query;
+} // namespace db
+
+// A value a launcher puts on a back-office window: a text, a switch or a data source.
+using LaunchValue = std::variant<QString, bool, db::DataSource *>;
+
+// A back-office window as the Back Office page's launchers see it: they set its properties by
+// the window's own control names ("Caption", "Label2.Caption", "ActiveSource",
+// "txtInvoiceNo.Visible", "ActiveControl" ...), rebuild its queries and show it. Each window
+// registers itself under its class name when it is built (RegisterBackOfficeWindow); until
+// then the buttons that open it stay disabled.
+class LaunchTarget
+{
+public:
+    virtual ~LaunchTarget() = default;
+    virtual void set(const QString &property, const LaunchValue &value)
+    {
+        (void)property;
+        (void)value;
+    }
+    // The window's query of that name ("Query1"), or null when it has none.
+    virtual db::Query *query(const QString &name)
+    {
+        (void)name;
+        return nullptr;
+    }
+    // Shows the window modally and returns its modal result.
+    virtual int show() = 0;
+    // The window's own entry routine (RunCashbookEntry, RunJournalEntry); by default it is
+    // shown.
+    virtual void runEntry() { show(); }
+};
+
+// Registers the window of a class ("TfmEdCodes"); a null target takes it away again.
+void RegisterBackOfficeWindow(const QString &className, LaunchTarget *target);
+// Registers a window that its launcher only shows.
+void RegisterBackOfficeWindow(const QString &className, std::function<void()> show);
+LaunchTarget *BackOfficeWindow(const QString &className);

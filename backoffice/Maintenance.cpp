@@ -1,0 +1,200 @@
+#include "backoffice/Maintenance.h"
+
+#include "data/Data.h"
+#include "data/LineValues.h"
+#include "data/Querys.h"
+#include "data/Schema.h"
+#include "data/VarGlobal.h"
+#include "platform/db/Error.h"
+#include "platform/db/Filter.h"
+#include "platform/db/Table.h"
+#include "platform/ui/Application.h"
+
+#include <QHash>
+#include <QListWidget>
+#include <QProgressBar>
+
+namespace {
+
+// Rolls the connection's transaction back unless it was committed.
+class Transaction
+{
+public:
+    explicit Transaction(db::Connection &c)
+        : m_c(c)
+    {
+        m_c.startTransaction();
+    }
+    ~Transaction()
+    {
+        if (!m_done)
+            m_c.rollback();
+    }
+    void commit()
+    {
+        m_c.commit();
+        m_done = true;
+    }
+
+private:
+    db::Connection &m_c;
+    bool m_done = false;
+};
+
+// Deletes every row a filtered table shows.
+void deleteShown(db::Connection &c, const QString &name, const db::Filter &filter)
+{
+    db::Table t(&c, name);
+    t.setFilter(filter);
+    t.setFiltered(true);
+    t.open();
+    for (t.first(); !t.isEmpty(); t.first())
+        t.remove();
+    t.close();
+}
+
+} // namespace
+
+QStringList ReindexTables(QListWidget *list, QProgressBar *bar)
+{
+    TdmRivex &dm = *dmRivex;
+    struct Table
+    {
+        db::Connection *connection;
+        QString name;
+    };
+    std::vector<Table> tables;
+    for (const db::TableDef &t : data::sharedTables())
+        tables.push_back({&dm.dbRivex, t.name});
+    for (const db::TableDef &t : data::stationTables())
+        tables.push_back({&dm.AdsCon, t.name});
+    const bool saleOpen = dmQuery && dmQuery->taTemp.active();
+    dm.CloseFiles();
+    if (saleOpen)
+        dmQuery->taTemp.close();
+    struct Reopen
+    {
+        TdmRivex &dm;
+        bool saleOpen;
+        ~Reopen()
+        {
+            dm.Openfiles();
+            if (saleOpen)
+                dmQuery->taTemp.open();
+        }
+    } reopen {dm, saleOpen};
+    list->clear();
+    for (const Table &t : tables)
+        list->addItem(t.name);
+    bar->setRange(0, int(tables.size()) - 1);
+    bar->setValue(0);
+    QStringList skipped;
+    for (int i = 0; i < int(tables.size()); ++i) {
+        db::Table table(tables[i].connection, tables[i].name);
+        table.setExclusive(true);
+        try {
+            table.open();
+        } catch (const db::Error &) {
+            // Another program holds it: it is named, and the others go on.
+            skipped << tables[i].name;
+            ui::dialogs().showMessage(
+                QStringLiteral("File %1 could not be opened Exclusively").arg(tables[i].name));
+        }
+        list->setCurrentRow(i);
+        if (table.active()) {
+            table.reindex();
+            table.close();
+        }
+        bar->setValue(i);
+    }
+    return skipped;
+}
+
+void ReindexData(QListWidget *list, QProgressBar *bar)
+{
+    const QStringList skipped = ReindexTables(list, bar);
+    ui::dialogs().showMessage(skipped.isEmpty()
+            ? QStringLiteral("Reindex completed Successfully !!!!.")
+            : QStringLiteral("Reindex completed, but these tables could not be opened "
+                             "Exclusively and were NOT reindexed :\r")
+                + skipped.join(QStringLiteral(", ")));
+}
+
+void PriceReCalc()
+{
+    db::Connection &c = dmRivex->dbRivex;
+    QHash<QString, double> rates;
+    {
+        db::Table vat(&c, QStringLiteral("RvVatRate"));
+        vat.open();
+        for (vat.first(); !vat.eof(); vat.next())
+            rates.insert(
+                vat.fieldByName(u"Code")->asString(), vat.fieldByName(u"Rate")->asFloat());
+    }
+    QStringList noRate;
+    {
+        Transaction tx(c);
+        db::Table stocks(&c, QStringLiteral("Rvstocks"));
+        stocks.setFilter(db::Filter::eq(QStringLiteral("WHOUSE"), gWarehouse));
+        stocks.setFiltered(true);
+        stocks.open();
+        for (stocks.first(); !stocks.eof(); stocks.next()) {
+            const double price = stocks.fieldByName(u"Unit_Price")->asFloat();
+            if (price <= 0)
+                continue;
+            const QString code = stocks.fieldByName(u"Vat_Code")->asString();
+            const auto rate = rates.constFind(code);
+            if (rate == rates.cend()) {
+                noRate << stocks.fieldByName(u"PROD_CODE")->asString().trimmed();
+                continue;
+            }
+            double p = price * (*rate + 100) / 100;
+            if (gRoundToFiveCents)
+                p = double(data::roundToFiveCents(p));
+            stocks.edit();
+            stocks.fieldByName(u"Unit_PriceIncl")->setValue(price + (p - price));
+            stocks.post();
+        }
+        stocks.close();
+        tx.commit();
+    }
+    ui::dialogs().showMessage(noRate.isEmpty()
+            ? QStringLiteral("Update Completed !!!")
+            : QStringLiteral("Update Completed !!!\rThese products have a VAT code without a "
+                             "rate and were NOT updated :\r")
+                + noRate.join(QStringLiteral(", ")));
+}
+
+void DumpSerialNumbers()
+{
+    if (!ui::dialogs().confirm(
+            QStringLiteral("This deletes every captured serial number of every till (RvSerialno) "
+                           "and every stored sales and order line without a document number "
+                           "(RvItems, RvOrders).\r\rDo you wish to Continue ?")))
+        return;
+    db::Connection &c = dmRivex->dbRivex;
+    db::Table &serials = dmRivex->taSerialno;
+    serials.close();
+    serials.setExclusive(true);
+    struct Shared
+    {
+        db::Table &serials;
+        ~Shared()
+        {
+            serials.close();
+            serials.setExclusive(false);
+            serials.open();
+        }
+    } shared {serials};
+    {
+        serials.open(); // refused while another workstation uses it: nothing is deleted
+        Transaction tx(c);
+        serials.emptyTable();
+        const db::Filter unsaved = db::Filter::isEmpty(QStringLiteral("INV_NO"));
+        deleteShown(c, QStringLiteral("RvItems"), unsaved);
+        deleteShown(c, QStringLiteral("RvOrders"), unsaved);
+        tx.commit();
+    }
+    ui::dialogs().showMessage(QStringLiteral("Dump Recovered !!!"));
+    ui::dialogs().showMessage(QStringLiteral("Finished !!!"));
+}

@@ -1,0 +1,316 @@
+// Purchase documents: the events of the purchase headers (RvPurchases). Through them every goods
+// received ("GRN"), purchase return ("SRN"), supplier payment ("PMT") and creditor journal
+// ("JRV") is numbered and its side written: the lines of goods are stamped and booked into
+// stock, a payment writes its cash-book row, and the document's ledger rows are written.
+//
+// Invariants: a document is booked once, when its header is first posted; posting a posted
+// header again keeps its numbers and amounts and books nothing, and cancelling the edit of a
+// posted header never deletes its lines. A payment's cash-book row and ledger rows are written
+// by the payment's posting alone, once, whatever module an earlier window left. The ledger rows
+// of goods entered in module "IN" and of a payment balance within half a cent (the header's
+// totals are its own lines' sums), each row's side follows its sign, and a document whose net
+// is 0 writes none. Every error passes on, so a posting run through PostDocument writes the
+// header, its lines, the cash-book row and the ledger rows, or nothing.
+#include "data/Codes.h"
+#include "data/Data.h"
+#include "data/PostingHelpers.h"
+#include "data/Routines.h"
+#include "data/VarGlobal.h"
+
+#include <QDate>
+#include <QScopedValueRollback>
+#include <QTime>
+#include <utility>
+
+using namespace posting;
+
+namespace {
+
+bool isGoods(const QString &type)
+{
+    return type == TransType::GoodsReceived || type == TransType::PurchaseReturn;
+}
+
+} // namespace
+
+void TdmRivex::bindPurchaseEvents()
+{
+    taPurchases.onNewRecord = [this](db::DataSet &ds) { taPurchasesNewRecord(ds); };
+    // A pending document is never posted half by a new one or a move: the sales guard asks,
+    // and Yes posts it whole.
+    taPurchases.beforeInsert = [this](db::DataSet &ds) {
+        settlePendingDocument(ds,
+            QStringLiteral("A Transaction is being processed. Save changes and start a new one?"));
+    };
+    taPurchases.beforeImplicitPost = [this](db::DataSet &ds) {
+        settlePendingDocument(
+            ds, QStringLiteral("A Transaction is being processed. Save changes?"));
+    };
+    taPurchases.beforePost = [this](db::DataSet &ds) { taPurchasesBeforePost(ds); };
+    taPurchases.afterPost = [this](db::DataSet &ds) { taPurchasesAfterPost(ds); };
+    taPurchases.beforeCancel = [this](db::DataSet &ds) { taPurchasesBeforeCancel(ds); };
+    taPurchases.afterCancel = [this](db::DataSet &ds) { taPurchasesAfterCancel(ds); };
+    taPurchases.beforeDelete = [this](db::DataSet &ds) { taPurchasesBeforeDelete(ds); };
+    taPurchases.afterScroll = [this](db::DataSet &ds) { taPurchasesAfterScroll(ds); };
+}
+
+void TdmRivex::taPurchasesNewRecord(db::DataSet &ds)
+{
+    put(ds, u"VSP", gVsp);
+    put(ds, u"TCURRENCY", QString(LocalCurrency));
+    put(ds, u"AMOUNTPAID", 0.0);
+    put(ds, u"VOID", false);
+    put(ds, u"PAYTYPE", PayType::Cash);
+    put(ds, u"DEPARTMENT", QStringLiteral("0000"));
+    put(ds, u"TRANSTIME", QTime::currentTime());
+    put(ds, u"SHIFTNO", gShiftNo);
+    put(ds, u"Tillno", gTillNo);
+    put(ds, u"CASHIER", gCashierCode);
+    AssignLineNo(DocumentTable::Purchases, ds);
+    const QDate today = QDate::currentDate();
+    put(ds, u"TRANSDATE", today);
+    put(ds, u"DUEDATE", today);
+    gDocNet = gDocDiscount = gDocVat = gDocGross = 0;
+    for (const char16_t *amount :
+        {u"TRNSAMOUNT", u"TRANSDISC", u"TRANSVAT", u"TRANSSERV", u"TRANSLEVY", u"TRANSNET"})
+        put(ds, amount, 0.0);
+    put(ds, u"TRANSST", QString(PayStatus::NotPaid));
+    put(ds, u"TRANSTYPE", gTransType);
+    gCurrencyCode = text(ds, u"TCURRENCY");
+    // A payment's cash-book row waits, pending, for the payment's post; its line number is
+    // drawn right after the header's.
+    if (gTransType == TransType::Payment) {
+        const QScopedValueRollback<bool> own(m_documentCashbookRow, true);
+        taCashbook.insert();
+    }
+}
+
+void TdmRivex::taPurchasesBeforePost(db::DataSet &ds)
+{
+    m_purchaseNumberedNow = false;
+    const QString type = text(ds, u"TRANSTYPE");
+    const bool postedBefore
+        = ds.state() == db::DataSetState::Edit && !ds.fieldByName(u"TRANSNO")->isNull();
+    // A serialised line without its range refuses the document before any number is drawn.
+    if (!postedBefore && isGoods(type) && gModule == ModuleCode::Inventory)
+        CheckPurchaseSerials();
+    m_purchaseNumberedNow = NumberDocument(DocumentTable::Purchases, ds);
+    // Posted before: its amounts stay those it was booked with.
+    if (!m_purchaseNumberedNow)
+        return;
+    if (isGoods(type)) {
+        // The header's totals are its own lines' sums, so its ledger rows balance with theirs.
+        gTotalsFrozen = false;
+        UpdateTotals();
+        put(ds, u"TRANSDISC", gDocDiscount);
+        put(ds, u"TRANSVAT", gDocVat);
+        put(ds, u"TRANSLEVY", gDocLevy);
+        put(ds, u"TRANSNET", gDocNet);
+        put(ds, u"TRNSAMOUNT", gDocGross);
+    } else if (type == TransType::CreditorJournal) {
+        put(ds, u"TRANSDISC", gDocDiscount);
+        put(ds, u"TRANSVAT", gDocVat);
+        put(ds, u"TRANSNET", gDocNet);
+        put(ds, u"TRNSAMOUNT", gDocNet);
+    } else if (type == TransType::Payment) {
+        // The amount paid is the one the window entered.
+        put(ds, u"TRANSDISC", gDocDiscount);
+        put(ds, u"TRANSVAT", gDocVat);
+        put(ds, u"TRNSAMOUNT", number(ds, u"TRANSNET"));
+        const BankRow bank = receiptBank();
+        if (bank.found)
+            put(ds, u"TCURRENCY", bank.currency);
+    }
+}
+
+void TdmRivex::taPurchasesAfterPost(db::DataSet &ds)
+{
+    if (std::exchange(m_purchaseNumberedNow, false)) {
+        const QString type = text(ds, u"TRANSTYPE");
+        if (isGoods(type) && gModule == ModuleCode::Inventory)
+            BookPurchaseLines(ds);
+        if (type == TransType::Payment)
+            writePaymentCashbook(ds);
+        if (gPostToLedger)
+            postPurchaseLedger(ds);
+        if (isGoods(type))
+            gSkipLinePosting = gTotalsFrozen = false;
+    }
+    rereadAfterPost(ds);
+}
+
+// The payment's cash-book row, the one pending since the payment was started (or a new one when
+// a failed posting dropped it): written here alone, so the cash-book events neither number nor
+// book it again.
+void TdmRivex::writePaymentCashbook(const db::DataSet &header)
+{
+    const BankRow bank = receiptBank();
+    const QString documentNo = text(header, u"TRANSNO");
+    const QScopedValueRollback<bool> own(m_documentCashbookRow, true);
+    writeRow(taCashbook, taCashbook.state() != db::DataSetState::Insert, [&] {
+        put(taCashbook, u"CUSTNO", text(header, u"CUSTNO"));
+        // Cut to the cash-book field's width by the field itself.
+        put(taCashbook, u"CUSTNAME", text(header, u"CustName"));
+        put(taCashbook, u"TRANSNO", documentNo);
+        put(taCashbook, u"TRANSDATE", header.fieldByName(u"TRANSDATE")->value());
+        put(taCashbook, u"TRANSTYPE", gTransType);
+        put(taCashbook, u"BANK", bank.code);
+        put(taCashbook, u"TCURRENCY", bank.found ? bank.currency : text(header, u"TCURRENCY"));
+        for (const char16_t *amount :
+            {u"TCURR_RATE", u"TRNSAMOUNT", u"TRANSDISC", u"TRANSVAT", u"TRANSNET"})
+            put(taCashbook, amount, number(header, amount));
+        put(taCashbook, u"TRANSST", QString(PayStatus::Paid));
+        put(taCashbook, u"REF_NO", QString::number(gLedgerRefNo));
+        put(taCashbook, u"COMMENTS", numberedComment(gTransTitle, documentNo));
+    });
+}
+
+// Goods: the creditors row, then in module "IN" one row per line at its value without VAT and
+// levy, the VAT row and the levy row, a return with the opposite signs. A payment: creditors
+// against its bank. A creditor journal writes none.
+void TdmRivex::postPurchaseLedger(const db::DataSet &header)
+{
+    const QString type = text(header, u"TRANSTYPE");
+    const double net = number(header, u"TRANSNET");
+    if (isZeroMoney(net) || !(isGoods(type) || type == TransType::Payment))
+        return;
+    const QDate date = header.fieldByName(u"TRANSDATE")->asDate();
+    const double rate = number(header, u"TCURR_RATE");
+    const QString documentNo = text(header, u"TRANSNO");
+    double sum = 0;
+    const auto post = [&](const QString &account, double amount, QLatin1String zeroSide,
+                          const QString &ref1, const QString &currency) {
+        PostLedgerLine({gLedgerRefNo, account, sideOf(amount, zeroSide), amount, ref1, currency,
+            date, rate, gTransTitle, documentNo});
+        sum += amount;
+    };
+    using namespace LedgerSide;
+
+    if (type == TransType::Payment) {
+        const BankRow bank = receiptBank();
+        const QString currency = bank.found ? bank.currency : text(header, u"TCURRENCY");
+        post(gAccCreditors, net, Debit, gAccCreditors, currency);
+        post(bankLedgerAccount(bank),
+            -(number(header, u"TRNSAMOUNT") - number(header, u"TRANSDISC")), Credit, gAccCreditors,
+            currency);
+        Q_ASSERT_X(isZeroMoney(sum), "postPurchaseLedger", "a payment's rows balance");
+        return;
+    }
+
+    const bool received = type == TransType::GoodsReceived;
+    const double sign = received ? 1 : -1;
+    const QLatin1String side = received ? Debit : Credit;
+    const QString currency = text(header, u"TCURRENCY");
+    post(gAccCreditors, -sign * net, received ? Credit : Debit, gAccCreditors, currency);
+    // Without the lines booked in module "IN" the document is only owed to its supplier.
+    if (gModule != ModuleCode::Inventory)
+        return;
+    Q_ASSERT(taPurItems.active() && taPurItems.masterSource() == &dsPurchases);
+    WalkRows(taPurItems, [&] {
+        const QString account = text(taPurItems, u"AccountNo");
+        post(account.isEmpty() ? gAccPurchases : account,
+            sign * (number(taPurItems, u"GrossValue") - number(taPurItems, u"DiscValue")), side,
+            gAccCreditors, currency);
+    });
+    const double vat = number(header, u"TRANSVAT");
+    if (!isZeroMoney(vat))
+        post(gAccVat, sign * vat, side, gAccCreditors, currency);
+    const double levy = number(header, u"TRANSLEVY");
+    if (!isZeroMoney(levy))
+        post(gAccLevy, sign * levy, side, received ? gAccCreditors : gAccPurchases, currency);
+    Q_ASSERT_X(isZeroMoney(sum), "postPurchaseLedger", "the rows of goods balance");
+}
+
+void TdmRivex::taPurchasesBeforeCancel(db::DataSet &ds)
+{
+    // A posted document whose edit is cancelled keeps its lines: they are booked.
+    if (ds.state() != db::DataSetState::Insert)
+        return;
+    const QString type = text(ds, u"TRANSTYPE");
+    bool hasLines = false;
+    if (isGoods(type))
+        hasLines = hasRow(taPurItems);
+    else if (type == TransType::Payment)
+        hasLines = taCashbook.state() == db::DataSetState::Insert && hasRow(taGrlLine);
+    else if (type == TransType::CreditorJournal)
+        hasLines = journalLineCount(ds) > 0;
+    if (hasLines
+        && !ConfirmYesNo(isGoods(type)
+                ? QStringLiteral("Cancel Transaction being inserted and delete all line items?")
+                : QStringLiteral("Cancel Journal being inserted and delete all line items?")))
+        throw SilentAbort();
+    removePurchaseLines(ds, true);
+}
+
+void TdmRivex::taPurchasesAfterCancel(db::DataSet &)
+{
+    for (db::Table *t :
+        {&taSuppliers, &taStocks, &taHeader, &taGeneral, &taAccCharts, &taGrlItems})
+        cancelPending(*t);
+    {
+        // A pending cash-book row here is the one a new payment or receipt started.
+        const QScopedValueRollback<bool> own(m_documentCashbookRow, true);
+        cancelPending(taCashbook);
+    }
+    for (db::Table *t : {&taPurItems, &taBatch, &taPurchases})
+        cancelPending(*t);
+}
+
+void TdmRivex::taPurchasesBeforeDelete(db::DataSet &ds)
+{
+    // DeleteDocument asked already, before its transaction.
+    if (!std::exchange(m_deleteConfirmed, false)
+        && !ConfirmYesNo(QStringLiteral("Delete Transaction and item lines?")))
+        throw SilentAbort();
+    const QString type = text(ds, u"TRANSTYPE");
+    if (type != TransType::CreditorJournal && type != TransType::Payment) {
+        // This document's delivery header alone: another type's document may share its line
+        // number.
+        run(dbRivex,
+            QStringLiteral("Delete From RvHeader Where LINENO = :mline And TRANSTYPE = :mtype"),
+            {ds.fieldByName(u"LINENO")->value(), type});
+        refreshIfBrowsing(taHeader);
+    }
+    removePurchaseLines(ds, false);
+}
+
+void TdmRivex::taPurchasesAfterScroll(db::DataSet &ds)
+{
+    if (gTransType == TransType::Payment && ds.state() != db::DataSetState::Insert
+        && ds.hasRecord())
+        gPaymentNo = text(ds, u"TRANSNO");
+}
+
+// The lines of a creditor journal, kept in Rvitems under its line number and type.
+int TdmRivex::journalLineCount(const db::DataSet &header)
+{
+    db::Query q(&dbRivex);
+    q.setSql(QStringLiteral(
+        "Select Count(*) As N From Rvitems Where LINENO = :mline And TRANSTYPE = :mtype"));
+    q.setParam(QStringLiteral("mline"), header.fieldByName(u"LINENO")->value());
+    q.setParam(QStringLiteral("mtype"), text(header, u"TRANSTYPE"));
+    q.open();
+    return int(q.fieldByName(u"N")->asInteger());
+}
+
+// The lines of goods go the way of every document's lines. A creditor journal's lines are found
+// by its own line number and type. A new payment's allocation lines hang on its pending
+// cash-book row, which the cancel drops; a posted payment's stay with its cash-book row.
+void TdmRivex::removePurchaseLines(const db::DataSet &header, bool cancelling)
+{
+    const QString type = text(header, u"TRANSTYPE");
+    if (isGoods(type)) {
+        DeleteItems();
+    } else if (type == TransType::CreditorJournal) {
+        run(dbRivex,
+            QStringLiteral("Delete From Rvitems Where LINENO = :mline And TRANSTYPE = :mtype"),
+            {header.fieldByName(u"LINENO")->value(), type});
+        refreshIfBrowsing(taGrlItems);
+    } else if (type == TransType::Payment && cancelling
+        && taCashbook.state() == db::DataSetState::Insert) {
+        run(dbRivex,
+            QStringLiteral("Delete From RvGrlItems Where LINENO = :mline And TRANSTYPE = :mtype"),
+            {taCashbook.fieldByName(u"LINENO")->value(), type});
+        refreshIfBrowsing(taGrlLine);
+    }
+}

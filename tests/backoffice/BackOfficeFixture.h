@@ -1,0 +1,149 @@
+#pragma once
+
+// The main window with the Back Office page attached, the company's four passwords ("SECRET",
+// "BOSS" for the manager, "SUPER" for setup, "BACKUP") and windows that record what their
+// launchers set.
+#include "pos/MainWindowFixture.h"
+
+#include "BackofficeTestSupport.h"
+#include "backoffice/BackOffice.h"
+#include "backoffice/LaunchTarget.h"
+#include "platform/db/Query.h"
+#include "platform/db/Schema.h"
+#include "pos/PrintDlg.h"
+#include "pos/QClients.h"
+
+namespace test {
+
+// A back-office window that records what its launcher set on it.
+class RecordingWindow : public LaunchTarget
+{
+public:
+    RecordingWindow()
+        : Query1(&dmRivex->dbRivex)
+        , Query2(&dmRivex->dbRivex)
+    { }
+    void set(const QString &property, const LaunchValue &value) override
+    {
+        QString text;
+        if (const auto *s = std::get_if<QString>(&value))
+            text = *s;
+        else if (const auto *b = std::get_if<bool>(&value))
+            text = *b ? "true" : "false";
+        else {
+            db::DataSource *ds = std::get<db::DataSource *>(value);
+            text = ds && ds->dataSet() ? ds->dataSet()->name : QString("null");
+        }
+        props[property] = text;
+        log << property + "=" + text;
+    }
+    db::Query *query(const QString &name) override
+    {
+        return name == "Query1" ? &Query1 : name == "Query2" ? &Query2 : nullptr;
+    }
+    int show() override
+    {
+        calls << "show";
+        return ui::mrOk;
+    }
+    void runEntry() override { calls << "runEntry"; }
+
+    QMap<QString, QString> props;
+    QStringList log, calls;
+    db::Query Query1, Query2;
+};
+
+const char *const windowClasses[] = {"TfmEdCodes", "TfmEdProduct", "TfmEdStockTake",
+    "TfmEdPurchases", "TfmEdStockTransfer", "TfmEdOrders", "TfmEdCustomer", "TfmEdDeposits",
+    "TfmEdReceipts", "TfmQSales", "TfmSuspend", "TfmEdInvoice2", "TfmEdBulkAllocate",
+    "TfmEdShiftRpt", "TfmEdPaytypes", "TfmEdDiscounts", "TfmEdMessage", "TfmEdEmployees",
+    "TfmEdVat", "TfmEdAccount", "TfmEdCategories", "TfmEdGJournal", "TfmEdCashbook", "TfmEdBank",
+    "TfmEdSetup", "TfmLocalSetup", "TfmBackup", "TfmEdDocuments"};
+
+class BackOfficeFixture : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        fmPrintDlg = new TfmPrintDlg;
+        fmQClients = new TfmQClients;
+        VendraMain = main.get();
+        dmRivex->taSystemId.edit();
+        for (const auto &[field, password] : {std::pair {"MPASSWORD", "BOSS"},
+                 {"SPASSWORD", "SUPER"}, {"BPASSWORD", "BACKUP"}, {"PASSWORD", "SECRET"}})
+            dmRivex->taSystemId.fieldByName(QString::fromLatin1(field))
+                ->setValue(db::hashPassword(password));
+        dmRivex->taSystemId.post();
+        AttachBackOffice();
+        page = BackOffice;
+    }
+    void TearDown() override
+    {
+        for (const char *c : windowClasses)
+            RegisterBackOfficeWindow(c, static_cast<LaunchTarget *>(nullptr));
+        recorded.clear();
+        DetachBackOffice();
+        VendraMain = nullptr;
+        delete fmQClients;
+        fmQClients = nullptr;
+        delete fmPrintDlg;
+        fmPrintDlg = nullptr;
+        gBackOfficeActive = false;
+        MainWindowFixture::TearDown();
+    }
+    // Gives the user exactly these menu rights and activates the window.
+    void rights(const QList<int> &menus)
+    {
+        addUser("CLERK", "MINE", "Clerk One", menus);
+        main->FormActivate();
+    }
+    void everyRight()
+    {
+        QList<int> all;
+        for (int n = 1; n <= 50; ++n)
+            all << n;
+        rights(all);
+    }
+    void registerAll()
+    {
+        for (const char *c : windowClasses) {
+            recorded[c] = std::make_unique<RecordingWindow>();
+            RegisterBackOfficeWindow(c, recorded[c].get());
+        }
+    }
+    int logCount()
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql("Select Count(*) As N From RvLogFile");
+        q.open();
+        return int(q.fieldByName(u"N")->asInteger());
+    }
+    QStringList messagesSince(size_t from)
+    {
+        QStringList out;
+        for (size_t i = from; i < dialogs->shown().size(); ++i)
+            if (dialogs->shown()[i].kind == ui::ScriptedDialogs::Kind::Message)
+                out << dialogs->shown()[i].text;
+        return out;
+    }
+    static QString filterText(const db::DataSet &t)
+    {
+        if (!t.filtered() || t.filter().isNull())
+            return {};
+        QVariantList binds;
+        QString sql = t.filter().toSql(
+            [](const QString &f) {
+                return db::Filter::Column {f, db::FieldType::String};
+            },
+            binds);
+        for (const QVariant &b : binds)
+            sql.replace(sql.indexOf('?'), 1, "'" + b.toString() + "'");
+        return sql;
+    }
+
+    TBackOffice *page = nullptr;
+    std::map<std::string, std::unique_ptr<RecordingWindow>> recorded;
+};
+
+} // namespace test

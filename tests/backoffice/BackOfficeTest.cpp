@@ -1,0 +1,465 @@
+// The Back Office page: its menus, gates, rights and the launchers of every back-office window.
+#include "BackOfficeFixture.h"
+
+#include <QGroupBox>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+namespace {
+
+using BackOfficeTest = test::BackOfficeFixture;
+using test::RecordingWindow;
+
+TEST_F(BackOfficeTest, TheElevenMenusStandOnTheMenuPanel)
+{
+    const char *names[] = {"gbStocks", "gbDebtors", "gbCreditors", "gbManager", "gbAccounting",
+        "gbSetup", "gbTech", "mnReports", "dbReports", "Streports", "gbCreditorsRpt"};
+    ASSERT_EQ(page->csMenu->count(), 11);
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(page->csMenu->widget(i)->objectName(), names[i]);
+    EXPECT_EQ(page->gbTech->title(), "Technical Menu");
+    EXPECT_EQ(page->mnReports->title(), "Manager Reports");
+    EXPECT_FALSE(page->gbManager->isEnabled());
+    EXPECT_FALSE(page->gbSetup->isEnabled());
+    EXPECT_FALSE(page->mnReports->isEnabled());
+    EXPECT_EQ(page->button("sbtm2")->text(), "Upgrade Files");
+    // "Global Setup" and "Upgrade Files" carry the till's "Void Receipt".
+    for (const char *b : {"sbS2", "sbtm2"})
+        EXPECT_EQ(page->button(b)->contextMenuPolicy(), Qt::CustomContextMenu) << b;
+    EXPECT_TRUE(main->popSpecial->actions().contains(main->VoidReceipt1));
+    EXPECT_EQ(page->popGroups->actions().size(), 2);
+}
+
+TEST_F(BackOfficeTest, MenuRightsComeFromTheUsersRowOnly)
+{
+    registerAll();
+    set(dmRivex->taUsers, {{"USER", "CLERK"}, {"MENU2", true}, {"MENU16", true}});
+    set(dmRivex->taUsers, {{"USER", "BOSS"}, {"MENU1", true}, {"MENU39", true}});
+    main->FormActivate();
+    struct Case
+    {
+        const char *button;
+        bool enabled;
+    };
+    for (const Case &c : {Case {"sbStocks", true}, Case {"sbP1", true}, Case {"sbP7", true},
+             Case {"sbP4", false}, Case {"sbManager", false}, Case {"sbS6", false}})
+        EXPECT_EQ(page->button(c.button)->isEnabled(), c.enabled) << c.button;
+    // A user without a row gets nothing, whatever row the table stands on.
+    dmRivex->taUsers.locate("USER", {"BOSS"});
+    gUserCode = "GHOST";
+    main->ApplyMenuRights();
+    for (const char *b : {"sbManager", "sbS6", "sbStocks"})
+        EXPECT_FALSE(page->button(b)->isEnabled()) << b;
+}
+
+// A launcher whose window is not built yet stays disabled; so do the report commands.
+TEST_F(BackOfficeTest, ButtonsOfWindowsNotBuiltStayDisabled)
+{
+    everyRight();
+    for (const char *b : {"sbP2", "sbD8", "sbA7", "sbMR1", "sbPR4", "sbtm4", "sbA11"})
+        EXPECT_FALSE(page->button(b)->isEnabled()) << b;
+    // Buttons without a command follow the rights alone (their menus may still be locked).
+    for (const char *b : {"sbD2", "sbS2", "sbtm2", "sbP10", "sbM10", "sbS7", "sbtm8"})
+        EXPECT_TRUE(page->button(b)->isEnabledTo(page->button(b)->parentWidget())) << b;
+    registerAll();
+    main->ApplyMenuRights();
+    for (const char *b : {"sbP2", "sbD8", "sbA7", "sbDR9", "sbPR14"})
+        EXPECT_TRUE(page->button(b)->isEnabled()) << b;
+}
+
+// Every gate of the page: right password, wrong one, Cancel. The message, the prompt's caption
+// afterwards, and the log row only on success.
+TEST_F(BackOfficeTest, EveryGateTellsItsRefusalAndLogsOnlyAPass)
+{
+    registerAll();
+    everyRight();
+    const QString noRights = "You do not have Enough Access Rights for this Option !!";
+    const QString notAuthorised = "You are not Authorised to Access this Option !!";
+    const struct Gate
+    {
+        const char *name;
+        const char *password;
+        QString refusal;
+        const char *captionAsked, *captionAfter;
+        std::function<void()> before;
+        std::function<void()> run;
+        std::function<bool()> passed;
+    } gates[] = {
+        {"Manager", "BOSS", noRights, "Manager Mode Entry", "Administrator Mode Entry", {},
+            [&] { page->sbManagerClick(); },
+            [&] { return page->gbManager->isEnabled() && page->csMenu->isEnabled(); }},
+        {"Setup", "SUPER", noRights, "Setup Mode Entry", "Administrator Mode Entry", {},
+            [&] { page->sbSetupClick(); },
+            [&] { return page->gbSetup->isEnabled() && page->csMenu->isEnabled(); }},
+        {"[Accounting]", "SECRET", noRights, "Administrator Mode Entry",
+            "Administrator Mode Entry", {}, [&] { page->sbM8Click(); },
+            [&] { return page->csMenu->currentWidget() == page->gbAccounting; }},
+        {"Goods RCVD Entry", "SECRET", noRights, "Administrator Mode Entry",
+            "Administrator Mode Entry", {}, [&] { page->RunCommand("sbP6"); },
+            [&] { return !recorded["TfmEdStockTransfer"]->calls.isEmpty(); }},
+        {"Backup", "BACKUP", noRights, "Backup Mode Entry", "Administrator Mode Entry",
+            [&] { page->gatePassed(TBackOffice::SetupGate); }, [&] { page->RunCommand("sbS5"); },
+            [&] { return !recorded["TfmBackup"]->calls.isEmpty(); }},
+        {"Document Reprint", "SUPER", noRights, "Supervisor Mode Entry",
+            "Administrator Mode Entry", {}, [&] { page->RunCommand("sbPR14"); },
+            [&] { return !recorded["TfmEdDocuments"]->calls.isEmpty(); }},
+        {"Technical Log On", "SUPER", notAuthorised, "Setup Mode Entry", "Setup Mode Entry", {},
+            [&] { page->sbS6Click(); },
+            [&] { return page->csMenu->currentWidget() == page->gbTech; }},
+    };
+    for (const Gate &g : gates) {
+        for (const char *typed : {"WRONG", static_cast<const char *>(nullptr), g.password}) {
+            SCOPED_TRACE(std::string(g.name) + " / " + (typed ? typed : "cancelled"));
+            const bool right = typed == g.password;
+            for (auto &[name, w] : recorded)
+                w->calls.clear();
+            page->csMenu->setCurrentIndex(TBackOffice::Stocks);
+            page->forgetGates();
+            if (g.before)
+                g.before();
+            fmPassword->setWindowTitle("Something Else");
+            const int logRows = logCount();
+            const size_t shownBefore = dialogs->shown().size();
+            if (typed)
+                typePassword(typed);
+            else
+                dialogs->answerModal(ui::mrCancel);
+            g.run();
+            page->forgetGates();
+            ASSERT_GT(dialogs->shown().size(), shownBefore);
+            EXPECT_EQ(dialogs->shown()[shownBefore].caption, g.captionAsked);
+            EXPECT_EQ(g.passed(), right);
+            EXPECT_EQ(logCount(), logRows + (right ? 1 : 0));
+            EXPECT_EQ(messagesSince(shownBefore),
+                typed && !right ? QStringList {g.refusal} : QStringList {});
+            EXPECT_EQ(fmPassword->windowTitle(), g.captionAfter);
+        }
+    }
+}
+
+// The manager and setup menus lock again whenever the left column is used or the page is left.
+TEST_F(BackOfficeTest, PasswordMenusLockAgainWhenLeft)
+{
+    registerAll();
+    rights({1, 2, 10});
+    QPushButton *setup = page->button("sbM1");
+    EXPECT_FALSE(page->MenuCommandOpen("sbM1")); // locked from the start
+    typePassword("BOSS");
+    page->sbManagerClick();
+    EXPECT_TRUE(page->MenuCommandOpen("sbM1"));
+    page->sbStocksClick();
+    page->csMenu->setCurrentIndex(TBackOffice::Manager);
+    setup->click();
+    EXPECT_FALSE(page->MenuCommandOpen("sbM1"));
+    typePassword("BOSS");
+    page->sbManagerClick();
+    main->MPages->setCurrentIndex(1);
+    main->MPages->setCurrentIndex(0);
+    setup->click();
+    EXPECT_TRUE(recorded["TfmEdShiftRpt"]->calls.isEmpty());
+    EXPECT_FALSE(page->MenuCommandOpen("sbM1"));
+    // Without the menu right the unlocked menu still keeps the button shut.
+    typePassword("BOSS");
+    page->sbManagerClick();
+    EXPECT_TRUE(page->MenuCommandOpen("sbM1"));
+    setup->click();
+    EXPECT_EQ(recorded["TfmEdShiftRpt"]->calls, QStringList {"show"});
+    EXPECT_TRUE(page->gbManager->isEnabled()); // enabled again after its window
+    page->button("sbM1")->setEnabled(false);
+    EXPECT_FALSE(page->MenuCommandOpen("sbM1"));
+}
+
+TEST_F(BackOfficeTest, AccountingLocksTheLeftColumnUntilItsExit)
+{
+    everyRight();
+    typePassword("BOSS");
+    page->sbManagerClick();
+    typePassword("SECRET");
+    page->button("sbM8")->click();
+    EXPECT_EQ(page->csMenu->currentWidget(), page->gbAccounting);
+    EXPECT_FALSE(page->Panel10->isEnabled());
+    page->button("sbA12")->click();
+    EXPECT_EQ(page->csMenu->currentWidget(), page->gbManager);
+    EXPECT_TRUE(page->Panel10->isEnabled());
+    // The technical menu and its way back.
+    typePassword("SUPER");
+    page->sbSetupClick();
+    typePassword("SUPER");
+    page->button("sbS6")->click();
+    EXPECT_EQ(page->csMenu->currentWidget(), page->gbTech);
+    page->button("sbtm8")->click();
+    EXPECT_EQ(page->csMenu->currentWidget(), page->gbSetup);
+    EXPECT_TRUE(page->gbSetup->isEnabled());
+}
+
+// The special menu and every command reached from outside its menu run only with the rights
+// of its own button and of the way to its menu, and ask the gates in front of that menu.
+TEST_F(BackOfficeTest, CommandsReachedDirectlyKeepTheirRightsAndGates)
+{
+    registerAll();
+    rights({3}); // the debtors menu, but not "Cash Sales"
+    size_t before = dialogs->shown().size();
+    page->S1Click();
+    EXPECT_TRUE(recorded["TfmEdInvoice2"]->calls.isEmpty());
+    EXPECT_EQ(messagesSince(before),
+        QStringList {"You do not have Enough Access Rights for this Option !!"});
+    rights({26}); // "Cash Sales", but not the debtors menu
+    page->S1Click();
+    EXPECT_TRUE(recorded["TfmEdInvoice2"]->calls.isEmpty());
+    rights({3, 26});
+    page->S1Click();
+    EXPECT_EQ(recorded["TfmEdInvoice2"]->calls, QStringList {"show"});
+    // A command behind the locked setup menu asks the setup password first.
+    rights({5, 36});
+    before = dialogs->shown().size();
+    typePassword("WRONG");
+    EXPECT_FALSE(page->RunCommand("sbS3"));
+    EXPECT_TRUE(recorded["TfmLocalSetup"]->calls.isEmpty());
+    typePassword("SUPER");
+    EXPECT_TRUE(page->RunCommand("sbS3"));
+    EXPECT_EQ(recorded["TfmLocalSetup"]->calls, QStringList {"show"});
+    // A gate passed by the caller is not asked again.
+    page->gatePassed(TBackOffice::SetupGate);
+    before = dialogs->shown().size();
+    EXPECT_TRUE(page->RunCommand("sbS3"));
+    EXPECT_EQ(dialogs->shown().size(), before + 0);
+    page->forgetGates();
+}
+
+// Each launcher against the tables of the page: shared variables, caption, filter, sources.
+TEST_F(BackOfficeTest, LaunchersPrepareTheirWindows)
+{
+    registerAll();
+    everyRight();
+    page->gatePassed(TBackOffice::ManagerGate);
+    page->gatePassed(TBackOffice::SetupGate);
+    page->gatePassed(TBackOffice::AccountingGate);
+    using Props = QMap<QString, QString>;
+    struct Case
+    {
+        const char *button, *window;
+        Props props;
+        const char *type, *title, *module, *series;
+        int posDocument; // -1: left as it was
+        const char *filterTable, *filter;
+        const char *call;
+    };
+    const Props codesCommon {{"ActiveSource.Enabled", "true"},
+        {"List.Columns[1].FieldName", "Description"}, {"DBEdit1.DataField", "Code"},
+        {"DBEdit2.DataField", "Description"}, {"DBEdit5.DataField", ""},
+        {"DBEdit5.Visible", "false"}, {"Label5.Visible", "false"}};
+    const auto with = [](Props base, const Props &more) {
+        for (auto it = more.cbegin(); it != more.cend(); ++it)
+            base[it.key()] = it.value();
+        return base;
+    };
+    const auto invoice = [](const char *caption, const char *label, const char *header,
+                             const char *lines, const char *customers, bool typed) {
+        Props p {{"Caption", caption}, {"Label2.Caption", label}, {"ActiveSource", header},
+            {"DataSource", lines}, {"dbCustLook.ListSource", customers},
+            {"txtInvoiceNo.Visible", typed ? "true" : "false"}};
+        if (typed) {
+            p["txtInvoiceNo.Text"] = "";
+            p["ActiveControl"] = "txtInvoiceNo";
+        }
+        return p;
+    };
+    const Case cases[] = {
+        {"sbA4", "TfmEdInvoice2",
+            invoice(
+                "Debtors Invoce Entry", "Invoice No : ", "taSales", "taItems", "taClients", false),
+            "INV", "Debtors Invoice", "IN", "N", 1, "taSales", "(VSP = 'A' AND TransType = 'INV')",
+            "show"},
+        {"sbA5", "TfmEdInvoice2",
+            invoice("Delivery Note Entry", "Delivery No : ", "taLocal", "taOrders", "taClients",
+                false),
+            "DNO", "Delivery Note", "IN", "N", 1, "taLocal", "TransType = 'DNO'", "show"},
+        {"sbA6", "TfmEdInvoice2",
+            invoice("Debtors Credit Note Entry", "C/Note No : ", "taSales", "taItems", "taClients",
+                false),
+            "CRN", "Debtors Credit Note", "IN", "N", -1, "taSales",
+            "(VSP = 'A' AND TransType = 'CRN')", "show"},
+        {"sbD7", "TfmEdInvoice2",
+            invoice("Credit Note Entry", "C/Note No : ", "taSales", "taItems", "taClients", false),
+            "CRN", "Sales Credit Note", "IN", "N", 0, "taSales",
+            "(VSP = 'A' AND TransType = 'CRN')", "show"},
+        {"sbD8", "TfmEdInvoice2",
+            invoice("Debtors Invoice Entry", "Invoice No : ", "taSales", "taItems", "taClients",
+                false),
+            "INV", "Debtors Invoice", "IN", "N", 0, "taSales", "(VSP = 'A' AND TransType = 'INV')",
+            "show"},
+        {"sbD9", "TfmEdInvoice2",
+            invoice("Cash Sale Entry", "C/Sale No : ", "taSales", "taItems", "taClients", false),
+            "CSL", "Sales Cash Sale", "IN", "N", 1, "taSales", "(VSP = 'A' AND TransType = 'CSL')",
+            "show"},
+        {"sbc4", "TfmEdInvoice2",
+            invoice("Purchases Invoice Entry", "GRN No : ", "taPurchases", "taPurItems",
+                "taSuppliers", true),
+            "GRN", "Purchases Invoice", "IN", "N", 0, "taPurchases", "TransType = 'GRN'", "show"},
+        {"sbC5", "TfmEdInvoice2",
+            invoice("Purchases Returns Entry", "Return No : ", "taPurchases", "taPurItems",
+                "taSuppliers", true),
+            "SRN", "Purchases Returns", "IN", "N", 0, "taPurchases", "TransType = 'SRN'", "show"},
+        {"sbP5", "TfmEdStockTransfer",
+            {{"Caption", "Enter Stock Issues"}, {"Last.Caption", "Issue No :"},
+                {"Label3.Visible", "false"}, {"cbTo.Visible", "false"}},
+            "ISS", "Stock Issue (POS)", "IN", "", -1, "", "", "show"},
+        {"sbP6", "TfmEdStockTransfer",
+            {{"Caption", "Goods Received Entry"}, {"Last.Caption", "GRA No :"},
+                {"Label3.Visible", "false"}, {"cbTo.Visible", "false"},
+                {"Label2.Caption", "From Warehouse"}},
+            "GRA", "Goods Received Advice (POS)", "IN", "", -1, "", "", "show"},
+        {"sbP9", "TfmEdStockTransfer",
+            {{"Caption", "Enter Stock Transfers"}, {"Last.Caption", "Transfer No :"},
+                {"Label3.Visible", "true"}, {"cbTo.Visible", "true"}},
+            "TRN", "Stock Transfer (POS)", "IN", "", -1, "", "", "show"},
+        {"sbP7", "TfmEdCodes",
+            with(codesCommon,
+                {{"ActiveSource", "taWhouse"}, {"Caption", "Add/Edit Warehouse"},
+                    {"gbOther.Visible", "true"}, {"Label3.Caption", "GL Code"},
+                    {"DBEdit3.DataField", "Department"}}),
+            "", "", "", "", -1, "", "", "show"},
+        {"sbM5", "TfmEdCodes",
+            with(codesCommon,
+                {{"ActiveSource", "taDepartments"}, {"Caption", "Add/Edit Departments"},
+                    {"gbOther.Visible", "false"}}),
+            "", "", "", "", -1, "", "", "show"},
+        {"sbM6", "TfmEdCodes",
+            with(codesCommon,
+                {{"ActiveSource", "taLocations"},
+                    {"Caption", "Add/Edit Debtor/Creditor Categories"},
+                    {"gbOther.Visible", "false"}}),
+            "", "", "", "", -1, "", "", "show"},
+        {"SubGroups1", "TfmEdCodes",
+            with(codesCommon,
+                {{"ActiveSource", "taSubGroups"}, {"Caption", "Add/Edit Sub-Group"},
+                    {"gbOther.Visible", "true"}, {"Label3.Caption", "GL Sub-Group"},
+                    {"DBEdit3.DataField", "GLCAT"}}),
+            "", "", "", "", -1, "", "", ""},
+        {"sbD1", "TfmEdCustomer",
+            {{"Caption", "Add/Edit a Debtor"}, {"Label2.Caption", "Customer's Name"},
+                {"Label1.Caption", "Customer Code"}, {"CusData.Caption", "Customer Details"},
+                {"ActiveSource", "taClients"}},
+            "", "", "", "", -1, "", "", "show"},
+        {"sbC1", "TfmEdCustomer",
+            {{"Caption", "Add/Edit a Creditor"}, {"Label2.Caption", "Supplier's Name"},
+                {"Label1.Caption", "Supplier Code"}, {"CusData.Caption", "Supplier Details"},
+                {"ActiveSource", "taSuppliers"}},
+            "", "", "", "", -1, "", "", "show"},
+        {"sbD3", "TfmEdDeposits",
+            {{"Label1.Caption", "Receipt No."}, {"Caption", "Debtor Deposits Entry"},
+                {"ActiveSource", "taSales"}},
+            "RCT", "Debtor Deposit (POS)", "", "N", -1, "", "", "show"},
+        {"sbD5", "TfmEdDeposits",
+            {{"Label1.Caption", "Journal No."}, {"Caption", "Debtors Journal Entry"},
+                {"ActiveSource", "taSales"}},
+            "JRN", "Debtor Journal (POS)", "", "N", 1, "", "", "show"},
+        {"sbC3", "TfmEdDeposits",
+            {{"Label1.Caption", "Journal No."}, {"Caption", "Creditors Journal Entry"},
+                {"ActiveSource", "taPurchases"}},
+            "JRV", "Creditors Journal (POS)", "", "N", 1, "", "", "show"},
+        {"sbD4", "TfmEdReceipts",
+            {{"ActiveSource", "taSales"}, {"Label1.Caption", "Receipt No."},
+                {"Caption", "Debtors Receipt Entry"}},
+            "RCT", "Debtor Receipt (POS)", "", "N", -1, "taSales", "Transtype = 'RCT'", "show"},
+        {"sbC2", "TfmEdReceipts",
+            {{"ActiveSource", "taPurchases"}, {"Label1.Caption", "Payment No."},
+                {"Caption", "Creditors Payment Entry"}},
+            "PMT", "Creditors Payment (POS)", "", "N", -1, "taPurchases", "Transtype = 'PMT'",
+            "show"},
+        {"sbA7", "TfmEdCashbook",
+            {{"Caption", "CashBook Receipt Entry"}, {"Label7.Caption", "Receipt No. : "},
+                {"txtTransNo.Text", ""}, {"txtTransNo.Visible", "false"},
+                {"ActiveSource", "taCashbook"}},
+            "RCT", "CashBook Receipt", "CB", "N", -1, "taCashbook", "TransType = 'RCT'",
+            "runEntry"},
+        {"sbA8", "TfmEdCashbook",
+            {{"Caption", "CashBook Payment Entry"}, {"Label7.Caption", "Payment No. : "},
+                {"txtTransNo.Text", ""}, {"txtTransNo.Visible", "true"},
+                {"ActiveControl", "txtTransNo"}, {"ActiveSource", "taCashbook"}},
+            "PMT", "CashBook Payment", "CB", "", -1, "taCashbook", "TransType = 'PMT'", "show"},
+        {"sbA9", "TfmEdCashbook",
+            {{"Caption", "CashBook Journal Entry"}, {"Label7.Caption", "Journal No. : "},
+                {"txtTransNo.Text", ""}, {"txtTransNo.Visible", "false"},
+                {"ActiveSource", "taCashbook"}},
+            "JRN", "CashBook Journal", "CB", "", -1, "taCashbook", "TransType = 'JRN'",
+            "runEntry"},
+        {"sbA3", "TfmEdGJournal", {}, "", "Manual G/Ledger Journal", "", "", -1, "", "",
+            "runEntry"},
+        {"sbDR9", "TfmEdBulkAllocate",
+            {{"Caption", "Bulk Receipt Allocation Module"}, {"ActiveSource", "taClients"}}, "", "",
+            "", "", -1, "", "", "show"},
+        {"sbM2", "TfmEdPaytypes", {}, "", "", "", "", -1, "", "", "show"},
+        {"sbS1", "TfmEdSetup", {}, "", "", "", "", -1, "", "", "show"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        RecordingWindow &w = *recorded[c.window];
+        w.props.clear();
+        w.calls.clear();
+        gTransType = gTransTitle = gModule = gNumberSeries = "?";
+        gPosDocument = c.posDocument == 0; // the opposite of what a launcher sets
+        const bool keptPosting = gPosDocument;
+        if (QString(c.button) == "sbP6")
+            typePassword("SECRET");
+        ASSERT_TRUE(page->RunCommand(c.button));
+        for (auto it = c.props.cbegin(); it != c.props.cend(); ++it)
+            EXPECT_EQ(w.props.value(it.key(), "<unset>"), it.value()) << it.key().toStdString();
+        EXPECT_EQ(gTransType, *c.type ? c.type : "?");
+        EXPECT_EQ(gTransTitle, *c.title ? c.title : "?");
+        EXPECT_EQ(gModule, *c.module ? c.module : "?");
+        EXPECT_EQ(gNumberSeries, *c.series ? c.series : "?");
+        EXPECT_EQ(gPosDocument, c.posDocument >= 0 ? c.posDocument == 1 : keptPosting);
+        if (*c.filterTable) {
+            EXPECT_EQ(filterText(*dmRivex->component(c.filterTable)), c.filter);
+        }
+        EXPECT_EQ(w.calls, *c.call ? QStringList {c.call} : QStringList {});
+    }
+    // The stock-document launchers post their lines later; the goods received advice asks its
+    // own print question and its warehouse label reads "In Warehouse" only while it is shown.
+    EXPECT_TRUE(gSkipLinePosting);
+    EXPECT_EQ(fmPrintDlg->Label1->text(), "Print GRA?");
+    EXPECT_TRUE(recorded["TfmEdStockTransfer"]->log.contains("Label2.Caption=In Warehouse"));
+    // The serial-number window follows the line table of the last invoice-window launcher.
+    EXPECT_EQ(fmEdSerialno->ActiveSource.dataSet(), &dmRivex->taPurItems);
+    // The receipt launchers rebuild both open-items queries; the bulk allocation binds the
+    // customer it stands on.
+    EXPECT_TRUE(recorded["TfmEdReceipts"]->Query1.sql().contains("Transtype = 'GRN'"));
+    EXPECT_TRUE(recorded["TfmQSales"]->Query1.sql().contains("Transtype <> 'PMT'"));
+    EXPECT_TRUE(recorded["TfmEdBulkAllocate"]->Query2.active());
+    EXPECT_EQ(dmRivex->taGrlLine.masterSource(), &dmRivex->dsCashbook);
+    page->forgetGates();
+}
+
+TEST_F(BackOfficeTest, AddEditGroupsOpensTheCodeTableLastPrepared)
+{
+    registerAll();
+    everyRight();
+    RecordingWindow &codes = *recorded["TfmEdCodes"];
+    page->sbStocksClick();
+    page->button("sbP1")->click();
+    EXPECT_EQ(codes.props.value("Caption"), "Add/Edit Group");
+    page->button("sbP7")->click();
+    codes.props.clear();
+    page->button("sbP1")->click();
+    EXPECT_TRUE(codes.props.isEmpty()); // shown as the warehouse table left it
+    page->Groups1Click();
+    EXPECT_EQ(codes.props.value("Caption"), "Add/Edit Group");
+    EXPECT_EQ(codes.calls.size(), 3); // the right-click menu only prepares
+}
+
+TEST_F(BackOfficeTest, StockTakeSeesEveryWarehouseWhileItIsOpen)
+{
+    registerAll();
+    everyRight();
+    bool filteredWhileOpen = true;
+    RegisterBackOfficeWindow(
+        "TfmEdStockTake", [&] { filteredWhileOpen = dmRivex->taStocks.filtered(); });
+    page->sbStocksClick();
+    page->button("sbP3")->click();
+    EXPECT_FALSE(filteredWhileOpen);
+    EXPECT_TRUE(dmRivex->taStocks.filtered());
+}
+
+} // namespace
