@@ -18,6 +18,7 @@
 // database is over.
 #include "data/Codes.h"
 #include "data/Data.h"
+#include "data/PostingHelpers.h"
 #include "data/Routines.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
@@ -30,47 +31,9 @@
 #include <limits>
 #include <utility>
 
+using namespace posting;
+
 namespace {
-
-bool isZeroMoney(double amount)
-{
-    return std::fabs(amount) < 0.005;
-}
-
-void put(db::DataSet &ds, QStringView field, const QVariant &value)
-{
-    ds.fieldByName(field)->setValue(value);
-}
-
-QString text(const db::DataSet &ds, QStringView field)
-{
-    return ds.fieldByName(field)->asString();
-}
-
-double number(const db::DataSet &ds, QStringView field)
-{
-    return ds.fieldByName(field)->asFloat();
-}
-
-bool hasRow(const db::DataSet &ds)
-{
-    return ds.active() && ds.hasRecord();
-}
-
-// The comment of a numbered document: its title and number.
-QString numberedComment(const QString &title, const QString &number)
-{
-    return QStringLiteral("%1 No : %2").arg(title, number);
-}
-
-// A debit carries a positive amount, a credit a negative one; an amount of 0 takes the side the
-// document's rule names for it.
-QString sideOf(double amount, QLatin1String zeroSide)
-{
-    if (isZeroMoney(amount))
-        return zeroSide;
-    return amount > 0 ? QString(LedgerSide::Debit) : QString(LedgerSide::Credit);
-}
 
 // A serial number as the whole number it stands for. The tables keep serial numbers in double
 // fields; one that is not a whole number cannot be booked.
@@ -80,42 +43,6 @@ qint64 serialNumber(double value)
         throw db::Error(QStringLiteral("'%1' is not a valid integer value")
                             .arg(QString::number(value, 'g', 17)));
     return qint64(value);
-}
-
-// Runs a statement with positional values for its named parameters, in order of appearance.
-int run(db::Connection &connection, const QString &sql, const QVariantList &values)
-{
-    db::Query q(&connection);
-    q.setSql(sql);
-    const QStringList names = q.paramNames();
-    Q_ASSERT(names.size() == values.size());
-    for (int i = 0; i < names.size(); ++i)
-        q.setParam(names[i], values[i]);
-    return q.execSql();
-}
-
-// Posts a row that was put into insert or edit; a row that cannot be posted is not left pending
-// for the next move of its table to post.
-template<typename Fill> void writeRow(db::DataSet &ds, bool inserting, Fill &&fill)
-{
-    if (inserting)
-        ds.insert();
-    else
-        ds.edit();
-    try {
-        fill();
-        ds.post();
-    } catch (...) {
-        if (ds.state() != db::DataSetState::Browse)
-            ds.cancel();
-        throw;
-    }
-}
-
-void refreshIfBrowsing(db::DataSet &ds)
-{
-    if (ds.active() && ds.state() == db::DataSetState::Browse)
-        ds.refresh();
 }
 
 // The document types whose lines are sales lines (taItems), each booked with its header.
