@@ -363,9 +363,17 @@ QStringList DbGridModel::currentTexts() const
     QStringList texts;
     for (int c = 0; c < m_columns.size(); ++c) {
         const db::Field *f = columnField(c);
-        texts << (f ? formatValue(*f) : QString());
+        texts << (f ? cellText(c, *f, false) : QString());
     }
     return texts;
+}
+
+QString DbGridModel::cellText(int column, const db::Field &field, bool editing) const
+{
+    const DbGridColumn &c = m_columns[column];
+    if (c.text)
+        return c.text(field);
+    return editing ? field.asString() : formatValue(field);
 }
 
 int DbGridModel::storeRow(int viewRow) const
@@ -502,7 +510,7 @@ QVariant DbGridModel::data(const QModelIndex &index, int role) const
         return {};
     const db::DataSet *ds = dataSet();
     if (index.row() == m_current && ds && !ds->controlsDisabled()) // the buffer, as typed
-        return !f ? QString() : role == Qt::EditRole ? f->asString() : formatValue(*f);
+        return !f ? QString() : cellText(index.column(), *f, role == Qt::EditRole);
     const int row = storeRow(index.row());
     auto it = m_cache.find(row);
     if (it == m_cache.end() && row >= 0 && canWalk()) {
@@ -524,14 +532,16 @@ Qt::ItemFlags DbGridModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
     const db::Field *f = columnField(index.column());
-    if (!m_readOnly && f && f->kind() == db::Field::Kind::Data && canModify(f->dataSet()))
+    if (!m_readOnly && f && f->kind() == db::Field::Kind::Data && canModify(f->dataSet())
+        && !m_columns[index.column()].readOnly)
         flags |= Qt::ItemIsEditable;
     return flags;
 }
 
 bool DbGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (m_readOnly || role != Qt::EditRole || !index.isValid() || !moveTo(index.row()))
+    if (m_readOnly || role != Qt::EditRole || !index.isValid()
+        || m_columns[index.column()].readOnly || !moveTo(index.row()))
         return false;
     db::Field *f = columnField(index.column());
     return f && runAction([&] { f->setAsString(value.toString()); });

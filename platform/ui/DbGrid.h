@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QTableView>
+#include <functional>
 #include <map>
 
 namespace ui {
@@ -15,6 +16,9 @@ struct DbGridColumn
     QString fieldName;
     QString title; // the field's display label, or its name, when empty
     int width = 0; // pixels; 0 sizes the column from the field
+    bool readOnly = false; // never edited, even in an editable grid
+    // How the cell shows its field; the field's formatted value when empty.
+    std::function<QString(const db::Field &)> text;
 };
 
 // The rows of a data set as a table model, read through the data set's own cursor. A row is
@@ -80,6 +84,7 @@ private:
     int findCurrent();
     bool keepsPlace(int row);
     QStringList currentTexts() const;
+    QString cellText(int column, const db::Field &field, bool editing) const;
     void fetch(int row) const;
     void remember(int row, Row r) const;
     int storeRow(int viewRow) const;

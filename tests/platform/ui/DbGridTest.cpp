@@ -209,6 +209,27 @@ TEST_F(DbGridTest, AnEditedCellWritesItsFieldAndLeavingTheRowPosts)
     EXPECT_EQ(check.fieldByName(u"QTY")->asFloat(), 12.5);
 }
 
+TEST_F(DbGridTest, AReadOnlyColumnShowsItsOwnTextAndIsNeverEdited)
+{
+    fillStocks(2);
+    bind();
+    grid.setReadOnly(false);
+    ui::DbGridColumn hidden {"PROD_NAME", "Name", 0, true};
+    hidden.text = [](const db::Field &f) { return QString(f.asString().size(), '*'); };
+    grid.setColumns({{"PROD_CODE", {}, 0}, hidden});
+    stocks.first();
+    stocks.edit();
+    stocks.fieldByName(u"PROD_NAME")->setValue("secret");
+    EXPECT_EQ(cell(0, 1), "******");
+    EXPECT_EQ(model->data(model->index(0, 1), Qt::EditRole).toString(), "******");
+    EXPECT_FALSE(model->flags(model->index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model->flags(model->index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model->setData(model->index(0, 1), "typed"));
+    EXPECT_EQ(stocks.fieldByName(u"PROD_NAME")->asString(), "secret");
+    stocks.post();
+    EXPECT_EQ(cell(0, 1), "******");
+}
+
 TEST_F(DbGridTest, ABigTableIsReadOnlyWhereTheGridLooks)
 {
     const int rows = 10000;
