@@ -1,5 +1,7 @@
 #include "fix/EdUtilities.h"
 
+#include "fix/LedgerRebuild.h"
+#include "fix/Repairs.h"
 #include "fix/StructureFile.h"
 #include "fix/TableCopy.h"
 #include "platform/db/Connection.h"
@@ -79,11 +81,13 @@ TfmReindex::TfmReindex(QWidget *parent)
     bbZap = button(this, "bbZap", QStringLiteral("Zap"));
     BitBtn2 = button(this, "BitBtn2", QStringLiteral("Append"));
     bbCopy = button(this, "bbCopy", QStringLiteral("Copy"));
-    BitBtn2->hide();
-    bbCopy->hide();
-    // The repairs, the table editor and the printer test are not part of this utility yet.
-    for (QPushButton *b : {BitBtn6, BitBtn3, BitBtn7, BitBtn5})
-        b->setEnabled(false);
+    SpeedButton2 = button(this, "SpeedButton2", QStringLiteral("Resync"));
+    SpeedButton1 = button(this, "SpeedButton1", QStringLiteral("Resync"));
+    for (QPushButton *b : {BitBtn2, bbCopy, SpeedButton2, SpeedButton1})
+        b->hide();
+    // The utility has no printer test; the table editor is not part of it yet.
+    BitBtn7->setEnabled(false);
+    BitBtn3->setEnabled(false);
 
     auto *buttons = new QGridLayout;
     QPushButton *const rows[2][4]
@@ -106,6 +110,10 @@ TfmReindex::TfmReindex(QWidget *parent)
     on(bbZap, &TfmReindex::bbZapClick);
     on(BitBtn2, &TfmReindex::BitBtn2Click);
     on(bbCopy, &TfmReindex::bbCopyClick);
+    on(BitBtn6, &TfmReindex::BitBtn6Click);
+    on(BitBtn5, &TfmReindex::BitBtn5Click);
+    on(SpeedButton2, &TfmReindex::SpeedButton2Click);
+    on(SpeedButton1, &TfmReindex::SpeedButton1Click);
     connect(bbClose, &QPushButton::clicked, this, [this] { done(ui::mrCancel); });
     connect(FileList, &QListWidget::itemClicked, this,
         [this] { ui::handled([this] { FileListClick(); }); });
@@ -304,6 +312,59 @@ void TfmReindex::bbCopyClick()
     }
     ui::dialogs().showMessage(QStringLiteral("File Structures Copy completed Successfully !!!!."));
     done(ui::mrOk);
+}
+
+bool TfmReindex::itemsRefused(const QString &problem)
+{
+    if (problem.isEmpty())
+        return false;
+    ui::dialogs().showMessage(problem);
+    return true;
+}
+
+void TfmReindex::BitBtn6Click()
+{
+    if (itemsRefused(checkLost(AdsConnection)))
+        return;
+    int added = 0;
+    AdsConnection.atomically([&] { added = appendLostSerials(AdsConnection); });
+    ui::dialogs().showMessage(added > 0
+            ? QStringLiteral("Items Appended Successfully")
+            : QStringLiteral(
+                "No Items Appended: every serial number of Lost is already there !!!"));
+}
+
+void TfmReindex::BitBtn5Click()
+{
+    if (itemsRefused(checkLItems(AdsConnection)))
+        return;
+    AdsConnection.atomically([&] { recoverSoldSerials(AdsConnection); });
+    ui::dialogs().showMessage(QStringLiteral("Recover Procedure Completed !!!!"));
+}
+
+void TfmReindex::SpeedButton2Click()
+{
+    if (itemsRefused(checkLItems(AdsConnection)))
+        return;
+    AdsConnection.atomically([&] { resyncStock(AdsConnection, QDate::currentDate()); });
+    ui::dialogs().showMessage(QStringLiteral("Resync Procedure Completed !!!!"));
+}
+
+void TfmReindex::SpeedButton1Click()
+{
+    if (!ui::dialogs().confirm(QStringLiteral(
+            "The ledger rebuild APPENDS rows made from the cash book, sales and purchases to the "
+            "general ledger; it does not empty it first, so running it again doubles every row. "
+            "Continue ?")))
+        return;
+    LedgerRebuilt rebuilt;
+    AdsConnection.atomically([&] { rebuilt = rebuildLedger(AdsConnection); });
+    QString done = QStringLiteral("FINISHED Processing !!!");
+    if (!rebuilt.leftOut.isEmpty())
+        done += QStringLiteral("\r%1 cash-book rows were left out :\r").arg(rebuilt.leftOut.size())
+            + rebuilt.leftOut.join(QStringLiteral("\r"));
+    ui::dialogs().showMessage(done);
+    this->done(ui::mrOk);
 }
 
 } // namespace fix

@@ -17,11 +17,14 @@ namespace fix {
 
 // The maintenance window "Reindex DataFiles": the tables of the working directory (the data
 // directory the utility is started in), and the commands that re-index them, upgrade them from
-// an older data directory, empty them and restart the counters, and write their structure files.
+// an older data directory, empty them and restart the counters, write their structure files,
+// repair serial-number and stock records, and rebuild the ledger.
 //
 // Every table is opened exclusively while a command works on it, so a table a running Vendra
 // holds stops the command with the engine's message naming it. Upgrade, Append and Zap ask
 // first and run as one transaction over every database file: they change every table or none.
+// The repairs and the ledger rebuild are one transaction each too; the repairs check the rows
+// of their input tables before they write anything.
 class TfmReindex : public QDialog
 {
 public:
@@ -41,6 +44,8 @@ public:
     QPushButton *bbZap; // "Zap"
     QPushButton *BitBtn2; // "Append", not shown
     QPushButton *bbCopy; // "Copy", not shown
+    QPushButton *SpeedButton2; // "Resync" of the stock, not shown
+    QPushButton *SpeedButton1; // "Resync" of the ledger, not shown
 
     void FormCreate();
     void FileListClick();
@@ -49,12 +54,17 @@ public:
     void BitBtn2Click();
     void bbZapClick();
     void bbCopyClick();
+    void BitBtn6Click();
+    void BitBtn5Click();
+    void SpeedButton2Click();
+    void SpeedButton1Click();
 
 private:
     void upgradeFrom(const QString &caption, bool emptyEnds);
     std::unique_ptr<db::Table> openExclusive(int entry);
     void startProgress();
     void advanceProgress();
+    bool itemsRefused(const QString &problem);
 };
 
 extern TfmReindex *fmReindex;

@@ -50,13 +50,15 @@ protected:
         DialogsFixture::TearDown();
     }
 
-    // A connection to a database file of a folder, as the utility opens it.
+    // A connection to a database file of a folder, as the utility opens it: the shared and the
+    // station tables with the table password, any other file without.
     static std::unique_ptr<db::Connection> connect(
         const QString &folder, const QString &file = QStringLiteral("rivex.db"))
     {
         auto c = std::make_unique<db::Connection>();
         c->setConnectPath(folder);
         c->setFileName(file);
+        c->setEncrypted(file == QLatin1String("rivex.db") || file == QLatin1String("station.db"));
         c->open();
         return c;
     }
@@ -76,6 +78,52 @@ protected:
         }
         return out;
     }
+
+    // Appends one row to a table of the data directory, setting the fields given.
+    void addRow(const QString &table, const QVariantMap &values,
+        const QString &file = QStringLiteral("rivex.db"))
+    {
+        auto c = connect(dataDir, file);
+        db::Table t(c.get(), table);
+        t.open();
+        t.append();
+        for (auto it = values.begin(); it != values.end(); ++it)
+            t.fieldByName(it.key())->setValue(it.value());
+        t.post();
+    }
+
+    // Empties tables of the data directory.
+    void empty(const QStringList &tables)
+    {
+        auto c = connect(dataDir);
+        for (const QString &name : tables) {
+            db::Table t(c.get(), name);
+            t.open();
+            t.emptyTable();
+        }
+    }
+
+    // The repair input tables as a technician brings them: "Lost" in a file of its own without
+    // the table password, "LItems" among the shared tables, serial numbers as text.
+    void createRepairTables()
+    {
+        db::Connection lost;
+        lost.setConnectPath(dataDir);
+        lost.setFileName("Lost.db");
+        lost.setEncrypted(false);
+        lost.createMissingTables({db::TableDef {"Lost",
+            {db::str("Transtype", 3), db::dbl("Serialno"), db::str("Whouse", 4),
+                db::str("Status", 1), db::str("Prod_code", 15), db::str("Supplier", 6),
+                db::date("Date_Purchased"), db::date("Date_Sold")},
+            {}}});
+        connect(dataDir)->createMissingTables({db::TableDef {"LItems",
+            {db::str("Prod_Code", 15), db::str("Whouse", 4), db::str("Serialno", 20),
+                db::str("ToSerialno", 20), db::date("Inv_Date")},
+            {}}});
+    }
+
+    // Runs SQL on the shared tables' file: triggers that inject a failure, and the like.
+    void exec(const QString &sql) { connect(dataDir)->database().exec(sql); }
 
     // Every table of the data directory's two files with its rows.
     QMap<QString, QStringList> snapshot()
