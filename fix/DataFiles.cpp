@@ -31,6 +31,22 @@ bool sameTable(const QString &a, const QString &b)
         == 0;
 }
 
+bool isPasswordField(const QString &table, const QString &field)
+{
+    static const std::pair<const char *, const char *> fields[] = {
+        {"Rvusers", "TPASSWORD"},
+        {"RvSystemid", "PASSWORD"},
+        {"RvSystemid", "MPASSWORD"},
+        {"RvSystemid", "SPASSWORD"},
+        {"RvSystemid", "BPASSWORD"},
+    };
+    for (const auto &[t, f] : fields)
+        if (sameTable(table, QLatin1String(t))
+            && field.compare(QLatin1String(f), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 DataFiles::DataFiles(const QString &folder)
     : m_folder(QDir(folder).absolutePath())
 { }

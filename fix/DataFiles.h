@@ -22,6 +22,9 @@ struct TableEntry
 // the ".ADT" extension the old engine gave its table files.
 bool sameTable(const QString &a, const QString &b);
 
+// True for the fields that hold a password hash: the users' own and the company's four.
+bool isPasswordField(const QString &table, const QString &field);
+
 // The tables of one folder as the maintenance utility sees them: every database file in it (the
 // shared tables' "rivex.db", the station's "station.db", both opened with the table password,
 // and the single-table files that travel between branches, unencrypted), each table listed

@@ -1,5 +1,6 @@
 #include "fix/EdUtilities.h"
 
+#include "fix/EdTables.h"
 #include "fix/LedgerRebuild.h"
 #include "fix/Repairs.h"
 #include "fix/StructureFile.h"
@@ -85,9 +86,8 @@ TfmReindex::TfmReindex(QWidget *parent)
     SpeedButton1 = button(this, "SpeedButton1", QStringLiteral("Resync"));
     for (QPushButton *b : {BitBtn2, bbCopy, SpeedButton2, SpeedButton1})
         b->hide();
-    // The utility has no printer test; the table editor is not part of it yet.
+    // The utility has no printer test.
     BitBtn7->setEnabled(false);
-    BitBtn3->setEnabled(false);
 
     auto *buttons = new QGridLayout;
     QPushButton *const rows[2][4]
@@ -114,6 +114,7 @@ TfmReindex::TfmReindex(QWidget *parent)
     on(BitBtn5, &TfmReindex::BitBtn5Click);
     on(SpeedButton2, &TfmReindex::SpeedButton2Click);
     on(SpeedButton1, &TfmReindex::SpeedButton1Click);
+    on(BitBtn3, &TfmReindex::BitBtn3Click);
     connect(bbClose, &QPushButton::clicked, this, [this] { done(ui::mrCancel); });
     connect(FileList, &QListWidget::itemClicked, this,
         [this] { ui::handled([this] { FileListClick(); }); });
@@ -365,6 +366,12 @@ void TfmReindex::SpeedButton1Click()
             + rebuilt.leftOut.join(QStringLiteral("\r"));
     ui::dialogs().showMessage(done);
     this->done(ui::mrOk);
+}
+
+void TfmReindex::BitBtn3Click()
+{
+    if (fmEditTable)
+        ui::dialogs().showModal(*fmEditTable);
 }
 
 } // namespace fix

@@ -18,7 +18,7 @@ namespace fix {
 // The maintenance window "Reindex DataFiles": the tables of the working directory (the data
 // directory the utility is started in), and the commands that re-index them, upgrade them from
 // an older data directory, empty them and restart the counters, write their structure files,
-// repair serial-number and stock records, and rebuild the ledger.
+// repair serial-number and stock records, rebuild the ledger, and open the table editor.
 //
 // Every table is opened exclusively while a command works on it, so a table a running Vendra
 // holds stops the command with the engine's message naming it. Upgrade, Append and Zap ask
@@ -58,6 +58,7 @@ public:
     void BitBtn5Click();
     void SpeedButton2Click();
     void SpeedButton1Click();
+    void BitBtn3Click();
 
 private:
     void upgradeFrom(const QString &caption, bool emptyEnds);

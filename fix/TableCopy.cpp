@@ -9,6 +9,8 @@
 // fit its current field raises db::Error, and the caller's transaction undoes the whole copy.
 #include "fix/TableCopy.h"
 
+#include "fix/DataFiles.h"
+
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
@@ -19,23 +21,6 @@
 namespace fix {
 
 namespace {
-
-// The fields that hold a password hash: the users' own and the company's four.
-bool isPasswordField(const QString &table, const QString &field)
-{
-    static const std::pair<const char *, const char *> fields[] = {
-        {"Rvusers", "TPASSWORD"},
-        {"RvSystemid", "PASSWORD"},
-        {"RvSystemid", "MPASSWORD"},
-        {"RvSystemid", "SPASSWORD"},
-        {"RvSystemid", "BPASSWORD"},
-    };
-    for (const auto &[t, f] : fields)
-        if (table.compare(QLatin1String(t), Qt::CaseInsensitive) == 0
-            && field.compare(QLatin1String(f), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
 
 // The value a column that never holds NULL (a key field) gets for an empty one.
 QVariant emptyKey(db::FieldType type)

@@ -9,6 +9,8 @@
 
 #include "platform/db/Error.h"
 
+#include <QPushButton>
+
 namespace {
 
 using VendrafixTest = test::FixFixture;
@@ -28,6 +30,22 @@ TEST_F(VendrafixTest, CreatesItsFiveWindowsInOrder)
     fix::DestroyForms();
     EXPECT_EQ(fix::fmUpgrade, nullptr);
     EXPECT_EQ(fix::fmEdWhouse, nullptr);
+}
+
+TEST_F(VendrafixTest, TablesOpensTheTableEditorAndTheRepairsAreOnTheMaintenanceWindow)
+{
+    fix::CreateForms();
+    fix::TfmReindex &w = *fix::fmReindex;
+    for (QPushButton *b : {w.BitBtn6, w.BitBtn5, w.BitBtn3})
+        EXPECT_TRUE(b->isEnabled() && !b->isHidden()) << b->text().toStdString();
+    EXPECT_TRUE(w.SpeedButton1->isHidden());
+    EXPECT_TRUE(w.SpeedButton2->isHidden());
+    dialogs->answerModal(ui::mrCancel);
+    w.BitBtn3->click();
+    ASSERT_EQ(dialogs->shown().size(), 1u);
+    EXPECT_EQ(dialogs->shown().front().kind, ui::ScriptedDialogs::Kind::Modal);
+    EXPECT_EQ(dialogs->shown().front().caption, "Table Edit");
+    fix::DestroyForms();
 }
 
 TEST_F(VendrafixTest, AMissingAccessCodeSettingStopsTheStart)

@@ -1,0 +1,141 @@
+#include "FixFixture.h"
+
+#include "fix/EdTables.h"
+
+#include "platform/db/Field.h"
+#include "platform/ui/DbGrid.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+
+namespace {
+
+class EdTablesTest : public test::FixFixture
+{
+protected:
+    void choose(fix::TfmEditTable &w, const QString &table)
+    {
+        const auto found = w.FileList->findItems(table, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << table.toStdString();
+        w.FileList->setCurrentItem(found.front());
+        w.sbEditClick();
+    }
+    int column(const fix::TfmEditTable &w, const QString &field)
+    {
+        const auto *m = w.DBGrid1->gridModel();
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString().compare(field, Qt::CaseInsensitive)
+                == 0)
+                return c;
+        return -1;
+    }
+    QString cell(const fix::TfmEditTable &w, int row, const QString &field)
+    {
+        const auto *m = w.DBGrid1->gridModel();
+        return m->data(m->index(row, column(w, field))).toString();
+    }
+};
+
+TEST_F(EdTablesTest, ChangesARowOfAnyTableAndWritesItWhenTheRowIsLeft)
+{
+    addRow("RvWarehouse", {{"CODE", "0002"}, {"DESCRIPTION", "Branch Two"}});
+    fix::TfmEditTable w;
+    EXPECT_EQ(w.windowTitle(), "Table Edit");
+    w.FormActivate();
+    EXPECT_EQ(w.FileList->currentRow(), 0);
+    choose(w, "RvWarehouse");
+    EXPECT_EQ(w.txtFile->text(), "RvWarehouse");
+    ASSERT_TRUE(w.EditTable.active());
+    auto *m = w.DBGrid1->gridModel();
+    ASSERT_EQ(m->rowCount(), 2);
+    const int description = column(w, "DESCRIPTION");
+    ASSERT_TRUE(m->flags(m->index(1, description)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(m->setData(m->index(1, description), "Second Branch"));
+    EXPECT_EQ(w.EditTable.state(), db::DataSetState::Edit);
+    EXPECT_FALSE(rows("RvWarehouse").join(',').contains("Second Branch")); // not yet written
+    w.DBGrid1->setCurrentIndex(m->index(0, 0));
+    EXPECT_EQ(w.EditTable.state(), db::DataSetState::Browse);
+    EXPECT_TRUE(rows("RvWarehouse").contains("0002|Second Branch|"));
+
+    // Cancel drops a change not yet written.
+    EXPECT_TRUE(m->setData(m->index(0, description), "Typed"));
+    w.BitBtn1Click();
+    EXPECT_EQ(w.EditTable.state(), db::DataSetState::Browse);
+    EXPECT_FALSE(rows("RvWarehouse").join(',').contains("Typed"));
+
+    // Opening a second table closes the first.
+    choose(w, "RvNextInv");
+    EXPECT_EQ(w.EditTable.tableName(), "RvNextInv");
+    EXPECT_EQ(m->rowCount(), 1);
+}
+
+TEST_F(EdTablesTest, APasswordIsNeverShownInClearNorEdited)
+{
+    addRow("Rvusers", {{"USER", "CLEAR"}, {"TPASSWORD", "SECRET"}, {"NAME", "Old Import"}});
+    fix::TfmEditTable w;
+    choose(w, "Rvusers");
+    auto *m = w.DBGrid1->gridModel();
+    const int password = column(w, "TPASSWORD");
+    ASSERT_GE(password, 0);
+    ASSERT_GE(m->rowCount(), 2);
+    for (int row = 0; row < m->rowCount(); ++row) {
+        const QString shown = cell(w, row, "TPASSWORD");
+        EXPECT_TRUE(shown.startsWith("$argon2") || shown == "********") << shown.toStdString();
+        EXPECT_FALSE(m->flags(m->index(row, password)) & Qt::ItemIsEditable);
+        EXPECT_FALSE(m->setData(m->index(row, password), "NEWPASS"));
+        EXPECT_NE(m->data(m->index(row, password), Qt::EditRole).toString(), "SECRET");
+    }
+    EXPECT_EQ(w.EditTable.state(), db::DataSetState::Browse);
+    EXPECT_TRUE(rows("Rvusers").join(',').contains("SECRET")); // left as stored
+    // The company's four passwords too.
+    choose(w, "RvSystemid");
+    for (const char *field : {"PASSWORD", "MPASSWORD", "SPASSWORD", "BPASSWORD"})
+        EXPECT_FALSE(m->flags(m->index(0, column(w, field))) & Qt::ItemIsEditable) << field;
+}
+
+TEST_F(EdTablesTest, TheRemoteSourceIsAnExistingFolderOrTheWorkingDirectory)
+{
+    const QString remote = tmp.path() + "/remote";
+    test::copyDemoData(QStringLiteral(VENDRA_DEMO_PROGRAM), remote);
+    {
+        auto c = connect(remote);
+        db::Table t(c.get(), "RvWarehouse");
+        t.open();
+        t.appendRecord({"0009", "Remote Store"});
+    }
+    fix::TfmEditTable w;
+    const auto pick = [&](QRadioButton *source) {
+        source->setChecked(true);
+        w.rgSourceClick();
+    };
+
+    dialogs->answerText(remote);
+    pick(w.rbRemote);
+    EXPECT_EQ(dialogs->shown().back().caption, "Select Data Path");
+    choose(w, "RvWarehouse");
+    EXPECT_EQ(w.DBGrid1->gridModel()->rowCount(), 2);
+
+    dialogs->answerText("");
+    pick(w.rbRemote); // empty: the working directory
+    choose(w, "RvWarehouse");
+    EXPECT_EQ(w.DBGrid1->gridModel()->rowCount(), 1);
+
+    dialogs->answerText(tmp.path() + "/nowhere");
+    pick(w.rbRemote);
+    EXPECT_TRUE(dialogs->lastMessage().contains("is not a folder"));
+    EXPECT_TRUE(w.rbLocal->isChecked());
+    choose(w, "RvWarehouse");
+    EXPECT_EQ(w.DBGrid1->gridModel()->rowCount(), 1);
+
+    // A folder without the table leaves the grid empty.
+    const QString bare = tmp.path() + "/bare";
+    QDir().mkpath(bare);
+    dialogs->answerText(bare);
+    pick(w.rbRemote);
+    choose(w, "RvWarehouse");
+    EXPECT_FALSE(w.EditTable.active());
+    EXPECT_EQ(w.DBGrid1->gridModel()->rowCount(), 0);
+}
+
+} // namespace
