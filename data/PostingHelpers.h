@@ -105,6 +105,17 @@ template<typename Fill> void writeRow(db::DataSet &ds, bool inserting, Fill &&fi
     }
 }
 
+// Each line under the current header takes the document's number and comment and is posted
+// again (which books it, unless line posting is skipped).
+inline void stampLines(db::DataSet &lines, const QString &documentNo, const QString &comment)
+{
+    for (lines.first(); !lines.eof(); lines.next())
+        writeRow(lines, false, [&] {
+            put(lines, u"INV_NO", documentNo);
+            put(lines, u"COMMENTS", comment);
+        });
+}
+
 // Drops a pending insert or edit of an open data set (its cancel events run).
 inline void cancelPending(db::DataSet &ds)
 {

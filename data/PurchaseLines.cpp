@@ -15,6 +15,7 @@
 #include "data/PostingHelpers.h"
 #include "data/VarGlobal.h"
 
+#include <QScopeGuard>
 #include <cmath>
 
 using namespace posting;
@@ -136,25 +137,13 @@ void TdmRivex::BookPurchaseLines(const db::DataSet &header)
     // The header carries its totals already: the lines need not be summed again meanwhile.
     gTotalsFrozen = true;
     m_bookingPurchaseLines = true;
-    taPurItems.disableControls();
-    const auto done = [this] {
+    const db::ControlsOff quiet(taPurItems);
+    const auto reset = qScopeGuard([this] {
         m_bookingPurchaseLines = false;
         gSkipLinePosting = false;
         gTotalsFrozen = false;
-        taPurItems.enableControls();
-    };
-    try {
-        for (taPurItems.first(); !taPurItems.eof(); taPurItems.next()) {
-            writeRow(taPurItems, false, [&] {
-                put(taPurItems, u"INV_NO", documentNo);
-                put(taPurItems, u"COMMENTS", comment);
-            });
-        }
-    } catch (...) {
-        done();
-        throw;
-    }
-    done();
+    });
+    stampLines(taPurItems, documentNo, comment);
 }
 
 void TdmRivex::UpdateStockForPurchaseLine(

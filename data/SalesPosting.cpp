@@ -25,6 +25,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTime>
 #include <cmath>
@@ -372,24 +373,12 @@ void TdmRivex::stampSalesLines(const db::DataSet &header)
     Q_ASSERT(taItems.active() && taItems.masterSource() == &dsSales);
     const QString documentNo = text(header, u"TRANSNO");
     const QString comment = numberedComment(gTransTitle, documentNo);
-    taItems.disableControls();
-    const auto done = [this] {
+    const db::ControlsOff quiet(taItems);
+    const auto reset = qScopeGuard([] {
         gSkipLinePosting = false;
         gTotalsFrozen = false;
-        taItems.enableControls();
-    };
-    try {
-        for (taItems.first(); !taItems.eof(); taItems.next()) {
-            writeRow(taItems, false, [&] {
-                put(taItems, u"INV_NO", documentNo);
-                put(taItems, u"COMMENTS", comment);
-            });
-        }
-    } catch (...) {
-        done();
-        throw;
-    }
-    done();
+    });
+    stampLines(taItems, documentNo, comment);
 }
 
 // A sales order picked into the document is sold with it: it leaves the list of open orders.
