@@ -160,6 +160,7 @@ const CalcSpec calculated[] = {
     {"taOrders", "LevyValue", T::Double},
     {"taOrders", "GrossValue", T::Double},
     {"taOrders", "Total", T::Double},
+    {"taGLeafs", "Total", T::Double},
     // Products: the VAT inside the VAT-inclusive price, that price, and stock not allocated.
     {"taStocks", "VatValue", T::Double},
     {"taStocks", "PriceIncl", T::Double},
@@ -174,11 +175,11 @@ const QString MoneyFormat = QStringLiteral("###,###,##0.00");
 const char *const lineValueFields[]
     = {"GrossValue", "DiscValue", "VatValue", "LevyValue", "Total"};
 
-// Line components whose post and delete bring the document totals up to date. The stock
-// document lines recompute them after a post only. The sales, purchase, cash-book, journal
-// account, requisition and issue lines have events of their own (SalesPosting.cpp,
-// PurchaseLines.cpp, CashbookPosting.cpp, IssuePosting.cpp), which do the same first.
-const char *totalsAfterPost[] = {"taOrders", "taTransItems"};
+// Line components whose post and delete bring the document totals up to date. The sales,
+// purchase, cash-book, journal account, requisition, issue and stock-document lines have events
+// of their own (SalesPosting.cpp, PurchaseLines.cpp, CashbookPosting.cpp, IssuePosting.cpp,
+// StockPosting.cpp), which do the same first.
+const char *totalsAfterPost[] = {"taOrders"};
 const char *totalsAfterDelete[] = {"taOrders"};
 // Line components whose post lifts a freeze of the totals, so it never outlives a line edit.
 const char *thawBeforePost[] = {"taOrders"};
@@ -440,6 +441,10 @@ void TdmRivex::bindEvents()
     bindPurchaseLineEvents();
     bindCashbookEvents();
     bindPurchaseEvents();
+    bindJournalEvents();
+    bindStockEvents();
+    bindLocalEvents();
+    bindGreenLeafEvents();
     // The sales line's edit takes the snapshot first, then runs whatever the sales events add.
     taItems.beforeEdit = [this, own = std::move(taItems.beforeEdit)](db::DataSet &ds) {
         LineSnapshot.fill(ds);
@@ -870,7 +875,9 @@ bool TdmRivex::NumberDocument(DocumentTable table, db::DataSet &header)
                 || gTransType == TransType::PurchaseReturn));
     if (replacesComment) {
         header.fieldByName(u"COMMENTS")->setValue(numberedComment(gTransTitle, documentNo));
-    } else if (table != T::Issues && table != T::Green) {
+    } else if (table != T::Issues && table != T::Green
+        && !(table == T::Trans && source.from == NumberSource::From::Caller)) {
+        // A stock document that keeps its caller's number ("TRN") gets no comment either.
         db::Field *comments = header.fieldByName(u"COMMENTS");
         // A sales header's comment loses its outer blanks before the number is added.
         const QString existing

@@ -298,11 +298,11 @@ public:
     // posting's messages are shown only after the commit.
     void PostDocument(db::DataSet &header);
 
-    // Deletes the sales or purchase document taSales or taPurchases stands on in one
-    // transaction of dbRivex: the delete guard's question comes first, then the header, its
-    // delivery header and its lines go together, or, when anything fails, none of them. Inside a
-    // transaction the caller already holds, the delete simply joins it. Windows delete a sales
-    // or purchase document through it.
+    // Deletes the document the header table stands on (sales, purchase, general journal, local
+    // or stock document) in one transaction of dbRivex: the delete guard's question comes
+    // first, then the header, its delivery header and its lines go together, or, when anything
+    // fails, none of them. Inside a transaction the caller already holds, the delete simply
+    // joins it. Windows delete a document through it.
     void DeleteDocument(db::DataSet &header);
 
     // Deletes the detail rows of the current document, chosen by gTransType, gModule and
@@ -403,6 +403,22 @@ public:
     // those windows call it, and so does a cancel of taPurchases.
     void taPurchasesAfterCancel(db::DataSet &ds);
 
+    // ---- General journals (JournalPosting.cpp) -----------------------------------------
+    // The events of taJournals and of its lines taGjournal, rows of the ledger itself.
+
+    // Called when a new journal line is about to be inserted: the journal window puts the input
+    // focus on the control that edits its ACCOUNTNO.
+    std::function<void()> GjournalBeforeInsertFocus;
+
+    // Cancels the pending edits of the journal lines and the journal; the journal window calls
+    // it, and so does a cancel of taJournals.
+    void taJournalsAfterCancel(db::DataSet &ds);
+
+    // ---- Orders and local documents (LocalPosting.cpp) ---------------------------------
+    // Cancels a pending insert or edit of taLocal (its cancel guard runs); the order and stock
+    // transfer windows call it.
+    void taLocalAfterCancel(db::DataSet &ds);
+
     // ---- Messages of a posting ---------------------------------------------------------
     // A posting that cannot update a stock row says so and goes on. Nothing may wait on the
     // user while a transaction holds the database, so the owner of a posting's transaction
@@ -462,6 +478,9 @@ private:
     void bookSerialUnits(const QString &warehouse, const QString &prodCode);
     void releaseSerialUnits(const db::DataSet &line);
     void makeUnitsAvailable(const QString &prodCode, double from, double to);
+    // The serial units of a product's range given back: deleted when they came in with the
+    // document (received), available again otherwise.
+    void giveBackSerialUnits(const QString &prodCode, double from, double to, bool received);
     void releaseCapturedSerials();
     struct BankRow
     {
@@ -520,6 +539,41 @@ private:
     bool updateStockRow(const QString &warehouse, const QString &prodCode,
         const QString &assignments, const QVariantList &values);
     void UpdateStockForIssueLine(const QString &whouse, const QString &prodCode, double quantity);
+    // General journals (JournalPosting.cpp).
+    void bindJournalEvents();
+    void taJournalsNewRecord(db::DataSet &ds);
+    void taJournalsBeforePost(db::DataSet &ds);
+    void taJournalsAfterPost(db::DataSet &ds);
+    void taJournalsBeforeCancel(db::DataSet &ds);
+    void taJournalsBeforeDelete(db::DataSet &ds);
+    void taGjournalNewRecord(db::DataSet &ds);
+    void stampJournalLines(const db::DataSet &journal);
+    void removeJournalLines(const db::DataSet &journal);
+    // Stock documents (StockPosting.cpp).
+    void bindStockEvents();
+    void taTransNewRecord(db::DataSet &ds);
+    void taTransBeforePost(db::DataSet &ds);
+    void taTransAfterPost(db::DataSet &ds);
+    void taTransBeforeCancel(db::DataSet &ds);
+    void removeStockDocumentLines(const db::DataSet &header);
+    void taTransItemsNewRecord(db::DataSet &ds);
+    void taTransItemsAfterPost(db::DataSet &ds);
+    // Moves one stock-document line's quantity into the stock row of its warehouse and product
+    // by gTransType; a row that is not there is reported and the posting goes on.
+    void UpdateStockForAdjustLine(const QString &whouse, const QString &prodCode, double quantity);
+    // Orders and local documents (LocalPosting.cpp).
+    void bindLocalEvents();
+    void taLocalNewRecord(db::DataSet &ds);
+    void taLocalBeforePost(db::DataSet &ds);
+    void taLocalAfterPost(db::DataSet &ds);
+    void taLocalBeforeCancel(db::DataSet &ds);
+    void taOrdersNewRecord(db::DataSet &ds);
+    void taOrdersBeforeDelete(db::DataSet &ds);
+    // Green-leaf intake (GreenLeafPosting.cpp).
+    void bindGreenLeafEvents();
+    void sumGreenLeafLines();
+    void taGreenBeforePost(db::DataSet &ds);
+    void taGreenAfterPost(db::DataSet &ds);
     // Purchase lines (PurchaseLines.cpp).
     void bindPurchaseLineEvents();
     void taPurItemsNewRecord(db::DataSet &ds);
@@ -591,6 +645,12 @@ private:
     // Set by a purchase header's BeforePost when it drew the header's numbers now (its first
     // post), consumed by its AfterPost; a header posted again books nothing.
     bool m_purchaseNumberedNow = false;
+    // Set by a stock document's BeforePost when it numbered the header now (its first post),
+    // consumed by its AfterPost; a document posted again moves no stock.
+    bool m_transNumberedNow = false;
+    // Set by a stock-document line's BeforePost when this post moves its stock (line posting on
+    // and the line not booked before), consumed by its AfterPost.
+    bool m_bookingTransLine = false;
     bool m_holdMessages = false;
     QStringList m_heldMessages;
 

@@ -116,6 +116,27 @@ inline void stampLines(db::DataSet &lines, const QString &documentNo, const QStr
         });
 }
 
+// Deletes every row a table shows (a detail: the rows of its master's current record), each
+// through its own delete events, with the controls disabled and, when asked, the calculated
+// fields off meanwhile; both are back afterwards, also when a delete fails.
+inline void removeAllRows(db::DataSet &rows, bool calculationOff)
+{
+    if (!rows.active())
+        return;
+    const db::ControlsOff quiet(rows);
+    const bool autoCalc = rows.autoCalcFields;
+    if (calculationOff)
+        rows.autoCalcFields = false;
+    try {
+        for (rows.first(); !rows.isEmpty(); rows.first())
+            rows.remove();
+    } catch (...) {
+        rows.autoCalcFields = autoCalc;
+        throw;
+    }
+    rows.autoCalcFields = autoCalc;
+}
+
 // Drops a pending insert or edit of an open data set (its cancel events run).
 inline void cancelPending(db::DataSet &ds)
 {

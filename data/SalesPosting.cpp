@@ -167,7 +167,8 @@ void TdmRivex::PostDocument(db::DataSet &header)
 
 void TdmRivex::DeleteDocument(db::DataSet &header)
 {
-    Q_ASSERT(&header == &taSales || &header == &taPurchases);
+    Q_ASSERT(&header == &taSales || &header == &taPurchases || &header == &taJournals
+        || &header == &taLocal || &header == &taTrans);
     if (dbRivex.inTransaction()) {
         header.remove();
         return;
@@ -561,43 +562,25 @@ void TdmRivex::DeleteItems()
                 return true;
         return false;
     };
-    const auto empty = [](db::Table &lines, bool calculationOff) {
-        if (!lines.active())
-            return;
-        const bool autoCalc = lines.autoCalcFields;
-        lines.disableControls();
-        if (calculationOff)
-            lines.autoCalcFields = false;
-        try {
-            for (lines.first(); !lines.isEmpty(); lines.first())
-                lines.remove();
-        } catch (...) {
-            lines.autoCalcFields = autoCalc;
-            lines.enableControls();
-            throw;
-        }
-        lines.autoCalcFields = autoCalc;
-        lines.enableControls();
-    };
     using namespace TransType;
     try {
         if (inventory)
             releaseCapturedSerials();
         if (inventory && is({Invoice, CreditNote, CashSale}))
-            empty(taItems, true);
+            removeAllRows(taItems, true);
         if (inventory && is({GoodsReceived, PurchaseReturn}))
-            empty(taPurItems, false);
+            removeAllRows(taPurItems, false);
         if (gModule == ModuleCode::CashBook)
-            empty(taGrlLine, false);
+            removeAllRows(taGrlLine, false);
         if (is({PurchaseOrder, SalesOrder, DeliveryNote})
             || (gPosDocument && is({GoodsReceivedAdvice, Transfer, Issue})))
-            empty(taOrders, false);
+            removeAllRows(taOrders, false);
         if (type == GoodsReceivedAdvice && !gPosDocument)
-            empty(taTransItems, false);
+            removeAllRows(taTransItems, false);
         if (type == Requisition)
-            empty(taReqItems, false);
+            removeAllRows(taReqItems, false);
         if (type == Issue)
-            empty(taIssItems, false);
+            removeAllRows(taIssItems, false);
     } catch (...) {
         gTotalsFrozen = false;
         throw;
@@ -810,7 +793,11 @@ void TdmRivex::releaseSerialUnits(const db::DataSet &line)
     const double to = number(source, u"TOSERIALNO");
     if (from == 0 && to == 0)
         return;
-    const QString prodCode = text(source, u"PROD_CODE");
+    giveBackSerialUnits(text(source, u"PROD_CODE"), from, to, received);
+}
+
+void TdmRivex::giveBackSerialUnits(const QString &prodCode, double from, double to, bool received)
+{
     if (received)
         run(dbRivex,
             QStringLiteral("Delete From RvBatch Where Prod_Code = :mprod\n"
