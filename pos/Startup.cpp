@@ -14,6 +14,8 @@
 #include "pos/QClients.h"
 #include "pos/QItems.h"
 #include "pos/PrintDlg.h"
+#include "pos/QOrderItems.h"
+#include "pos/QOrders.h"
 #include "pos/QSerialno.h"
 #include "pos/ReceiptRpt.h"
 #include "pos/Qproducts.h"
@@ -69,6 +71,8 @@ std::vector<Creation> creationOrder()
         window("TfmQproducts", fmQproducts),
         window("TfmEdSerialno", fmEdSerialno),
         window("TfmQSerialno", fmQSerialno),
+        window("TfmQOrders", fmQOrders),
+        window("TfmQOrderItems", fmQOrderItems),
         window("TfmReceiptRpt", fmReceiptRpt),
         window("TfmDNote", fmDNote),
         window("TfmInvoice2", fmInvoice2),

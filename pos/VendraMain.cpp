@@ -10,6 +10,7 @@
 #include "pos/PasswordGate.h"
 #include "pos/PostSale.h"
 #include "pos/QItems.h"
+#include "pos/QOrders.h"
 #include "pos/QSerialno.h"
 #include "pos/Qproducts.h"
 #include "pos/ReceiptPrinting.h"
@@ -29,9 +30,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DbFormat.h"
 #include "platform/ui/DbGrid.h"
+#include "platform/ui/UpperCaseValidator.h"
 #include "pos/BackOfficeServices.h"
 #include "pos/TillServices.h"
-#include "platform/ui/UpperCaseValidator.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -993,6 +994,10 @@ void TVendraMain::FormKeyDown(int key)
         if (onPos)
             bbCard->click();
         break;
+    case Qt::Key_F9:
+        if (onPos)
+            SalesOrderKey();
+        break;
     case Qt::Key_F10:
         if (onPos)
             bbDebtor->click();
@@ -1001,10 +1006,55 @@ void TVendraMain::FormKeyDown(int key)
         ManagerMenuKey();
         break;
     default:
-        // F9 (sales orders) and F11 (branch update) open windows that come with their own
-        // features.
+        // F11 (branch update) opens a window that comes with its own feature.
         break;
     }
+}
+
+// Each line of the accepted order joins the open sale with its stored amounts computed as for
+// an entered item, at its own price, VAT and discount; a line of quantity 0 keeps its price and
+// stores amounts of 0. The lines join in one transaction: all of them or, when one fails, none.
+void TVendraMain::SalesOrderKey()
+{
+    if (ui::dialogs().showModal(*fmQOrders) != ui::mrOk)
+        return;
+    if (!fmQOrders->AcceptedOrderNo.isEmpty()) {
+        db::Query &lines = fmQOrders->Query3;
+        fmQOrders->OpenOrderLines(fmQOrders->AcceptedOrderNo);
+        const bool round = data::roundsToFiveCents(gCurrencyCode, gRoundToFiveCents);
+        db::Table &temp = dmQuery->taTemp;
+        db::Connection &connection = dmRivex->dbRivex;
+        connection.startTransaction();
+        try {
+            for (lines.first(); !lines.eof(); lines.next()) {
+                const double quantity = lines.fieldByName(u"QUANTITY")->asFloat();
+                const double price = lines.fieldByName(u"UNIT_PRICE")->asFloat();
+                const double vat = lines.fieldByName(u"VAT")->asFloat();
+                const double disc = lines.fieldByName(u"DISC")->asFloat();
+                temp.append();
+                temp.fieldByName(u"Prod_code")->setValue(lines.fieldByName(u"PROD_CODE")->value());
+                temp.fieldByName(u"Quantity")->setValue(quantity);
+                temp.fieldByName(u"Item_memo")->setValue(lines.fieldByName(u"ITEM_MEMO")->value());
+                temp.fieldByName(u"Unit_price")->setValue(price);
+                temp.fieldByName(u"Cost_Price")
+                    ->setValue(lines.fieldByName(u"CURR_COST")->asFloat());
+                temp.fieldByName(u"Vat")->setValue(vat);
+                temp.fieldByName(u"Disc")->setValue(disc);
+                temp.fieldByName(u"Whouse")->setValue(lines.fieldByName(u"WHOUSE")->value());
+                pos::putAmounts(temp, pos::storedAmounts(quantity, price, vat, disc, 0, round));
+                temp.post();
+            }
+            connection.commit();
+        } catch (...) {
+            if (connection.inTransaction())
+                connection.rollback(); // the open sale is back as it was
+            dmQuery->UpdateTempTotals();
+            throw;
+        }
+        dmQuery->UpdateTempTotals();
+    }
+    txtItem->clear();
+    ShowSaleTotals(gLastItemPrice);
 }
 
 // The manager's menu behind the manager password, then a clean till.

@@ -98,6 +98,8 @@ public:
     void sbHidenClick();
     void FormKeyDown(int key);
     void ManagerMenuKey(); // F12
+    // F9: the lines of the sales order the cashier accepts join the open sale.
+    void SalesOrderKey();
     // Open-sale editing.
     void dbItemsDblClick();
     void sbDelete1Click();

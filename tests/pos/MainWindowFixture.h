@@ -7,6 +7,8 @@
 #include "pos/EdPassWord.h"
 #include "pos/EdSerialno.h"
 #include "pos/QItems.h"
+#include "pos/QOrderItems.h"
+#include "pos/QOrders.h"
 #include "pos/QSerialno.h"
 #include "pos/Qproducts.h"
 #include "pos/VendraMain.h"
@@ -35,6 +37,8 @@ protected:
         fmEdSerialno = new TfmEdSerialno;
         fmQItems = new TfmQItems;
         fmQSerialno = new TfmQSerialno;
+        fmQOrders = new TfmQOrders;
+        fmQOrderItems = new TfmQOrderItems;
         fmpnDropCash = new TfmpnDropCash;
         fmpnChange = new TfmpnChange;
         fmpnKeyPad = new TfmpnKeyPad;
@@ -55,10 +59,12 @@ protected:
     void TearDown() override
     {
         main.reset();
-        for (QDialog *w :
-            std::initializer_list<QDialog *> {fmEdCalc, fmQproducts, fmPassword, fmEdSerialno,
-                fmQItems, fmQSerialno, fmpnDropCash, fmpnChange, fmpnKeyPad, fmpnDebtors})
+        for (QDialog *w : std::initializer_list<QDialog *> {fmEdCalc, fmQproducts, fmPassword,
+                 fmEdSerialno, fmQItems, fmQSerialno, fmpnDropCash, fmpnChange, fmpnKeyPad,
+                 fmpnDebtors, fmQOrders, fmQOrderItems})
             delete w;
+        fmQOrders = nullptr;
+        fmQOrderItems = nullptr;
         fmpnDropCash = nullptr;
         fmpnChange = nullptr;
         fmpnKeyPad = nullptr;
