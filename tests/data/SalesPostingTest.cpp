@@ -940,8 +940,14 @@ TEST_F(SalesPostingTest, AFailedDeleteLeavesTheWholeDocument)
 // A sales order picked into the document is sold with it and leaves the list of open orders.
 TEST_F(SalesPostingTest, ThePickedSalesOrderIsMarkedSold)
 {
-    for (const char *order : {"77", "78"})
-        add(dm->taLocal, {{"TRANSTYPE", "SOP"}, {"TRANSNO", order}, {"PRINT_FLAG", false}});
+    // Orders as the back office leaves them.
+    for (const char *order : {"77", "78"}) {
+        db::Query q(&dm->dbRivex);
+        q.setSql("Insert Into RvLocal (TRANSTYPE, TRANSNO, PRINT_FLAG) Values ('SOP', :n, :f)");
+        q.setParam("n", order);
+        q.setParam("f", false);
+        q.execSql();
+    }
     gSelectedOrderNo = "77";
     postDocument("INV", "C1", {{"P1", 1, 116}});
     EXPECT_TRUE(gSelectedOrderNo.isEmpty());
