@@ -201,6 +201,18 @@ const std::pair<const char *, std::vector<const char *>> menuRights[] = {
     {"MENU39", {"sbS6"}},
 };
 
+// Commands that no button of the page runs go the way of a button: the right-click
+// preparations of "Add/Edit Groups" that of their button, the manager's menu's daily sales by
+// group that of "Daily Sales List".
+QString commandButton(const QString &name)
+{
+    if (name == QLatin1String("Groups1") || name == QLatin1String("SubGroups1"))
+        return QStringLiteral("sbP1");
+    if (name == QLatin1String("sbMR3Click"))
+        return QStringLiteral("sbMR3");
+    return name;
+}
+
 const char *rightOf(const QString &button)
 {
     for (const auto &[field, buttons] : menuRights)
@@ -1114,10 +1126,7 @@ bool TBackOffice::MayRun(const QString &name)
         return false;
     if (MenuCommandOpen(name))
         return true;
-    // The right-click preparations of "Add/Edit Groups" go the way of their button.
-    const QString via = name == QLatin1String("Groups1") || name == QLatin1String("SubGroups1")
-        ? QStringLiteral("sbP1")
-        : name;
+    const QString via = commandButton(name);
     if (!m_buttonMenu.contains(via))
         return false;
     const auto refuse = [] {

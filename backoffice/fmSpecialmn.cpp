@@ -20,7 +20,8 @@ struct Entry
     int column; // 0 left, 1 right, 2 between them
     int row;
     const char *caption;
-    const char *command; // the Back Office button; null: the button's own handler
+    const char *command; // the Back Office command by its button, or one no button runs;
+                         // null: the button's own handler
 };
 const Entry entries[] = {
     {1, 0, 0, "Receive Goods", "sbP6"},
@@ -30,7 +31,7 @@ const Entry entries[] = {
     {5, 0, 4, "Receipt Entry", "sbMR1"},
     {6, 2, 7, "Close", nullptr},
     {7, 0, 5, "Daily Payout List", "sbMR2"},
-    {8, 0, 6, "Daily Drop List", "sbMR3"},
+    {8, 0, 6, "Daily Drop List", "sbMR3Click"},
     {9, 0, 7, "Serial No. Report", "sbMR8"},
     {10, 1, 0, "Daily Sales List", "sbDR1"},
     {11, 1, 1, "Daily Sales Analysis", "sbPR14"},

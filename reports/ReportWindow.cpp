@@ -21,6 +21,14 @@ QString FormatAmountOrBlank(double value)
     return std::fabs(value) < 0.005 ? QString() : FormatAmount(value);
 }
 
+QString TillCaption()
+{
+    const QString till = gTillNo.trimmed();
+    return till == QLatin1String("Z")
+        ? QStringLiteral("** ALL Tills **")
+        : QStringLiteral("** Till No : ") + till + QStringLiteral(" **");
+}
+
 QFont ReportFont(double points, bool bold)
 {
     QFont f(QStringLiteral("Arial"));
@@ -247,4 +255,13 @@ double ReportWindow::number(const char16_t *field) const
 QString ReportWindow::text(const char16_t *field) const
 {
     return Query1.fieldByName(field)->asString();
+}
+
+void ReportWindow::OpenDocumentLines(db::Query &lines)
+{
+    Q_ASSERT(&lines != &Query1);
+    lines.close();
+    lines.setParam(QStringLiteral("mtranstype"), Query1.fieldByName(u"TRANSTYPE")->value());
+    lines.setParam(QStringLiteral("mlineno"), Query1.fieldByName(u"LINENO")->value());
+    lines.open();
 }

@@ -114,6 +114,11 @@ protected:
     double number(const char16_t *field) const;
     QString text(const char16_t *field) const;
 
+    // Reopens a query of a document's lines on the document of Query1's current row: its
+    // :mtranstype and :mlineno (a document's lines are its own by internal line number and
+    // type, never by the visible number alone).
+    void OpenDocumentLines(db::Query &lines);
+
     // Runs when the report starts, after the running totals were zeroed.
     virtual void ReportBeforePrint() { }
 
@@ -122,6 +127,9 @@ private:
     std::vector<std::unique_ptr<RunningTotals>> m_totals;
     std::vector<std::pair<report::Group *, RunningTotals *>> m_groupTotals;
 };
+
+// "** Till No : 01 **", or "** ALL Tills **" at the station that sees all tills ("Z").
+QString TillCaption();
 
 // Fonts of the report windows.
 QFont ReportFont(double points, bool bold = false);

@@ -5,18 +5,19 @@
 using namespace report;
 
 TfmDShiftRecRpt *fmDShiftRecRpt = nullptr;
+TfmDCashierRecRpt *fmDCashierRecRpt = nullptr;
 
 namespace {
 
 const char *const Titles[]
     = {"Cash", "Cheque", "C/Card", "Voucher", "Debtor", "Total", "Payout", "Voided", "Banking"};
 
-// The nine amount columns of the landscape page, in points.
-constexpr double FirstColumnAt = 145, ColumnWidth = 70;
-
-QRectF columnFrame(int i, double top)
+// The nine amount columns, in points: across the landscape page, or across the portrait page
+// in the daily blocks.
+QRectF columnFrame(int i, double top, bool daily = false)
 {
-    return {FirstColumnAt + i * ColumnWidth, top, ColumnWidth - 4, 12};
+    const double first = daily ? 10 : 145, width = daily ? 58 : 70;
+    return {first + i * width, top, width - 4, 12};
 }
 
 template<typename T> T &styled(T &item, Qt::Alignment align = Qt::AlignLeft, bool bold = false)
@@ -26,26 +27,41 @@ template<typename T> T &styled(T &item, Qt::Alignment align = Qt::AlignLeft, boo
     return item;
 }
 
-void addTitles(Band &band, double top)
+void addTitles(Band &band, double top, bool daily = false)
 {
     for (int i = 0; i < 9; ++i)
-        styled(band.addLabel(columnFrame(i, top), QLatin1String(Titles[i])), Qt::AlignRight, true);
+        styled(band.addLabel(columnFrame(i, top, daily), QLatin1String(Titles[i])), Qt::AlignRight,
+            true);
 }
 
 } // namespace
 
 TfmDShiftRecRpt::TfmDShiftRecRpt()
-    : ReportWindow(QStringLiteral("Daily Shift Reconciliation Report"), QPageLayout::Landscape)
+    : TfmDShiftRecRpt(false)
+{ }
+
+TfmDShiftRecRpt::TfmDShiftRecRpt(Daily)
+    : TfmDShiftRecRpt(true)
+{ }
+
+TfmDShiftRecRpt::TfmDShiftRecRpt(bool daily)
+    : ReportWindow(daily ? QStringLiteral("Daily Cashier Reconciliation Report")
+                         : QStringLiteral("Daily Shift Reconciliation Report"),
+        daily ? QPageLayout::Portrait : QPageLayout::Landscape)
+    , m_daily(daily)
 {
-    // Every invoice and cash sale of the shift, voided or not; its cashier's shift row is
-    // joined outer so that a sale without one still counts.
+    // Every invoice and cash sale of the shift (of every shift in the daily report), voided or
+    // not; its cashier's shift row is joined outer so that a sale without one still counts.
     Query1.setSql(QStringLiteral("Select * from Rvsales a\n"
                                  "Left Join RvShifts b On a.Shiftno = b.Shiftno"
-                                 " And a.Tillno = b.Till And a.Cashier = b.Cashier\n"
-                                 "Where a.Shiftno = :mshiftno\n"
-                                 "And a.Tillno = :mtillno\n"
-                                 "And ((a.TransType = 'INV') or (a.TransType = 'CSL'))\n"
-                                 "Order by a.Shiftno,a.Tillno,a.Cashier,Transdate"));
+                                 " And a.Tillno = b.Till And a.Cashier = b.Cashier\n")
+        + (daily ? QString()
+                 : QStringLiteral("Where a.Shiftno = :mshiftno\n"
+                                  "And a.Tillno = :mtillno\n"
+                                  "And "))
+        + (daily ? QStringLiteral("Where ") : QString())
+        + QStringLiteral("((a.TransType = 'INV') or (a.TransType = 'CSL'))\n"
+                         "Order by a.Shiftno,a.Tillno,a.Cashier,Transdate"));
     Query2.setSql(QStringLiteral("Select *\n"
                                  "from RvPayout a\n"
                                  "Where Shiftno = :mshiftno\n"
@@ -55,18 +71,20 @@ TfmDShiftRecRpt::TfmDShiftRecRpt()
 
     const double w = pageWidth();
     Band &head = Report.band(BandType::PageHeader);
-    head.height = 56;
+    head.height = daily ? 40 : 56;
     addCompanyName(head, {0, 0, w, 18});
-    addHeading(head, {0, 20, w, 16}, QStringLiteral("DAILY SHIFT RECONCILIATION REPORT"));
+    addHeading(head, {0, 20, w, 16}, Report.title);
     addPageNumber(head, {w - 120, 20, 120, 12}, QStringLiteral("Page : "));
-    lblTill = &styled(head.addLabel({0, 38, w, 14}, {}), Qt::AlignHCenter, true);
-    lblTill->name = QStringLiteral("lblTill");
-    onBand(head, [this](bool &) { PageHeaderBand1BeforePrint(); });
+    if (!daily) {
+        lblTill = &styled(head.addLabel({0, 38, w, 14}, {}), Qt::AlignHCenter, true);
+        lblTill->name = QStringLiteral("lblTill");
+        onBand(head, [this](bool &) { PageHeaderBand1BeforePrint(); });
 
-    Band &columns = Report.band(BandType::ColumnHeader);
-    columns.height = 16;
-    addTitles(columns, 2);
-    columns.addShape({0, 15, w, 1}, Shape::HorizontalLine);
+        Band &columns = Report.band(BandType::ColumnHeader);
+        columns.height = 16;
+        addTitles(columns, 2);
+        columns.addShape({0, 15, w, 1}, Shape::HorizontalLine);
+    }
 
     Group &byShift = Report.addGroup([this] { return Query1.fieldByName(u"SHIFTNO")->value(); });
     Group &byTill = Report.addGroup([this] { return Query1.fieldByName(u"Tillno")->value(); });
@@ -75,8 +93,8 @@ TfmDShiftRecRpt::TfmDShiftRecRpt()
     m_till = &totals(Slots, &byTill);
     m_cashier = &totals(Slots, &byCashier);
 
-    // Each shift starts a page of its own.
-    byShift.header.forceNewPage = true;
+    // Each shift starts a page of its own, but in the daily report.
+    byShift.header.forceNewPage = !daily;
     byShift.header.height = 16;
     styled(byShift.header.addLabel({0, 2, 60, 12}, QStringLiteral("Shift No. : ")), {}, true);
     styled(byShift.header.addField({60, 2, 80, 12}, Query1, QStringLiteral("SHIFTNO")), {}, true);
@@ -122,6 +140,8 @@ TfmDShiftRecRpt::TfmDShiftRecRpt()
     Band &foot = Report.band(BandType::PageFooter);
     foot.height = 14;
     addPrintedOn(foot, {0, 2, 300, 12});
+    if (daily)
+        return;
 
     Band &summary = Report.band(BandType::Summary);
     summary.forceNewPage = true;
@@ -139,27 +159,34 @@ TfmDShiftRecRpt::TfmDShiftRecRpt()
 
 TfmDShiftRecRpt::Row TfmDShiftRecRpt::addTotalLine(Band &band, double top)
 {
+    // A daily total is a block: its caption, the titles, then the values.
+    if (m_daily) {
+        top += 14;
+        addTitles(band, top, true);
+        top += 14;
+        band.height = top + 16;
+    }
     Row row {};
     for (int i = 0; i < 9; ++i)
-        row[size_t(i)] = &styled(band.addLabel(columnFrame(i, top), {}), Qt::AlignRight, true);
+        row[size_t(i)]
+            = &styled(band.addLabel(columnFrame(i, top, m_daily), {}), Qt::AlignRight, true);
     return row;
 }
 
-void TfmDShiftRecRpt::show(Row &row, const RunningTotals &s)
+void TfmDShiftRecRpt::show(Row &row, const RunningTotals &s) const
 {
     const double total = s[Cash] + s[Cheque] + s[Card] + s[Voucher] + s[Debtor];
+    // The daily report deducts neither vouchers nor debtor sales.
+    const double deducted = m_daily ? 0 : s[Voucher] + s[Debtor];
     const double values[9] = {s[Cash], s[Cheque], s[Card], s[Voucher], s[Debtor], total, s[Payout],
-        s[Voided], total - s[Voucher] - s[Debtor] - s[Payout] - s[Voided]};
+        s[Voided], total - deducted - s[Payout] - s[Voided]};
     for (int i = 0; i < 9; ++i)
         row[size_t(i)]->caption = FormatAmount(values[i]);
 }
 
 void TfmDShiftRecRpt::PageHeaderBand1BeforePrint()
 {
-    const QString till = gTillNo.trimmed();
-    lblTill->caption = till == QLatin1String("Z")
-        ? QStringLiteral("** ALL Tills **")
-        : QStringLiteral("** Till No : ") + till + QStringLiteral(" **");
+    lblTill->caption = TillCaption();
 }
 
 void TfmDShiftRecRpt::QRGroup3BeforePrint()
@@ -190,7 +217,7 @@ void TfmDShiftRecRpt::DetailBand1BeforePrint(bool &print)
         lblDetail[5]->caption = FormatAmount(net);
         (*m_cashier)[Voided] += net;
     }
-    print = gDetailedReport;
+    print = gDetailedReport && !m_daily;
 }
 
 void TfmDShiftRecRpt::QRBand3BeforePrint()
@@ -227,3 +254,7 @@ void TfmDShiftRecRpt::SummaryBand1BeforePrint()
     lblLessVoucher->caption = FormatAmount((*m_shift)[Voucher]);
     lblLessDebtor->caption = FormatAmount((*m_shift)[Debtor]);
 }
+
+TfmDCashierRecRpt::TfmDCashierRecRpt()
+    : TfmDShiftRecRpt(Daily {})
+{ }

@@ -33,14 +33,26 @@ public:
     void QRBand1BeforePrint();
     void SummaryBand1BeforePrint();
 
-    report::Label *lblTill;
+    report::Label *lblTill = nullptr;
     std::array<report::Label *, 6> lblDetail {}; // pay types 1 to 5 and voided
     Row cashierRow {}, tillRow {}, shiftRow {}, summaryRow {};
-    report::Label *lblLessVoucher, *lblLessDebtor;
+    report::Label *lblLessVoucher = nullptr, *lblLessDebtor = nullptr;
+
+protected:
+    // The daily cashier reconciliation: every shift, each total a block with its own titles,
+    // no detail lines, no till caption, no summary, no page break after a shift, and
+    // "Banking" = Total - Payout - Voided.
+    struct Daily
+    {
+    };
+    explicit TfmDShiftRecRpt(Daily);
 
 private:
+    explicit TfmDShiftRecRpt(bool daily);
     Row addTotalLine(report::Band &band, double top);
-    static void show(Row &row, const RunningTotals &sums);
+    void show(Row &row, const RunningTotals &sums) const;
+
+    const bool m_daily;
 
     RunningTotals *m_cashier = nullptr;
     RunningTotals *m_till = nullptr;
@@ -48,3 +60,13 @@ private:
 };
 
 extern TfmDShiftRecRpt *fmDShiftRecRpt;
+
+// The daily cashier reconciliation of every shift (A4 portrait); no command opens it, a caller
+// opens Query1 and prints Report.
+class TfmDCashierRecRpt : public TfmDShiftRecRpt
+{
+public:
+    TfmDCashierRecRpt();
+};
+
+extern TfmDCashierRecRpt *fmDCashierRecRpt;

@@ -9,10 +9,20 @@
 #include "pos/Startup.h"
 #include "pos/TillServices.h"
 #include "pos/VendraMain.h"
+#include "reports/DailyReportCommands.h"
 #include "reports/EdReports.h"
+#include "reports/RptDDrops.h"
+#include "reports/RptDPayout.h"
+#include "reports/RptDSales.h"
+#include "reports/RptDShift.h"
 #include "reports/RptDShiftRec.h"
+#include "reports/RptDVoid.h"
+#include "reports/RptDsalesG.h"
 #include "reports/RptSSales.h"
+#include "reports/RptSales.h"
 #include "reports/RptShift.h"
+#include "reports/RptTrend.h"
+#include "reports/RptTrendAnl.h"
 #include "till/CashServices.h"
 #include "till/EdShiftRpt.h"
 #include "till/pnLogout.h"
@@ -24,13 +34,23 @@ int main(int argc, char **argv)
     ui::Application app(argc, argv);
     const std::vector<Creation> more = {
         {"TfmEdPayout", 8, CreateCashControlWindows, FreeCashControlWindows},
+        window("TfmTrendRpt", fmTrendRpt),
+        window("TfmSalesRpt", fmSalesRpt),
         window("TfmpnLogout", fmpnLogout),
+        window("TfmDPayoutRpt", fmDPayoutRpt),
+        window("TfmDDropsRpt", fmDDropsRpt),
+        window("TfmDSalesRpt", fmDSalesRpt),
+        window("TfmDVoidRpt", fmDVoidRpt),
+        window("TfmTrendAnl", fmTrendAnl),
+        window("TfmDShiftRpt", fmDShiftRpt),
         window("TfmEdSetup", fmEdSetup),
         window("TfmEdCPassword", fmEdCPassword),
         window("TfmDShiftRecRpt", fmDShiftRecRpt),
+        window("TfmDCashierRecRpt", fmDCashierRecRpt),
         window("TfmBackup", fmBackup),
         window("TfmSSales", fmSSales),
         window("TfmRepForm", fmRepForm),
+        window("TfmDsalesGRpt", fmDsalesGRpt),
         window("TfmShiftRpt", fmShiftRpt),
         window("TmnSpecial", mnSpecial),
     };
@@ -47,6 +67,13 @@ int main(int argc, char **argv)
             QStringLiteral("TfmBackup"), [] { ui::dialogs().showModal(*fmBackup); });
         backOfficeServices().exitBackup = RunExitBackup;
         AttachBackOffice();
+        // The report commands of the daily reports; the manager's menu runs the daily sales
+        // by group, which no button of the page runs.
+        BackOffice->setCommand(QStringLiteral("sbMR1"), sbMR1Click);
+        BackOffice->setCommand(QStringLiteral("sbMR2"), sbMR2Click);
+        BackOffice->setCommand(QStringLiteral("sbMR5"), sbMR5Click);
+        BackOffice->setCommand(QStringLiteral("sbPR3"), sbPR3Click);
+        BackOffice->setCommand(QStringLiteral("sbMR3Click"), sbMR3Click);
         result = app.exec();
     }
     if (BackOffice)

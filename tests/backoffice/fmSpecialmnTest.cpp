@@ -127,6 +127,31 @@ TEST_F(SpecialMenuTest, ACommandWithoutItsRightIsRefused)
     EXPECT_EQ(dialogs->lastMessage(), "You do not have Enough Access Rights for this Option !!");
 }
 
+// "Daily Drop List" runs the daily sales by group, a command no button of the page runs: it
+// goes the way of "Daily Sales List" in the manager reports, with that button's rights.
+TEST_F(SpecialMenuTest, DailyDropListRunsTheDailySalesByGroup)
+{
+    int runs = 0;
+    BackOffice->setCommand("sbMR3Click", [&runs] { ++runs; });
+    everyRight();
+    managerMenu({[] {
+        EXPECT_TRUE(mnSpecial->BitBtn8->isEnabled());
+        mnSpecial->BitBtn8->click();
+    }});
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(BackOffice->button("sbMR3")->isEnabled()); // its own command is not built
+}
+
+TEST_F(SpecialMenuTest, TheDailySalesByGroupNeedsTheManagerReportsRight)
+{
+    int runs = 0;
+    BackOffice->setCommand("sbMR3Click", [&runs] { ++runs; });
+    rights({1}); // the manager menu, but not its reports
+    managerMenu({[] { mnSpecial->BitBtn8->click(); }});
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(dialogs->lastMessage(), "You do not have Enough Access Rights for this Option !!");
+}
+
 // "Daily Void List": the setup password of its own, logged only when right, then the dump.
 TEST_F(SpecialMenuTest, DailyVoidListAsksTheSetupPasswordFirst)
 {

@@ -4,9 +4,18 @@
 // queries here.
 #include "pos/PosFixture.h"
 
+#include "reports/RptDDrops.h"
+#include "reports/RptDPayout.h"
+#include "reports/RptDSales.h"
+#include "reports/RptDShift.h"
 #include "reports/RptDShiftRec.h"
+#include "reports/RptDVoid.h"
+#include "reports/RptDsalesG.h"
 #include "reports/RptSSales.h"
+#include "reports/RptSales.h"
 #include "reports/RptShift.h"
+#include "reports/RptTrend.h"
+#include "reports/RptTrendAnl.h"
 #include "till/RptPayout.h"
 
 namespace {
@@ -21,6 +30,16 @@ protected:
         reconciliation = std::make_unique<TfmDShiftRecRpt>();
         summary = std::make_unique<TfmSSales>();
         voucher = std::make_unique<TfmPayoutRpt>();
+        cashierRec = std::make_unique<TfmDCashierRecRpt>();
+        payouts = std::make_unique<TfmDPayoutRpt>();
+        drops = std::make_unique<TfmDDropsRpt>();
+        voids = std::make_unique<TfmDVoidRpt>();
+        byGroup = std::make_unique<TfmDsalesGRpt>();
+        hourly = std::make_unique<TfmTrendAnl>();
+        trend = std::make_unique<TfmTrendRpt>();
+        items = std::make_unique<TfmSalesRpt>();
+        dailyShift = std::make_unique<TfmDShiftRpt>();
+        dailySales = std::make_unique<TfmDSalesRpt>();
     }
     void TearDown() override
     {
@@ -28,12 +47,32 @@ protected:
         reconciliation.reset();
         summary.reset();
         voucher.reset();
+        cashierRec.reset();
+        payouts.reset();
+        drops.reset();
+        voids.reset();
+        byGroup.reset();
+        hourly.reset();
+        trend.reset();
+        items.reset();
+        dailyShift.reset();
+        dailySales.reset();
         PosFixture::TearDown();
     }
     std::unique_ptr<TfmShiftRpt> shift;
     std::unique_ptr<TfmDShiftRecRpt> reconciliation;
     std::unique_ptr<TfmSSales> summary;
     std::unique_ptr<TfmPayoutRpt> voucher;
+    std::unique_ptr<TfmDCashierRecRpt> cashierRec;
+    std::unique_ptr<TfmDPayoutRpt> payouts;
+    std::unique_ptr<TfmDDropsRpt> drops;
+    std::unique_ptr<TfmDVoidRpt> voids;
+    std::unique_ptr<TfmDsalesGRpt> byGroup;
+    std::unique_ptr<TfmTrendAnl> hourly;
+    std::unique_ptr<TfmTrendRpt> trend;
+    std::unique_ptr<TfmSalesRpt> items;
+    std::unique_ptr<TfmDShiftRpt> dailyShift;
+    std::unique_ptr<TfmDSalesRpt> dailySales;
 };
 
 TEST_F(ReportCatalogueTest, EveryQueryOpensWithTheColumnsItsReportReads)
@@ -67,6 +106,51 @@ TEST_F(ReportCatalogueTest, EveryQueryOpensWithTheColumnsItsReportReads)
             {"Payoutno", "Date", "Time", "Document", "Description", "Amount", "Tillno", "NAME",
                 "Shiftno", "Transtype"},
             {{"Transtype", T::Boolean}}},
+        {"TfmDCashierRecRpt.Query1", &cashierRec->Query1,
+            {"SHIFTNO", "Tillno", "CASHIER", "TRANSDATE", "TRANSNET", "PAYTYPE", "VOID"},
+            {{"VOID", T::Boolean}}},
+        {"TfmDPayoutRpt.Query1", &payouts->Query1,
+            {"Shiftno", "Cashier", "Date", "NAME", "Payoutno", "Time", "Amount", "Tillno",
+                "Description"},
+            {{"Transtype", T::Boolean}, {"Amount", T::Double}}},
+        {"TfmDDropsRpt.Query1", &drops->Query1,
+            {"Shiftno", "Date", "Dropno", "Time", "NAME", "Amount", "Tillno"},
+            {{"Amount", T::Double}}},
+        {"TfmDVoidRpt.Query1", &voids->Query1,
+            {"SHIFTNO", "TRANSDATE", "TRANSNO", "TRANSTIME", "NAME", "TRANSNET", "Tillno",
+                "TRANSTYPE", "LINENO"},
+            {{"TRANSNET", T::Double}}},
+        {"TfmDVoidRpt.Query2", &voids->Query2,
+            {"PROD_CODE", "Prod_Name", "QUANTITY", "UNIT_PRICE", "DISC", "VAT", "PRODUCT",
+                "Item_memo"},
+            {{"PRODUCT", T::Boolean}}},
+        {"TfmDsalesGRpt.Query1", &byGroup->Query1,
+            {"SHIFTNO", "GROUPA", "DESCRIPTION", "PROD_CODE", "PROD_NAME", "QUANTITY",
+                "UNIT_PRICE", "VAT", "DISC", "LEVY", "GrossValue", "DiscValue", "VatValue",
+                "Total"},
+            // The line's price and levy percent, not the product's.
+            {{"LEVY", T::Double}, {"LEVY_1", T::Boolean}, {"Total", T::Double}}},
+        {"TfmTrendAnl.Query1", &hourly->Query1,
+            {"SHIFTNO", "TRANSDATE", "TRANSNO", "TRANSTIME", "TRNSAMOUNT", "TRANSVAT", "TRANSNET"},
+            {{"TRANSTIME", T::Time}}},
+        {"TfmTrendRpt.Query1", &trend->Query1,
+            {"TRANSDATE", "TRANSTIME", "TRNSAMOUNT", "TRANSVAT", "TRANSNET"}, {}},
+        {"TfmSalesRpt.Query1", &items->Query1,
+            {"TRANSTYPE", "INV_NO", "INV_DATE", "QUANTITY", "UNIT_PRICE", "GROUPA", "DESCRIPTION",
+                "PROD_NAME", "PROD_CODE"},
+            {{"UNIT_PRICE", T::Double}}},
+        {"TfmDShiftRpt.SalesQuery", &dailyShift->SalesQuery,
+            {"SHIFTNO", "CUSTNO", "TRANSNO", "TRANSDATE", "TRNSAMOUNT", "TRANSVAT", "TRANSNET",
+                "TRANSTYPE", "LINENO"},
+            {}},
+        {"TfmDShiftRpt.ItemsQuery", &dailyShift->ItemsQuery,
+            {"PROD_CODE", "PROD_NAME", "QUANTITY", "UNIT_PRICE"}, {}},
+        {"TfmDSalesRpt.Query1", &dailySales->Query1,
+            {"Shiftno", "TRANSDATE", "TRANSNO", "TRANSTIME", "Tillno", "NAME", "TRANSNET",
+                "TRANSTYPE", "LINENO"},
+            {}},
+        {"TfmDSalesRpt.Query2", &dailySales->Query2,
+            {"PROD_NAME", "QUANTITY", "UNIT_PRICE", "VatValue", "Total"}, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

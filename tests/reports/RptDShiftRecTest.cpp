@@ -103,4 +103,30 @@ TEST_F(RptDShiftRecTest, SummaryTakesTheShiftTotals)
     EXPECT_EQ(pageCount(r->Report), 2);
 }
 
+// The daily cashier reconciliation (a dormant window, run as a caller would): every shift, no
+// detail lines even when detailed, each total a block with its titles, Banking without the
+// voucher and debtor deductions, and no summary.
+TEST_F(RptDShiftRecTest, DailyCashierReconciliationOfEveryShift)
+{
+    TfmDCashierRecRpt daily;
+    EXPECT_TRUE(daily.Query1.paramNames().isEmpty());
+    daily.Query1.open();
+    gDetailedReport = true;
+    const QStringList all = rows(daily.Report);
+    EXPECT_TRUE(all.filter("detail:").isEmpty()) << all.join('\n').toStdString();
+    EXPECT_TRUE(all.filter("summary:").isEmpty());
+    const QString titles = "Cash|Cheque|C/Card|Voucher|Debtor|Total|Payout|Voided|Banking|";
+    // MARY in shift 7: the debtor sale of 290.00 stays in Banking.
+    EXPECT_TRUE(all.contains(
+        "groupFooter:MARY|" + titles + "120.00|0.00|420.00|0.00|290.00|830.00|0.00|0.00|830.00"));
+    EXPECT_TRUE(all.contains("groupFooter:7|" + titles
+        + "430.00|0.00|420.00|0.00|290.00|1,140.00|30.00|100.00|1,010.00"));
+    // Shift 6 is in it too, on the same page.
+    EXPECT_TRUE(all.contains(
+        "groupFooter:6|" + titles + "450.00|0.00|0.00|0.00|0.00|450.00|45.00|0.00|405.00"));
+    if (test::hasPdfToText())
+        test::expectGoldenLines(test::pdfLines(daily.Report, pdfPath("cashierrec")), "reports",
+            "daily-cashier-reconciliation.txt");
+}
+
 } // namespace
