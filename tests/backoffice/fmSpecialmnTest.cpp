@@ -148,7 +148,7 @@ TEST_F(SpecialMenuTest, TheDailySalesByGroupNeedsTheManagerReportsRight)
     BackOffice->setCommand("sbMR3Click", [&runs] { ++runs; });
     rights({1}); // the manager menu, but not its reports
     managerMenu({[] { mnSpecial->BitBtn8->click(); }});
-    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(runs, 0);
     EXPECT_EQ(dialogs->lastMessage(), "You do not have Enough Access Rights for this Option !!");
 }
 
