@@ -4,6 +4,7 @@
 #include "data/VarGlobal.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DbFormat.h"
+#include "reports/EdReports.h"
 
 #include <cmath>
 
@@ -264,4 +265,15 @@ void ReportWindow::OpenDocumentLines(db::Query &lines)
     lines.setParam(QStringLiteral("mtranstype"), Query1.fieldByName(u"TRANSTYPE")->value());
     lines.setParam(QStringLiteral("mlineno"), Query1.fieldByName(u"LINENO")->value());
     lines.open();
+}
+
+void RunReport(ReportWindow &window, const std::function<bool()> &print)
+{
+    window.Query1.open();
+    if (fmRepForm)
+        fmRepForm->SetReport(window.Report);
+    if (print())
+        window.Report.print();
+    else
+        window.Report.preview();
 }

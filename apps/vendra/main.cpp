@@ -1,11 +1,23 @@
 #include "backoffice/BackOffice.h"
 #include "backoffice/Backupfm.h"
+#include "backoffice/EdAccount.h"
+#include "backoffice/EdBank.h"
+#include "backoffice/EdCategories.h"
 #include "backoffice/EdCpassword.h"
+#include "backoffice/EdCustomer.h"
+#include "backoffice/EdDiscounts.h"
+#include "backoffice/EdEmployees.h"
+#include "backoffice/EdLocalSetup.h"
+#include "backoffice/EdPaytypes.h"
 #include "backoffice/EdSetup.h"
+#include "backoffice/EdSuspend.h"
+#include "backoffice/EdVat.h"
+#include "backoffice/Edmessage.h"
 #include "backoffice/LaunchTarget.h"
 #include "backoffice/fmSpecialmn.h"
 #include "platform/ui/Application.h"
 #include "pos/BackOfficeServices.h"
+#include "pos/PrintDlg.h"
 #include "pos/Startup.h"
 #include "pos/TillServices.h"
 #include "pos/VendraMain.h"
@@ -18,6 +30,8 @@
 #include "reports/RptDShiftRec.h"
 #include "reports/RptDVoid.h"
 #include "reports/RptDsalesG.h"
+#include "reports/RptOverdue.h"
+#include "reports/RptOverlimit.h"
 #include "reports/RptSSales.h"
 #include "reports/RptSales.h"
 #include "reports/RptShift.h"
@@ -26,6 +40,8 @@
 #include "till/CashServices.h"
 #include "till/EdShiftRpt.h"
 #include "till/pnLogout.h"
+
+#include <QLabel>
 
 // The windows of the cash control, the back office and the reports join the start-up's creation
 // order, and the till's buttons are connected to them.
@@ -53,6 +69,19 @@ int main(int argc, char **argv)
         window("TfmDsalesGRpt", fmDsalesGRpt),
         window("TfmShiftRpt", fmShiftRpt),
         window("TmnSpecial", mnSpecial),
+        window("TfmEdCustomer", fmEdCustomer),
+        window("TfmSuspend", fmSuspend),
+        window("TfmEdDiscounts", fmEdDiscounts),
+        window("TfmEdMessage", fmEdMessage),
+        window("TfmOverdueRpt", fmOverdueRpt),
+        window("TfmOverLimitRpt", fmOverLimitRpt),
+        window("TfmLocalSetup", fmLocalSetup),
+        window("TfmEdPaytypes", fmEdPaytypes),
+        window("TfmEdEmployees", fmEdEmployees),
+        window("TfmEdAccount", fmEdAccount),
+        window("TfmEdCategories", fmEdCategories),
+        window("TfmEdBank", fmEdBank),
+        window("TfmEdVat", fmEdVat),
     };
     int result = 0;
     if (VendraStartup(more)) {
@@ -65,6 +94,20 @@ int main(int argc, char **argv)
         // The page asks the backup password itself, as it does for every gated launcher.
         RegisterBackOfficeWindow(
             QStringLiteral("TfmBackup"), [] { ui::dialogs().showModal(*fmBackup); });
+        RegisterBackOfficeWindow(QStringLiteral("TfmEdCustomer"), fmEdCustomer);
+        const auto shown = [](const char *name, QDialog *w) {
+            RegisterBackOfficeWindow(QLatin1String(name), [w] { ui::dialogs().showModal(*w); });
+        };
+        shown("TfmSuspend", fmSuspend);
+        shown("TfmEdDiscounts", fmEdDiscounts);
+        shown("TfmEdMessage", fmEdMessage);
+        shown("TfmLocalSetup", fmLocalSetup);
+        shown("TfmEdPaytypes", fmEdPaytypes);
+        shown("TfmEdEmployees", fmEdEmployees);
+        shown("TfmEdAccount", fmEdAccount);
+        shown("TfmEdCategories", fmEdCategories);
+        shown("TfmEdBank", fmEdBank);
+        shown("TfmEdVat", fmEdVat);
         backOfficeServices().exitBackup = RunExitBackup;
         AttachBackOffice();
         // The report commands of the daily reports; the manager's menu runs the daily sales
@@ -74,6 +117,20 @@ int main(int argc, char **argv)
         BackOffice->setCommand(QStringLiteral("sbMR5"), sbMR5Click);
         BackOffice->setCommand(QStringLiteral("sbPR3"), sbPR3Click);
         BackOffice->setCommand(QStringLiteral("sbMR3Click"), sbMR3Click);
+        // The debtors' report commands of the two ledger reports; Yes to the print question
+        // prints, anything else previews.
+        const auto printWanted = [] {
+            return fmPrintDlg && fmPrintDlg->Ask(fmPrintDlg->Label1->text()) == ui::mrYes;
+        };
+        BackOffice->setCommand(QStringLiteral("sbDR3"), [printWanted] {
+            fmOverdueRpt->SetToday();
+            RunReport(*fmOverdueRpt, printWanted);
+        });
+        BackOffice->setCommand(QStringLiteral("sbDR4"), [printWanted] {
+            fmOverLimitRpt->SetToday();
+            RunReport(*fmOverLimitRpt, printWanted);
+        });
+        BackOffice->ApplyMenuRights();
         result = app.exec();
     }
     if (BackOffice)

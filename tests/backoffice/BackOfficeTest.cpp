@@ -1,5 +1,8 @@
 // The Back Office page: its menus, gates, rights and the launchers of every back-office window.
 #include "BackOfficeFixture.h"
+#include "backoffice/EdCustomer.h"
+
+#include <QLabel>
 
 #include <QGroupBox>
 #include <QMenu>
@@ -460,6 +463,29 @@ TEST_F(BackOfficeTest, StockTakeSeesEveryWarehouseWhileItIsOpen)
     page->button("sbP3")->click();
     EXPECT_FALSE(filteredWhileOpen);
     EXPECT_TRUE(dmRivex->taStocks.filtered());
+}
+
+// The customer editor itself behind "Add/Edit Debtors" and "Add/Edit Suppliers".
+TEST_F(BackOfficeTest, TheCustomerEditorOpensForDebtorsAndCreditors)
+{
+    TfmEdCustomer editor;
+    RegisterBackOfficeWindow("TfmEdCustomer", &editor);
+    everyRight();
+    gUserLevel = 8;
+    QStringList seen;
+    const auto look = [&](QDialog &w) {
+        auto &e = static_cast<TfmEdCustomer &>(w);
+        seen << e.windowTitle() + "|" + e.Label1->text() + "|" + e.activeSet()->name;
+    };
+    dialogs->answerModal(ui::mrCancel, look).answerModal(ui::mrCancel, look);
+    page->sbDebtorsClick();
+    page->button("sbD1")->click();
+    page->sbCreditorsClick();
+    page->button("sbC1")->click();
+    EXPECT_EQ(seen,
+        QStringList({"Add/Edit a Debtor|Customer Code|taClients",
+            "Add/Edit a Creditor|Supplier Code|taSuppliers"}));
+    gUserLevel = 5;
 }
 
 } // namespace

@@ -56,6 +56,17 @@ protected:
         t.post();
     }
 
+    // Writes one row straight into a table, past the data module's events.
+    static void insert(const QString &table, const QVariantMap &values)
+    {
+        db::Table t(&dmRivex->dbRivex, table);
+        t.open();
+        t.append();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            t.fieldByName(it.key())->setValue(it.value());
+        t.post();
+    }
+
     QTemporaryDir tmp;
     QString dataDir, oldDir;
 };

@@ -11,6 +11,8 @@
 #include "reports/RptDShiftRec.h"
 #include "reports/RptDVoid.h"
 #include "reports/RptDsalesG.h"
+#include "reports/RptOverdue.h"
+#include "reports/RptOverlimit.h"
 #include "reports/RptSSales.h"
 #include "reports/RptSales.h"
 #include "reports/RptShift.h"
@@ -40,6 +42,8 @@ protected:
         items = std::make_unique<TfmSalesRpt>();
         dailyShift = std::make_unique<TfmDShiftRpt>();
         dailySales = std::make_unique<TfmDSalesRpt>();
+        overdue = std::make_unique<TfmOverdueRpt>();
+        overLimit = std::make_unique<TfmOverLimitRpt>();
     }
     void TearDown() override
     {
@@ -57,6 +61,8 @@ protected:
         items.reset();
         dailyShift.reset();
         dailySales.reset();
+        overdue.reset();
+        overLimit.reset();
         PosFixture::TearDown();
     }
     std::unique_ptr<TfmShiftRpt> shift;
@@ -73,6 +79,8 @@ protected:
     std::unique_ptr<TfmSalesRpt> items;
     std::unique_ptr<TfmDShiftRpt> dailyShift;
     std::unique_ptr<TfmDSalesRpt> dailySales;
+    std::unique_ptr<TfmOverdueRpt> overdue;
+    std::unique_ptr<TfmOverLimitRpt> overLimit;
 };
 
 TEST_F(ReportCatalogueTest, EveryQueryOpensWithTheColumnsItsReportReads)
@@ -151,6 +159,14 @@ TEST_F(ReportCatalogueTest, EveryQueryOpensWithTheColumnsItsReportReads)
             {}},
         {"TfmDSalesRpt.Query2", &dailySales->Query2,
             {"PROD_NAME", "QUANTITY", "UNIT_PRICE", "VatValue", "Total"}, {}},
+        {"TfmOverdueRpt.Query1", &overdue->Query1,
+            {"CUSTNO", "CUSTNAME", "CURR_BAL", "TRANSNO", "TRANSTYPE", "TRANSDATE", "DUEDATE",
+                "TRANSNET", "TRANSTIME"},
+            {{"TRANSNET", T::Double}, {"CURR_BAL", T::Double}}},
+        {"TfmOverLimitRpt.Query1", &overLimit->Query1,
+            {"CustNo", "CustName", "TransNo", "TransType", "TransNet", "TransDate", "Transst",
+                "Credit_lmt"},
+            {{"Credit_lmt", T::Double}, {"TransNet", T::Double}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,10 +1,6 @@
 #pragma once
 
-#include "pos/PosFixture.h"
-
-#include "support/PdfText.h"
-
-#include "platform/report/Layout.h"
+#include "ReportFixture.h"
 
 namespace test {
 
@@ -19,12 +15,12 @@ namespace test {
 // and a sale of shift 6 that no report of shift 7 shows. P9 has no stock row. Pay-outs: CLERK
 // 30.00 in shift 7, MARY 45.00 in shift 6. Product columns: 1 P1, 2 P1 again, 3 P2, 4 "Diesel"
 // (a description only), 13 "Others"; rows numbered 0 and 14 are out of range.
-class ShiftFixture : public PosFixture
+class ShiftFixture : public ReportFixture
 {
 protected:
     void SetUp() override
     {
-        PosFixture::SetUp();
+        ReportFixture::SetUp();
         gTillNo = "02";
         gWarehouse = "0001";
         gDetailedReport = false;
@@ -81,7 +77,7 @@ protected:
         gWarehouse.clear();
         gCurrencyCode.clear();
         gDetailedReport = false;
-        PosFixture::TearDown();
+        ReportFixture::TearDown();
     }
 
     struct Line
@@ -91,16 +87,6 @@ protected:
         double price;
     };
 
-    // Writes one row straight into a table, past the data module's events.
-    static void insert(const QString &table, const QVariantMap &values)
-    {
-        db::Table t(&dmRivex->dbRivex, table);
-        t.open();
-        t.append();
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            t.fieldByName(it.key())->setValue(it.value());
-        t.post();
-    }
     static void stock(const char *code, const char *name, const char *group)
     {
         insert("RvStocks",
@@ -134,33 +120,6 @@ protected:
                 row.insert(QLatin1String(column) + QString::number(n), 0);
         insert("RvShifts", row);
     }
-
-    // Every row of every page but the page header and footer: the band and its texts.
-    static QStringList rows(report::Report &r)
-    {
-        auto pages = r.layout();
-        pages->finish();
-        QStringList out;
-        for (int p = 0; p < pages->pagesReady(); ++p)
-            for (const report::Row &row : pages->page(p).rows) {
-                if (row.band == report::BandType::PageHeader
-                    || row.band == report::BandType::PageFooter)
-                    continue;
-                QStringList texts;
-                for (const report::Cell &c : row.cells)
-                    texts << c.text;
-                out << report::bandTypeName(row.band) + ':' + texts.join('|');
-            }
-        return out;
-    }
-    static int pageCount(report::Report &r)
-    {
-        auto pages = r.layout();
-        pages->finish();
-        return pages->pagesReady();
-    }
-
-    QString pdfPath(const QString &name) const { return tmp.path() + '/' + name + ".pdf"; }
 };
 
 } // namespace test

@@ -1,0 +1,160 @@
+#include "backoffice/EdCustomer.h"
+
+#include "BackofficeTestSupport.h"
+#include "platform/ui/DbEdit.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+using test::stored;
+
+const char *const RightsMessage
+    = "You do not have enough rights to Delete !!! or \rCannot delete an Item with active "
+      "transactions !!";
+
+class EdCustomerTest : public test::PosFixture
+{
+protected:
+    void SetUp() override
+    {
+        PosFixture::SetUp();
+        set(dmRivex->taClients, {{"CUSTNO", "C001"}, {"CUSTNAME", "Idle Customer"}});
+        set(dmRivex->taClients, {{"CUSTNO", "C002"}, {"CUSTNAME", "Busy Customer"}});
+        set(dmRivex->taSuppliers, {{"CUSTNO", "S001"}, {"CUSTNAME", "Idle Supplier"}});
+        set(dmRivex->taSuppliers, {{"CUSTNO", "S002"}, {"CUSTNAME", "Busy Supplier"}});
+        insert("RvSales",
+            {{"TRANSTYPE", "INV"}, {"TRANSNO", "1"}, {"LINENO", 1}, {"CUSTNO", "C002"},
+                {"TRANSNET", 10.0}});
+        insert("RvPurchases",
+            {{"TRANSTYPE", "GRN"}, {"TRANSNO", "1"}, {"LINENO", 1}, {"CUSTNO", "S002"},
+                {"TRANSNET", 10.0}});
+        gUserLevel = 8;
+        w = std::make_unique<TfmEdCustomer>();
+    }
+    void TearDown() override
+    {
+        w.reset();
+        gUserLevel = 5;
+        PosFixture::TearDown();
+    }
+    void suppliers()
+    {
+        w->set("Caption", QStringLiteral("Add/Edit a Creditor"));
+        w->set("Label2.Caption", QStringLiteral("Supplier's Name"));
+        w->set("Label1.Caption", QStringLiteral("Supplier Code"));
+        w->set("CusData.Caption", QStringLiteral("Supplier Details"));
+        w->set("ActiveSource", &dmRivex->dsSuppliers);
+    }
+    // Ctrl+D typed in the code field of the row standing on `code`.
+    void ctrlD(db::Table &t, const QString &code)
+    {
+        ASSERT_TRUE(t.locate("CUSTNO", {code}));
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier, QString(QChar(4)));
+        QApplication::sendEvent(w->dbCustno, &e);
+    }
+    std::unique_ptr<TfmEdCustomer> w;
+};
+
+// Level 7 browses with the details shown but cannot add or change; level 8 can, and sees the
+// discount code; below 7 the details show only while editing.
+TEST_F(EdCustomerTest, LevelGates)
+{
+    struct Case
+    {
+        int level;
+        bool panel, add, discount, details;
+    };
+    for (const Case &c : {Case {6, false, false, false, false},
+             Case {7, false, false, false, true}, Case {8, true, true, true, true}}) {
+        SCOPED_TRACE(c.level);
+        gUserLevel = c.level;
+        w->FormActivate();
+        EXPECT_EQ(w->Panel2->isEnabled(), c.panel);
+        EXPECT_EQ(w->bbAdd->isEnabled(), c.add);
+        EXPECT_EQ(!w->dbDiscCode->isHidden(), c.discount);
+        EXPECT_EQ(!w->lblDiscount->isHidden(), c.discount);
+        EXPECT_EQ(w->CusData->isEnabledTo(w->Panel2), c.details);
+        EXPECT_EQ(w->dbCustno->isEnabledTo(w.get()), c.details);
+    }
+    // While a row is edited the details are enabled whatever the level.
+    gUserLevel = 6;
+    dmRivex->taClients.edit();
+    EXPECT_TRUE(w->CusData->isEnabledTo(w->Panel2));
+    dmRivex->taClients.cancel();
+    EXPECT_FALSE(w->PageControl1->isTabVisible(w->PageControl1->indexOf(w->OtherDetails)));
+    EXPECT_FALSE(w->PageControl1->isTabVisible(w->PageControl1->indexOf(w->Properties)));
+}
+
+TEST_F(EdCustomerTest, CtrlDDeletesOnlyAnAccountWithoutDocumentsForLevelEight)
+{
+    dialogs->answerYes().answerYes();
+    ctrlD(dmRivex->taClients, "C001");
+    EXPECT_FALSE(stored("RvClients", "CUSTNO", "C001", "CUSTNO").isValid());
+    // Its documents keep their customer.
+    ctrlD(dmRivex->taClients, "C002");
+    EXPECT_TRUE(stored("RvClients", "CUSTNO", "C002", "CUSTNO").isValid());
+    EXPECT_EQ(dialogs->lastMessage(), RightsMessage);
+
+    suppliers();
+    ctrlD(dmRivex->taSuppliers, "S002");
+    EXPECT_TRUE(stored("RvSuppliers", "CUSTNO", "S002", "CUSTNO").isValid());
+    EXPECT_EQ(dialogs->lastMessage(), RightsMessage);
+    ctrlD(dmRivex->taSuppliers, "S001");
+    EXPECT_FALSE(stored("RvSuppliers", "CUSTNO", "S001", "CUSTNO").isValid());
+    EXPECT_EQ(dialogs->messages().size(), 2);
+}
+
+TEST_F(EdCustomerTest, CtrlDBelowLevelEightIsRefused)
+{
+    gUserLevel = 7;
+    ctrlD(dmRivex->taClients, "C001");
+    EXPECT_TRUE(stored("RvClients", "CUSTNO", "C001", "CUSTNO").isValid());
+    EXPECT_EQ(dialogs->lastMessage(), RightsMessage);
+}
+
+TEST_F(EdCustomerTest, F2FindsByCodeInTheTableShown)
+{
+    dialogs->answerText("C002").answerText("C999").answerText("");
+    w->FindRecord();
+    EXPECT_EQ(dmRivex->taClients.fieldByName(u"CUSTNO")->asString(), "C002");
+    w->FindRecord();
+    w->FindRecord();
+    EXPECT_EQ(dialogs->messages(),
+        QStringList({"Customer not Found !!!", "Customer/Supplier not Found !!!"}));
+    EXPECT_EQ(dialogs->shown().at(0).caption, "Search for a Customer/Supplier by Code");
+    EXPECT_EQ(dialogs->shown().at(0).text, "Enter Customer/Supplier Code : ");
+
+    suppliers();
+    dialogs->answerText("S002").answerText("C002");
+    w->FindRecord();
+    EXPECT_EQ(dmRivex->taSuppliers.fieldByName(u"CUSTNO")->asString(), "S002");
+    w->FindRecord();
+    EXPECT_EQ(dialogs->lastMessage(), "Supplier not Found !!!");
+}
+
+TEST_F(EdCustomerTest, TheLauncherSetsCaptionsAndTheTable)
+{
+    suppliers();
+    EXPECT_EQ(w->windowTitle(), "Add/Edit a Creditor");
+    EXPECT_EQ(w->Label1->text(), "Supplier Code");
+    EXPECT_EQ(w->Label2->text(), "Supplier's Name");
+    EXPECT_EQ(w->PageControl1->tabText(w->PageControl1->indexOf(w->CusData)), "Supplier Details");
+    EXPECT_EQ(w->activeSet(), &dmRivex->taSuppliers);
+    ASSERT_TRUE(dmRivex->taSuppliers.locate("CUSTNO", {"S002"}));
+    EXPECT_EQ(w->dbCustno->text(), "S002");
+    auto *name = w->findChild<ui::DbEdit *>("dbCUSTNAME");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), "Busy Supplier");
+    // Adding puts a new supplier in with the code editable.
+    w->bbAddClick();
+    EXPECT_EQ(dmRivex->taSuppliers.state(), db::DataSetState::Insert);
+    EXPECT_FALSE(w->dbCustno->isReadOnly());
+    w->bbCloseClick();
+    EXPECT_EQ(dmRivex->taSuppliers.state(), db::DataSetState::Browse);
+}
+
+} // namespace
