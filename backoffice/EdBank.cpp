@@ -60,9 +60,3 @@ void TfmEdBank::bbSaveClick()
                 banks.refresh();
         });
 }
-
-void TfmEdBank::bbCloseClick()
-{
-    Navigator->click(ui::DbNavigator::Cancel);
-    TEntryForm::bbCloseClick();
-}

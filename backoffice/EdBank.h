@@ -19,7 +19,6 @@ public:
     ui::DbLookupComboBox *dbNacc; // "G/L Account"
 
     void bbSaveClick() override;
-    void bbCloseClick() override;
 };
 
 extern TfmEdBank *fmEdBank;

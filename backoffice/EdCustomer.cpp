@@ -202,13 +202,6 @@ void TfmEdCustomer::ActiveSourceStateChange()
     dbCustno->setEnabled(shown);
 }
 
-void TfmEdCustomer::bbCloseClick()
-{
-    if (Editing())
-        Navigator->click(ui::DbNavigator::Cancel);
-    TEntryForm::bbCloseClick();
-}
-
 void TfmEdCustomer::FindRecord()
 {
     const QString code = ui::dialogs()

@@ -38,7 +38,6 @@ public:
 
     void FormActivate();
     void ActiveSourceStateChange() override;
-    void bbCloseClick() override;
     void FindRecord() override; // F2
     bool MayDelete() override; // Ctrl+D
 

@@ -141,6 +141,9 @@ void TEntryForm::bbCancelClick()
 
 void TEntryForm::bbCloseClick()
 {
+    // What was typed and not saved goes with the window, never posted later by another one.
+    if (Editing())
+        Navigator->click(ui::DbNavigator::Cancel);
     done(ui::mrCancel);
 }
 

@@ -26,8 +26,9 @@ class DbNavigator;
 // (edit or insert), Close and the navigator only while it browses, Add is visible only when it
 // does not edit, and the code field is editable only while a new record is inserted. Save is
 // the navigator's edit followed by its post, Cancel its cancel, Add its insert (the code field
-// takes the focus). In the code field F2 finds a record (FindRecord) and Ctrl+D deletes the
-// current record through the navigator, with its confirmation, once MayDelete allows it.
+// takes the focus); Close (and the window's own close) drops a pending edit. In the code field F2
+// finds a record (FindRecord) and Ctrl+D deletes the current record through the navigator, with
+// its confirmation, once MayDelete allows it.
 //
 // A window puts its controls into Body and may add buttons to Buttons; it overrides the
 // handlers it changes and calls the base for the pattern itself.
