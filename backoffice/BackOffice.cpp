@@ -18,6 +18,7 @@
 #include "pos/QClients.h"
 #include "pos/VendraMain.h"
 
+#include <QDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -361,16 +362,17 @@ const CashbookRow cashbookRows[] = {
     {"JRN", false, "CashBook Journal Entry", "CashBook Journal", "Journal No. : ", false},
 };
 
+// The customer's unpaid credits and debits; the type conditions are grouped, so only unpaid
+// rows of this customer are offered, whatever their type.
 const char *const bulkCredits
     = "Select Transtype, TransNo, Transdate, TransNet, Custno, Transst\nfrom RvSales\n"
-      "Where Custno = :mcustno\nAND transtype = 'RCT'\nAND Custno = :mcustno\n"
-      "OR Transtype = 'CRN'\nAND Custno = :mcustno\nOR Transnet <0\nAND Custno = :mcustno\n"
-      "And Transst = 'NP'\nOrder by Transdate, Transtype, TransNo";
+      "Where Custno = :mcustno\nAND (transtype = 'RCT'\nOR Transtype = 'CRN'\n"
+      "OR Transnet <0)\nAnd Transst = 'NP'\nOrder by Transdate, Transtype, TransNo";
 const char *const bulkDebits
     = "Select Transtype, TransNo, Transdate, TransNet, Custno, Transst\nfrom RvSales\n"
-      "Where Custno = :mcustno\nAnd transtype = 'INV'\nOR Transtype = 'CSL'\n"
-      "AND Custno = :mcustno\nOR Transtype = 'JRN' And Transnet >0\nAND Custno = :mcustno\n"
-      "And Transst = 'NP'\nOrder by Transdate, Transtype, TransNo";
+      "Where Custno = :mcustno\nAnd (transtype = 'INV'\nOR Transtype = 'CSL'\n"
+      "OR (Transtype = 'JRN' And Transnet >0))\nAnd Transst = 'NP'\n"
+      "Order by Transdate, Transtype, TransNo";
 
 const LauncherDef launchers[] = {
     {"sbP1", Family::CodeShow, 0, "TfmEdCodes", Gate::NoGate},
@@ -674,6 +676,41 @@ void RegisterBackOfficeWindow(const QString &className, std::function<void()> sh
 LaunchTarget *BackOfficeWindow(const QString &className)
 {
     return windows().value(className);
+}
+
+void WindowTarget::set(const QString &property, const LaunchValue &value)
+{
+    if (property == QLatin1String("Caption")) {
+        m_window.setWindowTitle(text(value));
+        return;
+    }
+    const auto setter = m_setters.constFind(property);
+    Q_ASSERT_X(setter != m_setters.cend(), "WindowTarget::set", qPrintable(property));
+    if (setter != m_setters.cend())
+        (*setter)(value);
+}
+
+int WindowTarget::show()
+{
+    return ui::dialogs().showModal(m_window);
+}
+
+QString WindowTarget::text(const LaunchValue &value)
+{
+    const auto *s = std::get_if<QString>(&value);
+    return s ? *s : QString();
+}
+
+bool WindowTarget::flag(const LaunchValue &value)
+{
+    const auto *b = std::get_if<bool>(&value);
+    return b && *b;
+}
+
+db::DataSource *WindowTarget::source(const LaunchValue &value)
+{
+    const auto *s = std::get_if<db::DataSource *>(&value);
+    return s ? *s : nullptr;
 }
 
 // ---- the page ---------------------------------------------------------------------------------

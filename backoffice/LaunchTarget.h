@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
 #include <variant>
+
+class QDialog;
 
 namespace db {
 class DataSource;
@@ -45,3 +48,31 @@ void RegisterBackOfficeWindow(const QString &className, LaunchTarget *target);
 // Registers a window that its launcher only shows.
 void RegisterBackOfficeWindow(const QString &className, std::function<void()> show);
 LaunchTarget *BackOfficeWindow(const QString &className);
+
+// The launch target of a window built as a dialog: "Caption" sets its title, every other
+// property goes to the setter the window gave for it, and show runs it modally through the
+// application's dialogs. A property the window does not know is a programming error.
+class WindowTarget : public LaunchTarget
+{
+public:
+    explicit WindowTarget(QDialog &window)
+        : m_window(window)
+    { }
+    void on(const QString &property, std::function<void(const LaunchValue &)> setter)
+    {
+        m_setters.insert(property, std::move(setter));
+    }
+    void addQuery(const QString &name, db::Query *query) { m_queries.insert(name, query); }
+    void set(const QString &property, const LaunchValue &value) override;
+    db::Query *query(const QString &name) override { return m_queries.value(name); }
+    int show() override;
+
+    static QString text(const LaunchValue &value);
+    static bool flag(const LaunchValue &value);
+    static db::DataSource *source(const LaunchValue &value);
+
+private:
+    QDialog &m_window;
+    QHash<QString, std::function<void(const LaunchValue &)>> m_setters;
+    QHash<QString, db::Query *> m_queries;
+};

@@ -295,8 +295,10 @@ public:
     // or nothing. Inside a transaction the caller already holds, the post simply joins it.
     // When its own transaction fails it is rolled back, the header is put back into insert or
     // edit with the values typed, the posting flags are given back and the error passes on; the
-    // posting's messages are shown only after the commit.
-    void PostDocument(db::DataSet &header);
+    // posting's messages are shown only after the commit. `alongside`, when given, runs in the
+    // same transaction right after the header is posted: what it writes (the items a receipt
+    // settles, a shift row) goes with the document or not at all.
+    void PostDocument(db::DataSet &header, const std::function<void()> &alongside = {});
 
     // Deletes the document the header table stands on (sales, purchase, general journal, local
     // or stock document) in one transaction of dbRivex: the delete guard's question comes

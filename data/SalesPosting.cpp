@@ -121,12 +121,14 @@ void TdmRivex::DropHeldMessages()
     m_heldMessages.clear();
 }
 
-void TdmRivex::PostDocument(db::DataSet &header)
+void TdmRivex::PostDocument(db::DataSet &header, const std::function<void()> &alongside)
 {
     Q_ASSERT(
         header.state() == db::DataSetState::Insert || header.state() == db::DataSetState::Edit);
     if (dbRivex.inTransaction()) {
         header.post();
+        if (alongside)
+            alongside();
         return;
     }
     // What the user typed, to give it back should the posting fail.
@@ -142,6 +144,8 @@ void TdmRivex::PostDocument(db::DataSet &header)
     HoldPostingMessages();
     try {
         header.post();
+        if (alongside)
+            alongside();
         dbRivex.commit();
     } catch (...) {
         DropHeldMessages();

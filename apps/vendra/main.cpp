@@ -2,18 +2,23 @@
 #include "backoffice/Backupfm.h"
 #include "backoffice/EdAccount.h"
 #include "backoffice/EdBank.h"
+#include "backoffice/EdBulkAllocate.h"
 #include "backoffice/EdCategories.h"
 #include "backoffice/EdCpassword.h"
 #include "backoffice/EdCustomer.h"
+#include "backoffice/EdDeposits.h"
 #include "backoffice/EdDiscounts.h"
 #include "backoffice/EdEmployees.h"
 #include "backoffice/EdLocalSetup.h"
 #include "backoffice/EdPaytypes.h"
+#include "backoffice/EdReceipts.h"
 #include "backoffice/EdSetup.h"
 #include "backoffice/EdSuspend.h"
 #include "backoffice/EdVat.h"
 #include "backoffice/Edmessage.h"
 #include "backoffice/LaunchTarget.h"
+#include "backoffice/QSales.h"
+#include "backoffice/Rptrct.h"
 #include "backoffice/fmSpecialmn.h"
 #include "platform/ui/Application.h"
 #include "pos/BackOfficeServices.h"
@@ -82,6 +87,11 @@ int main(int argc, char **argv)
         window("TfmEdCategories", fmEdCategories),
         window("TfmEdBank", fmEdBank),
         window("TfmEdVat", fmEdVat),
+        window("TfmEdReceipts", fmEdReceipts),
+        window("TfmQSales", fmQSales),
+        window("TfmReceipt", fmReceipt),
+        window("TfmEdBulkAllocate", fmEdBulkAllocate),
+        window("TfmEdDeposits", fmEdDeposits),
     };
     int result = 0;
     if (VendraStartup(more)) {
@@ -108,6 +118,10 @@ int main(int argc, char **argv)
         shown("TfmEdCategories", fmEdCategories);
         shown("TfmEdBank", fmEdBank);
         shown("TfmEdVat", fmEdVat);
+        RegisterBackOfficeWindow(QStringLiteral("TfmEdReceipts"), &fmEdReceipts->target());
+        RegisterBackOfficeWindow(QStringLiteral("TfmQSales"), &fmQSales->target());
+        RegisterBackOfficeWindow(QStringLiteral("TfmEdBulkAllocate"), &fmEdBulkAllocate->target());
+        RegisterBackOfficeWindow(QStringLiteral("TfmEdDeposits"), &fmEdDeposits->target());
         backOfficeServices().exitBackup = RunExitBackup;
         AttachBackOffice();
         // The report commands of the daily reports; the manager's menu runs the daily sales

@@ -73,7 +73,7 @@ protected:
         for (const auto &[field, password] : {std::pair {"MPASSWORD", "BOSS"},
                  {"SPASSWORD", "SUPER"}, {"BPASSWORD", "BACKUP"}, {"PASSWORD", "SECRET"}})
             dmRivex->taSystemId.fieldByName(QString::fromLatin1(field))
-                ->setValue(db::hashPassword(password));
+                ->setValue(hashOf(password));
         dmRivex->taSystemId.post();
         AttachBackOffice();
         page = BackOffice;

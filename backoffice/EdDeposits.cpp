@@ -1,0 +1,234 @@
+#include "backoffice/EdDeposits.h"
+
+#include "backoffice/AccountFields.h"
+#include "data/Codes.h"
+#include "data/Data.h"
+#include "data/PostingHelpers.h"
+#include "data/VarGlobal.h"
+#include "platform/db/Filter.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DbEdit.h"
+#include "platform/ui/DbText.h"
+#include "pos/QClients.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TfmEdDeposits *fmEdDeposits = nullptr;
+
+using posting::put;
+using posting::text;
+
+TfmEdDeposits::TfmEdDeposits(QWidget *parent)
+    : QDialog(parent)
+    , m_target(*this)
+{
+    setObjectName(QStringLiteral("fmEdDeposits"));
+    setWindowTitle(QStringLiteral("Debtor Deposits Entry"));
+    auto *layout = new QVBoxLayout(this);
+    auto *numberRow = new QHBoxLayout;
+    Label1 = new QLabel(QStringLiteral("Receipt No."), this);
+    DBText1 = new ui::DbText(this);
+    DBText1->setDataSource(&ActiveSource);
+    DBText1->setDataField(QStringLiteral("TRANSNO"));
+    numberRow->addWidget(Label1);
+    numberRow->addWidget(DBText1, 1);
+    layout->addLayout(numberRow);
+
+    Panel1 = new QWidget(this);
+    auto *form = new QFormLayout(Panel1);
+    const auto edit = [this](const char *field) {
+        auto *e = new ui::DbEdit(Panel1);
+        e->setDataSource(&ActiveSource);
+        e->setDataField(QLatin1String(field));
+        e->installEventFilter(this);
+        return e;
+    };
+    DBEdit1 = edit("TRANSDATE");
+    DBEdit2 = edit("CUSTNO");
+    DBEdit2->setCharCase(ui::DbEdit::CharCase::Upper);
+    DBEdit8 = edit("TRANSNET");
+    DBEdit9 = edit("COMMENTS");
+    SpeedButton1 = new QToolButton(Panel1);
+    SpeedButton1->setText(QStringLiteral("..."));
+    auto *customerRow = new QHBoxLayout;
+    customerRow->addWidget(DBEdit2, 1);
+    customerRow->addWidget(SpeedButton1);
+    txtName = AccountField(Panel1);
+    txtLimit = AccountField(Panel1);
+    txtBalance = AccountField(Panel1);
+    form->addRow(QStringLiteral("Date"), DBEdit1);
+    form->addRow(QStringLiteral("Account"), customerRow);
+    form->addRow(QStringLiteral("Name"), txtName);
+    form->addRow(QStringLiteral("Credit Limit"), txtLimit);
+    form->addRow(QStringLiteral("Balance"), txtBalance);
+    form->addRow(QStringLiteral("Amount"), DBEdit8);
+    form->addRow(QStringLiteral("Description"), DBEdit9);
+    layout->addWidget(Panel1);
+
+    auto *buttons = new QHBoxLayout;
+    bbAdd = new QPushButton(QStringLiteral("&Add"), this);
+    bbSave = new QPushButton(QStringLiteral("&Save"), this);
+    bbCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    bbClose = new QPushButton(QStringLiteral("C&lose"), this);
+    for (QPushButton *b : {bbAdd, bbSave, bbCancel, bbClose}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+
+    const auto on = [this](auto *sender, auto signal, void (TfmEdDeposits::*handler)()) {
+        connect(
+            sender, signal, this, [this, handler] { ui::handled([&] { (this->*handler)(); }); });
+    };
+    on(bbAdd, &QPushButton::clicked, &TfmEdDeposits::bbAddClick);
+    on(bbSave, &QPushButton::clicked, &TfmEdDeposits::bbSaveClick);
+    on(bbCancel, &QPushButton::clicked, &TfmEdDeposits::bbCancelClick);
+    on(bbClose, &QPushButton::clicked, &TfmEdDeposits::reject);
+    on(SpeedButton1, &QToolButton::clicked, &TfmEdDeposits::SpeedButton1Click);
+    on(DBEdit2, &QLineEdit::editingFinished, &TfmEdDeposits::DBEdit2Exit);
+    m_listener = ActiveSource.addListener([this](db::DataSource::Event e, db::Field *) {
+        if (e == db::DataSource::Event::StateChanged || e == db::DataSource::Event::ActiveChanged)
+            ActiveSourceStateChange();
+    });
+
+    m_target.on(QStringLiteral("Label1.Caption"),
+        [this](const LaunchValue &v) { Label1->setText(WindowTarget::text(v)); });
+    m_target.on(QStringLiteral("ActiveSource"), [this](const LaunchValue &v) {
+        db::DataSource *s = WindowTarget::source(v);
+        ActiveSource.setDataSet(s ? s->dataSet() : nullptr);
+    });
+    ActiveSourceStateChange();
+}
+
+TfmEdDeposits::~TfmEdDeposits()
+{
+    ActiveSource.removeListener(m_listener);
+}
+
+db::Table *TfmEdDeposits::header() const
+{
+    return static_cast<db::Table *>(ActiveSource.dataSet());
+}
+
+db::Table &TfmEdDeposits::accounts() const
+{
+    return header() == &dmRivex->taPurchases ? dmRivex->taSuppliers : dmRivex->taClients;
+}
+
+void TfmEdDeposits::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    ui::handled([this] { FormActivate(); });
+}
+
+bool TfmEdDeposits::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter moves nowhere and writes nothing here.
+    if (IsEnterPress(event))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfmEdDeposits::FormActivate()
+{
+    txtName->clear();
+    db::Table *t = header();
+    Q_ASSERT(t);
+    if (fmQClients)
+        fmQClients->QSource.setDataSet(&accounts());
+    t->setFilter(db::Filter::eq(QStringLiteral("Transtype"), gTransType));
+    t->setFiltered(true);
+    t->insert();
+}
+
+void TfmEdDeposits::ActiveSourceStateChange()
+{
+    const db::DataSet *t = ActiveSource.dataSet();
+    const bool editing = t && t->active() && t->state() != db::DataSetState::Browse;
+    bbSave->setEnabled(editing);
+    bbCancel->setEnabled(editing);
+    bbClose->setEnabled(!editing);
+    bbAdd->setVisible(!editing);
+    Panel1->setEnabled(editing);
+}
+
+bool TfmEdDeposits::showAccount(const QString &code)
+{
+    return ShowAccount(accounts(), code, *txtName, txtLimit, txtBalance);
+}
+
+void TfmEdDeposits::DBEdit2Exit()
+{
+    showAccount(DBEdit2->text().trimmed());
+}
+
+void TfmEdDeposits::SpeedButton1Click()
+{
+    if (!fmQClients || ui::dialogs().showModal(*fmQClients) != ui::mrOk)
+        return;
+    if (!showAccount(gLookupAccount))
+        return;
+    put(*header(), u"CUSTNO", gLookupAccount);
+    DBEdit2->reset();
+}
+
+void TfmEdDeposits::bbAddClick()
+{
+    ClearAccountFields(*txtName, txtLimit, txtBalance);
+    header()->insert();
+}
+
+void TfmEdDeposits::bbSaveClick()
+{
+    if (!ui::updateFocusedControl())
+        return;
+    db::Table &t = *header();
+    if (t.state() == db::DataSetState::Browse || text(t, u"CUSTNO").trimmed().isEmpty())
+        return;
+    const double amount = posting::number(t, u"TRANSNET");
+    if (text(t, u"TRANSTYPE") == TransType::Receipt)
+        put(t, u"AMOUNTPAID", amount);
+    // The posting takes a journal's amounts from the shared totals.
+    gDocGross = amount;
+    gDocNet = amount;
+    put(t, u"SHIFTNO", gShiftNo);
+    put(t, u"Tillno", gTillNo);
+    put(t, u"CASHIER", gCashierCode);
+    dmRivex->PostDocument(t);
+}
+
+void TfmEdDeposits::cancelPending()
+{
+    db::Table *t = header();
+    if (!t)
+        return;
+    CancelAccountEntry(*t);
+}
+
+void TfmEdDeposits::bbCancelClick()
+{
+    cancelPending();
+    showAccount(DBEdit2->text().trimmed());
+}
+
+void TfmEdDeposits::FormCloseQuery()
+{
+    cancelPending();
+    if (db::Table *t = header())
+        t->setFiltered(false);
+    ActiveSource.setDataSet(nullptr);
+    gTransType = QString(TransType::CashSale);
+    gTransTitle = QStringLiteral("Cash Sale (POS)");
+}
+
+void TfmEdDeposits::reject()
+{
+    ui::handled([this] { FormCloseQuery(); });
+    QDialog::reject();
+}

@@ -1,0 +1,602 @@
+#include "backoffice/EdReceipts.h"
+
+#include "backoffice/AccountFields.h"
+#include "backoffice/QSales.h"
+#include "backoffice/Rptrct.h"
+#include "data/Codes.h"
+#include "data/Data.h"
+#include "data/PostingHelpers.h"
+#include "data/VarGlobal.h"
+#include "platform/db/Filter.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DbEdit.h"
+#include "platform/ui/DbLookupComboBox.h"
+#include "platform/ui/DbText.h"
+#include "pos/QClients.h"
+
+#include <QButtonGroup>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TfmEdReceipts *fmEdReceipts = nullptr;
+
+using posting::isZeroMoney;
+using posting::number;
+using posting::put;
+using posting::text;
+
+namespace {
+
+const QString NotFoundOnEnter = QStringLiteral("Invoice NOT Found !!!\r\rPlease Confirm Number.");
+const QString NothingLeft = QStringLiteral(
+    "Item NOT Found or No more Amount left to Allocate!!!\r\rPlease Confirm Entry.");
+const QString GridFull
+    = QStringLiteral("No more rows left for Allocation !!!\r\rPlease Save or Cancel this Entry.");
+const QString PartAllocated
+    = QStringLiteral("The Amount is NOT fully Allocated !!!\r\rNothing has been Saved.");
+const QString FieldBlank
+    = QStringLiteral("A required field has been left Blank !!!\rPlease Check and rectify !");
+
+QString cellAmount(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+} // namespace
+
+TfmEdReceipts::TfmEdReceipts(QWidget *parent)
+    : QDialog(parent)
+    , Query1(&dmRivex->dbRivex)
+    , Table1(&dmRivex->dbRivex)
+    , m_target(*this)
+{
+    setObjectName(QStringLiteral("fmEdReceipts"));
+    setWindowTitle(QStringLiteral("Debtors Receipt Entry"));
+    Query1.name = QStringLiteral("Query1");
+    Table1.name = QStringLiteral("Table1");
+    auto *layout = new QVBoxLayout(this);
+
+    auto *numberRow = new QHBoxLayout;
+    Label1 = new QLabel(QStringLiteral("Receipt No."), this);
+    DBText1 = new ui::DbText(this);
+    DBText1->setDataSource(&ActiveSource);
+    DBText1->setDataField(QStringLiteral("TRANSNO"));
+    txtChequeno = new QLineEdit(this);
+    txtChequeno->setMaxLength(10);
+    txtChequeno->installEventFilter(this);
+    numberRow->addWidget(Label1);
+    numberRow->addWidget(DBText1);
+    numberRow->addWidget(txtChequeno);
+    numberRow->addStretch(1);
+    DBEdit1 = new ui::DbEdit(this);
+    DBEdit1->setDataSource(&ActiveSource);
+    DBEdit1->setDataField(QStringLiteral("TRANSDATE"));
+    numberRow->addWidget(new QLabel(QStringLiteral("Date"), this));
+    numberRow->addWidget(DBEdit1);
+    layout->addLayout(numberRow);
+
+    Panel1 = new QWidget(this);
+    auto *form = new QFormLayout(Panel1);
+    const auto edit = [this](const char *field) {
+        auto *e = new ui::DbEdit(Panel1);
+        e->setDataSource(&ActiveSource);
+        e->setDataField(QLatin1String(field));
+        return e;
+    };
+    DBEdit2 = edit("CUSTNO");
+    DBEdit2->setCharCase(ui::DbEdit::CharCase::Upper);
+    DBEdit2->installEventFilter(this);
+    SpeedButton1 = new QToolButton(Panel1);
+    SpeedButton1->setText(QStringLiteral("..."));
+    txtName = AccountField(Panel1);
+    auto *customerRow = new QHBoxLayout;
+    customerRow->addWidget(DBEdit2);
+    customerRow->addWidget(SpeedButton1);
+    customerRow->addWidget(txtName, 1);
+    form->addRow(QStringLiteral("Account"), customerRow);
+    DBEdit8 = edit("TRANSNET");
+    DBEdit8->installEventFilter(this);
+    form->addRow(QStringLiteral("Amount"), DBEdit8);
+    dbMode = new QGroupBox(QStringLiteral("Mode of Payment"), Panel1);
+    dbModeItems = new QButtonGroup(dbMode);
+    auto *modes = new QHBoxLayout(dbMode);
+    int id = PayType::Cash;
+    for (const char *caption : {"Cash", "Cheque", "Card", "Voucher"}) {
+        auto *r = new QRadioButton(QLatin1String(caption), dbMode);
+        dbModeItems->addButton(r, id++);
+        modes->addWidget(r);
+    }
+    form->addRow(dbMode);
+    DBEdit9 = edit("COMMENTS");
+    form->addRow(QStringLiteral("Comments"), DBEdit9);
+    cbBank = new ui::DbLookupComboBox(Panel1);
+    cbBank->setDataSource(&dmRivex->dsCashbook);
+    cbBank->setDataField(QStringLiteral("BANK"));
+    cbBank->setListSource(&dmRivex->dsBanks);
+    cbBank->setKeyField(QStringLiteral("CODE"));
+    cbBank->setListField(QStringLiteral("BANK"));
+    form->addRow(QStringLiteral("Bank"), cbBank);
+    txtLimit = AccountField(Panel1);
+    txtLimit->setStyleSheet(QStringLiteral("color: red"));
+    form->addRow(QStringLiteral("Control Balance"), txtLimit);
+    txtBalance = new QLineEdit(Panel1);
+    txtBalance->installEventFilter(this);
+    SpeedButton2 = new QToolButton(Panel1);
+    SpeedButton2->setText(QStringLiteral("..."));
+    auto *itemRow = new QHBoxLayout;
+    itemRow->addWidget(txtBalance, 1);
+    itemRow->addWidget(SpeedButton2);
+    form->addRow(QStringLiteral("Item No."), itemRow);
+    QItems = new QTableWidget(ItemRows, 6, Panel1);
+    QItems->setHorizontalHeaderLabels(
+        {QStringLiteral("Date"), QStringLiteral("Type"), QStringLiteral("Number"),
+            QStringLiteral("Amount"), QStringLiteral("Allocated"), QStringLiteral("Balance")});
+    QItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    form->addRow(QItems);
+    layout->addWidget(Panel1, 1);
+
+    auto *buttons = new QHBoxLayout;
+    sbPrint = new QToolButton(this);
+    sbPrint->setText(QStringLiteral("Print"));
+    buttons->addWidget(sbPrint);
+    buttons->addStretch(1);
+    bbAdd = new QPushButton(QStringLiteral("&Add"), this);
+    bbSave = new QPushButton(QStringLiteral("&Save"), this);
+    bbCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    bbClose = new QPushButton(QStringLiteral("C&lose"), this);
+    for (QPushButton *b : {bbAdd, bbSave, bbCancel, bbClose}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+
+    const auto on = [this](auto *sender, auto signal, void (TfmEdReceipts::*handler)()) {
+        connect(
+            sender, signal, this, [this, handler] { ui::handled([&] { (this->*handler)(); }); });
+    };
+    on(bbAdd, &QPushButton::clicked, &TfmEdReceipts::bbAddClick);
+    on(bbSave, &QPushButton::clicked, &TfmEdReceipts::bbSaveClick);
+    on(bbCancel, &QPushButton::clicked, &TfmEdReceipts::bbCancelClick);
+    on(bbClose, &QPushButton::clicked, &TfmEdReceipts::reject);
+    on(SpeedButton1, &QToolButton::clicked, &TfmEdReceipts::SpeedButton1Click);
+    on(SpeedButton2, &QToolButton::clicked, &TfmEdReceipts::SpeedButton2Click);
+    on(sbPrint, &QToolButton::clicked, &TfmEdReceipts::sbPrintClick);
+    connect(dbModeItems, &QButtonGroup::idClicked, this, [this](int payType) {
+        ui::handled([&] {
+            db::DataSet *t = ActiveSource.dataSet();
+            if (t && t->state() != db::DataSetState::Browse)
+                put(*t, u"PAYTYPE", payType);
+        });
+    });
+    m_listener = ActiveSource.addListener([this](db::DataSource::Event e, db::Field *) {
+        if (e == db::DataSource::Event::StateChanged || e == db::DataSource::Event::ActiveChanged)
+            ActiveSourceStateChange();
+        if (e != db::DataSource::Event::Destroyed)
+            showMode();
+    });
+
+    m_target.addQuery(QStringLiteral("Query1"), &Query1);
+    m_target.on(QStringLiteral("Label1.Caption"),
+        [this](const LaunchValue &v) { Label1->setText(WindowTarget::text(v)); });
+    m_target.on(QStringLiteral("ActiveSource"), [this](const LaunchValue &v) {
+        db::DataSource *s = WindowTarget::source(v);
+        ActiveSource.setDataSet(s ? s->dataSet() : nullptr);
+    });
+    clearGrid();
+    ActiveSourceStateChange();
+}
+
+TfmEdReceipts::~TfmEdReceipts()
+{
+    ActiveSource.removeListener(m_listener);
+}
+
+bool TfmEdReceipts::payment() const
+{
+    return ActiveSource.dataSet() == &dmRivex->taPurchases;
+}
+
+db::Table &TfmEdReceipts::header() const
+{
+    Q_ASSERT(ActiveSource.dataSet());
+    return *static_cast<db::Table *>(ActiveSource.dataSet());
+}
+
+db::Table &TfmEdReceipts::accounts() const
+{
+    return payment() ? dmRivex->taSuppliers : dmRivex->taClients;
+}
+
+void TfmEdReceipts::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    ui::handled([this] { FormActivate(); });
+}
+
+bool TfmEdReceipts::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool in = event->type() == QEvent::FocusIn;
+    const bool out = event->type() == QEvent::FocusOut;
+    if (watched == txtBalance && IsEnterPress(event)) {
+        ui::handled([this] { txtBalanceKeyPress(); });
+        return true;
+    }
+    if (watched == txtBalance && out)
+        ui::handled([this] { txtBalanceExit(); });
+    else if (watched == DBEdit8 && in)
+        ui::handled([this] { DBEdit8Enter(); });
+    else if (watched == DBEdit8 && out)
+        ui::handled([this] { DBEdit8Exit(); });
+    else if (watched == DBEdit2 && out)
+        ui::handled([this] { DBEdit2Exit(); });
+    else if (watched == txtChequeno && out)
+        ui::handled([this] { txtChequenoExit(); });
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfmEdReceipts::FormActivate()
+{
+    txtLimit->setText(AmountText(0));
+    clearGrid();
+    Table1.close();
+    Table1.setTableName(payment() ? QStringLiteral("RvPurchases") : QStringLiteral("RvSales"));
+    Table1.open();
+    txtChequeno->setVisible(payment());
+    DBText1->setVisible(!payment());
+    ActiveSourceStateChange();
+}
+
+void TfmEdReceipts::ActiveSourceStateChange()
+{
+    const db::DataSet *t = ActiveSource.dataSet();
+    const bool editing = t && t->active() && t->state() != db::DataSetState::Browse;
+    const bool receipt = t && !payment();
+    bbSave->setEnabled(editing);
+    bbCancel->setEnabled(editing);
+    Panel1->setEnabled(editing);
+    DBEdit1->setEnabled(editing);
+    bbClose->setEnabled(!editing);
+    bbAdd->setVisible(receipt && !editing);
+    dbMode->setVisible(receipt);
+    sbPrint->setVisible(receipt);
+}
+
+void TfmEdReceipts::showMode()
+{
+    const db::DataSet *t = ActiveSource.dataSet();
+    if (!t || !t->active() || (!t->hasRecord() && t->state() == db::DataSetState::Browse))
+        return;
+    if (QAbstractButton *b = dbModeItems->button(int(t->fieldByName(u"PAYTYPE")->asInteger())))
+        b->setChecked(true);
+}
+
+void TfmEdReceipts::clearGrid()
+{
+    m_rows.clear();
+    QItems->clearContents();
+}
+
+void TfmEdReceipts::showLeft()
+{
+    txtLimit->setText(AmountText(m_left));
+}
+
+void TfmEdReceipts::bbAddClick()
+{
+    txtLimit->setText(AmountText(0));
+    txtName->clear();
+    txtBalance->clear();
+    clearGrid();
+    SetDefaultBank();
+}
+
+void TfmEdReceipts::SetDefaultBank()
+{
+    db::Table &t = header();
+    if (t.state() == db::DataSetState::Browse)
+        t.insert();
+    if (!payment() && gPosDocument) {
+        db::Table &banks = dmRivex->taBanks;
+        if (posting::hasRow(banks) && dmRivex->taCashbook.state() != db::DataSetState::Browse)
+            put(dmRivex->taCashbook, u"BANK", text(banks, u"CODE"));
+        cbBank->setEnabled(gUserLevel > 7);
+    } else {
+        cbBank->setEnabled(true);
+    }
+}
+
+void TfmEdReceipts::txtChequenoExit()
+{
+    const QString number = txtChequeno->text().trimmed();
+    if (number.isEmpty()) {
+        Panel1->setEnabled(false);
+        return;
+    }
+    gPaymentNo = number;
+    db::Query q(&dmRivex->dbRivex);
+    q.setSql(QStringLiteral("Select Count(*) As N From RvPurchases\n"
+                            "Where TRANSTYPE = :mtype And TRANSNO = :mtransno"));
+    q.setParam(QStringLiteral("mtype"), QString(TransType::Payment));
+    q.setParam(QStringLiteral("mtransno"), number);
+    q.open();
+    if (q.fieldByName(u"N")->asInteger() > 0) {
+        Panel1->setEnabled(false);
+        ui::dialogs().showMessage(QStringLiteral("Payment Already Posted !!"));
+        return;
+    }
+    SetDefaultBank();
+    Panel1->setEnabled(true);
+}
+
+void TfmEdReceipts::customerChosen(const QString &code)
+{
+    db::Table &a = accounts();
+    if (code.isEmpty() || !a.locate(QStringLiteral("CUSTNO"), {code}))
+        return;
+    txtName->setText(text(a, u"CUSTNAME"));
+    Query1.close();
+    Query1.setParam(QStringLiteral("mcustno"), code);
+    Query1.open();
+    m_left = 0;
+    txtLimit->setText(QStringLiteral("0"));
+    txtBalance->clear();
+    clearGrid();
+    DBEdit8->setFocus();
+}
+
+void TfmEdReceipts::DBEdit2Exit()
+{
+    if (DBEdit2->updateRecord())
+        customerChosen(DBEdit2->text().trimmed());
+}
+
+void TfmEdReceipts::SpeedButton1Click()
+{
+    if (!fmQClients || ui::dialogs().showModal(*fmQClients) != ui::mrOk)
+        return;
+    const QString code = accounts().fieldByName(u"CUSTNO")->asString();
+    db::Table &t = header();
+    if (t.state() == db::DataSetState::Browse)
+        return;
+    put(t, u"CUSTNO", code);
+    DBEdit2->reset();
+    customerChosen(code);
+}
+
+void TfmEdReceipts::DBEdit8Enter()
+{
+    txtBalance->clear();
+    clearGrid();
+}
+
+void TfmEdReceipts::DBEdit8Exit()
+{
+    if (!DBEdit8->updateRecord() || !ActiveSource.dataSet())
+        return;
+    const db::Table &t = header();
+    m_left = t.active() && (t.hasRecord() || t.state() != db::DataSetState::Browse)
+        ? number(t, u"TRANSNET")
+        : 0;
+    showLeft();
+}
+
+void TfmEdReceipts::txtBalanceKeyPress()
+{
+    allocate(true);
+}
+
+void TfmEdReceipts::txtBalanceExit()
+{
+    allocate(false);
+}
+
+void TfmEdReceipts::allocate(bool enter)
+{
+    const QString item = txtBalance->text().trimmed();
+    if (item.isEmpty())
+        return;
+    if (m_left < 0.005) {
+        txtBalance->clear();
+        return;
+    }
+    if (int(m_rows.size()) >= ItemRows) {
+        ui::dialogs().showMessage(GridFull);
+        return;
+    }
+    if (!Query1.active() || !Query1.locate(QStringLiteral("TRANSNO"), {item})) {
+        ui::dialogs().showMessage(enter ? NotFoundOnEnter : NothingLeft);
+        return;
+    }
+    Allocation a;
+    a.type = text(Query1, u"TRANSTYPE");
+    a.number = text(Query1, u"TRANSNO");
+    // What the rows above took of the same item is no longer open.
+    a.amount = number(Query1, u"TRANSNET") - number(Query1, u"AMOUNTPAID");
+    for (const Allocation &above : m_rows)
+        if (above.type == a.type && above.number == a.number)
+            a.amount -= above.allocated;
+    if (a.amount < 0.005) {
+        ui::dialogs().showMessage(NothingLeft);
+        return;
+    }
+    if (a.amount > m_left - 0.005) {
+        a.allocated = m_left;
+        a.balance = a.amount - m_left;
+        m_left = 0;
+    } else {
+        a.allocated = a.amount;
+        m_left -= a.amount;
+    }
+    const int row = int(m_rows.size());
+    const QString cells[]
+        = {ui::Application::dateToStr(Query1.fieldByName(u"TRANSDATE")->asDate()), a.type,
+            a.number, cellAmount(a.amount), cellAmount(a.allocated), cellAmount(a.balance)};
+    for (int c = 0; c < 6; ++c)
+        QItems->setItem(row, c, new QTableWidgetItem(cells[c]));
+    m_rows.push_back(a);
+    showLeft();
+    txtBalance->clear();
+}
+
+void TfmEdReceipts::SpeedButton2Click()
+{
+    const QString customer = DBEdit2->text().trimmed();
+    if (customer.isEmpty() || !fmQSales)
+        return;
+    db::Query &list = fmQSales->Query1;
+    list.close();
+    list.setParam(QStringLiteral("mCustno"), customer);
+    list.open();
+    ui::dialogs().showModal(*fmQSales);
+    if (list.active() && list.hasRecord())
+        txtBalance->setText(text(list, u"TRANSNO"));
+    txtBalance->setFocus();
+    txtBalance->selectAll();
+}
+
+void TfmEdReceipts::bbSaveClick()
+{
+    if (!ui::updateFocusedControl())
+        return;
+    db::Table &t = header();
+    if (t.state() == db::DataSetState::Browse)
+        return;
+    // The bank chosen in cbBank, on the document's pending cash-book row.
+    db::Table &cashbook = dmRivex->taCashbook;
+    const QString bank = cashbook.state() != db::DataSetState::Browse
+        ? text(cashbook, u"BANK").trimmed()
+        : QString();
+    const bool numbered = payment() ? !txtChequeno->text().trimmed().isEmpty()
+                                    : txtChequeno->text().trimmed().isEmpty();
+    if (bank.isEmpty() || text(t, u"CUSTNO").trimmed().isEmpty() || !numbered) {
+        ui::dialogs().showMessage(FieldBlank);
+        DBEdit2->setFocus();
+        return;
+    }
+    const double amount = number(t, u"TRANSNET");
+    double allocated = 0;
+    for (const Allocation &a : m_rows)
+        allocated += a.allocated;
+    // The grid was emptied whenever the amount was entered, so what it does not allocate of
+    // the amount is what is left.
+    const double left = amount - allocated;
+    const bool inFull = isZeroMoney(left);
+    if (!inFull && !isZeroMoney(allocated)) {
+        ui::dialogs().showMessage(PartAllocated);
+        return;
+    }
+    // The posting books the receipt or payment to the bank taBanks stands on.
+    if (!dmRivex->taBanks.locate(QStringLiteral("CODE"), {bank})) {
+        ui::dialogs().showMessage(FieldBlank);
+        return;
+    }
+    if (payment())
+        gPaymentNo = txtChequeno->text().trimmed();
+    put(t, u"AMOUNTPAID", inFull ? amount : 0.0);
+    put(t, u"SHIFTNO", gShiftNo);
+    put(t, u"Tillno", gTillNo);
+    put(t, u"CASHIER", gCashierCode);
+    if (!inFull)
+        put(t, u"TRANSST", QString(PayStatus::NotPaid));
+    else if (!payment())
+        put(t, u"TRANSST",
+            QString(isZeroMoney(amount - allocated) ? PayStatus::Paid : PayStatus::PartPaid));
+    const std::vector<Allocation> rows = inFull ? m_rows : std::vector<Allocation> {};
+    const QString customer = text(t, u"CUSTNO");
+    const int payType = int(number(t, u"PAYTYPE"));
+    // A posting that fails gives the entry back as typed, the bank of its new cash-book row
+    // too.
+    const auto keepBank = qScopeGuard([&] {
+        if (cashbook.state() != db::DataSetState::Browse && text(cashbook, u"BANK").isEmpty())
+            put(cashbook, u"BANK", bank);
+    });
+    dmRivex->PostDocument(t, [&] {
+        if (!payment()) {
+            db::Table &shifts = dmRivex->taShifts;
+            if (payType >= PayType::Cash && payType <= PayType::Voucher
+                && shifts.locate(
+                    QStringLiteral("Shiftno;Cashier;Till"), {gShiftNo, gCashierCode, gTillNo})) {
+                const QString column = QStringLiteral("Cash") + QString::number(payType);
+                posting::writeRow(
+                    shifts, false, [&] { put(shifts, column, number(shifts, column) + amount); });
+            }
+        }
+        for (const Allocation &a : rows) {
+            if (!Table1.locate(
+                    QStringLiteral("Transtype;Transno;Custno"), {a.type, a.number, customer}))
+                continue;
+            posting::writeRow(Table1, false, [&] {
+                const double paid = number(Table1, u"AMOUNTPAID") + a.allocated;
+                put(Table1, u"AMOUNTPAID", paid);
+                put(Table1, u"TRANSST",
+                    QString(isZeroMoney(number(Table1, u"TRANSNET") - paid)
+                            ? PayStatus::Paid
+                            : PayStatus::PartPaid));
+            });
+        }
+    });
+    clearGrid();
+    m_left = 0;
+    showLeft();
+    txtBalance->clear();
+}
+
+void TfmEdReceipts::bbCancelClick()
+{
+    CancelAccountEntry(header());
+    if (payment()) {
+        db::Table &s = dmRivex->taSuppliers;
+        txtName->setText(posting::hasRow(s) ? text(s, u"CUSTNAME") : QString());
+    } else {
+        const db::Table &t = header();
+        txtName->setText(posting::hasRow(t) ? text(t, u"CustName") : QString());
+    }
+    m_left = 0;
+    txtLimit->setText(QStringLiteral("0"));
+    txtBalance->clear();
+    clearGrid();
+}
+
+void TfmEdReceipts::FormCloseQuery()
+{
+    if (ActiveSource.dataSet()) {
+        CancelAccountEntry(header());
+        header().setFiltered(false);
+    }
+    Table1.close();
+    clearGrid();
+    m_left = 0;
+}
+
+void TfmEdReceipts::sbPrintClick()
+{
+    const db::Table &t = header();
+    if (!fmReceipt || !posting::hasRow(t))
+        return;
+    db::Query &q = fmReceipt->Query1;
+    q.close();
+    q.setParam(QStringLiteral("mtransno"), text(t, u"TRANSNO"));
+    q.open();
+    struct Close
+    {
+        db::Query &q;
+        ~Close() { q.close(); }
+    } close {q};
+    fmReceipt->Report.preview();
+}
+
+void TfmEdReceipts::reject()
+{
+    ui::handled([this] { FormCloseQuery(); });
+    QDialog::reject();
+}

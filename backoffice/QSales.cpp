@@ -1,0 +1,51 @@
+#include "backoffice/QSales.h"
+
+#include "backoffice/AccountFields.h"
+#include "data/Codes.h"
+#include "data/Data.h"
+#include "platform/ui/DbGrid.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfmQSales *fmQSales = nullptr;
+
+TfmQSales::TfmQSales(QWidget *parent)
+    : QDialog(parent)
+    , Query1(&dmRivex->dbRivex)
+    , dsQuery1(&Query1)
+    , m_target(*this)
+{
+    setObjectName(QStringLiteral("fmQSales"));
+    setWindowTitle(QStringLiteral("Debtors Open Items"));
+    Query1.name = QStringLiteral("Query1");
+    auto *layout = new QVBoxLayout(this);
+    dbItems = new ui::DbGrid(this);
+    dbItems->setDataSource(&dsQuery1);
+    dbItems->setColumns({{QStringLiteral("TRANSTYPE"), QStringLiteral("Type")},
+        {QStringLiteral("TRANSNO"), QStringLiteral("Number")},
+        {QStringLiteral("TRANSDATE"), QStringLiteral("Date")},
+        {QStringLiteral("TRANSNET"), QStringLiteral("Balance"), 0, true,
+            [this](const db::Field &) { return AmountText(Balance()); }}});
+    layout->addWidget(dbItems, 1);
+    auto *buttons = new QHBoxLayout;
+    bbClose = new QPushButton(QStringLiteral("&Close"), this);
+    bbClose->setAutoDefault(false);
+    buttons->addStretch(1);
+    buttons->addWidget(bbClose);
+    layout->addLayout(buttons);
+    connect(bbClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(dbItems, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
+    m_target.addQuery(QStringLiteral("Query1"), &Query1);
+}
+
+double TfmQSales::Balance() const
+{
+    if (!Query1.active() || !Query1.hasRecord())
+        return 0;
+    const double net = Query1.fieldByName(u"TRANSNET")->asFloat();
+    if (Query1.fieldByName(u"PAYTYPE")->asInteger() == PayType::Cash)
+        return net;
+    return net - Query1.fieldByName(u"AMOUNTPAID")->asFloat();
+}

@@ -1,0 +1,119 @@
+#include "AccountWindowFixture.h"
+
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QTableWidget>
+
+namespace test {
+namespace {
+
+class EdBulkAllocateTest : public AccountWindowFixture
+{
+protected:
+    TfmEdBulkAllocate &w() { return *fmEdBulkAllocate; }
+
+    void open()
+    {
+        ASSERT_TRUE(dmRivex->taClients.locate("CUSTNO", {"C001"}));
+        launch("sbDR9");
+        w().FormActivate();
+    }
+    static QStringList numbers(const QTableWidget &t)
+    {
+        QStringList out;
+        for (int r = 0; r < t.rowCount(); ++r)
+            out << t.item(r, 0)->text() + " " + t.item(r, 1)->text();
+        return out;
+    }
+    static void mark(QTableWidget &t, const QString &number)
+    {
+        for (int r = 0; r < t.rowCount(); ++r)
+            if (t.item(r, 1)->text() == number)
+                t.selectionModel()->select(t.model()->index(r, 0),
+                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    void markAndLeave(const QStringList &credits, const QStringList &debits)
+    {
+        for (const QString &n : credits)
+            mark(*w().dbRct, n);
+        w().dbRctExit();
+        for (const QString &n : debits)
+            mark(*w().dbInv, n);
+        w().dbInvExit();
+    }
+};
+
+TEST_F(EdBulkAllocateTest, OnlyUnpaidRowsOfTheCustomerAreListed)
+{
+    document("RvSales", "RCT", "R1", 500);
+    document("RvSales", "RCT", "R2", 80, "C001", 80, 2, "PD");
+    document("RvSales", "CRN", "C1", -150);
+    document("RvSales", "CRN", "C2", -70, "C001", 0, 2, "PD");
+    document("RvSales", "INV", "I1", 200);
+    document("RvSales", "INV", "I2", 90, "C001", 90, 2, "PD");
+    document("RvSales", "CSL", "S1", 30, "C001", 0, 2, "PD");
+    document("RvSales", "JRN", "J1", 40);
+    document("RvSales", "JRN", "J2", 45, "C001", 0, 2, "PD");
+    document("RvSales", "INV", "X1", 300, "C002");
+    open();
+    EXPECT_EQ(numbers(*w().dbRct), QStringList({"RCT R1", "CRN C1"}));
+    EXPECT_EQ(numbers(*w().dbInv), QStringList({"INV I1", "JRN J1"}));
+}
+
+TEST_F(EdBulkAllocateTest, BalancedMarksAreSettledTogether)
+{
+    document("RvSales", "RCT", "R1", 500);
+    document("RvSales", "INV", "I1", 200);
+    document("RvSales", "INV", "I2", 300);
+    open();
+    markAndLeave({"R1"}, {"I1", "I2"});
+    EXPECT_EQ(w().txtBal->text(), "0.00");
+    w().bbSaveClick();
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+    for (const auto &[type, number] : {std::pair {"RCT", "R1"}, {"INV", "I1"}, {"INV", "I2"}})
+        EXPECT_EQ(field("RvSales", type, number, "TRANSST").toString(), "PD") << number;
+    EXPECT_EQ(w().dbRct->rowCount(), 0);
+    EXPECT_EQ(w().dbInv->rowCount(), 0);
+}
+
+TEST_F(EdBulkAllocateTest, ACreditStoredNegativeCountsPositive)
+{
+    document("RvSales", "CRN", "C1", -150);
+    document("RvSales", "INV", "I1", 150);
+    open();
+    markAndLeave({"C1"}, {"I1"});
+    EXPECT_DOUBLE_EQ(w().receiptTotal(), 150);
+    EXPECT_EQ(w().txtRct->text(), "150.00");
+    w().bbSaveClick();
+    EXPECT_EQ(field("RvSales", "CRN", "C1", "TRANSST").toString(), "PD");
+}
+
+TEST_F(EdBulkAllocateTest, AnUnbalancedAllocationChangesNothing)
+{
+    document("RvSales", "RCT", "R1", 500);
+    document("RvSales", "INV", "I1", 450);
+    open();
+    markAndLeave({"R1"}, {"I1"});
+    EXPECT_EQ(w().txtBal->text(), "50.00");
+    w().bbSaveClick();
+    EXPECT_EQ(dialogs->messages(), QStringList({"The Allocation does not Balance !!!"}));
+    EXPECT_EQ(field("RvSales", "RCT", "R1", "TRANSST").toString(), "NP");
+    EXPECT_EQ(field("RvSales", "INV", "I1", "TRANSST").toString(), "NP");
+    EXPECT_EQ(w().dbRct->rowCount(), 1);
+}
+
+TEST_F(EdBulkAllocateTest, AnotherCustomerIsListedWhenItsCodeIsTyped)
+{
+    set(dmRivex->taClients, {{"CUSTNO", "C002"}, {"CUSTNAME", "Beta Stores"}});
+    document("RvSales", "INV", "X1", 300, "C002");
+    open();
+    EXPECT_EQ(w().dbInv->rowCount(), 0);
+    w().txtCustNo->setText("C002");
+    w().txtCustNoExit();
+    EXPECT_EQ(numbers(*w().dbInv), QStringList({"INV X1"}));
+    w().FormCloseQuery();
+    EXPECT_EQ(w().ActiveSource.dataSet(), nullptr);
+}
+
+} // namespace
+} // namespace test

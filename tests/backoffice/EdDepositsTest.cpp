@@ -1,0 +1,81 @@
+#include "AccountWindowFixture.h"
+
+#include <QLineEdit>
+
+namespace test {
+namespace {
+
+class EdDepositsTest : public AccountWindowFixture
+{
+protected:
+    TfmEdDeposits &w() { return *fmEdDeposits; }
+
+    // Launches the button's window and saves one entry of the amount on the account.
+    void enter(const char *button, const QString &account, double amount)
+    {
+        launch(button);
+        w().FormActivate();
+        db::DataSet &t = *w().ActiveSource.dataSet();
+        ASSERT_EQ(t.state(), db::DataSetState::Insert);
+        t.fieldByName(u"CUSTNO")->setValue(account);
+        w().DBEdit2Exit();
+        t.fieldByName(u"TRANSNET")->setValue(amount);
+        t.fieldByName(u"COMMENTS")->setValue("ADVANCE");
+        w().bbSaveClick();
+    }
+    QString saved() { return w().ActiveSource.dataSet()->fieldByName(u"TRANSNO")->asString(); }
+};
+
+TEST_F(EdDepositsTest, DepositsAndJournalsAreStoredWithTheirAmount)
+{
+    const struct
+    {
+        const char *button, *table, *type, *account;
+        double amount;
+        double paid;
+    } cases[] = {
+        {"sbD3", "RvSales", "RCT", "C001", 1000, 1000},
+        {"sbD5", "RvSales", "JRN", "C001", -250, 0},
+        {"sbC3", "RvPurchases", "JRV", "S001", 75, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        enter(c.button, c.account, c.amount);
+        const QString number = saved();
+        ASSERT_FALSE(number.isEmpty());
+        EXPECT_DOUBLE_EQ(field(c.table, c.type, number, "TRANSNET").toDouble(), c.amount);
+        EXPECT_DOUBLE_EQ(field(c.table, c.type, number, "AMOUNTPAID").toDouble(), c.paid);
+        EXPECT_EQ(field(c.table, c.type, number, "TRANSST").toString(), "NP");
+        EXPECT_EQ(field(c.table, c.type, number, "SHIFTNO").toInt(), gShiftNo);
+        EXPECT_TRUE(field(c.table, c.type, number, "COMMENTS").toString().startsWith("ADVANCE"));
+        w().FormCloseQuery();
+        EXPECT_EQ(gTransType, "CSL");
+        EXPECT_EQ(gTransTitle, "Cash Sale (POS)");
+    }
+    EXPECT_EQ(w().txtName->text(), "Mills Ltd");
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+}
+
+TEST_F(EdDepositsTest, TheAccountIsShownAndAnEntryWithoutOneIsNotSaved)
+{
+    launch("sbD3");
+    w().FormActivate();
+    EXPECT_EQ(w().windowTitle(), "Debtor Deposits Entry");
+    db::DataSet &t = *w().ActiveSource.dataSet();
+    t.fieldByName(u"CUSTNO")->setValue("C001");
+    w().DBEdit2Exit();
+    EXPECT_EQ(w().txtName->text(), "Acme Traders");
+    EXPECT_EQ(w().txtLimit->text(), "5,000.00");
+    EXPECT_EQ(w().txtBalance->text(), "1,200.00");
+    t.fieldByName(u"CUSTNO")->setValue("");
+    t.fieldByName(u"TRANSNET")->setValue(10.0);
+    w().bbSaveClick();
+    EXPECT_EQ(t.state(), db::DataSetState::Insert);
+    w().FormCloseQuery();
+    EXPECT_EQ(count("RvSales", "RCT"), 0);
+    EXPECT_EQ(dmRivex->taSales.state(), db::DataSetState::Browse);
+    EXPECT_EQ(dmRivex->taCashbook.state(), db::DataSetState::Browse);
+}
+
+} // namespace
+} // namespace test

@@ -1,0 +1,290 @@
+#include "AccountWindowFixture.h"
+
+#include "platform/ui/DbEdit.h"
+#include "support/FaultVfs.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QLineEdit>
+#include <QTableWidget>
+
+namespace test {
+namespace {
+
+const QString NothingLeft
+    = "Item NOT Found or No more Amount left to Allocate!!!\r\rPlease Confirm Entry.";
+
+class EdReceiptsTest : public AccountWindowFixture
+{
+protected:
+    TfmEdReceipts &w() { return *fmEdReceipts; }
+
+    // "Receipt Entry": a new receipt of the amount from C001 by cheque into bank B01.
+    void startReceipt(double amount, int payType = 2)
+    {
+        launch("sbD4");
+        w().FormActivate();
+        w().bbAddClick();
+        enterCustomerAndAmount("C001", amount);
+        w().dbModeItems->button(payType)->click();
+    }
+    void enterCustomerAndAmount(const QString &customer, double amount)
+    {
+        db::DataSet &t = *w().ActiveSource.dataSet();
+        t.fieldByName(u"CUSTNO")->setValue(customer);
+        w().DBEdit2Exit();
+        w().DBEdit8Enter();
+        t.fieldByName(u"TRANSNET")->setValue(amount);
+        w().DBEdit8Exit();
+        dmRivex->taCashbook.fieldByName(u"BANK")->setValue("B01");
+    }
+    void allocate(const QString &number)
+    {
+        w().txtBalance->setText(number);
+        w().txtBalanceKeyPress();
+    }
+    QStringList gridRow(int row)
+    {
+        QStringList cells;
+        for (int c = 0; c < 6; ++c)
+            cells << (w().QItems->item(row, c) ? w().QItems->item(row, c)->text() : QString());
+        return cells;
+    }
+    QString lastReceipt() { return dmRivex->taSales.fieldByName(u"TRANSNO")->asString(); }
+};
+
+TEST_F(EdReceiptsTest, AReceiptAllocatedInFullSettlesItsItemsAndRaisesTheShift)
+{
+    document("RvSales", "INV", "I1", 60);
+    document("RvSales", "INV", "I2", 50);
+    const double before = shiftCash(2);
+    startReceipt(100);
+    EXPECT_EQ(w().txtName->text(), "Acme Traders");
+    allocate("I1");
+    allocate("I2");
+    EXPECT_EQ(gridRow(0).mid(1), QStringList({"INV", "I1", "60.00", "60.00", "0.00"}));
+    EXPECT_EQ(gridRow(1).mid(1), QStringList({"INV", "I2", "50.00", "40.00", "10.00"}));
+    EXPECT_NEAR(w().amountLeft(), 0, 1e-9);
+    w().bbSaveClick();
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    const QString rct = lastReceipt();
+    ASSERT_FALSE(rct.isEmpty());
+    EXPECT_EQ(field("RvSales", "RCT", rct, "TRANSST").toString(), "PD");
+    EXPECT_DOUBLE_EQ(field("RvSales", "RCT", rct, "AMOUNTPAID").toDouble(), 100);
+    EXPECT_EQ(field("RvSales", "INV", "I1", "TRANSST").toString(), "PD");
+    EXPECT_EQ(field("RvSales", "INV", "I2", "TRANSST").toString(), "PP");
+    EXPECT_DOUBLE_EQ(field("RvSales", "INV", "I2", "AMOUNTPAID").toDouble(), 40);
+    EXPECT_DOUBLE_EQ(shiftCash(2) - before, 100);
+    const auto [sum, rows] = ledger("RvSales", "RCT", rct);
+    EXPECT_EQ(rows, 2);
+    EXPECT_NEAR(sum, 0, 0.005);
+    EXPECT_TRUE(w().allocations().empty());
+}
+
+TEST_F(EdReceiptsTest, AnItemEnteredTwiceIsOfferedOnlyWhatIsLeftOfIt)
+{
+    document("RvSales", "INV", "I1", 60);
+    startReceipt(100);
+    allocate("I1");
+    allocate("I1");
+    EXPECT_EQ(dialogs->messages(), QStringList({NothingLeft}));
+    ASSERT_EQ(w().allocations().size(), 1u);
+    EXPECT_NEAR(w().amountLeft(), 40, 1e-9);
+    // An item not among the open ones is refused by its own message on Enter, and on leaving.
+    allocate("NOPE");
+    w().txtBalance->setText("NOPE");
+    w().txtBalanceExit();
+    EXPECT_EQ(dialogs->messages().mid(1),
+        QStringList({"Invoice NOT Found !!!\r\rPlease Confirm Number.", NothingLeft}));
+    EXPECT_EQ(w().allocations().size(), 1u);
+}
+
+TEST_F(EdReceiptsTest, CentsAddUpWithinHalfACent)
+{
+    document("RvSales", "INV", "I1", 0.30);
+    for (const double part : {0.10, 0.20}) {
+        startReceipt(part);
+        allocate("I1");
+        w().bbSaveClick();
+        EXPECT_EQ(field("RvSales", "RCT", lastReceipt(), "TRANSST").toString(), "PD");
+    }
+    EXPECT_EQ(field("RvSales", "INV", "I1", "TRANSST").toString(), "PD");
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+}
+
+TEST_F(EdReceiptsTest, APartAllocatedSaveWritesNothingAndSaysSo)
+{
+    document("RvSales", "INV", "I1", 60);
+    document("RvSales", "INV", "I2", 50);
+    const double before = shiftCash(2);
+    startReceipt(100);
+    allocate("I1");
+    w().bbSaveClick();
+    EXPECT_EQ(dialogs->messages(),
+        QStringList({"The Amount is NOT fully Allocated !!!\r\rNothing has been Saved."}));
+    EXPECT_EQ(count("RvSales", "RCT"), 0);
+    EXPECT_EQ(field("RvSales", "INV", "I1", "TRANSST").toString(), "NP");
+    EXPECT_DOUBLE_EQ(shiftCash(2), before);
+    // The rest allocated, the same entry is saved once.
+    allocate("I2");
+    w().bbSaveClick();
+    EXPECT_EQ(count("RvSales", "RCT"), 1);
+    EXPECT_DOUBLE_EQ(shiftCash(2) - before, 100);
+}
+
+TEST_F(EdReceiptsTest, UnallocatedAndZeroReceipts)
+{
+    const struct
+    {
+        double amount;
+        const char *status;
+        double paid;
+    } cases[] = {{100, "NP", 0}, {0, "PD", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.amount);
+        const double before = shiftCash(3);
+        startReceipt(c.amount, 3);
+        w().bbSaveClick();
+        const QString rct = lastReceipt();
+        EXPECT_EQ(field("RvSales", "RCT", rct, "TRANSST").toString(), c.status);
+        EXPECT_DOUBLE_EQ(field("RvSales", "RCT", rct, "AMOUNTPAID").toDouble(), c.paid);
+        EXPECT_DOUBLE_EQ(shiftCash(3) - before, c.amount);
+        EXPECT_NEAR(ledger("RvSales", "RCT", rct).first, 0, 0.005);
+    }
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+}
+
+TEST_F(EdReceiptsTest, ABankAndACustomerAreRequired)
+{
+    startReceipt(100);
+    dmRivex->taCashbook.fieldByName(u"BANK")->setValue("");
+    w().bbSaveClick();
+    EXPECT_EQ(dialogs->messages(),
+        QStringList({"A required field has been left Blank !!!\rPlease Check and rectify !"}));
+    EXPECT_EQ(count("RvSales", "RCT"), 0);
+    w().bbCancelClick();
+    EXPECT_EQ(dmRivex->taCashbook.state(), db::DataSetState::Browse);
+    EXPECT_EQ(dmRivex->taSales.state(), db::DataSetState::Browse);
+}
+
+TEST_F(EdReceiptsTest, AFullGridRefusesAFurtherAllocation)
+{
+    for (int i = 1; i <= TfmEdReceipts::ItemRows + 1; ++i)
+        document("RvSales", "INV", QString("I%1").arg(i), 1);
+    startReceipt(60);
+    for (int i = 1; i <= TfmEdReceipts::ItemRows + 1; ++i)
+        allocate(QString("I%1").arg(i));
+    EXPECT_EQ(dialogs->messages(),
+        QStringList(
+            {"No more rows left for Allocation !!!\r\rPlease Save or Cancel this Entry."}));
+    EXPECT_EQ(int(w().allocations().size()), TfmEdReceipts::ItemRows);
+}
+
+TEST_F(EdReceiptsTest, APaymentSettlesGoodsReceivedAndItsNumberIsTakenOnce)
+{
+    document("RvPurchases", "GRN", "G1", 100, "S001", 0, 1);
+    document("RvPurchases", "GRN", "G2", 300, "S001", 0, 1);
+    launch("sbC2");
+    w().FormActivate();
+    EXPECT_EQ(w().windowTitle(), "Creditors Payment Entry");
+    w().txtChequeno->setText("CHQ1");
+    w().txtChequenoExit();
+    ASSERT_EQ(dmRivex->taPurchases.state(), db::DataSetState::Insert);
+    enterCustomerAndAmount("S001", 250);
+    allocate("G1");
+    allocate("G2");
+    w().bbSaveClick();
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    EXPECT_EQ(field("RvPurchases", "PMT", "CHQ1", "TRANSST").toString(), "NP");
+    EXPECT_DOUBLE_EQ(field("RvPurchases", "PMT", "CHQ1", "AMOUNTPAID").toDouble(), 250);
+    EXPECT_EQ(field("RvPurchases", "GRN", "G1", "TRANSST").toString(), "PD");
+    EXPECT_EQ(field("RvPurchases", "GRN", "G2", "TRANSST").toString(), "PP");
+    EXPECT_DOUBLE_EQ(field("RvPurchases", "GRN", "G2", "AMOUNTPAID").toDouble(), 150);
+    const auto [sum, rows] = ledger("RvPurchases", "PMT", "CHQ1");
+    EXPECT_EQ(rows, 2);
+    EXPECT_NEAR(sum, 0, 0.005);
+
+    w().txtChequeno->setText("CHQ1");
+    w().txtChequenoExit();
+    EXPECT_EQ(dialogs->messages(), QStringList({"Payment Already Posted !!"}));
+    EXPECT_FALSE(w().Panel1->isEnabled());
+    EXPECT_EQ(dmRivex->taPurchases.state(), db::DataSetState::Browse);
+}
+
+TEST_F(EdReceiptsTest, TheOpenItemsListHandsBackTheChosenNumber)
+{
+    document("RvSales", "INV", "I1", 60, "C001", 20);
+    startReceipt(100);
+    dialogs->answerModal(ui::mrOk);
+    w().SpeedButton2Click();
+    EXPECT_EQ(w().txtBalance->text(), "I1");
+    EXPECT_DOUBLE_EQ(fmQSales->Balance(), 40);
+}
+
+TEST_F(EdReceiptsTest, ClosingDropsTheEntryAndTheFilter)
+{
+    startReceipt(100);
+    w().FormCloseQuery();
+    EXPECT_EQ(dmRivex->taSales.state(), db::DataSetState::Browse);
+    EXPECT_EQ(dmRivex->taCashbook.state(), db::DataSetState::Browse);
+    EXPECT_FALSE(dmRivex->taSales.filtered());
+    EXPECT_EQ(count("RvSales", "RCT"), 0);
+}
+
+TEST_F(EdReceiptsTest, TheAccountWindowsOpenFromTheirButtons)
+{
+    page->ApplyMenuRights();
+    for (const char *b : {"sbD3", "sbD4", "sbD5", "sbDR9", "sbC2", "sbC3"})
+        EXPECT_TRUE(page->CommandBuilt(b)) << b;
+    page->sbDebtorsClick();
+    dialogs->answerModal(ui::mrOk);
+    page->button("sbD4")->click();
+    EXPECT_EQ(w().windowTitle(), "Debtors Receipt Entry");
+    EXPECT_EQ(w().Label1->text(), "Receipt No.");
+    EXPECT_EQ(w().ActiveSource.dataSet(), &dmRivex->taSales);
+    EXPECT_EQ(gTransType, "RCT");
+}
+
+class EdReceiptsFaultTest : public EdReceiptsTest
+{
+protected:
+    void SetUp() override
+    {
+        FaultVfs::install();
+        EdReceiptsTest::SetUp();
+    }
+    void TearDown() override
+    {
+        FaultVfs::disarm();
+        EdReceiptsTest::TearDown();
+    }
+};
+
+TEST_F(EdReceiptsFaultTest, AFailedSaveWritesNothingAndKeepsTheEntry)
+{
+    document("RvSales", "INV", "I1", 60);
+    document("RvSales", "INV", "I2", 50);
+    const double before = shiftCash(2);
+    startReceipt(100);
+    allocate("I1");
+    allocate("I2");
+    FaultVfs::arm(tmp.path(), 1, 13 /* the disk is full */);
+    ui::handled([&] { w().bbSaveClick(); });
+    FaultVfs::disarm();
+    EXPECT_EQ(dialogs->messages().size(), 1);
+    EXPECT_EQ(count("RvSales", "RCT"), 0);
+    EXPECT_EQ(count("RvCashbook", "RCT"), 0);
+    EXPECT_EQ(field("RvSales", "INV", "I1", "TRANSST").toString(), "NP");
+    EXPECT_DOUBLE_EQ(shiftCash(2), before);
+    EXPECT_EQ(w().allocations().size(), 2u);
+    EXPECT_EQ(dmRivex->taSales.state(), db::DataSetState::Insert);
+    // Saved again, it is written once, whole.
+    w().bbSaveClick();
+    EXPECT_EQ(dialogs->messages().size(), 1);
+    EXPECT_EQ(count("RvSales", "RCT"), 1);
+    EXPECT_EQ(field("RvSales", "INV", "I1", "TRANSST").toString(), "PD");
+    EXPECT_DOUBLE_EQ(shiftCash(2) - before, 100);
+}
+
+} // namespace
+} // namespace test
