@@ -701,12 +701,6 @@ QString WindowTarget::text(const LaunchValue &value)
     return s ? *s : QString();
 }
 
-bool WindowTarget::flag(const LaunchValue &value)
-{
-    const auto *b = std::get_if<bool>(&value);
-    return b && *b;
-}
-
 db::DataSource *WindowTarget::source(const LaunchValue &value)
 {
     const auto *s = std::get_if<db::DataSource *>(&value);

@@ -68,7 +68,6 @@ public:
     int show() override;
 
     static QString text(const LaunchValue &value);
-    static bool flag(const LaunchValue &value);
     static db::DataSource *source(const LaunchValue &value);
 
 private:
