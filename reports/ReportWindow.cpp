@@ -30,6 +30,13 @@ QString TillCaption()
         : QStringLiteral("** Till No : ") + till + QStringLiteral(" **");
 }
 
+const QString CurrencyMask = QStringLiteral("#,##0.00;(#,##0.00)");
+
+QString FormatCurrency(double value)
+{
+    return ui::formatFloat(value, CurrencyMask);
+}
+
 QFont ReportFont(double points, bool bold)
 {
     QFont f(QStringLiteral("Arial"));
@@ -240,6 +247,28 @@ Band &ReportWindow::addStandardPageFooter()
     title.font = ReportFont(8);
     title.alignment = Qt::AlignRight | Qt::AlignTop;
     return foot;
+}
+
+void ReportWindow::addLineValueFields(db::Query &query)
+{
+    for (const char *name : {"GrossValue", "DiscValue", "VatValue", "LevyValue", "Total"})
+        query.addCalcField(QLatin1String(name), db::FieldType::Double)->displayFormat = MoneyMask;
+    query.onCalcFields
+        = [](db::DataSet &ds) { CalcLineFields(ds, LineRule::PriceInclVatEveryRow); };
+}
+
+Group &ReportWindow::addBlankableGroup(std::function<QVariant()> expression)
+{
+    Group &g = Report.addGroup(expression);
+    m_blankable.emplace_back(&g, std::move(expression));
+    return g;
+}
+
+void ReportWindow::SetGroupExpression(Group &group, bool on)
+{
+    for (const auto &[g, expression] : m_blankable)
+        if (g == &group)
+            group.expression = on ? expression : std::function<QVariant()>();
 }
 
 double ReportWindow::pageWidth() const

@@ -28,6 +28,11 @@ QString FormatAmount(double value);
 // The same, or an empty text for 0 (half a cent either side).
 QString FormatAmountOrBlank(double value);
 
+// The currency form of the financial statements: no symbol, thousands separators, two
+// decimals, and a negative amount in brackets, the one negative form of every report.
+extern const QString CurrencyMask; // "#,##0.00;(#,##0.00)"
+QString FormatCurrency(double value);
+
 // A set of running totals of one report, all zero at the start of every run.
 class RunningTotals
 {
@@ -107,6 +112,21 @@ protected:
         const QString &heading, std::optional<Period> period = {}, bool currency = false);
     report::Band &addStandardPageFooter();
 
+    // The calculated fields of the line-value rule (GrossValue, DiscValue, VatValue, LevyValue,
+    // Total) on a query of document lines with QUANTITY, UNIT_PRICE, DISC, VAT and LEVY: the
+    // one place every sales analysis takes its line values from.
+    static void addLineValueFields(db::Query &query);
+
+    // A group its caller may blank: without its expression it never breaks, so its header takes
+    // its turn once at the start and its footer once at the end.
+    report::Group &addBlankableGroup(std::function<QVariant()> expression);
+    static bool hasExpression(const report::Group &group) { return bool(group.expression); }
+
+public:
+    // Blanks a group of addBlankableGroup, or gives it its expression again.
+    void SetGroupExpression(report::Group &group, bool on);
+
+protected:
     // Width of the printable page, in points.
     double pageWidth() const;
 
@@ -126,6 +146,7 @@ private:
     void zeroAll();
     std::vector<std::unique_ptr<RunningTotals>> m_totals;
     std::vector<std::pair<report::Group *, RunningTotals *>> m_groupTotals;
+    std::vector<std::pair<report::Group *, std::function<QVariant()>>> m_blankable;
 };
 
 // "** Till No : 01 **", or "** ALL Tills **" at the station that sees all tills ("Z").

@@ -28,6 +28,7 @@
 #include "pos/VendraMain.h"
 #include "reports/DailyReportCommands.h"
 #include "reports/EdReports.h"
+#include "reports/RptAbcAnal.h"
 #include "reports/RptDDrops.h"
 #include "reports/RptDPayout.h"
 #include "reports/RptDSales.h"
@@ -35,11 +36,17 @@
 #include "reports/RptDShiftRec.h"
 #include "reports/RptDVoid.h"
 #include "reports/RptDsalesG.h"
+#include "reports/RptInvAudit.h"
 #include "reports/RptOverdue.h"
 #include "reports/RptOverlimit.h"
+#include "reports/RptProLoss.h"
 #include "reports/RptSSales.h"
 #include "reports/RptSales.h"
+#include "reports/RptSalesAnal.h"
+#include "reports/RptSalesAnal2.h"
 #include "reports/RptShift.h"
+#include "reports/RptTransJournal.h"
+#include "reports/RptTransactions.h"
 #include "reports/RptTrend.h"
 #include "reports/RptTrendAnl.h"
 #include "till/CashServices.h"
@@ -73,6 +80,13 @@ int main(int argc, char **argv)
         window("TfmRepForm", fmRepForm),
         window("TfmDsalesGRpt", fmDsalesGRpt),
         window("TfmShiftRpt", fmShiftRpt),
+        window("TfmProLoss", fmProLoss),
+        window("TfmAbcAnal", fmAbcAnal),
+        window("TfmSalesAnal", fmSalesAnal),
+        window("TfmSalesAnal2", fmSalesAnal2),
+        window("TfmInvAudit", fmInvAudit),
+        window("TfmTransJournalRpt", fmTransJournalRpt),
+        window("TfmTransactions", fmTransactions),
         window("TmnSpecial", mnSpecial),
         window("TfmEdCustomer", fmEdCustomer),
         window("TfmSuspend", fmSuspend),

@@ -4,6 +4,7 @@
 // queries here.
 #include "pos/PosFixture.h"
 
+#include "reports/RptAbcAnal.h"
 #include "reports/RptDDrops.h"
 #include "reports/RptDPayout.h"
 #include "reports/RptDSales.h"
@@ -11,11 +12,17 @@
 #include "reports/RptDShiftRec.h"
 #include "reports/RptDVoid.h"
 #include "reports/RptDsalesG.h"
+#include "reports/RptInvAudit.h"
 #include "reports/RptOverdue.h"
 #include "reports/RptOverlimit.h"
+#include "reports/RptProLoss.h"
 #include "reports/RptSSales.h"
 #include "reports/RptSales.h"
+#include "reports/RptSalesAnal.h"
+#include "reports/RptSalesAnal2.h"
 #include "reports/RptShift.h"
+#include "reports/RptTransJournal.h"
+#include "reports/RptTransactions.h"
 #include "reports/RptTrend.h"
 #include "reports/RptTrendAnl.h"
 #include "till/RptPayout.h"
@@ -44,6 +51,13 @@ protected:
         dailySales = std::make_unique<TfmDSalesRpt>();
         overdue = std::make_unique<TfmOverdueRpt>();
         overLimit = std::make_unique<TfmOverLimitRpt>();
+        proLoss = std::make_unique<TfmProLoss>();
+        abc = std::make_unique<TfmAbcAnal>();
+        salesCost = std::make_unique<TfmSalesAnal>();
+        departmentCost = std::make_unique<TfmSalesAnal2>();
+        invAudit = std::make_unique<TfmInvAudit>();
+        journal = std::make_unique<TfmTransJournalRpt>();
+        transactions = std::make_unique<TfmTransactions>();
     }
     void TearDown() override
     {
@@ -63,6 +77,13 @@ protected:
         dailySales.reset();
         overdue.reset();
         overLimit.reset();
+        proLoss.reset();
+        abc.reset();
+        salesCost.reset();
+        departmentCost.reset();
+        invAudit.reset();
+        journal.reset();
+        transactions.reset();
         PosFixture::TearDown();
     }
     std::unique_ptr<TfmShiftRpt> shift;
@@ -81,6 +102,13 @@ protected:
     std::unique_ptr<TfmDSalesRpt> dailySales;
     std::unique_ptr<TfmOverdueRpt> overdue;
     std::unique_ptr<TfmOverLimitRpt> overLimit;
+    std::unique_ptr<TfmProLoss> proLoss;
+    std::unique_ptr<TfmAbcAnal> abc;
+    std::unique_ptr<TfmSalesAnal> salesCost;
+    std::unique_ptr<TfmSalesAnal2> departmentCost;
+    std::unique_ptr<TfmInvAudit> invAudit;
+    std::unique_ptr<TfmTransJournalRpt> journal;
+    std::unique_ptr<TfmTransactions> transactions;
 };
 
 TEST_F(ReportCatalogueTest, EveryQueryOpensWithTheColumnsItsReportReads)
@@ -167,6 +195,43 @@ TEST_F(ReportCatalogueTest, EveryQueryOpensWithTheColumnsItsReportReads)
             {"CustNo", "CustName", "TransNo", "TransType", "TransNet", "TransDate", "Transst",
                 "Credit_lmt"},
             {{"Credit_lmt", T::Double}, {"TransNet", T::Double}}},
+        {"TfmProLoss.Query1", &proLoss->Query1,
+            {"TransNo", "TransDate", "AccountNo", "Account", "Bsccode", "TrnsAmount", "Transtype",
+                "TCurrency", "CatCode", "Code", "Description", "Description_1", "Low", "High"},
+            {{"TrnsAmount", T::Double}}},
+        {"TfmProLoss.Query2", &proLoss->Query2, {"CatCode", "TrnsAmount"}, {}},
+        {"TfmAbcAnal.Query1", &abc->Query1,
+            {"Shiftno", "Transtype", "Inv_No", "Whouse", "Prod_Code", "Prod_Name", "Quantity",
+                "GroupA", "Description", "Description_1", "GrossValue", "DiscValue", "VatValue",
+                "Total"},
+            {{"Shiftno", T::Integer}, {"Quantity", T::Double}}},
+        {"TfmSalesAnal.Query1", &salesCost->Query1,
+            {"Inv_No", "Transtype", "Prod_name", "Quantity", "Cost_Price", "GroupA", "Description",
+                "Shiftno", "TransNo", "GrossValue", "DiscValue", "VatValue"},
+            {{"Cost_Price", T::Double}, {"LEVY", T::Double}}},
+        {"TfmSalesAnal2.Query1", &departmentCost->Query1,
+            {"Inv_No", "Transtype", "TransNo", "Prod_name", "Quantity", "Cost_Price", "GroupA",
+                "Department", "Description", "Description_1", "GrossValue", "DiscValue",
+                "VatValue"},
+            {{"Cost_Price", T::Double}, {"LEVY", T::Double}}},
+        {"TfmInvAudit.Query1", &invAudit->Query1,
+            {"TransNo", "TransDate", "CustNo", "CustName", "TrnsAmount", "TransDisc", "TransVat",
+                "TransLevy", "TransNet", "TransType", "Tcurrency", "Department", "Lineno"},
+            {{"Lineno", T::Integer}}},
+        {"TfmInvAudit.Query2", &invAudit->Query2,
+            {"Prod_code", "Prod_Name", "Quantity", "Unit_Price", "Disc", "Vat", "Product",
+                "Item_memo"},
+            {{"Product", T::Boolean}}},
+        {"TfmTransJournalRpt.Query1", &journal->Query1,
+            {"TransNo", "TransDate", "CustName", "TrnsAmount", "TransVat", "TransNet", "Ref_no"},
+            {}},
+        {"TfmTransJournalRpt.Query2", &journal->Query2,
+            {"ACCOUNTNO", "ACCOUNT", "TRNSAMOUNT", "COMMENTS"}, {{"TRNSAMOUNT", T::Double}}},
+        {"TfmTransactions.Query1", &transactions->Query1,
+            {"TRANSTYPE", "TRANSNO", "LINENO", "VSP", "TRANSDATE", "DNOTENO", "DEPARTMENT"},
+            {{"LINENO", T::Integer}}},
+        {"TfmTransactions.Query2", &transactions->Query2,
+            {"Prod_code", "Prod_Name", "Quantity", "Item_memo", "Whouse"}, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

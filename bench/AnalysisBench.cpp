@@ -1,0 +1,280 @@
+// Sales analysis and balance sheet benchmark: the sales/cost analysis by shift and product
+// group over one year of sale lines (the shift condition left out, as a period run has it) and
+// the balance sheet over three years of ledger lines, from opening the report's query to the
+// last page laid out (nothing drawn), through the data modules on the encrypted data directory
+// the program uses.
+//
+// Data (made once in <temp>/vendra-analysis-bench-<size>, or under $VENDRA_BENCH_DIR, and reused
+// while its marker file is there; delete the folder to make it again), the tables of the real
+// schema filled through the raw Database API in one transaction:
+//   small   Rvitems    20,000 lines of 2025, RvGeneral    30,000 lines of 2023 to 2025
+//   large   Rvitems 2,000,000 lines of 2025, RvGeneral 3,000,000 lines of 2023 to 2025
+// Sales of 10 lines over 200 products in 10 groups; ledger lines over 200 accounts in 8
+// categories of 16 ranges, a bank account among them.
+//
+// Measures, with the goal it checks:
+//   salesAnalysis/0 and /1: one summary run (gDetailedReport clear) over the year.
+//   balanceSheet/0 and /1: one run over the three years.
+//   Goal: time grows no faster than the lines (the large run within about a hundred times the
+//   small one); the large sales analysis well under a minute.
+//
+// Run: build-bench/bench/analysis_bench --benchmark_repetitions=3
+//      --benchmark_report_aggregates_only=true
+#include "data/Data.h"
+#include "data/VarGlobal.h"
+#include "platform/db/Database.h"
+#include "platform/report/Layout.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "reports/RptProLoss.h"
+#include "reports/RptSalesAnal.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+struct Size
+{
+    const char *name;
+    int saleLines;
+    int ledgerLines;
+};
+constexpr Size Sizes[] = {{"small", 20000, 30000}, {"large", 2000000, 3000000}};
+constexpr int LinesPerSale = 10;
+constexpr int Products = 200;
+constexpr int Accounts = 200;
+const char *const Marker = "complete-v1";
+const char *const BenchKey = "bench-analysis-key";
+
+QString insertSql(const QString &table, const QStringList &columns)
+{
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table, columns.join(", "), marks.join(", "));
+}
+
+// Inserts rows through one statement (prepared once: the engine caches it by its text).
+class Inserter
+{
+public:
+    Inserter(db::Database &db, const QString &table, const QStringList &columns)
+        : m_db(db)
+        , m_sql(insertSql(table, columns))
+    { }
+    void row(const QVariantList &values)
+    {
+        db::Database::Statement s = m_db.prepare(m_sql);
+        for (int i = 0; i < values.size(); ++i)
+            s.bind(i + 1, values[i]);
+        s.step();
+    }
+
+private:
+    db::Database &m_db;
+    QString m_sql;
+};
+
+QString code(const char *prefix, int n, int width = 4)
+{
+    return QLatin1String(prefix) + QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0'));
+}
+
+void fillSales(db::Database &db, const Size &size)
+{
+    Inserter stock(db, "RvStocks", {"PROD_CODE", "WHOUSE", "PROD_NAME", "GROUPA"});
+    for (int p = 0; p < Products; ++p)
+        stock.row({code("P", p), "0001", QStringLiteral("Product %1").arg(p), code("", p % 10)});
+    Inserter group(db, "RvGroups", {"CODE", "DESCRIPTION"});
+    for (int g = 0; g < 10; ++g)
+        group.row({code("", g), QStringLiteral("Group %1").arg(g)});
+    Inserter header(db, "RvSales",
+        {"TRANSTYPE", "TRANSNO", "LINENO", "VSP", "TRANSDATE", "CUSTNO", "TRANSNET", "SHIFTNO",
+            "VOID", "Tillno", "TCURRENCY"});
+    Inserter line(db, "Rvitems",
+        {"TRANSTYPE", "INV_NO", "LINENO", "VSP", "INV_DATE", "WHOUSE", "PROD_CODE", "QUANTITY",
+            "UNIT_PRICE", "COST_PRICE", "DISC", "VAT", "LEVY"});
+    const int sales = size.saleLines / LinesPerSale;
+    const QDate day0(2025, 1, 1);
+    for (int s = 1; s <= sales; ++s) {
+        const int dayIndex = int(qint64(s) * 365 / (sales + 1));
+        const QString day = db::isoDate(day0.addDays(dayIndex));
+        const QString type = s % 4 == 0 ? QStringLiteral("INV") : QStringLiteral("CSL");
+        for (int l = 0; l < LinesPerSale; ++l) {
+            const int p = (s + l * 7) % Products;
+            line.row({type, QString::number(s), s, "A", day, "0001", code("P", p), 1.0 + l % 3,
+                10.0 + p, 7.0 + p / 2.0, 0.0, 16.0, 0.0});
+        }
+        header.row({type, QString::number(s), s, "A", day, "CASH01", 100.0, dayIndex + 1, false,
+            "01", "LOC"});
+    }
+}
+
+void fillLedger(db::Database &db, const Size &size)
+{
+    // Categories "01" to "04" are the profit and loss, "05" to "08" the balance sheet; two
+    // ranges each; the bank (account 7010) lies in the ranges of "06" and "07".
+    Inserter category(db, "RvCategories", {"Code", "Description"});
+    Inserter range(db, "RvCatAccounts", {"CatCode", "Code", "Description", "Low", "High"});
+    for (int c = 1; c <= 8; ++c) {
+        category.row({code("", c, 2), QStringLiteral("Category %1").arg(c)});
+        for (int r = 0; r < 2; ++r) {
+            const int low = 1000 * c + 500 * r;
+            range.row({code("", c, 2), code("", c * 10 + r, 2), QStringLiteral("Range %1").arg(r),
+                QString::number(low), QString::number(low + 499)});
+        }
+    }
+    range.row({"07", "72", "Bank overdraft", "6000", "6499"});
+    Inserter chart(db, "RvAcCharts", {"ACCOUNTNO", "ACCOUNT", "BSCCODE"});
+    for (int a = 0; a < Accounts; ++a) {
+        const int number = 1000 + a * 40 + 10;
+        chart.row({QString::number(number), QStringLiteral("Account %1").arg(a),
+            number == 6010 ? QStringLiteral("B") : QString()});
+    }
+    Inserter ledger(db, "RvGeneral",
+        {"TRANSNO", "ACCOUNTNO", "TRANSDATE", "TCURRENCY", "TRNSAMOUNT", "TRANSTYPE"});
+    const QDate day0(2023, 1, 1);
+    for (int i = 0; i < size.ledgerLines; i += 2) {
+        const QString day = db::isoDate(day0.addDays(int(qint64(i) * 1095 / size.ledgerLines)));
+        const QString account = QString::number(1000 + (i / 2 % Accounts) * 40 + 10);
+        const QString other = QString::number(1000 + ((i / 2 + 77) % Accounts) * 40 + 10);
+        const double amount = 10.0 + i % 97;
+        ledger.row({QString::number(i / 2), account, day, "LOC", amount, "DR"});
+        ledger.row({QString::number(i / 2), other, day, "LOC", -amount, "CR"});
+    }
+}
+
+void writeClientConfig(const QString &dir, const QString &dataDir)
+{
+    QDir().mkpath(dir + QStringLiteral("/config/vendra"));
+    QFile f(dir + QStringLiteral("/config/vendra/client.ini"));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(QStringLiteral("[Aliases]\nRivex=%1\n\n[Security]\nTablePassword=%2\n")
+                    .arg(dataDir, QLatin1String(BenchKey))
+                    .toUtf8());
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    qputenv("XDG_CONFIG_HOME", (dir + QStringLiteral("/config")).toUtf8());
+}
+
+void openWorld(const Size &size)
+{
+    const QByteArray override = qgetenv("VENDRA_BENCH_DIR");
+    const QString base = override.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(override);
+    const QString dir
+        = base + QStringLiteral("/vendra-analysis-bench-") + QLatin1String(size.name);
+    const QString dataDir = dir + QStringLiteral("/data");
+    const QString marker = dir + '/' + QLatin1String(Marker);
+    if (!QFile::exists(marker))
+        QDir(dir).removeRecursively();
+    QDir(dir + QStringLiteral("/station")).removeRecursively();
+    QDir().mkpath(dataDir);
+    QDir().mkpath(dir + QStringLiteral("/station"));
+    writeClientConfig(dir, dataDir);
+    QDir::setCurrent(dir + QStringLiteral("/station"));
+    gTillNo = QStringLiteral("Z");
+    gWarehouse = QStringLiteral("0001");
+    gCurrencyCode = QStringLiteral("LOC");
+    gDetailedReport = false;
+
+    dmRivex = new TdmRivex;
+    dmRivex->DataModuleCreate();
+    if (!QFile::exists(marker)) {
+        std::fprintf(stderr, "Making the data directory %s ...\n", qPrintable(dataDir));
+        QElapsedTimer t;
+        t.start();
+        db::Database &db = dmRivex->dbRivex.database();
+        db.exec(QStringLiteral("PRAGMA cache_size = -262144"));
+        db.startTransaction();
+        fillSales(db, size);
+        fillLedger(db, size);
+        db.commit();
+        QFile f(marker);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("made\n");
+        std::fprintf(stderr, "... made in %.1f s\n", t.elapsed() / 1000.0);
+        dmRivex->CloseFiles();
+        dmRivex->Openfiles();
+    }
+    benchmark::AddCustomContext(std::string("data_dir_") + size.name, dataDir.toStdString());
+}
+
+void closeWorld()
+{
+    delete dmRivex;
+    dmRivex = nullptr;
+}
+
+// Lays every page of the window's report out over the query as set up, and times it.
+template<typename Window>
+void runReport(benchmark::State &state, const std::function<void(Window &)> &setUp)
+{
+    const Size &size = Sizes[state.range(0)];
+    openWorld(size);
+    {
+        Window window;
+        int pages = 0;
+        for (auto _ : state) {
+            QElapsedTimer t;
+            t.start();
+            window.Query1.close();
+            setUp(window);
+            window.Query1.open();
+            auto layout = window.Report.layout();
+            layout->finish();
+            pages = layout->pagesReady();
+            state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        }
+        state.counters["pages"] = pages;
+        state.counters["rows"] = window.Query1.recordCount();
+    }
+    closeWorld();
+}
+
+void salesAnalysis(benchmark::State &state)
+{
+    runReport<TfmSalesAnal>(state, [](TfmSalesAnal &w) {
+        // A period run: the shift condition left out and the shift group blanked.
+        QString sql = w.Query1.sql();
+        sql.remove(QStringLiteral("And b.Shiftno = :mshiftno\n"));
+        w.Query1.setSql(sql);
+        w.SetGroupExpression(*w.QRGroupShift, false);
+        w.Query1.setParam(QStringLiteral("mfromDate"), QDate(2025, 1, 1));
+        w.Query1.setParam(QStringLiteral("mtoDate"), QDate(2025, 12, 31));
+        w.Query1.setParam(QStringLiteral("mtvsp"), QStringLiteral("A"));
+        w.Query1.setParam(QStringLiteral("mcurrency"), QStringLiteral("LOC"));
+    });
+}
+BENCHMARK(salesAnalysis)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void balanceSheet(benchmark::State &state)
+{
+    gFinReportMode = 2;
+    runReport<TfmProLoss>(state, [](TfmProLoss &w) {
+        w.Query1.setSql(TfmProLoss::StatementSql(2));
+        w.Query1.setParam(QStringLiteral("mfromDate"), QDate(2023, 1, 1));
+        w.Query1.setParam(QStringLiteral("mtoDate"), QDate(2025, 12, 31));
+        w.Query1.setParam(QStringLiteral("mtype"), QStringLiteral("LOC"));
+    });
+}
+BENCHMARK(balanceSheet)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ui::Application app(argc, argv);
+    app.setDialogs(std::make_unique<ui::ScriptedDialogs>());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

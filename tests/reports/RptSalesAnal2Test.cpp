@@ -1,0 +1,82 @@
+#include "reports/RptSalesAnal2.h"
+
+#include "SalesFixture.h"
+
+namespace {
+
+class RptSalesAnal2Test : public test::SalesFixture
+{
+protected:
+    void SetUp() override
+    {
+        SalesFixture::SetUp();
+        fmSalesAnal2 = new TfmSalesAnal2;
+        r = fmSalesAnal2;
+        setPeriod(r->Query1);
+        r->Query1.open();
+    }
+    void TearDown() override
+    {
+        delete fmSalesAnal2;
+        fmSalesAnal2 = nullptr;
+        SalesFixture::TearDown();
+    }
+    TfmSalesAnal2 *r = nullptr;
+};
+
+TEST_F(RptSalesAnal2Test, DepartmentsAndGroupsByTheLineValueRule)
+{
+    const QStringList all = rows(r->Report);
+    const char *expected[] = {
+        "groupHeader:Sales Person : |Counter Sales",
+        // The prices include VAT, as in every sales analysis.
+        "detail:INV|101|Soda 500ml|2.00|200.00|32.00|232.00|160.00|25.00|40.00",
+        "groupFooter:Group : 0001|2.00|200.00|32.00|232.00|160.00|25.00|40.00",
+        "groupFooter:Group : 0002|1.00|150.00|0.00|150.00|100.00|50.00|50.00",
+        "groupFooter:Total :|Counter Sales|3.00|350.00|32.00|382.00|260.00|34.62|90.00",
+        // A cost of 0 shows a margin of 0.00.
+        "detail:INV|103|Gift|1.00|50.00|8.00|58.00|0.00|0.00|50.00",
+        "summary:Total Sales|5.00|410.00|41.60|451.60|265.00|54.72|145.00",
+    };
+    for (const char *e : expected)
+        EXPECT_EQ(all.count(e), 1) << e << "\n" << all.join('\n').toStdString();
+    EXPECT_EQ(all.count("groupHeader:Group A :|Beverages"), 2); // in each department
+    // Invoices only: the cash sale is not analysed here.
+    EXPECT_EQ(all.filter("detail:").size(), 4);
+}
+
+TEST_F(RptSalesAnal2Test, CostZeroShowsZeroMarginOnEveryLine)
+{
+    db::Query zero(&dmRivex->dbRivex);
+    zero.setSql("Update Rvitems Set COST_PRICE = 0");
+    zero.execSql();
+    r->Query1.close();
+    r->Query1.open();
+    const QStringList all = rows(r->Report);
+    for (const QString &row : all)
+        if (!row.startsWith("groupHeader:"))
+            EXPECT_TRUE(row.contains("|0.00|0.00|")) << row.toStdString();
+    EXPECT_TRUE(
+        all.contains("detail:INV|101|Soda 500ml|2.00|200.00|32.00|232.00|0.00|0.00|200.00"));
+}
+
+TEST_F(RptSalesAnal2Test, ByDocumentTheGroupLineNamesTheDocument)
+{
+    gCostByInvoice = true;
+    gDetailedReport = false;
+    const QStringList all = rows(r->Report);
+    EXPECT_TRUE(all.contains("groupFooter:INV : 101|2.00|200.00|32.00|232.00|160.00|25.00|40.00"))
+        << all.join('\n').toStdString();
+    EXPECT_EQ(all.filter("detail:").size(), 0);
+    EXPECT_EQ(all.filter("groupHeader:Group A").size(), 0);
+}
+
+TEST_F(RptSalesAnal2Test, PrintsAsTheGoldenText)
+{
+    if (!test::hasPdfToText())
+        GTEST_SKIP() << "pdftotext is not installed";
+    test::expectGoldenLines(
+        test::pdfLines(r->Report, pdfPath("salesanal2")), "reports", "sales-cost-department.txt");
+}
+
+} // namespace
