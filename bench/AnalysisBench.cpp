@@ -8,7 +8,7 @@
 // while its marker file is there; delete the folder to make it again), the tables of the real
 // schema filled through the raw Database API in one transaction:
 //   small   Rvitems    20,000 lines of 2025, RvGeneral    30,000 lines of 2023 to 2025
-//   large   Rvitems 2,000,000 lines of 2025, RvGeneral 3,000,000 lines of 2023 to 2025
+//   large   Rvitems 2,000,000 lines of 2025, RvGeneral 1,000,000 lines of 2023 to 2025
 // Sales of 10 lines over 200 products in 10 groups; ledger lines over 200 accounts in 8
 // categories of 16 ranges, a bank account among them.
 //
@@ -44,7 +44,7 @@ struct Size
     int saleLines;
     int ledgerLines;
 };
-constexpr Size Sizes[] = {{"small", 20000, 30000}, {"large", 2000000, 3000000}};
+constexpr Size Sizes[] = {{"small", 20000, 30000}, {"large", 2000000, 1000000}};
 constexpr int LinesPerSale = 10;
 constexpr int Products = 200;
 constexpr int Accounts = 200;
@@ -240,9 +240,10 @@ void runReport(benchmark::State &state, const std::function<void(Window &)> &set
 void salesAnalysis(benchmark::State &state)
 {
     runReport<TfmSalesAnal>(state, [](TfmSalesAnal &w) {
-        // A period run: the shift condition left out and the shift group blanked.
+        // A period run: the shift condition and order left out and the shift group blanked.
         QString sql = w.Query1.sql();
         sql.remove(QStringLiteral("And b.Shiftno = :mshiftno\n"));
+        sql.replace(QStringLiteral("Order by b.Shiftno, "), QStringLiteral("Order by "));
         w.Query1.setSql(sql);
         w.SetGroupExpression(*w.QRGroupShift, false);
         w.Query1.setParam(QStringLiteral("mfromDate"), QDate(2025, 1, 1));
