@@ -3,12 +3,15 @@
 #include "data/Data.h"
 #include "data/LineValues.h"
 #include "data/Querys.h"
+#include "data/Routines.h"
 #include "data/Schema.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
 #include "platform/db/Filter.h"
+#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Application.h"
+#include "reports/RptStatement.h"
 
 #include <QHash>
 #include <QListWidget>
@@ -197,4 +200,82 @@ void DumpSerialNumbers()
     }
     ui::dialogs().showMessage(QStringLiteral("Dump Recovered !!!"));
     ui::dialogs().showMessage(QStringLiteral("Finished !!!"));
+}
+
+int MoveSalesToHistory(const QDate &cutoff)
+{
+    TdmRivex &dm = *dmRivex;
+    Q_ASSERT(dm.dbRivex.inTransaction());
+    // The columns both tables have, by name; they come from the schema, never from input.
+    db::Database &db = dm.dbRivex.database();
+    const auto sales = db.tableInfo(QStringLiteral("RvSales"));
+    const auto history = db.tableInfo(QStringLiteral("RvSalesHist"));
+    if (!sales || !history)
+        throw db::Error(QStringLiteral("Table RvSalesHist not found"));
+    QStringList columns;
+    for (const db::FieldDef &f : history->def.fields)
+        for (const db::FieldDef &g : sales->def.fields)
+            if (f.name.compare(g.name, Qt::CaseInsensitive) == 0)
+                columns << QLatin1Char('"') + f.name + QLatin1Char('"');
+    const QString list = columns.join(u',');
+    db::Query q(&dm.dbRivex);
+    q.setSql(QStringLiteral("Insert Into RvSalesHist (%1) Select %1 From RvSales"
+                            " Where TransDate < :mcutoff")
+                 .arg(list));
+    q.setParam(QStringLiteral("mcutoff"), cutoff);
+    const int moved = q.execSql();
+    q.setSql(QStringLiteral("Delete From RvSales Where TransDate < :mcutoff"));
+    q.setParam(QStringLiteral("mcutoff"), cutoff);
+    const int removed = q.execSql();
+    if (removed != moved)
+        throw db::Error(QStringLiteral("%1 sales rows were copied to the history but %2 removed")
+                            .arg(moved)
+                            .arg(removed));
+    return moved;
+}
+
+void ClearMovement()
+{
+    gStatementCutoff = false;
+    struct ClearCutoff
+    {
+        ~ClearCutoff() { gStatementCutoff = false; }
+    } clearCutoff;
+    const QString typed = ui::dialogs()
+                              .inputBox(QStringLiteral("Statement Cut Off"),
+                                  QStringLiteral("Enter Cut off Date : "))
+                              .value_or(QString())
+                              .trimmed();
+    if (typed.isEmpty())
+        return;
+    const QDate cutoff = QDate::fromString(typed, ui::Application::shortDateFormat());
+    if (!cutoff.isValid())
+        throw db::Error(QStringLiteral("'%1' is not a valid date").arg(typed));
+    const QString day = ui::Application::dateToStr(cutoff);
+    if (!ConfirmYesNo(QStringLiteral("The statements at %1 carry each debtor's balance forward, "
+                                     "and the sales dated before %1 move to the history.\r\r"
+                                     "Clear Movement ?")
+                          .arg(day)))
+        return;
+    gCutoffDate = cutoff;
+    gStatementCutoff = true;
+    gTransTitle = QStringLiteral("Balance B/F");
+    sbDR6Click();
+    const std::vector<TfmStatement::AccountBalance> balances = fmStatement->AccountBalances();
+
+    TdmRivex &dm = *dmRivex;
+    {
+        Transaction tx(dm.dbRivex);
+        dm.HoldPostingMessages();
+        try {
+            TfmStatement::PostBalanceRecords(balances, cutoff);
+            MoveSalesToHistory(cutoff);
+            tx.commit();
+        } catch (...) {
+            dm.DropHeldMessages();
+            throw;
+        }
+    }
+    dm.ShowHeldMessages();
+    dm.taSales.refresh();
 }

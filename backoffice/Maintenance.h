@@ -32,3 +32,14 @@ void PriceReCalc();
 // deletes the stored sales and order lines that carry no document number. An error leaves
 // everything as it was and reaches the default handler.
 void DumpSerialNumbers();
+
+// "Clear Movement": asks for the statement cut-off date, asks whether to go on, prints or
+// previews the debtors' statements at that date, then in one transaction writes each
+// statement's balance record ("Balance B/F", dated at the cut-off) and moves every sales header
+// dated before the cut-off into RvSalesHist, field by field. A failure writes nothing and
+// moves nothing; gStatementCutoff is clear again on every way out.
+void ClearMovement();
+
+// Moves the sales headers dated before `cutoff` from RvSales into RvSalesHist by field name,
+// inside the caller's transaction; returns how many moved.
+int MoveSalesToHistory(const QDate &cutoff);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-bool IsDebit(const QString &transType, double net)
+bool IsDebitDocument(const QString &transType, double net)
 {
     const QString t = transType.trimmed().toUpper();
     if (t == QLatin1String("INV") || t == QLatin1String("CSL") || t == QLatin1String("GRN"))
@@ -14,9 +14,28 @@ bool IsDebit(const QString &transType, double net)
     return false;
 }
 
-DebitCredit SplitDebitCredit(const QString &transType, double net)
+double OpenAmount(const QString &transSt, double net, double paid)
+{
+    if (transSt.trimmed().toUpper() == QLatin1String("NP"))
+        return std::fabs(net);
+    return std::fabs(net) - std::fabs(paid);
+}
+
+DebitCredit SplitDebitCredit(const QString &transType, double net, double amount)
 {
     DebitCredit dc;
-    (IsDebit(transType, net) ? dc.debit : dc.credit) = std::fabs(net);
+    (IsDebitDocument(transType, net) ? dc.debit : dc.credit) = amount;
     return dc;
+}
+
+AgeColumn AgeOf(const QDate &reportDate, const QDate &documentDate)
+{
+    const qint64 days = documentDate.daysTo(reportDate);
+    if (days < 30)
+        return Current;
+    if (days < 60)
+        return Over30;
+    if (days < 90)
+        return Over60;
+    return Over90;
 }

@@ -3,6 +3,8 @@
 #include "platform/ui/Application.h"
 #include "reports/DebitCredit.h"
 
+#include <cmath>
+
 using namespace report;
 
 TfmOverLimitRpt *fmOverLimitRpt = nullptr;
@@ -117,7 +119,8 @@ double TfmOverLimitRpt::overLimit() const
 
 void TfmOverLimitRpt::DetailBandBeforePrint(bool &print)
 {
-    const DebitCredit dc = SplitDebitCredit(text(u"TransType"), number(u"TransNet"));
+    const DebitCredit dc = SplitDebitCredit(
+        text(u"TransType"), number(u"TransNet"), std::fabs(number(u"TransNet")));
     (*m_balance)[0] += dc.debit - dc.credit;
     print = false;
 }

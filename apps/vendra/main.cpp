@@ -17,6 +17,7 @@
 #include "backoffice/EdVat.h"
 #include "backoffice/Edmessage.h"
 #include "backoffice/LaunchTarget.h"
+#include "backoffice/Maintenance.h"
 #include "backoffice/QSales.h"
 #include "backoffice/Rptrct.h"
 #include "backoffice/fmSpecialmn.h"
@@ -29,6 +30,9 @@
 #include "reports/DailyReportCommands.h"
 #include "reports/EdReports.h"
 #include "reports/RptAbcAnal.h"
+#include "reports/RptAgeing.h"
+#include "reports/RptAnalysis.h"
+#include "reports/RptBudgets.h"
 #include "reports/RptDDrops.h"
 #include "reports/RptDPayout.h"
 #include "reports/RptDSales.h"
@@ -37,6 +41,8 @@
 #include "reports/RptDVoid.h"
 #include "reports/RptDsalesG.h"
 #include "reports/RptInvAudit.h"
+#include "reports/RptJournal.h"
+#include "reports/RptLedger.h"
 #include "reports/RptOverdue.h"
 #include "reports/RptOverlimit.h"
 #include "reports/RptProLoss.h"
@@ -45,10 +51,12 @@
 #include "reports/RptSalesAnal.h"
 #include "reports/RptSalesAnal2.h"
 #include "reports/RptShift.h"
+#include "reports/RptStatement.h"
 #include "reports/RptTransJournal.h"
 #include "reports/RptTransactions.h"
 #include "reports/RptTrend.h"
 #include "reports/RptTrendAnl.h"
+#include "reports/RptTrialB.h"
 #include "till/CashServices.h"
 #include "till/EdShiftRpt.h"
 #include "till/pnLogout.h"
@@ -106,6 +114,13 @@ int main(int argc, char **argv)
         window("TfmReceipt", fmReceipt),
         window("TfmEdBulkAllocate", fmEdBulkAllocate),
         window("TfmEdDeposits", fmEdDeposits),
+        window("TfmAgeing", fmAgeing),
+        window("TfmStatement", fmStatement),
+        window("TfmLedger", fmLedger),
+        window("TfmTrialBalance", fmTrialBalance),
+        window("TfmAnalysis", fmAnalysis),
+        window("TfmJournal", fmJournal),
+        window("TfmBudgets", fmBudgets),
     };
     int result = 0;
     if (VendraStartup(more)) {
@@ -158,6 +173,8 @@ int main(int argc, char **argv)
             fmOverLimitRpt->SetToday();
             RunReport(*fmOverLimitRpt, printWanted);
         });
+        BackOffice->setCommand(QStringLiteral("sbDR6"), [] { sbDR6Click(); });
+        BackOffice->setCommand(QStringLiteral("sbtm4"), [] { ClearMovement(); });
         BackOffice->ApplyMenuRights();
         result = app.exec();
     }

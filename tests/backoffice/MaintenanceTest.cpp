@@ -1,10 +1,13 @@
-// The technical menu's maintenance commands: re-index, price re-calculation, serial dump.
+// The technical menu's maintenance commands: re-index, price re-calculation, serial dump and
+// the statement cut-off.
 #include "BackOfficeFixture.h"
 
 #include "backoffice/Maintenance.h"
 #include "data/Schema.h"
 #include "platform/db/DbFixture.h"
 #include "platform/db/Error.h"
+#include "reports/EdReports.h"
+#include "reports/RptStatement.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -176,6 +179,146 @@ TEST_F(MaintenanceTest, DumpAsksAndDeletesOnlyUnsavedLines)
     EXPECT_EQ(lines("RvItems"), (QStringList {"SAVED", "SAVED", "LOOSE", "BLANK"}));
     EXPECT_TRUE(messagesSince(again).isEmpty());
     EXPECT_TRUE(dmRivex->taSerialno.active());
+}
+
+// ---- Clear Movement -------------------------------------------------------------------------
+
+class ClearMovementTest : public test::BackOfficeFixture
+{
+protected:
+    void SetUp() override
+    {
+        BackOfficeFixture::SetUp();
+        fmRepForm = new TfmRepForm;
+        fmStatement = new TfmStatement;
+        gDetailedReport = false;
+        // A owes 100 from February and paid 30 on the cut-off day; B's invoice and credit note
+        // of January net to 0; C's sale of the day after the cut-off stays out of it.
+        sale("A", "INV", "1", {2023, 2, 10}, 100);
+        sale("A", "RCT", "2", {2023, 3, 1}, 30);
+        sale("B", "INV", "3", {2023, 1, 5}, 50);
+        sale("B", "CRN", "4", {2023, 1, 6}, 50);
+        sale("C", "INV", "5", {2023, 3, 2}, 10);
+        dmRivex->taSales.refresh();
+    }
+    void TearDown() override
+    {
+        delete fmStatement;
+        fmStatement = nullptr;
+        delete fmRepForm;
+        fmRepForm = nullptr;
+        gStatementCutoff = false;
+        BackOfficeFixture::TearDown();
+    }
+    static void sale(
+        const char *custNo, const char *type, const char *number, const QDate &date, double net)
+    {
+        static int lineNo = 500;
+        db::Table t(&dmRivex->dbRivex, "RvSales");
+        t.open();
+        t.append();
+        const QVariantMap values {{"CUSTNO", custNo}, {"TRANSTYPE", type}, {"TRANSNO", number},
+            {"LINENO", ++lineNo}, {"TRANSDATE", date}, {"TRANSNET", net}, {"TRNSAMOUNT", net},
+            {"TRANSST", "NP"}, {"AMOUNTPAID", 0.0}, {"TCURRENCY", "LOC"}};
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            t.fieldByName(it.key())->setValue(it.value());
+        t.post();
+    }
+    // The rows of a sales table: customer, type, date and net.
+    static QStringList rowsOf(const QString &table)
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql("Select CustNo, TransType, TransDate, TransNet From " + table
+            + " Order By CustNo, TransDate, TransType");
+        q.open();
+        QStringList out;
+        for (; !q.eof(); q.next())
+            out << QString("%1 %2 %3 %4")
+                       .arg(q.fieldByName(u"CustNo")->asString().trimmed(),
+                           q.fieldByName(u"TransType")->asString(),
+                           q.fieldByName(u"TransDate")->asDate().toString("dd/MM/yyyy"))
+                       .arg(q.fieldByName(u"TransNet")->asFloat());
+        return out;
+    }
+    static int ledgerRows()
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql("Select Count(*) As N From RvGeneral");
+        q.open();
+        return int(q.fieldByName(u"N")->asInteger());
+    }
+    // The date, Yes to go on, No to the print question, and the preview closed.
+    void answerPreview(const QString &date)
+    {
+        dialogs->answerText(date).answerYes().answerModal(ui::mrNo).answerModal(ui::mrCancel);
+    }
+};
+
+TEST_F(ClearMovementTest, CarriesEachBalanceForwardOnceAndMovesTheOlderRows)
+{
+    const QStringList before = rowsOf("RvSales");
+    answerPreview("01/03/2023");
+    ClearMovement();
+    EXPECT_FALSE(gStatementCutoff);
+    // One balance record per account, a balance of 0 included, no ledger lines; the rows of
+    // the cut-off day stay.
+    EXPECT_EQ(rowsOf("RvSales"),
+        (QStringList {"A JRN 01/03/2023 70", "A RCT 01/03/2023 30", "B JRN 01/03/2023 0",
+            "C INV 02/03/2023 10"}));
+    EXPECT_EQ(rowsOf("RvSalesHist"),
+        (QStringList {"A INV 10/02/2023 100", "B INV 05/01/2023 50", "B CRN 06/01/2023 50"}));
+    EXPECT_EQ(ledgerRows(), 0);
+    db::Query q(&dmRivex->dbRivex);
+    q.setSql("Select Comments, TransNo From RvSales Where TransType = 'JRN'");
+    q.open();
+    EXPECT_TRUE(q.fieldByName(u"Comments")->asString().contains("Balance B/F"));
+    EXPECT_FALSE(q.fieldByName(u"TransNo")->asString().trimmed().isEmpty());
+
+    // Printing the statements afterwards writes nothing more.
+    const QStringList after = rowsOf("RvSales");
+    dialogs->answerModal(ui::mrNo).answerModal(ui::mrCancel);
+    sbDR6Click();
+    EXPECT_EQ(rowsOf("RvSales"), after);
+    EXPECT_NE(before, after);
+}
+
+// The date is asked first, then whether to go on; nothing is written before both answers.
+TEST_F(ClearMovementTest, AnEmptyOrWrongDateOrANoWritesNothing)
+{
+    const QStringList before = rowsOf("RvSales");
+    dialogs->answerText("");
+    ClearMovement();
+    dialogs->answerCancel();
+    ClearMovement();
+    dialogs->answerText("31/02/2023");
+    EXPECT_THROW(ClearMovement(), db::Error);
+    EXPECT_FALSE(gStatementCutoff);
+    dialogs->answerText("01/03/2023").answerNo();
+    ClearMovement();
+    EXPECT_FALSE(gStatementCutoff);
+    EXPECT_EQ(rowsOf("RvSales"), before);
+    EXPECT_TRUE(rowsOf("RvSalesHist").isEmpty());
+}
+
+// A failure while the rows move leaves every row in place and no balance record behind.
+TEST_F(ClearMovementTest, AFailureMidMoveWritesNothing)
+{
+    db::Query trap(&dmRivex->dbRivex);
+    trap.setSql("Create Trigger FailHistory Before Insert On RvSalesHist"
+                " When New.TransNo = '3' Begin Select Raise(Abort, 'disk full'); End");
+    trap.execSql();
+    const QStringList before = rowsOf("RvSales");
+    answerPreview("01/03/2023");
+    try {
+        ClearMovement();
+        ADD_FAILURE() << "the move went through";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("disk full")) << e.what();
+    }
+    EXPECT_FALSE(gStatementCutoff);
+    EXPECT_FALSE(dmRivex->dbRivex.inTransaction());
+    EXPECT_EQ(rowsOf("RvSales"), before);
+    EXPECT_TRUE(rowsOf("RvSalesHist").isEmpty());
 }
 
 } // namespace

@@ -1,43 +1,80 @@
 #include "reports/DebitCredit.h"
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Case
+TEST(DebitCreditTest, AgeColumnsCountBackInWholeDaysFromTheReportDate)
 {
-    const char *type;
-    double net;
-    double debit, credit;
-};
-
-TEST(DebitCreditTest, SplitsEachDocumentByTypeAndSign)
-{
-    const Case cases[] = {
-        {"INV", 100, 100, 0},
-        {"CSL", 50, 50, 0},
-        {"GRN", 70, 70, 0},
-        {"INV", -20, 20, 0}, // an invoice is a debit whatever its sign, printed without it
-        {"JRN", 30, 30, 0},
-        {"JRN", -30, 0, 30},
-        {"JRV", 15, 15, 0},
-        {"JRV", -15, 0, 15},
-        {"JRN", 0, 0, 0},
-        {"RCT", 200, 0, 200},
-        {"RCT", -200, 200, 0}, // a negative receipt raises what the customer owes
-        {"PMT", 80, 0, 80},
-        {"PMT", -80, 80, 0},
-        {"CRN", 40, 0, 40},
-        {"SRN", 25, 0, 25},
-        {"rct ", -5, 5, 0},
+    const QDate t(2023, 3, 31); // not a leap year
+    const struct
+    {
+        QDate date;
+        AgeColumn column;
+    } cases[] = {
+        {{2023, 3, 31}, Current}, {{2023, 3, 2}, Current}, {{2023, 3, 1}, Over30}, // T - 30
+        {{2023, 1, 31}, Over30}, {{2023, 1, 30}, Over60}, // T - 60
+        {{2023, 1, 1}, Over60}, {{2022, 12, 31}, Over90}, // T - 90
+        {{2020, 6, 1}, Over90}, {{2023, 4, 2}, Current}, // after T
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.net));
-        const DebitCredit dc = SplitDebitCredit(QString::fromLatin1(c.type), c.net);
-        EXPECT_DOUBLE_EQ(dc.debit, c.debit);
-        EXPECT_DOUBLE_EQ(dc.credit, c.credit);
-        EXPECT_EQ(IsDebit(QString::fromLatin1(c.type), c.net), c.debit > 0);
+    for (const auto &c : cases)
+        EXPECT_EQ(AgeOf(t, c.date), c.column) << c.date.toString().toStdString();
+}
+
+TEST(DebitCreditTest, TheSideFollowsTheTypeAndForSomeTypesTheSign)
+{
+    const struct
+    {
+        const char *type;
+        double net;
+        bool debit;
+    } cases[] = {
+        {"INV", 10, true},
+        {"CSL", 10, true},
+        {"GRN", 10, true},
+        {"INV", -10, true},
+        {"JRN", 20, true},
+        {"JRN", -20, false},
+        {"JRV", 5, true},
+        {"JRV", 0, false},
+        {"RCT", -50, true},
+        {"RCT", 50, false},
+        {"PMT", -1, true},
+        {"PMT", 1, false},
+        {"CRN", 116, false},
+        {"SRN", 3, false},
+        {"inv", 1, true},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(IsDebitDocument(c.type, c.net), c.debit) << c.type << ' ' << c.net;
+        const DebitCredit dc = SplitDebitCredit(c.type, c.net, std::fabs(c.net));
+        EXPECT_DOUBLE_EQ(c.debit ? dc.debit : dc.credit, std::fabs(c.net)) << c.type;
+        EXPECT_DOUBLE_EQ(c.debit ? dc.credit : dc.debit, 0) << c.type;
     }
+}
+
+// What is still open of a document: allocations lower both sides alike; a deposit, whose paid
+// amount is set although nothing was allocated, stays open in full.
+TEST(DebitCreditTest, TheOpenAmountCountsAnAllocationOnceOnEachSide)
+{
+    const struct
+    {
+        const char *state;
+        double net, paid, open;
+    } cases[] = {
+        {"PP", 100, 40, 60}, // part-paid invoice
+        {"PD", 100, 100, 0}, // paid invoice
+        {"NP", 100, 0, 100},
+        {"PD", 300, 300, 0}, // receipt allocated in full
+        {"NP", 1000, 1000, 1000}, // deposit
+        {"PD", 80, 0, 80}, // marked paid by the bulk allocation, nothing recorded
+        {"PP", -50, 20, 30},
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(OpenAmount(c.state, c.net, c.paid), c.open)
+            << c.state << ' ' << c.net << ' ' << c.paid;
 }
 
 } // namespace

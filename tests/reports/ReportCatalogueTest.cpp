@@ -5,6 +5,9 @@
 #include "pos/PosFixture.h"
 
 #include "reports/RptAbcAnal.h"
+#include "reports/RptAgeing.h"
+#include "reports/RptAnalysis.h"
+#include "reports/RptBudgets.h"
 #include "reports/RptDDrops.h"
 #include "reports/RptDPayout.h"
 #include "reports/RptDSales.h"
@@ -13,6 +16,8 @@
 #include "reports/RptDVoid.h"
 #include "reports/RptDsalesG.h"
 #include "reports/RptInvAudit.h"
+#include "reports/RptJournal.h"
+#include "reports/RptLedger.h"
 #include "reports/RptOverdue.h"
 #include "reports/RptOverlimit.h"
 #include "reports/RptProLoss.h"
@@ -21,10 +26,12 @@
 #include "reports/RptSalesAnal.h"
 #include "reports/RptSalesAnal2.h"
 #include "reports/RptShift.h"
+#include "reports/RptStatement.h"
 #include "reports/RptTransJournal.h"
 #include "reports/RptTransactions.h"
 #include "reports/RptTrend.h"
 #include "reports/RptTrendAnl.h"
+#include "reports/RptTrialB.h"
 #include "till/RptPayout.h"
 
 namespace {
@@ -58,6 +65,13 @@ protected:
         invAudit = std::make_unique<TfmInvAudit>();
         journal = std::make_unique<TfmTransJournalRpt>();
         transactions = std::make_unique<TfmTransactions>();
+        ageing = std::make_unique<TfmAgeing>();
+        statement = std::make_unique<TfmStatement>();
+        ledger = std::make_unique<TfmLedger>();
+        trial = std::make_unique<TfmTrialBalance>();
+        analysis = std::make_unique<TfmAnalysis>();
+        ledgerJournal = std::make_unique<TfmJournal>();
+        budgets = std::make_unique<TfmBudgets>();
     }
     void TearDown() override
     {
@@ -84,6 +98,13 @@ protected:
         invAudit.reset();
         journal.reset();
         transactions.reset();
+        ageing.reset();
+        statement.reset();
+        ledger.reset();
+        trial.reset();
+        analysis.reset();
+        ledgerJournal.reset();
+        budgets.reset();
         PosFixture::TearDown();
     }
     std::unique_ptr<TfmShiftRpt> shift;
@@ -109,6 +130,13 @@ protected:
     std::unique_ptr<TfmInvAudit> invAudit;
     std::unique_ptr<TfmTransJournalRpt> journal;
     std::unique_ptr<TfmTransactions> transactions;
+    std::unique_ptr<TfmAgeing> ageing;
+    std::unique_ptr<TfmStatement> statement;
+    std::unique_ptr<TfmLedger> ledger;
+    std::unique_ptr<TfmTrialBalance> trial;
+    std::unique_ptr<TfmAnalysis> analysis;
+    std::unique_ptr<TfmJournal> ledgerJournal;
+    std::unique_ptr<TfmBudgets> budgets;
 };
 
 TEST_F(ReportCatalogueTest, EveryQueryOpensWithTheColumnsItsReportReads)
@@ -232,6 +260,30 @@ TEST_F(ReportCatalogueTest, EveryQueryOpensWithTheColumnsItsReportReads)
             {{"LINENO", T::Integer}}},
         {"TfmTransactions.Query2", &transactions->Query2,
             {"Prod_code", "Prod_Name", "Quantity", "Item_memo", "Whouse"}, {}},
+        {"TfmAgeing.Query1", &ageing->Query1,
+            {"CustNo", "CustName", "TransNo", "TransType", "TransNet", "TransDate", "Transst",
+                "AmountPaid", "Location", "SalesMan", "Debit", "Credit"},
+            {{"TransNet", T::Double}, {"TransDate", T::Date}}},
+        {"TfmStatement.Query1", &statement->Query1,
+            {"CustNo", "CustName", "TransNo", "TransType", "TransNet", "TransDate", "Transst",
+                "AmountPaid", "Add1", "Add2", "Town", "Debit", "Credit"},
+            {{"AmountPaid", T::Double}}},
+        {"TfmLedger.Query1", &ledger->Query1,
+            {"CustNo", "CustName", "TransNo", "TransType", "TransNet", "TransDate", "Add1", "Add2",
+                "Town", "Comments", "Debit", "Credit"},
+            {}},
+        {"TfmTrialBalance.Query1", &trial->Query1, {"AccountNo", "Account", "TrnsAmount"},
+            {{"TrnsAmount", T::Double}}},
+        {"TfmAnalysis.Query1", &analysis->Query1,
+            {"TransNo", "Transdate", "AccountNo", "TrnsAmount", "Comments", "Account", "Ref_1"},
+            {}},
+        {"TfmJournal.Query1", &ledgerJournal->Query1,
+            {"TransNo", "TransDate", "AccountNo", "TrnsAmount", "Comments", "Account"}, {}},
+        // The budget's own months come first; the chart's are BUDGET_1_1 and on.
+        {"TfmBudgets.Query1", &budgets->Query1,
+            {"DEPARTMENT", "DESCRIPTION", "Account", "SCODE1", "Description_1", "BUDGET_1",
+                "BUDGET_12", "ACTUAL_1", "BUDGET_1_1", "Total"},
+            {{"BUDGET_1", T::Double}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

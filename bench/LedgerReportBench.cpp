@@ -1,0 +1,235 @@
+// Ledger and statement report benchmark: the summary trial balance over one year and over three
+// years of general ledger, the account analysis of one account over three years, and the
+// statements of every debtor, from opening the report's query to the last page laid out
+// (nothing drawn), through the data modules on the encrypted data directory the program uses.
+//
+// Data (made once in <temp>/vendra-ledger-bench, or under $VENDRA_BENCH_DIR, and reused while its
+// marker file is there; delete the folder to make it again), the tables of the real schema
+// filled through the raw Database API in one transaction:
+//   RvGeneral  3,000,000 ledger lines over 2021 to 2023, 200 accounts, balanced in pairs
+//   RvClients     10,000 debtors, RvSales 50,000 documents (five per debtor)
+//
+// Measures, with the goal it checks:
+//   trial_balance/1 (one year) about a second; trial_balance/3 (three years) and
+//   account_analysis, statements: figures for the closing note.
+//
+// Run: build-bench/bench/ledger_report_bench --benchmark_repetitions=3
+//      --benchmark_report_aggregates_only=true
+#include "data/Data.h"
+#include "data/VarGlobal.h"
+#include "platform/db/Database.h"
+#include "platform/report/Layout.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "reports/RptAnalysis.h"
+#include "reports/RptStatement.h"
+#include "reports/RptTrialB.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+constexpr int LedgerLines = 3000000;
+constexpr int Accounts = 200;
+constexpr int Customers = 10000;
+constexpr int DocumentsPerCustomer = 5;
+const char *const Marker = "complete-v1";
+const char *const BenchKey = "bench-ledger-key";
+
+QString insertSql(const QString &table, const QStringList &columns)
+{
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table, columns.join(", "), marks.join(", "));
+}
+
+QString account(int n)
+{
+    return QString::number(1000 + n * 10);
+}
+
+QString customer(int n)
+{
+    return QStringLiteral("C%1").arg(n, 5, 10, QLatin1Char('0'));
+}
+
+void insertRow(db::Database &db, const QString &sql, const QVariantList &values)
+{
+    db::Database::Statement s = db.prepare(sql); // cached by its text
+    for (int i = 0; i < values.size(); ++i)
+        s.bind(i + 1, values[i]);
+    s.step();
+}
+
+void fill(db::Database &db)
+{
+    db.exec(QStringLiteral("PRAGMA cache_size = -262144"));
+    db.startTransaction();
+    const QString chartSql = insertSql(QStringLiteral("RvAcCharts"), {"ACCOUNTNO", "ACCOUNT"});
+    for (int a = 0; a < Accounts; ++a)
+        insertRow(db, chartSql, {account(a), QStringLiteral("Account %1").arg(a)});
+    const QString ledgerSql = insertSql(QStringLiteral("RvGeneral"),
+        {"TRANSNO", "ACCOUNTNO", "TRANSDATE", "TCURRENCY", "TRNSAMOUNT", "REF_1", "COMMENTS"});
+    const QDate day0(2021, 1, 1);
+    const qint64 days = day0.daysTo(QDate(2023, 12, 31)) + 1;
+    for (int i = 0; i < LedgerLines; ++i) {
+        const int ref = i / 2;
+        const double amount = (i % 2 ? -1 : 1) * (10.0 + ref % 97);
+        insertRow(db, ledgerSql,
+            {QString::number(ref + 1), account((ref * 7 + i % 2 * 13) % Accounts),
+                db::isoDate(day0.addDays(qint64(ref) * days / (LedgerLines / 2))),
+                QStringLiteral("LOC"), amount, account(ref % 3),
+                QStringLiteral("Posting %1").arg(ref + 1)});
+    }
+    const QString clientSql
+        = insertSql(QStringLiteral("RvClients"), {"CUSTNO", "CUSTNAME", "ADD1", "TOWN"});
+    const QString salesSql = insertSql(QStringLiteral("RvSales"),
+        {"TRANSTYPE", "TRANSNO", "LINENO", "TRANSDATE", "CUSTNO", "TRANSNET", "TRNSAMOUNT",
+            "TCURRENCY", "TRANSST", "AMOUNTPAID"});
+    int lineNo = 0;
+    for (int n = 0; n < Customers; ++n) {
+        insertRow(db, clientSql,
+            {customer(n), QStringLiteral("Customer %1").arg(n), QStringLiteral("Box %1").arg(n),
+                QStringLiteral("Nairobi")});
+        for (int k = 0; k < DocumentsPerCustomer; ++k) {
+            ++lineNo;
+            const bool receipt = k == DocumentsPerCustomer - 1;
+            insertRow(db, salesSql,
+                {receipt ? QStringLiteral("RCT") : QStringLiteral("INV"), QString::number(lineNo),
+                    lineNo, db::isoDate(QDate(2023, 1, 1).addDays((n + k * 37) % 365)),
+                    customer(n), 100.0 + k, 100.0 + k, QStringLiteral("LOC"), QStringLiteral("NP"),
+                    0.0});
+        }
+    }
+    db.commit();
+}
+
+void writeClientConfig(const QString &dir, const QString &dataDir)
+{
+    QDir().mkpath(dir + QStringLiteral("/config/vendra"));
+    QFile f(dir + QStringLiteral("/config/vendra/client.ini"));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(QStringLiteral("[Aliases]\nRivex=%1\n\n[Security]\nTablePassword=%2\n")
+                    .arg(dataDir, QLatin1String(BenchKey))
+                    .toUtf8());
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    qputenv("XDG_CONFIG_HOME", (dir + QStringLiteral("/config")).toUtf8());
+}
+
+void openWorld()
+{
+    const QByteArray override = qgetenv("VENDRA_BENCH_DIR");
+    const QString base = override.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(override);
+    const QString dir = base + QStringLiteral("/vendra-ledger-bench");
+    const QString dataDir = dir + QStringLiteral("/data");
+    const QString marker = dir + '/' + QLatin1String(Marker);
+    if (!QFile::exists(marker))
+        QDir(dir).removeRecursively();
+    QDir(dir + QStringLiteral("/station")).removeRecursively();
+    QDir().mkpath(dataDir);
+    QDir().mkpath(dir + QStringLiteral("/station"));
+    writeClientConfig(dir, dataDir);
+    QDir::setCurrent(dir + QStringLiteral("/station"));
+    gTillNo = QStringLiteral("Z");
+    gReportCurrency = QStringLiteral("LOC");
+    gDetailedReport = false;
+
+    dmRivex = new TdmRivex;
+    dmRivex->DataModuleCreate();
+    if (!QFile::exists(marker)) {
+        std::fprintf(stderr, "Making the data directory %s ...\n", qPrintable(dataDir));
+        QElapsedTimer t;
+        t.start();
+        fill(dmRivex->dbRivex.database());
+        QFile f(marker);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("made\n");
+        std::fprintf(stderr, "... made in %.1f s\n", t.elapsed() / 1000.0);
+        dmRivex->CloseFiles();
+        dmRivex->Openfiles();
+    }
+}
+
+void closeWorld()
+{
+    delete dmRivex;
+    dmRivex = nullptr;
+}
+
+// One run: the parameters set, the query opened and every page laid out.
+template<typename Window>
+void runReport(benchmark::State &state, const std::function<void(db::Query &)> &params)
+{
+    openWorld();
+    {
+        Window window;
+        int pages = 0;
+        for (auto _ : state) {
+            QElapsedTimer t;
+            t.start();
+            window.Query1.close();
+            params(window.Query1);
+            window.Query1.open();
+            auto layout = window.Report.layout();
+            layout->finish();
+            pages = layout->pagesReady();
+            state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        }
+        state.counters["pages"] = pages;
+        state.counters["rows"] = window.Query1.recordCount();
+    }
+    closeWorld();
+}
+
+void trial_balance(benchmark::State &state)
+{
+    const int years = int(state.range(0));
+    runReport<TfmTrialBalance>(state, [years](db::Query &q) {
+        q.setParam(QStringLiteral("mfromDate"), QDate(2024 - years, 1, 1));
+        q.setParam(QStringLiteral("mtoDate"), QDate(2023, 12, 31));
+        q.setParam(QStringLiteral("mtype"), QStringLiteral("LOC"));
+    });
+}
+BENCHMARK(trial_balance)->Arg(1)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void account_analysis(benchmark::State &state)
+{
+    runReport<TfmAnalysis>(state, [](db::Query &q) {
+        q.setParam(QStringLiteral("maccount"), account(7));
+        q.setParam(QStringLiteral("mfromdate"), QDate(2021, 1, 1));
+        q.setParam(QStringLiteral("mtodate"), QDate(2023, 12, 31));
+        q.setParam(QStringLiteral("mtype"), QStringLiteral("LOC"));
+    });
+}
+BENCHMARK(account_analysis)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void statements(benchmark::State &state)
+{
+    runReport<TfmStatement>(state, [](db::Query &q) {
+        q.setParam(QStringLiteral("mtoDate"), QDate(2023, 12, 31));
+        q.setParam(QStringLiteral("mcurr"), QStringLiteral("LOC"));
+    });
+}
+BENCHMARK(statements)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ui::Application app(argc, argv);
+    app.setDialogs(std::make_unique<ui::ScriptedDialogs>());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

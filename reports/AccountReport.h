@@ -1,0 +1,64 @@
+#pragma once
+
+// The base of the debtor and creditor account reports (ageing, statements, ledger listing):
+// Query1 returns one row per document, ordered by account and date, and carries the
+// calculated fields Debit and Credit, of which only one is set, by the debit/credit rule. The
+// launchers put the tables, conditions and parameters into Query1; the window relies only on
+// its fields and on :mtodate, the date the ages are counted back from.
+//
+// Invariants: a report only reads; every row adds Debit - Credit to a balance and to exactly one
+// age column, so an account's balance is the sum of its four columns.
+
+#include "reports/DebitCredit.h"
+#include "reports/ReportWindow.h"
+
+namespace db {
+class Table;
+}
+
+class AccountReport : public ReportWindow
+{
+public:
+    // Full: every document at its net amount. OpenInSummary: the same when gDetailedReport is
+    // set, otherwise what is still open of each document.
+    enum class Amounts { Full, OpenInSummary };
+
+    // The values kept per account (and category, and in total).
+    enum Value { Balance, Aged, Values = Aged + AgeColumns };
+
+    AccountReport(const QString &title, Amounts amounts);
+
+    // The heading the launchers set ("QRLabel2").
+    report::Label *QRLabel2 = nullptr;
+
+    // The date the ages are counted back from: Query1's :mtodate.
+    QDate ReportDate() const;
+
+protected:
+    // The current row's Debit and Credit.
+    DebitCredit Row() const;
+    // Adds the current row to the balance and to its age column of each set.
+    void AgeRow(std::initializer_list<RunningTotals *> sets) const;
+    // The age column of the current row.
+    AgeColumn RowAge() const;
+
+    // Amount columns, right-aligned, in points from the left edge.
+    static QRectF AmountFrame(double left, double top, double width = 72);
+    template<typename T>
+    static T &Styled(
+        T &item, Qt::Alignment align = Qt::AlignLeft, bool bold = false, double points = 8)
+    {
+        item.font = ReportFont(points, bold);
+        item.alignment = align | Qt::AlignTop;
+        return item;
+    }
+
+private:
+    void Query1CalcFields(db::DataSet &ds) const;
+    Amounts m_amounts;
+};
+
+// A name found by its code in a table of the data module, or empty when no row has that code
+// (never the name of the row the table stands on).
+QString NameByCode(
+    db::Table &table, const QString &codeField, const QString &code, const QString &nameField);

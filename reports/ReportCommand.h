@@ -1,0 +1,11 @@
+#pragma once
+
+// The ending every report command of the main window shares: the report becomes the
+// launcher's current report, the print question is asked with the caption it has, and Yes
+// prints the current report while any other answer previews it.
+
+namespace report {
+class Report;
+}
+
+void RunReportCommand(report::Report &report);

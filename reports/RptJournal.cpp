@@ -1,0 +1,126 @@
+#include "reports/RptJournal.h"
+
+#include "data/VarGlobal.h"
+
+#include <cmath>
+
+using namespace report;
+
+TfmJournal *fmJournal = nullptr;
+
+namespace {
+
+constexpr double DateAt = 70, CommentsAt = 140, DebitAt = 340, CreditAt = 425, ColumnWidth = 80;
+
+template<typename T> T &styled(T &item, Qt::Alignment align = Qt::AlignLeft, bool bold = false)
+{
+    item.font = ReportFont(8, bold);
+    item.alignment = align | Qt::AlignTop;
+    return item;
+}
+
+} // namespace
+
+QString TfmJournal::DesignSql()
+{
+    return QStringLiteral("Select TransNo,TransDate,a.AccountNo,TrnsAmount,Comments,Account,"
+                          "a.TCurrency\n"
+                          "from RvGeneral a\n"
+                          "Left Join RvAcCharts b On a.AccountNo = b.AccountNo\n"
+                          "Where TransDate >= :mfromDate\n"
+                          "And TransDate <= :mtoDate\n"
+                          "And a.TCurrency = :mtype\n"
+                          "Order by TransNo,Transdate,a.AccountNo");
+}
+
+TfmJournal::TfmJournal()
+    : ReportWindow(QStringLiteral("General Ledger Audit Trail"), QPageLayout::Portrait)
+{
+    Query1.setSql(DesignSql());
+    Query1.setParam(QStringLiteral("mtype"), QStringLiteral("LOC"));
+    const double w = pageWidth();
+
+    Band &head = addStandardPageHeader(
+        QStringLiteral("GENERAL LEDGER JOURNAL AUDIT TRAIL"), Period::FromTo);
+    const double y = head.height;
+    const char *captions[] = {"Number ", "Date", "Comments", "Debit", "Credit"};
+    const double at[] = {0, DateAt, CommentsAt, DebitAt, CreditAt};
+    for (int i = 0; i < 5; ++i)
+        styled(head.addLabel({at[i], y, i < 3 ? 66.0 : ColumnWidth, 12}, captions[i]),
+            i < 3 ? Qt::AlignLeft : Qt::AlignRight, true);
+    head.addShape({0, y + 14, w, 1}, Shape::HorizontalLine);
+    head.height = y + 18;
+
+    Group &byReference
+        = Report.addGroup([this] { return Query1.fieldByName(u"TransNo")->asString(); });
+    m_grand = &totals(Sums);
+    m_reference = &totals(Sums, &byReference);
+    Band &header = byReference.header;
+    header.height = 13;
+    styled(header.addField({0, 1, 66, 12}, Query1, QStringLiteral("TransNo")), {}, true);
+    styled(header.addField({DateAt, 1, 66, 12}, Query1, QStringLiteral("TransDate")), {}, true);
+    styled(header.addField(
+               {CommentsAt, 1, DebitAt - CommentsAt, 12}, Query1, QStringLiteral("Comments")),
+        {}, true);
+    onBand(header, [](bool &print) { print = gDetailedReport; });
+
+    Band &detail = Report.band(BandType::Detail);
+    detail.height = 12;
+    styled(detail.addField({20, 0, 60, 12}, Query1, QStringLiteral("AccountNo")));
+    styled(detail.addField(
+        {CommentsAt, 0, DebitAt - CommentsAt, 12}, Query1, QStringLiteral("Account")));
+    styled(detail.addExpression({DebitAt, 0, ColumnWidth, 12},
+               [this] {
+                   const double a = number(u"TrnsAmount");
+                   return a > 0 ? FormatAmount(a) : QString();
+               }),
+        Qt::AlignRight);
+    styled(detail.addExpression({CreditAt, 0, ColumnWidth, 12},
+               [this] {
+                   const double a = number(u"TrnsAmount");
+                   return a > 0 ? QString() : FormatAmount(-a);
+               }),
+        Qt::AlignRight);
+    onBand(detail, [this](bool &print) {
+        const double a = number(u"TrnsAmount");
+        if (a > 0)
+            (*m_reference)[Debits] += a;
+        else
+            (*m_reference)[Credits] -= a;
+        print = gDetailedReport;
+    });
+
+    Band &foot = byReference.footer;
+    foot.height = 15;
+    styled(foot.addExpression(
+               {0, 2, 66, 12}, [this] { return gDetailedReport ? QString() : text(u"TransNo"); }),
+        {}, true);
+    styled(foot.addExpression({DebitAt, 2, ColumnWidth, 12},
+               [this] { return FormatAmount((*m_reference)[Debits]); }),
+        Qt::AlignRight, true);
+    styled(foot.addExpression({CreditAt, 2, ColumnWidth, 12},
+               [this] { return FormatAmount((*m_reference)[Credits]); }),
+        Qt::AlignRight, true);
+    onBand(
+        foot,
+        [this](bool &print) {
+            print = gDetailedReport
+                || std::fabs((*m_reference)[Debits] - (*m_reference)[Credits]) >= 0.005;
+        },
+        [this](bool printed) {
+            if (printed)
+                m_reference->addInto(*m_grand);
+        });
+
+    Band &summary = Report.band(BandType::Summary);
+    summary.height = 18;
+    summary.addShape({DebitAt, 1, CreditAt + ColumnWidth - DebitAt, 1}, Shape::HorizontalLine);
+    styled(summary.addExpression(
+               {DebitAt, 4, ColumnWidth, 12}, [this] { return FormatAmount((*m_grand)[Debits]); }),
+        Qt::AlignRight, true);
+    styled(summary.addExpression({CreditAt, 4, ColumnWidth, 12},
+               [this] { return FormatAmount((*m_grand)[Credits]); }),
+        Qt::AlignRight, true);
+
+    addStandardPageFooter();
+}

@@ -1,0 +1,99 @@
+#include "reports/RptTrialB.h"
+
+#include <cmath>
+
+using namespace report;
+
+TfmTrialBalance *fmTrialBalance = nullptr;
+
+namespace {
+
+constexpr double DebitAt = 330, CreditAt = 420, ColumnWidth = 86;
+
+template<typename T> T &styled(T &item, Qt::Alignment align = Qt::AlignLeft, bool bold = false)
+{
+    item.font = ReportFont(8, bold);
+    item.alignment = align | Qt::AlignTop;
+    return item;
+}
+
+} // namespace
+
+QString TfmTrialBalance::DesignSql()
+{
+    return QStringLiteral("Select TransNo, TransDate,a.AccountNo, Account,TrnsAmount, a.Transtype,"
+                          " a.Tcurrency\n"
+                          "from RvGeneral a\n"
+                          "Left Join RvAcCharts b On a.AccountNo = b.AccountNo\n"
+                          "Where Transdate >= :mfromDate\n"
+                          "And Transdate <= :mtoDate\n"
+                          "And a.Tcurrency = :mtype\n"
+                          "Order By a.AccountNo,Transdate");
+}
+
+TfmTrialBalance::TfmTrialBalance()
+    : ReportWindow(QStringLiteral("Summary Trial Balance"), QPageLayout::Portrait)
+{
+    Query1.setSql(DesignSql());
+    Query1.setParam(QStringLiteral("mtype"), QStringLiteral("LOC"));
+    const double w = pageWidth();
+
+    Band &head = addStandardPageHeader(QStringLiteral("SUMMARY TRIAL BALANCE"), Period::AsAt);
+    const double y = head.height;
+    styled(head.addLabel({0, y, 60, 12}, QStringLiteral("Code")), {}, true);
+    styled(head.addLabel({70, y, 250, 12}, QStringLiteral("Account")), {}, true);
+    styled(head.addLabel({DebitAt, y, ColumnWidth, 12}, QStringLiteral("Debit")), Qt::AlignRight,
+        true);
+    styled(head.addLabel({CreditAt, y, ColumnWidth, 12}, QStringLiteral("Credit")), Qt::AlignRight,
+        true);
+    head.addShape({0, y + 14, w, 1}, Shape::HorizontalLine);
+    head.height = y + 18;
+
+    Group &byAccount
+        = Report.addGroup([this] { return Query1.fieldByName(u"AccountNo")->asString(); });
+    m_sums = &totals(Sums);
+    onBand(byAccount.header, [](bool &print) { print = false; });
+
+    Band &detail = Report.band(BandType::Detail);
+    onBand(detail, [this](bool &print) {
+        (*m_sums)[Account] += number(u"TrnsAmount");
+        print = false;
+    });
+
+    Band &foot = byAccount.footer;
+    foot.height = 12;
+    styled(foot.addField({0, 0, 66, 12}, Query1, QStringLiteral("AccountNo")));
+    styled(foot.addField({70, 0, 250, 12}, Query1, QStringLiteral("Account")));
+    styled(foot.addExpression({DebitAt, 0, ColumnWidth, 12},
+               [this] {
+                   const double b = (*m_sums)[Account];
+                   return b > 0 ? FormatAmount(b) : QString();
+               }),
+        Qt::AlignRight);
+    styled(foot.addExpression({CreditAt, 0, ColumnWidth, 12},
+               [this] {
+                   const double b = (*m_sums)[Account];
+                   return b > 0 ? QString() : FormatAmount(-b);
+               }),
+        Qt::AlignRight);
+    onBand(
+        foot,
+        [this](bool &print) {
+            const double b = (*m_sums)[Account];
+            (*m_sums)[b > 0 ? Debits : Credits] += b;
+            print = std::fabs(b) >= 0.005;
+        },
+        [this](bool) { (*m_sums)[Account] = 0; });
+
+    Band &summary = Report.band(BandType::Summary);
+    summary.height = 18;
+    summary.addShape({DebitAt, 1, CreditAt + ColumnWidth - DebitAt, 1}, Shape::HorizontalLine);
+    styled(summary.addExpression(
+               {DebitAt, 4, ColumnWidth, 12}, [this] { return FormatAmount((*m_sums)[Debits]); }),
+        Qt::AlignRight, true);
+    styled(summary.addExpression({CreditAt, 4, ColumnWidth, 12},
+               [this] { return FormatAmount(-(*m_sums)[Credits]); }),
+        Qt::AlignRight, true);
+
+    addStandardPageFooter();
+}
