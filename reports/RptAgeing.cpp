@@ -2,7 +2,9 @@
 
 #include "data/Data.h"
 #include "data/VarGlobal.h"
+#include "platform/db/Error.h"
 #include "platform/ui/Application.h"
+#include "reports/ReportCommand.h"
 
 using namespace report;
 
@@ -143,4 +145,47 @@ QString TfmAgeing::GroupName() const
     return QStringLiteral("Category : ")
         + NameByCode(
             dmRivex->taLocations, QStringLiteral("Code"), code, QStringLiteral("Description"));
+}
+
+namespace {
+
+void runAgeing(
+    const QString &heading, const QString &documents, const QString &accounts, bool openOnly)
+{
+    if (!fmAgeing)
+        throw db::Error(QStringLiteral("The ageing window is not created"));
+    TfmAgeing &w = *fmAgeing;
+    w.QRLabel2->caption = heading.toUpper();
+    w.GroupField = QStringLiteral("Location");
+    QStringList sql = {QStringLiteral("Select a.CustNo,CustName, a.TCurrency, TransNo,TransType,"
+                                      "TransNet,TransDate,Transst, Add1,Add2,Town, Comments,"
+                                      "Location, c.Description, Salesman, AmountPaid"),
+        QStringLiteral("From %1 a").arg(documents),
+        QStringLiteral("Left Join %1 b On a.CustNo = b.CustNo").arg(accounts),
+        QStringLiteral("Left Join RvLocations c On b.Location = c.Code"),
+        QStringLiteral("Where a.TCurrency = :mcurrency"),
+        QStringLiteral("And Transdate <= :mtodate")};
+    if (openOnly)
+        sql << QStringLiteral("And Abs(Transnet-Amountpaid) >= 0.005");
+    sql << QStringLiteral("Order By Location,a.CustNo,TransDate,Transtime,Transtype");
+    w.Query1.close();
+    w.Query1.setSql(sql.join(u'\n'));
+    w.Query1.setParam(QStringLiteral("mtodate"), QDate::currentDate());
+    w.Query1.setParam(QStringLiteral("mcurrency"), QStringLiteral("LOC"));
+    w.Query1.open();
+    RunReportCommand(w.Report);
+}
+
+} // namespace
+
+void sbDR5Click()
+{
+    runAgeing(QStringLiteral("Debtors Ageing Analysis"), QStringLiteral("RvSales"),
+        QStringLiteral("RvClients"), false);
+}
+
+void sbCR5Click()
+{
+    runAgeing(QStringLiteral("Creditors Ageing Analysis"), QStringLiteral("RvPurchases"),
+        QStringLiteral("RvSuppliers"), !gDetailedReport);
 }

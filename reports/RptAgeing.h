@@ -32,3 +32,9 @@ private:
 };
 
 extern TfmAgeing *fmAgeing;
+
+// The main window's "Age Analysis" commands of the debtors' and the creditors' report menus:
+// every account in the local currency up to today, by category, after the print question.
+// The creditors' summary leaves out settled documents.
+void sbDR5Click();
+void sbCR5Click();

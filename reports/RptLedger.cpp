@@ -1,6 +1,8 @@
 #include "reports/RptLedger.h"
 
 #include "data/VarGlobal.h"
+#include "platform/db/Error.h"
+#include "reports/ReportCommand.h"
 
 using namespace report;
 
@@ -108,4 +110,36 @@ void TfmLedger::AddAccountBlock(Band &band)
             band.addLabel({at[i], 46, i == 3 || i == 4 ? ColumnWidth - 4 : 60.0, 12}, captions[i]),
             i == 3 || i == 4 ? Qt::AlignRight : Qt::AlignLeft, true);
     band.addShape({0, 60, pageWidth(), 1}, Shape::HorizontalLine);
+}
+
+namespace {
+
+void runLedger(const QString &heading, const QString &documents, const QString &accounts)
+{
+    if (!fmLedger)
+        throw db::Error(QStringLiteral("The ledger window is not created"));
+    TfmLedger &w = *fmLedger;
+    w.QRLabel2->caption = heading.toUpper();
+    w.Query1.close();
+    w.Query1.setSql(TfmLedger::DesignSql()
+                        .replace(QStringLiteral("RvSales"), documents)
+                        .replace(QStringLiteral("RvClients"), accounts));
+    w.Query1.setParam(QStringLiteral("mcurrency"), QStringLiteral("LOC"));
+    w.Query1.setParam(QStringLiteral("mtodate"), QDate::currentDate());
+    w.Query1.open();
+    RunReportCommand(w.Report);
+}
+
+} // namespace
+
+void sbDR7Click()
+{
+    runLedger(QStringLiteral("Debtors Ledger Listing"), QStringLiteral("RvSales"),
+        QStringLiteral("RvClients"));
+}
+
+void sbCR7Click()
+{
+    runLedger(QStringLiteral("Creditors Ledger Listing"), QStringLiteral("RvPurchases"),
+        QStringLiteral("RvSuppliers"));
 }

@@ -27,3 +27,8 @@ private:
 };
 
 extern TfmLedger *fmLedger;
+
+// The main window's "Debtors Ledger" and "Creditors Ledger" commands: every account in the
+// local currency up to today, after the print question.
+void sbDR7Click();
+void sbCR7Click();

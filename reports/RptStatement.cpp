@@ -200,3 +200,24 @@ void sbDR6Click()
     w.Query1.open();
     RunReportCommand(w.Report);
 }
+
+void sbCR6Click()
+{
+    if (!fmStatement)
+        throw db::Error(QStringLiteral("The statement window is not created"));
+    TfmStatement &w = *fmStatement;
+    QString sql = TfmStatement::DebtorsSql()
+                      .replace(QStringLiteral("RvSales"), QStringLiteral("RvPurchases"))
+                      .replace(QStringLiteral("RvClients"), QStringLiteral("RvSuppliers"))
+                      .replace(QStringLiteral("Order By a.CustNo,TransDate"),
+                          QStringLiteral("Order By a.CustNo, TransDate, Lineno, TransNo"));
+    if (!gDetailedReport)
+        sql.replace(QStringLiteral("\nOrder By"),
+            QStringLiteral("\nAnd Abs(Transnet-Amountpaid) >= 0.005\nOrder By"));
+    w.Query1.close();
+    w.Query1.setSql(sql);
+    w.Query1.setParam(QStringLiteral("mtoDate"), QDate::currentDate());
+    w.Query1.setParam(QStringLiteral("mcurr"), QStringLiteral("LOC"));
+    w.Query1.open();
+    RunReportCommand(w.Report);
+}

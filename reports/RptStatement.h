@@ -49,3 +49,7 @@ extern TfmStatement *fmStatement;
 // The main window's "Statements" command: the statements of every debtor in the local currency
 // up to today, or up to gCutoffDate while gStatementCutoff is set, after the print question.
 void sbDR6Click();
+
+// The main window's creditors' "Statements" command: every supplier in the local currency up to
+// today; the summary leaves out settled documents. Writes nothing.
+void sbCR6Click();

@@ -21,14 +21,17 @@ template<typename T> T &styled(T &item, Qt::Alignment align = Qt::AlignLeft, boo
 
 QString TfmTrialBalance::DesignSql()
 {
-    return QStringLiteral("Select TransNo, TransDate,a.AccountNo, Account,TrnsAmount, a.Transtype,"
+    // The engine adds each account's lines up, so the report reads one row per account rather
+    // than every line of the period; the report adds the rows of an account as it would lines.
+    return QStringLiteral("Select a.AccountNo, Account, Sum(TrnsAmount) As TrnsAmount,"
                           " a.Tcurrency\n"
                           "from RvGeneral a\n"
                           "Left Join RvAcCharts b On a.AccountNo = b.AccountNo\n"
                           "Where Transdate >= :mfromDate\n"
                           "And Transdate <= :mtoDate\n"
                           "And a.Tcurrency = :mtype\n"
-                          "Order By a.AccountNo,Transdate");
+                          "Group By a.AccountNo, Account, a.Tcurrency\n"
+                          "Order By a.AccountNo");
 }
 
 TfmTrialBalance::TfmTrialBalance()

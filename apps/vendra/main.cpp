@@ -173,7 +173,12 @@ int main(int argc, char **argv)
             fmOverLimitRpt->SetToday();
             RunReport(*fmOverLimitRpt, printWanted);
         });
+        BackOffice->setCommand(QStringLiteral("sbDR5"), [] { sbDR5Click(); });
         BackOffice->setCommand(QStringLiteral("sbDR6"), [] { sbDR6Click(); });
+        BackOffice->setCommand(QStringLiteral("sbDR7"), [] { sbDR7Click(); });
+        BackOffice->setCommand(QStringLiteral("sbCR5"), [] { sbCR5Click(); });
+        BackOffice->setCommand(QStringLiteral("sbCR6"), [] { sbCR6Click(); });
+        BackOffice->setCommand(QStringLiteral("sbCR7"), [] { sbCR7Click(); });
         BackOffice->setCommand(QStringLiteral("sbtm4"), [] { ClearMovement(); });
         BackOffice->ApplyMenuRights();
         result = app.exec();

@@ -97,6 +97,25 @@ protected:
 
     static QDate reportDate() { return {2023, 3, 31}; }
 
+    // A supplier with a goods-received note paid in full and one not paid.
+    static void creditor()
+    {
+        insert("RvSuppliers",
+            {{"CUSTNO", "S001"}, {"CUSTNAME", "Supplies Ltd"}, {"LOCATION", "0001"}});
+        for (const auto &[number, state, paid] :
+            {std::tuple {"G1", "PD", 500.0}, std::tuple {"G2", "NP", 0.0}})
+            insert("RvPurchases",
+                {{"TRANSTYPE", "GRN"}, {"TRANSNO", number}, {"TRANSDATE", QDate(2023, 3, 1)},
+                    {"CUSTNO", "S001"}, {"TRANSNET", 500.0}, {"TRANSST", state},
+                    {"AMOUNTPAID", paid}, {"TCURRENCY", "LOC"}});
+    }
+    // Runs a report command answered No to the print question, its preview closed.
+    void runCommand(void (*command)())
+    {
+        dialogs->answerModal(ui::mrNo).answerModal(ui::mrCancel);
+        command();
+    }
+
     static void customer(
         const char *code, const char *name, const char *location, const char *salesman)
     {

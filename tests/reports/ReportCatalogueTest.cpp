@@ -273,7 +273,7 @@ TEST_F(ReportCatalogueTest, EveryQueryOpensWithTheColumnsItsReportReads)
                 "Town", "Comments", "Debit", "Credit"},
             {}},
         {"TfmTrialBalance.Query1", &trial->Query1, {"AccountNo", "Account", "TrnsAmount"},
-            {{"TrnsAmount", T::Double}}},
+            {}}, // the account's sum takes its type from its first value
         {"TfmAnalysis.Query1", &analysis->Query1,
             {"TransNo", "Transdate", "AccountNo", "TrnsAmount", "Comments", "Account", "Ref_1"},
             {}},

@@ -91,6 +91,22 @@ TEST_F(RptAgeingTest, BySalesRepNamesTheEmployeeOrNothing)
         (QStringList {"Sales Rep. : ", "Sales Rep. : Sam Otieno", "Sales Rep. : "}));
 }
 
+// The report commands: debtors or creditors up to today; the creditors' summary leaves out
+// settled documents.
+TEST_F(RptAgeingTest, TheCommandsAgeDebtorsOrCreditorsUpToToday)
+{
+    creditor();
+    fmAgeing = r.get();
+    runCommand(sbCR5Click);
+    EXPECT_EQ(r->QRLabel2->caption, "CREDITORS AGEING ANALYSIS");
+    EXPECT_EQ(r->Query1.recordCount(), 1);
+    EXPECT_EQ(r->Query1.param("mtodate").toDate(), QDate::currentDate());
+    runCommand(sbDR5Click);
+    EXPECT_EQ(r->QRLabel2->caption, "DEBTORS AGEING ANALYSIS");
+    EXPECT_EQ(r->Query1.recordCount(), 12); // every local-currency document
+    fmAgeing = nullptr;
+}
+
 TEST_F(RptAgeingTest, PdfMatchesTheGoldenText)
 {
     if (!test::hasPdfToText())

@@ -26,6 +26,20 @@ TEST_F(RptLedgerTest, EveryDocumentAtItsFullAmountWithTheAccountTotals)
     EXPECT_TRUE(bandRows(r->Report, "detail").contains("01/03/2023|RCT|R001|0.00|40.00|RCT R001"));
 }
 
+TEST_F(RptLedgerTest, TheCommandsListDebtorsOrCreditors)
+{
+    creditor();
+    fmLedger = r.get();
+    runCommand(sbCR7Click);
+    EXPECT_EQ(r->QRLabel2->caption, "CREDITORS LEDGER LISTING");
+    EXPECT_EQ(r->Query1.recordCount(), 2);
+    runCommand(sbDR7Click);
+    EXPECT_EQ(r->QRLabel2->caption, "DEBTORS LEDGER LISTING");
+    EXPECT_EQ(r->Query1.recordCount(), 12);
+    EXPECT_EQ(r->Query1.param("mtodate").toDate(), QDate::currentDate());
+    fmLedger = nullptr;
+}
+
 TEST_F(RptLedgerTest, PdfMatchesTheGoldenText)
 {
     if (!test::hasPdfToText())

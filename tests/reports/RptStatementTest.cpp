@@ -124,6 +124,18 @@ TEST_F(RptStatementTest, BalanceRecordsAreJournalsOfTheCutoffWithoutLedgerLines)
     EXPECT_DOUBLE_EQ(q.fieldByName(u"TransNet")->asFloat(), 0);
 }
 
+TEST_F(RptStatementTest, TheCreditorsSummaryLeavesOutSettledDocuments)
+{
+    creditor();
+    const int sales = count("RvSales");
+    runCommand(sbCR6Click);
+    EXPECT_EQ(r->Query1.recordCount(), 1);
+    gDetailedReport = true;
+    runCommand(sbCR6Click);
+    EXPECT_EQ(r->Query1.recordCount(), 2);
+    EXPECT_EQ(count("RvSales"), sales);
+}
+
 TEST_F(RptStatementTest, PdfMatchesTheGoldenText)
 {
     if (!test::hasPdfToText())
