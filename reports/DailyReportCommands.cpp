@@ -1,4 +1,5 @@
 #include "reports/DailyReportCommands.h"
+#include "reports/ReportCommand.h"
 
 #include "data/VarGlobal.h"
 #include "platform/ui/Application.h"
@@ -30,24 +31,12 @@ public:
     ShiftLowering &operator=(const ShiftLowering &) = delete;
 };
 
-void printOrPreview(ReportWindow &window)
-{
-    Q_ASSERT(fmRepForm && fmPrintDlg);
-    window.Query1.close();
-    window.Query1.open();
-    fmRepForm->SetReport(window.Report);
-    if (ui::dialogs().showModal(*fmPrintDlg) == ui::mrYes)
-        fmRepForm->CurrentReport()->print();
-    else
-        fmRepForm->CurrentReport()->preview();
-}
-
 template<typename Window> void runDaily(Window *window)
 {
     Q_ASSERT(window);
     const ShiftLowering lowering;
     window->SetShift(gReportShiftNo);
-    printOrPreview(*window);
+    RunReportCommand(*window);
 }
 
 } // namespace
@@ -76,5 +65,5 @@ void sbPR3Click()
 {
     Q_ASSERT(fmTrendAnl);
     fmTrendAnl->SetShift(gShiftNo, QDate::currentDate());
-    printOrPreview(*fmTrendAnl);
+    RunReportCommand(*fmTrendAnl);
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/Dialogs.h"
 #include "pos/PrintDlg.h"
 #include "reports/EdReports.h"
+#include "reports/ReportWindow.h"
 
 void RunReportCommand(report::Report &report)
 {
@@ -17,4 +18,11 @@ void RunReportCommand(report::Report &report)
         current.print();
     else
         current.preview();
+}
+
+void RunReportCommand(ReportWindow &window)
+{
+    window.Query1.close();
+    window.Query1.open();
+    RunReportCommand(window.Report);
 }

@@ -9,3 +9,8 @@ class Report;
 }
 
 void RunReportCommand(report::Report &report);
+
+class ReportWindow;
+// The same for a report window whose parameters were just set: its main query is opened anew
+// first.
+void RunReportCommand(ReportWindow &window);

@@ -295,14 +295,3 @@ void ReportWindow::OpenDocumentLines(db::Query &lines)
     lines.setParam(QStringLiteral("mlineno"), Query1.fieldByName(u"LINENO")->value());
     lines.open();
 }
-
-void RunReport(ReportWindow &window, const std::function<bool()> &print)
-{
-    window.Query1.open();
-    if (fmRepForm)
-        fmRepForm->SetReport(window.Report);
-    if (print())
-        window.Report.print();
-    else
-        window.Report.preview();
-}

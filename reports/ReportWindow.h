@@ -152,10 +152,5 @@ private:
 // "** Till No : 01 **", or "** ALL Tills **" at the station that sees all tills ("Z").
 QString TillCaption();
 
-// Runs a report window's report as the report commands do: Query1 is opened, the report
-// becomes the launcher's current report, and it is printed when `print` answers true (the print
-// question), else previewed.
-void RunReport(ReportWindow &window, const std::function<bool()> &print);
-
 // Fonts of the report windows.
 QFont ReportFont(double points, bool bold = false);

@@ -29,6 +29,7 @@
 #include "pos/VendraMain.h"
 #include "reports/DailyReportCommands.h"
 #include "reports/EdReports.h"
+#include "reports/ReportCommand.h"
 #include "reports/RptAbcAnal.h"
 #include "reports/RptAgeing.h"
 #include "reports/RptAnalysis.h"
@@ -160,18 +161,14 @@ int main(int argc, char **argv)
         BackOffice->setCommand(QStringLiteral("sbMR5"), sbMR5Click);
         BackOffice->setCommand(QStringLiteral("sbPR3"), sbPR3Click);
         BackOffice->setCommand(QStringLiteral("sbMR3Click"), sbMR3Click);
-        // The debtors' report commands of the two ledger reports; Yes to the print question
-        // prints, anything else previews.
-        const auto printWanted = [] {
-            return fmPrintDlg && fmPrintDlg->Ask(fmPrintDlg->Label1->text()) == ui::mrYes;
-        };
-        BackOffice->setCommand(QStringLiteral("sbDR3"), [printWanted] {
+        // The debtors' report commands of the two ledger reports, up to today.
+        BackOffice->setCommand(QStringLiteral("sbDR3"), [] {
             fmOverdueRpt->SetToday();
-            RunReport(*fmOverdueRpt, printWanted);
+            RunReportCommand(*fmOverdueRpt);
         });
-        BackOffice->setCommand(QStringLiteral("sbDR4"), [printWanted] {
+        BackOffice->setCommand(QStringLiteral("sbDR4"), [] {
             fmOverLimitRpt->SetToday();
-            RunReport(*fmOverLimitRpt, printWanted);
+            RunReportCommand(*fmOverLimitRpt);
         });
         BackOffice->setCommand(QStringLiteral("sbDR5"), [] { sbDR5Click(); });
         BackOffice->setCommand(QStringLiteral("sbDR6"), [] { sbDR6Click(); });
