@@ -3,6 +3,7 @@
 #include "backoffice/EdAccount.h"
 #include "backoffice/EdBank.h"
 #include "backoffice/EdBulkAllocate.h"
+#include "backoffice/EdCashbook.h"
 #include "backoffice/EdCategories.h"
 #include "backoffice/EdCpassword.h"
 #include "backoffice/EdCustomer.h"
@@ -20,6 +21,7 @@
 #include "backoffice/Maintenance.h"
 #include "backoffice/QSales.h"
 #include "backoffice/Rptrct.h"
+#include "backoffice/SrchDlg.h"
 #include "backoffice/fmSpecialmn.h"
 #include "platform/ui/Application.h"
 #include "pos/BackOfficeServices.h"
@@ -122,6 +124,8 @@ int main(int argc, char **argv)
         window("TfmAnalysis", fmAnalysis),
         window("TfmJournal", fmJournal),
         window("TfmBudgets", fmBudgets),
+        window("TxSearchDlg", xSearchDlg),
+        window("TfmEdCashbook", fmEdCashbook),
     };
     int result = 0;
     if (VendraStartup(more)) {
@@ -152,6 +156,7 @@ int main(int argc, char **argv)
         RegisterBackOfficeWindow(QStringLiteral("TfmQSales"), &fmQSales->target());
         RegisterBackOfficeWindow(QStringLiteral("TfmEdBulkAllocate"), &fmEdBulkAllocate->target());
         RegisterBackOfficeWindow(QStringLiteral("TfmEdDeposits"), &fmEdDeposits->target());
+        RegisterBackOfficeWindow(QStringLiteral("TfmEdCashbook"), fmEdCashbook);
         backOfficeServices().exitBackup = RunExitBackup;
         AttachBackOffice();
         // The report commands of the daily reports; the manager's menu runs the daily sales

@@ -1,0 +1,497 @@
+#include "backoffice/EdCashbook.h"
+
+#include "backoffice/EntryWindow.h"
+#include "backoffice/SrchDlg.h"
+#include "data/Data.h"
+#include "data/VarGlobal.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DbCheckBox.h"
+#include "platform/ui/DbEdit.h"
+#include "platform/ui/DbGrid.h"
+#include "platform/ui/DbLookupComboBox.h"
+#include "platform/ui/DbNavigator.h"
+#include "platform/ui/DbText.h"
+
+#include <QCloseEvent>
+#include <QDate>
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfmEdCashbook *fmEdCashbook = nullptr;
+
+namespace {
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+ui::DbEdit *edit(QWidget *parent, const char *name, const char *field)
+{
+    auto *e = new ui::DbEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setDataField(QLatin1String(field));
+    return e;
+}
+
+} // namespace
+
+TfmEdCashbook::TfmEdCashbook(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmEdCashbook"));
+    resize(720, 520);
+
+    Label7 = new QLabel(QStringLiteral("Receipt No. : "), this);
+    Label7->setObjectName(QStringLiteral("Label7"));
+    DBText1 = new ui::DbText(this);
+    DBText1->setObjectName(QStringLiteral("DBText1"));
+    DBText1->setDataField(QStringLiteral("TRANSNO"));
+    DBText1->installEventFilter(this);
+    txtTransNo = new QLineEdit(this);
+    txtTransNo->setObjectName(QStringLiteral("txtTransNo"));
+    txtTransNo->setMaxLength(10);
+    txtTransNo->installEventFilter(this);
+
+    Panel2 = new QFrame(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    dbDate = edit(Panel2, "dbDate", "TRANSDATE");
+    dbDate->setMaxLength(10);
+    dbName = edit(Panel2, "dbName", "CUSTNAME");
+    dbName->setMaxLength(35);
+    DBEdit2 = edit(Panel2, "DBEdit2", "COMMENTS");
+    DBEdit2->setCharCase(ui::DbEdit::CharCase::Upper);
+    dbAmount = edit(Panel2, "dbAmount", "TRANSNET");
+    dbAmount->hide();
+    dbLookBank = new ui::DbLookupComboBox(Panel2);
+    dbLookBank->setObjectName(QStringLiteral("dbLookBank"));
+    dbLookBank->setDataField(QStringLiteral("BANK"));
+    dbLookBank->setKeyField(QStringLiteral("CODE"));
+    dbLookBank->setListField(QStringLiteral("BANK"));
+    coDepartment = new ui::DbLookupComboBox(Panel2);
+    coDepartment->setObjectName(QStringLiteral("coDepartment"));
+    coDepartment->setDataField(QStringLiteral("DEPARTMENT"));
+    coDepartment->setKeyField(QStringLiteral("CODE"));
+    coDepartment->setListField(QStringLiteral("DESCRIPTION"));
+    cbPrinted = new ui::DbCheckBox(Panel2);
+    cbPrinted->setObjectName(QStringLiteral("cbPrinted"));
+    cbPrinted->setText(QStringLiteral("Receipt Printed ?"));
+    cbPrinted->setDataField(QStringLiteral("PRINTED"));
+    cbPrinted->setReadOnly(true);
+    auto *form = new QFormLayout(Panel2);
+    form->addRow(QStringLiteral("Date"), dbDate);
+    form->addRow(QStringLiteral("Name"), dbName);
+    form->addRow(QStringLiteral("Bank"), dbLookBank);
+    form->addRow(QStringLiteral("Department"), coDepartment);
+    form->addRow(QStringLiteral("Comments"), DBEdit2);
+    form->addRow(QString(), cbPrinted);
+
+    Gitems = new ui::DbGrid(this);
+    Gitems->setObjectName(QStringLiteral("Gitems"));
+    Gitems->setColumns({entry::column(QStringLiteral("ACCOUNTNO"), QStringLiteral("Code")),
+        entry::column(QStringLiteral("Description"), {}, true),
+        entry::column(QStringLiteral("TRANSAMOUNT"), QStringLiteral("Amount")),
+        entry::column(QStringLiteral("COMMENTS"), QStringLiteral("Comments"))});
+    Gitems->setReadOnly(false);
+    Gitems->installEventFilter(this);
+    entry::onColumnExit(*Gitems, [this](int column) { GitemsKeyDown(column); });
+
+    txtControl = new QLineEdit(this);
+    txtControl->setObjectName(QStringLiteral("txtControl"));
+    txtControl->setReadOnly(true);
+    nbNavigate = new ui::DbNavigator(this);
+    nbNavigate->setObjectName(QStringLiteral("nbNavigate"));
+    nbNavigate->onClick = [this](ui::DbNavigator::Button) { nbNavigateClick(); };
+    bbAdd = button(this, "bbAdd", QStringLiteral("&Add"));
+    bbSave = button(this, "bbSave", QStringLiteral("&Save"));
+    bbCancel = button(this, "bbCancel", QStringLiteral("&Cancel"));
+    bbClose = button(this, "bbClose", QStringLiteral("C&lose"));
+    sbPrint = button(this, "sbPrint", QStringLiteral("Print"));
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(Label7);
+    top->addWidget(DBText1);
+    top->addWidget(txtTransNo);
+    top->addStretch(1);
+    top->addWidget(sbPrint);
+    auto *control = new QHBoxLayout;
+    control->addStretch(1);
+    control->addWidget(new QLabel(QStringLiteral("Control"), this));
+    control->addWidget(txtControl);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(nbNavigate);
+    buttons->addStretch(1);
+    for (QPushButton *b : {bbAdd, bbSave, bbCancel, bbClose})
+        buttons->addWidget(b);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(Panel2);
+    layout->addWidget(Gitems, 1);
+    layout->addLayout(control);
+    layout->addLayout(buttons);
+
+    const auto on = [this](QPushButton *b, void (TfmEdCashbook::*handler)()) {
+        connect(b, &QPushButton::clicked, this,
+            [this, handler] { ui::handled([this, handler] { (this->*handler)(); }); });
+    };
+    on(bbAdd, &TfmEdCashbook::bbAddClick);
+    on(bbSave, &TfmEdCashbook::bbSaveClick);
+    on(bbCancel, &TfmEdCashbook::bbCancelClick);
+    on(bbClose, &TfmEdCashbook::bbCloseClick);
+    on(sbPrint, &TfmEdCashbook::sbPrintClick);
+    connect(Gitems, &QAbstractItemView::doubleClicked, this,
+        [this] { ui::handled([this] { PickItem(); }); });
+    m_active.onStateChange = [this] { dsCashStateChange(); };
+}
+
+TfmEdCashbook::~TfmEdCashbook()
+{
+    if (dmRivex)
+        dmRivex->GrlLineNewRecordFocus = nullptr;
+}
+
+bool TfmEdCashbook::paymentEntry() const
+{
+    return gTransType == QLatin1String("PMT");
+}
+
+// ---- launcher --------------------------------------------------------------------------------
+
+void TfmEdCashbook::set(const QString &property, const LaunchValue &value)
+{
+    if (property == QLatin1String("ActiveSource")) {
+        m_active.setDataSource(std::get<db::DataSource *>(value));
+        dsCashStateChange();
+    } else if (property == QLatin1String("Caption"))
+        setWindowTitle(std::get<QString>(value));
+    else if (property == QLatin1String("Label7.Caption"))
+        Label7->setText(std::get<QString>(value));
+    else if (property == QLatin1String("txtTransNo.Text"))
+        txtTransNo->setText(std::get<QString>(value));
+    else if (property == QLatin1String("txtTransNo.Visible"))
+        txtTransNo->setVisible(std::get<bool>(value));
+    else if (property == QLatin1String("ActiveControl"))
+        txtTransNo->setFocus();
+}
+
+int TfmEdCashbook::show()
+{
+    return ui::dialogs().showModal(*this);
+}
+
+void TfmEdCashbook::bind()
+{
+    db::DataSource *cashbook = &dmRivex->dsCashbook;
+    for (ui::DbEdit *e : {dbDate, dbName, DBEdit2, dbAmount})
+        e->setDataSource(cashbook);
+    DBText1->setDataSource(cashbook);
+    cbPrinted->setDataSource(cashbook);
+    dbLookBank->setDataSource(cashbook);
+    dbLookBank->setListSource(&dmRivex->dsBanks);
+    coDepartment->setDataSource(cashbook);
+    coDepartment->setListSource(&dmRivex->dsDepartments);
+    Gitems->setDataSource(&dmRivex->dsGrlLine);
+    nbNavigate->setDataSource(cashbook);
+    dmRivex->GrlLineNewRecordFocus = [this] {
+        Gitems->setFocus();
+        entry::selectColumn(*Gitems, colCode);
+    };
+}
+
+void TfmEdCashbook::RunCashbookEntry()
+{
+    if (!m_active.dataSource())
+        m_active.setDataSource(&dmRivex->dsCashbook);
+    bind();
+    db::Table &cashbook = dmRivex->taCashbook;
+    if (!cashbook.active())
+        cashbook.open();
+    cashbook.insert();
+    txtControl->setText(entry::controlText(0));
+    txtControl->setVisible(true);
+    dsCashStateChange();
+    if (!paymentEntry())
+        ui::dialogs().showModal(*this);
+}
+
+// ---- state -----------------------------------------------------------------------------------
+
+void TfmEdCashbook::dsCashStateChange()
+{
+    const bool editing = entry::isEditing(m_active.dataSet());
+    bbSave->setEnabled(editing);
+    bbCancel->setEnabled(editing);
+    Gitems->setEnabled(editing);
+    bbClose->setEnabled(!editing);
+    nbNavigate->setEnabled(!editing);
+    bbAdd->setVisible(!editing && !paymentEntry());
+    for (ui::DbEdit *e : {DBEdit2, dbAmount, dbDate})
+        e->setReadOnly(!editing);
+    Panel2->setEnabled(!bbClose->isEnabled());
+}
+
+// ---- buttons ---------------------------------------------------------------------------------
+
+void TfmEdCashbook::bbAddClick()
+{
+    nbNavigate->click(ui::DbNavigator::Insert);
+}
+
+void TfmEdCashbook::bbCancelClick()
+{
+    // A line being typed goes with the document it belongs to.
+    if (entry::isEditing(&dmRivex->taGrlLine))
+        dmRivex->taGrlLine.cancel();
+    if (entry::isEditing(&dmRivex->taCashbook))
+        nbNavigate->click(ui::DbNavigator::Cancel);
+    nbNavigateClick();
+}
+
+void TfmEdCashbook::bbCloseClick()
+{
+    close();
+}
+
+bool TfmEdCashbook::FormCloseQuery()
+{
+    bbCancelClick();
+    return true;
+}
+
+void TfmEdCashbook::closeEvent(QCloseEvent *event)
+{
+    ui::handled([this] { FormCloseQuery(); });
+    // Nothing pending may stay behind a closed window: a refused cancel keeps it open.
+    if (entry::isEditing(&dmRivex->taCashbook))
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+void TfmEdCashbook::bbSaveClick()
+{
+    struct Refocus
+    {
+        TfmEdCashbook *w;
+        ~Refocus()
+        {
+            if (w->paymentEntry())
+                w->txtTransNo->setFocus();
+        }
+    } refocus {this};
+    ui::updateFocusedControl();
+    db::Table &row = dmRivex->taCashbook;
+    db::Table &line = dmRivex->taGrlLine;
+    if (!entry::isEditing(&row))
+        return;
+    // A line still being typed counts once it names an account; an empty one is dropped.
+    if (entry::isEditing(&line)) {
+        if (line.fieldByName(u"ACCOUNTNO")->asString().trimmed().isEmpty())
+            line.cancel();
+        else
+            line.post();
+    }
+    const QDate date = row.fieldByName(u"TRANSDATE")->asDate();
+    if (!date.isValid() || date > QDate::currentDate()) {
+        ui::dialogs().showMessage(QStringLiteral("You must Enter a Valid Date, Current or Prior"));
+        dbDate->setFocus();
+        return;
+    }
+    if (row.fieldByName(u"CUSTNAME")->asString().trimmed().isEmpty()) {
+        ui::dialogs().showMessage(QStringLiteral("Name Field cannot be left BLANK !!!"));
+        dbName->setFocus();
+        return;
+    }
+    // The bank booked is the bank chosen: the posting reads the bank table's current row.
+    const QString bank = row.fieldByName(u"BANK")->asString().trimmed();
+    if (bank.isEmpty() || !dmRivex->taBanks.locate(QStringLiteral("CODE"), {bank})) {
+        ui::dialogs().showMessage(QStringLiteral("Bank Field cannot be left BLANK !!!"));
+        dbLookBank->setFocus();
+        return;
+    }
+    dmRivex->UpdateTotals();
+    row.fieldByName(u"TRANSNET")->setValue(gDocNet);
+    if (gDocNet < -0.005) {
+        ui::dialogs().showMessage(
+            QStringLiteral("Invalid amount entered !!!!\rPlease recheck entries ...."));
+        Gitems->setFocus();
+        return;
+    }
+    dmRivex->PostDocument(row);
+    nbNavigateClick();
+}
+
+// ---- payment number --------------------------------------------------------------------------
+
+void TfmEdCashbook::checkPaymentNo(bool leaving)
+{
+    // A payment being entered already has its number.
+    if (entry::isEditing(&dmRivex->taCashbook))
+        return;
+    const QString number = txtTransNo->text().trimmed();
+    if (number.isEmpty()) {
+        if (leaving)
+            bbClose->setFocus();
+        else
+            ui::dialogs().showMessage(QStringLiteral("Entry Cannot be left blank."));
+        return;
+    }
+    db::Table &cashbook = dmRivex->taCashbook;
+    if (!cashbook.active())
+        cashbook.open();
+    const QVariant found = cashbook.lookup(
+        QStringLiteral("TRANSTYPE;TRANSNO"), {gTransType, number}, QStringLiteral("TRANSNO"));
+    if (!found.isNull()) {
+        ui::dialogs().showMessage(QStringLiteral("Entry already posted."));
+        txtTransNo->setFocus();
+        return;
+    }
+    // The number checked is the number the payment takes, however the field was left.
+    gPaymentNo = number;
+    RunCashbookEntry();
+}
+
+void TfmEdCashbook::txtTransNoKeyPress()
+{
+    checkPaymentNo(false);
+}
+
+void TfmEdCashbook::txtTransNoExit()
+{
+    checkPaymentNo(true);
+}
+
+// ---- navigation ------------------------------------------------------------------------------
+
+void TfmEdCashbook::nbNavigateClick()
+{
+    const db::Table &row = dmRivex->taCashbook;
+    if (!row.active() || !row.hasRecord())
+        return;
+    txtControl->setText(entry::controlText(row.fieldByName(u"TRANSNET")->asFloat()));
+    if (paymentEntry())
+        txtTransNo->setText(row.fieldByName(u"TRANSNO")->asString());
+}
+
+void TfmEdCashbook::DBText1DblClick()
+{
+    const std::optional<QString> number
+        = ui::dialogs().inputBox(QStringLiteral("Search for a transaction"),
+            QStringLiteral("Enter ") + gTransType + QStringLiteral(" No."));
+    if (!number)
+        return;
+    if (!dmRivex->taCashbook.locate(QStringLiteral("Transno;Transtype"), {*number, gTransType}))
+        ui::dialogs().showMessage(
+            gTransType + QLatin1Char(' ') + *number + QStringLiteral(" Not found on file !!!"));
+    nbNavigateClick();
+}
+
+// ---- lines -----------------------------------------------------------------------------------
+
+void TfmEdCashbook::GitemsEnter()
+{
+    nbNavigate->setDataSource(&dmRivex->dsGrlLine);
+}
+
+void TfmEdCashbook::GitemsExit()
+{
+    nbNavigate->setDataSource(m_active.dataSource());
+}
+
+void TfmEdCashbook::PickItem()
+{
+    if (entry::selectedColumn(*Gitems) != colCode)
+        return;
+    db::Table &line = dmRivex->taGrlLine;
+    const QString account
+        = line.hasRecord() ? line.fieldByName(u"ACCOUNTNO")->asString().trimmed() : QString();
+    if (!account.isEmpty())
+        xSearchDlg->LocateAccount(account);
+    if (xSearchDlg->SelectAccount() != ui::mrOk)
+        return;
+    if (!entry::isEditing(&line)) {
+        if (line.isEmpty())
+            line.append();
+        else
+            line.edit();
+    }
+    line.fieldByName(u"ACCOUNTNO")->setValue(xSearchDlg->CurrentAccountNo());
+    entry::selectColumn(*Gitems, colAmount);
+}
+
+void TfmEdCashbook::GitemsKeyDown(int column)
+{
+    const db::Table &line = dmRivex->taGrlLine;
+    const auto field = [&](const char16_t *name) {
+        return line.hasRecord() ? line.fieldByName(name) : nullptr;
+    };
+    switch (column) {
+    case colCode: {
+        const db::Field *account = field(u"ACCOUNTNO");
+        if (!account || account->asString().trimmed().isEmpty()) {
+            ui::dialogs().showMessage(QStringLiteral("You must enter a valid Account number !!!"));
+            entry::selectColumn(*Gitems, colCode);
+            PickItem();
+        } else
+            entry::selectColumn(*Gitems, colAmount);
+        break;
+    }
+    case colAmount: {
+        const db::Field *amount = field(u"TRANSAMOUNT");
+        if (!amount || !(amount->asFloat() > 0)) {
+            ui::dialogs().showMessage(QStringLiteral("You must enter a valid Amount !!!"));
+            entry::selectColumn(*Gitems, colAmount);
+        } else
+            entry::selectColumn(*Gitems, colComments);
+        break;
+    }
+    case colComments:
+        entry::selectColumn(*Gitems, colCode);
+        break;
+    default:
+        break;
+    }
+    txtControl->setText(entry::controlText(gDocNet));
+}
+
+void TfmEdCashbook::sbPrintClick()
+{
+    entry::PrintFormImage(*this);
+}
+
+bool TfmEdCashbook::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtTransNo) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                ui::handled([this] { txtTransNoKeyPress(); });
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            // Leaving the field, not the window for a message box or a menu.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                ui::handled([this] { txtTransNoExit(); });
+        }
+    } else if (watched == DBText1 && event->type() == QEvent::MouseButtonDblClick) {
+        ui::handled([this] { DBText1DblClick(); });
+        return true;
+    } else if (watched == Gitems) {
+        if (event->type() == QEvent::FocusIn)
+            GitemsEnter();
+        else if (event->type() == QEvent::FocusOut)
+            GitemsExit();
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "backoffice/LaunchTarget.h"
+#include "platform/ui/DbLink.h"
+
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+namespace ui {
+class DbCheckBox;
+class DbEdit;
+class DbGrid;
+class DbLookupComboBox;
+class DbNavigator;
+class DbText;
+} // namespace ui
+
+// "CashBook Receipt Entry", "CashBook Payment Entry" and "CashBook Journal Entry": a cash-book
+// row (date, name, bank, department, comments) and its account lines, picked in the search
+// dialog. The data layer numbers, totals and books the row when Save posts it.
+//
+// Invariants: nothing is posted until every Save check passes, and a Save posts the row with
+// everything its posting writes in one transaction. A payment number already used is refused
+// before any row is created, and the number checked is the one posted.
+class TfmEdCashbook : public QDialog, public LaunchTarget
+{
+    Q_OBJECT
+
+public:
+    // The columns of the line grid.
+    enum Column { colCode = 0, colDescription = 1, colAmount = 2, colComments = 3 };
+
+    explicit TfmEdCashbook(QWidget *parent = nullptr);
+    ~TfmEdCashbook() override;
+
+    QLabel *Label7; // "Receipt No. : " and the like
+    ui::DbText *DBText1; // TRANSNO; a double-click searches a number
+    QLineEdit *txtTransNo; // payments: the number of the payment to come
+    QFrame *Panel2; // the document's fields
+    ui::DbEdit *dbDate, *dbName, *DBEdit2, *dbAmount;
+    ui::DbLookupComboBox *dbLookBank, *coDepartment;
+    ui::DbCheckBox *cbPrinted; // "Receipt Printed ?": the row's PRINTED, read-only
+    ui::DbGrid *Gitems;
+    QLineEdit *txtControl; // "Control"
+    ui::DbNavigator *nbNavigate;
+    QPushButton *bbAdd, *bbSave, *bbCancel, *bbClose, *sbPrint;
+
+    // Inserts a row and shows the window modally (a payment's window is showing already).
+    void RunCashbookEntry();
+
+    void dsCashStateChange();
+    void bbAddClick();
+    void bbSaveClick();
+    void bbCancelClick();
+    void bbCloseClick();
+    bool FormCloseQuery();
+    void txtTransNoKeyPress(); // Enter
+    void txtTransNoExit();
+    void nbNavigateClick();
+    void DBText1DblClick();
+    void GitemsEnter();
+    void GitemsExit();
+    void PickItem();
+    // Tab in the grid, in the column left.
+    void GitemsKeyDown(int column);
+    void sbPrintClick();
+
+    // LaunchTarget
+    void set(const QString &property, const LaunchValue &value) override;
+    int show() override;
+    void runEntry() override { RunCashbookEntry(); }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void checkPaymentNo(bool leaving);
+    bool paymentEntry() const;
+    void bind();
+    ui::FieldLink m_active; // follows the state of ActiveSource
+};
+
+extern TfmEdCashbook *fmEdCashbook;

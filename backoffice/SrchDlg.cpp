@@ -1,0 +1,137 @@
+#include "backoffice/SrchDlg.h"
+
+#include "backoffice/EntryWindow.h"
+#include "data/Data.h"
+#include "data/VarGlobal.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DbGrid.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TxSearchDlg *xSearchDlg = nullptr;
+
+TxSearchDlg::TxSearchDlg(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("xSearchDlg"));
+    resize(460, 420);
+
+    DBGrid2 = new ui::DbGrid(this);
+    DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
+    DBGrid2->setColumns({entry::column(QStringLiteral("ACCOUNTNO"), QStringLiteral("Code")),
+        entry::column(QStringLiteral("ACCOUNT"), QStringLiteral("Description"))});
+    DBGrid4 = new ui::DbGrid(this);
+    DBGrid4->setObjectName(QStringLiteral("DBGrid4"));
+    DBGrid4->setColumns({entry::column(QStringLiteral("CUSTNO"), QStringLiteral("Code")),
+        entry::column(QStringLiteral("CUSTNAME"), QStringLiteral("Names"))});
+    DBGrid4->setDataSource(&DataSource1);
+
+    OrderCombo = new QComboBox(this);
+    OrderCombo->setObjectName(QStringLiteral("OrderCombo"));
+    SearchEd = new QLineEdit(this);
+    SearchEd->setObjectName(QStringLiteral("SearchEd"));
+    SearchButton = new QPushButton(QStringLiteral("Search"), this);
+    SearchButton->setObjectName(QStringLiteral("SearchButton"));
+    SearchButton->setToolTip(QStringLiteral("Search"));
+    SearchButton->setEnabled(false);
+    SearchButton->setAutoDefault(false);
+    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+
+    auto *search = new QHBoxLayout;
+    search->addWidget(OrderCombo);
+    search->addWidget(SearchEd, 1);
+    search->addWidget(SearchButton);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(DBGrid2, 1);
+    layout->addWidget(DBGrid4, 1);
+    layout->addLayout(search);
+    layout->addLayout(buttons);
+
+    connect(SearchEd, &QLineEdit::textChanged, this, [this] { SearchEdChange(); });
+    connect(SearchButton, &QPushButton::clicked, this,
+        [this] { ui::handled([this] { SearchButtonClick(); }); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { done(ui::mrOk); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(ui::mrCancel); });
+    for (ui::DbGrid *g : {DBGrid2, DBGrid4})
+        connect(g, &QAbstractItemView::doubleClicked, this, [this] { done(ui::mrOk); });
+}
+
+TxSearchDlg::~TxSearchDlg() = default;
+
+int TxSearchDlg::selectList(ui::DbGrid *shown, const QStringList &fields, const QString &caption)
+{
+    DBGrid2->setVisible(shown == DBGrid2);
+    DBGrid4->setVisible(shown == DBGrid4);
+    OrderCombo->clear();
+    OrderCombo->addItems(fields);
+    OrderCombo->setCurrentIndex(0);
+    SearchEd->clear();
+    setWindowTitle(caption);
+    return ui::dialogs().showModal(*this);
+}
+
+int TxSearchDlg::SelectAccount()
+{
+    DBGrid2->setDataSource(&dmRivex->dsAccCharts);
+    return selectList(DBGrid2, {QStringLiteral("Account"), QStringLiteral("AccountNo")},
+        QStringLiteral("Select an Account"));
+}
+
+int TxSearchDlg::SelectCustomer()
+{
+    DataSource1.setDataSet(&dmRivex->taClients);
+    FormActivate();
+    return selectList(DBGrid4, {QStringLiteral("CustName"), QStringLiteral("CustNo")},
+        QStringLiteral("Select a Customer"));
+}
+
+QString TxSearchDlg::CurrentAccountNo() const
+{
+    const db::Table &t = dmRivex->taAccCharts;
+    return t.active() && t.hasRecord() ? t.fieldByName(u"ACCOUNTNO")->asString() : QString();
+}
+
+void TxSearchDlg::LocateAccount(const QString &accountNo)
+{
+    dmRivex->taAccCharts.locate(QStringLiteral("AccountNo"), {accountNo});
+}
+
+void TxSearchDlg::SearchEdChange()
+{
+    SearchButton->setEnabled(!SearchEd->text().isEmpty());
+}
+
+void TxSearchDlg::SearchButtonClick()
+{
+    db::DataSource *source = DBGrid4->isVisibleTo(this) ? &DataSource1 : &dmRivex->dsAccCharts;
+    db::DataSet *ds = source->dataSet();
+    db::LocateOptions options;
+    options.partialKey = true;
+    options.caseInsensitive = true;
+    if (!ds || !ds->locate(OrderCombo->currentText(), {SearchEd->text()}, options))
+        ui::dialogs().showMessage(QStringLiteral("No matching record found."));
+}
+
+void TxSearchDlg::FormActivate()
+{
+    if (gModule == QLatin1String("CR"))
+        DataSource1.setDataSet(&dmRivex->taSuppliers);
+}
+
+void TxSearchDlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    ui::handled([this] { FormActivate(); });
+}

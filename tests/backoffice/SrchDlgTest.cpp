@@ -1,0 +1,101 @@
+#include "backoffice/SrchDlg.h"
+
+#include "LedgerEntryFixture.h"
+#include "platform/ui/DbGrid.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+class SrchDlgTest : public test::LedgerEntryFixture
+{
+protected:
+    QString current() { return xSearchDlg->CurrentAccountNo(); }
+};
+
+TEST_F(SrchDlgTest, SelectAccountShowsTheChartAndGivesTheModalResult)
+{
+    dialogs->answerModal(ui::mrCancel);
+    EXPECT_EQ(xSearchDlg->SelectAccount(), ui::mrCancel);
+    EXPECT_EQ(xSearchDlg->windowTitle(), "Select an Account");
+    EXPECT_FALSE(xSearchDlg->DBGrid2->isHidden());
+    EXPECT_TRUE(xSearchDlg->DBGrid4->isHidden());
+    ASSERT_EQ(xSearchDlg->OrderCombo->count(), 2);
+    EXPECT_EQ(xSearchDlg->OrderCombo->currentText(), "Account");
+    EXPECT_EQ(xSearchDlg->OrderCombo->itemText(1), "AccountNo");
+    EXPECT_TRUE(xSearchDlg->SearchEd->text().isEmpty());
+    EXPECT_FALSE(xSearchDlg->SearchButton->isEnabled());
+    xSearchDlg->SearchEd->setText("a");
+    EXPECT_TRUE(xSearchDlg->SearchButton->isEnabled());
+    xSearchDlg->SearchEd->clear();
+    EXPECT_FALSE(xSearchDlg->SearchButton->isEnabled());
+}
+
+// The search begins at the top, whatever its case, and takes the text as it is typed.
+TEST_F(SrchDlgTest, TheSearchFindsTheFirstRowBeginningWithTheTextInAnyCase)
+{
+    struct Case
+    {
+        const char *field;
+        const char *text;
+        const char *found; // nullptr: "No matching record found." and no move
+    };
+    const Case cases[] = {
+        {"Account", "sal", "4000"},
+        {"Account", "SALA", "5000"},
+        {"AccountNo", "12", "1200"},
+        {"Account", "rent o'", "4010"},
+        {"Account", "Rent O%", nullptr},
+        {"Account", "_ent", nullptr},
+        {"AccountNo", "9", nullptr},
+    };
+    dialogs->answerModal(ui::mrOk);
+    xSearchDlg->SelectAccount();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.text);
+        xSearchDlg->LocateAccount("1210");
+        xSearchDlg->OrderCombo->setCurrentText(c.field);
+        xSearchDlg->SearchEd->setText(c.text);
+        dialogs->clear();
+        xSearchDlg->SearchButtonClick();
+        if (c.found) {
+            EXPECT_EQ(current(), c.found);
+            EXPECT_TRUE(dialogs->messages().isEmpty());
+        } else {
+            EXPECT_EQ(current(), "1210");
+            EXPECT_EQ(dialogs->messages(), QStringList {"No matching record found."});
+        }
+    }
+}
+
+TEST_F(SrchDlgTest, LocateAccountMovesOnlyToAnAccountOfTheChart)
+{
+    xSearchDlg->LocateAccount("4010");
+    EXPECT_EQ(current(), "4010");
+    xSearchDlg->LocateAccount("9999");
+    EXPECT_EQ(current(), "4010");
+}
+
+// Customers, or suppliers in the creditors' module; searched by name or code.
+TEST_F(SrchDlgTest, SelectCustomerListsTheModulesCustomers)
+{
+    for (const auto &[module, table, code] :
+        {std::tuple {"DR", &dmRivex->taClients, "C001"}, {"CR", &dmRivex->taSuppliers, "S001"}}) {
+        SCOPED_TRACE(module);
+        gModule = module;
+        dialogs->answerModal(ui::mrOk);
+        EXPECT_EQ(xSearchDlg->SelectCustomer(), ui::mrOk);
+        EXPECT_EQ(xSearchDlg->windowTitle(), "Select a Customer");
+        EXPECT_EQ(xSearchDlg->DataSource1.dataSet(), table);
+        EXPECT_TRUE(xSearchDlg->DBGrid2->isHidden());
+        EXPECT_EQ(xSearchDlg->OrderCombo->currentText(), "CustName");
+        xSearchDlg->OrderCombo->setCurrentText("CustNo");
+        xSearchDlg->SearchEd->setText(QString(code).toLower());
+        xSearchDlg->SearchButtonClick();
+        EXPECT_EQ(table->fieldByName(u"CUSTNO")->asString(), code);
+    }
+}
+
+} // namespace
