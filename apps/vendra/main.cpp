@@ -10,6 +10,7 @@
 #include "backoffice/EdDeposits.h"
 #include "backoffice/EdDiscounts.h"
 #include "backoffice/EdEmployees.h"
+#include "backoffice/EdGJournal.h"
 #include "backoffice/EdLocalSetup.h"
 #include "backoffice/EdPaytypes.h"
 #include "backoffice/EdReceipts.h"
@@ -126,6 +127,7 @@ int main(int argc, char **argv)
         window("TfmBudgets", fmBudgets),
         window("TxSearchDlg", xSearchDlg),
         window("TfmEdCashbook", fmEdCashbook),
+        window("TfmEdGJournal", fmEdGJournal),
     };
     int result = 0;
     if (VendraStartup(more)) {
@@ -157,6 +159,7 @@ int main(int argc, char **argv)
         RegisterBackOfficeWindow(QStringLiteral("TfmEdBulkAllocate"), &fmEdBulkAllocate->target());
         RegisterBackOfficeWindow(QStringLiteral("TfmEdDeposits"), &fmEdDeposits->target());
         RegisterBackOfficeWindow(QStringLiteral("TfmEdCashbook"), fmEdCashbook);
+        RegisterBackOfficeWindow(QStringLiteral("TfmEdGJournal"), fmEdGJournal);
         backOfficeServices().exitBackup = RunExitBackup;
         AttachBackOffice();
         // The report commands of the daily reports; the manager's menu runs the daily sales
