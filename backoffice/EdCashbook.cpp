@@ -339,22 +339,16 @@ void TfmEdCashbook::checkPaymentNo(bool leaving)
     if (entry::isEditing(&dmRivex->taCashbook))
         return;
     const QString number = txtTransNo->text().trimmed();
-    if (number.isEmpty()) {
+    switch (entry::checkNewNumber(dmRivex->taCashbook, gTransType, number, !leaving)) {
+    case entry::NewNumber::Empty:
         if (leaving)
             bbClose->setFocus();
-        else
-            ui::dialogs().showMessage(QStringLiteral("Entry Cannot be left blank."));
         return;
-    }
-    db::Table &cashbook = dmRivex->taCashbook;
-    if (!cashbook.active())
-        cashbook.open();
-    const QVariant found = cashbook.lookup(
-        QStringLiteral("TRANSTYPE;TRANSNO"), {gTransType, number}, QStringLiteral("TRANSNO"));
-    if (!found.isNull()) {
-        ui::dialogs().showMessage(QStringLiteral("Entry already posted."));
+    case entry::NewNumber::Used:
         txtTransNo->setFocus();
         return;
+    case entry::NewNumber::New:
+        break;
     }
     // The number checked is the number the payment takes, however the field was left.
     gPaymentNo = number;

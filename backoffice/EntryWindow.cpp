@@ -1,7 +1,7 @@
 #include "backoffice/EntryWindow.h"
 
 #include "data/Routines.h"
-#include "platform/db/DataSet.h"
+#include "platform/db/Table.h"
 #include "platform/report/Report.h"
 #include "platform/ui/DbFormat.h"
 #include "platform/ui/DbGrid.h"
@@ -56,6 +56,24 @@ void onColumnExit(ui::DbGrid &grid, std::function<void(int)> handler)
 QString controlText(double value)
 {
     return ui::formatFloat(value, QStringLiteral("###,###,##0.00"));
+}
+
+NewNumber checkNewNumber(db::Table &table, const QString &type, const QString &number, bool enter)
+{
+    if (number.trimmed().isEmpty()) {
+        if (enter)
+            ui::dialogs().showMessage(QStringLiteral("Entry Cannot be left blank."));
+        return NewNumber::Empty;
+    }
+    if (!table.active())
+        table.open();
+    const QVariant found = table.lookup(
+        QStringLiteral("TRANSTYPE;TRANSNO"), {type, number.trimmed()}, QStringLiteral("TRANSNO"));
+    if (!found.isNull()) {
+        ui::dialogs().showMessage(QStringLiteral("Entry already posted."));
+        return NewNumber::Used;
+    }
+    return NewNumber::New;
 }
 
 std::unique_ptr<report::Report> FormImageReport(const QImage &image)

@@ -9,6 +9,7 @@
 class QWidget;
 namespace db {
 class DataSet;
+class Table;
 } // namespace db
 namespace report {
 class Report;
@@ -38,6 +39,12 @@ void onColumnExit(ui::DbGrid &grid, std::function<void(int)> handler);
 
 // A total as the control fields show it: two decimals, thousands separators.
 QString controlText(double value);
+
+// The number typed for a document still to come, looked up in table on "TransType;TransNo"
+// without moving it: New when no row of the type has it; a used one says "Entry already
+// posted.", an empty one on Enter "Entry Cannot be left blank.".
+enum class NewNumber { Empty, Used, New };
+NewNumber checkNewNumber(db::Table &table, const QString &type, const QString &number, bool enter);
 
 // The report of a window's picture, fitted to one page.
 std::unique_ptr<report::Report> FormImageReport(const QImage &image);

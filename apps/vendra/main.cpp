@@ -11,6 +11,7 @@
 #include "backoffice/EdDiscounts.h"
 #include "backoffice/EdEmployees.h"
 #include "backoffice/EdGJournal.h"
+#include "backoffice/EdJournal.h"
 #include "backoffice/EdLocalSetup.h"
 #include "backoffice/EdPaytypes.h"
 #include "backoffice/EdReceipts.h"
@@ -128,6 +129,8 @@ int main(int argc, char **argv)
         window("TxSearchDlg", xSearchDlg),
         window("TfmEdCashbook", fmEdCashbook),
         window("TfmEdGJournal", fmEdGJournal),
+        // Created for its callers; no command opens it.
+        window("TfmEdJournal", fmEdJournal),
     };
     int result = 0;
     if (VendraStartup(more)) {

@@ -1,0 +1,121 @@
+#include "backoffice/EdJournal.h"
+
+#include "LedgerEntryFixture.h"
+#include "backoffice/EntryWindow.h"
+#include "platform/ui/DbCheckBox.h"
+#include "platform/ui/DbGrid.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+// No command opens the window: a caller sets the module, type and title and begins the entry.
+class EdJournalTest : public test::LedgerEntryFixture
+{
+protected:
+    void SetUp() override
+    {
+        LedgerEntryFixture::SetUp();
+        fmEdJournal = new TfmEdJournal;
+        w = fmEdJournal;
+    }
+    void TearDown() override
+    {
+        delete fmEdJournal;
+        fmEdJournal = nullptr;
+        LedgerEntryFixture::TearDown();
+    }
+    void begin(const QString &module, const QString &type)
+    {
+        gModule = module;
+        gTransType = type;
+        gTransTitle = "Journal";
+        dialogs->answerModal(ui::mrOk);
+        w->BeginJournalEntry();
+    }
+    db::Table &header() { return gModule == "DR" ? dmRivex->taSales : dmRivex->taPurchases; }
+
+    TfmEdJournal *w = nullptr;
+};
+
+// A journal without a customer the customer table knows is refused and stays in entry.
+TEST_F(EdJournalTest, AMissingCustomerIsRefused)
+{
+    for (const auto &[module, type, code] : {std::tuple {"DR", "JRN", ""}, {"DR", "JRN", "C999"},
+             {"CR", "JRV", ""}, {"CR", "JRV", "C001"}}) {
+        SCOPED_TRACE(std::string(module) + " " + code);
+        begin(module, type);
+        EXPECT_EQ(w->cbPrinted->dataField(), QString(module) == "DR" ? "PRINT_FLAG" : "");
+        EXPECT_TRUE(w->bbSave->isEnabled());
+        header().fieldByName(u"CUSTNO")->setValue(code);
+        dialogs->clear();
+        w->bbSaveClick();
+        EXPECT_EQ(dialogs->messages(),
+            QStringList {"A required field has been left blank !!!!\rPlease check and rectify."});
+        EXPECT_TRUE(entry::isEditing(&header()));
+        w->bbCancelClick();
+        EXPECT_FALSE(entry::isEditing(&header()));
+    }
+}
+
+TEST_F(EdJournalTest, TheCustomerIsPickedInTheSearchDialog)
+{
+    begin("DR", "JRN");
+    dialogs->answerModal(
+        ui::mrOk, [](QDialog &) { ASSERT_TRUE(dmRivex->taClients.locate("CUSTNO", {"C001"})); });
+    w->DBEdit1DblClick();
+    EXPECT_EQ(header().fieldByName(u"CUSTNO")->asString(), "C001");
+    // Cancelled, the search changes nothing.
+    header().fieldByName(u"CUSTNO")->setValue("");
+    dialogs->answerModal(ui::mrCancel);
+    w->DBEdit1DblClick();
+    EXPECT_EQ(header().fieldByName(u"CUSTNO")->asString(), "");
+    w->bbCancelClick();
+}
+
+TEST_F(EdJournalTest, AJournalNumberMustBeNewAndGiven)
+{
+    gModule = "CR";
+    gTransType = "JRV";
+    // A journal posted before, as the file holds it.
+    db::Query q(&dmRivex->dbRivex);
+    q.setSql("Insert Into RvPurchases (TRANSTYPE, TRANSNO) Values ('JRV', 'J1')");
+    q.execSql();
+    dmRivex->taPurchases.refresh();
+    w->txtInvoiceNo->setText("");
+    w->txtInvoiceNoKeyPress();
+    w->txtInvoiceNo->setText("J1");
+    w->txtInvoiceNoKeyPress();
+    EXPECT_EQ(dialogs->messages(),
+        (QStringList {"Entry Cannot be left blank.", "Entry already posted."}));
+    EXPECT_FALSE(entry::isEditing(&dmRivex->taPurchases));
+    dialogs->answerModal(ui::mrOk);
+    w->txtInvoiceNo->setText("J2");
+    w->txtInvoiceNoExit();
+    EXPECT_TRUE(entry::isEditing(&dmRivex->taPurchases));
+    w->bbCancelClick();
+}
+
+TEST_F(EdJournalTest, LeavingACellChecksTheAccountAndTheAmount)
+{
+    begin("DR", "JRN");
+    dmRivex->taGrlItems.append();
+    entry::selectColumn(*w->Gitems, TfmEdJournal::colCode);
+    w->GitemsColExit(TfmEdJournal::colCode);
+    EXPECT_EQ(dialogs->messages(), QStringList {"You must enter a valid Account number !!!"});
+    EXPECT_EQ(entry::selectedColumn(*w->Gitems), TfmEdJournal::colCode);
+    answerAccount("4000");
+    w->PickItem();
+    EXPECT_EQ(dmRivex->taGrlItems.fieldByName(u"PROD_CODE")->asString(), "4000");
+    EXPECT_EQ(entry::selectedColumn(*w->Gitems), TfmEdJournal::colAmount);
+    dialogs->clear();
+    w->GitemsColExit(TfmEdJournal::colAmount);
+    EXPECT_EQ(dialogs->messages(), QStringList {"You must enter a valid Amount !!!"});
+    dmRivex->taGrlItems.fieldByName(u"UNIT_PRICE")->setValue(15.0);
+    w->GitemsColExit(TfmEdJournal::colAmount);
+    EXPECT_EQ(entry::selectedColumn(*w->Gitems), TfmEdJournal::colCode);
+    w->bbCancelClick();
+}
+
+} // namespace
