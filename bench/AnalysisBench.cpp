@@ -20,6 +20,8 @@
 //
 // Run: build-bench/bench/analysis_bench --benchmark_repetitions=3
 //      --benchmark_report_aggregates_only=true
+#include "bench/BenchData.h"
+#include "bench/BenchWorld.h"
 #include "data/Data.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Database.h"
@@ -38,6 +40,9 @@
 
 namespace {
 
+using bench::insertRow;
+using bench::insertSql;
+
 struct Size
 {
     const char *name;
@@ -50,15 +55,6 @@ constexpr int Products = 200;
 constexpr int Accounts = 200;
 const char *const Marker = "complete-v1";
 const char *const BenchKey = "bench-analysis-key";
-
-QString insertSql(const QString &table, const QStringList &columns)
-{
-    QStringList marks;
-    for (int i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(table, columns.join(", "), marks.join(", "));
-}
 
 // Inserts rows through one statement (prepared once: the engine caches it by its text).
 class Inserter
@@ -150,65 +146,27 @@ void fillLedger(db::Database &db, const Size &size)
     }
 }
 
-void writeClientConfig(const QString &dir, const QString &dataDir)
-{
-    QDir().mkpath(dir + QStringLiteral("/config/vendra"));
-    QFile f(dir + QStringLiteral("/config/vendra/client.ini"));
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(QStringLiteral("[Aliases]\nRivex=%1\n\n[Security]\nTablePassword=%2\n")
-                    .arg(dataDir, QLatin1String(BenchKey))
-                    .toUtf8());
-    f.close();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    qputenv("XDG_CONFIG_HOME", (dir + QStringLiteral("/config")).toUtf8());
-}
-
 void openWorld(const Size &size)
 {
-    const QByteArray override = qgetenv("VENDRA_BENCH_DIR");
-    const QString base = override.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(override);
-    const QString dir
-        = base + QStringLiteral("/vendra-analysis-bench-") + QLatin1String(size.name);
-    const QString dataDir = dir + QStringLiteral("/data");
-    const QString marker = dir + '/' + QLatin1String(Marker);
-    if (!QFile::exists(marker))
-        QDir(dir).removeRecursively();
-    QDir(dir + QStringLiteral("/station")).removeRecursively();
-    QDir().mkpath(dataDir);
-    QDir().mkpath(dir + QStringLiteral("/station"));
-    writeClientConfig(dir, dataDir);
-    QDir::setCurrent(dir + QStringLiteral("/station"));
     gTillNo = QStringLiteral("Z");
     gWarehouse = QStringLiteral("0001");
     gCurrencyCode = QStringLiteral("LOC");
     gDetailedReport = false;
-
-    dmRivex = new TdmRivex;
-    dmRivex->DataModuleCreate();
-    if (!QFile::exists(marker)) {
-        std::fprintf(stderr, "Making the data directory %s ...\n", qPrintable(dataDir));
-        QElapsedTimer t;
-        t.start();
-        db::Database &db = dmRivex->dbRivex.database();
-        db.exec(QStringLiteral("PRAGMA cache_size = -262144"));
-        db.startTransaction();
-        fillSales(db, size);
-        fillLedger(db, size);
-        db.commit();
-        QFile f(marker);
-        if (f.open(QIODevice::WriteOnly))
-            f.write("made\n");
-        std::fprintf(stderr, "... made in %.1f s\n", t.elapsed() / 1000.0);
-        dmRivex->CloseFiles();
-        dmRivex->Openfiles();
-    }
+    const QString dataDir
+        = bench::openDataModule(QStringLiteral("analysis-bench-") + QLatin1String(size.name),
+            BenchKey, Marker, [&](db::Database &db) {
+                db.exec(QStringLiteral("PRAGMA cache_size = -262144"));
+                db.startTransaction();
+                fillSales(db, size);
+                fillLedger(db, size);
+                db.commit();
+            });
     benchmark::AddCustomContext(std::string("data_dir_") + size.name, dataDir.toStdString());
 }
 
 void closeWorld()
 {
-    delete dmRivex;
-    dmRivex = nullptr;
+    bench::closeDataModule();
 }
 
 // Lays every page of the window's report out over the query as set up, and times it.

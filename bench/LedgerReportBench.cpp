@@ -15,6 +15,8 @@
 //
 // Run: build-bench/bench/ledger_report_bench --benchmark_repetitions=3
 //      --benchmark_report_aggregates_only=true
+#include "bench/BenchData.h"
+#include "bench/BenchWorld.h"
 #include "data/Data.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Database.h"
@@ -34,21 +36,15 @@
 
 namespace {
 
+using bench::insertRow;
+using bench::insertSql;
+
 constexpr int LedgerLines = 3000000;
 constexpr int Accounts = 200;
 constexpr int Customers = 10000;
 constexpr int DocumentsPerCustomer = 5;
 const char *const Marker = "complete-v1";
 const char *const BenchKey = "bench-ledger-key";
-
-QString insertSql(const QString &table, const QStringList &columns)
-{
-    QStringList marks;
-    for (int i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(table, columns.join(", "), marks.join(", "));
-}
 
 QString account(int n)
 {
@@ -58,14 +54,6 @@ QString account(int n)
 QString customer(int n)
 {
     return QStringLiteral("C%1").arg(n, 5, 10, QLatin1Char('0'));
-}
-
-void insertRow(db::Database &db, const QString &sql, const QVariantList &values)
-{
-    db::Database::Statement s = db.prepare(sql); // cached by its text
-    for (int i = 0; i < values.size(); ++i)
-        s.bind(i + 1, values[i]);
-    s.step();
 }
 
 void fill(db::Database &db)
@@ -111,57 +99,17 @@ void fill(db::Database &db)
     db.commit();
 }
 
-void writeClientConfig(const QString &dir, const QString &dataDir)
-{
-    QDir().mkpath(dir + QStringLiteral("/config/vendra"));
-    QFile f(dir + QStringLiteral("/config/vendra/client.ini"));
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(QStringLiteral("[Aliases]\nRivex=%1\n\n[Security]\nTablePassword=%2\n")
-                    .arg(dataDir, QLatin1String(BenchKey))
-                    .toUtf8());
-    f.close();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    qputenv("XDG_CONFIG_HOME", (dir + QStringLiteral("/config")).toUtf8());
-}
-
 void openWorld()
 {
-    const QByteArray override = qgetenv("VENDRA_BENCH_DIR");
-    const QString base = override.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(override);
-    const QString dir = base + QStringLiteral("/vendra-ledger-bench");
-    const QString dataDir = dir + QStringLiteral("/data");
-    const QString marker = dir + '/' + QLatin1String(Marker);
-    if (!QFile::exists(marker))
-        QDir(dir).removeRecursively();
-    QDir(dir + QStringLiteral("/station")).removeRecursively();
-    QDir().mkpath(dataDir);
-    QDir().mkpath(dir + QStringLiteral("/station"));
-    writeClientConfig(dir, dataDir);
-    QDir::setCurrent(dir + QStringLiteral("/station"));
     gTillNo = QStringLiteral("Z");
     gReportCurrency = QStringLiteral("LOC");
     gDetailedReport = false;
-
-    dmRivex = new TdmRivex;
-    dmRivex->DataModuleCreate();
-    if (!QFile::exists(marker)) {
-        std::fprintf(stderr, "Making the data directory %s ...\n", qPrintable(dataDir));
-        QElapsedTimer t;
-        t.start();
-        fill(dmRivex->dbRivex.database());
-        QFile f(marker);
-        if (f.open(QIODevice::WriteOnly))
-            f.write("made\n");
-        std::fprintf(stderr, "... made in %.1f s\n", t.elapsed() / 1000.0);
-        dmRivex->CloseFiles();
-        dmRivex->Openfiles();
-    }
+    bench::openDataModule(QStringLiteral("ledger-bench"), BenchKey, Marker, fill);
 }
 
 void closeWorld()
 {
-    delete dmRivex;
-    dmRivex = nullptr;
+    bench::closeDataModule();
 }
 
 // One run: the parameters set, the query opened and every page laid out.

@@ -28,6 +28,8 @@
 //
 // Run: build-bench/bench/sale_post_bench --benchmark_repetitions=5
 //      --benchmark_report_aggregates_only=true
+#include "bench/BenchData.h"
+#include "bench/BenchWorld.h"
 #include "data/Data.h"
 #include "data/Querys.h"
 #include "data/VarGlobal.h"
@@ -51,6 +53,9 @@
 
 namespace {
 
+using bench::insertRow;
+using bench::insertSql;
+
 struct Size
 {
     const char *name;
@@ -73,23 +78,6 @@ QString productCode(int n)
 QString warehouse(int n)
 {
     return QStringLiteral("%1").arg(n + 1, 4, 10, QLatin1Char('0'));
-}
-
-QString insertSql(const QString &table, const QStringList &columns)
-{
-    QStringList marks;
-    for (int i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(table, columns.join(", "), marks.join(", "));
-}
-
-void insertRow(db::Database &db, const QString &sql, const QVariantList &values)
-{
-    db::Database::Statement s = db.prepare(sql); // cached: the same statement every row
-    for (int i = 0; i < values.size(); ++i)
-        s.bind(i + 1, values[i]);
-    s.step();
 }
 
 // Products, past sales with their lines, and the counters moved past the numbers they use.
@@ -162,19 +150,6 @@ void fill(db::Database &db, const Size &size)
     db.commit();
 }
 
-void writeClientConfig(const QString &dir, const QString &dataDir)
-{
-    QDir().mkpath(dir + QStringLiteral("/config/vendra"));
-    QFile f(dir + QStringLiteral("/config/vendra/client.ini"));
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(QStringLiteral("[Aliases]\nRivex=%1\n\n[Security]\nTablePassword=%2\n")
-                    .arg(dataDir, QLatin1String(BenchKey))
-                    .toUtf8());
-    f.close();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    qputenv("XDG_CONFIG_HOME", (dir + QStringLiteral("/config")).toUtf8());
-}
-
 void add(db::Table &t, const QVariantMap &values)
 {
     t.append();
@@ -187,19 +162,6 @@ void add(db::Table &t, const QVariantMap &values)
 // "02" of cash-sale category 1, its shift row, the bank its receipts go to.
 void openWorld(const Size &size)
 {
-    const QByteArray override = qgetenv("VENDRA_BENCH_DIR");
-    const QString base = override.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(override);
-    const QString dir = base + QStringLiteral("/vendra-sale-bench-") + QLatin1String(size.name);
-    const QString dataDir = dir + QStringLiteral("/data");
-    const QString marker = dir + '/' + QLatin1String(Marker);
-    if (!QFile::exists(marker))
-        QDir(dir).removeRecursively();
-    QDir(dir + QStringLiteral("/station")).removeRecursively();
-    QDir().mkpath(dataDir);
-    QDir().mkpath(dir + QStringLiteral("/station"));
-    writeClientConfig(dir, dataDir);
-    QDir::setCurrent(dir + QStringLiteral("/station"));
-
     gTillNo = QStringLiteral("02");
     gCashierCode = QStringLiteral("JO");
     gShiftNo = 5;
@@ -216,24 +178,14 @@ void openWorld(const Size &size)
     gAccLevy = QStringLiteral("2300");
     gAccSales = QStringLiteral("4000");
     gAccCashSales = QStringLiteral("4100");
-
-    dmRivex = new TdmRivex;
-    dmRivex->DataModuleCreate();
-    if (!QFile::exists(marker)) {
-        std::fprintf(stderr, "Making the data directory %s ...\n", qPrintable(dataDir));
-        QElapsedTimer t;
-        t.start();
-        fill(dmRivex->dbRivex.database(), size);
-        add(dmRivex->taBanks, {{"CODE", "B01"}, {"NACC", "1210"}, {"TCURRENCY", "LOC"}});
-        add(dmRivex->taAccCharts, {{"ACCOUNTNO", "1210"}});
-        add(dmRivex->taShifts, {{"Shiftno", 5}, {"Cashier", "JO"}, {"Till", "02"}});
-        QFile f(marker);
-        if (f.open(QIODevice::WriteOnly))
-            f.write("made\n");
-        std::fprintf(stderr, "... made in %.1f s\n", t.elapsed() / 1000.0);
-        dmRivex->CloseFiles();
-        dmRivex->Openfiles();
-    }
+    const QString dataDir
+        = bench::openDataModule(QStringLiteral("sale-bench-") + QLatin1String(size.name), BenchKey,
+            Marker, [&](db::Database &db) {
+                fill(db, size);
+                add(dmRivex->taBanks, {{"CODE", "B01"}, {"NACC", "1210"}, {"TCURRENCY", "LOC"}});
+                add(dmRivex->taAccCharts, {{"ACCOUNTNO", "1210"}});
+                add(dmRivex->taShifts, {{"Shiftno", 5}, {"Cashier", "JO"}, {"Till", "02"}});
+            });
     add(dmRivex->taLastno, {{"TILLNO", "02"}, {"CSLCAT", 1}, {"GST", "B01"}});
     dmQuery = new TdmQuery(*dmRivex);
     dmQuery->DataModuleCreate();
@@ -245,8 +197,7 @@ void closeWorld()
 {
     delete dmQuery;
     dmQuery = nullptr;
-    delete dmRivex;
-    dmRivex = nullptr;
+    bench::closeDataModule();
 }
 
 // Ten lines of random products of the station's warehouse, with the amounts the till stores.

@@ -17,6 +17,8 @@
 //
 // Run: build-bench/bench/shift_report_bench --benchmark_repetitions=5
 //      --benchmark_report_aggregates_only=true
+#include "bench/BenchData.h"
+#include "bench/BenchWorld.h"
 #include "data/Data.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Database.h"
@@ -35,6 +37,9 @@
 
 namespace {
 
+using bench::insertRow;
+using bench::insertSql;
+
 struct Size
 {
     const char *name;
@@ -46,23 +51,6 @@ constexpr int LinesPerSale = 10;
 constexpr int Products = 50;
 const char *const Marker = "complete-v1";
 const char *const BenchKey = "bench-shift-key";
-
-QString insertSql(const QString &table, const QStringList &columns)
-{
-    QStringList marks;
-    for (int i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(table, columns.join(", "), marks.join(", "));
-}
-
-void insertRow(db::Database &db, const QString &sql, const QVariantList &values)
-{
-    db::Database::Statement s = db.prepare(sql);
-    for (int i = 0; i < values.size(); ++i)
-        s.bind(i + 1, values[i]);
-    s.step();
-}
 
 QString productCode(int n)
 {
@@ -133,59 +121,21 @@ void fill(db::Database &db, const Size &size)
     db.commit();
 }
 
-void writeClientConfig(const QString &dir, const QString &dataDir)
-{
-    QDir().mkpath(dir + QStringLiteral("/config/vendra"));
-    QFile f(dir + QStringLiteral("/config/vendra/client.ini"));
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(QStringLiteral("[Aliases]\nRivex=%1\n\n[Security]\nTablePassword=%2\n")
-                    .arg(dataDir, QLatin1String(BenchKey))
-                    .toUtf8());
-    f.close();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    qputenv("XDG_CONFIG_HOME", (dir + QStringLiteral("/config")).toUtf8());
-}
-
 void openWorld(const Size &size)
 {
-    const QByteArray override = qgetenv("VENDRA_BENCH_DIR");
-    const QString base = override.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(override);
-    const QString dir = base + QStringLiteral("/vendra-shift-bench-") + QLatin1String(size.name);
-    const QString dataDir = dir + QStringLiteral("/data");
-    const QString marker = dir + '/' + QLatin1String(Marker);
-    if (!QFile::exists(marker))
-        QDir(dir).removeRecursively();
-    QDir(dir + QStringLiteral("/station")).removeRecursively();
-    QDir().mkpath(dataDir);
-    QDir().mkpath(dir + QStringLiteral("/station"));
-    writeClientConfig(dir, dataDir);
-    QDir::setCurrent(dir + QStringLiteral("/station"));
     gTillNo = QStringLiteral("Z");
     gWarehouse = QStringLiteral("0001");
     gCurrencyCode = QStringLiteral("LOC");
     gDetailedReport = true;
-
-    dmRivex = new TdmRivex;
-    dmRivex->DataModuleCreate();
-    if (!QFile::exists(marker)) {
-        std::fprintf(stderr, "Making the data directory %s ...\n", qPrintable(dataDir));
-        QElapsedTimer t;
-        t.start();
-        fill(dmRivex->dbRivex.database(), size);
-        QFile f(marker);
-        if (f.open(QIODevice::WriteOnly))
-            f.write("made\n");
-        std::fprintf(stderr, "... made in %.1f s\n", t.elapsed() / 1000.0);
-        dmRivex->CloseFiles();
-        dmRivex->Openfiles();
-    }
+    const QString dataDir
+        = bench::openDataModule(QStringLiteral("shift-bench-") + QLatin1String(size.name),
+            BenchKey, Marker, [&](db::Database &db) { fill(db, size); });
     benchmark::AddCustomContext(std::string("data_dir_") + size.name, dataDir.toStdString());
 }
 
 void closeWorld()
 {
-    delete dmRivex;
-    dmRivex = nullptr;
+    bench::closeDataModule();
 }
 
 // One run of the report over the last shift: the query opened and every page laid out.
