@@ -6,6 +6,7 @@
 #include "data/PostingHelpers.h"
 #include "data/VarGlobal.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbNavigator.h"
 
@@ -123,16 +124,13 @@ TfmEdBulkAllocate::TfmEdBulkAllocate(QWidget *parent)
     showTotals();
 
     auto *buttons = new QHBoxLayout;
-    bbSave = new QPushButton(QStringLiteral("&Save"), this);
-    bbClose = new QPushButton(QStringLiteral("C&lose"), this);
+    bbSave = ui::button(this, "bbSave", QStringLiteral("&Save"));
+    bbClose = ui::button(this, "bbClose", QStringLiteral("C&lose"));
     buttons->addStretch(1);
-    for (QPushButton *b : {bbSave, bbClose}) {
-        b->setAutoDefault(false);
+    for (QPushButton *b : {bbSave, bbClose})
         buttons->addWidget(b);
-    }
     layout->addLayout(buttons);
-    connect(
-        bbSave, &QPushButton::clicked, this, [this] { ui::handled([this] { bbSaveClick(); }); });
+    ui::onClick(bbSave, [this] { bbSaveClick(); });
     connect(bbClose, &QPushButton::clicked, this, &TfmEdBulkAllocate::reject);
     connect(txtCustNo, &QLineEdit::editingFinished, this,
         [this] { ui::handled([this] { txtCustNoExit(); }); });

@@ -5,6 +5,7 @@
 #include "data/Data.h"
 #include "data/VarGlobal.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/DbCheckBox.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbGrid.h"
@@ -27,14 +28,6 @@
 TfmEdCashbook *fmEdCashbook = nullptr;
 
 namespace {
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 ui::DbEdit *edit(QWidget *parent, const char *name, const char *field)
 {
@@ -112,43 +105,18 @@ TfmEdCashbook::TfmEdCashbook(QWidget *parent)
     nbNavigate = new ui::DbNavigator(this);
     nbNavigate->setObjectName(QStringLiteral("nbNavigate"));
     nbNavigate->onClick = [this](ui::DbNavigator::Button) { nbNavigateClick(); };
-    bbAdd = button(this, "bbAdd", QStringLiteral("&Add"));
-    bbSave = button(this, "bbSave", QStringLiteral("&Save"));
-    bbCancel = button(this, "bbCancel", QStringLiteral("&Cancel"));
-    bbClose = button(this, "bbClose", QStringLiteral("C&lose"));
-    sbPrint = button(this, "sbPrint", QStringLiteral("Print"));
-
-    auto *top = new QHBoxLayout;
-    top->addWidget(Label7);
-    top->addWidget(DBText1);
-    top->addWidget(txtTransNo);
-    top->addStretch(1);
-    top->addWidget(sbPrint);
-    auto *control = new QHBoxLayout;
-    control->addStretch(1);
-    control->addWidget(new QLabel(QStringLiteral("Control"), this));
-    control->addWidget(txtControl);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(nbNavigate);
-    buttons->addStretch(1);
-    for (QPushButton *b : {bbAdd, bbSave, bbCancel, bbClose})
-        buttons->addWidget(b);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(Panel2);
-    layout->addWidget(Gitems, 1);
-    layout->addLayout(control);
-    layout->addLayout(buttons);
-
-    const auto on = [this](QPushButton *b, void (TfmEdCashbook::*handler)()) {
-        connect(b, &QPushButton::clicked, this,
-            [this, handler] { ui::handled([this, handler] { (this->*handler)(); }); });
-    };
-    on(bbAdd, &TfmEdCashbook::bbAddClick);
-    on(bbSave, &TfmEdCashbook::bbSaveClick);
-    on(bbCancel, &TfmEdCashbook::bbCancelClick);
-    on(bbClose, &TfmEdCashbook::bbCloseClick);
-    on(sbPrint, &TfmEdCashbook::sbPrintClick);
+    bbAdd = ui::button(this, "bbAdd", QStringLiteral("&Add"));
+    bbSave = ui::button(this, "bbSave", QStringLiteral("&Save"));
+    bbCancel = ui::button(this, "bbCancel", QStringLiteral("&Cancel"));
+    bbClose = ui::button(this, "bbClose", QStringLiteral("C&lose"));
+    sbPrint = ui::button(this, "sbPrint", QStringLiteral("Print"));
+    entry::layOutLineWindow(*this, {Label7, DBText1, txtTransNo}, sbPrint, Panel2, Gitems,
+        txtControl, nbNavigate, {bbAdd, bbSave, bbCancel, bbClose});
+    ui::onClick(bbAdd, [this] { bbAddClick(); });
+    ui::onClick(bbSave, [this] { bbSaveClick(); });
+    ui::onClick(bbCancel, [this] { bbCancelClick(); });
+    ui::onClick(bbClose, [this] { bbCloseClick(); });
+    ui::onClick(sbPrint, [this] { sbPrintClick(); });
     connect(Gitems, &QAbstractItemView::doubleClicked, this,
         [this] { ui::handled([this] { PickItem(); }); });
     m_active.onStateChange = [this] { dsCashStateChange(); };

@@ -6,6 +6,7 @@
 #include "data/PostingHelpers.h"
 #include "data/VarGlobal.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbFormat.h"
 #include "platform/ui/DbGrid.h"
@@ -64,16 +65,10 @@ TfmEdGJournal::TfmEdGJournal(QWidget *parent)
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
     DBNavigator1->setVisibleButtons({ui::DbNavigator::First, ui::DbNavigator::Prior,
         ui::DbNavigator::Next, ui::DbNavigator::Last, ui::DbNavigator::Insert});
-    const auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    bbSave = button("bbSave", QStringLiteral("&Save"));
-    bbCancel = button("bbCancel", QStringLiteral("&Cancel"));
-    bbClose = button("bbClose", QStringLiteral("C&lose"));
-    sbPrint = button("sbPrint", QStringLiteral("Print"));
+    bbSave = ui::button(this, "bbSave", QStringLiteral("&Save"));
+    bbCancel = ui::button(this, "bbCancel", QStringLiteral("&Cancel"));
+    bbClose = ui::button(this, "bbClose", QStringLiteral("C&lose"));
+    sbPrint = ui::button(this, "sbPrint", QStringLiteral("Print"));
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Journal No. :"), DBText1);
@@ -95,14 +90,10 @@ TfmEdGJournal::TfmEdGJournal(QWidget *parent)
     layout->addLayout(balance);
     layout->addLayout(buttons);
 
-    const auto on = [this](QPushButton *b, void (TfmEdGJournal::*handler)()) {
-        connect(b, &QPushButton::clicked, this,
-            [this, handler] { ui::handled([this, handler] { (this->*handler)(); }); });
-    };
-    on(bbSave, &TfmEdGJournal::bbSaveClick);
-    on(bbCancel, &TfmEdGJournal::bbCancelClick);
-    on(bbClose, &TfmEdGJournal::bbCloseClick);
-    on(sbPrint, &TfmEdGJournal::sbPrintClick);
+    ui::onClick(bbSave, [this] { bbSaveClick(); });
+    ui::onClick(bbCancel, [this] { bbCancelClick(); });
+    ui::onClick(bbClose, [this] { bbCloseClick(); });
+    ui::onClick(sbPrint, [this] { sbPrintClick(); });
     connect(Gitems, &QAbstractItemView::doubleClicked, this,
         [this] { ui::handled([this] { PickItem(); }); });
     m_active.onStateChange = [this] { dsSalesStateChange(); };

@@ -5,6 +5,7 @@
 #include "data/Data.h"
 #include "data/VarGlobal.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/DbCheckBox.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbGrid.h"
@@ -118,49 +119,19 @@ TfmEdJournal::TfmEdJournal(QWidget *parent)
     nbNavigate = new ui::DbNavigator(this);
     nbNavigate->setObjectName(QStringLiteral("nbNavigate"));
     nbNavigate->onClick = [this](ui::DbNavigator::Button) { nbNavigateClick(); };
-    const auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    bbAdd = button("bbAdd", QStringLiteral("&Add"));
-    bbSave = button("bbSave", QStringLiteral("&Save"));
-    bbCancel = button("bbCancel", QStringLiteral("&Cancel"));
-    bbClose = button("bbClose", QStringLiteral("C&lose"));
-    sbPrint = button("sbPrint", QStringLiteral("Print"));
-
-    auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Journal No. : "), this));
-    top->addWidget(DBText1);
-    top->addWidget(txtInvoiceNo);
-    top->addStretch(1);
-    top->addWidget(sbPrint);
-    auto *control = new QHBoxLayout;
-    control->addStretch(1);
-    control->addWidget(new QLabel(QStringLiteral("Control"), this));
-    control->addWidget(txtControl);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(nbNavigate);
-    buttons->addStretch(1);
-    for (QPushButton *b : {bbAdd, bbSave, bbCancel, bbClose})
-        buttons->addWidget(b);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(Panel2);
-    layout->addWidget(Gitems, 1);
-    layout->addLayout(control);
-    layout->addLayout(buttons);
-
-    const auto on = [this](QPushButton *b, void (TfmEdJournal::*handler)()) {
-        connect(b, &QPushButton::clicked, this,
-            [this, handler] { ui::handled([this, handler] { (this->*handler)(); }); });
-    };
-    on(bbAdd, &TfmEdJournal::bbAddClick);
-    on(bbSave, &TfmEdJournal::bbSaveClick);
-    on(bbCancel, &TfmEdJournal::bbCancelClick);
-    on(bbClose, &TfmEdJournal::bbCloseClick);
-    on(sbPrint, &TfmEdJournal::sbPrintClick);
+    bbAdd = ui::button(this, "bbAdd", QStringLiteral("&Add"));
+    bbSave = ui::button(this, "bbSave", QStringLiteral("&Save"));
+    bbCancel = ui::button(this, "bbCancel", QStringLiteral("&Cancel"));
+    bbClose = ui::button(this, "bbClose", QStringLiteral("C&lose"));
+    sbPrint = ui::button(this, "sbPrint", QStringLiteral("Print"));
+    entry::layOutLineWindow(*this,
+        {new QLabel(QStringLiteral("Journal No. : "), this), DBText1, txtInvoiceNo}, sbPrint,
+        Panel2, Gitems, txtControl, nbNavigate, {bbAdd, bbSave, bbCancel, bbClose});
+    ui::onClick(bbAdd, [this] { bbAddClick(); });
+    ui::onClick(bbSave, [this] { bbSaveClick(); });
+    ui::onClick(bbCancel, [this] { bbCancelClick(); });
+    ui::onClick(bbClose, [this] { bbCloseClick(); });
+    ui::onClick(sbPrint, [this] { sbPrintClick(); });
     connect(Gitems, &QAbstractItemView::doubleClicked, this,
         [this] { ui::handled([this] { PickItem(); }); });
     m_active.onStateChange = [this] { dsSalesStateChange(); };

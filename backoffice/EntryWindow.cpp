@@ -8,10 +8,40 @@
 
 #include "platform/ui/Application.h"
 
+#include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace entry {
+
+void layOutLineWindow(QWidget &window, std::initializer_list<QWidget *> numberLine, QWidget *print,
+    QWidget *panel, QWidget *grid, QWidget *control, QWidget *navigator,
+    std::initializer_list<QPushButton *> buttons)
+{
+    auto *top = new QHBoxLayout;
+    for (QWidget *w : numberLine)
+        top->addWidget(w);
+    top->addStretch(1);
+    top->addWidget(print);
+    auto *controlLine = new QHBoxLayout;
+    controlLine->addStretch(1);
+    controlLine->addWidget(new QLabel(QStringLiteral("Control"), &window));
+    controlLine->addWidget(control);
+    auto *buttonLine = new QHBoxLayout;
+    buttonLine->addWidget(navigator);
+    buttonLine->addStretch(1);
+    for (QPushButton *b : buttons)
+        buttonLine->addWidget(b);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addLayout(top);
+    layout->addWidget(panel);
+    layout->addWidget(grid, 1);
+    layout->addLayout(controlLine);
+    layout->addLayout(buttonLine);
+}
 
 bool isEditing(const db::DataSet *ds)
 {

@@ -4,8 +4,10 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
+class QPushButton;
 class QWidget;
 namespace db {
 class DataSet;
@@ -45,6 +47,12 @@ QString controlText(double value);
 // posted.", an empty one on Enter "Entry Cannot be left blank.".
 enum class NewNumber { Empty, Used, New };
 NewNumber checkNewNumber(db::Table &table, const QString &type, const QString &number, bool enter);
+
+// Lays out a line-entry window: its number line with Print at the right, the header panel,
+// the line grid, the control total, then the navigator and the buttons.
+void layOutLineWindow(QWidget &window, std::initializer_list<QWidget *> numberLine, QWidget *print,
+    QWidget *panel, QWidget *grid, QWidget *control, QWidget *navigator,
+    std::initializer_list<QPushButton *> buttons);
 
 // The report of a window's picture, fitted to one page.
 std::unique_ptr<report::Report> FormImageReport(const QImage &image);
