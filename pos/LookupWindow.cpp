@@ -4,14 +4,6 @@
 
 namespace lookup {
 
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 ui::DbNavigator *navigator(QWidget *parent, db::DataSource *source)
 {
     auto *n = new ui::DbNavigator(parent);

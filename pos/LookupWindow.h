@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/DbNavigator.h"
 #include "platform/ui/UpperCaseValidator.h"
 
@@ -24,8 +25,8 @@ class DataSource;
 // account lookup) share, so that they look and answer alike.
 namespace lookup {
 
-// A button that Enter never presses: Enter belongs to the grid and the search edit.
-QPushButton *button(QWidget *parent, const char *name, const QString &caption);
+// Buttons that Enter never presses: Enter belongs to the grid and the search edit.
+using ui::button;
 
 // The refresh-only navigator, bound to source unless it is null.
 ui::DbNavigator *navigator(QWidget *parent, db::DataSource *source);
