@@ -1,5 +1,6 @@
 #include "backoffice/Rptrct.h"
 
+#include "data/A4Form.h"
 #include "data/Data.h"
 #include "data/Routines.h"
 
@@ -9,27 +10,10 @@ TfmReceipt *fmReceipt = nullptr;
 
 namespace {
 
-QFont font(double points, bool bold = false)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
-
 template<typename T> T &styled(T &item, double points = 9, bool bold = false)
 {
-    item.font = font(points, bold);
+    item.font = a4form::font(points, bold);
     return item;
-}
-
-std::function<QVariant()> company(const char16_t *field, const QString &prefix = {})
-{
-    return [field, prefix] {
-        const db::Table &s = dmRivex->taSystemId;
-        return QVariant(
-            prefix + (s.active() ? s.fieldByName(field)->asString().trimmed() : QString()));
-    };
 }
 
 } // namespace
@@ -52,16 +36,18 @@ TfmReceipt::TfmReceipt()
 
     Band &head = Report.band(BandType::PageHeader);
     head.height = 84;
-    styled(head.addExpression({0, 0, w, 14}, company(u"COMPANY")), 11, true).alignment
+    styled(head.addExpression({0, 0, w, 14}, a4form::companyText("COMPANY")), 11, true).alignment
         = Qt::AlignHCenter;
-    styled(head.addExpression({0, 14, w, 11}, company(u"ADDRESS1"))).alignment = Qt::AlignHCenter;
-    styled(head.addExpression({0, 25, w, 11}, company(u"ADDRESS2"))).alignment = Qt::AlignHCenter;
-    styled(
-        head.addExpression({0, 36, w / 3, 11}, company(u"TELEPHONE", QStringLiteral("Phone:"))));
-    styled(
-        head.addExpression({w / 3, 36, w / 3, 11}, company(u"FAX", QStringLiteral("Fax    : "))));
+    styled(head.addExpression({0, 14, w, 11}, a4form::companyText("ADDRESS1"))).alignment
+        = Qt::AlignHCenter;
+    styled(head.addExpression({0, 25, w, 11}, a4form::companyText("ADDRESS2"))).alignment
+        = Qt::AlignHCenter;
     styled(head.addExpression(
-        {2 * w / 3, 36, w / 3, 11}, company(u"EMAIL", QStringLiteral("Email :"))));
+        {0, 36, w / 3, 11}, a4form::companyText("TELEPHONE", QStringLiteral("Phone:"))));
+    styled(head.addExpression(
+        {w / 3, 36, w / 3, 11}, a4form::companyText("FAX", QStringLiteral("Fax    : "))));
+    styled(head.addExpression(
+        {2 * w / 3, 36, w / 3, 11}, a4form::companyText("EMAIL", QStringLiteral("Email :"))));
     styled(head.addLabel({0, 52, w, 13}, QStringLiteral("ORIGINAL")), 10, true).alignment
         = Qt::AlignHCenter;
     styled(head.addLabel({0, 68, 40, 12}, QStringLiteral("Date : ")));

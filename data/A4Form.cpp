@@ -14,6 +14,16 @@ std::function<QVariant()> company(const char *field)
     };
 }
 
+std::function<QVariant()> companyText(const char *field, const QString &prefix)
+{
+    return [field, prefix] {
+        const db::Table &s = dmRivex->taSystemId;
+        return QVariant(prefix
+            + (s.active() ? s.fieldByName(QString::fromLatin1(field))->asString().trimmed()
+                          : QString()));
+    };
+}
+
 QString text(const db::DataSet &ds, const char *field)
 {
     const db::Field *f = ds.active() ? ds.findField(QString::fromLatin1(field)) : nullptr;

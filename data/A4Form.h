@@ -23,6 +23,10 @@ constexpr double Width = report::mm(190);
 // One field of the company row, read when the item prints.
 std::function<QVariant()> company(const char *field);
 
+// A field of the company row as trimmed text after a prefix, read when the item prints; only the
+// prefix while the row is closed.
+std::function<QVariant()> companyText(const char *field, const QString &prefix = {});
+
 // A field of the data set's current row as text; empty while the set is closed or lacks it.
 QString text(const db::DataSet &ds, const char *field);
 

@@ -1,5 +1,6 @@
 #include "till/RptPayout.h"
 
+#include "data/A4Form.h"
 #include "data/Data.h"
 #include "data/Routines.h"
 #include "till/EdPayout.h"
@@ -10,27 +11,10 @@ TfmPayoutRpt *fmPayoutRpt = nullptr;
 
 namespace {
 
-QFont font(double points, bool bold = false)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
-
 template<typename T> T &styled(T &item, double points = 10, bool bold = false)
 {
-    item.font = font(points, bold);
+    item.font = a4form::font(points, bold);
     return item;
-}
-
-std::function<QVariant()> company(const char16_t *field, const QString &prefix = {})
-{
-    return [field, prefix] {
-        const db::Table &s = dmRivex->taSystemId;
-        return QVariant(
-            prefix + (s.active() ? s.fieldByName(field)->asString().trimmed() : QString()));
-    };
 }
 
 } // namespace
@@ -51,17 +35,22 @@ TfmPayoutRpt::TfmPayoutRpt()
         = Report.page.size().width() - Report.page.margins.left() - Report.page.margins.right();
     Band &head = Report.band(BandType::PageHeader);
     head.height = 168;
-    styled(head.addExpression({0, 0, w, 18}, company(u"COMPANY")), 14, true).alignment
+    styled(head.addExpression({0, 0, w, 18}, a4form::companyText("COMPANY")), 14, true).alignment
         = Qt::AlignHCenter;
-    styled(head.addExpression({0, 20, w, 14}, company(u"ADDRESS1"))).alignment = Qt::AlignHCenter;
-    styled(head.addExpression({0, 34, w, 14}, company(u"ADDRESS2"))).alignment = Qt::AlignHCenter;
-    styled(head.addExpression({0, 48, w, 14}, company(u"TELEPHONE", QStringLiteral("Tel : "))))
+    styled(head.addExpression({0, 20, w, 14}, a4form::companyText("ADDRESS1"))).alignment
+        = Qt::AlignHCenter;
+    styled(head.addExpression({0, 34, w, 14}, a4form::companyText("ADDRESS2"))).alignment
+        = Qt::AlignHCenter;
+    styled(head.addExpression(
+               {0, 48, w, 14}, a4form::companyText("TELEPHONE", QStringLiteral("Tel : "))))
         .alignment
         = Qt::AlignHCenter;
-    styled(head.addExpression({0, 62, w, 14}, company(u"PINNO", QStringLiteral("PIN No. : "))))
+    styled(head.addExpression(
+               {0, 62, w, 14}, a4form::companyText("PINNO", QStringLiteral("PIN No. : "))))
         .alignment
         = Qt::AlignHCenter;
-    styled(head.addExpression({0, 76, w, 14}, company(u"VATNO", QStringLiteral("VAT No. : "))))
+    styled(head.addExpression(
+               {0, 76, w, 14}, a4form::companyText("VATNO", QStringLiteral("VAT No. : "))))
         .alignment
         = Qt::AlignHCenter;
     lblTitle = &styled(head.addLabel({0, 100, w, 18}, {}), 12, true);
