@@ -9,6 +9,7 @@
 #include "pos/VendraMain.h"
 #include "support/RecordingFiscalPrinter.h"
 
+#include "support/Fixtures.h"
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -49,8 +50,7 @@ TEST_F(FiscalReceiptTest, TheCallsOfASaleInTheirOrderAndValues)
     addStandardSale();
     ASSERT_TRUE(print());
     EXPECT_FALSE(dmQuery->QSales.active());
-    const QString golden = QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-        + "/../fixtures/receipts/fiscal.calls";
+    const QString golden = test::fixturePath(QStringLiteral("receipts/fiscal.calls"));
     QFile f(golden);
     const QString actual = printer.calls.join("\n") + "\n";
     if (qEnvironmentVariableIntValue("VENDRA_UPDATE_GOLDEN") == 1) {

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "support/Fixtures.h"
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,7 +27,7 @@ const QByteArray partialCut("\x1b\x6d\r\n");
 
 QString goldenPath(const QString &name)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../fixtures/receipts/" + name;
+    return test::fixturePath("receipts/" + name);
 }
 
 // Bytes as readable text: control bytes as <hex>, one printed line per line.

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/Fixtures.h"
 #include <gtest/gtest.h>
 
 namespace test {
@@ -81,8 +82,7 @@ inline QStringList pdfLines(report::ReportJob &job, const QString &pdfPath)
 // when VENDRA_UPDATE_GOLDEN is set.
 inline void expectGoldenLines(const QStringList &lines, const QString &folder, const QString &name)
 {
-    const QString dir
-        = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../fixtures/" + folder;
+    const QString dir = test::fixturePath(folder);
     const QString path = dir + '/' + name;
     if (qEnvironmentVariableIsSet("VENDRA_UPDATE_GOLDEN")) {
         QDir().mkpath(dir);

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 
+#include "support/Fixtures.h"
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +18,7 @@ const char *const allSwitches[] = {"SHFSUNREP", "SHFTOTREP", "SHFATTNREP", "SHFB
 
 QString goldenDir()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../fixtures/shift";
+    return test::fixturePath(QStringLiteral("shift"));
 }
 
 // A shift of two tills of warehouse 0001 and one of warehouse 0002, written straight into the
