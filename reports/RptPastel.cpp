@@ -29,7 +29,8 @@ const Batch &batch()
     return batches[gExportPurchases == 0 ? 0 : 1];
 }
 
-// Only sales can be void; a purchase header has the flag too and it is never set.
+// The lines of the batch's documents of the shift that are not void, with the rows the layout
+// needs; a line whose row is missing from one of the joined tables is left out.
 QString lineQuery(const Batch &b)
 {
     return QStringLiteral(
@@ -99,6 +100,15 @@ QString PastelPeriod(const QDate &date)
     return date.isValid() ? date.toString(QStringLiteral("MM")) : QString();
 }
 
+PastelLine MakePastelLine(const PastelEntry &e)
+{
+    const QString amount = PastelNumber(e.amount);
+    return {PastelPeriod(e.date), PastelDate(e.date), e.side, e.code, e.ref, e.description, amount,
+        e.vatCode, e.vatAmount, e.firstBlank, QStringLiteral(" "), e.account, QStringLiteral("1"),
+        QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+        amount};
+}
+
 QString PastelCsvLine(const PastelLine &values)
 {
     QStringList quoted;
@@ -125,46 +135,54 @@ void WritePastelFile(const QString &path, const std::vector<PastelLine> &lines)
         throw failed();
 }
 
-std::vector<PastelLine> PastelLines(
-    db::Query &query, const std::function<PastelLine()> &detailLine)
-{
-    std::vector<PastelLine> lines;
-    for (query.first(); !query.eof(); query.next())
-        lines.push_back(detailLine());
-    return lines;
-}
-
-int PastelLeftOut(db::Query &query, const QString &countSql, qint32 shiftNo)
-{
-    db::Query all(&dmRivex->dbRivex);
-    all.setSql(countSql);
-    all.setParam(QStringLiteral("mshiftno"), shiftNo);
-    all.open();
-    const int exported = query.active() ? query.recordCount() : 0;
-    return std::max(0, int(all.fields().front()->asInteger()) - exported);
-}
-
-TfmPastelRpt::TfmPastelRpt()
+PastelReport::PastelReport()
     : Query1(&dmRivex->dbRivex)
 {
     Query1.name = QStringLiteral("Query1");
-    for (const char *name : {"GrossValue", "DiscValue", "VatValue", "LevyValue", "Total"})
-        Query1.addCalcField(QLatin1String(name), db::FieldType::Double);
-    Query1.addCalcField(QStringLiteral("DepGL"), db::FieldType::String, 8);
     Query1.onCalcFields = [this](db::DataSet &ds) { Query1CalcFields(ds); };
 }
 
-void TfmPastelRpt::OpenShift(qint32 shiftNo)
+void PastelReport::OpenShift(qint32 shiftNo)
 {
     Query1.close();
-    Query1.setSql(lineQuery(batch()));
+    Query1.setSql(RowsSql());
     Query1.setParam(QStringLiteral("mshiftno"), shiftNo);
     Query1.open();
 }
 
-int TfmPastelRpt::LeftOut(qint32 shiftNo)
+int PastelReport::LeftOut(qint32 shiftNo)
 {
-    return PastelLeftOut(Query1, allLinesQuery(batch()), shiftNo);
+    db::Query all(&dmRivex->dbRivex);
+    all.setSql(CountSql());
+    all.setParam(QStringLiteral("mshiftno"), shiftNo);
+    all.open();
+    const int exported = Query1.active() ? Query1.recordCount() : 0;
+    return std::max(0, int(all.fields().front()->asInteger()) - exported);
+}
+
+std::vector<PastelLine> PastelReport::Lines()
+{
+    std::vector<PastelLine> lines;
+    for (Query1.first(); !Query1.eof(); Query1.next())
+        lines.push_back(DetailLine());
+    return lines;
+}
+
+TfmPastelRpt::TfmPastelRpt()
+{
+    for (const char *name : {"GrossValue", "DiscValue", "VatValue", "LevyValue", "Total"})
+        Query1.addCalcField(QLatin1String(name), db::FieldType::Double);
+    Query1.addCalcField(QStringLiteral("DepGL"), db::FieldType::String, 8);
+}
+
+QString TfmPastelRpt::RowsSql() const
+{
+    return lineQuery(batch());
+}
+
+QString TfmPastelRpt::CountSql() const
+{
+    return allLinesQuery(batch());
 }
 
 // The line value rule on the signed amount: credit notes and goods received count negative.
@@ -192,21 +210,13 @@ void TfmPastelRpt::Query1CalcFields(db::DataSet &ds)
 
 PastelLine TfmPastelRpt::DetailLine() const
 {
-    const auto field = [this](const char16_t *name) { return Query1.fieldByName(name); };
-    const QDate date = field(u"TRANSDATE")->asDate();
-    const QString total = PastelNumber(field(u"Total")->asFloat());
-    return {PastelPeriod(date), PastelDate(date),
-        isDebit(field(u"TRANSTYPE")->asString()) ? QStringLiteral("D") : QStringLiteral("C"),
-        field(u"CUSTNO")->asString(), field(u"TRANSNO")->asString(),
-        field(u"PROD_NAME")->asString(), total,
-        field(u"VAT_CODE")->asString() == QLatin1String("E") ? QStringLiteral("0")
-                                                             : QStringLiteral("1"),
-        PastelNumber(field(u"VatValue")->asFloat()), QStringLiteral(" "), QStringLiteral(" "),
-        field(u"DepGL")->asString(), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0"),
-        QStringLiteral("0"), QStringLiteral("0"), total};
-}
-
-std::vector<PastelLine> TfmPastelRpt::Lines()
-{
-    return PastelLines(Query1, [this] { return DetailLine(); });
+    const auto text
+        = [this](const char16_t *name) { return Query1.fieldByName(name)->asString(); };
+    const auto number
+        = [this](const char16_t *name) { return Query1.fieldByName(name)->asFloat(); };
+    return MakePastelLine({Query1.fieldByName(u"TRANSDATE")->asDate(),
+        isDebit(text(u"TRANSTYPE")) ? QStringLiteral("D") : QStringLiteral("C"), text(u"CUSTNO"),
+        text(u"TRANSNO"), text(u"PROD_NAME"), number(u"Total"),
+        text(u"VAT_CODE") == QLatin1String("E") ? QStringLiteral("0") : QStringLiteral("1"),
+        PastelNumber(number(u"VatValue")), QStringLiteral(" "), text(u"DepGL")});
 }

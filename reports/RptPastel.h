@@ -16,10 +16,10 @@
 
 #include "platform/db/Query.h"
 
+#include <QDate>
 #include <QString>
 
 #include <array>
-#include <functional>
 #include <vector>
 
 // 0 while the sales file is prepared, 1 while the purchases file is: it selects the tables and
@@ -35,47 +35,66 @@ QString PastelNumber(double value);
 // A date as "dd/mm/yyyy", and its month as "mm"; empty for no date.
 QString PastelDate(const QDate &date);
 QString PastelPeriod(const QDate &date);
+// The values of a line that change from line to line; the rest of the layout is fixed ("1",
+// "1", "0", "0", "0" and the amount again at the end).
+struct PastelEntry
+{
+    QDate date; // gives "Period" and "Date"
+    QString side, code, ref, description;
+    double amount = 0;
+    QString vatCode, vatAmount, firstBlank, account;
+};
+PastelLine MakePastelLine(const PastelEntry &entry);
 // The text of one line: every value quoted, quotes doubled, line breaks blanked; no line end.
 QString PastelCsvLine(const PastelLine &values);
 // Writes the lines to the file, replacing any file of that name; the file is written whole or
 // not at all (a failure raises db::Error naming the file). Text goes out as Latin-1, one byte a
 // character, as the package reads it.
 void WritePastelFile(const QString &path, const std::vector<PastelLine> &lines);
-// The line of every row of an open query, in its order, as detailLine gives it for the current
-// row.
-std::vector<PastelLine> PastelLines(
-    db::Query &query, const std::function<PastelLine()> &detailLine);
-// How many rows the query opened for a shift leaves out of the count countSql gives for it (its
-// one column, with :mshiftno bound).
-int PastelLeftOut(db::Query &query, const QString &countSql, qint32 shiftNo);
-
-class TfmPastelRpt
+// What both report windows of the export share: Query1 rebuilt and opened for one shift, the
+// line of each of its rows, and the count of the shift's rows its joins leave out.
+class PastelReport
 {
 public:
-    TfmPastelRpt();
-    TfmPastelRpt(const TfmPastelRpt &) = delete;
-    TfmPastelRpt &operator=(const TfmPastelRpt &) = delete;
+    virtual ~PastelReport() = default;
+    PastelReport(const PastelReport &) = delete;
+    PastelReport &operator=(const PastelReport &) = delete;
 
-    // One row per document line with its header, cashier, product, group, customer or
-    // supplier, sub-group and warehouse; calculated GrossValue, DiscValue, VatValue,
-    // LevyValue, Total and DepGL (at most 8 characters).
     db::Query Query1;
 
-    // Rebuilds Query1 for the batch gExportPurchases names (sales: cash sales, invoices and
-    // credit notes that are not void; purchases: goods received and returns), binds :mshiftno
-    // and opens it.
+    // Closes Query1, rebuilds its text, binds :mshiftno and opens it.
     void OpenShift(qint32 shiftNo);
-    // The lines of the shift's documents of that batch that Query1, opened for that shift,
-    // leaves out.
+    // How many rows of the shift Query1, opened for that shift, leaves out.
     int LeftOut(qint32 shiftNo);
-
     // The values of the current row's line (the report's detail band).
-    PastelLine DetailLine() const;
+    virtual PastelLine DetailLine() const = 0;
     // Every row's line, in the query's order.
     std::vector<PastelLine> Lines();
 
-private:
-    void Query1CalcFields(db::DataSet &ds);
+protected:
+    PastelReport();
+    // Query1's text, and a query of one column counting the rows it would give without the
+    // joins that can leave rows out.
+    virtual QString RowsSql() const = 0;
+    virtual QString CountSql() const = 0;
+    virtual void Query1CalcFields(db::DataSet &ds) = 0;
+};
+
+// The lines of the documents: one row per document line with its header, cashier, product,
+// group, customer or supplier, sub-group and warehouse; calculated GrossValue, DiscValue,
+// VatValue, LevyValue, Total and DepGL (at most 8 characters). The batch gExportPurchases names
+// when Query1 is rebuilt: sales (cash sales, invoices and credit notes that are not void) or
+// purchases (goods received and returns).
+class TfmPastelRpt : public PastelReport
+{
+public:
+    TfmPastelRpt();
+    PastelLine DetailLine() const override;
+
+protected:
+    QString RowsSql() const override;
+    QString CountSql() const override;
+    void Query1CalcFields(db::DataSet &ds) override;
 };
 
 extern TfmPastelRpt *fmPastelRpt;

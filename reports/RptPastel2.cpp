@@ -1,7 +1,5 @@
 #include "reports/RptPastel2.h"
 
-#include "data/Data.h"
-
 TfmPastelRpt2 *fmPastelRpt2 = nullptr;
 
 namespace {
@@ -21,25 +19,19 @@ const char *const allReceipts = "Select Count(*) From RvSales a\n"
 } // namespace
 
 TfmPastelRpt2::TfmPastelRpt2()
-    : Query1(&dmRivex->dbRivex)
 {
-    Query1.name = QStringLiteral("Query1");
     Query1.addCalcField(QStringLiteral("Total"), db::FieldType::Double);
     Query1.addCalcField(QStringLiteral("DepGL"), db::FieldType::String, 15);
-    Query1.onCalcFields = [this](db::DataSet &ds) { Query1CalcFields(ds); };
 }
 
-void TfmPastelRpt2::OpenShift(qint32 shiftNo)
+QString TfmPastelRpt2::RowsSql() const
 {
-    Query1.close();
-    Query1.setSql(QLatin1String(receipts));
-    Query1.setParam(QStringLiteral("mshiftno"), shiftNo);
-    Query1.open();
+    return QLatin1String(receipts);
 }
 
-int TfmPastelRpt2::LeftOut(qint32 shiftNo)
+QString TfmPastelRpt2::CountSql() const
 {
-    return PastelLeftOut(Query1, QLatin1String(allReceipts), shiftNo);
+    return QLatin1String(allReceipts);
 }
 
 void TfmPastelRpt2::Query1CalcFields(db::DataSet &ds)
@@ -50,17 +42,10 @@ void TfmPastelRpt2::Query1CalcFields(db::DataSet &ds)
 
 PastelLine TfmPastelRpt2::DetailLine() const
 {
-    const auto field = [this](const char16_t *name) { return Query1.fieldByName(name); };
-    const QDate date = field(u"Transdate")->asDate();
-    const QString total = PastelNumber(field(u"Total")->asFloat());
-    return {PastelPeriod(date), PastelDate(date), QStringLiteral("D"),
-        field(u"Custno")->asString(), field(u"Transno")->asString(),
-        field(u"Comments")->asString(), total, QStringLiteral("0"), QStringLiteral("0"),
-        QStringLiteral("A"), QStringLiteral(" "), field(u"DepGL")->asString(), QStringLiteral("1"),
-        QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), total};
-}
-
-std::vector<PastelLine> TfmPastelRpt2::Lines()
-{
-    return PastelLines(Query1, [this] { return DetailLine(); });
+    const auto text
+        = [this](const char16_t *name) { return Query1.fieldByName(name)->asString(); };
+    return MakePastelLine(
+        {Query1.fieldByName(u"Transdate")->asDate(), QStringLiteral("D"), text(u"Custno"),
+            text(u"Transno"), text(u"Comments"), Query1.fieldByName(u"Total")->asFloat(),
+            QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("A"), text(u"DepGL")});
 }

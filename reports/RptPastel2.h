@@ -6,27 +6,17 @@
 
 #include "reports/RptPastel.h"
 
-class TfmPastelRpt2
+class TfmPastelRpt2 : public PastelReport
 {
 public:
-    TfmPastelRpt2();
-    TfmPastelRpt2(const TfmPastelRpt2 &) = delete;
-    TfmPastelRpt2 &operator=(const TfmPastelRpt2 &) = delete;
-
     // One row per receipt header; calculated Total (-Transnet) and DepGL.
-    db::Query Query1;
+    TfmPastelRpt2();
+    PastelLine DetailLine() const override;
 
-    // Rebuilds Query1 for the receipts of the shift, binds :mshiftno and opens it.
-    void OpenShift(qint32 shiftNo);
-    // The receipts of the shift that Query1, opened for that shift, leaves out (their customer
-    // is not on file).
-    int LeftOut(qint32 shiftNo);
-
-    PastelLine DetailLine() const;
-    std::vector<PastelLine> Lines();
-
-private:
-    void Query1CalcFields(db::DataSet &ds);
+protected:
+    QString RowsSql() const override;
+    QString CountSql() const override;
+    void Query1CalcFields(db::DataSet &ds) override;
 };
 
 extern TfmPastelRpt2 *fmPastelRpt2;
