@@ -33,6 +33,7 @@
 #include "pos/VendraMain.h"
 #include "reports/DailyReportCommands.h"
 #include "reports/EdReports.h"
+#include "reports/PastelExport.h"
 #include "reports/ReportCommand.h"
 #include "reports/RptAbcAnal.h"
 #include "reports/RptAgeing.h"
@@ -50,6 +51,8 @@
 #include "reports/RptLedger.h"
 #include "reports/RptOverdue.h"
 #include "reports/RptOverlimit.h"
+#include "reports/RptPastel.h"
+#include "reports/RptPastel2.h"
 #include "reports/RptProLoss.h"
 #include "reports/RptSSales.h"
 #include "reports/RptSales.h"
@@ -131,6 +134,10 @@ int main(int argc, char **argv)
         window("TfmEdGJournal", fmEdGJournal),
         // Created for its callers; no command opens it.
         window("TfmEdJournal", fmEdJournal),
+        // The shift export for the accounting package; its two report windows are never shown.
+        window("TfmPastelRpt", fmPastelRpt),
+        window("TfmPastelRpt2", fmPastelRpt2),
+        window("TPastelExport", PastelExport),
     };
     int result = 0;
     if (VendraStartup(more)) {
@@ -188,6 +195,11 @@ int main(int argc, char **argv)
         BackOffice->setCommand(QStringLiteral("sbCR6"), [] { sbCR6Click(); });
         BackOffice->setCommand(QStringLiteral("sbCR7"), [] { sbCR7Click(); });
         BackOffice->setCommand(QStringLiteral("sbtm4"), [] { ClearMovement(); });
+        // Until the selector is built the export runs the current shift.
+        BackOffice->setCommand(QStringLiteral("bbPastel"), [] {
+            ShiftSelection selector;
+            PastelExport->bbPastelClick(selector);
+        });
         BackOffice->ApplyMenuRights();
         result = app.exec();
     }

@@ -1,0 +1,107 @@
+#include "reports/PastelExport.h"
+
+#include "data/PostingHelpers.h"
+#include "data/VarGlobal.h"
+#include "platform/ui/Application.h"
+#include "reports/RptPastel.h"
+#include "reports/RptPastel2.h"
+
+#include <QFileDialog>
+
+TPastelExport *PastelExport = nullptr;
+
+namespace {
+
+// The words of one file: its name, its messages' first word and what its left-out note says.
+struct FileWords
+{
+    const char *name, *title, *leftOut;
+};
+const FileWords sales {"PLSales", "Sales",
+    "%1 line(s) of the shift were left out: their cashier, product, group, sub-group, warehouse "
+    "or customer is not on file."};
+const FileWords purchases {"PLPurchases", "Purchases",
+    "%1 line(s) of the shift were left out: their cashier, product, group, sub-group, warehouse "
+    "or supplier is not on file."};
+const FileWords cashbook {"PLCashbook", "Cashbook",
+    "%1 receipt(s) of the shift were left out: their customer is not on file."};
+
+// gShiftNo as it was, whatever happens in between.
+class ShiftKept
+{
+public:
+    ShiftKept()
+        : m_shift(gShiftNo)
+    { }
+    ~ShiftKept() { gShiftNo = m_shift; }
+    ShiftKept(const ShiftKept &) = delete;
+    ShiftKept &operator=(const ShiftKept &) = delete;
+
+private:
+    qint32 m_shift;
+};
+
+// Writes the file when there is a line to write, and says how it went.
+void finish(
+    const FileWords &words, const QString &path, const std::vector<PastelLine> &lines, int leftOut)
+{
+    QString text = QLatin1String(words.title);
+    if (lines.empty()) {
+        text += QLatin1String(" File Not Created!! No Records Found !!");
+    } else {
+        WritePastelFile(path, lines);
+        text += QLatin1String(" File Created Successfully !!");
+    }
+    if (leftOut > 0)
+        text += u'\n' + QString::fromLatin1(words.leftOut).arg(leftOut);
+    ui::dialogs().showMessage(text);
+}
+
+} // namespace
+
+TPastelExport::TPastelExport()
+    : SaveDialog(new QFileDialog)
+{
+    SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
+    SaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
+    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog->setDefaultSuffix(QStringLiteral("csv"));
+    SaveDialog->setNameFilter(QStringLiteral("Pastel Export Format (*.csv)"));
+}
+
+TPastelExport::~TPastelExport()
+{
+    delete SaveDialog;
+}
+
+QString TPastelExport::chooseFile(const QString &name)
+{
+    SaveDialog->selectFile(name);
+    if (ui::dialogs().showModal(*SaveDialog) != QDialog::Accepted)
+        return {};
+    return SaveDialog->selectedFiles().value(0);
+}
+
+void TPastelExport::bbPastelClick(ShiftSelection &selector)
+{
+    Q_ASSERT(fmPastelRpt && fmPastelRpt2);
+    const ShiftKept kept;
+    if (selector.fromText.isEmpty())
+        selector.fromText = QString::number(gShiftNo);
+    const qint32 shift = selector.byDate ? gShiftNo : posting::wholeNumber(selector.fromText);
+    const QString number = QString::number(shift);
+
+    for (const FileWords *words : {&sales, &purchases}) {
+        gExportPurchases = words == &purchases ? 1 : 0;
+        const QString path = chooseFile(QLatin1String(words->name) + number);
+        if (path.isEmpty())
+            continue;
+        fmPastelRpt->OpenShift(shift);
+        finish(*words, path, fmPastelRpt->Lines(), fmPastelRpt->LeftOut(shift));
+    }
+    const QString path = chooseFile(QLatin1String(cashbook.name) + number);
+    if (path.isEmpty())
+        return;
+    fmPastelRpt2->OpenShift(shift);
+    finish(cashbook, path, fmPastelRpt2->Lines(), fmPastelRpt2->LeftOut(shift));
+}
