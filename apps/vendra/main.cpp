@@ -16,6 +16,7 @@
 #include "backoffice/EdPaytypes.h"
 #include "backoffice/EdReceipts.h"
 #include "backoffice/EdSetup.h"
+#include "backoffice/EdSpecial.h"
 #include "backoffice/EdSuspend.h"
 #include "backoffice/EdVat.h"
 #include "backoffice/Edmessage.h"
@@ -25,6 +26,7 @@
 #include "backoffice/Rptrct.h"
 #include "backoffice/SrchDlg.h"
 #include "backoffice/fmSpecialmn.h"
+#include "backoffice/fmTrans.h"
 #include "platform/ui/Application.h"
 #include "pos/BackOfficeServices.h"
 #include "pos/PrintDlg.h"
@@ -131,6 +133,9 @@ int main(int argc, char **argv)
         window("TfmEdGJournal", fmEdGJournal),
         // Created for its callers; no command opens it.
         window("TfmEdJournal", fmEdJournal),
+        window("TfmEdTrans", fmEdTrans),
+        // Created for its callers; no command opens it.
+        window("TfmSpecialdlg", fmSpecialdlg),
     };
     int result = 0;
     if (VendraStartup(more)) {
