@@ -35,6 +35,16 @@ QString tableFile(const QString &table)
     return table + QStringLiteral(".db");
 }
 
+// The "Please wait" notice while a copy runs, closed however the copy ends.
+class Notice
+{
+public:
+    Notice() { fmProcessing()->ShowNotice(); }
+    ~Notice() { fmProcessing()->CloseNotice(); }
+    Notice(const Notice &) = delete;
+    Notice &operator=(const Notice &) = delete;
+};
+
 QGroupBox *group(QWidget *parent, const char *name)
 {
     auto *g = new QGroupBox(parent);
@@ -192,39 +202,44 @@ void TfmSpecialdlg::bbCopytoBranchClick()
 {
     if (m_destination.isEmpty())
         return;
-    TfmProcessing &notice = *fmProcessing();
-    notice.ShowNotice();
-    struct Close
-    {
-        TfmProcessing &notice;
-        ~Close() { notice.CloseNotice(); }
-    } closing {notice};
+    const Notice notice;
     const auto read = [this](const QString &sql) {
         Query1.close();
         Query1.setSql(sql);
         Query1.setParam(QStringLiteral("mwhouse"), m_destination);
     };
-    read(QStringLiteral("Select * from RvBatch\nWhere whouse = :mwhouse\n") + StockTypes
-        + QStringLiteral("Order by Transtype, Serialno"));
-    if (!copyQuery(QStringLiteral("Tbatch")))
+    // Only the tables written now go on the disk.
+    QStringList written;
+    const auto copy = [&](const QString &table, const QString &sql) {
+        read(sql);
+        if (!copyQuery(table))
+            return false;
+        written << tableFile(table);
+        return true;
+    };
+    if (!copy(QStringLiteral("Tbatch"),
+            QStringLiteral("Select * from RvBatch\nWhere whouse = :mwhouse\n") + StockTypes
+                + QStringLiteral("Order by Transtype, Serialno")))
         return;
-    read(QStringLiteral("Select * from RvItems\nWhere whouse = :mwhouse\n") + StockTypes
-        + QStringLiteral("Order by Inv_no, Lineno"));
-    copyQuery(QStringLiteral("TItems"));
-    read(QStringLiteral("Select * from RvOrders\nWhere whouse = :mwhouse\n") + StockTypes
-        + QStringLiteral("Order by Inv_no, Lineno"));
-    copyQuery(QStringLiteral("TOrders"));
-    read(QStringLiteral("Select * from RvStocks\nWhere whouse = :mwhouse\nOrder by prod_code"));
-    copyQuery(QStringLiteral("TStocks"));
-    notice.ShowNotice(QStringLiteral("Copying of Files Complete !!!."));
-    notice.CloseNotice();
-    ui::dialogs().showMessage(QStringLiteral(
-        "Copy to Branch Completed Successfully !!!\rPlease Insert a blank diskette in the Disk "
-        "Drive !.\rThe Branch Transfer will then be completed."));
-    QStringList files;
-    for (const char *t : {"Tbatch", "TItems", "TOrders", "TStocks"})
-        if (QFileInfo::exists(QDir(dmRivex->dbRivex.directory()).filePath(tableFile(t))))
-            files << tableFile(QLatin1String(t));
+    copy(QStringLiteral("TItems"),
+        QStringLiteral("Select * from RvItems\nWhere whouse = :mwhouse\n") + StockTypes
+            + QStringLiteral("Order by Inv_no, Lineno"));
+    copy(QStringLiteral("TOrders"),
+        QStringLiteral("Select * from RvOrders\nWhere whouse = :mwhouse\n") + StockTypes
+            + QStringLiteral("Order by Inv_no, Lineno"));
+    copy(QStringLiteral("TStocks"),
+        QStringLiteral("Select * from RvStocks\nWhere whouse = :mwhouse\nOrder by prod_code"));
+    finishCopy(QStringLiteral("Copy to Branch Completed Successfully !!!\rPlease Insert a blank "
+                              "diskette in the Disk Drive !.\rThe Branch Transfer will then be "
+                              "completed."),
+        written);
+}
+
+void TfmSpecialdlg::finishCopy(const QString &done, const QStringList &files)
+{
+    fmProcessing()->ShowNotice(QStringLiteral("Copying of Files Complete !!!."));
+    fmProcessing()->CloseNotice();
+    ui::dialogs().showMessage(done);
     ui::dialogs().showMessage(copyToDisk(files) ? QStringLiteral("File copied Successfully !!!")
                                                 : QStringLiteral("File NOT copied !!!"));
 }
@@ -233,13 +248,7 @@ void TfmSpecialdlg::bbcopytoHOClick()
 {
     if (gWarehouse.isEmpty())
         return;
-    TfmProcessing &notice = *fmProcessing();
-    notice.ShowNotice();
-    struct Close
-    {
-        TfmProcessing &notice;
-        ~Close() { notice.CloseNotice(); }
-    } closing {notice};
+    const Notice notice;
     Query1.close();
     Query1.setSql(QStringLiteral(
         "Select * from RvItems\nWhere whouse = :mwhouse\nAnd Coalesce(updated, 0) = 0\n"
@@ -250,15 +259,11 @@ void TfmSpecialdlg::bbcopytoHOClick()
         ui::dialogs().showMessage(QStringLiteral("No sales lines to copy !!!"));
         return;
     }
-    notice.ShowNotice(QStringLiteral("Copying of Files Complete !!!."));
-    notice.CloseNotice();
-    ui::dialogs().showMessage(QStringLiteral(
-        "Copy to Head Office Completed Successfully !!!\rPlease Insert a blank diskette in the "
-        "Disk Drive !.\rThe Head Office Transfer will then be completed."));
     // The file this copy wrote is the one put on the disk and checked.
-    ui::dialogs().showMessage(copyToDisk({tableFile(QStringLiteral("RvBatchmove"))})
-            ? QStringLiteral("File copied Successfully !!!")
-            : QStringLiteral("File NOT copied !!!"));
+    finishCopy(QStringLiteral("Copy to Head Office Completed Successfully !!!\rPlease Insert a "
+                              "blank diskette in the Disk Drive !.\rThe Head Office Transfer "
+                              "will then be completed."),
+        {tableFile(QStringLiteral("RvBatchmove"))});
 }
 
 void TfmSpecialdlg::bbDownloadClick()

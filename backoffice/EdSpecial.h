@@ -51,6 +51,8 @@ private:
     bool copyQuery(const QString &table);
     // Copies the data directory's files to the removable-media folder, each checked.
     bool copyToDisk(const QStringList &files);
+    // The end of a copy: its notice and message, then its files onto the disk, checked.
+    void finishCopy(const QString &done, const QStringList &files);
     QString warehouseCode(const QString &description) const;
 
     QString m_destination, m_source;

@@ -1,6 +1,7 @@
 // The import's check of one row of a branch file, and the replay of its fuzzer's seed corpus.
 #include "backoffice/ShiftExchange.h"
 #include "fuzz/ExchangeRowFuzzEntry.h"
+#include "fuzz/ReplayCorpus.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,18 +69,7 @@ TEST(ShiftExchange, TheFilesOfAShiftAreNamedAfterItsWarehouseAndNumber)
 
 TEST(ShiftExchangeFuzzReplay, TheSeedCorpusPassesTheRowCheckSafely)
 {
-    const QDir corpus(QStringLiteral(VENDRA_ROW_CORPUS));
-    const QStringList seeds = corpus.entryList(QDir::Files, QDir::Name);
-    ASSERT_GE(seeds.size(), 5);
-    for (const QString &seed : seeds) {
-        SCOPED_TRACE(seed.toStdString());
-        QFile f(corpus.filePath(seed));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray bytes = f.readAll();
-        EXPECT_EQ(ExchangeRowFuzzOne(
-                      reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())),
-            0);
-    }
+    replayCorpus(QStringLiteral(VENDRA_ROW_CORPUS), ExchangeRowFuzzOne, 5);
 }
 
 } // namespace

@@ -2,12 +2,7 @@
 // upload's files and copies, the download's postings, its refusals and its single transaction.
 #include "backoffice/fmTrans.h"
 
-#include "data/Data.h"
-#include "data/Schema.h"
-#include "data/VarGlobal.h"
-#include "platform/db/DbFixture.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ScriptedDialogs.h"
+#include "data/DataModuleFixture.h"
 #include "support/FaultVfs.h"
 
 #include <QDir>
@@ -29,34 +24,25 @@ const QString DiskQuestion = "Have you Inserted a Formated Disk in Drive A ??";
 // serialised SER (units 1001 to 1005). The branch's shift 12 holds a cash sale 7 (P1 x 2), a
 // credit note 3 (SER x 2, units 1001-1002) and an invoice 9 (P1 x 1 and SER x 1, unit 1003);
 // shift 11 and warehouse 0001 hold a document each that shift 12 of 0002 must not carry.
-class fmTransTest : public ::testing::Test
+class fmTransTest : public DataModuleFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp.isValid());
         FaultVfs::install();
-        oldDir = QDir::currentPath();
-        auto scripted = std::make_unique<ui::ScriptedDialogs>();
-        dialogs = scripted.get();
-        previousDialogs = ui::Application::instance()->setDialogs(std::move(scripted));
+        DataModuleFixture::SetUp();
     }
 
     void TearDown() override
     {
         FaultVfs::disarm();
-        close();
-        QDir::setCurrent(oldDir);
-        EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join('\n').toStdString();
-        EXPECT_EQ(dialogs->pendingAnswers(), 0) << "scripted answers left unused";
-        ui::Application::instance()->setDialogs(std::move(previousDialogs));
+        w.reset();
+        fmEdTrans = nullptr;
+        DataModuleFixture::TearDown();
         gTillNo.clear();
         gWarehouse.clear();
         gShiftNo = 0;
         gUserLevel = 0;
-        gVsp.clear();
-        gCurrencyCode.clear();
-        gPosDocument = gSkipLinePosting = false;
     }
 
     void close()
@@ -152,29 +138,6 @@ protected:
         w->FormActivate();
     }
 
-    QVariant value(const QString &sql, const QVariantList &values = {})
-    {
-        db::Query q(&dm->dbRivex);
-        q.setSql(sql);
-        const QStringList names = q.paramNames();
-        for (int i = 0; i < names.size(); ++i)
-            q.setParam(names[i], values[i]);
-        q.open();
-        return q.isEmpty() ? QVariant() : q.fields().front()->value();
-    }
-    void execute(const QString &sql, const QVariantList &values = {})
-    {
-        db::Query q(&dm->dbRivex);
-        q.setSql(sql);
-        const QStringList names = q.paramNames();
-        for (int i = 0; i < names.size(); ++i)
-            q.setParam(names[i], values[i]);
-        q.execSql();
-    }
-    int count(const QString &table, const QString &where = "1 = 1", const QVariantList &v = {})
-    {
-        return value(QString("Select Count(*) From %1 Where %2").arg(table, where), v).toInt();
-    }
     double onHand(const QString &prod)
     {
         return value(
@@ -187,29 +150,6 @@ protected:
             "Select Status From RvBatch Where Prod_Code = 'SER' And Serialno = :n", {serial})
             .toString();
     }
-    QStringList snapshot()
-    {
-        QStringList out;
-        for (const db::TableDef &t : data::sharedTables()) {
-            db::Query q(&dm->dbRivex);
-            q.setSql("Select * From " + t.name);
-            q.open();
-            for (q.first(); !q.eof(); q.next()) {
-                QStringList cells;
-                for (db::Field *f : q.fields())
-                    cells << f->asString();
-                out << t.name + ": " + cells.join('|');
-            }
-        }
-        out.sort();
-        return out;
-    }
-
-    QTemporaryDir tmp;
-    QString oldDir;
-    ui::ScriptedDialogs *dialogs = nullptr;
-    std::unique_ptr<ui::Dialogs> previousDialogs;
-    std::unique_ptr<TdmRivex> dm;
     std::unique_ptr<TfmEdTrans> w;
 };
 
