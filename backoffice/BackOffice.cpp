@@ -3,6 +3,7 @@
 #include "backoffice/LaunchTarget.h"
 #include "backoffice/Maintenance.h"
 #include "backoffice/fmSpecialmn.h"
+#include "backoffice/fmTrans.h"
 #include "data/Data.h"
 #include "data/VarGlobal.h"
 #include "platform/db/DataSet.h"
@@ -1275,6 +1276,10 @@ void AttachBackOffice()
         if (mnSpecial)
             mnSpecial->Execute();
     };
+    backOfficeServices().branchUpdate = [] {
+        if (fmEdTrans)
+            ui::dialogs().showModal(*fmEdTrans);
+    };
     BackOffice->ApplyMenuRights();
 }
 
@@ -1283,6 +1288,7 @@ void DetachBackOffice()
     backOfficeServices().applyMenuRights = nullptr;
     backOfficeServices().pageChanged = nullptr;
     backOfficeServices().managerMenu = nullptr;
+    backOfficeServices().branchUpdate = nullptr;
     delete BackOffice;
     BackOffice = nullptr;
 }

@@ -319,7 +319,7 @@ QString TfmBackup::DataMask()
 
 QString TfmBackup::removableFolder() const
 {
-    return db::ClientConfig::value(QStringLiteral("Paths"), QStringLiteral("Removable"));
+    return db::ClientConfig::removableFolder();
 }
 
 void TfmBackup::showEvent(QShowEvent *event)

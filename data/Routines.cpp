@@ -3,6 +3,7 @@
 #include "data/VarGlobal.h"
 #include "platform/ui/Application.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -203,35 +204,53 @@ bool isPattern(const QString &name)
     return name.contains(u'*') || name.contains(u'?');
 }
 
-// Copies one file into the folder under the same base name, replacing a file of that name in
-// one step: the copy is made beside it and renamed over it, so a failure leaves the old file.
+// Copies one file into the folder under the same base name.
 bool copyInto(const QDir &from, const QDir &target, const QString &name)
 {
     Q_ASSERT(!name.isEmpty() && !name.contains(u'/') && name != QLatin1String(".")
         && name != QLatin1String(".."));
-    const QString source = from.filePath(name);
-    const QString destination = target.filePath(name);
+    return CopyFileChecked(from.filePath(name), target.filePath(name));
+}
+
+QByteArray contentHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&f))
+        return {};
+    return hash.result();
+}
+
+} // namespace
+
+// The copy is made beside the destination, read back and compared with the source, and only
+// then renamed over it: a failure leaves the old file.
+bool CopyFileChecked(const QString &source, const QString &destination)
+{
     const QFileInfo sourceInfo(source), destinationInfo(destination);
-    if (!sourceInfo.isFile())
+    if (!sourceInfo.isFile() || !destinationInfo.absoluteDir().exists())
         return false;
     if (destinationInfo.exists()
         && sourceInfo.canonicalFilePath() == destinationInfo.canonicalFilePath())
         return false; // a file onto itself
-    const QString partial = target.filePath(QStringLiteral(".") + name + QStringLiteral(".part"));
+    const QString partial = destinationInfo.absoluteDir().filePath(
+        QStringLiteral(".") + destinationInfo.fileName() + QStringLiteral(".part"));
     QFile::remove(partial);
-    if (!QFile::copy(source, partial))
+    const QByteArray sourceHash = contentHash(source);
+    if (sourceHash.isEmpty() || !QFile::copy(source, partial))
         return false;
     // A rename replaces the old file in one step.
-    if (std::rename(
-            QFile::encodeName(partial).constData(), QFile::encodeName(destination).constData())
-        != 0) {
+    if (contentHash(partial) != sourceHash
+        || std::rename(QFile::encodeName(partial).constData(),
+               QFile::encodeName(destinationInfo.absoluteFilePath()).constData())
+            != 0) {
         QFile::remove(partial);
         return false;
     }
     return true;
 }
-
-} // namespace
 
 bool ShellCopyToFolder(const QString &Source)
 {

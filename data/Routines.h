@@ -28,3 +28,7 @@ QString ProperCase(const QString &Text);
 // file, no target folder, a copy that fails) stops the copy and shows "Cancelled"; true when
 // every file was copied.
 bool ShellCopyToFolder(const QString &Source);
+
+// Copies one file to another name, replacing it; true only when the copy reads back equal to
+// the source. The destination's folder must exist.
+bool CopyFileChecked(const QString &source, const QString &destination);

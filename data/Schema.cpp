@@ -1,5 +1,6 @@
 #include "data/Schema.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace data {
@@ -1454,6 +1455,50 @@ QString baseName(const QString &name)
 }
 
 } // namespace
+
+const TableDef &exchangeSales()
+{
+    static const TableDef table {"Tr_Sales", documentHeader(db::i32("LINENO")), {}};
+    return table;
+}
+
+const TableDef &exchangeItems()
+{
+    // The line fields up to UPDATED; the stored amounts stay at the branch.
+    static const TableDef table = [] {
+        TableDef t = items();
+        t.name = QStringLiteral("Tr_Items");
+        const auto updated = std::find_if(t.fields.begin(), t.fields.end(),
+            [](const FieldDef &f) { return f.name == QLatin1String("UPDATED"); });
+        t.fields.erase(updated + 1, t.fields.end());
+        for (FieldDef &f : t.fields)
+            if (f.name == QLatin1String("RECNO"))
+                f = db::i32("RECNO");
+        t.indexes.clear();
+        return t;
+    }();
+    return table;
+}
+
+const TableDef *disketteTable(const QString &name)
+{
+    static const std::vector<TableDef> tables = [] {
+        std::vector<TableDef> out;
+        for (const auto &[target, source] :
+            {std::pair {"Tbatch", "RvBatch"}, {"TItems", "Rvitems"}, {"TOrders", "RvOrders"},
+                {"TStocks", "RvStocks"}, {"RvBatchmove", "Rvitems"}}) {
+            TableDef t = *findTable(QLatin1String(source));
+            t.name = QLatin1String(target);
+            t.indexes.clear();
+            out.push_back(std::move(t));
+        }
+        return out;
+    }();
+    for (const TableDef &t : tables)
+        if (t.name.compare(baseName(name), Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
 
 const std::vector<TableDef> &sharedTables()
 {

@@ -21,4 +21,15 @@ const std::vector<db::TableDef> &stationTables();
 // ".ADT" extension; nullptr when there is none.
 const db::TableDef *findTable(const QString &name);
 
+// The shift exchange pair a branch sends to the head office: Tr_Sales (the documents' header
+// fields) and Tr_Items (their lines). Each is a single-table file of its own, unencrypted, so
+// the other branch can read it.
+const db::TableDef &exchangeSales();
+const db::TableDef &exchangeItems();
+
+// The diskette set for a branch, each a single-table file of its own name with the fields of
+// its source: Tbatch (RvBatch), TItems (Rvitems), TOrders (RvOrders), TStocks (RvStocks); and
+// RvBatchmove (Rvitems), the sales lines for the head office. Nullptr for another name.
+const db::TableDef *disketteTable(const QString &name);
+
 } // namespace data

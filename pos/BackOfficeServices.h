@@ -12,6 +12,7 @@ struct BackOfficeServices
     std::function<void()> applyMenuRights; // the user's rights on the page's buttons
     std::function<void()> pageChanged; // the page was shown or left: locked menus lock again
     std::function<void()> managerMenu; // F12's menu, after the manager password
+    std::function<void()> branchUpdate; // F11's branch update window, after the same password
 };
 
 inline BackOfficeServices &backOfficeServices()

@@ -1002,11 +1002,13 @@ void TVendraMain::FormKeyDown(int key)
         if (onPos)
             bbDebtor->click();
         break;
+    case Qt::Key_F11:
+        BranchUpdateKey();
+        break;
     case Qt::Key_F12:
         ManagerMenuKey();
         break;
     default:
-        // F11 (branch update) opens a window that comes with its own feature.
         break;
     }
 }
@@ -1057,14 +1059,34 @@ void TVendraMain::SalesOrderKey()
     ShowSaleTotals(gLastItemPrice);
 }
 
-// The manager's menu behind the manager password, then a clean till.
-void TVendraMain::ManagerMenuKey()
+namespace {
+
+// The manager password, the prompt's caption given back afterwards.
+bool ManagerGate()
 {
     struct Caption
     {
         ~Caption() { fmPassword->setWindowTitle(QStringLiteral("Administrator Mode Entry")); }
     } caption;
-    if (!PasswordGate(QStringLiteral("Manager Mode Entry"), {CompanyPassword("MPASSWORD")}))
+    return PasswordGate(QStringLiteral("Manager Mode Entry"), {CompanyPassword("MPASSWORD")});
+}
+
+} // namespace
+
+// The branch update window behind the manager password, then the clear panel goes.
+void TVendraMain::BranchUpdateKey()
+{
+    if (!ManagerGate())
+        return;
+    if (backOfficeServices().branchUpdate)
+        backOfficeServices().branchUpdate();
+    sbContinueClick();
+}
+
+// The manager's menu behind the manager password, then a clean till.
+void TVendraMain::ManagerMenuKey()
+{
+    if (!ManagerGate())
         return;
     {
         const db::ControlsOff linesQuiet(dmRivex->taItems);

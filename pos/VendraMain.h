@@ -98,6 +98,7 @@ public:
     void sbHidenClick();
     void FormKeyDown(int key);
     void ManagerMenuKey(); // F12
+    void BranchUpdateKey(); // F11
     // F9: the lines of the sales order the cashier accepts join the open sale.
     void SalesOrderKey();
     // Open-sale editing.

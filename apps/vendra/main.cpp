@@ -16,6 +16,7 @@
 #include "backoffice/EdPaytypes.h"
 #include "backoffice/EdReceipts.h"
 #include "backoffice/EdSetup.h"
+#include "backoffice/EdSpecial.h"
 #include "backoffice/EdSuspend.h"
 #include "backoffice/EdVat.h"
 #include "backoffice/Edmessage.h"
@@ -25,6 +26,7 @@
 #include "backoffice/Rptrct.h"
 #include "backoffice/SrchDlg.h"
 #include "backoffice/fmSpecialmn.h"
+#include "backoffice/fmTrans.h"
 #include "platform/ui/Application.h"
 #include "pos/BackOfficeServices.h"
 #include "pos/PrintDlg.h"
@@ -138,6 +140,9 @@ int main(int argc, char **argv)
         window("TfmPastelRpt", fmPastelRpt),
         window("TfmPastelRpt2", fmPastelRpt2),
         window("TPastelExport", PastelExport),
+        window("TfmEdTrans", fmEdTrans),
+        // Created for its callers; no command opens it.
+        window("TfmSpecialdlg", fmSpecialdlg),
     };
     int result = 0;
     if (VendraStartup(more)) {

@@ -62,4 +62,9 @@ QString ClientConfig::tablePassword()
     return required(QStringLiteral("Security"), QStringLiteral("TablePassword"));
 }
 
+QString ClientConfig::removableFolder()
+{
+    return value(QStringLiteral("Paths"), QStringLiteral("Removable"));
+}
+
 } // namespace db

@@ -20,6 +20,8 @@ public:
 
     static QString aliasPath(const QString &alias);
     static QString tablePassword();
+    // The folder that stands for the diskette drive "A:\"; empty when none is set.
+    static QString removableFolder();
 };
 
 } // namespace db

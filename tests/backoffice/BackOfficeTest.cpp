@@ -1,6 +1,7 @@
 // The Back Office page: its menus, gates, rights and the launchers of every back-office window.
 #include "BackOfficeFixture.h"
 #include "backoffice/EdCustomer.h"
+#include "backoffice/fmTrans.h"
 
 #include <QLabel>
 
@@ -486,6 +487,35 @@ TEST_F(BackOfficeTest, TheCustomerEditorOpensForDebtorsAndCreditors)
         QStringList({"Add/Edit a Debtor|Customer Code|taClients",
             "Add/Edit a Creditor|Supplier Code|taSuppliers"}));
     gUserLevel = 5;
+}
+
+} // namespace
+
+namespace {
+
+// F11 shows the branch update window behind the manager password, on either page, and the
+// clear panel goes afterwards; a wrong password shows nothing.
+TEST_F(BackOfficeTest, F11OpensTheBranchUpdateBehindTheManagerPassword)
+{
+    everyRight();
+    const auto window = std::make_unique<TfmEdTrans>();
+    fmEdTrans = window.get();
+    const int logRows = logCount();
+    typePassword("WRONG");
+    main->FormKeyDown(Qt::Key_F11);
+    EXPECT_EQ(dialogs->lastMessage(), "You do not have Enough Access Rights for this Option !!");
+    EXPECT_EQ(logCount(), logRows);
+
+    main->ClearPanel->show();
+    QDialog *shown = nullptr;
+    typePassword("BOSS");
+    dialogs->answerModal(ui::mrCancel, [&](QDialog &d) { shown = &d; });
+    main->FormKeyDown(Qt::Key_F11);
+    EXPECT_EQ(shown, fmEdTrans);
+    EXPECT_EQ(logCount(), logRows + 1);
+    EXPECT_TRUE(main->ClearPanel->isHidden()); // "Continue" after the window
+    EXPECT_EQ(fmPassword->windowTitle(), "Administrator Mode Entry");
+    fmEdTrans = nullptr;
 }
 
 } // namespace

@@ -1,0 +1,69 @@
+#include "backoffice/ExchangeRows.h"
+
+#include <cmath>
+
+namespace exchange {
+
+namespace {
+
+const QLatin1String NumberFields[] = {QLatin1String("QUANTITY"), QLatin1String("UNIT_PRICE"),
+    QLatin1String("DISC"), QLatin1String("VAT"), QLatin1String("SERVICE"), QLatin1String("LEVY"),
+    QLatin1String("COST_PRICE"), QLatin1String("SERIALNO"), QLatin1String("TOSERIALNO"),
+    QLatin1String("TRNSAMOUNT"), QLatin1String("TRANSDISC"), QLatin1String("TRANSVAT"),
+    QLatin1String("TRANSSERV"), QLatin1String("TRANSLEVY"), QLatin1String("TRANSNET"),
+    QLatin1String("TCURR_RATE"), QLatin1String("AMOUNTPAID")};
+
+} // namespace
+
+bool readNumber(const QVariant &value, double &out)
+{
+    if (value.isNull()) {
+        out = 0;
+        return true;
+    }
+    bool ok = false;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        out = value.toDouble(&ok);
+        break;
+    case QMetaType::QString:
+        out = value.toString().trimmed().toDouble(&ok);
+        break;
+    default:
+        return false;
+    }
+    return ok && std::isfinite(out);
+}
+
+QString checkRow(const QVariantMap &row, const ProductCheck &productExists)
+{
+    double value = 0;
+    for (const QLatin1String &field : NumberFields)
+        if (row.contains(field) && !readNumber(row.value(field), value))
+            return QStringLiteral("%1 is not a number").arg(field);
+    const QString product = row.value(QStringLiteral("PROD_CODE")).toString().trimmed();
+    const QString warehouse = row.value(QStringLiteral("WHOUSE")).toString().trimmed();
+    if (product.isEmpty() || !productExists(warehouse, product))
+        return QStringLiteral("product %1 is not in warehouse %2").arg(product, warehouse);
+    double quantity = 0, from = 0, to = 0;
+    readNumber(row.value(QStringLiteral("QUANTITY")), quantity);
+    readNumber(row.value(QStringLiteral("SERIALNO")), from);
+    readNumber(row.value(QStringLiteral("TOSERIALNO")), to);
+    if (from == 0 && to == 0)
+        return {};
+    const bool whole = from == std::floor(from) && to == std::floor(to) && from > 0 && to < 9.0e15;
+    if (!whole || to < from)
+        return QStringLiteral("the serial numbers %1 to %2 are not a range")
+            .arg(QString::number(from, 'g', 17), QString::number(to, 'g', 17));
+    if (to - from + 1 > std::fabs(quantity))
+        return QStringLiteral("the serial numbers %1 to %2 are more than the quantity")
+            .arg(QString::number(from, 'g', 17), QString::number(to, 'g', 17));
+    return {};
+}
+
+} // namespace exchange

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+// The check of one row of a file another branch wrote, before anything of it is written here.
+namespace exchange {
+
+// Whether a warehouse holds a product.
+using ProductCheck = std::function<bool(const QString &warehouse, const QString &product)>;
+
+// Checks one row of a branch file (header and line fields by upper-case name): the product
+// exists in the line's warehouse, quantities and amounts are numbers, a serial range is made of
+// whole numbers and no longer than the line's quantity. Gives the fault, empty when none.
+QString checkRow(const QVariantMap &row, const ProductCheck &productExists);
+
+// A number as a branch file may hold it: a stored number, or a text that reads as one; an
+// empty field counts as 0. False for anything else, and for a number that is not finite.
+bool readNumber(const QVariant &value, double &out);
+
+} // namespace exchange

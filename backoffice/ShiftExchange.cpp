@@ -1,0 +1,354 @@
+#include "backoffice/ShiftExchange.h"
+
+#include "data/Codes.h"
+#include "data/Data.h"
+#include "data/Schema.h"
+#include "data/VarGlobal.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopedValueRollback>
+#include <QSet>
+#include <cmath>
+
+namespace exchange {
+
+namespace {
+
+bool inHeader(const QString &field)
+{
+    for (const db::FieldDef &f : data::exchangeSales().fields)
+        if (f.name.compare(field, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The header's fields from alias a, the line's own from alias b: where both carry a field, the
+// header's value is the one taken.
+QString pairColumns(const QString &header, const QString &line)
+{
+    QStringList columns;
+    for (const db::FieldDef &f : data::exchangeSales().fields)
+        columns << header + '.' + f.name;
+    for (const db::FieldDef &f : data::exchangeItems().fields)
+        if (!inHeader(f.name))
+            columns << line + '.' + f.name;
+    return columns.join(QStringLiteral(", "));
+}
+
+QString transTitle(const QString &type)
+{
+    if (type == TransType::CashSale)
+        return QStringLiteral("Sales Cash Sale");
+    if (type == TransType::CreditNote)
+        return QStringLiteral("Sales Credit Note");
+    return QStringLiteral("Debtors Invoice");
+}
+
+// A document of the pair: its rows, in the order read.
+struct Document
+{
+    QVariantMap header;
+    std::vector<QVariantMap> lines;
+};
+
+QVariantMap rowOf(const db::DataSet &ds)
+{
+    QVariantMap row;
+    for (const db::Field *f : ds.fields())
+        row.insert(f->fieldName().toUpper(), f->value());
+    return row;
+}
+
+bool importedBefore(const QVariantMap &header, const QString &warehouse)
+{
+    db::Query q(&dmRivex->dbRivex);
+    q.setSql(QStringLiteral(
+        "Select Count(*) From RvSales a Where a.DNOTENO = :mno And a.TRANSTYPE = :mtype\n"
+        "And a.TRANSDATE = :mdate And Exists (Select 1 From Rvitems c\n"
+        "Where c.LINENO = a.LINENO And c.TRANSTYPE = a.TRANSTYPE And c.WHOUSE = :mwhouse)"));
+    q.setParam(
+        QStringLiteral("mno"), header.value(QStringLiteral("TRANSNO")).toString().trimmed());
+    q.setParam(QStringLiteral("mtype"), header.value(QStringLiteral("TRANSTYPE")));
+    q.setParam(QStringLiteral("mdate"), header.value(QStringLiteral("TRANSDATE")));
+    q.setParam(QStringLiteral("mwhouse"), warehouse);
+    q.open();
+    return q.fields().front()->asInteger() > 0;
+}
+
+void setFrom(db::Table &target, const QVariantMap &row, std::initializer_list<const char *> skip)
+{
+    for (db::Field *f : target.fields()) {
+        if (f->kind() != db::Field::Kind::Data)
+            continue;
+        const QString name = f->fieldName().toUpper();
+        bool skipped = false;
+        for (const char *s : skip)
+            skipped = skipped || name == QLatin1String(s);
+        const auto it = row.constFind(name);
+        if (!skipped && it != row.constEnd())
+            f->setValue(*it);
+    }
+}
+
+// Posts one branch document as a head-office sale, inside the caller's transaction.
+void postDocument(const Document &doc)
+{
+    TdmRivex &dm = *dmRivex;
+    const QString type = doc.header.value(QStringLiteral("TRANSTYPE")).toString();
+    gTransType = type;
+    gTransTitle = transTitle(type);
+    dm.taSales.append();
+    setFrom(dm.taSales, doc.header, {"TRANSNO", "REF_NO", "COMMENTS", "LINENO"});
+    dm.taSales.fieldByName(u"DNOTENO")
+        ->setValue(doc.header.value(QStringLiteral("TRANSNO")).toString().trimmed());
+    dm.taSales.fieldByName(u"PRINTED")->setValue(false);
+    gSkipLinePosting = true;
+    for (const QVariantMap &line : doc.lines) {
+        dm.taItems.append();
+        setFrom(dm.taItems, line, {"INV_NO", "LINENO", "RECNO", "COMMENTS"});
+        // Booked here once, whatever the branch's file says.
+        dm.taItems.fieldByName(u"UPDATED")->setValue(false);
+        dm.taItems.post();
+    }
+    // The header's post numbers the document and books its lines: stock and ledger.
+    gSkipLinePosting = false;
+    dm.taSales.post();
+    for (const QVariantMap &line : doc.lines) {
+        double from = 0, to = 0;
+        readNumber(line.value(QStringLiteral("SERIALNO")), from);
+        readNumber(line.value(QStringLiteral("TOSERIALNO")), to);
+        if (from == 0 && to == 0)
+            continue;
+        db::Query q(&dm.dbRivex);
+        q.setSql(QStringLiteral(
+            "Update RvBatch Set Transtype = :mtype, WHOUSE = :mwhouse, Status = :mstatus\n"
+            "Where Prod_Code = :mprod And Serialno Between :mfrom And :mto"));
+        q.setParam(QStringLiteral("mtype"), type);
+        q.setParam(QStringLiteral("mwhouse"), line.value(QStringLiteral("WHOUSE")));
+        q.setParam(QStringLiteral("mstatus"),
+            type == TransType::CreditNote ? QStringLiteral("A") : QStringLiteral("S"));
+        q.setParam(QStringLiteral("mprod"), line.value(QStringLiteral("PROD_CODE")));
+        q.setParam(QStringLiteral("mfrom"), from);
+        q.setParam(QStringLiteral("mto"), to);
+        q.execSql();
+    }
+}
+
+// Attaches an exchange file of the pair to the data directory's transactions.
+void attachPairFile(db::Connection &con, const QString &path)
+{
+    const QFileInfo file(path);
+    if (!file.isFile())
+        throw db::Error(QStringLiteral("The file %1 does not exist.").arg(path));
+    openExchangeFile(con, file.absolutePath(), file.fileName());
+    con.setMainConnection(&dmRivex->dbRivex);
+    try {
+        con.open();
+    } catch (const db::Error &e) {
+        throw db::Error(
+            QStringLiteral("%1 is not a shift exchange file: %2").arg(path, e.message()));
+    }
+}
+
+// A fixed table name qualified by its attached file's schema name, both plain identifiers
+// made by the engine, written unquoted as the query's name check expects.
+QString inFile(const db::Connection &con, const QString &table)
+{
+    return con.database().qualified(table).remove(u'"');
+}
+
+} // namespace
+
+void openExchangeFile(db::Connection &con, const QString &folder, const QString &file)
+{
+    con.name = file;
+    con.setConnectPath(folder);
+    con.setFileName(file);
+    con.setEncrypted(false);
+}
+
+void copyByName(const db::DataSet &source, db::Table &target)
+{
+    for (db::Field *f : target.fields())
+        if (f->kind() == db::Field::Kind::Data)
+            if (const db::Field *from = source.findField(f->fieldName()))
+                f->setValue(from->value());
+}
+
+QString ShiftKey::salesFile() const
+{
+    return warehouse + QStringLiteral("Sales") + QString::number(shift) + QStringLiteral(".db");
+}
+
+QString ShiftKey::itemsFile() const
+{
+    return warehouse + QStringLiteral("Items") + QString::number(shift) + QStringLiteral(".db");
+}
+
+std::optional<ShiftKey> checkedKey(const QString &warehouse, const QString &shift, QString &error)
+{
+    static const QRegularExpression wholeNumber(QStringLiteral("^[0-9]{1,9}$"));
+    const QString code = warehouse.trimmed();
+    const QString number = shift.trimmed();
+    if (!wholeNumber.match(number).hasMatch()) {
+        error = QStringLiteral("The shift number %1 is not a whole number.").arg(number);
+        return std::nullopt;
+    }
+    // The code becomes part of a file name: a plain name inside the folder, and a warehouse
+    // of the company.
+    bool known = !code.isEmpty() && !code.contains(u'/') && !code.contains(u'\\')
+        && !code.startsWith(u'.');
+    if (known) {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql(QStringLiteral("Select Count(*) From RvWarehouse Where CODE = :mcode"));
+        q.setParam(QStringLiteral("mcode"), code);
+        q.open();
+        known = q.fields().front()->asInteger() > 0;
+    }
+    if (!known) {
+        error = QStringLiteral("The warehouse %1 is not on file.").arg(code);
+        return std::nullopt;
+    }
+    return ShiftKey {code, number.toInt()};
+}
+
+QString branchQuerySql()
+{
+    // Every line of the documents goes: a cashier or a product group missing at the branch
+    // drops nothing. A document's lines follow it by line number and type.
+    return QStringLiteral(
+        "Select %1\n"
+        "From RvSales a Join Rvitems c On c.LINENO = a.LINENO And c.TRANSTYPE = a.TRANSTYPE\n"
+        "Left Join RvStocks d On d.PROD_CODE = c.PROD_CODE And d.WHOUSE = c.WHOUSE\n"
+        "Where a.SHIFTNO = :mshiftno\n"
+        "And ((a.TRANSTYPE = 'INV') or (a.TRANSTYPE = 'CSL') or (a.TRANSTYPE = 'CRN'))\n"
+        "And c.WHOUSE = :mwhouse\n"
+        "Order by a.SHIFTNO, a.TRANSTYPE, a.TRANSNO, c.INV_NO, c.LINENO, d.GROUPA, "
+        "c.PROD_CODE")
+        .arg(pairColumns(QStringLiteral("a"), QStringLiteral("c")));
+}
+
+void writeExchangePair(const QString &folder, db::DataSet &rows)
+{
+    db::Connection sales, items;
+    openExchangeFile(sales, folder, SalesFile);
+    openExchangeFile(items, folder, ItemsFile);
+    sales.createMissingTables({data::exchangeSales()});
+    items.createMissingTables({data::exchangeItems()});
+    const auto fill = [&rows](db::Connection &con, const QString &table, bool perDocument) {
+        db::Table t(&con, table);
+        t.open();
+        con.database().atomically([&] {
+            t.emptyTable();
+            QString document;
+            for (rows.first(); !rows.eof(); rows.next()) {
+                const QString no = rows.fieldByName(u"TRANSTYPE")->asString() + u'\x1f'
+                    + rows.fieldByName(u"TRANSNO")->asString();
+                if (perDocument && no == document)
+                    continue;
+                document = no;
+                t.append();
+                copyByName(rows, t);
+                t.post();
+            }
+        });
+        t.close();
+    };
+    fill(sales, data::exchangeSales().name, true);
+    fill(items, data::exchangeItems().name, false);
+}
+
+ImportResult importPair(const QString &salesPath, const QString &itemsPath, const ShiftKey &key)
+{
+    TdmRivex &dm = *dmRivex;
+    db::Connection sales, items;
+    attachPairFile(sales, salesPath);
+    attachPairFile(items, itemsPath);
+
+    // The pair under its fixed table names, each in its own attached file.
+    db::Query pair(&sales);
+    pair.setSql(QStringLiteral(
+        "Select %1\n"
+        "From %2 a Join %3 b On a.TRANSNO = b.INV_NO And a.LINENO = b.LINENO\n"
+        "And a.TRANSTYPE = b.TRANSTYPE\n"
+        "Where a.SHIFTNO = :mshiftno\n"
+        "And ((a.TRANSTYPE = 'INV') or (a.TRANSTYPE = 'CSL') or (a.TRANSTYPE = 'CRN'))\n"
+        "And b.WHOUSE = :mwhouse\n"
+        "Order by a.SHIFTNO, a.TRANSTYPE, a.TRANSNO, b.INV_NO, b.LINENO, b.PROD_CODE")
+                    .arg(pairColumns(QStringLiteral("a"), QStringLiteral("b")),
+                        inFile(sales, data::exchangeSales().name),
+                        inFile(items, data::exchangeItems().name)));
+    pair.setParam(QStringLiteral("mshiftno"), key.shift);
+    pair.setParam(QStringLiteral("mwhouse"), key.warehouse);
+    pair.open();
+
+    // The warehouse's products, to check every line before anything is written.
+    QSet<QString> products;
+    {
+        db::Query q(&dm.dbRivex);
+        q.setSql(QStringLiteral("Select PROD_CODE From RvStocks Where WHOUSE = :mwhouse"));
+        q.setParam(QStringLiteral("mwhouse"), key.warehouse);
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            products.insert(q.fields().front()->asString().trimmed());
+    }
+    const ProductCheck known = [&](const QString &warehouse, const QString &product) {
+        return warehouse == key.warehouse && products.contains(product);
+    };
+    std::vector<Document> documents;
+    int rowNo = 0;
+    for (pair.first(); !pair.eof(); pair.next()) {
+        ++rowNo;
+        const QVariantMap row = rowOf(pair);
+        const QString fault = checkRow(row, known);
+        if (!fault.isEmpty())
+            throw db::Error(
+                QStringLiteral("Nothing was imported: row %1 of %2 (document %3): %4.")
+                    .arg(rowNo)
+                    .arg(QFileInfo(itemsPath).fileName(),
+                        row.value(QStringLiteral("TRANSNO")).toString().trimmed(), fault));
+        const auto same = [&row](const QVariantMap &other) {
+            return other.value(QStringLiteral("TRANSTYPE"))
+                == row.value(QStringLiteral("TRANSTYPE"))
+                && other.value(QStringLiteral("TRANSNO")) == row.value(QStringLiteral("TRANSNO"));
+        };
+        if (documents.empty() || !same(documents.back().header))
+            documents.push_back({row, {}});
+        documents.back().lines.push_back(row);
+    }
+
+    ImportResult result;
+    const QScopedValueRollback<QString> module(gModule, QString(ModuleCode::Inventory));
+    const QScopedValueRollback<QString> type(gTransType), title(gTransTitle);
+    const QScopedValueRollback<bool> tender(gTenderEntry, false), pos(gPosDocument, false);
+    const QScopedValueRollback<bool> skip(gSkipLinePosting);
+    dm.dbRivex.startTransaction();
+    dm.HoldPostingMessages();
+    try {
+        for (const Document &doc : documents) {
+            if (importedBefore(doc.header, key.warehouse)) {
+                ++result.skipped;
+                continue;
+            }
+            postDocument(doc);
+            ++result.imported;
+            result.lines += int(doc.lines.size());
+        }
+        dm.dbRivex.commit();
+    } catch (...) {
+        dm.DropHeldMessages();
+        if (dm.dbRivex.inTransaction())
+            dm.dbRivex.rollback();
+        throw;
+    }
+    dm.ShowHeldMessages();
+    return result;
+}
+
+} // namespace exchange

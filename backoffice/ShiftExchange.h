@@ -1,0 +1,74 @@
+#pragma once
+
+#include "backoffice/ExchangeRows.h"
+
+#include <QString>
+#include <optional>
+
+namespace db {
+class Connection;
+class DataSet;
+class Table;
+} // namespace db
+
+// The shift exchange pair between a branch and the head office: Tr_Sales (one row per
+// document) and Tr_Items (one row per line), single-table files without the table password,
+// and their copies named after the branch's warehouse and shift.
+//
+// Invariants: no file name is built from a warehouse that is not a code of RvWarehouse or a
+// shift that is not a whole number; the pair is attached by its path as a bound value and read
+// under its fixed table names; every row of a branch file is checked before anything is
+// written; an import is one transaction of the data directory, and a document imported before
+// is never imported again.
+namespace exchange {
+
+inline constexpr QLatin1String SalesFile {"Tr_Sales.db"};
+inline constexpr QLatin1String ItemsFile {"Tr_Items.db"};
+inline constexpr QLatin1String ShiftFolder {"ShiftFiles"};
+
+// A branch's warehouse and shift, checked.
+struct ShiftKey
+{
+    QString warehouse;
+    qint32 shift = 0;
+    // W + "Sales" + S and W + "Items" + S, with the file extension.
+    QString salesFile() const;
+    QString itemsFile() const;
+};
+
+// Checks the typed warehouse and shift: the warehouse a code of RvWarehouse, the shift a whole
+// number. On refusal gives nothing and puts the reason into error.
+std::optional<ShiftKey> checkedKey(const QString &warehouse, const QString &shift, QString &error);
+
+// The branch query: the lines of the shift's cash sales, invoices and credit notes (voided
+// ones too) in the warehouse, each with its document's header fields, under the parameters
+// "mshiftno" and "mwhouse".
+QString branchQuerySql();
+
+// Empties and refills Tr_Sales and Tr_Items in the folder (creating them when missing) from
+// the rows of the branch query: one Tr_Sales row per run of rows of one document, one Tr_Items
+// row per row.
+void writeExchangePair(const QString &folder, db::DataSet &rows);
+
+// Opens a single-table file of the folder without the table password.
+void openExchangeFile(db::Connection &con, const QString &folder, const QString &file);
+
+// Copies into the target's current row the fields it shares with the source's by name.
+void copyByName(const db::DataSet &source, db::Table &target);
+
+struct ImportResult
+{
+    int imported = 0;
+    int skipped = 0; // imported before
+    int lines = 0;
+};
+
+// Posts the documents of the pair (files of its folder) for the key's shift and warehouse as
+// head-office sales, in one transaction: new numbers, DNOTENO the branch's number, the lines
+// booked, and the serial units in a line's range set to "A" for a credit note, "S" otherwise.
+// A document imported before (same branch number, type, date and branch warehouse) is skipped.
+// Any fault (a file that is not an exchange file, a row that fails its check, a storage error)
+// raises before the commit and leaves the data directory as it was.
+ImportResult importPair(const QString &salesPath, const QString &itemsPath, const ShiftKey &key);
+
+} // namespace exchange

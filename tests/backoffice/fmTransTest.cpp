@@ -1,0 +1,356 @@
+// The branch update module between a branch's and the head office's data directories: the
+// upload's files and copies, the download's postings, its refusals and its single transaction.
+#include "backoffice/fmTrans.h"
+
+#include "data/DataModuleFixture.h"
+#include "support/FaultVfs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace test {
+namespace {
+
+const QString Uploaded = "Upload of data for Head Office Completed !!!";
+const QString Downloaded = "Data Transfer Completed Successfully !!!";
+const QString DiskQuestion = "Have you Inserted a Formated Disk in Drive A ??";
+
+// Two sites, each a station with its own data directory: the branch (till "02", warehouse
+// "0002") and the head office (till "Z"). Both know warehouse 0002 with the products P1 and the
+// serialised SER (units 1001 to 1005). The branch's shift 12 holds a cash sale 7 (P1 x 2), a
+// credit note 3 (SER x 2, units 1001-1002) and an invoice 9 (P1 x 1 and SER x 1, unit 1003);
+// shift 11 and warehouse 0001 hold a document each that shift 12 of 0002 must not carry.
+class fmTransTest : public DataModuleFixture
+{
+protected:
+    void SetUp() override
+    {
+        FaultVfs::install();
+        DataModuleFixture::SetUp();
+    }
+
+    void TearDown() override
+    {
+        FaultVfs::disarm();
+        w.reset();
+        fmEdTrans = nullptr;
+        DataModuleFixture::TearDown();
+        gTillNo.clear();
+        gWarehouse.clear();
+        gShiftNo = 0;
+        gUserLevel = 0;
+    }
+
+    void close()
+    {
+        w.reset();
+        fmEdTrans = nullptr;
+        dm.reset();
+        dmRivex = nullptr;
+    }
+
+    QString dataDir(const QString &site) const { return tmp.path() + "/" + site + "/data"; }
+
+    // Opens a site's station and data module, with its till and the window.
+    void open(const QString &site, const QString &till, const QString &removable = {})
+    {
+        close();
+        enterStation(tmp.path() + "/" + site);
+        if (!removable.isEmpty()) {
+            QFile ini(tmp.path() + "/" + site + "/config/vendra/client.ini");
+            ASSERT_TRUE(ini.open(QIODevice::Append));
+            ini.write(QStringLiteral("\n[Paths]\nRemovable=%1\n").arg(removable).toUtf8());
+        }
+        gTillNo = till;
+        gWarehouse = "0002";
+        gShiftNo = 12;
+        gUserLevel = 9;
+        gVsp = "A";
+        gCurrencyCode = "LOC";
+        dm = std::make_unique<TdmRivex>();
+        dmRivex = dm.get();
+        dm->DataModuleCreate();
+        if (count("RvWarehouse") == 0) {
+            execute("Insert Into RvWarehouse (CODE, DESCRIPTION) Values ('0001', 'Main'), "
+                    "('0002', 'Town Branch'), ('../x', 'Odd')");
+            execute("Insert Into RvStocks (WHOUSE, PROD_CODE, PROD_NAME, ON_HAND, Serialised) "
+                    "Values ('0002', 'P1', 'Bread', 10, 0), ('0002', 'SER', 'Phone', 10, 1), "
+                    "('0001', 'P1', 'Bread', 10, 0)");
+            for (int n = 1001; n <= 1005; ++n)
+                execute("Insert Into RvBatch (Transtype, Serialno, WHOUSE, Status, Prod_Code) "
+                        "Values ('GRN', :n, '0002', :s, 'SER')",
+                    {n, n <= 1002 ? "S" : "A"});
+        }
+        w = std::make_unique<TfmEdTrans>();
+        fmEdTrans = w.get();
+    }
+
+    void addBranchSales()
+    {
+        const auto doc = [&](const char *type, const char *no, int lineNo, int shift) {
+            execute("Insert Into RvSales (TRANSTYPE, TRANSNO, LINENO, VSP, TRANSDATE, CUSTNO, "
+                    "TRANSNET, SHIFTNO, VOID, Tillno, CASHIER, TCURRENCY, PAYTYPE) Values "
+                    "(:t, :n, :l, 'A', '2026-12-10', 'CASH01', 0, :s, 0, '02', 'JO', 'LOC', 1)",
+                {type, no, lineNo, shift});
+        };
+        const auto line = [&](const char *type, const char *no, int lineNo, const char *whouse,
+                              const char *prod, double qty, double from = 0, double to = 0) {
+            execute("Insert Into Rvitems (TRANSTYPE, INV_NO, LINENO, WHOUSE, PROD_CODE, "
+                    "QUANTITY, UNIT_PRICE, VAT, DISC, LEVY, SERIALNO, TOSERIALNO, INV_DATE, "
+                    "UPDATED) Values (:t, :n, :l, :w, :p, :q, 116, 16, 0, 0, :f, :to, "
+                    "'2026-12-10', 1)",
+                {type, no, lineNo, whouse, prod, qty, from, to});
+        };
+        doc("CSL", "7", 1, 12);
+        line("CSL", "7", 1, "0002", "P1", 2);
+        doc("CRN", "3", 2, 12);
+        line("CRN", "3", 2, "0002", "SER", 2, 1001, 1002);
+        doc("INV", "9", 3, 12);
+        line("INV", "9", 3, "0002", "P1", 1);
+        line("INV", "9", 3, "0002", "SER", 1, 1003, 1003);
+        doc("CSL", "6", 4, 11);
+        line("CSL", "6", 4, "0002", "P1", 5);
+        doc("CSL", "8", 5, 12);
+        line("CSL", "8", 5, "0001", "P1", 4);
+    }
+
+    // The branch uploads shift 12 and the pair is carried to the head office's data directory.
+    void uploadAndCarry()
+    {
+        open("branch", "02");
+        addBranchSales();
+        w->FormActivate();
+        dialogs->answerConfirm(false);
+        w->bbUploadClick();
+        ASSERT_EQ(dialogs->messages(), QStringList {Uploaded});
+        dialogs->clear();
+        QDir().mkpath(dataDir("office"));
+        for (const char *name : {"0002Sales12.db", "0002Items12.db"}) {
+            QFile::remove(dataDir("office") + "/" + name);
+            ASSERT_TRUE(QFile::copy(
+                dataDir("branch") + "/ShiftFiles/" + name, dataDir("office") + "/" + name));
+        }
+        open("office", "Z");
+        w->FormActivate();
+    }
+
+    double onHand(const QString &prod)
+    {
+        return value(
+            "Select ON_HAND From RvStocks Where WHOUSE = '0002' And PROD_CODE = :p", {prod})
+            .toDouble();
+    }
+    QString unit(int serial)
+    {
+        return value(
+            "Select Status From RvBatch Where Prod_Code = 'SER' And Serialno = :n", {serial})
+            .toString();
+    }
+    std::unique_ptr<TfmEdTrans> w;
+};
+
+TEST_F(fmTransTest, EachEndOffersItsOwnButtonAndProposesTheStationsValues)
+{
+    open("branch", "02");
+    w->FormActivate();
+    EXPECT_EQ(w->windowTitle(), "Branch Update Module");
+    EXPECT_FALSE(w->bbUpload->isHidden());
+    EXPECT_TRUE(w->bbDownload->isHidden());
+    EXPECT_EQ(w->txtShiftno->text(), "12");
+    EXPECT_EQ(w->txtWhouse->text(), "0002");
+    EXPECT_EQ(w->txtPath->text(), QDir(dataDir("branch")).absolutePath());
+    EXPECT_TRUE(w->txtPath->isReadOnly());
+    EXPECT_TRUE(w->txtWhouse->isReadOnly());
+    EXPECT_FALSE(gPosDocument);
+    w->bbCloseClick();
+    EXPECT_TRUE(gPosDocument);
+
+    open("office", "Z");
+    w->FormActivate();
+    EXPECT_TRUE(w->bbUpload->isHidden());
+    EXPECT_FALSE(w->bbDownload->isHidden());
+    EXPECT_FALSE(w->txtWhouse->isReadOnly());
+}
+
+TEST_F(fmTransTest, UploadWritesThePairOfTheShiftAndItsNamedCopies)
+{
+    const QString disk = tmp.path() + "/usb";
+    QDir().mkpath(disk);
+    open("branch", "02", disk);
+    addBranchSales();
+    w->FormActivate();
+    dialogs->answerConfirm(true);
+    w->bbUploadClick();
+    EXPECT_EQ(dialogs->messages(), QStringList {Uploaded});
+    for (const QString &folder : {dataDir("branch") + "/ShiftFiles", disk})
+        for (const char *name : {"0002Sales12.db", "0002Items12.db"})
+            EXPECT_TRUE(QFile::exists(folder + "/" + name)) << folder.toStdString() << name;
+
+    // The exchange files are plain: another branch reads them without the table password.
+    db::Connection sales, items;
+    for (auto [con, file] : {std::pair {&sales, "Tr_Sales.db"}, {&items, "Tr_Items.db"}}) {
+        con->setConnectPath(dataDir("branch"));
+        con->setFileName(file);
+        con->setEncrypted(false);
+    }
+    db::Query q(&sales);
+    q.setSql("Select TRANSTYPE, TRANSNO From Tr_Sales Order By TRANSTYPE, TRANSNO");
+    q.open();
+    QStringList docs;
+    for (q.first(); !q.eof(); q.next())
+        docs << q.fields()[0]->asString() + q.fields()[1]->asString();
+    EXPECT_EQ(docs, (QStringList {"CRN3", "CSL7", "INV9"}));
+    db::Query l(&items);
+    l.setSql("Select Count(*), Sum(QUANTITY) From Tr_Items");
+    l.open();
+    EXPECT_EQ(l.fields()[0]->asInteger(), 4);
+    EXPECT_DOUBLE_EQ(l.fields()[1]->asFloat(), 6);
+}
+
+TEST_F(fmTransTest, DownloadPostsTheBranchDocumentsOnceAsHeadOfficeSales)
+{
+    uploadAndCarry();
+    EXPECT_TRUE(w->salesPath().endsWith("/0002Sales12.db"));
+    w->bbDownloadClick();
+    EXPECT_EQ(dialogs->messages(), QStringList {Downloaded});
+    dialogs->clear();
+
+    EXPECT_EQ(count("RvSales"), 3);
+    for (const char *type : {"CSL", "CRN", "INV"}) {
+        SCOPED_TRACE(type);
+        const QString branchNo = type == QLatin1String("CSL") ? "7"
+            : type == QLatin1String("CRN")                    ? "3"
+                                                              : "9";
+        EXPECT_EQ(count("RvSales", "TRANSTYPE = :t And DNOTENO = :n And TRANSNO <> ''",
+                      {type, branchNo}),
+            1);
+    }
+    EXPECT_EQ(count("Rvitems", "UPDATED = 1"), 4);
+    EXPECT_EQ(count("Rvitems i Join RvSales s On s.LINENO = i.LINENO And s.TRANSTYPE = "
+                    "i.TRANSTYPE And s.TRANSNO = i.INV_NO"),
+        4);
+    EXPECT_DOUBLE_EQ(onHand("P1"), 10 - 2 - 1);
+    EXPECT_DOUBLE_EQ(onHand("SER"), 10 + 2 - 1);
+    EXPECT_EQ(unit(1001), "A");
+    EXPECT_EQ(unit(1002), "A");
+    EXPECT_EQ(unit(1003), "S");
+    EXPECT_EQ(unit(1004), "A");
+
+    // Downloaded again, the pair imports nothing and says so.
+    const QStringList before = snapshot();
+    w->bbDownloadClick();
+    ASSERT_EQ(dialogs->messages().size(), 1);
+    EXPECT_TRUE(dialogs->messages()[0].startsWith("Nothing was imported"))
+        << dialogs->messages()[0].toStdString();
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(fmTransTest, AFailureDuringTheDownloadLeavesTheHeadOfficeAsItWas)
+{
+    uploadAndCarry();
+    const QStringList before = snapshot();
+    FaultVfs::arm(dataDir("office"), 2, 13 /* the disk is full */);
+    ui::handled([&] { w->bbDownloadClick(); });
+    FaultVfs::disarm();
+    EXPECT_TRUE(FaultVfs::fired());
+    ASSERT_EQ(dialogs->messages().size(), 1);
+    EXPECT_NE(dialogs->messages()[0], Downloaded);
+    EXPECT_EQ(snapshot(), before);
+    dialogs->clear();
+    // Nothing half done stands in the way of the next try.
+    w->bbDownloadClick();
+    EXPECT_EQ(dialogs->messages(), QStringList {Downloaded});
+    EXPECT_EQ(count("RvSales"), 3);
+}
+
+// Typed values that are no warehouse or no whole number never reach a file name.
+TEST_F(fmTransTest, InputsAreCheckedBeforeAnyFileIsTouched)
+{
+    struct Case
+    {
+        const char *till, *warehouse, *shift, *message;
+    };
+    const Case cases[] = {
+        {"02", "0002", "", "Some information is missing in the Text Boxes Above !!!"},
+        {"Z", "", "12", "Some information is missing in the Text Boxes Above !!!"},
+        {"02", "../x", "12", "The warehouse ../X is not on file."},
+        {"Z", "../x", "12", "The warehouse ../X is not on file."},
+        {"02", "0002", "12;x", "The shift number 12;x is not a whole number."},
+        {"Z", "0002", "12;x", "The shift number 12;x is not a whole number."},
+        {"Z", "0009", "12", "The warehouse 0009 is not on file."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.till) + " " + c.warehouse + " " + c.shift);
+        open(c.till == QLatin1String("Z") ? "office" : "branch", c.till);
+        w->FormActivate();
+        dialogs->clear();
+        w->txtWhouse->setText(c.warehouse);
+        w->txtShiftno->setText(c.shift);
+        if (c.till == QLatin1String("Z"))
+            w->bbDownloadClick();
+        else
+            w->bbUploadClick();
+        EXPECT_EQ(dialogs->messages(), QStringList {c.message});
+        const QDir data(dataDir(c.till == QLatin1String("Z") ? "office" : "branch"));
+        EXPECT_EQ(data.entryList({"Tr_*", "*Sales*", "*Items*"}, QDir::Files), QStringList());
+        EXPECT_FALSE(data.exists("ShiftFiles"));
+        EXPECT_FALSE(QDir(tmp.path() + "/branch/x").exists());
+    }
+}
+
+TEST_F(fmTransTest, AFailedCopyIsReportedAndNeverCalledAnUpload)
+{
+    // The removable-media folder names a file, so nothing can be copied into it.
+    const QString notAFolder = tmp.path() + "/usb";
+    QFile f(notAFolder);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    open("branch", "02", notAFolder);
+    addBranchSales();
+    w->FormActivate();
+    dialogs->answerConfirm(true);
+    w->bbUploadClick();
+    ASSERT_EQ(dialogs->messages().size(), 1);
+    EXPECT_TRUE(dialogs->messages()[0].startsWith("Cannot copy "))
+        << dialogs->messages()[0].toStdString();
+}
+
+TEST_F(fmTransTest, AFileThatIsNotADatabaseOrARowThatFailsItsCheckImportsNothing)
+{
+    uploadAndCarry();
+    const QStringList before = snapshot();
+    // A line of a product the head office does not have in the branch's warehouse.
+    {
+        db::Connection items;
+        items.setConnectPath(dataDir("office"));
+        items.setFileName("0002Items12.db");
+        items.setEncrypted(false);
+        db::Query q(&items);
+        q.setSql(
+            "Update Tr_Items Set PROD_CODE = 'GHOST' Where INV_NO = '9' And PROD_CODE = 'P1'");
+        q.execSql();
+    }
+    ui::handled([&] { w->bbDownloadClick(); });
+    ASSERT_EQ(dialogs->messages().size(), 1);
+    EXPECT_TRUE(dialogs->messages()[0].contains("product GHOST is not in warehouse 0002"))
+        << dialogs->messages()[0].toStdString();
+    EXPECT_EQ(snapshot(), before);
+    dialogs->clear();
+
+    QFile junk(dataDir("office") + "/0002Sales12.db");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    ui::handled([&] { w->bbDownloadClick(); });
+    ASSERT_EQ(dialogs->messages().size(), 1);
+    EXPECT_TRUE(dialogs->messages()[0].contains("is not a shift exchange file"))
+        << dialogs->messages()[0].toStdString();
+    EXPECT_EQ(snapshot(), before);
+}
+
+} // namespace
+} // namespace test
