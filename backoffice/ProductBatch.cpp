@@ -435,7 +435,8 @@ int ReadPriceList()
 
 void RebuildOnHand()
 {
-    // Query4: every line of a product the warehouse table and the stock table know.
+    // Query4: every line of a product the warehouse table and the stock table know; summed per
+    // warehouse and product here, so in no particular order.
     db::Query lines(&dmRivex->dbRivex);
     lines.name = QStringLiteral("Query4");
     lines.setSql(QStringLiteral("Select a.Whouse, a.Prod_code, a.Quantity, a.TransType\n"
@@ -443,8 +444,7 @@ void RebuildOnHand()
                                 "Where a.Prod_Code = b.Prod_code\n"
                                 "And a.Whouse = b.Whouse\n"
                                 "And b.Whouse = c.Code\n"
-                                "And Coalesce(b.Product, 0) = 0\n"
-                                "Order By a.Whouse, a.Prod_code"));
+                                "And Coalesce(b.Product, 0) = 0"));
     QHash<QPair<QString, QString>, double> balances;
     lines.open();
     db::Field *whouse = lines.fieldByName(u"Whouse");

@@ -16,8 +16,6 @@
 #include "bench/BenchWorld.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Table.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ScriptedDialogs.h"
 
 #include <QElapsedTimer>
 
@@ -70,7 +68,10 @@ void openWorld()
     gWarehouse = QStringLiteral("0000");
     const QString dataDir
         = bench::openDataModule(QStringLiteral("product-batch-bench"), Key, Marker, fill);
-    benchmark::AddCustomContext("data_dir", dataDir.toStdString());
+    static bool told = false;
+    if (!told)
+        benchmark::AddCustomContext("data_dir", dataDir.toStdString());
+    told = true;
     dmRivex->taStocks.setFiltered(false);
 }
 
@@ -105,12 +106,5 @@ BENCHMARK(copyMasterToAll)->UseManualTime()->Iterations(1)->Unit(benchmark::kSec
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    ui::Application app(argc, argv);
-    app.setDialogs(std::make_unique<ui::ScriptedDialogs>());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }
