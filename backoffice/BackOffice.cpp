@@ -1222,7 +1222,7 @@ void TBackOffice::launch(int row)
         m_codesPrepared = true;
         break;
     case Family::CodeShow:
-        if (!m_codesPrepared) {
+        if (!m_codesPrepared || !w->configured()) {
             codeTableFamily(codeTableRows[3], *w);
             m_codesPrepared = true;
         }

@@ -38,6 +38,9 @@ public:
     }
     // Shows the window modally and returns its modal result.
     virtual int show() = 0;
+    // Whether the window still holds the table a launcher gave it; a window that forgets it
+    // on closing is configured again before it is shown.
+    virtual bool configured() const { return true; }
     // The window's own entry routine (RunCashbookEntry, RunJournalEntry); by default it is
     // shown.
     virtual void runEntry() { show(); }

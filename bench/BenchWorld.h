@@ -6,13 +6,18 @@
 // marker file is there: delete the folder, or change the marker, to make it again.
 #include "data/Data.h"
 #include "platform/db/Database.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ScriptedDialogs.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace bench {
 
@@ -70,6 +75,20 @@ inline void closeDataModule()
 {
     delete dmRivex;
     dmRivex = nullptr;
+}
+
+// The main of a benchmark over the data modules: offscreen unless told otherwise, dialogs that
+// answer from a script, then the benchmarks chosen on the command line.
+inline int runBenchmarks(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ui::Application app(argc, argv);
+    app.setDialogs(std::make_unique<ui::ScriptedDialogs>());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace bench

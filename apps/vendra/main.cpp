@@ -5,8 +5,10 @@
 #include "backoffice/EdBulkAllocate.h"
 #include "backoffice/EdCashbook.h"
 #include "backoffice/EdCategories.h"
+#include "backoffice/EdCodes.h"
 #include "backoffice/EdCpassword.h"
 #include "backoffice/EdCustomer.h"
+#include "backoffice/EdDateTime.h"
 #include "backoffice/EdDeposits.h"
 #include "backoffice/EdDiscounts.h"
 #include "backoffice/EdEmployees.h"
@@ -14,6 +16,8 @@
 #include "backoffice/EdJournal.h"
 #include "backoffice/EdLocalSetup.h"
 #include "backoffice/EdPaytypes.h"
+#include "backoffice/EdPriceChange.h"
+#include "backoffice/EdProduct.h"
 #include "backoffice/EdReceipts.h"
 #include "backoffice/EdSetup.h"
 #include "backoffice/EdSpecial.h"
@@ -22,9 +26,11 @@
 #include "backoffice/Edmessage.h"
 #include "backoffice/LaunchTarget.h"
 #include "backoffice/Maintenance.h"
+#include "backoffice/PopupSerial.h"
 #include "backoffice/QSales.h"
 #include "backoffice/Rptrct.h"
 #include "backoffice/SrchDlg.h"
+#include "backoffice/cybercon.h"
 #include "backoffice/fmSpecialmn.h"
 #include "backoffice/fmTrans.h"
 #include "platform/ui/Application.h"
@@ -134,6 +140,8 @@ int main(int argc, char **argv)
         window("TxSearchDlg", xSearchDlg),
         window("TfmEdCashbook", fmEdCashbook),
         window("TfmEdGJournal", fmEdGJournal),
+        window("TfmEdProduct", fmEdProduct),
+        window("TfmEdCodes", fmEdCodes),
         // Created for its callers; no command opens it.
         window("TfmEdJournal", fmEdJournal),
         // The shift export for the accounting package; its two report windows are never shown.
@@ -143,6 +151,11 @@ int main(int argc, char **argv)
         window("TfmEdTrans", fmEdTrans),
         // Created for its callers; no command opens it.
         window("TfmSpecialdlg", fmSpecialdlg),
+        // Created with the others; no command opens them.
+        window("TPopupSerial", PopupSerial),
+        window("TfmEdPriceChange", fmEdPriceChange),
+        window("TfmEdDateTime", fmEdDateTime),
+        window("Tfmcybercon", fmcybercon),
     };
     int result = 0;
     if (VendraStartup(more)) {
@@ -169,6 +182,8 @@ int main(int argc, char **argv)
         shown("TfmEdCategories", fmEdCategories);
         shown("TfmEdBank", fmEdBank);
         shown("TfmEdVat", fmEdVat);
+        shown("TfmEdProduct", fmEdProduct);
+        RegisterBackOfficeWindow(QStringLiteral("TfmEdCodes"), fmEdCodes);
         RegisterBackOfficeWindow(QStringLiteral("TfmEdReceipts"), &fmEdReceipts->target());
         RegisterBackOfficeWindow(QStringLiteral("TfmQSales"), &fmQSales->target());
         RegisterBackOfficeWindow(QStringLiteral("TfmEdBulkAllocate"), &fmEdBulkAllocate->target());

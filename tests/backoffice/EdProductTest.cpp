@@ -1,0 +1,215 @@
+#include "backoffice/EdProduct.h"
+
+#include "ProductFixture.h"
+#include "platform/ui/DbEdit.h"
+#include "platform/ui/DbNavigator.h"
+
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <cmath>
+
+namespace {
+
+using test::stored;
+
+class EdProductTest : public test::ProductFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProductFixture::SetUp();
+        gRoundToFiveCents = true;
+        for (const char *whouse : {"0001", "0002"})
+            stock("P1", whouse,
+                {{"CURR_COST", 50.0}, {"UNIT_PRICEINCL", 58.0}, {"UNIT_PRICE", 0.0},
+                    {"MARKUP", 7.0}});
+        stock("P2", "0001", {{"CURR_COST", 0.0}, {"UNIT_PRICEINCL", 0.0}});
+        filterOn(gWarehouse);
+        w = std::make_unique<TfmEdProduct>();
+        w->FormActivate();
+    }
+    void TearDown() override
+    {
+        w.reset();
+        ProductFixture::TearDown();
+    }
+    static double field(const char *name)
+    {
+        return dmRivex->taStocks.fieldByName(QString::fromLatin1(name))->asFloat();
+    }
+    static void set(const char *name, double value)
+    {
+        dmRivex->taStocks.fieldByName(QString::fromLatin1(name))->setValue(value);
+    }
+    std::unique_ptr<TfmEdProduct> w;
+};
+
+TEST_F(EdProductTest, PriceRulesFollowTheSwitchAndTheVatRate)
+{
+    struct Case
+    {
+        const char *what;
+        bool round;
+        std::function<void(TfmEdProduct &)> act;
+        std::vector<std::pair<const char *, double>> expected;
+    };
+    const Case cases[] = {
+        {"sales price 116.10 including VAT, on the grid", true,
+            [&](TfmEdProduct &p) {
+                dialogs->answerText("116.10");
+                p.Label17Click();
+            },
+            {{"UNIT_PRICE", 100.10}, {"UNIT_PRICEINCL", 116.10}}},
+        {"sales price 116.10 including VAT, unrounded", false,
+            [&](TfmEdProduct &p) {
+                dialogs->answerText("116.10");
+                p.Label17Click();
+            },
+            {{"UNIT_PRICE", 116.10 / 1.16}, {"UNIT_PRICEINCL", 116.10}}},
+        {"cost 80 and markup 25", true,
+            [](TfmEdProduct &p) {
+                set("CURR_COST", 80);
+                set("MARKUP", 25);
+                p.DBEdit17Exit();
+            },
+            {{"UNIT_PRICE", 100.00}, {"MARGIN", 20.00}, {"MARKUP", 25.00}}},
+        {"cost 58.00 including VAT", true,
+            [&](TfmEdProduct &p) {
+                dialogs->answerText("58.00");
+                p.Label18DblClick();
+            },
+            {{"CURR_COST", 50.00}}},
+        {"selling price left with a cost of 0 keeps the markup", true,
+            [](TfmEdProduct &p) {
+                set("CURR_COST", 0);
+                set("MARKUP", 7);
+                p.DBEdit18Exit();
+            },
+            {{"MARKUP", 7.0}, {"UNIT_PRICE", 50.0}}},
+        {"enter in the inclusive price", true,
+            [](TfmEdProduct &p) {
+                p.DBEdit20->setText("116.10");
+                p.DBEdit20KeyPress();
+            },
+            {{"UNIT_PRICE", 100.10}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        gRoundToFiveCents = c.round;
+        dmRivex->taStocks.first();
+        w->Navigator->click(ui::DbNavigator::Edit);
+        c.act(*w);
+        for (const auto &[name, value] : c.expected)
+            EXPECT_NEAR(field(name), value, 1e-9) << name;
+        w->bbCancelClick();
+    }
+    EXPECT_TRUE(dialogs->faults().isEmpty());
+}
+
+TEST_F(EdProductTest, PriceRulesWaitForAnEditAndRefuseWhatIsNoNumber)
+{
+    w->Label17Click(); // browsing: no question
+    EXPECT_TRUE(dialogs->shown().empty());
+    w->Navigator->click(ui::DbNavigator::Edit);
+    const double before = field("UNIT_PRICEINCL");
+    dialogs->answerText("abc");
+    ui::handled([&] { w->Label17Click(); });
+    EXPECT_EQ(dialogs->lastMessage(), "'abc' is not a valid floating point value");
+    EXPECT_DOUBLE_EQ(field("UNIT_PRICEINCL"), before);
+}
+
+TEST_F(EdProductTest, SearchFindsByCodeInTheStationsView)
+{
+    dialogs->answerText("p2").answerText("").answerText("ZZ");
+    w->F2Click();
+    EXPECT_EQ(w->CurrentProduct(), "P2");
+    EXPECT_EQ(w->CurrentWarehouse(), "0001");
+    w->F2Click();
+    w->F2Click();
+    EXPECT_EQ(
+        dialogs->messages(), QStringList({"Product not Found !!!", "Product not Found !!!"}));
+    EXPECT_EQ(w->CurrentProduct(), "P2");
+}
+
+TEST_F(EdProductTest, DeleteGuardRefusesLowLevelsAndProductsWithLines)
+{
+    const QString refused = "You do not have enough rights to Delete !!! or \rCannot delete an "
+                            "Item with active transactions !!";
+    insert("RvItems",
+        {{"PROD_CODE", "P1"}, {"WHOUSE", "0001"}, {"TRANSTYPE", "INV"}, {"QUANTITY", 1.0}});
+    dialogs->answerText("P2");
+    w->F2Click();
+    gUserLevel = 7;
+    w->DeleteCurrent();
+    EXPECT_EQ(dialogs->lastMessage(), refused);
+    EXPECT_TRUE(stored("RvStocks", "PROD_CODE", "P2", "PROD_CODE").isValid());
+
+    gUserLevel = 8;
+    dialogs->answerText("P1");
+    w->F2Click();
+    dialogs->clear();
+    w->DeleteCurrent();
+    EXPECT_EQ(dialogs->lastMessage(), refused);
+
+    dialogs->answerText("P2").answerYes();
+    w->F2Click();
+    w->DeleteCurrent();
+    EXPECT_FALSE(stored("RvStocks", "PROD_CODE", "P2", "PROD_CODE").isValid());
+    EXPECT_TRUE(dialogs->faults().isEmpty());
+}
+
+TEST_F(EdProductTest, LevelsAndTheTillGateTheCommands)
+{
+    struct Case
+    {
+        int level;
+        const char *till;
+        bool manager, rebuild;
+    };
+    for (const Case c :
+        {Case {7, "Z", false, false}, Case {8, "Z", true, true}, Case {9, "02", true, false}}) {
+        SCOPED_TRACE(c.level);
+        gUserLevel = c.level;
+        gTillNo = c.till;
+        w->FormActivate();
+        EXPECT_EQ(w->Details->isEnabled(), c.manager);
+        EXPECT_EQ(w->bbAdd->isEnabled(), c.manager);
+        EXPECT_EQ(!w->sbUpdate->isHidden(), c.rebuild);
+    }
+    // F6 outside the code box at level 7 does nothing; F4 asks for its warehouse.
+    gUserLevel = 7;
+    dialogs->clear();
+    w->FormKeyDown(Qt::Key_F6, false);
+    EXPECT_TRUE(dialogs->shown().empty());
+    dialogs->answerCancel();
+    w->FormKeyDown(Qt::Key_F4, false);
+    ASSERT_FALSE(dialogs->shown().empty());
+    EXPECT_EQ(dialogs->shown().front().caption, "Copy Stocks to Warehouse");
+    EXPECT_EQ(dialogs->lastMessage(), "End of Copy to Warehouse : []");
+}
+
+TEST_F(EdProductTest, TheSalesPageShowsTheProductsSalesWithTheirValues)
+{
+    insert("RvItems",
+        {{"PROD_CODE", "P1"}, {"WHOUSE", "0001"}, {"TRANSTYPE", "CSL"}, {"INV_NO", "7"},
+            {"QUANTITY", 2.0}, {"UNIT_PRICE", 116.0}, {"VAT", 16.0}, {"DISC", 0.0},
+            {"LEVY", 0.0}});
+    insert("RvItems",
+        {{"PROD_CODE", "P1"}, {"WHOUSE", "0001"}, {"TRANSTYPE", "GRN"}, {"INV_NO", "8"},
+            {"QUANTITY", 5.0}});
+    insert("RvItems",
+        {{"PROD_CODE", "P1"}, {"WHOUSE", "0002"}, {"TRANSTYPE", "INV"}, {"INV_NO", "9"},
+            {"QUANTITY", 1.0}});
+    dmRivex->taStocks.first();
+    w->mpages->setCurrentWidget(w->Sales);
+    ASSERT_TRUE(w->Query1.active());
+    EXPECT_EQ(w->Query1.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(w->Query1.fieldByName(u"Total")->asFloat(), 232.0);
+    EXPECT_DOUBLE_EQ(w->Query1.fieldByName(u"VatValue")->asFloat(), 32.0);
+    w->MovementEnter();
+    EXPECT_EQ(w->Query1.recordCount(), 2);
+    EXPECT_DOUBLE_EQ(w->Query1.fieldByName(u"QtyOut")->asFloat(), 2.0);
+}
+
+} // namespace

@@ -1,0 +1,245 @@
+#include "backoffice/ProductBatch.h"
+
+#include "ProductFixture.h"
+#include "backoffice/EdProduct.h"
+#include "platform/db/Database.h"
+#include "platform/db/Error.h"
+
+#include <QFile>
+
+namespace {
+
+using test::stored;
+
+class ProductBatchTest : public test::ProductFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProductFixture::SetUp();
+        for (const char *code : {"0000", "0002"})
+            insert("RvWarehouse", {{"CODE", code}, {"DESCRIPTION", "Store"}});
+    }
+    static void product(const QString &code, const QString &whouse, double onHand,
+        double priceIncl = 116, bool ignoreLevels = false)
+    {
+        stock(code, whouse,
+            {{"ON_HAND", onHand}, {"UNIT_PRICEINCL", priceIncl}, {"UNIT_PRICE", priceIncl / 1.16},
+                {"PRODUCT", ignoreLevels}});
+    }
+    // Every stock row as "warehouse/code=on hand@price".
+    static QStringList stockRows()
+    {
+        db::Table t(&dmRivex->dbRivex, "RvStocks");
+        t.setIndexName("PRIMARY");
+        t.open();
+        QStringList rows;
+        for (t.first(); !t.eof(); t.next())
+            rows << QStringLiteral("%1/%2=%3@%4")
+                        .arg(t.fieldByName(u"WHOUSE")->asString(),
+                            t.fieldByName(u"PROD_CODE")->asString())
+                        .arg(t.fieldByName(u"ON_HAND")->asFloat())
+                        .arg(t.fieldByName(u"UNIT_PRICEINCL")->asFloat());
+        rows.sort();
+        return rows;
+    }
+    void exec(const QString &sql) { dmRivex->dbRivex.database().exec(sql); }
+};
+
+TEST_F(ProductBatchTest, EachLineTypeMovesStockByItsRule)
+{
+    struct Case
+    {
+        const char *type;
+        double q, in, out, balance;
+    };
+    for (const Case c : {Case {"ISS", -3, 0, 3, -3}, Case {"TRN", -5, 0, 5, -5},
+             Case {"TRN", 5, 5, 0, 5}, Case {"CRN", 2, 2, 0, 2}, Case {"INV", -2, 0, 2, -2},
+             Case {"CSL", 4, 0, 4, -4}, Case {"ADJ", -1, 0, 1, -1}, Case {"GRN", 6, 6, 0, 6}}) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.type).arg(c.q).toStdString());
+        const product::Movement m = product::movementOf(c.type, c.q);
+        EXPECT_DOUBLE_EQ(m.in, c.in);
+        EXPECT_DOUBLE_EQ(m.out, c.out);
+        EXPECT_DOUBLE_EQ(m.balance, c.balance);
+    }
+}
+
+TEST_F(ProductBatchTest, RebuildSetsOnHandFromEveryLineAndZeroesTheRest)
+{
+    product("P1", "0001", 99);
+    product("P1", "0002", 99);
+    product("P2", "0001", 7); // no lines
+    product("P3", "0001", 7, 116, true); // ignores stock levels
+    line("P1", "0001", "GRN", 10);
+    line("P1", "0001", "ISS", -3);
+    line("P1", "0001", "TRN", -5);
+    line("P1", "0002", "TRN", 5);
+    line("P1", "0001", "CRN", 2);
+    line("P3", "0001", "GRN", 4);
+    line("P1", "0009", "GRN", 50); // a warehouse the table does not know
+    dmRivex->taStocks.refresh();
+    product::RebuildOnHand();
+    EXPECT_EQ(stockRows(),
+        QStringList({"0001/P1=4@116", "0001/P2=0@116", "0001/P3=0@116", "0002/P1=5@116"}));
+}
+
+TEST_F(ProductBatchTest, AFailureMidRebuildChangesNothing)
+{
+    product("P1", "0001", 1);
+    product("P2", "0001", 2);
+    product("P3", "0001", 3);
+    line("P1", "0001", "GRN", 10);
+    dmRivex->taStocks.refresh();
+    const QStringList before = stockRows();
+    exec("CREATE TRIGGER fail_p3 BEFORE UPDATE ON RvStocks WHEN NEW.PROD_CODE = 'P3' "
+         "BEGIN SELECT RAISE(ABORT, 'injected failure'); END");
+    EXPECT_THROW(product::RebuildOnHand(), db::Error);
+    EXPECT_EQ(stockRows(), before);
+    EXPECT_EQ(dmRivex->taStocks.state(), db::DataSetState::Browse);
+}
+
+TEST_F(ProductBatchTest, PriceRecalculationCoversTheStationsViewOnly)
+{
+    stock("x1", "0001", {{"PROD_NAME", "GREEN soap"}, {"UNIT_PRICE", 0.0}});
+    stock("x1", "0002", {{"PROD_NAME", "GREEN soap"}, {"UNIT_PRICE", 0.0}});
+    filterOn("0001");
+    product::RecalculatePrices();
+    db::Table t(&dmRivex->dbRivex, "RvStocks");
+    t.open();
+    ASSERT_TRUE(t.locate("WHOUSE", {"0001"}));
+    EXPECT_EQ(t.fieldByName(u"PROD_CODE")->asString(), "X1");
+    EXPECT_EQ(t.fieldByName(u"PROD_NAME")->asString(), "Green Soap");
+    EXPECT_NEAR(t.fieldByName(u"UNIT_PRICE")->asFloat(), 100.0, 1e-9);
+    ASSERT_TRUE(t.locate("WHOUSE", {"0002"}));
+    EXPECT_EQ(t.fieldByName(u"PROD_CODE")->asString(), "x1");
+    EXPECT_TRUE(dmRivex->taStocks.filtered());
+}
+
+TEST_F(ProductBatchTest, CopyToAllWarehousesKeepsQuantitiesAndCreatesMissingRows)
+{
+    product("P1", "0000", 3, 232);
+    product("P2", "0000", 3, 116);
+    product("P1", "0001", 9, 116);
+    filterOn("0001");
+    EXPECT_EQ(product::CopyMasterToAllWarehouses(), 3);
+    EXPECT_EQ(stockRows(),
+        QStringList({"0000/P1=3@232", "0000/P2=3@116", "0001/P1=9@232", "0001/P2=0@116",
+            "0002/P1=0@232", "0002/P2=0@116"}));
+    EXPECT_TRUE(dmRivex->taStocks.filtered());
+}
+
+TEST_F(ProductBatchTest, CopyToWarehouseLooksAtTheWholeTableAndCreatesNoDuplicate)
+{
+    product("P1", "0001", 4);
+    product("P2", "0001", 4);
+    product("P1", "0002", 8, 200); // not in the station's view
+    filterOn("0001");
+    EXPECT_EQ(product::CopyToWarehouse("0001", "0002"), 1);
+    EXPECT_EQ(stockRows(),
+        QStringList({"0001/P1=4@116", "0001/P2=4@116", "0002/P1=8@200", "0002/P2=0@116"}));
+    for (const char *target : {"", "0001", "0404"})
+        EXPECT_EQ(product::CopyToWarehouse("0001", target), 0) << target;
+}
+
+TEST_F(ProductBatchTest, CardsAreNumberedWithFourDigitsAndGoOnPast999)
+{
+    const std::pair<qint64, const char *> numbers[] = {
+        {2, "0002"}, {15, "0015"}, {123, "0123"}, {999, "0999"}, {1000, "1000"}, {1001, "1001"}};
+    for (const auto &[n, text] : numbers)
+        EXPECT_EQ(product::CardNumber(n), text);
+
+    insert("RvStockTake", {{"CARD", "0999"}, {"WHOUSE", "0001"}, {"PROD_CODE", "OLD"}});
+    db::Connection &c = dmRivex->dbRivex;
+    c.createMissingTables({db::TableDef {"Stocks",
+        {db::str("PROD_CODE", 13), db::str("PARTNO", 15), db::str("PROD_NAME", 63), db::dbl("QTY"),
+            db::dbl("UPX"), db::dbl("AMT"), db::dbl("COST"), db::dbl("UNIT_PRICE"),
+            db::str("Vat_code", 1), db::str("GroupA", 4), db::str("Barcode", 15)},
+        {}}});
+    insert("Stocks",
+        {{"PROD_CODE", "N1"}, {"PROD_NAME", "GREEN SOAP"}, {"QTY", 3.0}, {"COST", 58.0},
+            {"UNIT_PRICE", 116.10}, {"Vat_code", "A"}});
+    insert("Stocks", {{"PROD_CODE", "N2"}, {"QTY", 1.0}});
+    insert("Stocks", {{"PROD_CODE", "N3"}, {"QTY", 0.0}});
+    gRoundToFiveCents = true;
+    EXPECT_EQ(product::ImportOldProducts(), 3);
+    gRoundToFiveCents = false;
+    EXPECT_EQ(stored("RvStockTake", "PROD_CODE", "N1", "CARD").toString(), "1000");
+    EXPECT_EQ(stored("RvStockTake", "PROD_CODE", "N2", "CARD").toString(), "1001");
+    EXPECT_FALSE(stored("RvStockTake", "PROD_CODE", "N3", "CARD").isValid());
+    EXPECT_EQ(stored("RvStocks", "PROD_CODE", "N1", "PROD_NAME").toString(), "Green Soap");
+    EXPECT_DOUBLE_EQ(stored("RvStocks", "PROD_CODE", "N1", "UNIT_PRICE").toDouble(), 100.10);
+    EXPECT_DOUBLE_EQ(stored("RvStocks", "PROD_CODE", "N1", "CURR_COST").toDouble(), 50.0);
+    EXPECT_EQ(stored("RvStocks", "PROD_CODE", "N2", "VAT_CODE").toString(), "A");
+    EXPECT_EQ(stored("RvStocks", "PROD_CODE", "N2", "GROUPA").toString(), "0000");
+}
+
+TEST_F(ProductBatchTest, PriceListGoesFromHeadOfficeToABranchAndOnToItsWarehouses)
+{
+    product("P1", "0000", 5, 232);
+    product("P2", "0000", 5, 348);
+    gWarehouse = "0000";
+    EXPECT_EQ(product::WritePriceList(), 2);
+    EXPECT_EQ(product::WritePriceList(), 2); // emptied before it is written again
+
+    // At the branch: its master rows are stale, one is missing, its shelf has stock.
+    exec("UPDATE RvStocks SET UNIT_PRICEINCL = 1, ON_HAND = 7 WHERE PROD_CODE = 'P1'");
+    exec("DELETE FROM RvStocks WHERE PROD_CODE = 'P2'");
+    product("P1", "0001", 9, 1);
+    gWarehouse = "0001";
+    filterOn("0001");
+    EXPECT_EQ(product::ReadPriceList(), 2);
+    EXPECT_EQ(stockRows(),
+        QStringList({"0000/P1=0@232", "0000/P2=0@348", "0001/P1=9@232", "0001/P2=0@348",
+            "0002/P1=0@232", "0002/P2=0@348"}));
+}
+
+TEST_F(ProductBatchTest, AMalformedOrMissingPriceListIsRefusedBeforeAnythingIsWritten)
+{
+    product("P1", "0001", 9, 116);
+    const QString file = dataDir + "/Tr_Stocks.db";
+    try {
+        product::ReadPriceList();
+        ADD_FAILURE() << "a missing list was read";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(QString(e.what()).contains("Tr_Stocks is not in the data directory"));
+    }
+    {
+        db::Connection tr;
+        tr.setConnectPath(dataDir);
+        tr.setFileName("Tr_Stocks.db");
+        tr.setEncrypted(false);
+        tr.createMissingTables({db::TableDef {"Tr_Stocks",
+            {db::str("PROD_CODE", 15), db::str("WHOUSE", 4), db::dbl("ON_HAND"),
+                db::dbl("UNIT_PRICEINCL"), db::dbl("CURR_COST")},
+            {}}});
+        tr.database().exec("INSERT INTO Tr_Stocks (PROD_CODE, UNIT_PRICEINCL, CURR_COST) "
+                           "VALUES ('P1', 500, 10), ('P9', 'ten', 10)");
+    }
+    const QStringList before = stockRows();
+    try {
+        product::ReadPriceList();
+        ADD_FAILURE() << "a malformed list was read";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(QString(e.what()).contains("row 2 (product P9) has UNIT_PRICEINCL \"ten\""))
+            << e.what();
+    }
+    EXPECT_EQ(stockRows(), before);
+    EXPECT_TRUE(QFile::exists(file));
+}
+
+TEST_F(ProductBatchTest, TheWindowsPriceListAtABranchEndsWithItsMessages)
+{
+    product("P1", "0000", 5, 232);
+    gWarehouse = "0000";
+    product::WritePriceList();
+    gWarehouse = "0001";
+    filterOn("0001");
+    TfmEdProduct w;
+    w.FormActivate();
+    w.F6Click();
+    EXPECT_EQ(dialogs->messages(),
+        QStringList({"End of Copy to All Warehouses", "End of Price Update"}));
+    EXPECT_DOUBLE_EQ(stored("RvStocks", "WHOUSE", "0001", "UNIT_PRICEINCL").toDouble(), 232.0);
+}
+
+} // namespace
