@@ -35,9 +35,13 @@
 #include "reports/EdReports.h"
 #include "reports/ReportCommand.h"
 #include "reports/RptAbcAnal.h"
+#include "reports/RptAcChart.h"
 #include "reports/RptAgeing.h"
 #include "reports/RptAnalysis.h"
+#include "reports/RptBanks.h"
 #include "reports/RptBudgets.h"
+#include "reports/RptCharts.h"
+#include "reports/RptCustomers.h"
 #include "reports/RptDDrops.h"
 #include "reports/RptDPayout.h"
 #include "reports/RptDSales.h"
@@ -48,6 +52,7 @@
 #include "reports/RptInvAudit.h"
 #include "reports/RptJournal.h"
 #include "reports/RptLedger.h"
+#include "reports/RptList.h"
 #include "reports/RptOverdue.h"
 #include "reports/RptOverlimit.h"
 #include "reports/RptProLoss.h"
@@ -131,6 +136,11 @@ int main(int argc, char **argv)
         window("TfmEdGJournal", fmEdGJournal),
         // Created for its callers; no command opens it.
         window("TfmEdJournal", fmEdJournal),
+        window("TfmCustomersRpt", fmCustomersRpt),
+        window("TfmBanks", fmBanks),
+        window("TfmCharts", fmCharts),
+        window("TfmAcCharts", fmAcCharts),
+        window("TfmListRpt", fmListRpt),
     };
     int result = 0;
     if (VendraStartup(more)) {
@@ -188,6 +198,7 @@ int main(int argc, char **argv)
         BackOffice->setCommand(QStringLiteral("sbCR6"), [] { sbCR6Click(); });
         BackOffice->setCommand(QStringLiteral("sbCR7"), [] { sbCR7Click(); });
         BackOffice->setCommand(QStringLiteral("sbtm4"), [] { ClearMovement(); });
+        BackOffice->setCommand(QStringLiteral("sbA11"), [] { sbA11Click(); });
         BackOffice->ApplyMenuRights();
         result = app.exec();
     }
