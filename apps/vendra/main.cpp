@@ -44,9 +44,13 @@
 #include "reports/PastelExport.h"
 #include "reports/ReportCommand.h"
 #include "reports/RptAbcAnal.h"
+#include "reports/RptAcChart.h"
 #include "reports/RptAgeing.h"
 #include "reports/RptAnalysis.h"
+#include "reports/RptBanks.h"
 #include "reports/RptBudgets.h"
+#include "reports/RptCharts.h"
+#include "reports/RptCustomers.h"
 #include "reports/RptDDrops.h"
 #include "reports/RptDPayout.h"
 #include "reports/RptDSales.h"
@@ -57,6 +61,7 @@
 #include "reports/RptInvAudit.h"
 #include "reports/RptJournal.h"
 #include "reports/RptLedger.h"
+#include "reports/RptList.h"
 #include "reports/RptOverdue.h"
 #include "reports/RptOverlimit.h"
 #include "reports/RptPastel.h"
@@ -156,6 +161,11 @@ int main(int argc, char **argv)
         window("TfmEdPriceChange", fmEdPriceChange),
         window("TfmEdDateTime", fmEdDateTime),
         window("Tfmcybercon", fmcybercon),
+        window("TfmCustomersRpt", fmCustomersRpt),
+        window("TfmBanks", fmBanks),
+        window("TfmCharts", fmCharts),
+        window("TfmAcCharts", fmAcCharts),
+        window("TfmListRpt", fmListRpt),
     };
     int result = 0;
     if (VendraStartup(more)) {
@@ -220,6 +230,7 @@ int main(int argc, char **argv)
             ShiftSelection selector;
             PastelExport->bbPastelClick(selector);
         });
+        BackOffice->setCommand(QStringLiteral("sbA11"), [] { sbA11Click(); });
         BackOffice->ApplyMenuRights();
         result = app.exec();
     }

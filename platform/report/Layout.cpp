@@ -245,6 +245,8 @@ void Layout::openPage()
         printBand(*title);
     if (Band *columns = m_report.findBand(BandType::ColumnHeader))
         printBand(*columns);
+    m_column = 0;
+    m_columnTop = m_columnBottom = m_y;
 }
 
 void Layout::closePage(bool last)
@@ -308,13 +310,22 @@ void Layout::printBand(Band &band)
         r.height = std::max(band.height, r.out.bottom);
         if (m_collect) {
             m_collect->push_back(std::move(r));
+        } else if (m_report.columns > 1 && type == BandType::Detail) {
+            placeInColumn(r);
         } else {
+            if (m_report.columns > 1 && isBody(type)) {
+                // A band across the page goes below every column.
+                m_y = std::max(m_y, m_columnBottom);
+                m_column = 0;
+            }
             if (!isPageBand(type))
                 keepTogether(r.height);
             place(r, m_y);
             m_y += r.height;
             m_pageFresh = m_pageFresh && isPageBand(type);
             m_bodyPrinted = m_bodyPrinted || isBody(type);
+            if (isBody(type))
+                m_columnTop = m_columnBottom = m_y;
         }
         for (const auto &a : m_report.aggregates())
             if (a->countOn() == &band)
@@ -329,9 +340,29 @@ void Layout::printBand(Band &band)
             printSubDetail(*sub);
 }
 
-void Layout::place(Rendered &rendered, double y)
+void Layout::placeInColumn(Rendered &rendered)
 {
-    const double x = m_report.page.margins.left();
+    if (m_y > m_columnTop && m_y + rendered.height > m_bottom + Slack) {
+        if (m_column + 1 < m_report.columns) {
+            ++m_column;
+            m_y = m_columnTop;
+        } else {
+            newPage();
+        }
+    }
+    const PageSetup &setup = m_report.page;
+    const double width
+        = (m_page.size.width() - setup.margins.left() - setup.margins.right()) / m_report.columns;
+    place(rendered, m_y, m_column * width);
+    m_y += rendered.height;
+    m_columnBottom = std::max(m_columnBottom, m_y);
+    m_pageFresh = false;
+    m_bodyPrinted = true;
+}
+
+void Layout::place(Rendered &rendered, double y, double dx)
+{
+    const double x = m_report.page.margins.left() + dx;
     for (PageOp &op : rendered.out.ops) {
         op.rect.translate(x, y);
         m_page.ops.push_back(std::move(op));

@@ -43,6 +43,9 @@ public:
     bool printFirstPageHeader = true;
     bool printLastPageFooter = true;
     bool printIfEmpty = true; // an empty data set still gives a page of headers and summary
+    // Detail rows fill this many columns side by side: down the first column, then the next,
+    // then a new page. Other bands span the page below the deepest column.
+    int columns = 1;
     // When the report starts, with the data set on its first record; after its last page.
     std::function<void(Report &)> beforePrint;
     std::function<void(Report &)> afterPrint;

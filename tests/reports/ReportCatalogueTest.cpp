@@ -5,9 +5,13 @@
 #include "pos/PosFixture.h"
 
 #include "reports/RptAbcAnal.h"
+#include "reports/RptAcChart.h"
 #include "reports/RptAgeing.h"
 #include "reports/RptAnalysis.h"
+#include "reports/RptBanks.h"
 #include "reports/RptBudgets.h"
+#include "reports/RptCharts.h"
+#include "reports/RptCustomers.h"
 #include "reports/RptDDrops.h"
 #include "reports/RptDPayout.h"
 #include "reports/RptDSales.h"
@@ -18,6 +22,7 @@
 #include "reports/RptInvAudit.h"
 #include "reports/RptJournal.h"
 #include "reports/RptLedger.h"
+#include "reports/RptList.h"
 #include "reports/RptOverdue.h"
 #include "reports/RptOverlimit.h"
 #include "reports/RptProLoss.h"
@@ -72,6 +77,11 @@ protected:
         analysis = std::make_unique<TfmAnalysis>();
         ledgerJournal = std::make_unique<TfmJournal>();
         budgets = std::make_unique<TfmBudgets>();
+        customersRpt = std::make_unique<TfmCustomersRpt>();
+        banks = std::make_unique<TfmBanks>();
+        charts = std::make_unique<TfmCharts>();
+        acCharts = std::make_unique<TfmAcCharts>();
+        listRpt = std::make_unique<TfmListRpt>();
     }
     void TearDown() override
     {
@@ -105,6 +115,11 @@ protected:
         analysis.reset();
         ledgerJournal.reset();
         budgets.reset();
+        customersRpt.reset();
+        banks.reset();
+        charts.reset();
+        acCharts.reset();
+        listRpt.reset();
         PosFixture::TearDown();
     }
     std::unique_ptr<TfmShiftRpt> shift;
@@ -137,6 +152,11 @@ protected:
     std::unique_ptr<TfmAnalysis> analysis;
     std::unique_ptr<TfmJournal> ledgerJournal;
     std::unique_ptr<TfmBudgets> budgets;
+    std::unique_ptr<TfmCustomersRpt> customersRpt;
+    std::unique_ptr<TfmBanks> banks;
+    std::unique_ptr<TfmCharts> charts;
+    std::unique_ptr<TfmAcCharts> acCharts;
+    std::unique_ptr<TfmListRpt> listRpt;
 };
 
 TEST_F(ReportCatalogueTest, EveryQueryOpensWithTheColumnsItsReportReads)
@@ -284,6 +304,17 @@ TEST_F(ReportCatalogueTest, EveryQueryOpensWithTheColumnsItsReportReads)
             {"DEPARTMENT", "DESCRIPTION", "Account", "SCODE1", "Description_1", "BUDGET_1",
                 "BUDGET_12", "ACTUAL_1", "BUDGET_1_1", "Total"},
             {{"BUDGET_1", T::Double}}},
+        {"TfmCustomersRpt.Query1", &customersRpt->Query1,
+            {"CUSTNO", "CUSTNAME", "TELEPHONE", "SALESMAN", "ADD1", "ADD2", "TOWN", "EMAIL"}, {}},
+        {"TfmBanks.Query1", &banks->Query1, {"CODE", "BANK", "BRANCH", "TOWN"}, {}},
+        // The range's code and name come first; the category's are Code_1 and Description_1.
+        {"TfmCharts.Query1", &charts->Query1,
+            {"AccountNo", "Account", "CatCode", "Code", "Code_1", "Description", "Description_1",
+                "Low", "High"},
+            {}},
+        {"TfmAcCharts.Query1", &acCharts->Query1, {"ACCOUNTNO", "ACCOUNT", "RPTFLG", "LEVELCD"},
+            {}},
+        {"TfmListRpt.Query1", &listRpt->Query1, {"Code", "Description"}, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -383,4 +383,51 @@ TEST_F(ReportLayoutTest, RollPageIsAsLongAsItsContent)
     EXPECT_TRUE(pageRows(page).last().startsWith("pageFooter:"));
 }
 
+TEST_F(ReportLayoutTest, ColumnsFillDownThenAcrossThenOnANewPage)
+{
+    addManySales(25);
+    auto sales = salesQuery();
+    Report r;
+    r.dataSet = sales.get();
+    r.columns = 2;
+    r.page.paper = QSizeF(400, 10 * 14 + 2 * mm(10) + 1);
+    Band &detail = r.band(BandType::Detail);
+    detail.height = 14;
+    detail.addField({0, 0, 60, 14}, *sales, "TRANSNO");
+    Band &summary = r.band(BandType::Summary);
+    summary.height = 14;
+    summary.addLabel({0, 0, 60, 14}, "End");
+    auto pages = r.layout();
+    pages->finish();
+    ASSERT_EQ(pages->pagesReady(), 2);
+    // Numbers sort as text: 1, 10, 11, ... The first page holds 20 of them, ten a column.
+    QStringList order;
+    for (int i = 1; i <= 25; ++i)
+        order << QString::number(i);
+    order.sort();
+    const double left = mm(10), half = (400 - 2 * mm(10)) / 2;
+    const auto cells = [&](int p) {
+        std::vector<Cell> out;
+        for (const Row &row : pages->page(p).rows)
+            out.insert(out.end(), row.cells.begin(), row.cells.end());
+        return out;
+    };
+    const std::vector<Cell> first = cells(0);
+    ASSERT_EQ(first.size(), 20u);
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(first[size_t(i)].text, order[i]);
+        EXPECT_NEAR(first[size_t(i)].rect.left(), left + (i < 10 ? 0 : half), 0.01);
+        EXPECT_NEAR(first[size_t(i)].rect.top(), mm(10) + (i % 10) * 14, 0.01);
+    }
+    // The rest start the second page's first column; the summary spans the page below them.
+    const std::vector<Cell> second = cells(1);
+    ASSERT_EQ(second.size(), 6u);
+    EXPECT_EQ(second[0].text, order[20]);
+    EXPECT_NEAR(second[0].rect.left(), left, 0.01);
+    EXPECT_EQ(second[5].text, "End");
+    EXPECT_NEAR(second[5].rect.left(), left, 0.01);
+    EXPECT_NEAR(second[5].rect.top(), mm(10) + 5 * 14, 0.01);
+}
+
 } // namespace

@@ -1,0 +1,614 @@
+#include "reports/EdReports.h"
+
+#include "AccountsFixture.h"
+
+#include "platform/db/Passwords.h"
+#include "pos/EdPassWord.h"
+#include "reports/RptAbcAnal.h"
+#include "reports/RptAcChart.h"
+#include "reports/RptAgeing.h"
+#include "reports/RptAnalysis.h"
+#include "reports/RptBanks.h"
+#include "reports/RptBudgets.h"
+#include "reports/RptCharts.h"
+#include "reports/RptCustomers.h"
+#include "reports/RptInvAudit.h"
+#include "reports/RptJournal.h"
+#include "reports/RptLedger.h"
+#include "reports/RptList.h"
+#include "reports/RptProLoss.h"
+#include "reports/RptSalesAnal2.h"
+#include "reports/RptStatement.h"
+#include "reports/RptTransJournal.h"
+#include "reports/RptTransactions.h"
+#include "reports/RptTrialB.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTabWidget>
+
+namespace {
+
+// The launcher over the accounts fixture (period March 2023) with every report window it
+// configures, and beside the debtors: till sales with their lines, a cash-book payment of
+// bank 001, a supplier, a bank, a transfer, account ranges, a budget and a ledger line in
+// dollars.
+class EdReportsTest : public test::AccountsFixture
+{
+protected:
+    void SetUp() override
+    {
+        AccountsFixture::SetUp();
+        gVsp = "A";
+        gTillNo = "02";
+        gPosDocument = true;
+        gTransType = "TRN";
+        fmInvAudit = new TfmInvAudit;
+        fmTransJournalRpt = new TfmTransJournalRpt;
+        fmTransactions = new TfmTransactions;
+        fmCustomersRpt = new TfmCustomersRpt;
+        fmBanks = new TfmBanks;
+        fmCharts = new TfmCharts;
+        fmAcCharts = new TfmAcCharts;
+        fmListRpt = new TfmListRpt;
+        fmAgeing = new TfmAgeing;
+        fmStatement = new TfmStatement;
+        fmLedger = new TfmLedger;
+        fmAbcAnal = new TfmAbcAnal;
+        fmTrialBalance = new TfmTrialBalance;
+        fmAnalysis = new TfmAnalysis;
+        fmJournal = new TfmJournal;
+        fmProLoss = new TfmProLoss;
+        fmBudgets = new TfmBudgets;
+        fmSalesAnal2 = new TfmSalesAnal2;
+        fmPassword = new TfmPassword;
+
+        execute("Update RvSales Set VSP = 'A', TILLNO = '02', PAYTYPE = 5");
+        sale("CSL", "5001", 3, "0001");
+        sale("CSL", "5002", 1, "0002");
+        insert("RvCashBook",
+            {{"TRANSTYPE", "PMT"}, {"TRANSNO", "P1"}, {"TRANSDATE", QDate(2023, 3, 10)},
+                {"CUSTNAME", "Landlord"}, {"BANK", "001"}, {"TRANSNET", 75.0},
+                {"TCURRENCY", "LOC"}});
+        creditor();
+        execute("Update RvPurchases Set VSP = 'A'");
+        insert("RvBanks", {{"CODE", "001"}, {"BANK", "Coast Bank"}, {"TOWN", "Mombasa"}});
+        insert("RvLocal",
+            {{"TRANSTYPE", "TRN"}, {"TRANSNO", "T1"}, {"LINENO", 901},
+                {"TRANSDATE", QDate(2023, 3, 4)}});
+        insert("RvItems",
+            {{"TRANSTYPE", "TRN"}, {"INV_NO", "T1"}, {"LINENO", 901}, {"PROD_CODE", "P1"},
+                {"QUANTITY", 2.0}, {"WHOUSE", "0001"}});
+        insert("RvCategories", {{"Code", "01"}, {"Description", "Income"}});
+        insert("RvCategories", {{"Code", "05"}, {"Description", "Assets"}});
+        range("01", "4000", "4999");
+        range("05", "1000", "2999");
+        insert("RvBudgets", {{"DEPARTMENT", "D1"}, {"ACCOUNTNO", "5000"}, {"BUDGET_1", 10.0}});
+
+        delete fmRepForm;
+        fmRepForm = new TfmRepForm;
+        f = fmRepForm;
+        f->PrintReport = [this](report::Report &r) { printed.push_back(&r); };
+        f->txtFromDate->setText("01/03/2023");
+        f->txttoDate->setText("31/03/2023");
+    }
+    void TearDown() override
+    {
+        delete fmInvAudit;
+        fmInvAudit = nullptr;
+        delete fmTransJournalRpt;
+        fmTransJournalRpt = nullptr;
+        delete fmTransactions;
+        fmTransactions = nullptr;
+        delete fmCustomersRpt;
+        fmCustomersRpt = nullptr;
+        delete fmBanks;
+        fmBanks = nullptr;
+        delete fmCharts;
+        fmCharts = nullptr;
+        delete fmAcCharts;
+        fmAcCharts = nullptr;
+        delete fmListRpt;
+        fmListRpt = nullptr;
+        delete fmAgeing;
+        fmAgeing = nullptr;
+        delete fmStatement;
+        fmStatement = nullptr;
+        delete fmLedger;
+        fmLedger = nullptr;
+        delete fmAbcAnal;
+        fmAbcAnal = nullptr;
+        delete fmTrialBalance;
+        fmTrialBalance = nullptr;
+        delete fmAnalysis;
+        fmAnalysis = nullptr;
+        delete fmJournal;
+        fmJournal = nullptr;
+        delete fmProLoss;
+        fmProLoss = nullptr;
+        delete fmBudgets;
+        fmBudgets = nullptr;
+        delete fmSalesAnal2;
+        fmSalesAnal2 = nullptr;
+        delete fmPassword;
+        fmPassword = nullptr;
+        gCashSalePayType = 0;
+        gStockTakeUpdate = false;
+        gTillNo.clear();
+        gTransType.clear();
+        AccountsFixture::TearDown();
+    }
+
+    static void execute(const QString &sql)
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql(sql);
+        q.execSql();
+    }
+    // A till sale of one line in a warehouse, dated 3 March 2023.
+    static void sale(const char *type, const char *number, int payType, const char *warehouse)
+    {
+        static int lineNo = 500;
+        ++lineNo;
+        insert("RvSales",
+            {{"TRANSTYPE", type}, {"TRANSNO", number}, {"LINENO", lineNo},
+                {"TRANSDATE", QDate(2023, 3, 3)}, {"CUSTNO", "C001"}, {"TRANSNET", 116.0},
+                {"TRNSAMOUNT", 100.0}, {"TCURRENCY", "LOC"}, {"VSP", "A"}, {"TILLNO", "02"},
+                {"PAYTYPE", payType}, {"VOID", false}, {"DEPARTMENT", "D1"}});
+        insert("RvItems",
+            {{"TRANSTYPE", type}, {"INV_NO", number}, {"LINENO", lineNo},
+                {"INV_DATE", QDate(2023, 3, 3)}, {"PROD_CODE", "P1"}, {"QUANTITY", 1.0},
+                {"UNIT_PRICE", 116.0}, {"VAT", 16.0}, {"COST_PRICE", 60.0}, {"WHOUSE", warehouse},
+                {"VSP", "A"}});
+    }
+    static void range(const char *category, const char *low, const char *high)
+    {
+        insert("RvCatAccounts",
+            {{"CatCode", category}, {"Code", "01"}, {"Description", "Range"}, {"Low", low},
+                {"High", high}});
+    }
+
+    // Selects an item of a tab's group by its text and runs the tab's click.
+    void pickItem(int tab, const QString &item)
+    {
+        f->PageControl1->setCurrentIndex(tab);
+        TfmRepForm::RadioGroup *groups[]
+            = {&f->AuditItems, &f->tbLists, &f->tbAnalyse, &f->Financial, &f->Management};
+        TfmRepForm::RadioGroup &g = *groups[tab];
+        int index = -1;
+        for (int i = 0; i < g.count(); ++i)
+            if (g.item(i) == item)
+                index = i;
+        ASSERT_GE(index, 0) << item.toStdString();
+        g.setItemIndex(index);
+        void (TfmRepForm::*clicks[])() = {&TfmRepForm::AuditItemsClick, &TfmRepForm::tbListsClick,
+            &TfmRepForm::tbAnalyseClick, &TfmRepForm::FinancialClick,
+            &TfmRepForm::ManagementClick};
+        (f->*clicks[tab])();
+    }
+    static QStringList lines(const db::Query &q) { return q.sql().split('\n'); }
+    // Every row a report lays out but the page bands.
+    static int bodyRows(report::Report &r) { return int(rows(r).size()); }
+
+    TfmRepForm *f = nullptr;
+    std::vector<report::Report *> printed;
+};
+
+enum Tab { Audit, Lists, Analysis, Financial, Management };
+
+TEST_F(EdReportsTest, CreationConfiguresTheInvoiceAuditTrail)
+{
+    EXPECT_EQ(f->windowTitle(), "Rivex 6.02 - Accounting Reports");
+    EXPECT_EQ(f->CurrentReport(), &fmInvAudit->Report);
+    EXPECT_EQ(fmInvAudit->QRLabel2->caption, "INVOICE AUDIT TRAIL");
+    EXPECT_EQ(f->txtCurrency->text(), "LOC");
+    EXPECT_EQ(f->txtrate->text(), "76.00");
+    EXPECT_FALSE(f->txtCustomer->isVisibleTo(f));
+    EXPECT_EQ(gLedgerKind, "DR");
+}
+
+// Every item of the launcher: the report it leaves current, lines its statement holds and
+// lacks, its parameters, and the rows the fixture's data give it.
+TEST_F(EdReportsTest, EveryItemConfiguresItsReportWindow)
+{
+    const struct Case
+    {
+        int tab;
+        const char *item;
+        std::function<void()> before;
+        std::function<ReportWindow *()> window;
+        QStringList has, lacks;
+        QVariantMap params;
+        int rows; // body rows laid out
+    } cases[] = {
+        {Audit, "Invoice", {}, [] { return fmInvAudit; },
+            {"Where TransType = :mType And TransDate >= :mfromDate And TransDate <= :mtoDate "
+             "And a.TCurrency=:mcurrency And a.vsp=:mtvsp",
+                "Left Join RvClients b On a.CustNo = b.CustNo", "And Tillno = :mtillno",
+                "Order By a.Department, TransType, TransNo, Transdate"},
+            {"And Paytype = :mpaytype"},
+            {{"mType", "INV"}, {"mcurrency", "LOC"}, {"mtvsp", "A"}, {"mtillno", "02"},
+                {"mfromDate", QDate(2023, 3, 1)}, {"mtoDate", QDate(2023, 3, 31)}},
+            2},
+        {Audit, "Invoice", [this] { f->ReportSource.setItemIndex(1); }, [] { return fmInvAudit; },
+            {"Left Join RvSuppliers b On a.CustNo = b.CustNo"}, {"And Tillno = :mtillno"},
+            {{"mType", "GRN"}}, 3},
+        {Audit, "Receipt", [this] { f->txtCustomer->setText("001"); }, [] { return fmInvAudit; },
+            {}, {}, {{"mType", "RCT"}}, 5},
+        {Audit, "Payment", [this] { f->txtCustomer->setText("001"); }, [] { return fmInvAudit; },
+            {"Where TransType = :mType And TransDate >= :mfromDate And TransDate <= :mtoDate "
+             "And a.TCurrency =:mcurrency And Bank = :mbank"},
+            {"And Tillno = :mtillno"}, {{"mType", "PMT"}, {"mbank", "001"}}, 2},
+        {Audit, "Cash Sale", {}, [] { return fmInvAudit; }, {}, {}, {{"mType", "CSL"}}, 3},
+        {Audit, "Journal", [this] { f->ReportSource.setItemIndex(3); }, [] { return fmInvAudit; },
+            {}, {}, {{"mType", ""}}, 0},
+        {Audit, "Invoice", [this] { f->cbJournal->setChecked(true); },
+            [] { return fmTransJournalRpt; }, {"Order By TransType, TransNo"},
+            {"And Tillno = :mtillno"}, {{"mType", "INV"}}, 2},
+        {Audit, "Transaction", [this] { f->txtCustomer->setText("0001"); },
+            [] { return fmTransactions; },
+            {"Select * From RvLocal a", "Order By a.TransDate, a.TransType, a.TransNo"}, {},
+            {{"mType", "TRN"}, {"mwhouse", "0001"}}, 1},
+        {Lists, "Customer", {}, [] { return fmCustomersRpt; },
+            {"Select * from RvClients Order by CustNo"}, {}, {}, 3},
+        {Lists, "Supplier", {}, [] { return fmCustomersRpt; },
+            {"Select * from RvSuppliers Order by CustNo"}, {}, {}, 1},
+        {Lists, "Bank", {}, [] { return fmBanks; }, {}, {}, {}, 1},
+        {Lists, "Chart of Accounts", {}, [] { return fmCharts; }, {}, {}, {}, 7},
+        {Lists, "G/L Account List", {}, [] { return fmAcCharts; }, {}, {}, {}, 5},
+        {Lists, "Warehouse", {}, [] { return fmListRpt; },
+            {"Select * from RvWarehouse", "Order by Code"}, {}, {}, 1},
+        {Analysis, "Ageing", {}, [] { return fmAgeing; },
+            {"From RvSales a", "And Transdate >= :mfromdate",
+                "Order By Location,a.CustNo,TransDate,Transtime,Transtype"},
+            {}, {{"mcurrency", "LOC"}, {"mtodate", QDate(2023, 3, 31)}}, 3},
+        {Analysis, "Statement", [this] { f->txtCustomer->setText("C002"); },
+            [] { return fmStatement; }, {"And a.CustNo = :mCustNo", "And Transst <> 'PD'"}, {},
+            {{"mCustNo", "C002"}, {"mcurr", "LOC"}}, 2},
+        {Analysis, "Ledger", [this] { f->ReportSource.setItemIndex(1); }, [] { return fmLedger; },
+            {"From RvPurchases a"}, {"And a.CustNo = :mCustNo"}, {{"mcurrency", "LOC"}}, 2},
+        {Analysis, "Daily Sales", {}, [] { return fmAbcAnal; },
+            {"Join RvItems c On a.Lineno = c.Lineno And a.Transtype = c.Transtype"}, {},
+            {{"mtvsp", "A"}, {"mcurrency", "LOC"}}, 2},
+        {Analysis, "A-B-C Analysis", {}, [] { return fmAbcAnal; }, {}, {}, {}, 3},
+        {Financial, "Trial Balance", {}, [] { return fmTrialBalance; }, {"And Tcurrency = :mtype"},
+            {}, {{"mtype", "LOC"}}, 4},
+        {Financial, "Account Analysis", [this] { f->txtCustomer->setText("1000"); },
+            [] { return fmAnalysis; }, {"And a.AccountNo=:maccount"}, {},
+            {{"maccount", "1000"}, {"mtype", "LOC"}}, 5},
+        {Financial, "Journal Audit Trail", {}, [] { return fmJournal; }, {}, {},
+            {{"mtype", "LOC"}}, 1},
+        {Financial, "Profit / Loss Account", {}, [] { return fmProLoss; },
+            {"And c.CatCode < '05'"}, {}, {{"mtype", "LOC"}}, 2},
+        {Financial, "Balance Sheet", {}, [] { return fmProLoss; }, {"And c.CatCode > '04'"}, {},
+            {{"mtype", "LOC"}}, 2},
+        {Financial, "Budget", {}, [] { return fmBudgets; }, {}, {}, {}, 2},
+        {Management, "Cost Analysis by Inv/Csl", {}, [] { return fmSalesAnal2; },
+            {"Order by a.Department,a.Transtype,Transno"}, {"And a.Department = :MsalesEmp"},
+            {{"mcurrency", "LOC"}}, 3},
+        {Management, "Cost Analysis by Group", [this] { f->txtCustomer->setText("D1"); },
+            [] { return fmSalesAnal2; },
+            {"And a.Department = :MsalesEmp", "Order by a.Department,GroupA"}, {},
+            {{"msalesEmp", "D1"}}, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        f->ReportSource.setItemIndex(0);
+        f->cbJournal->setChecked(false);
+        f->txtCustomer->clear();
+        gPosDocument = true;
+        if (c.before)
+            c.before();
+        pickItem(c.tab, c.item);
+        ReportWindow *w = c.window();
+        ASSERT_EQ(f->CurrentReport(), &w->Report);
+        ASSERT_TRUE(w->Query1.active());
+        const QStringList sql = lines(w->Query1);
+        for (const QString &line : c.has)
+            EXPECT_TRUE(sql.contains(line)) << line.toStdString() << "\n"
+                                            << w->Query1.sql().toStdString();
+        for (const QString &line : c.lacks)
+            EXPECT_FALSE(sql.contains(line)) << line.toStdString();
+        for (auto it = c.params.cbegin(); it != c.params.cend(); ++it)
+            EXPECT_EQ(w->Query1.param(it.key()), it.value()) << it.key().toStdString();
+        EXPECT_GE(bodyRows(w->Report), c.rows) << rows(w->Report).join('\n').toStdString();
+        // Preview runs the pick again and shows the report.
+        dialogs->answerModal(ui::mrCancel);
+        f->bbPreviewClick();
+        EXPECT_EQ(f->CurrentReport(), &w->Report);
+    }
+}
+
+TEST_F(EdReportsTest, ItemsWithoutAReportAreDisabled)
+{
+    const struct
+    {
+        TfmRepForm::RadioGroup *group;
+        QStringList disabled;
+    } cases[] = {
+        {&f->AuditItems, {"Orders"}},
+        {&f->tbLists,
+            {"Product", "Stock Status", "Stock File", "Stock History", "Stock Take Sheets",
+                "Stock Variances", "Product Labels", "Stock Take Listing"}},
+        {&f->tbAnalyse, {"Invoice", "Credit Note", "Control Accounts"}},
+        {&f->Financial, {}},
+        {&f->Management, {"Fixed Assets Schedule", "Fixed Assets Register"}},
+    };
+    for (const auto &c : cases)
+        for (int i = 0; i < c.group->count(); ++i) {
+            SCOPED_TRACE(c.group->item(i).toStdString());
+            EXPECT_EQ(c.group->itemEnabled(i), !c.disabled.contains(c.group->item(i)));
+        }
+}
+
+TEST_F(EdReportsTest, CashSaleTitleFollowsThePayType)
+{
+    pickItem(Audit, "Cash Sale");
+    EXPECT_EQ(fmInvAudit->QRLabel2->caption, "CASH SALE AUDIT TRAIL");
+    EXPECT_EQ(f->AuditItemsPopup, f->CashSalemenu);
+    f->CashSaleMenuClick(3);
+    EXPECT_EQ(f->AuditItems.item(5), "C/Card Sales");
+    EXPECT_EQ(fmInvAudit->QRLabel2->caption, "CASH SALE AUDIT TRAIL - C/card Sales");
+    EXPECT_EQ(fmInvAudit->Report.title, "cash sale audit trail - c/card sales");
+    EXPECT_TRUE(lines(fmInvAudit->Query1).contains("And Paytype = :mpaytype"));
+    EXPECT_EQ(fmInvAudit->Query1.param("mpaytype").toInt(), 3);
+    // The card sale 5001 only.
+    EXPECT_EQ(bandRows(fmInvAudit->Report, "detail").size(), 1);
+    // The journal form has no pay-type title nor popup.
+    f->cbJournal->setChecked(true);
+    f->AuditItemsClick();
+    EXPECT_EQ(fmTransJournalRpt->QRLabel2->caption, "CASH SALE AUDIT TRAIL");
+    EXPECT_EQ(f->AuditItemsPopup, nullptr);
+}
+
+TEST_F(EdReportsTest, TillConditionOnlyAtATillWhilePosting)
+{
+    const struct
+    {
+        const char *till;
+        bool posting;
+        bool condition;
+    } cases[] = {{"02", true, true}, {"Z", true, false}, {"02", false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.till);
+        gTillNo = c.till;
+        gPosDocument = c.posting;
+        pickItem(Audit, "Invoice");
+        EXPECT_EQ(lines(fmInvAudit->Query1).contains("And Tillno = :mtillno"), c.condition);
+    }
+    // A daily sales pick leaves the posting flag clear, so the audit trail after it has none.
+    gTillNo = "02";
+    gPosDocument = true;
+    pickItem(Analysis, "Daily Sales");
+    EXPECT_FALSE(gDetailedReport);
+    EXPECT_FALSE(gPosDocument);
+    pickItem(Audit, "Invoice");
+    EXPECT_FALSE(lines(fmInvAudit->Query1).contains("And Tillno = :mtillno"));
+}
+
+TEST_F(EdReportsTest, EmptyCurrencyDropsTheConditionOnlyFromTheFinancialStatements)
+{
+    f->txtCurrency->clear();
+    for (const char *item : {"Trial Balance", "Profit / Loss Account", "Balance Sheet"}) {
+        SCOPED_TRACE(item);
+        pickItem(Financial, item);
+        ReportWindow *w = item == QLatin1String("Trial Balance")
+            ? static_cast<ReportWindow *>(fmTrialBalance)
+            : fmProLoss;
+        EXPECT_TRUE(lines(w->Query1).filter("urrency = :mtype", Qt::CaseInsensitive).isEmpty())
+            << w->Query1.sql().toStdString();
+    }
+    // The statement keeps its condition and the value its parameter had.
+    pickItem(Analysis, "Statement");
+    EXPECT_TRUE(lines(fmStatement->Query1).contains("And a.TCurrency = :mcurr"));
+    EXPECT_EQ(fmStatement->Query1.param("mcurr").toString(), "LOC");
+    // The rest compare with the empty code and find nothing.
+    pickItem(Analysis, "Ledger");
+    EXPECT_EQ(fmLedger->Query1.param("mcurrency").toString(), "");
+    EXPECT_TRUE(bandRows(fmLedger->Report, "detail").isEmpty());
+    pickItem(Audit, "Invoice");
+    EXPECT_EQ(gReportCurrency, "");
+    EXPECT_EQ(fmInvAudit->Query1.recordCount(), 0);
+}
+
+TEST_F(EdReportsTest, BalanceSheetComputesThePeriodResultFirst)
+{
+    // Sales 4000 credit 250 in March; a dollar sale of 2 at the rate typed.
+    insert("RvGeneral",
+        {{"TRANSNO", "9"}, {"TRANSDATE", QDate(2023, 3, 20)}, {"ACCOUNTNO", "4000"},
+            {"TRNSAMOUNT", -2.0}, {"TCURRENCY", "USD"}});
+    const struct
+    {
+        const char *currency;
+        double result;
+    } cases[] = {{"LOC", -250}, {"", -250 - 2 * 100.0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.currency);
+        f->txtCurrency->setText(c.currency);
+        f->txtrate->setText("100");
+        gPeriodResult = 0;
+        pickItem(Financial, "Balance Sheet");
+        EXPECT_DOUBLE_EQ(gPeriodResult, c.result);
+        EXPECT_EQ(gFinReportMode, 2);
+        EXPECT_DOUBLE_EQ(gExchangeRate, 100);
+        EXPECT_EQ(fmProLoss->QRLabelHeading->caption, "BALANCE SHEET");
+        EXPECT_EQ(fmProLoss->QRLabelResult->caption, "Balance Carried Forward ");
+    }
+    pickItem(Financial, "Profit / Loss Account");
+    EXPECT_EQ(gFinReportMode, 1);
+    EXPECT_EQ(fmProLoss->Report.title, "Profit & Loss Statement");
+}
+
+TEST_F(EdReportsTest, ABadDateOrRateStopsThePickAndKeepsTheLastGoodOne)
+{
+    pickItem(Analysis, "Statement");
+    const QString sql = fmStatement->Query1.sql();
+    const struct
+    {
+        const char *from, *rate;
+        int tab;
+        const char *item;
+        const char *message;
+    } cases[] = {
+        {"31/02/2023", "76.00", Analysis, "Ledger", "'31/02/2023' is not a valid date"},
+        {"01/03/2023", "7x", Financial, "Profit / Loss Account",
+            "'7x' is not a valid floating point value"},
+        {"soon", "76.00", Management, "Cost Analysis by Group", "'soon' is not a valid date"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        f->txtFromDate->setText(c.from);
+        f->txtrate->setText(c.rate);
+        const bool byInvoice = gCostByInvoice = true;
+        ui::handled([&] { pickItem(c.tab, c.item); });
+        EXPECT_EQ(dialogs->messages().last(), c.message);
+        EXPECT_EQ(f->CurrentReport(), &fmStatement->Report);
+        EXPECT_TRUE(fmStatement->Query1.active());
+        EXPECT_EQ(fmStatement->Query1.sql(), sql);
+        EXPECT_EQ(gCostByInvoice, byInvoice);
+        // A tab change to the item's tab runs its first item, which fails the same way; the
+        // statement is set current again for the next case.
+        f->PageControl1->setCurrentIndex(Analysis);
+        f->txtFromDate->setText("01/03/2023");
+        f->txtrate->setText("76.00");
+        pickItem(Analysis, "Statement");
+    }
+}
+
+TEST_F(EdReportsTest, PreviewAndPrintRerunThePickWithTheirExceptions)
+{
+    // Management: Print runs what was picked; Preview picks the new dates up.
+    pickItem(Management, "Cost Analysis by Inv/Csl");
+    f->txtFromDate->setText("02/03/2023");
+    f->bbPrintClick();
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed.back(), &fmSalesAnal2->Report);
+    EXPECT_EQ(fmSalesAnal2->Query1.param("mfromDate").toDate(), QDate(2023, 3, 1));
+    dialogs->answerModal(ui::mrCancel);
+    f->bbPreviewClick();
+    EXPECT_EQ(fmSalesAnal2->Query1.param("mfromDate").toDate(), QDate(2023, 3, 2));
+
+    // Financial: Print does not re-run the account analysis, but does the trial balance.
+    pickItem(Financial, "Account Analysis");
+    f->txtFromDate->setText("05/03/2023");
+    f->bbPrintClick();
+    EXPECT_EQ(fmAnalysis->Query1.param("mfromdate").toDate(), QDate(2023, 3, 2));
+    pickItem(Financial, "Trial Balance");
+    f->txtFromDate->setText("06/03/2023");
+    f->bbPrintClick();
+    EXPECT_EQ(fmTrialBalance->Query1.param("mfromDate").toDate(), QDate(2023, 3, 6));
+    EXPECT_EQ(printed.size(), 3u);
+}
+
+TEST_F(EdReportsTest, ABusyReportGivesItsMessageAndRunsNothing)
+{
+    pickItem(Lists, "Customer");
+    auto running = fmCustomersRpt->Report.layout();
+    ASSERT_FALSE(fmCustomersRpt->Report.available());
+    f->bbPreviewClick(); // no modal window scripted: none may open
+    f->bbPrintClick();
+    EXPECT_EQ(dialogs->messages(),
+        QStringList(2, QStringLiteral("Report not available ..... Try againd later")));
+    EXPECT_TRUE(printed.empty());
+    EXPECT_TRUE(fmCustomersRpt->Query1.active());
+}
+
+TEST_F(EdReportsTest, StockUpdateAsksThenTheCompanyPassword)
+{
+    dmRivex->taSystemId.edit();
+    dmRivex->taSystemId.fieldByName(u"PASSWORD")->setValue(db::hashPassword("SECRET"));
+    dmRivex->taSystemId.post();
+    const auto typed = [this](const QString &password) {
+        dialogs->answerModal(
+            ui::mrOk, [password](QDialog &) { fmPassword->Password->setText(password); });
+    };
+    const auto asked = [this] {
+        int n = 0;
+        for (const auto &s : dialogs->shown())
+            n += s.text == "Do you wish to update Stock with Physical Value ?";
+        return n;
+    };
+    const struct
+    {
+        bool yes;
+        const char *password; // null: not asked
+        bool update;
+        QStringList messages;
+    } cases[] = {
+        {false, nullptr, false, {}},
+        {true, "WRONG", false, {"You do not have Enough Access Rights for this Option !!"}},
+        {true, "SECRET", true, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.yes);
+        gStockTakeUpdate = !c.update;
+        const int logRows = count("RvLogFile");
+        const int shown = int(dialogs->messages().size());
+        const int questions = asked();
+        if (c.yes)
+            dialogs->answerYes();
+        else
+            dialogs->answerNo();
+        if (c.password)
+            typed(c.password);
+        TfmRepForm::AskStockUpdate();
+        EXPECT_EQ(gStockTakeUpdate, c.update);
+        EXPECT_EQ(count("RvLogFile"), logRows + (c.update ? 1 : 0));
+        EXPECT_EQ(dialogs->messages().mid(shown), c.messages);
+        EXPECT_EQ(dialogs->pendingAnswers(), 0);
+        EXPECT_EQ(asked(), questions + 1);
+    }
+}
+
+TEST_F(EdReportsTest, TabsRunTheirFirstItemAndEnableTheSource)
+{
+    const struct
+    {
+        int tab;
+        ReportWindow *(*window)();
+        bool source;
+    } cases[] = {
+        {Lists, []() -> ReportWindow * { return fmCustomersRpt; }, false},
+        {Analysis, []() -> ReportWindow * { return fmAgeing; }, true},
+        {Financial, []() -> ReportWindow * { return fmTrialBalance; }, false},
+        {Audit, []() -> ReportWindow * { return fmInvAudit; }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tab);
+        f->PageControl1->setCurrentIndex(c.tab);
+        EXPECT_EQ(f->CurrentReport(), &c.window()->Report);
+        EXPECT_EQ(f->ReportSource.box->isEnabled(), c.source);
+    }
+    // The management tab changes nothing until an item is picked.
+    f->PageControl1->setCurrentIndex(Management);
+    EXPECT_EQ(f->CurrentReport(), &fmInvAudit->Report);
+}
+
+TEST_F(EdReportsTest, ShowingAndClosingSetTheirFlags)
+{
+    gCostByInvoice = false;
+    gPosDocument = false;
+    dialogs->answerModal(ui::mrCancel, [](QDialog &d) {
+        d.show();
+        EXPECT_TRUE(gCostByInvoice);
+        d.reject();
+    });
+    sbA11Click();
+    EXPECT_TRUE(gPosDocument);
+    // F2 in the end date asks the "As At" text; cancelled, it is empty.
+    dialogs->answerText("31 March 2023");
+    f->txttoDateKeyDown(113);
+    EXPECT_EQ(gAsAtDateText, "31 March 2023");
+    dialogs->answerCancel();
+    f->txttoDateKeyDown(113);
+    EXPECT_EQ(gAsAtDateText, "");
+    // A date edit that holds no date gives the conversion error and no picker.
+    f->txtFromDate->setText("1/13/2023");
+    ui::handled([this] { f->txtFromDateDblClick(); });
+    EXPECT_EQ(dialogs->lastMessage(), "'1/13/2023' is not a valid date");
+}
+
+} // namespace
