@@ -27,7 +27,6 @@
 #include "pos/Qproducts.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
@@ -723,8 +722,14 @@ bool TfmEdInvoice2::FormCloseQuery()
     return true;
 }
 
-void TfmEdInvoice2::closeEvent(QCloseEvent *event)
+void TfmEdInvoice2::reject()
+{
+    if (!editing())
+        QDialog::reject();
+}
+
+void TfmEdInvoice2::done(int result)
 {
     FormCloseQuery();
-    QDialog::closeEvent(event);
+    QDialog::done(result);
 }

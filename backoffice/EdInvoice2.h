@@ -101,9 +101,12 @@ public:
     void set(const QString &property, const LaunchValue &value) override;
     int show() override;
 
+    // A document being entered keeps the window open; every other way out detaches the tables.
+    void reject() override;
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

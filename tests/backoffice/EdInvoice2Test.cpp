@@ -411,4 +411,29 @@ TEST_F(EdInvoice2Test, DocumentsKeepTheirTitle)
     EXPECT_TRUE(lines().fieldByName(u"COMMENTS")->asString().contains("Debtors Invoice"));
 }
 
+// A group button lists its group's products and puts the one chosen into the item box, to be
+// entered with Enter; ">>" pages on to the next four groups.
+TEST_F(EdInvoice2Test, GroupButtonsFillTheItemBox)
+{
+    for (const char *g : {"BAKE", "DAIR", "GRAI", "TEAS", "TOOL"})
+        set(dmRivex->taGroups, {{"CODE", g}, {"DESCRIPTION", QString(g) + " group"}});
+    db::Table &stock = dmRivex->taStocks;
+    ASSERT_TRUE(stock.locate("PROD_CODE", {"BREAD"}));
+    stock.edit();
+    stock.fieldByName(u"GROUPA")->setValue("BAKE");
+    stock.post();
+    open("sbA4");
+    dialogs->answerModal(
+        ui::mrOk, [](QDialog &) { EXPECT_EQ(dmQuery->QProducts.recordCount(), 1); });
+    w->QuickGroupClick(1);
+    EXPECT_EQ(w->txtItem->text(), "BREAD");
+    EXPECT_TRUE(entered().isEmpty());
+    w->sbHidenClick();
+    EXPECT_EQ(entered(), QStringList({"BREAD x1 @ 116"}));
+    w->bbNextClick();
+    EXPECT_EQ(w->GroupCodes[0], "TOOL");
+    EXPECT_FALSE(w->bb2->isEnabled());
+    EXPECT_TRUE(w->bbPrior->isEnabled());
+}
+
 } // namespace
