@@ -27,9 +27,11 @@ void layOutLineWindow(QWidget &window, std::initializer_list<QWidget *> numberLi
     top->addStretch(1);
     top->addWidget(print);
     auto *controlLine = new QHBoxLayout;
-    controlLine->addStretch(1);
-    controlLine->addWidget(new QLabel(QStringLiteral("Control"), &window));
-    controlLine->addWidget(control);
+    if (control) {
+        controlLine->addStretch(1);
+        controlLine->addWidget(new QLabel(QStringLiteral("Control"), &window));
+        controlLine->addWidget(control);
+    }
     auto *buttonLine = new QHBoxLayout;
     buttonLine->addWidget(navigator);
     buttonLine->addStretch(1);

@@ -101,4 +101,14 @@ double productVat(double ratePercent, double priceIncl, bool round)
     return stored(priceIncl - rounded(priceIncl / u, round));
 }
 
+double costInclVat(double cost, double vatRatePercent)
+{
+    const Ext units = Ext(cost) / 0.05L * ((Ext(vatRatePercent) + 100) / 100);
+    Ext whole = std::floor(units);
+    const Ext fraction = units - whole;
+    if (fraction > 0.5L || (fraction == 0.5L && std::fmod(whole, 2.0L) != 0))
+        whole += 1;
+    return double(std::round(whole * 0.05L * 10000) / 10000);
+}
+
 } // namespace data

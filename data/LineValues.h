@@ -60,4 +60,9 @@ double discountedUnitPrice(double unitPrice, double quantity, double disc);
 // the price without VAT, that net rounded when asked. 0 when the rate leaves no net price.
 double productVat(double ratePercent, double priceIncl, bool round);
 
+// The price proposed for a purchase or delivery line: the cost with VAT at the rate given, on
+// the 0.05 grid (cost / 0.05 x (rate + 100) / 100 to the nearest whole number, halves to even,
+// x 0.05), kept to 4 decimals.
+double costInclVat(double cost, double vatRatePercent);
+
 } // namespace data

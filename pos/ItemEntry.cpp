@@ -2,12 +2,25 @@
 
 #include "data/Data.h"
 #include "data/LineValues.h"
+#include "data/Querys.h"
 #include "data/VarGlobal.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Filter.h"
+#include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DbFormat.h"
+#include "pos/EdCalc.h"
+#include "pos/EdPricing.h"
+#include "pos/EdSerialno.h"
+#include "pos/QItems.h"
+#include "pos/Qproducts.h"
 
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTime>
 
 namespace pos {
@@ -35,10 +48,32 @@ QString text(const db::DataSet &ds, const char *field)
     return ds.fieldByName(QString::fromLatin1(field))->asString();
 }
 
+// An order line keeps its first serial number in FRSERIALNO; other lines in Serialno.
+double firstSerial(const db::DataSet &line)
+{
+    if (const db::Field *f = line.findField(u"FRSERIALNO"))
+        return f->asFloat();
+    return value(line, "Serialno");
+}
+
+// The cost a removed line is logged with: its own, or its product's when it carries none.
+double loggedCost(const db::DataSet &line)
+{
+    if (const db::Field *f = line.findField(u"Cost_Price"))
+        return f->asFloat();
+    db::Query q(&dmRivex->dbRivex);
+    q.setSql(QStringLiteral(
+        "Select CURR_COST From RvStocks Where WHOUSE = :mwhouse And PROD_CODE = :mprod"));
+    q.setParam(QStringLiteral("mwhouse"), text(line, "Whouse"));
+    q.setParam(QStringLiteral("mprod"), text(line, "Prod_code"));
+    q.open();
+    return q.isEmpty() ? 0 : q.fields().front()->asFloat();
+}
+
 } // namespace
 
-StoredAmounts storedAmounts(double quantity, double price, double vatPct, double discPct,
-                            double levyPct, bool round)
+StoredAmounts storedAmounts(
+    double quantity, double price, double vatPct, double discPct, double levyPct, bool round)
 {
     StoredAmounts a;
     if (quantity == 0)
@@ -77,7 +112,7 @@ void putAmounts(db::DataSet &line, const StoredAmounts &a)
 StoredAmounts amountsOf(const db::DataSet &line)
 {
     return {value(line, "AmountExcl"), value(line, "AmountDisc"), value(line, "AmountVAT"),
-            value(line, "AmountLevy"), value(line, "AmountIncl")};
+        value(line, "AmountLevy"), value(line, "AmountIncl")};
 }
 
 double sellingPrice(const db::DataSet &product, const QDate &today)
@@ -119,7 +154,7 @@ void logClearedLine(const db::DataSet &line)
     log.fieldByName(u"QUANTITY")->setValue(value(line, "Quantity"));
     log.fieldByName(u"UNIT_PRICE")->setValue(value(line, "Unit_price"));
     log.fieldByName(u"VAT")->setValue(value(line, "Vat"));
-    log.fieldByName(u"COST_PRICE")->setValue(value(line, "Cost_Price"));
+    log.fieldByName(u"COST_PRICE")->setValue(loggedCost(line));
     try {
         log.post();
     } catch (...) {
@@ -130,7 +165,7 @@ void logClearedLine(const db::DataSet &line)
 
 void releaseSerials(const db::DataSet &line)
 {
-    const double from = value(line, "Serialno");
+    const double from = firstSerial(line);
     const double to = value(line, "Toserialno");
     if (from == 0 && to == 0)
         return; // a line without serial numbers captured none
@@ -138,8 +173,8 @@ void releaseSerials(const db::DataSet &line)
     db::Table serials(&dmRivex->dbRivex, QStringLiteral("RvSerialno"));
     serials.setIndexName(QStringLiteral("Serialno"));
     serials.setFilter(db::Filter::eq(QStringLiteral("Prod_Code"), text(line, "Prod_code"))
-                      && db::Filter::eq(QStringLiteral("WHOUSE"), text(line, "Whouse"))
-                      && db::Filter::eq(QStringLiteral("TILLNO"), gTillNo));
+        && db::Filter::eq(QStringLiteral("WHOUSE"), text(line, "Whouse"))
+        && db::Filter::eq(QStringLiteral("TILLNO"), gTillNo));
     serials.setFiltered(true);
     serials.open();
     serials.setRange({from}, {std::max(from, to)});
@@ -148,6 +183,247 @@ void releaseSerials(const db::DataSet &line)
             serials.remove();
     });
     dmRivex->taSerialno.refresh();
+}
+
+void clearLine(db::Table &lines)
+{
+    std::exception_ptr logError;
+    try {
+        logClearedLine(lines);
+    } catch (...) {
+        logError = std::current_exception();
+    }
+    releaseSerials(lines);
+    lines.remove();
+    if (logError)
+        std::rethrow_exception(logError);
+}
+
+// ---- finding the product -------------------------------------------------------------------
+
+bool locateProduct(const QString &code)
+{
+    db::Table &stocks = dmRivex->taStocks;
+    return stocks.locate(QStringLiteral("WHOUSE;PROD_CODE"), {gWarehouse, code})
+        || stocks.locate(QStringLiteral("WHOUSE;BARCODE"), {gWarehouse, code});
+}
+
+std::optional<QString> searchProduct(const QString &code)
+{
+    db::Query &products = dmQuery->QProducts;
+    products.close();
+    products.setParam(QStringLiteral("mwhouse"), gWarehouse);
+    gProductSearchText = code;
+    products.setFilter(TfmQproducts::SearchFilter(TfmQproducts::skDescription, code.trimmed()));
+    products.setFiltered(!code.trimmed().isEmpty());
+    products.open();
+    fmQproducts->txtProduct->setText(code);
+    if (ui::dialogs().showModal(*fmQproducts) != ui::mrOk || products.isEmpty())
+        return std::nullopt;
+    return products.fieldByName(u"PROD_CODE")->asString();
+}
+
+// ---- prompts -------------------------------------------------------------------------------
+
+std::optional<double> askValue(const QString &caption, const QString &proposed)
+{
+    if (!proposed.isNull())
+        fmEdCalc->txtQuantity->setText(proposed);
+    fmEdCalc->setWindowTitle(caption);
+    if (ui::dialogs().showModal(*fmEdCalc) != ui::mrOk)
+        return std::nullopt;
+    return ui::strToFloat(fmEdCalc->txtQuantity->text());
+}
+
+std::optional<double> askQuantity(const QString &productName)
+{
+    fmEdCalc->setCaptioned(true);
+    struct Frameless
+    {
+        ~Frameless() { fmEdCalc->setCaptioned(false); }
+    } frameless;
+    return askValue(productName);
+}
+
+double askUnitPrice()
+{
+    const double listPrice = dmRivex->taStocks.fieldByName(u"UNIT_PRICEINCL")->asFloat();
+    gPriceEntry = true;
+    struct PriceEntryOff
+    {
+        ~PriceEntryOff() { gPriceEntry = false; }
+    } off;
+    gLinePrice = listPrice;
+    const std::optional<double> typed = gAutoMode
+        ? TfmEdPricing::Ask()
+        : askValue(QStringLiteral("Input Value"), QString::number(listPrice, 'g', 15));
+    gLinePrice = typed ? *typed : listPrice;
+    return gLinePrice;
+}
+
+bool askLineDiscount()
+{
+    const auto answer = ui::dialogs().inputBox(QStringLiteral("Discount Entry "),
+        QStringLiteral("Enter discount % "), QStringLiteral("0"));
+    if (!answer)
+        return false;
+    gInputText = *answer;
+    const double pct = ui::strToFloat(gInputText);
+    if (pct == 0) {
+        gLineDiscountPct = 0;
+        return false;
+    }
+    gLineDiscountPct = pct;
+    // A discount beyond the allowed maximum, or below nothing, is taken back to none.
+    if (gLineDiscountPct > gMaxDiscountPct || gLineDiscountPct < 0) {
+        ui::dialogs().showMessage(QStringLiteral("Selected discount value id greater than the "
+                                                 "allowed !!!\r\nResetting the discount value to "
+                                                 "Zero"));
+        gLineDiscountPct = 0;
+    }
+    return true;
+}
+
+std::optional<double> askLineTotal(double currentTotal)
+{
+    const auto answer = ui::dialogs().inputBox(QStringLiteral("Extended Price Change Entry "),
+        QStringLiteral("Enter Total Price "), QString::number(currentTotal, 'g', 15));
+    if (!answer)
+        return std::nullopt;
+    gInputText = *answer;
+    const double total = ui::strToFloat(gInputText);
+    if (total == 0)
+        return std::nullopt;
+    return total;
+}
+
+// ---- serial numbers ------------------------------------------------------------------------
+
+QString serialMemoText(qint64 first, double quantity, bool quantityAsked)
+{
+    QString range = QString::number(first);
+    if (quantityAsked && quantity > 1)
+        range += QStringLiteral(" To : ") + QString::number(first + qint64(quantity) - 1);
+    return range + QLatin1Char('\r');
+}
+
+bool captureSerials(db::DataSource &lineSource, bool quantityAsked)
+{
+    gSerialFrom = 0;
+    gSerialTo = 0;
+    fmEdSerialno->setActiveSource(&lineSource);
+    if (ui::dialogs().showModal(*fmEdSerialno) != ui::mrOk)
+        return false;
+    db::DataSet &line = *lineSource.dataSet();
+    line.edit();
+    line.fieldByName(u"Serialno")->setValue(QString::number(gSerialFrom));
+    if (db::Field *first = line.findField(u"FRSERIALNO"))
+        first->setValue(double(gSerialFrom));
+    line.fieldByName(u"Toserialno")->setValue(double(gSerialTo));
+    const double quantity = value(line, "Quantity");
+    line.fieldByName(u"Item_memo")
+        ->setValue(text(line, "Item_memo") + serialMemoText(gSerialFrom, quantity, quantityAsked));
+    line.post();
+    return true;
+}
+
+// ---- quick groups --------------------------------------------------------------------------
+
+QuickGroups::QuickGroups(std::array<QString *, 4> codes, std::array<QPushButton *, 4> buttons,
+    QPushButton *prior, QPushButton *next)
+    : m_codes(codes)
+    , m_buttons(buttons)
+    , m_prior(prior)
+    , m_next(next)
+{ }
+
+QGridLayout *QuickGroups::layOut() const
+{
+    auto *grid = new QGridLayout;
+    for (int i = 0; i < 4; ++i)
+        grid->addWidget(m_buttons[i], i / 2, i % 2);
+    grid->addWidget(m_prior, 2, 0);
+    grid->addWidget(m_next, 2, 1);
+    return grid;
+}
+
+void QuickGroups::fillFirst()
+{
+    db::Table &groups = dmRivex->taGroups;
+    groups.first();
+    for (QString *c : m_codes)
+        c->clear();
+    m_prior->setEnabled(false);
+    m_next->setEnabled(false);
+    for (int i = 0; i < 4 && !groups.eof(); ++i) {
+        m_buttons[i]->setText(groups.fieldByName(u"DESCRIPTION")->asString());
+        *m_codes[i] = groups.fieldByName(u"CODE")->asString().left(4);
+        groups.next();
+        if (i == 3)
+            m_next->setEnabled(true);
+    }
+    for (int i = 0; i < 4; ++i)
+        m_buttons[i]->setEnabled(!m_codes[i]->isEmpty());
+}
+
+// Fills the four buttons from the groups table's current row on.
+void QuickGroups::fillFromCurrent()
+{
+    db::Table &groups = dmRivex->taGroups;
+    for (int i = 0; i < 4 && !groups.eof(); ++i) {
+        m_buttons[i]->setText(groups.fieldByName(u"DESCRIPTION")->asString());
+        *m_codes[i] = groups.fieldByName(u"CODE")->asString().left(4);
+        if (i < 3)
+            groups.next();
+    }
+    if (!groups.eof())
+        groups.next();
+    m_next->setEnabled(!groups.eof());
+    for (int i = 0; i < 4; ++i)
+        m_buttons[i]->setEnabled(!m_codes[i]->isEmpty());
+}
+
+void QuickGroups::next()
+{
+    db::Table &groups = dmRivex->taGroups;
+    groups.locate(QStringLiteral("CODE"), {*m_codes[0]});
+    groups.moveBy(4);
+    m_prior->setEnabled(true);
+    for (QString *c : m_codes)
+        c->clear();
+    for (QPushButton *b : m_buttons)
+        b->setText(QString());
+    fillFromCurrent();
+}
+
+void QuickGroups::prior()
+{
+    db::Table &groups = dmRivex->taGroups;
+    groups.locate(QStringLiteral("CODE"), {*m_codes[0]});
+    groups.moveBy(-4);
+    m_prior->setEnabled(!groups.bof());
+    if (groups.bof())
+        groups.first();
+    fillFromCurrent();
+    m_next->setEnabled(true);
+}
+
+QString QuickGroups::code(int button) const
+{
+    return m_codes[button - 1]->trimmed();
+}
+
+std::optional<QString> QuickGroups::pick(int button) const
+{
+    db::Query &products = dmQuery->QProducts;
+    products.close();
+    products.setParam(QStringLiteral("mwhouse"), gWarehouse);
+    products.setFilter(db::Filter::eq(QStringLiteral("GROUPA"), code(button)));
+    products.setFiltered(true);
+    products.open();
+    if (ui::dialogs().showModal(*fmQItems) != ui::mrOk || products.isEmpty())
+        return std::nullopt;
+    return products.fieldByName(u"PROD_CODE")->asString();
 }
 
 } // namespace pos

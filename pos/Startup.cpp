@@ -9,6 +9,7 @@
 #include "pos/BrDateForm.h"
 #include "pos/EdCalc.h"
 #include "pos/EdPassWord.h"
+#include "pos/EdPricing.h"
 #include "pos/EdSerialno.h"
 #include "pos/Logform.h"
 #include "pos/QClients.h"
@@ -77,6 +78,7 @@ std::vector<Creation> creationOrder()
         window("TfmDNote", fmDNote),
         window("TfmInvoice2", fmInvoice2),
         window("TBrDateForm", BrDateForm),
+        window("TfmEdPricing", fmEdPricing),
     };
 }
 

@@ -280,20 +280,16 @@ void TVendraMain::buildPosPage()
     auto *keys = new QWidget(tillKeys);
     auto *keysLayout = new QVBoxLayout(keys);
     keysLayout->setContentsMargins(0, 0, 0, 0);
-    auto *groups = new QGridLayout;
     bb1 = tillButton(keys, QStringLiteral("bb1"), {}, kKeyHeight);
     bb2 = tillButton(keys, QStringLiteral("bb2"), {}, kKeyHeight);
     bb3 = tillButton(keys, QStringLiteral("bb3"), {}, kKeyHeight);
     bb4 = tillButton(keys, QStringLiteral("bb4"), {}, kKeyHeight);
     bbPrior = tillButton(keys, QStringLiteral("bbPrior"), QStringLiteral("<<"), kKeyHeight);
     bbNext = tillButton(keys, QStringLiteral("bbNext"), QStringLiteral(">>"), kKeyHeight);
-    groups->addWidget(bb1, 0, 0);
-    groups->addWidget(bb2, 0, 1);
-    groups->addWidget(bb3, 1, 0);
-    groups->addWidget(bb4, 1, 1);
-    groups->addWidget(bbPrior, 2, 0);
-    groups->addWidget(bbNext, 2, 1);
-    keysLayout->addLayout(groups);
+    m_groups = std::make_unique<pos::QuickGroups>(
+        std::array<QString *, 4> {&gQuickGroup1, &gQuickGroup2, &gQuickGroup3, &gQuickGroup4},
+        std::array<QPushButton *, 4> {bb1, bb2, bb3, bb4}, bbPrior, bbNext);
+    keysLayout->addLayout(m_groups->layOut());
 
     auto *tenders = new QGridLayout;
     bbCash = tillButton(keys, QStringLiteral("bbCash"), QStringLiteral("Cash"));
@@ -631,23 +627,8 @@ void TVendraMain::ensureShiftRow()
 
 void TVendraMain::fillQuickGroups()
 {
-    db::Table &groups = dmRivex->taGroups;
-    groups.first();
-    QString *codes[] = {&gQuickGroup1, &gQuickGroup2, &gQuickGroup3, &gQuickGroup4};
-    QPushButton *buttons[] = {bb1, bb2, bb3, bb4};
-    for (QString *c : codes)
-        c->clear();
-    bbPrior->setEnabled(false);
-    bbNext->setEnabled(false);
-    for (int i = 0; i < 4 && !groups.eof(); ++i) {
-        buttons[i]->setText(field(groups, "DESCRIPTION")->asString());
-        *codes[i] = field(groups, "CODE")->asString().left(4);
-        groups.next();
-        if (i == 3)
-            bbNext->setEnabled(true);
-    }
-    for (int i = 0; i < 4; ++i)
-        buttons[i]->setEnabled(!codes[i]->isEmpty());
+    if (m_groups)
+        m_groups->fillFirst();
 }
 
 void TVendraMain::applyCategory()
@@ -794,35 +775,6 @@ void TVendraMain::ShowSaleTotals(double lastItemPrice)
     txtItem->setFocus();
 }
 
-// The number typed into the value keypad; nothing when it was cancelled.
-std::optional<double> TVendraMain::askValue(const QString &caption, const QString &proposed)
-{
-    if (!proposed.isNull())
-        fmEdCalc->txtQuantity->setText(proposed);
-    fmEdCalc->setWindowTitle(caption);
-    if (ui::dialogs().showModal(*fmEdCalc) != ui::mrOk)
-        return std::nullopt;
-    return ui::strToFloat(fmEdCalc->txtQuantity->text());
-}
-
-// The quantity keypad carries a border with the product's name; it loses it again afterwards.
-std::optional<double> TVendraMain::askQuantity(const QString &productName)
-{
-    fmEdCalc->setCaptioned(true);
-    struct Frameless
-    {
-        ~Frameless() { fmEdCalc->setCaptioned(false); }
-    } frameless;
-    return askValue(productName, QString());
-}
-
-bool TVendraMain::findProduct(const QString &code)
-{
-    db::Table &stocks = dmRivex->taStocks;
-    return stocks.locate(QStringLiteral("WHOUSE;PROD_CODE"), {gWarehouse, code})
-        || stocks.locate(QStringLiteral("WHOUSE;BARCODE"), {gWarehouse, code});
-}
-
 void TVendraMain::sbHidenClick()
 {
     runEntry(txtItem->text());
@@ -836,22 +788,13 @@ void TVendraMain::runEntry(const QString &code)
     if (code.isEmpty())
         return;
     db::Table &stock = dmRivex->taStocks;
-    if (!findProduct(code)) {
+    if (!pos::locateProduct(code)) {
         // Not a code or a barcode: the product search, on names beginning with the text.
-        dmQuery->QProducts.close();
-        dmQuery->QProducts.setParam(QStringLiteral("mwhouse"), gWarehouse);
-        gProductSearchText = code;
-        dmQuery->QProducts.setFilter(
-            TfmQproducts::SearchFilter(TfmQproducts::skDescription, code.trimmed()));
-        dmQuery->QProducts.setFiltered(!code.trimmed().isEmpty());
-        dmQuery->QProducts.open();
-        fmQproducts->txtProduct->setText(code);
-        if (ui::dialogs().showModal(*fmQproducts) == ui::mrOk && !dmQuery->QProducts.isEmpty()) {
-            const QString chosen = dmQuery->QProducts.fieldByName(u"PROD_CODE")->asString();
-            txtItem->setText(chosen);
+        if (const auto chosen = pos::searchProduct(code)) {
+            txtItem->setText(*chosen);
             txtItem->selectAll();
-            if (findProduct(chosen))
-                runEntry(chosen);
+            if (pos::locateProduct(*chosen))
+                runEntry(*chosen);
         } else {
             txtItem->selectAll();
         }
@@ -865,7 +808,7 @@ void TVendraMain::runEntry(const QString &code)
     double quantity = 1;
     if (askQuantity) {
         gTenderEntry = false;
-        const auto typed = this->askQuantity(stock.fieldByName(u"PROD_NAME")->asString());
+        const auto typed = pos::askQuantity(stock.fieldByName(u"PROD_NAME")->asString());
         if (!typed)
             return;
         quantity = *typed;
@@ -873,19 +816,13 @@ void TVendraMain::runEntry(const QString &code)
     gSerialised = stock.fieldByName(u"Serialised")->asBoolean();
     const QString productCode = stock.fieldByName(u"PROD_CODE")->asString();
     const QString warehouse = stock.fieldByName(u"WHOUSE")->asString();
-    const double listPrice = stock.fieldByName(u"UNIT_PRICEINCL")->asFloat();
     const double vatRate = stock.fieldByName(u"VatRate")->asFloat();
     const bool round = data::roundsToFiveCents(gCurrencyCode, gRoundToFiveCents);
     gLinePrice = pos::sellingPrice(stock, QDate::currentDate());
     const bool priceAsked = gAskPrice || stock.fieldByName(u"SERV")->asBoolean();
     if (priceAsked && (!askQuantity || !gPriceOverride)) {
         // A price that is asked proposes the selling price, not the offer.
-        gPriceEntry = true;
-        gLinePrice = listPrice;
-        const auto typed
-            = askValue(QStringLiteral("Input Value"), QString::number(listPrice, 'g', 15));
-        gLinePrice = typed ? *typed : listPrice;
-        gPriceEntry = false;
+        pos::askUnitPrice();
     }
     db::Table &temp = dmQuery->taTemp;
     temp.append();
@@ -918,7 +855,7 @@ void TVendraMain::runEntry(const QString &code)
         gMinPrice = quantity * temp.fieldByName(u"Cost_Price")->asFloat();
         gLinePrice = temp.fieldByName(u"Total")->asFloat();
         const auto typed
-            = askValue(QStringLiteral("Input Value"), QString::number(gLinePrice, 'g', 15));
+            = pos::askValue(QStringLiteral("Input Value"), QString::number(gLinePrice, 'g', 15));
         if (typed && quantity != 0) {
             gLinePrice = *typed;
             temp.edit();
@@ -933,23 +870,9 @@ void TVendraMain::runEntry(const QString &code)
 
     gSerialFrom = 0;
     gSerialTo = 0;
-    if (gSerialised) {
-        fmEdSerialno->setActiveSource(&dmQuery->dsTemp);
-        if (ui::dialogs().showModal(*fmEdSerialno) != ui::mrOk) {
-            sbDelete1Click();
-            return;
-        }
-        temp.edit();
-        temp.fieldByName(u"Serialno")->setValue(double(gSerialFrom));
-        temp.fieldByName(u"Toserialno")->setValue(double(gSerialTo));
-        QString memo = temp.fieldByName(u"Item_memo")->asString();
-        if (askQuantity && quantity > 1)
-            memo += QString::number(gSerialFrom) + QStringLiteral(" To : ")
-                + QString::number(gSerialFrom + qint64(quantity) - 1);
-        else
-            memo += QString::number(gSerialFrom);
-        temp.fieldByName(u"Item_memo")->setValue(memo + QLatin1Char('\r'));
-        temp.post();
+    if (gSerialised && !pos::captureSerials(dmQuery->dsTemp, askQuantity)) {
+        sbDelete1Click();
+        return;
     }
     gDisplayMode = 2;
     ShowPoleDisplayLine(temp);
@@ -1112,27 +1035,11 @@ void TVendraMain::sbContinueClick()
     txtItem->setFocus();
 }
 
-// Logs the current line, gives its serial numbers back and deletes it.
-void TVendraMain::clearLine()
-{
-    db::Table &temp = dmQuery->taTemp;
-    std::exception_ptr logError;
-    try {
-        pos::logClearedLine(temp);
-    } catch (...) {
-        logError = std::current_exception();
-    }
-    pos::releaseSerials(temp);
-    temp.remove();
-    if (logError)
-        std::rethrow_exception(logError);
-}
-
 void TVendraMain::sbDelete1Click()
 {
     if (dmQuery->taTemp.isEmpty())
         return;
-    clearLine();
+    pos::clearLine(dmQuery->taTemp);
     dmQuery->UpdateTempTotals();
     ClearPanel->hide();
     ShowSaleTotals(gLastItemPrice);
@@ -1146,7 +1053,7 @@ void TVendraMain::sbDeleteAllClick()
     temp.autoCalcFields = false;
     try {
         for (temp.first(); !temp.eof(); temp.first())
-            clearLine();
+            pos::clearLine(dmQuery->taTemp);
     } catch (...) {
         temp.autoCalcFields = true;
         temp.enableControls();
@@ -1169,24 +1076,8 @@ void TVendraMain::discountLines(bool allLines)
         || !PasswordGate(
             QStringLiteral("Administrator Mode Entry"), {CompanyPassword("PASSWORD")}))
         return;
-    const auto answer = ui::dialogs().inputBox(QStringLiteral("Discount Entry "),
-        QStringLiteral("Enter discount % "), QStringLiteral("0"));
-    if (!answer)
+    if (!pos::askLineDiscount())
         return;
-    gInputText = *answer;
-    const double pct = ui::strToFloat(gInputText);
-    if (pct == 0) {
-        gLineDiscountPct = 0;
-        return;
-    }
-    gLineDiscountPct = pct;
-    // A discount beyond the allowed maximum, or below nothing, is taken back to none.
-    if (gLineDiscountPct > gMaxDiscountPct || gLineDiscountPct < 0) {
-        ui::dialogs().showMessage(QStringLiteral("Selected discount value id greater than the "
-                                                 "allowed !!!\r\nResetting the discount value to "
-                                                 "Zero"));
-        gLineDiscountPct = 0;
-    }
     auto apply = [&] {
         temp.edit();
         temp.fieldByName(u"Disc")->setValue(gLineDiscountPct);
@@ -1227,16 +1118,11 @@ void TVendraMain::Price1Click()
     db::Table &temp = dmQuery->taTemp;
     if (temp.isEmpty())
         return;
-    const auto answer = ui::dialogs().inputBox(QStringLiteral("Extended Price Change Entry "),
-        QStringLiteral("Enter Total Price "),
-        QString::number(temp.fieldByName(u"Total")->asFloat(), 'g', 15));
-    if (!answer)
-        return;
-    gInputText = *answer;
-    const double total = ui::strToFloat(gInputText);
+    const auto typed = pos::askLineTotal(temp.fieldByName(u"Total")->asFloat());
     const double quantity = temp.fieldByName(u"Quantity")->asFloat();
-    if (total == 0 || quantity == 0) // a line of no quantity keeps its price
+    if (!typed || quantity == 0) // a line of no quantity keeps its price
         return;
+    const double total = *typed;
     const double vat = temp.fieldByName(u"Vat")->asFloat();
     const bool round = data::roundsToFiveCents(gCurrencyCode, gRoundToFiveCents);
     temp.disableControls();
@@ -1252,64 +1138,22 @@ void TVendraMain::Price1Click()
     ShowSaleTotals(gLastItemPrice);
 }
 
-// Fills the four quick-group buttons from the groups table's current row on.
-void TVendraMain::fillGroupButtons()
-{
-    db::Table &groups = dmRivex->taGroups;
-    QString *codes[] = {&gQuickGroup1, &gQuickGroup2, &gQuickGroup3, &gQuickGroup4};
-    QPushButton *buttons[] = {bb1, bb2, bb3, bb4};
-    for (int i = 0; i < 4 && !groups.eof(); ++i) {
-        buttons[i]->setText(groups.fieldByName(u"DESCRIPTION")->asString());
-        *codes[i] = groups.fieldByName(u"CODE")->asString().left(4);
-        if (i < 3)
-            groups.next();
-    }
-    if (!groups.eof())
-        groups.next();
-    bbNext->setEnabled(!groups.eof());
-    for (int i = 0; i < 4; ++i)
-        buttons[i]->setEnabled(!codes[i]->isEmpty());
-    txtItem->setFocus();
-}
-
 void TVendraMain::bbNextClick()
 {
-    db::Table &groups = dmRivex->taGroups;
-    groups.locate(QStringLiteral("CODE"), {gQuickGroup1});
-    groups.moveBy(4);
-    bbPrior->setEnabled(true);
-    for (auto *code : {&gQuickGroup1, &gQuickGroup2, &gQuickGroup3, &gQuickGroup4})
-        code->clear();
-    for (QPushButton *b : {bb1, bb2, bb3, bb4})
-        b->setText(QString());
-    fillGroupButtons();
+    m_groups->next();
+    txtItem->setFocus();
 }
 
 void TVendraMain::bbPriorClick()
 {
-    db::Table &groups = dmRivex->taGroups;
-    groups.locate(QStringLiteral("CODE"), {gQuickGroup1});
-    groups.moveBy(-4);
-    bbPrior->setEnabled(!groups.bof());
-    if (groups.bof())
-        groups.first();
-    fillGroupButtons();
-    bbNext->setEnabled(true);
+    m_groups->prior();
+    txtItem->setFocus();
 }
 
 void TVendraMain::QuickGroupClick(int button)
 {
-    const QString code
-        = QStringList {gQuickGroup1, gQuickGroup2, gQuickGroup3, gQuickGroup4}[button - 1]
-              .trimmed();
-    db::Query &products = dmQuery->QProducts;
-    products.close();
-    products.setParam(QStringLiteral("mwhouse"), gWarehouse);
-    products.setFilter(db::Filter::eq(QStringLiteral("GROUPA"), code));
-    products.setFiltered(true);
-    products.open();
-    if (ui::dialogs().showModal(*fmQItems) == ui::mrOk && !products.isEmpty()) {
-        txtItem->setText(products.fieldByName(u"PROD_CODE")->asString());
+    if (const auto chosen = m_groups->pick(button)) {
+        txtItem->setText(*chosen);
         txtItem->setFocus();
         sbHidenClick();
         return;

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QFrame;
@@ -16,6 +17,9 @@ class QPushButton;
 class QStackedWidget;
 class QTabWidget;
 class QWidget;
+namespace pos {
+class QuickGroups;
+}
 namespace ui {
 class DbGrid;
 }
@@ -161,16 +165,12 @@ private:
     void fillQuickGroups();
     void applyCategory();
     void runEntry(const QString &code);
-    bool findProduct(const QString &code);
-    std::optional<double> askValue(const QString &caption, const QString &proposed);
-    std::optional<double> askQuantity(const QString &productName);
     void discountLines(bool allLines);
-    void fillGroupButtons();
-    void clearLine();
     void keypadTender(int payType);
     bool postAndFinish();
     void cashDropCheck();
 
+    std::unique_ptr<pos::QuickGroups> m_groups;
     bool m_refused = false;
     bool m_showingChange = false; // the cash tender's change is on the total panel
     int m_currentPage = 0;

@@ -13,6 +13,7 @@
 #include "backoffice/EdDiscounts.h"
 #include "backoffice/EdEmployees.h"
 #include "backoffice/EdGJournal.h"
+#include "backoffice/EdInvoice2.h"
 #include "backoffice/EdJournal.h"
 #include "backoffice/EdLocalSetup.h"
 #include "backoffice/EdPaytypes.h"
@@ -27,6 +28,7 @@
 #include "backoffice/LaunchTarget.h"
 #include "backoffice/Maintenance.h"
 #include "backoffice/PopupSerial.h"
+#include "backoffice/PopMemo.h"
 #include "backoffice/QSales.h"
 #include "backoffice/Rptrct.h"
 #include "backoffice/SrchDlg.h"
@@ -166,6 +168,8 @@ int main(int argc, char **argv)
         window("TfmCharts", fmCharts),
         window("TfmAcCharts", fmAcCharts),
         window("TfmListRpt", fmListRpt),
+        window("TPopMemo", PopMemo),
+        window("TfmEdInvoice2", fmEdInvoice2),
     };
     int result = 0;
     if (VendraStartup(more)) {
@@ -200,6 +204,7 @@ int main(int argc, char **argv)
         RegisterBackOfficeWindow(QStringLiteral("TfmEdDeposits"), &fmEdDeposits->target());
         RegisterBackOfficeWindow(QStringLiteral("TfmEdCashbook"), fmEdCashbook);
         RegisterBackOfficeWindow(QStringLiteral("TfmEdGJournal"), fmEdGJournal);
+        RegisterBackOfficeWindow(QStringLiteral("TfmEdInvoice2"), fmEdInvoice2);
         backOfficeServices().exitBackup = RunExitBackup;
         AttachBackOffice();
         // The report commands of the daily reports; the manager's menu runs the daily sales

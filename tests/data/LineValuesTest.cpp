@@ -146,4 +146,23 @@ TEST(LineValues, ProductVatIsTheVatInsideThePrice)
     EXPECT_EQ(data::productVat(-100, 10, false), 0); // no net price to divide by
 }
 
+// The cost proposed with VAT lands on the 0.05 grid, halves going to the even step.
+TEST(LineValues, CostIncludingVatOnTheFiveCentGrid)
+{
+    const struct
+    {
+        double cost, rate, want;
+    } cases[] = {
+        {10.00, 16, 11.60},
+        {10.03, 16, 11.65},
+        {0, 16, 0},
+        {10.00, 0, 10.00},
+        {0.125, 0, 0.10}, // 2.5 steps: halves to the even step
+        {0.375, 0, 0.40}, // 7.5 steps
+        {-10.03, 16, -11.65},
+    };
+    for (const auto &c : cases)
+        EXPECT_NEAR(data::costInclVat(c.cost, c.rate), c.want, Tol) << c.cost << " at " << c.rate;
+}
+
 } // namespace

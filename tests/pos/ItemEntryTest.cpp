@@ -83,4 +83,12 @@ TEST_F(ItemEntryTables, ReleasingSerialsTouchesOnlyTheLinesOwnRows)
     EXPECT_EQ(dmRivex->taSerialno.recordCount(), 3);
 }
 
+// The memo text of a captured range names its last number only for a quantity asked above 1.
+TEST(SerialMemo, NamesTheRangeOfAnAskedQuantity)
+{
+    EXPECT_EQ(pos::serialMemoText(1001, 3, true), "1001 To : 1003\r");
+    EXPECT_EQ(pos::serialMemoText(1001, 1, true), "1001\r");
+    EXPECT_EQ(pos::serialMemoText(1001, 3, false), "1001\r");
+}
+
 } // namespace

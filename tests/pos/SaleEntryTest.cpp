@@ -3,6 +3,7 @@
 
 #include "data/PosDevices.h"
 #include "platform/devices/Ports.h"
+#include "pos/EdPricing.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -237,6 +238,37 @@ TEST_F(SaleEntryTest, StockCheckCountsTheWholeOpenSale)
     EXPECT_EQ(dialogs->lastMessage(), "No Stock Available to Sell !!!!");
     EXPECT_EQ(lines(), QStringList({"MILK x1 = 50", "MILK x1 = 50"}));
     EXPECT_EQ(main->TotalValue->text(), "Total : 100.00");
+}
+
+// An asked price proposes the list price on the value keypad; under the station's auto mode it
+// is chosen in the price mode dialog, and the list price stands when that dialog is left.
+TEST_F(SaleEntryTest, AskedPricesUseThePriceModeDialogInAutoMode)
+{
+    TfmEdPricing pricing;
+    fmEdPricing = &pricing;
+    db::Table &stock = dmRivex->taStocks;
+    ASSERT_TRUE(stock.locate("PROD_CODE", {"BREAD"}));
+    stock.edit();
+    stock.fieldByName(u"PRICE_2")->setValue(104.4);
+    stock.post();
+    gAskPrice = true;
+    dialogs->answerModal(ui::mrOk, [](QDialog &w) {
+        EXPECT_EQ(w.metaObject()->className(), QString("TfmEdCalc"));
+        EXPECT_EQ(fmEdCalc->txtQuantity->text(), "116");
+        fmEdCalc->txtQuantity->setText("110.2");
+    });
+    enter("BREAD");
+    gAutoMode = true;
+    dialogs->answerModal(ui::mrOk, [](QDialog &) {
+        fmEdPricing->FormActivate();
+        fmEdPricing->bbWsaleClick();
+    });
+    enter("BREAD");
+    dialogs->answerModal(ui::mrCancel);
+    enter("BREAD");
+    gAskPrice = gAutoMode = false;
+    fmEdPricing = nullptr;
+    EXPECT_EQ(lines(), QStringList({"BREAD x1 = 110.2", "BREAD x1 = 104.4", "BREAD x1 = 116"}));
 }
 
 TEST_F(SaleEntryTest, SerialisedProductCarriesItsRange)

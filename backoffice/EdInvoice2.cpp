@@ -1,0 +1,735 @@
+#include "backoffice/EdInvoice2.h"
+
+#include "backoffice/EntryWindow.h"
+#include "backoffice/PopMemo.h"
+#include "data/Codes.h"
+#include "data/Data.h"
+#include "data/LineValues.h"
+#include "data/PosDevices.h"
+#include "data/Querys.h"
+#include "data/VarGlobal.h"
+#include "platform/db/Filter.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/DbEdit.h"
+#include "platform/ui/DbGrid.h"
+#include "platform/ui/DbLookupComboBox.h"
+#include "platform/ui/DbNavigator.h"
+#include "platform/ui/DbText.h"
+#include "platform/ui/UpperCaseValidator.h"
+#include "pos/BrDateForm.h"
+#include "pos/ItemEntry.h"
+#include "pos/PrintDlg.h"
+#include "pos/QClients.h"
+#include "pos/QSerialno.h"
+#include "pos/Qproducts.h"
+
+#include <QAction>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TfmEdInvoice2 *fmEdInvoice2 = nullptr;
+
+namespace {
+
+ui::DbEdit *edit(QWidget *parent, db::DataSource *source, const char *name, const char *field)
+{
+    auto *e = new ui::DbEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setDataSource(source);
+    e->setDataField(QLatin1String(field));
+    return e;
+}
+
+double number(const db::DataSet &ds, const char16_t *field)
+{
+    return ds.fieldByName(field)->asFloat();
+}
+
+bool flag(const db::DataSet &ds, const char16_t *field)
+{
+    return ds.fieldByName(field)->asBoolean();
+}
+
+} // namespace
+
+TfmEdInvoice2::TfmEdInvoice2(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmEdInvoice2"));
+    resize(760, 560);
+
+    Label2 = new QLabel(QStringLiteral("Invoice No : "), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    DBText1 = new ui::DbText(this);
+    DBText1->setObjectName(QStringLiteral("DBText1"));
+    DBText1->setDataSource(&ActiveSource);
+    DBText1->setDataField(QStringLiteral("TRANSNO"));
+    txtInvoiceNo = new QLineEdit(this);
+    txtInvoiceNo->setObjectName(QStringLiteral("txtInvoiceNo"));
+    txtInvoiceNo->hide();
+
+    pnHeader = new QFrame(this);
+    DBEdit5 = edit(pnHeader, &ActiveSource, "DBEdit5", "TRANSDATE");
+    dbCustLook = new ui::DbLookupComboBox(pnHeader);
+    dbCustLook->setObjectName(QStringLiteral("dbCustLook"));
+    dbCustLook->setDataSource(&ActiveSource);
+    dbCustLook->setDataField(QStringLiteral("CUSTNO"));
+    dbCustLook->setKeyField(QStringLiteral("CUSTNO"));
+    dbCustLook->setListField(QStringLiteral("CUSTNAME"));
+    sbSearch = new QToolButton(pnHeader);
+    sbSearch->setObjectName(QStringLiteral("sbSearch"));
+    sbSearch->setText(QStringLiteral("..."));
+    auto *party = new QHBoxLayout;
+    party->addWidget(dbCustLook, 1);
+    party->addWidget(sbSearch);
+    gbDelivery = new QGroupBox(QStringLiteral("Delivery Details"), pnHeader);
+    gbDelivery->setObjectName(QStringLiteral("gbDelivery"));
+    DBSrn = edit(gbDelivery, &ActiveSource, "DBSrn", "DNOTENO");
+    auto *delivery = new QFormLayout(gbDelivery);
+    delivery->addRow(QStringLiteral("D/Note No."), DBSrn);
+    DBEdit1 = edit(pnHeader, &ActiveSource, "DBEdit1", "TRNSAMOUNT");
+    DBEdit2 = edit(pnHeader, &ActiveSource, "DBEdit2", "TRANSDISC");
+    DBEdit3 = edit(pnHeader, &ActiveSource, "DBEdit3", "TRANSVAT");
+    DBEdit4 = edit(pnHeader, &ActiveSource, "DBEdit4", "TRANSNET");
+    auto *headerForm = new QFormLayout;
+    headerForm->addRow(QStringLiteral("Date"), DBEdit5);
+    headerForm->addRow(QStringLiteral("Account"), party);
+    auto *totals = new QFormLayout;
+    totals->addRow(QStringLiteral("Sub-Total : "), DBEdit1);
+    totals->addRow(QStringLiteral("Discount : "), DBEdit2);
+    totals->addRow(QStringLiteral("VAT : "), DBEdit3);
+    totals->addRow(QStringLiteral("Total :"), DBEdit4);
+    for (ui::DbEdit *e : {DBEdit1, DBEdit2, DBEdit3, DBEdit4})
+        e->setReadOnly(true);
+    auto *headerRow = new QHBoxLayout(pnHeader);
+    headerRow->addLayout(headerForm, 2);
+    headerRow->addWidget(gbDelivery, 1);
+    headerRow->addLayout(totals, 1);
+
+    pnItems = new QFrame(this);
+    pnItems->setObjectName(QStringLiteral("pnItems"));
+    txtItem = new QLineEdit(pnItems);
+    txtItem->setObjectName(QStringLiteral("txtItem"));
+    txtItem->setValidator(new UpperCaseValidator(txtItem));
+    txtItem->installEventFilter(this);
+    ClearPanel = new QFrame(pnItems);
+    ClearPanel->setObjectName(QStringLiteral("ClearPanel"));
+    sbDelete1 = ui::button(ClearPanel, "sbDelete1", QStringLiteral("Clear Item"));
+    sbDeleteAll = ui::button(ClearPanel, "sbDeleteAll", QStringLiteral("Clear All"));
+    sbContinue = ui::button(ClearPanel, "sbContinue", QStringLiteral("Continue"));
+    auto *clearRow = new QHBoxLayout(ClearPanel);
+    clearRow->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton *b : {sbDelete1, sbDeleteAll, sbContinue})
+        clearRow->addWidget(b);
+    ClearPanel->hide();
+    dbItems = new ui::DbGrid(pnItems);
+    dbItems->setObjectName(QStringLiteral("dbItems"));
+    dbItems->setDataSource(&DataSource);
+    ui::DbGridColumn total = entry::column(QStringLiteral("Total"), {}, true);
+    total.width = 77;
+    ui::DbGridColumn description = entry::column(QStringLiteral("Description"), {}, true);
+    description.width = 207;
+    ui::DbGridColumn quantity = entry::column(QStringLiteral("QUANTITY"), {}, true);
+    quantity.width = 55;
+    dbItems->setColumns({description, quantity, total});
+    dbItems->setReadOnly(true);
+    Discount1 = new QAction(QStringLiteral("Discount"), dbItems);
+    Price1 = new QAction(QStringLiteral("Price"), dbItems);
+    dbItems->addAction(Discount1);
+    dbItems->addAction(Price1);
+    dbItems->setContextMenuPolicy(Qt::ActionsContextMenu);
+    bb1 = ui::button(pnItems, "bb1", QString());
+    bb2 = ui::button(pnItems, "bb2", QString());
+    bb3 = ui::button(pnItems, "bb3", QString());
+    bb4 = ui::button(pnItems, "bb4", QString());
+    bbPrior = ui::button(pnItems, "bbPrior", QStringLiteral("<<"));
+    bbNext = ui::button(pnItems, "bbNext", QStringLiteral(">>"));
+    auto *itemColumn = new QVBoxLayout;
+    itemColumn->addWidget(txtItem);
+    itemColumn->addWidget(ClearPanel);
+    itemColumn->addWidget(dbItems, 1);
+    auto *itemRow = new QHBoxLayout(pnItems);
+    itemRow->addLayout(itemColumn, 3);
+    m_groups = std::make_unique<pos::QuickGroups>(
+        std::array<QString *, 4> {&GroupCodes[0], &GroupCodes[1], &GroupCodes[2], &GroupCodes[3]},
+        std::array<QPushButton *, 4> {bb1, bb2, bb3, bb4}, bbPrior, bbNext);
+    itemRow->addLayout(m_groups->layOut(), 1);
+
+    nbNavigate = new ui::DbNavigator(this);
+    nbNavigate->setObjectName(QStringLiteral("nbNavigate"));
+    nbNavigate->setDataSource(&ActiveSource);
+    nbNavigate->setVisibleButtons({ui::DbNavigator::First, ui::DbNavigator::Prior,
+        ui::DbNavigator::Next, ui::DbNavigator::Last});
+    bbAdd = ui::button(this, "bbAdd", QStringLiteral("&Add"));
+    bbSave = ui::button(this, "bbSave", QStringLiteral("Save"));
+    bbCancel = ui::button(this, "bbCancel", QStringLiteral("&Cancel"));
+    bbClose = ui::button(this, "bbClose", QStringLiteral("Close"));
+    sbPrint = ui::button(this, "sbPrint", QStringLiteral("Print"));
+    HideHeader1 = new QAction(QStringLiteral("Hide Header"), sbPrint);
+    UnhideHeader1 = new QAction(QStringLiteral("Unhide Header"), sbPrint);
+    sbPrint->addAction(HideHeader1);
+    sbPrint->addAction(UnhideHeader1);
+    sbPrint->setContextMenuPolicy(Qt::ActionsContextMenu);
+    entry::layOutLineWindow(*this, {Label2, DBText1, txtInvoiceNo}, sbPrint, pnHeader, pnItems,
+        nullptr, nbNavigate, {bbAdd, bbSave, bbCancel, bbClose});
+
+    QPushButton *groupButtons[] = {bb1, bb2, bb3, bb4};
+    for (int i = 0; i < 4; ++i)
+        ui::onClick(groupButtons[i], [this, i] { QuickGroupClick(i + 1); });
+    ui::onClick(bbPrior, [this] { bbPriorClick(); });
+    ui::onClick(bbNext, [this] { bbNextClick(); });
+    ui::onClick(sbDelete1, [this] { sbDelete1Click(); });
+    ui::onClick(sbDeleteAll, [this] { sbDeleteAllClick(); });
+    ui::onClick(sbContinue, [this] { sbContinueClick(); });
+    ui::onClick(bbAdd, [this] { bbAddClick(); });
+    ui::onClick(bbCancel, [this] { bbCancelClick(); });
+    ui::onClick(bbClose, [this] { close(); });
+    connect(sbSearch, &QToolButton::clicked, this,
+        [this] { ui::handled([this] { sbSearchClick(); }); });
+    connect(Discount1, &QAction::triggered, this,
+        [this] { ui::handled([this] { Discount1Click(); }); });
+    connect(Price1, &QAction::triggered, this, [this] { ui::handled([this] { Price1Click(); }); });
+    connect(HideHeader1, &QAction::triggered, this, [this] { HideHeader1Click(); });
+    connect(UnhideHeader1, &QAction::triggered, this, [this] { UnhideHeader1Click(); });
+    connect(dbItems, &QAbstractItemView::doubleClicked, this,
+        [this] { ui::handled([this] { dbItemsDblClick(); }); });
+    connect(txtInvoiceNo, &QLineEdit::editingFinished, this, [this] {
+        if (txtInvoiceNo->isVisible())
+            ui::handled([this] { txtInvoiceNoExit(); });
+    });
+    m_listener = ActiveSource.addListener([this](db::DataSource::Event e, db::Field *) {
+        if (e == db::DataSource::Event::StateChanged || e == db::DataSource::Event::ActiveChanged)
+            ActiveSourceStateChange();
+    });
+    ActiveSourceStateChange();
+}
+
+TfmEdInvoice2::~TfmEdInvoice2()
+{
+    ActiveSource.removeListener(m_listener);
+}
+
+// ---- launcher --------------------------------------------------------------------------------
+
+void TfmEdInvoice2::set(const QString &property, const LaunchValue &value)
+{
+    if (property == QLatin1String("Caption")) {
+        setWindowTitle(WindowTarget::text(value));
+    } else if (property == QLatin1String("Label2.Caption")) {
+        Label2->setText(WindowTarget::text(value));
+    } else if (property == QLatin1String("ActiveSource")) {
+        db::DataSource *s = WindowTarget::source(value);
+        ActiveSource.setDataSet(s ? s->dataSet() : nullptr);
+        ActiveSourceStateChange();
+    } else if (property == QLatin1String("DataSource")) {
+        db::DataSource *s = WindowTarget::source(value);
+        DataSource.setDataSet(s ? s->dataSet() : nullptr);
+    } else if (property == QLatin1String("dbCustLook.ListSource")) {
+        dbCustLook->setListSource(WindowTarget::source(value));
+    } else if (property == QLatin1String("txtInvoiceNo.Visible")) {
+        txtInvoiceNo->setHidden(!std::get<bool>(value));
+        ActiveSourceStateChange();
+    } else if (property == QLatin1String("txtInvoiceNo.Text")) {
+        txtInvoiceNo->setText(WindowTarget::text(value));
+    } else if (property == QLatin1String("ActiveControl")) {
+        txtInvoiceNo->setFocus();
+    } else {
+        Q_ASSERT_X(false, "TfmEdInvoice2::set", qPrintable(property));
+    }
+}
+
+int TfmEdInvoice2::show()
+{
+    return ui::dialogs().showModal(*this);
+}
+
+// ---- the tables ------------------------------------------------------------------------------
+
+db::Table *TfmEdInvoice2::header() const
+{
+    return static_cast<db::Table *>(ActiveSource.dataSet());
+}
+
+db::Table &TfmEdInvoice2::lines() const
+{
+    Q_ASSERT(DataSource.dataSet());
+    return *static_cast<db::Table *>(DataSource.dataSet());
+}
+
+bool TfmEdInvoice2::editing() const
+{
+    return entry::isEditing(header());
+}
+
+bool TfmEdInvoice2::purchase() const
+{
+    return gTransType == TransType::GoodsReceived || gTransType == TransType::PurchaseReturn;
+}
+
+void TfmEdInvoice2::focusItem()
+{
+    txtItem->setFocus();
+}
+
+// The header shows the document totals the data layer keeps after each line.
+void TfmEdInvoice2::refreshHeaderTotals()
+{
+    db::Table *h = header();
+    if (!editing())
+        return;
+    h->fieldByName(u"TRNSAMOUNT")->setValue(gDocGross);
+    h->fieldByName(u"TRANSDISC")->setValue(gDocDiscount);
+    h->fieldByName(u"TRANSVAT")->setValue(gDocVat);
+    h->fieldByName(u"TRANSLEVY")->setValue(gDocLevy);
+    h->fieldByName(u"TRANSNET")->setValue(gDocNet);
+}
+
+// ---- opening and state -----------------------------------------------------------------------
+
+void TfmEdInvoice2::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    ui::handled([this] { FormActivate(); });
+}
+
+void TfmEdInvoice2::FormActivate()
+{
+    db::Table &stocks = dmRivex->taStocks;
+    stocks.setFilter(db::Filter::eq(QStringLiteral("Whouse"), gWarehouse));
+    stocks.setFiltered(true);
+    gHidePurchaseHeader = false;
+    gModule = ModuleCode::Inventory;
+    gSerialFrom = 0;
+    gSerialTo = 0;
+    m_groups->fillFirst();
+    if (fmQClients && dbCustLook->listSource())
+        fmQClients->QSource.setDataSet(dbCustLook->listSource()->dataSet());
+}
+
+void TfmEdInvoice2::ActiveSourceStateChange()
+{
+    const bool entering = editing();
+    bbSave->setEnabled(entering);
+    bbCancel->setEnabled(entering);
+    bbClose->setEnabled(!entering);
+    nbNavigate->setEnabled(!entering);
+    sbPrint->setEnabled(!entering);
+    // A purchase document starts from the invoice-number box while it is shown.
+    bbAdd->setVisible(!entering && !(purchase() && !txtInvoiceNo->isHidden()));
+    pnItems->setEnabled(entering);
+    gbDelivery->setEnabled(entering);
+    sbSearch->setEnabled(entering);
+    dbCustLook->setReadOnly(!entering);
+    DBEdit5->setReadOnly(!entering);
+    gbDelivery->setVisible(gTransType == TransType::CashSale || gTransType == TransType::Invoice
+        || gTransType == TransType::CreditNote);
+}
+
+// ---- item entry ------------------------------------------------------------------------------
+
+void TfmEdInvoice2::sbHidenClick()
+{
+    enterItem(txtItem->text());
+}
+
+// The selling price of the product, or the price asked for it.
+double TfmEdInvoice2::sellingRulePrice() const
+{
+    const db::Table &stock = dmRivex->taStocks;
+    gLinePrice = pos::sellingPrice(stock, QDate::currentDate());
+    if (gAskPrice || flag(stock, u"SERV"))
+        pos::askUnitPrice();
+    return gLinePrice;
+}
+
+// Writes the price, cost, VAT and warehouse of the product into the line being entered and
+// posts it; an order line has no cost and stores none.
+void TfmEdInvoice2::writeLine(bool)
+{
+    const db::Table &stock = dmRivex->taStocks;
+    db::Table &line = lines();
+    line.fieldByName(u"UNIT_PRICE")->setValue(gLinePrice);
+    if (db::Field *cost = line.findField(u"COST_PRICE"))
+        cost->setValue(number(stock, u"CURR_COST"));
+    line.fieldByName(u"VAT")->setValue(number(stock, u"VatRate"));
+    line.fieldByName(u"WHOUSE")->setValue(stock.fieldByName(u"WHOUSE")->asString());
+    line.post();
+}
+
+// The line total asked after a line whose price may be overridden; a line of no quantity keeps
+// its price.
+void TfmEdInvoice2::askLineTotal()
+{
+    db::Table &line = lines();
+    const double quantity = number(line, u"QUANTITY");
+    const double cost = line.findField(u"COST_PRICE") ? number(line, u"COST_PRICE")
+                                                      : number(dmRivex->taStocks, u"CURR_COST");
+    gPriceKind = 1;
+    gPriceEntry = true;
+    gMinPrice = cost * quantity;
+    gLinePrice = number(line, u"Total");
+    struct PriceEntryOff
+    {
+        ~PriceEntryOff() { gPriceEntry = false; }
+    } off;
+    const auto typed
+        = pos::askValue(QStringLiteral("Input Value"), QString::number(gLinePrice, 'g', 15));
+    if (!typed || quantity == 0)
+        return;
+    line.edit();
+    line.fieldByName(u"UNIT_PRICE")->setValue(*typed / quantity);
+    line.post();
+}
+
+void TfmEdInvoice2::enterItem(const QString &code)
+{
+    // The document keeps its own title; only a cash sale entered here is the office's.
+    if (gTransType == TransType::CashSale)
+        gTransTitle = QStringLiteral("Cash Sale (BOF)");
+    if (fmPrintDlg)
+        fmPrintDlg->Label1->setText(QStringLiteral("Print ?"));
+    gSkipLinePosting = true;
+    gTenderEntry = false;
+    gSerialFrom = 0;
+    gSerialTo = 0;
+    gPriceKind = 0;
+    if (code.isEmpty())
+        return;
+    if (!pos::locateProduct(code)) {
+        if (const auto chosen = pos::searchProduct(code)) {
+            txtItem->setText(*chosen);
+            txtItem->selectAll();
+            enterItem(*chosen);
+        } else {
+            txtItem->selectAll();
+        }
+        return;
+    }
+    const db::Table &stock = dmRivex->taStocks;
+    gDisplayMode = 1;
+    ShowPoleDisplayLine();
+    gItemWeighted = flag(stock, u"WEIGHTED");
+    gPriceEntry = false;
+    db::Table &line = lines();
+    if (flag(stock, u"PRODUCT") && PopMemo) {
+        if (const auto memo = PopMemo->Ask(&DataSource)) {
+            line.insert();
+            line.fieldByName(u"ITEM_MEMO")->setValue(memo->trimmed());
+        }
+    }
+    const QString productCode = stock.fieldByName(u"PROD_CODE")->asString();
+    const bool quantityAsked = flag(stock, u"ASKQUANTITY");
+    if (quantityAsked) {
+        const auto quantity = pos::askQuantity(stock.fieldByName(u"PROD_NAME")->asString());
+        if (!quantity) {
+            // Nothing is entered: a memo line opened for the item goes with it.
+            if (line.state() == db::DataSetState::Insert)
+                line.cancel();
+            return;
+        }
+        gSerialised = flag(stock, u"Serialised");
+        if (line.state() != db::DataSetState::Insert)
+            line.insert();
+        line.fieldByName(u"PROD_CODE")->setValue(productCode);
+        line.fieldByName(u"QUANTITY")->setValue(*quantity);
+        line.fieldByName(u"DISC")->setValue(gLineDiscountPct);
+        if (gTransType == TransType::CashSale || gTransType == TransType::Invoice) {
+            sellingRulePrice();
+        } else {
+            // Credit notes propose the selling price; purchases and deliveries the cost.
+            const double proposal = gTransType == TransType::CreditNote
+                ? number(stock, u"UNIT_PRICEINCL")
+                : data::costInclVat(number(stock, u"CURR_COST"), number(stock, u"VatRate"));
+            gPriceEntry = true;
+            const auto typed
+                = pos::askValue(QStringLiteral("Input Value"), QString::number(proposal, 'g', 15));
+            gPriceEntry = false;
+            gLinePrice = typed ? *typed : proposal;
+        }
+        writeLine(true);
+        if (gPriceOverride && (gAskPrice || flag(stock, u"SERV")))
+            askLineTotal();
+    } else {
+        gSerialised = flag(stock, u"Serialised");
+        // A memo line still open is a line of its own, before the product's.
+        if (line.state() == db::DataSetState::Insert)
+            line.post();
+        line.insert();
+        line.fieldByName(u"PROD_CODE")->setValue(productCode);
+        line.fieldByName(u"QUANTITY")->setValue(1.0);
+        line.fieldByName(u"DISC")->setValue(gLineDiscountPct);
+        sellingRulePrice();
+        writeLine(false);
+    }
+    gSerialFrom = 0;
+    gSerialTo = 0;
+    if (gSerialised && !pos::captureSerials(DataSource, quantityAsked)) {
+        sbDelete1Click();
+        return;
+    }
+    gDisplayMode = 2;
+    ShowPoleDisplayLine(line);
+    txtItem->clear();
+    refreshHeaderTotals();
+    focusItem();
+}
+
+// ---- quick groups and keys -------------------------------------------------------------------
+
+void TfmEdInvoice2::QuickGroupClick(int button)
+{
+    if (const auto chosen = m_groups->pick(button))
+        txtItem->setText(*chosen);
+    focusItem();
+}
+
+void TfmEdInvoice2::bbPriorClick()
+{
+    m_groups->prior();
+    focusItem();
+}
+
+void TfmEdInvoice2::bbNextClick()
+{
+    m_groups->next();
+    focusItem();
+}
+
+void TfmEdInvoice2::FormKeyDown(int key)
+{
+    switch (key) {
+    case Qt::Key_F3: {
+        db::Query &products = dmQuery->QProducts;
+        products.close();
+        products.setParam(QStringLiteral("mwhouse"), gWarehouse);
+        products.open();
+        if (ui::dialogs().showModal(*fmQproducts) == ui::mrOk && !products.isEmpty())
+            txtItem->setText(products.fieldByName(u"PROD_CODE")->asString());
+        focusItem();
+        txtItem->selectAll();
+        break;
+    }
+    case Qt::Key_F6:
+        if (fmQSerialno)
+            ui::dialogs().showModal(*fmQSerialno);
+        break;
+    case Qt::Key_F7:
+        if (BrDateForm)
+            ui::dialogs().showModal(*BrDateForm);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfmEdInvoice2::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_F3 || key == Qt::Key_F6 || key == Qt::Key_F7) {
+        ui::handled([this, key] { FormKeyDown(key); });
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TfmEdInvoice2::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtItem && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ui::handled([this] { sbHidenClick(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- clearing lines --------------------------------------------------------------------------
+
+void TfmEdInvoice2::dbItemsDblClick()
+{
+    if (!lines().isEmpty())
+        ClearPanel->show();
+    focusItem();
+}
+
+void TfmEdInvoice2::sbDelete1Click()
+{
+    db::Table &line = lines();
+    if (line.isEmpty())
+        return;
+    // A failed log row is reported once the line is gone; the rest is then skipped.
+    pos::clearLine(line);
+    ClearPanel->hide();
+    refreshHeaderTotals();
+    focusItem();
+    gSelectedOrderNo.clear();
+}
+
+void TfmEdInvoice2::sbDeleteAllClick()
+{
+    db::Table &line = lines();
+    {
+        const db::ControlsOff quiet(line);
+        line.autoCalcFields = false;
+        struct CalcOn
+        {
+            db::Table &t;
+            ~CalcOn() { t.autoCalcFields = true; }
+        } calcOn {line};
+        for (line.first(); !line.eof(); line.first())
+            pos::clearLine(line);
+    }
+    ClearPanel->hide();
+    refreshHeaderTotals();
+    focusItem();
+    gSelectedOrderNo.clear();
+    gLineDiscountPct = 0;
+}
+
+void TfmEdInvoice2::sbContinueClick()
+{
+    ClearPanel->hide();
+    lines().enableControls();
+    refreshHeaderTotals();
+    focusItem();
+}
+
+// ---- discount and price of a line ------------------------------------------------------------
+
+void TfmEdInvoice2::Discount1Click()
+{
+    if (!pos::askLineDiscount())
+        return;
+    db::Table *h = header();
+    db::Table &line = lines();
+    if (!h || h->state() != db::DataSetState::Insert || line.isEmpty())
+        return; // the percent applies to the lines entered next
+    try {
+        const db::ControlsOff quiet(line);
+        line.edit();
+        line.fieldByName(u"DISC")->setValue(gLineDiscountPct);
+        line.post();
+    } catch (...) {
+        gLineDiscountPct = 0;
+        throw;
+    }
+    refreshHeaderTotals();
+    gLineDiscountPct = 0;
+}
+
+void TfmEdInvoice2::Price1Click()
+{
+    db::Table &line = lines();
+    const double current = line.isEmpty() ? 0 : number(line, u"Total");
+    const auto total = pos::askLineTotal(current);
+    db::Table *h = header();
+    if (!total || !h || h->state() != db::DataSetState::Insert || line.isEmpty())
+        return;
+    const double quantity = number(line, u"QUANTITY");
+    if (quantity == 0)
+        return; // a line of no quantity keeps its price
+    {
+        const db::ControlsOff quiet(line);
+        line.edit();
+        line.fieldByName(u"UNIT_PRICE")->setValue(*total / quantity);
+        line.post();
+    }
+    refreshHeaderTotals();
+}
+
+// ---- header ----------------------------------------------------------------------------------
+
+void TfmEdInvoice2::sbSearchClick()
+{
+    if (!fmQClients || ui::dialogs().showModal(*fmQClients) != ui::mrOk)
+        return;
+    header()->fieldByName(u"CUSTNO")->setValue(gLookupAccount);
+}
+
+void TfmEdInvoice2::bbAddClick()
+{
+    if (gTransType == TransType::PurchaseReturn) {
+        txtInvoiceNo->show();
+        txtInvoiceNo->clear();
+        txtInvoiceNo->setFocus();
+        ActiveSourceStateChange();
+        return;
+    }
+    db::Table *h = header();
+    h->insert();
+    if (gTransType == TransType::CashSale)
+        h->fieldByName(u"CUSTNO")->setValue(QStringLiteral("CASH01"));
+    DBEdit5->setFocus();
+}
+
+// The document being entered is dropped; the header's own events ask first and take its lines.
+void TfmEdInvoice2::bbCancelClick()
+{
+    if (db::Table *h = header(); h && editing())
+        h->cancel();
+    refreshHeaderTotals();
+}
+
+void TfmEdInvoice2::txtInvoiceNoExit()
+{
+    const QString number = txtInvoiceNo->text().trimmed();
+    if (number.isEmpty()) {
+        ui::dialogs().showMessage(QStringLiteral("No Number was Entered."));
+        bbClose->setFocus();
+        return;
+    }
+    db::Table *h = header();
+    if (!h->lookup(
+              QStringLiteral("TRANSTYPE;TRANSNO"), {gTransType, number}, QStringLiteral("TRANSNO"))
+             .isNull()) {
+        ui::dialogs().showMessage(gTransTitle + QStringLiteral(" already posted."));
+        txtInvoiceNo->clear();
+        txtInvoiceNo->setFocus();
+        return;
+    }
+    if (!editing())
+        h->insert();
+}
+
+void TfmEdInvoice2::HideHeader1Click()
+{
+    gHidePurchaseHeader = true;
+}
+
+void TfmEdInvoice2::UnhideHeader1Click()
+{
+    gHidePurchaseHeader = false;
+}
+
+// ---- closing ---------------------------------------------------------------------------------
+
+bool TfmEdInvoice2::FormCloseQuery()
+{
+    ActiveSource.setDataSet(nullptr);
+    DataSource.setDataSet(nullptr);
+    return true;
+}
+
+void TfmEdInvoice2::reject()
+{
+    if (!editing())
+        QDialog::reject();
+}
+
+void TfmEdInvoice2::done(int result)
+{
+    FormCloseQuery();
+    QDialog::done(result);
+}

@@ -1,0 +1,439 @@
+// Entering sales and purchase documents line by line, opened through the back office's own
+// launchers and driven through the window's handlers.
+#include "BackOfficeFixture.h"
+
+#include "backoffice/EdInvoice2.h"
+#include "backoffice/PopMemo.h"
+#include "pos/EdPricing.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace {
+
+class EdInvoice2Test : public test::BackOfficeFixture
+{
+protected:
+    void SetUp() override
+    {
+        BackOfficeFixture::SetUp();
+        everyRight();
+        for (TBackOffice::Gate g : {TBackOffice::ManagerGate, TBackOffice::SetupGate,
+                 TBackOffice::AccountingGate, TBackOffice::GoodsGate})
+            page->gatePassed(g);
+        fmEdPricing = new TfmEdPricing;
+        PopMemo = new TPopMemo;
+        fmEdInvoice2 = new TfmEdInvoice2;
+        w = fmEdInvoice2;
+        RegisterBackOfficeWindow("TfmEdInvoice2", w);
+        const QDate today = QDate::currentDate();
+        product("COST", "7001", "Costed", 20, 10,
+            {{"CURR_COST", 10.0}, {"ASKQUANTITY", true}, {"PRICE_2", 18.0}, {"PRICE_3", 15.0}});
+        product(
+            "COST3", "7002", "Costed Odd", 20, 10, {{"CURR_COST", 10.03}, {"ASKQUANTITY", true}});
+        product("PLAIN", "7003", "Plain", 20, 10, {{"CURR_COST", 10.0}});
+        product("OFFER", "7004", "Offer", 100, 10,
+            {{"SALE_PRICE", 90.0}, {"SALEFROM", today.addDays(-1)}, {"SALETO", today},
+                {"ASKQUANTITY", true}});
+        product("TEA", "7005", "O'Brien Tea", 30, 10);
+        product("SVC", "7006", "Service Call", 40, 0, {{"PRODUCT", true}});
+        for (int n = 1001; n <= 1005; ++n)
+            set(dmRivex->taBatch,
+                {{"Transtype", "GRN"}, {"Serialno", n}, {"WHOUSE", "0001"}, {"Status", "A"},
+                    {"Prod_Code", "PHONE"}});
+        set(dmRivex->taClients, {{"CUSTNO", "CASH01"}, {"CUSTNAME", "Cash Customer"}});
+        set(dmRivex->taClients, {{"CUSTNO", "C001"}, {"CUSTNAME", "First Customer"}});
+        set(dmRivex->taSuppliers, {{"CUSTNO", "S001"}, {"CUSTNAME", "First Supplier"}});
+        gAskPrice = gPriceOverride = gAutoMode = false;
+        gLineDiscountPct = 0;
+    }
+    void TearDown() override
+    {
+        // A document still being entered is dropped with its lines.
+        if (w->ActiveSource.dataSet() && w->bbSave->isEnabled()) {
+            w->sbDeleteAllClick();
+            header().cancel();
+        }
+        RegisterBackOfficeWindow("TfmEdInvoice2", static_cast<LaunchTarget *>(nullptr));
+        delete fmEdInvoice2;
+        fmEdInvoice2 = nullptr;
+        delete PopMemo;
+        PopMemo = nullptr;
+        delete fmEdPricing;
+        fmEdPricing = nullptr;
+        gAskPrice = gPriceOverride = gAutoMode = false;
+        gLineDiscountPct = 0;
+        BackOfficeFixture::TearDown();
+    }
+
+    // Opens the window from its launcher and starts a document: Add, or the supplier's invoice
+    // number for a purchase.
+    void open(const QString &button)
+    {
+        dialogs->answerModal(ui::mrOk, [](QDialog &) { fmEdInvoice2->FormActivate(); });
+        ASSERT_TRUE(page->RunCommand(button));
+        if (gTransType == "GRN" || gTransType == "SRN") {
+            w->txtInvoiceNo->setText("SUP-1");
+            w->txtInvoiceNoExit();
+        } else {
+            w->bbAddClick();
+        }
+        ASSERT_TRUE(w->bbSave->isEnabled());
+    }
+    void enter(const QString &text)
+    {
+        w->txtItem->setText(text);
+        w->sbHidenClick();
+    }
+    db::DataSet &lines() { return *w->DataSource.dataSet(); }
+    db::DataSet &header() { return *w->ActiveSource.dataSet(); }
+    // Each line as code x quantity @ unit price.
+    QStringList entered()
+    {
+        QStringList out;
+        db::DataSet &t = lines();
+        for (t.first(); !t.eof(); t.next())
+            out << QStringLiteral("%1 x%2 @ %3")
+                       .arg(t.fieldByName(u"PROD_CODE")->asString())
+                       .arg(t.fieldByName(u"QUANTITY")->asFloat())
+                       .arg(t.fieldByName(u"UNIT_PRICE")->asFloat());
+        return out;
+    }
+    // The header's totals equal the sums of its lines' values.
+    void expectHeaderTotals()
+    {
+        double gross = 0, disc = 0, vat = 0, net = 0;
+        db::DataSet &t = lines();
+        for (t.first(); !t.eof(); t.next()) {
+            gross += t.fieldByName(u"GrossValue")->asFloat();
+            disc += t.fieldByName(u"DiscValue")->asFloat();
+            vat += t.fieldByName(u"VatValue")->asFloat();
+            net += t.fieldByName(u"Total")->asFloat();
+        }
+        db::DataSet &h = header();
+        EXPECT_NEAR(h.fieldByName(u"TRNSAMOUNT")->asFloat(), gross, 0.005);
+        EXPECT_NEAR(h.fieldByName(u"TRANSDISC")->asFloat(), disc, 0.005);
+        EXPECT_NEAR(h.fieldByName(u"TRANSVAT")->asFloat(), vat, 0.005);
+        EXPECT_NEAR(h.fieldByName(u"TRANSNET")->asFloat(), net, 0.005);
+    }
+    int logged() { return rows(dmRivex->taDelitems); }
+
+    TfmEdInvoice2 *w = nullptr;
+};
+
+const char *const buttonOf[][2] = {{"INV", "sbA4"}, {"DNO", "sbA5"}, {"CRN", "sbD7"},
+    {"CSL", "sbD9"}, {"GRN", "sbc4"}, {"SRN", "sbC5"}};
+
+QString button(const QString &type)
+{
+    for (const auto &b : buttonOf)
+        if (type == b[0])
+            return b[1];
+    return {};
+}
+
+// The eight launchers of the back office open this window on their document type.
+TEST_F(EdInvoice2Test, EveryLauncherOpensTheEntry)
+{
+    const struct
+    {
+        const char *button, *caption, *header, *lines;
+        bool delivery, invoiceBox;
+    } cases[] = {
+        {"sbA4", "Debtors Invoce Entry", "taSales", "taItems", true, false},
+        {"sbA5", "Delivery Note Entry", "taLocal", "taOrders", false, false},
+        {"sbA6", "Debtors Credit Note Entry", "taSales", "taItems", true, false},
+        {"sbD7", "Credit Note Entry", "taSales", "taItems", true, false},
+        {"sbD8", "Debtors Invoice Entry", "taSales", "taItems", true, false},
+        {"sbD9", "Cash Sale Entry", "taSales", "taItems", true, false},
+        {"sbc4", "Purchases Invoice Entry", "taPurchases", "taPurItems", false, true},
+        {"sbC5", "Purchases Returns Entry", "taPurchases", "taPurItems", false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        gHidePurchaseHeader = true;
+        dialogs->answerModal(ui::mrOk, [](QDialog &) { fmEdInvoice2->FormActivate(); });
+        ASSERT_TRUE(page->RunCommand(c.button));
+        EXPECT_EQ(w->windowTitle(), c.caption);
+        EXPECT_EQ(w->ActiveSource.dataSet(), dmRivex->component(c.header));
+        EXPECT_EQ(w->DataSource.dataSet(), dmRivex->component(c.lines));
+        EXPECT_EQ(w->gbDelivery->isHidden(), !c.delivery);
+        EXPECT_EQ(w->txtInvoiceNo->isHidden(), !c.invoiceBox);
+        EXPECT_EQ(w->bbAdd->isHidden(), c.invoiceBox);
+        EXPECT_FALSE(w->pnItems->isEnabled());
+        EXPECT_FALSE(gHidePurchaseHeader);
+        EXPECT_EQ(gModule, "IN");
+    }
+}
+
+// The price of a line by the document's type: a quantity-asking product is proposed at cost with
+// VAT on the 0.05 grid on deliveries and purchases, at its selling price on a credit note, and
+// priced by the selling-price rule on a sale; one unit is always priced by that rule.
+TEST_F(EdInvoice2Test, EachTypePricesItsLines)
+{
+    struct Case
+    {
+        const char *type, *product;
+        const char *price; // the proposal shown, or "" when no price is asked
+        double unitPrice;
+    };
+    const Case cases[] = {
+        {"DNO", "COST", "11.6", 11.60},
+        {"GRN", "COST", "11.6", 11.60},
+        {"SRN", "COST3", "11.65", 11.65},
+        {"DNO", "COST3", "11.65", 11.65},
+        {"CRN", "COST", "20", 20},
+        {"INV", "COST", "", 20},
+        {"CSL", "COST", "", 20},
+        {"INV", "OFFER", "", 90},
+        {"CSL", "OFFER", "", 90},
+        {"GRN", "PLAIN", "", 20},
+        {"DNO", "PLAIN", "", 20},
+        {"CRN", "PLAIN", "", 20},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.product);
+        open(button(c.type));
+        const bool asksQuantity = QString(c.product) != "PLAIN";
+        if (asksQuantity)
+            typeValue("2");
+        if (*c.price) // the proposal is kept when the keypad is left
+            dialogs->answerModal(ui::mrCancel, [&c](QDialog &) {
+                EXPECT_EQ(fmEdCalc->txtQuantity->text(), c.price);
+                EXPECT_TRUE(gPriceEntry);
+            });
+        enter(c.product);
+        ASSERT_EQ(entered().size(), 1);
+        EXPECT_NEAR(lines().fieldByName(u"UNIT_PRICE")->asFloat(), c.unitPrice, 1e-9);
+        EXPECT_EQ(lines().fieldByName(u"QUANTITY")->asFloat(), asksQuantity ? 2.0 : 1.0);
+        EXPECT_EQ(lines().fieldByName(u"TRANSTYPE")->asString(), c.type);
+        expectHeaderTotals();
+        w->sbDeleteAllClick();
+        header().cancel();
+        EXPECT_FALSE(w->bbSave->isEnabled());
+    }
+    EXPECT_EQ(gPriceEntry, false);
+}
+
+// A price asked on a sale proposes the list price, also for a product on offer; under the
+// station's auto mode it is asked through the price mode dialog.
+TEST_F(EdInvoice2Test, AskedPricesProposeTheListPrice)
+{
+    gAskPrice = true;
+    open("sbD9");
+    typeValue("1");
+    dialogs->answerModal(ui::mrOk, [](QDialog &) {
+        EXPECT_EQ(fmEdCalc->txtQuantity->text(), "100");
+        fmEdCalc->txtQuantity->setText("95");
+    });
+    enter("OFFER");
+    gAutoMode = true;
+    typeValue("1");
+    dialogs->answerModal(ui::mrOk, [](QDialog &) {
+        fmEdPricing->FormActivate();
+        fmEdPricing->bbWsaleClick();
+    });
+    enter("COST");
+    EXPECT_EQ(dialogs->shown().back().text, "TfmEdPricing");
+    dialogs->answerModal(ui::mrCancel); // the list price when it is left
+    enter("PLAIN");
+    EXPECT_EQ(entered(), QStringList({"OFFER x1 @ 95", "COST x1 @ 18", "PLAIN x1 @ 20"}));
+    expectHeaderTotals();
+}
+
+// A code, a barcode and a name: a text that is neither opens the product search on names
+// beginning with it (an apostrophe is just a character), and the product chosen is entered.
+TEST_F(EdInvoice2Test, ItemsAreFoundByCodeBarcodeOrSearch)
+{
+    open("sbA4");
+    enter("BREAD");
+    enter("6002");
+    dialogs->answerModal(ui::mrOk, [](QDialog &) {
+        db::Query &q = dmQuery->QProducts;
+        EXPECT_EQ(q.recordCount(), 1);
+        EXPECT_EQ(q.fieldByName(u"PROD_CODE")->asString(), "TEA");
+    });
+    enter("O'BRIEN");
+    EXPECT_EQ(gProductSearchText, "O'BRIEN");
+    dialogs->answerModal(ui::mrCancel);
+    enter("NOTHING LIKE IT");
+    EXPECT_EQ(w->txtItem->text(), "NOTHING LIKE IT");
+    EXPECT_EQ(entered(), QStringList({"BREAD x1 @ 116", "MILK x1 @ 50", "TEA x1 @ 30"}));
+    expectHeaderTotals();
+}
+
+// A described item asks its description first: OK makes it a memo line of its own ahead of a
+// one-unit product; cancelling adds no memo line.
+TEST_F(EdInvoice2Test, DescribedItemsTakeTheirMemo)
+{
+    open("sbA4");
+    dialogs->answerModal(
+        ui::mrOk, [](QDialog &) { PopMemo->item_memo->setPlainText("  Repair of the till  "); });
+    enter("SVC");
+    dialogs->answerModal(ui::mrCancel);
+    enter("SVC");
+    QStringList memos;
+    for (lines().first(); !lines().eof(); lines().next())
+        memos << lines().fieldByName(u"PROD_CODE")->asString() + ":"
+                + lines().fieldByName(u"ITEM_MEMO")->asString();
+    EXPECT_EQ(memos, QStringList({":Repair of the till", "SVC:", "SVC:"}));
+}
+
+// The discount of a line: refused above the allowed 5 % and below nothing, applied to the
+// current line while the document is new.
+TEST_F(EdInvoice2Test, DiscountsAreLimited)
+{
+    const QString refused = "Selected discount value id greater than the allowed !!!\r\n"
+                            "Resetting the discount value to Zero";
+    open("sbA4");
+    enter("BREAD");
+    for (const char *typed : {"6", "-1"}) {
+        SCOPED_TRACE(typed);
+        dialogs->answerText(typed);
+        w->Discount1Click();
+        EXPECT_EQ(dialogs->lastMessage(), refused);
+        EXPECT_EQ(lines().fieldByName(u"DISC")->asFloat(), 0.0);
+    }
+    dialogs->answerText("5");
+    w->Discount1Click();
+    EXPECT_EQ(lines().fieldByName(u"DISC")->asFloat(), 5.0);
+    EXPECT_EQ(gLineDiscountPct, 0.0);
+    dialogs->answerText("232");
+    w->Price1Click(); // a new total of the line
+    EXPECT_NEAR(lines().fieldByName(u"UNIT_PRICE")->asFloat(), 232, 1e-9);
+    expectHeaderTotals();
+    EXPECT_GT(header().fieldByName(u"TRANSDISC")->asFloat(), 0.0);
+}
+
+// A serialised line of 3 from 1001 carries its range and its memo; leaving the serial dialog
+// takes the line out again, logged.
+TEST_F(EdInvoice2Test, SerialisedLinesCarryTheirRange)
+{
+    open("sbA4");
+    typeValue("3");
+    dialogs->answerModal(ui::mrOk, [](QDialog &) {
+        gSerialFrom = 1001;
+        gSerialTo = 1003;
+    });
+    enter("PHONE");
+    EXPECT_EQ(lines().fieldByName(u"SERIALNO")->asFloat(), 1001.0);
+    EXPECT_EQ(lines().fieldByName(u"TOSERIALNO")->asFloat(), 1003.0);
+    EXPECT_EQ(lines().fieldByName(u"ITEM_MEMO")->asString(), "1001 To : 1003\r");
+    typeValue("1");
+    dialogs->answerModal(ui::mrCancel);
+    enter("PHONE");
+    EXPECT_EQ(entered(), QStringList({"PHONE x3 @ 1160"}));
+    EXPECT_EQ(logged(), 1);
+    expectHeaderTotals();
+}
+
+// Clear Item and Clear All log each line with its cost; a delivery note's lines have no cost of
+// their own and log their product's; the document stays open without lines.
+TEST_F(EdInvoice2Test, ClearingLinesLogsThem)
+{
+    for (const char *type : {"INV", "DNO"}) {
+        SCOPED_TRACE(type);
+        const int before = logged();
+        open(button(type));
+        enter("BREAD");
+        enter("MILK");
+        enter("PLAIN");
+        lines().first();
+        w->dbItemsDblClick();
+        EXPECT_FALSE(w->ClearPanel->isHidden());
+        w->sbDelete1Click();
+        EXPECT_TRUE(w->ClearPanel->isHidden());
+        EXPECT_EQ(entered(), QStringList({"MILK x1 @ 50", "PLAIN x1 @ 20"}));
+        expectHeaderTotals();
+        w->sbDeleteAllClick();
+        EXPECT_TRUE(entered().isEmpty());
+        expectHeaderTotals();
+        EXPECT_EQ(header().state(), db::DataSetState::Insert);
+        EXPECT_EQ(gTransType, type);
+        EXPECT_EQ(logged(), before + 3);
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql("Select PROD_CODE, COST_PRICE, TRANSTYPE From RvDelitems Order By RECNO");
+        q.open();
+        QStringList log;
+        for (q.moveBy(before); !q.eof(); q.next())
+            log << q.fieldByName(u"PROD_CODE")->asString() + " "
+                    + QString::number(q.fieldByName(u"COST_PRICE")->asFloat()) + " "
+                    + q.fieldByName(u"TRANSTYPE")->asString();
+        EXPECT_EQ(log,
+            QStringList({QString("BREAD 58 ") + type, QString("MILK 25 ") + type,
+                QString("PLAIN 10 ") + type}));
+        header().cancel();
+    }
+}
+
+// A purchase starts from the supplier's invoice number: an empty one and one already used are
+// refused; a new one starts the document.
+TEST_F(EdInvoice2Test, SupplierInvoiceNumbersAreChecked)
+{
+    insert("RvPurchases", {{"TRANSTYPE", "GRN"}, {"TRANSNO", "USED-1"}, {"LINENO", 99}});
+    dialogs->answerModal(ui::mrOk, [](QDialog &) { fmEdInvoice2->FormActivate(); });
+    ASSERT_TRUE(page->RunCommand("sbc4"));
+    EXPECT_FALSE(w->txtInvoiceNo->isHidden());
+    EXPECT_TRUE(w->bbAdd->isHidden());
+    w->txtInvoiceNo->clear();
+    w->txtInvoiceNoExit();
+    EXPECT_EQ(dialogs->lastMessage(), "No Number was Entered.");
+    dmRivex->taPurchases.refresh();
+    w->txtInvoiceNo->setText("USED-1");
+    w->txtInvoiceNoExit();
+    EXPECT_EQ(dialogs->lastMessage(), "Purchases Invoice already posted.");
+    EXPECT_TRUE(w->txtInvoiceNo->text().isEmpty());
+    EXPECT_FALSE(w->bbSave->isEnabled());
+    w->txtInvoiceNo->setText("NEW-1");
+    w->txtInvoiceNoExit();
+    EXPECT_TRUE(w->bbSave->isEnabled());
+    EXPECT_TRUE(w->pnItems->isEnabled());
+}
+
+// A cash sale is added for the cash customer and titled as the office's; every other document
+// keeps the title its launcher gave it.
+TEST_F(EdInvoice2Test, DocumentsKeepTheirTitle)
+{
+    open("sbD9");
+    EXPECT_EQ(header().fieldByName(u"CUSTNO")->asString(), "CASH01");
+    enter("BREAD");
+    EXPECT_EQ(gTransTitle, "Cash Sale (BOF)");
+    dialogs->answerYes(); // "Cancel Transaction being inserted and delete all line items?"
+    w->bbCancelClick();
+    EXPECT_FALSE(w->bbSave->isEnabled());
+    open("sbD8");
+    enter("BREAD");
+    EXPECT_EQ(gTransTitle, "Debtors Invoice");
+    EXPECT_TRUE(lines().fieldByName(u"COMMENTS")->asString().contains("Debtors Invoice"));
+}
+
+// A group button lists its group's products and puts the one chosen into the item box, to be
+// entered with Enter; ">>" pages on to the next four groups.
+TEST_F(EdInvoice2Test, GroupButtonsFillTheItemBox)
+{
+    for (const char *g : {"BAKE", "DAIR", "GRAI", "TEAS", "TOOL"})
+        set(dmRivex->taGroups, {{"CODE", g}, {"DESCRIPTION", QString(g) + " group"}});
+    db::Table &stock = dmRivex->taStocks;
+    ASSERT_TRUE(stock.locate("PROD_CODE", {"BREAD"}));
+    stock.edit();
+    stock.fieldByName(u"GROUPA")->setValue("BAKE");
+    stock.post();
+    open("sbA4");
+    dialogs->answerModal(
+        ui::mrOk, [](QDialog &) { EXPECT_EQ(dmQuery->QProducts.recordCount(), 1); });
+    w->QuickGroupClick(1);
+    EXPECT_EQ(w->txtItem->text(), "BREAD");
+    EXPECT_TRUE(entered().isEmpty());
+    w->sbHidenClick();
+    EXPECT_EQ(entered(), QStringList({"BREAD x1 @ 116"}));
+    w->bbNextClick();
+    EXPECT_EQ(w->GroupCodes[0], "TOOL");
+    EXPECT_FALSE(w->bb2->isEnabled());
+    EXPECT_TRUE(w->bbPrior->isEnabled());
+}
+
+} // namespace
