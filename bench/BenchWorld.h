@@ -6,11 +6,14 @@
 // marker file is there: delete the folder, or change the marker, to make it again.
 #include "data/Data.h"
 #include "platform/db/Database.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ScriptedDialogs.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <functional>
 
@@ -66,10 +69,37 @@ inline QString openDataModule(const QString &name, const char *key, const char *
     return dataDir;
 }
 
+// The process's peak resident memory so far, in kB (VmHWM of /proc/self/status); -1 when
+// unknown.
+inline long peakResidentKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
 inline void closeDataModule()
 {
     delete dmRivex;
     dmRivex = nullptr;
+}
+
+// The main() of a benchmark of windows: offscreen unless told otherwise, dialogs that answer
+// nothing, then the benchmarks the command line picks.
+inline int runWindowBenchmarks(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ui::Application app(argc, argv);
+    app.setDialogs(std::make_unique<ui::ScriptedDialogs>());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace bench

@@ -16,6 +16,7 @@
 #include "backoffice/EdPaytypes.h"
 #include "backoffice/EdReceipts.h"
 #include "backoffice/EdSetup.h"
+#include "backoffice/EdStockTake.h"
 #include "backoffice/EdSuspend.h"
 #include "backoffice/EdVat.h"
 #include "backoffice/Edmessage.h"
@@ -57,6 +58,17 @@
 #include "reports/RptSalesAnal2.h"
 #include "reports/RptShift.h"
 #include "reports/RptStatement.h"
+#include "reports/RptCStockTake.h"
+#include "reports/RptStockTake.h"
+#include "reports/RptStockVar.h"
+#include "reports/RptStockStatus.h"
+#include "reports/RptStockHist.h"
+#include "reports/RptProducts.h"
+#include "reports/RptSpecial.h"
+#include "reports/RptReorder.h"
+#include "reports/RptSerialno.h"
+#include "reports/RptStkLabels.h"
+#include "reports/RptProductLbl.h"
 #include "reports/RptTransJournal.h"
 #include "reports/RptTransactions.h"
 #include "reports/RptTrend.h"
@@ -131,6 +143,18 @@ int main(int argc, char **argv)
         window("TfmEdGJournal", fmEdGJournal),
         // Created for its callers; no command opens it.
         window("TfmEdJournal", fmEdJournal),
+        window("TfmEdStockTake", fmEdStockTake),
+        window("TfmStockSheets", fmStockSheets),
+        window("TfmCStockTake", fmCStockTake),
+        window("TfmStockVar", fmStockVar),
+        window("TfmStockStatus", fmStockStatus),
+        window("TfmStockHist", fmStockHist),
+        window("TfmProducts", fmProducts),
+        window("TfmSpecialRpt", fmSpecialRpt),
+        window("TfmReorderrpt", fmReorderrpt),
+        window("TfmSerialnorpt", fmSerialnorpt),
+        window("TfmStkLabels", fmStkLabels),
+        window("TfmProductLblRpt", fmProductLblRpt),
     };
     int result = 0;
     if (VendraStartup(more)) {
@@ -157,6 +181,7 @@ int main(int argc, char **argv)
         shown("TfmEdCategories", fmEdCategories);
         shown("TfmEdBank", fmEdBank);
         shown("TfmEdVat", fmEdVat);
+        shown("TfmEdStockTake", fmEdStockTake);
         RegisterBackOfficeWindow(QStringLiteral("TfmEdReceipts"), &fmEdReceipts->target());
         RegisterBackOfficeWindow(QStringLiteral("TfmQSales"), &fmQSales->target());
         RegisterBackOfficeWindow(QStringLiteral("TfmEdBulkAllocate"), &fmEdBulkAllocate->target());

@@ -245,6 +245,8 @@ void Layout::openPage()
         printBand(*title);
     if (Band *columns = m_report.findBand(BandType::ColumnHeader))
         printBand(*columns);
+    m_column = 0;
+    m_columnTop = m_y;
 }
 
 void Layout::closePage(bool last)
@@ -285,8 +287,15 @@ void Layout::keepTogether(double height)
 {
     if (m_collect)
         return; // the page footer's own bands: the page is closing
-    if (!m_pageFresh && m_y + height > m_bottom + Slack)
-        newPage();
+    if (m_pageFresh || m_y + height <= m_bottom + Slack)
+        return;
+    if (m_column + 1 < m_report.columns) {
+        ++m_column;
+        m_y = m_columnTop;
+        m_pageFresh = true;
+        return;
+    }
+    newPage();
 }
 
 void Layout::printBand(Band &band)
@@ -331,7 +340,9 @@ void Layout::printBand(Band &band)
 
 void Layout::place(Rendered &rendered, double y)
 {
-    const double x = m_report.page.margins.left();
+    double x = m_report.page.margins.left();
+    if (m_column > 0 && isBody(rendered.band->type()))
+        x += m_column * (m_report.columnWidth() + m_report.columnSpacing);
     for (PageOp &op : rendered.out.ops) {
         op.rect.translate(x, y);
         m_page.ops.push_back(std::move(op));
