@@ -71,6 +71,19 @@ inline QString openDataModule(const QString &name, const char *key, const char *
     return dataDir;
 }
 
+// The process's peak resident memory so far, in kB (VmHWM of /proc/self/status); -1 when
+// unknown.
+inline long peakResidentKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
 inline void closeDataModule()
 {
     delete dmRivex;
@@ -80,6 +93,9 @@ inline void closeDataModule()
 // The main of a benchmark over the data modules: offscreen unless told otherwise, dialogs that
 // answer from a script, then the benchmarks chosen on the command line.
 inline int runBenchmarks(int argc, char **argv)
+// The main() of a benchmark of windows: offscreen unless told otherwise, dialogs that answer
+// nothing, then the benchmarks the command line picks.
+inline int runWindowBenchmarks(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -998,7 +998,8 @@ TableDef stockTake()
             db::str("PROD_CODE", 15),
             db::dbl("QUANTITY"),
         },
-        {primary("WHOUSE;CARD;PROD_CODE")}};
+        // The variance report reads a product's cards by warehouse and product.
+        {primary("WHOUSE;CARD;PROD_CODE"), index("IDXWHOUSE_PRODUCT", "WHOUSE;PROD_CODE")}};
 }
 
 // Suspensions of customers.

@@ -22,6 +22,7 @@
 #include "backoffice/EdReceipts.h"
 #include "backoffice/EdSetup.h"
 #include "backoffice/EdSpecial.h"
+#include "backoffice/EdStockTake.h"
 #include "backoffice/EdSuspend.h"
 #include "backoffice/EdVat.h"
 #include "backoffice/Edmessage.h"
@@ -75,6 +76,17 @@
 #include "reports/RptSalesAnal2.h"
 #include "reports/RptShift.h"
 #include "reports/RptStatement.h"
+#include "reports/RptCStockTake.h"
+#include "reports/RptStockTake.h"
+#include "reports/RptStockVar.h"
+#include "reports/RptStockStatus.h"
+#include "reports/RptStockHist.h"
+#include "reports/RptProducts.h"
+#include "reports/RptSpecial.h"
+#include "reports/RptReorder.h"
+#include "reports/RptSerialno.h"
+#include "reports/RptStkLabels.h"
+#include "reports/RptProductLbl.h"
 #include "reports/RptTransJournal.h"
 #include "reports/RptTransactions.h"
 #include "reports/RptTrend.h"
@@ -170,6 +182,18 @@ int main(int argc, char **argv)
         window("TfmListRpt", fmListRpt),
         window("TPopMemo", PopMemo),
         window("TfmEdInvoice2", fmEdInvoice2),
+        window("TfmEdStockTake", fmEdStockTake),
+        window("TfmStockSheets", fmStockSheets),
+        window("TfmCStockTake", fmCStockTake),
+        window("TfmStockVar", fmStockVar),
+        window("TfmStockStatus", fmStockStatus),
+        window("TfmStockHist", fmStockHist),
+        window("TfmProducts", fmProducts),
+        window("TfmSpecialRpt", fmSpecialRpt),
+        window("TfmReorderrpt", fmReorderrpt),
+        window("TfmSerialnorpt", fmSerialnorpt),
+        window("TfmStkLabels", fmStkLabels),
+        window("TfmProductLblRpt", fmProductLblRpt),
     };
     int result = 0;
     if (VendraStartup(more)) {
@@ -198,6 +222,7 @@ int main(int argc, char **argv)
         shown("TfmEdVat", fmEdVat);
         shown("TfmEdProduct", fmEdProduct);
         RegisterBackOfficeWindow(QStringLiteral("TfmEdCodes"), fmEdCodes);
+        shown("TfmEdStockTake", fmEdStockTake);
         RegisterBackOfficeWindow(QStringLiteral("TfmEdReceipts"), &fmEdReceipts->target());
         RegisterBackOfficeWindow(QStringLiteral("TfmQSales"), &fmQSales->target());
         RegisterBackOfficeWindow(QStringLiteral("TfmEdBulkAllocate"), &fmEdBulkAllocate->target());

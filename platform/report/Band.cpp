@@ -1,6 +1,7 @@
 #include "platform/report/Band.h"
 
 #include "platform/db/Field.h"
+#include "platform/report/Barcode.h"
 
 namespace report {
 
@@ -68,6 +69,13 @@ Shape &Band::addShape(const QRectF &frame, Shape::Kind kind)
 Picture &Band::addPicture(const QRectF &frame)
 {
     return add<Picture>(frame);
+}
+
+Barcode &Band::addBarcode(const QRectF &frame, std::function<QString()> expression)
+{
+    Barcode &b = add<Barcode>(frame);
+    b.expression = std::move(expression);
+    return b;
 }
 
 RichText &Band::addRichText(const QRectF &frame, const QString &html)

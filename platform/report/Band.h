@@ -6,6 +6,8 @@
 
 namespace report {
 
+class Barcode;
+
 // A strip of the page printed whole: its items in frames relative to its top left corner,
 // as high as its height or as its stretched items need. Children print right below it, on
 // its turn, whether or not it printed itself; sub-details attached to it print after them.
@@ -37,6 +39,8 @@ public:
     Shape &addShape(const QRectF &frame, Shape::Kind kind);
     Picture &addPicture(const QRectF &frame);
     RichText &addRichText(const QRectF &frame, const QString &html = {});
+    // A barcode of the text the expression gives (platform/report/Barcode.h).
+    Barcode &addBarcode(const QRectF &frame, std::function<QString()> expression);
     // A band attached below this one.
     Band &addChild();
 

@@ -247,6 +247,7 @@ void Layout::openPage()
         printBand(*columns);
     m_column = 0;
     m_columnTop = m_columnBottom = m_y;
+    m_columnTop = m_y;
 }
 
 void Layout::closePage(bool last)
@@ -287,8 +288,15 @@ void Layout::keepTogether(double height)
 {
     if (m_collect)
         return; // the page footer's own bands: the page is closing
-    if (!m_pageFresh && m_y + height > m_bottom + Slack)
-        newPage();
+    if (m_pageFresh || m_y + height <= m_bottom + Slack)
+        return;
+    if (m_column + 1 < m_report.columns) {
+        ++m_column;
+        m_y = m_columnTop;
+        m_pageFresh = true;
+        return;
+    }
+    newPage();
 }
 
 void Layout::printBand(Band &band)
@@ -363,6 +371,9 @@ void Layout::placeInColumn(Rendered &rendered)
 void Layout::place(Rendered &rendered, double y, double dx)
 {
     const double x = m_report.page.margins.left() + dx;
+    double x = m_report.page.margins.left();
+    if (m_column > 0 && isBody(rendered.band->type()))
+        x += m_column * (m_report.columnWidth() + m_report.columnSpacing);
     for (PageOp &op : rendered.out.ops) {
         op.rect.translate(x, y);
         m_page.ops.push_back(std::move(op));

@@ -75,7 +75,9 @@ private:
     Page m_page;
     double m_y = 0;
     double m_bottom = 0;
-    bool m_pageFresh = true; // nothing yet below the page and column headers
+    bool m_pageFresh = true; // nothing yet below the page and column headers in this column
+    int m_column = 0; // the column being filled
+    double m_columnTop = 0; // where the body starts on this page
     bool m_bodyPrinted = false; // a band other than headers and title printed
     std::vector<Rendered> *m_collect = nullptr; // page footer bands, placed at the bottom
     // Columns of detail rows: the column being filled, where the columns start and how deep

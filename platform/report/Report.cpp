@@ -60,6 +60,13 @@ Aggregate &Report::addAggregate(Aggregate::Kind kind, std::function<QVariant()> 
     return *m_aggregates.back();
 }
 
+double Report::columnWidth() const
+{
+    const double width = page.size().width() - page.margins.left() - page.margins.right();
+    const int n = std::max(1, columns);
+    return (width - (n - 1) * columnSpacing) / n;
+}
+
 std::unique_ptr<Layout> Report::layout()
 {
     return std::make_unique<Layout>(*this);

@@ -46,6 +46,12 @@ public:
     // Detail rows fill this many columns side by side: down the first column, then the next,
     // then a new page. Other bands span the page below the deepest column.
     int columns = 1;
+    // The body bands (everything but the page header and footer, the column header and the
+    // title) flow down the first column, then the next, then onto a new page; their items are
+    // laid out for one column's width.
+    int columns = 1;
+    double columnSpacing = 0;
+    double columnWidth() const;
     // When the report starts, with the data set on its first record; after its last page.
     std::function<void(Report &)> beforePrint;
     std::function<void(Report &)> afterPrint;

@@ -152,15 +152,6 @@ protected:
         q.open();
         return int(q.fieldByName(u"N")->asInteger());
     }
-    // The texts of the rows of a band kind ("groupFooter"), in order.
-    static QStringList bandRows(report::Report &r, const QString &band)
-    {
-        QStringList out;
-        for (const QString &row : rows(r))
-            if (row.startsWith(band + ':'))
-                out << row.mid(band.size() + 1);
-        return out;
-    }
 };
 
 } // namespace test

@@ -37,6 +37,17 @@
 #include "reports/RptTrend.h"
 #include "reports/RptTrendAnl.h"
 #include "reports/RptTrialB.h"
+#include "reports/RptCStockTake.h"
+#include "reports/RptProductLbl.h"
+#include "reports/RptProducts.h"
+#include "reports/RptReorder.h"
+#include "reports/RptSerialno.h"
+#include "reports/RptSpecial.h"
+#include "reports/RptStkLabels.h"
+#include "reports/RptStockHist.h"
+#include "reports/RptStockStatus.h"
+#include "reports/RptStockTake.h"
+#include "reports/RptStockVar.h"
 #include "till/RptPayout.h"
 
 namespace {
@@ -82,6 +93,21 @@ protected:
         charts = std::make_unique<TfmCharts>();
         acCharts = std::make_unique<TfmAcCharts>();
         listRpt = std::make_unique<TfmListRpt>();
+        sheets = std::make_unique<TfmStockSheets>();
+        findings = std::make_unique<TfmCStockTake>();
+        variance = std::make_unique<TfmStockVar>();
+        status = std::make_unique<TfmStockStatus>();
+        movement = std::make_unique<TfmStockHist>();
+        productMovement = std::make_unique<TfmStockHist>();
+        productMovement->Query1.setSql(TfmStockHist::ProductSql());
+        listing = std::make_unique<TfmProducts>();
+        offers = std::make_unique<TfmSpecialRpt>();
+        reorder = std::make_unique<TfmReorderrpt>();
+        serials = std::make_unique<TfmSerialnorpt>();
+        productSerials = std::make_unique<TfmSerialnorpt>();
+        productSerials->Query1.setSql(TfmSerialnorpt::ProductSql());
+        binLabels = std::make_unique<TfmStkLabels>();
+        shelfLabels = std::make_unique<TfmProductLblRpt>();
     }
     void TearDown() override
     {
@@ -120,6 +146,19 @@ protected:
         charts.reset();
         acCharts.reset();
         listRpt.reset();
+        sheets.reset();
+        findings.reset();
+        variance.reset();
+        status.reset();
+        movement.reset();
+        productMovement.reset();
+        listing.reset();
+        offers.reset();
+        reorder.reset();
+        serials.reset();
+        productSerials.reset();
+        binLabels.reset();
+        shelfLabels.reset();
         PosFixture::TearDown();
     }
     std::unique_ptr<TfmShiftRpt> shift;
@@ -157,6 +196,19 @@ protected:
     std::unique_ptr<TfmCharts> charts;
     std::unique_ptr<TfmAcCharts> acCharts;
     std::unique_ptr<TfmListRpt> listRpt;
+    std::unique_ptr<TfmStockSheets> sheets;
+    std::unique_ptr<TfmCStockTake> findings;
+    std::unique_ptr<TfmStockVar> variance;
+    std::unique_ptr<TfmStockStatus> status;
+    std::unique_ptr<TfmStockHist> movement;
+    std::unique_ptr<TfmStockHist> productMovement;
+    std::unique_ptr<TfmProducts> listing;
+    std::unique_ptr<TfmSpecialRpt> offers;
+    std::unique_ptr<TfmReorderrpt> reorder;
+    std::unique_ptr<TfmSerialnorpt> serials;
+    std::unique_ptr<TfmSerialnorpt> productSerials;
+    std::unique_ptr<TfmStkLabels> binLabels;
+    std::unique_ptr<TfmProductLblRpt> shelfLabels;
 };
 
 TEST_F(ReportCatalogueTest, EveryQueryOpensWithTheColumnsItsReportReads)
@@ -315,6 +367,53 @@ TEST_F(ReportCatalogueTest, EveryQueryOpensWithTheColumnsItsReportReads)
         {"TfmAcCharts.Query1", &acCharts->Query1, {"ACCOUNTNO", "ACCOUNT", "RPTFLG", "LEVELCD"},
             {}},
         {"TfmListRpt.Query1", &listRpt->Query1, {"Code", "Description"}, {}},
+        // The warehouse's name, then the group's.
+        {"TfmStockSheets.Query1", &sheets->Query1,
+            {"WHOUSE", "GroupA", "DESCRIPTION", "Description_1", "PROD_CODE", "PROD_NAME",
+                "BARCODE"},
+            {{"PRODUCT", T::Boolean}}},
+        {"TfmCStockTake.Query1", &findings->Query1,
+            {"CARD", "WHOUSE", "PROD_CODE", "PROD_NAME", "QUANTITY", "AVG_COST", "DESCRIPTION",
+                "Total"},
+            {{"QUANTITY", T::Double}, {"Total", T::Double}}},
+        {"TfmStockVar.Query1", &variance->Query1,
+            {"PROD_CODE", "PROD_NAME", "WHOUSE", "UNIT", "ON_HAND", "AVG_COST", "LAST_COST",
+                "Description", "Product"},
+            {{"ON_HAND", T::Double}, {"Product", T::Boolean}}},
+        {"TfmStockVar.Query2", &variance->Query2, {"CARD", "WHOUSE", "PROD_CODE", "QUANTITY"},
+            {{"QUANTITY", T::Double}}},
+        {"TfmStockStatus.Query1", &status->Query1,
+            {"Prod_code", "Prod_Name", "On_Hand", "Avg_Cost", "WHouse", "GroupA", "Description",
+                "Description_1"},
+            {{"On_Hand", T::Double}}},
+        {"TfmStockHist.Query1", &movement->Query1,
+            {"Whouse", "Prod_code", "Prod_Name", "Quantity", "TransType", "Inv_Date", "Inv_no",
+                "Description", "Item_Memo", "Whouse2"},
+            {{"Quantity", T::Double}, {"Inv_Date", T::Date}}},
+        {"TfmStockHist product", &productMovement->Query1,
+            {"Whouse", "Prod_code", "Quantity", "TransType", "Whouse2"}, {}},
+        {"TfmProducts.Query1", &listing->Query1,
+            {"WHOUSE", "DESCRIPTION", "PROD_CODE", "PROD_NAME", "BARCODE", "UNIT_PRICEINCL",
+                "VAT_CODE", "Total", "VatValue"},
+            {{"UNIT_PRICEINCL", T::Double}}},
+        {"TfmSpecialRpt.Query1", &offers->Query1,
+            {"WHOUSE", "DESCRIPTION", "PROD_NAME", "BARCODE", "Unit_priceincl", "SALE_PRICE",
+                "SALETO"},
+            {{"SALETO", T::Date}}},
+        {"TfmReorderrpt.Query1", &reorder->Query1,
+            {"WHOUSE", "DESCRIPTION", "PROD_CODE", "PROD_NAME", "BARCODE", "ON_HAND",
+                "REODER_LVL", "EOQTY"},
+            {{"REODER_LVL", T::Double}}},
+        {"TfmSerialnorpt.Query1", &serials->Query1,
+            {"WHOUSE", "DESCRIPTION", "Prod_Code", "PROD_NAME", "Serialno"},
+            {{"Serialno", T::Double}}},
+        {"TfmSerialnorpt product", &productSerials->Query1, {"Prod_Code", "Serialno"}, {}},
+        {"TfmStkLabels.Query1", &binLabels->Query1, {"Binno", "Prod_Code", "Prod_name", "Whouse"},
+            {}},
+        {"TfmProductLblRpt.Query1", &shelfLabels->Query1,
+            {"PROD_CODE", "PROD_NAME", "BARCODE", "UNIT_PRICE", "SALE_PRICE", "SALEFROM",
+                "SALETO"},
+            {{"SALEFROM", T::Date}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,6 +31,15 @@ protected:
             }
         return out;
     }
+    // The texts of the rows of one kind of band ("groupFooter").
+    static QStringList bandRows(report::Report &r, const QString &band)
+    {
+        QStringList out;
+        for (const QString &row : rows(r))
+            if (row.startsWith(band + ':'))
+                out << row.mid(band.size() + 1);
+        return out;
+    }
     static int pageCount(report::Report &r)
     {
         auto pages = r.layout();

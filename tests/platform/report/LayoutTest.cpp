@@ -431,3 +431,43 @@ TEST_F(ReportLayoutTest, ColumnsFillDownThenAcrossThenOnANewPage)
 }
 
 } // namespace
+
+namespace {
+
+// Body bands run down one column, then the next, then onto a new page; the page bands keep
+// the page's full width.
+TEST_F(ReportLayoutTest, BandsFlowDownTheColumnsThenOntoANewPage)
+{
+    addManySales(7);
+    auto sales = salesQuery();
+    report::Report r;
+    r.dataSet = sales.get();
+    r.page.paper = QSizeF(300, 2 * mm(10) + 20 + 3 * 14 + 1);
+    r.columns = 2;
+    r.columnSpacing = 10;
+    report::Band &head = r.band(report::BandType::PageHeader);
+    head.height = 20;
+    head.addLabel({0, 0, 100, 12}, "Labels");
+    report::Band &detail = r.band(report::BandType::Detail);
+    detail.height = 14;
+    detail.addField({0, 0, r.columnWidth(), 12}, *sales, "TRANSNO");
+    auto pages = r.layout();
+    pages->finish();
+    ASSERT_EQ(pages->pagesReady(), 2);
+    const double left = mm(10), second = mm(10) + r.columnWidth() + 10;
+    const auto placed = [&](int page) {
+        QStringList out;
+        for (const report::Row &row : pages->page(page).rows)
+            for (const report::Cell &c : row.cells)
+                out << QString("%1@%2,%3").arg(c.text).arg(c.rect.left() == left ? "L"
+                        : c.rect.left() == second                                  ? "R"
+                                                                                   : "?")
+                           .arg(c.rect.top() - mm(10));
+        return out;
+    };
+    EXPECT_EQ(placed(0),
+        QStringList({"Labels@L,0", "1@L,20", "2@L,34", "3@L,48", "4@R,20", "5@R,34", "6@R,48"}));
+    EXPECT_EQ(placed(1), QStringList({"Labels@L,0", "7@L,20"}));
+}
+
+} // namespace

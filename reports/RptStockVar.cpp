@@ -1,0 +1,232 @@
+#include "reports/RptStockVar.h"
+
+#include "data/Codes.h"
+#include "data/Data.h"
+#include "data/VarGlobal.h"
+
+#include <cmath>
+
+using namespace report;
+
+TfmStockVar *fmStockVar = nullptr;
+
+namespace {
+
+enum { Physical, QuantityVariance, ValueVariance, ProductValues };
+
+using Column = StockReport::Column;
+
+const Column CodeAt {0, 80, "Code"}, ProductAt {82, 220, "Product"}, UnitAt {304, 50, "Units"},
+    OnHandAt {356, 70, "On Hand", true}, PhysicalAt {428, 70, "Physical", true},
+    VarianceAt {500, 92, "Quantity Variance", true}, CostAt {594, 86, "Average Cost", true},
+    TotalAt {682, 100, "Variance Total", true};
+
+// A quantity this close to 0 is no variance.
+bool isZero(double quantity)
+{
+    return std::fabs(quantity) < 1e-9;
+}
+
+} // namespace
+
+TfmStockVar::TfmStockVar()
+    : StockReport(QStringLiteral("Stock Take Variance Report"), QPageLayout::Landscape)
+{
+    Query1.setSql(QStringLiteral(
+        "Select a.Prod_code,Prod_name,a.Whouse, Unit,On_hand, Avg_Cost, Last_cost, b.Description,"
+        " Product\n"
+        "from RvStocks a, RvWarehouse b\n"
+        "Where Coalesce(Product, 0) = 0\n"
+        "And a.Whouse = :mwhouse\n"
+        "And a.Whouse = b.Code\n"
+        "Order By a.Whouse,a.Prod_code"));
+    Query1.setParam(QStringLiteral("mwhouse"), QStringLiteral("0000"));
+    Query2.setSql(QStringLiteral("Select * from RvStockTake\n"
+                                 "Where Prod_Code = :mcode\n"
+                                 "And Whouse = :mwhouse\n"
+                                 "Order by Whouse,Prod_Code"));
+    Report.printIfEmpty = false;
+    Report.afterPrint = [this](report::Report &) { ReportAfterPrint(); };
+
+    Band &head = addStockPageHeader(QStringLiteral("STOCK TAKE VARIANCE REPORT"), true);
+    addCaptions(head, head.height + 2,
+        {CodeAt, ProductAt, UnitAt, OnHandAt, PhysicalAt, VarianceAt, CostAt, TotalAt});
+    head.height += 18;
+
+    Group &byWarehouse = addWarehouseGroup(
+        QStringLiteral("WareHouse : "), QStringLiteral("WHOUSE"), QStringLiteral("Description"));
+    m_warehouse = &totals(1, &byWarehouse);
+    m_total = &totals(1);
+    m_product = &totals(ProductValues);
+
+    // The product's own group: its header never prints, its footer is the product line.
+    Group &byProduct
+        = Report.addGroup([this] { return Query1.fieldByName(u"PROD_CODE")->asString(); });
+    onBand(byProduct.header, [](bool &print) { print = false; });
+
+    // The detail never prints; it reopens the product's counts.
+    Band &detail = Report.band(BandType::Detail);
+    detail.height = 12;
+    onBand(detail, [this](bool &print) {
+        print = false;
+        OpenCounts();
+    });
+
+    SubDetail &cards = Report.addSubDetail(Query2, &detail);
+    cards.band.height = 12;
+    Styled(cards.band.addField(
+        {ProductAt.x, 0, ProductAt.width, 12}, Query2, QStringLiteral("CARD")));
+    Styled(cards.band.addField({PhysicalAt.x, 0, PhysicalAt.width, 12}, Query2,
+               QStringLiteral("QUANTITY"), MoneyMask),
+        Qt::AlignRight);
+    onBand(cards.band, [this](bool &print) {
+        (*m_product)[Physical] += Query2.fieldByName(u"QUANTITY")->asFloat();
+        print = gDetailedReport;
+    });
+
+    Band &line = byProduct.footer;
+    line.height = 13;
+    addRowField(line, CodeAt, QStringLiteral("PROD_CODE"));
+    addRowField(line, ProductAt, QStringLiteral("PROD_NAME"));
+    addRowField(line, UnitAt, QStringLiteral("UNIT"));
+    addAmount(line, OnHandAt, [this] { return number(u"ON_HAND"); });
+    addAmount(line, PhysicalAt, [this] { return (*m_product)[Physical]; });
+    addAmount(line, VarianceAt, [this] { return (*m_product)[QuantityVariance]; });
+    addRowField(line, CostAt, QStringLiteral("AVG_COST"), MoneyMask);
+    addAmount(line, TotalAt, [this] { return (*m_product)[ValueVariance]; });
+    onBand(line, [this](bool &) { ProductLine(); });
+
+    Band &warehouseFoot = byWarehouse.footer;
+    warehouseFoot.height = 18;
+    warehouseFoot.addShape({TotalAt.x, 1, TotalAt.width, 1}, Shape::HorizontalLine);
+    Styled(warehouseFoot.addLabel(
+               {ProductAt.x, 4, ProductAt.width, 12}, QStringLiteral("Warehouse Variance")),
+        Qt::AlignLeft, true);
+    addAmount(
+        warehouseFoot, TotalAt, [this] { return (*m_warehouse)[0]; }, true)
+        .geometry.moveTop(4);
+
+    Band &summary = Report.band(BandType::Summary);
+    summary.height = 20;
+    Styled(
+        summary.addLabel({ProductAt.x, 5, ProductAt.width, 12}, QStringLiteral("Total Variance")),
+        Qt::AlignLeft, true);
+    addAmount(
+        summary, TotalAt, [this] { return (*m_total)[0]; }, true)
+        .geometry.moveTop(5);
+
+    addStandardPageFooter();
+}
+
+void TfmStockVar::ReportBeforePrint()
+{
+    m_variances.clear();
+}
+
+void TfmStockVar::OpenCounts()
+{
+    m_product->zero();
+    Query2.close();
+    Query2.setParam(QStringLiteral("mcode"), text(u"PROD_CODE"));
+    Query2.setParam(QStringLiteral("mwhouse"), text(u"WHOUSE"));
+    Query2.open();
+}
+
+void TfmStockVar::ProductLine()
+{
+    RunningTotals &p = *m_product;
+    p[QuantityVariance] = p[Physical] - number(u"ON_HAND");
+    p[ValueVariance] = p[QuantityVariance] * number(u"AVG_COST");
+    (*m_warehouse)[0] += p[ValueVariance];
+    (*m_total)[0] += p[ValueVariance];
+    m_variances.push_back(
+        {text(u"WHOUSE"), text(u"PROD_CODE"), p[QuantityVariance], number(u"AVG_COST")});
+}
+
+// One confirmed update posts once: the flag goes before anything is written, so neither a
+// failed posting nor a later run of the same report posts again without a new confirmation.
+void TfmStockVar::ReportAfterPrint()
+{
+    if (!gStockTakeUpdate)
+        return;
+    gStockTakeUpdate = false;
+    Query2.close();
+    PostVariances(m_variances);
+}
+
+void TfmStockVar::PostVariances(const std::vector<Variance> &variances)
+{
+    TdmRivex &dm = *dmRivex;
+    struct Restore
+    {
+        QString type = gTransType, title = gTransTitle;
+        bool skip = gSkipLinePosting;
+        ~Restore()
+        {
+            gTransType = type;
+            gTransTitle = title;
+            gSkipLinePosting = skip;
+        }
+    } restore;
+    dm.dbRivex.startTransaction();
+    dm.HoldPostingMessages();
+    try {
+        // The header's post books every line, once.
+        gSkipLinePosting = true;
+        for (const Variance &v : variances)
+            PostVariance(v);
+        EmptyCounts();
+        dm.dbRivex.commit();
+    } catch (...) {
+        dm.DropHeldMessages();
+        if (dm.dbRivex.inTransaction())
+            dm.dbRivex.rollback(); // every data set is back on its stored row
+        throw;
+    }
+    dm.ShowHeldMessages();
+}
+
+void TfmStockVar::PostVariance(const Variance &v)
+{
+    TdmRivex &dm = *dmRivex;
+    gTransType = TransType::Adjustment;
+    gTransTitle = QStringLiteral("Stock Take Update - Adjustment");
+    dm.taTrans.insert();
+    db::Table &line = dm.taTransItems;
+    line.insert();
+    line.fieldByName(u"WHOUSE")->setValue(v.whouse);
+    line.fieldByName(u"QUANTITY")->setValue(v.quantity);
+    line.fieldByName(u"PROD_CODE")->setValue(v.prodCode);
+    line.fieldByName(u"UNIT_PRICE")->setValue(v.avgCost);
+    if (isZero(v.quantity))
+        line.cancel();
+    else
+        line.post();
+    dm.taTrans.post();
+}
+
+// Emptying needs the table to itself; it is opened shared again whatever happens.
+void TfmStockVar::EmptyCounts()
+{
+    db::Table &counts = dmRivex->taStockTake;
+    counts.close();
+    counts.disableControls();
+    struct Reopen
+    {
+        db::Table &counts;
+        ~Reopen()
+        {
+            try {
+                counts.close();
+                counts.setExclusive(false);
+                counts.open();
+            } catch (...) {
+                // The emptying's own error is the one to report.
+            }
+            counts.enableControls();
+        }
+    } reopen {counts};
+    counts.setExclusive(true);
+    counts.open();
+    counts.emptyTable();
+}

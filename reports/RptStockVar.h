@@ -1,0 +1,52 @@
+#pragma once
+
+// "Stock Take Variance Report" (A4 landscape): per product of the warehouse (products that
+// ignore stock levels are left out), the counts of its cards added up against the quantity on
+// hand, the quantity variance and its value at average cost, with the warehouse's and the
+// report's total variance. gDetailedReport prints each card's count under its product.
+//
+// A run with the stock update confirmed (gStockTakeUpdate) also posts the variances, once: when
+// the whole report has been laid out, the flag is cleared and, in one transaction, every product
+// gets one "ADJ" document titled "Stock Take Update - Adjustment" (a line of its variance, none
+// when it has no variance) and the count table is emptied; when anything fails nothing is
+// posted and the counts stay. The posting's messages come after the commit. A preview prints
+// the pages it laid out and never runs the report again, and a later run without a new
+// confirmation writes nothing. A run without the confirmation leaves the counts as they are:
+// they are the only record of the stock take.
+
+#include "reports/StockReport.h"
+
+class TfmStockVar : public StockReport
+{
+public:
+    TfmStockVar();
+
+    struct Variance
+    {
+        QString whouse;
+        QString prodCode;
+        double quantity = 0; // physical - on hand
+        double avgCost = 0;
+    };
+    // The variances of the products laid out so far in the current or last run, in order.
+    const std::vector<Variance> &Variances() const { return m_variances; }
+
+    // Posts the variances and empties the count table, all in one transaction of dbRivex, or
+    // nothing. gTransType, gTransTitle and gSkipLinePosting are restored on every way out.
+    static void PostVariances(const std::vector<Variance> &variances);
+
+private:
+    void ReportBeforePrint() override;
+    void ReportAfterPrint();
+    void OpenCounts();
+    void ProductLine();
+    static void PostVariance(const Variance &v);
+    static void EmptyCounts();
+
+    RunningTotals *m_product = nullptr; // physical, quantity variance, value variance
+    RunningTotals *m_warehouse = nullptr;
+    RunningTotals *m_total = nullptr;
+    std::vector<Variance> m_variances;
+};
+
+extern TfmStockVar *fmStockVar;
