@@ -93,9 +93,6 @@ inline void closeDataModule()
 // The main of a benchmark over the data modules: offscreen unless told otherwise, dialogs that
 // answer from a script, then the benchmarks chosen on the command line.
 inline int runBenchmarks(int argc, char **argv)
-// The main() of a benchmark of windows: offscreen unless told otherwise, dialogs that answer
-// nothing, then the benchmarks the command line picks.
-inline int runWindowBenchmarks(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

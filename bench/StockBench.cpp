@@ -139,5 +139,5 @@ BENCHMARK(stockVariance)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return bench::runWindowBenchmarks(argc, argv);
+    return bench::runBenchmarks(argc, argv);
 }

@@ -246,7 +246,6 @@ void Layout::openPage()
     if (Band *columns = m_report.findBand(BandType::ColumnHeader))
         printBand(*columns);
     m_column = 0;
-    m_columnTop = m_columnBottom = m_y;
     m_columnTop = m_y;
 }
 
@@ -318,22 +317,13 @@ void Layout::printBand(Band &band)
         r.height = std::max(band.height, r.out.bottom);
         if (m_collect) {
             m_collect->push_back(std::move(r));
-        } else if (m_report.columns > 1 && type == BandType::Detail) {
-            placeInColumn(r);
         } else {
-            if (m_report.columns > 1 && isBody(type)) {
-                // A band across the page goes below every column.
-                m_y = std::max(m_y, m_columnBottom);
-                m_column = 0;
-            }
             if (!isPageBand(type))
                 keepTogether(r.height);
             place(r, m_y);
             m_y += r.height;
             m_pageFresh = m_pageFresh && isPageBand(type);
             m_bodyPrinted = m_bodyPrinted || isBody(type);
-            if (isBody(type))
-                m_columnTop = m_columnBottom = m_y;
         }
         for (const auto &a : m_report.aggregates())
             if (a->countOn() == &band)
@@ -348,29 +338,8 @@ void Layout::printBand(Band &band)
             printSubDetail(*sub);
 }
 
-void Layout::placeInColumn(Rendered &rendered)
+void Layout::place(Rendered &rendered, double y)
 {
-    if (m_y > m_columnTop && m_y + rendered.height > m_bottom + Slack) {
-        if (m_column + 1 < m_report.columns) {
-            ++m_column;
-            m_y = m_columnTop;
-        } else {
-            newPage();
-        }
-    }
-    const PageSetup &setup = m_report.page;
-    const double width
-        = (m_page.size.width() - setup.margins.left() - setup.margins.right()) / m_report.columns;
-    place(rendered, m_y, m_column * width);
-    m_y += rendered.height;
-    m_columnBottom = std::max(m_columnBottom, m_y);
-    m_pageFresh = false;
-    m_bodyPrinted = true;
-}
-
-void Layout::place(Rendered &rendered, double y, double dx)
-{
-    const double x = m_report.page.margins.left() + dx;
     double x = m_report.page.margins.left();
     if (m_column > 0 && isBody(rendered.band->type()))
         x += m_column * (m_report.columnWidth() + m_report.columnSpacing);

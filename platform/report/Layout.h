@@ -58,9 +58,7 @@ private:
     void printDetail();
     void printGroupHeaders(int from);
     void printGroupFooters(int from);
-    void place(Rendered &rendered, double y, double dx = 0);
-    // Places a detail row in the current column, moving to the next column or page when full.
-    void placeInColumn(Rendered &rendered);
+    void place(Rendered &rendered, double y);
     // Starts a new page when the bands about to print would not fit on this one.
     void keepTogether(double height);
     QVariantList groupKeys() const;
@@ -80,11 +78,6 @@ private:
     double m_columnTop = 0; // where the body starts on this page
     bool m_bodyPrinted = false; // a band other than headers and title printed
     std::vector<Rendered> *m_collect = nullptr; // page footer bands, placed at the bottom
-    // Columns of detail rows: the column being filled, where the columns start and how deep
-    // the deepest one reaches.
-    int m_column = 0;
-    double m_columnTop = 0;
-    double m_columnBottom = 0;
 
     // The walk.
     db::DataSet *m_dataSet = nullptr;

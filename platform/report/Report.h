@@ -43,9 +43,6 @@ public:
     bool printFirstPageHeader = true;
     bool printLastPageFooter = true;
     bool printIfEmpty = true; // an empty data set still gives a page of headers and summary
-    // Detail rows fill this many columns side by side: down the first column, then the next,
-    // then a new page. Other bands span the page below the deepest column.
-    int columns = 1;
     // The body bands (everything but the page header and footer, the column header and the
     // title) flow down the first column, then the next, then onto a new page; their items are
     // laid out for one column's width.

@@ -83,11 +83,6 @@ inline QStringList pdfLines(report::ReportJob &job, const QString &pdfPath)
 inline void expectGoldenLines(const QStringList &lines, const QString &folder, const QString &name)
 {
     const QString dir = test::fixturePath(folder);
-    // The test run names the fixtures folder; __FILE__ may be relative to the build folder.
-    const QString fixtures = qEnvironmentVariableIsSet("VENDRA_TEST_FIXTURES")
-        ? qEnvironmentVariable("VENDRA_TEST_FIXTURES")
-        : QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../fixtures";
-    const QString dir = fixtures + '/' + folder;
     const QString path = dir + '/' + name;
     if (qEnvironmentVariableIsSet("VENDRA_UPDATE_GOLDEN")) {
         QDir().mkpath(dir);
