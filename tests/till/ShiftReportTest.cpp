@@ -17,6 +17,9 @@ const char *const allSwitches[] = {"SHFSUNREP", "SHFTOTREP", "SHFATTNREP", "SHFB
 
 QString goldenDir()
 {
+    // The test run names the fixtures folder; __FILE__ may be relative to the build folder.
+    if (qEnvironmentVariableIsSet("VENDRA_TEST_FIXTURES"))
+        return qEnvironmentVariable("VENDRA_TEST_FIXTURES") + "/shift";
     return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../fixtures/shift";
 }
 
