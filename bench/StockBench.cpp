@@ -27,6 +27,8 @@
 
 #include <QElapsedTimer>
 
+#include <utility>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -84,7 +86,9 @@ void openWorld()
     gStockTakeUpdate = false;
     const QString dataDir
         = bench::openDataModule(QStringLiteral("stock-bench"), BenchKey, Marker, fill);
-    benchmark::AddCustomContext("data_dir", dataDir.toStdString());
+    static bool told = false;
+    if (!std::exchange(told, true))
+        benchmark::AddCustomContext("data_dir", dataDir.toStdString());
 }
 
 // Lays every page out for each set-up in turn and times the lot.

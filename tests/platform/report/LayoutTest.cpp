@@ -459,9 +459,11 @@ TEST_F(ReportLayoutTest, BandsFlowDownTheColumnsThenOntoANewPage)
         QStringList out;
         for (const report::Row &row : pages->page(page).rows)
             for (const report::Cell &c : row.cells)
-                out << QString("%1@%2,%3").arg(c.text).arg(c.rect.left() == left ? "L"
-                        : c.rect.left() == second                                  ? "R"
-                                                                                   : "?")
+                out << QString("%1@%2,%3")
+                           .arg(c.text)
+                           .arg(c.rect.left() == left        ? "L"
+                                   : c.rect.left() == second ? "R"
+                                                             : "?")
                            .arg(c.rect.top() - mm(10));
         return out;
     };
