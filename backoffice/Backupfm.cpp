@@ -35,17 +35,7 @@ namespace {
 TfmBackup::RadioGroup radioGroup(QWidget *parent, const char *name, const QString &caption,
     const QStringList &items, int columns)
 {
-    TfmBackup::RadioGroup rg;
-    rg.box = new QGroupBox(caption, parent);
-    rg.box->setObjectName(QLatin1String(name));
-    rg.group = new QButtonGroup(rg.box);
-    auto *grid = new QGridLayout(rg.box);
-    const int rows = (int(items.size()) + columns - 1) / columns;
-    for (int i = 0; i < items.size(); ++i) {
-        auto *b = new QRadioButton(items[i], rg.box);
-        rg.group->addButton(b, i);
-        grid->addWidget(b, i % rows, i / rows);
-    }
+    TfmBackup::RadioGroup rg = ui::makeRadioGroup(parent, name, caption, items, columns);
     rg.setItemIndex(0);
     return rg;
 }
@@ -100,17 +90,6 @@ std::vector<db::DataSet *> closeDataDirectory(bool &released)
 }
 
 } // namespace
-
-int TfmBackup::RadioGroup::itemIndex() const
-{
-    return group->checkedId();
-}
-
-void TfmBackup::RadioGroup::setItemIndex(int index)
-{
-    if (QAbstractButton *b = group->button(index))
-        b->setChecked(true);
-}
 
 TfmBackup::TfmBackup(QWidget *parent)
     : QDialog(parent)

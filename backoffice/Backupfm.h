@@ -2,6 +2,8 @@
 
 #include "backoffice/backup.h"
 
+#include "platform/ui/RadioGroup.h"
+
 #include <QDialog>
 #include <vector>
 
@@ -35,14 +37,7 @@ public:
     explicit TfmBackup(QWidget *parent = nullptr);
     ~TfmBackup() override;
 
-    // A radio group: its box and its items, chosen by index.
-    struct RadioGroup
-    {
-        QGroupBox *box = nullptr;
-        QButtonGroup *group = nullptr;
-        int itemIndex() const;
-        void setItemIndex(int index);
-    };
+    using RadioGroup = ui::RadioGroup;
 
     QTabWidget *PageControl1;
     QWidget *TabSheet1, *TabSheet2; // "Backup", "Restore"

@@ -102,60 +102,7 @@ void reopen(db::Query &query)
     query.open();
 }
 
-TfmRepForm::RadioGroup radioGroup(QWidget *parent, const char *name, const QString &caption,
-    const QStringList &items, int columns = 1)
-{
-    TfmRepForm::RadioGroup rg;
-    rg.box = new QGroupBox(caption, parent);
-    rg.box->setObjectName(QLatin1String(name));
-    rg.group = new QButtonGroup(rg.box);
-    auto *grid = new QGridLayout(rg.box);
-    const int rows = (int(items.size()) + columns - 1) / columns;
-    for (int i = 0; i < items.size(); ++i) {
-        auto *b = new QRadioButton(items[i], rg.box);
-        rg.group->addButton(b, i);
-        grid->addWidget(b, i % rows, i / rows);
-    }
-    return rg;
-}
-
 } // namespace
-
-// ---- radio groups ----------------------------------------------------------------------------
-
-int TfmRepForm::RadioGroup::itemIndex() const
-{
-    return group->checkedId();
-}
-
-void TfmRepForm::RadioGroup::setItemIndex(int index)
-{
-    if (QAbstractButton *b = group->button(index))
-        b->setChecked(true);
-}
-
-QString TfmRepForm::RadioGroup::item(int index) const
-{
-    const QAbstractButton *b = group->button(index);
-    return b ? b->text() : QString();
-}
-
-void TfmRepForm::RadioGroup::setItem(int index, const QString &text)
-{
-    if (QAbstractButton *b = group->button(index))
-        b->setText(text);
-}
-
-bool TfmRepForm::RadioGroup::itemEnabled(int index) const
-{
-    const QAbstractButton *b = group->button(index);
-    return b && b->isEnabled();
-}
-
-int TfmRepForm::RadioGroup::count() const
-{
-    return int(group->buttons().size());
-}
 
 // ---- the items and what configures them -------------------------------------------------------
 
@@ -239,7 +186,7 @@ TfmRepForm::TfmRepForm(QWidget *parent)
                          const char *groupName, const QStringList &items, int columns) {
         auto *page = new QWidget(PageControl1);
         page->setObjectName(QLatin1String(name));
-        group = radioGroup(page, groupName, {}, items, columns);
+        group = ui::makeRadioGroup(page, groupName, {}, items, columns);
         (new QVBoxLayout(page))->addWidget(group.box);
         PageControl1->addTab(page, title);
         return page;
@@ -260,12 +207,12 @@ TfmRepForm::TfmRepForm(QWidget *parent)
     enableItems(Financial, FinancialDesign, financialItems());
     enableItems(Management, ManagementDesign, managementItems());
 
-    ReportSource = radioGroup(this, "ReportSource", QStringLiteral("Select Report Source"),
+    ReportSource = ui::makeRadioGroup(this, "ReportSource", QStringLiteral("Select Report Source"),
         {QStringLiteral("Debtors"), QStringLiteral("Creditors"), QStringLiteral("Cashbook"),
             QStringLiteral("Inventory"), QStringLiteral("General Ledger"),
             QStringLiteral("Custom")},
         2);
-    RepType = radioGroup(this, "RepType", QStringLiteral("Report Type"),
+    RepType = ui::makeRadioGroup(this, "RepType", QStringLiteral("Report Type"),
         {QStringLiteral("Summary"), QStringLiteral("Detailed")});
     RepType.setItemIndex(0);
     auto *choices = new QHBoxLayout;

@@ -14,6 +14,8 @@
 // fails on a bad input leaves the last good pick intact; items without a report window are
 // disabled and configure nothing.
 
+#include "platform/ui/RadioGroup.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -44,18 +46,7 @@ public:
     // The current report; null until a report was set.
     report::Report *CurrentReport() const { return m_current; }
 
-    // A radio group: its box and its items, chosen by index (-1: none).
-    struct RadioGroup
-    {
-        QGroupBox *box = nullptr;
-        QButtonGroup *group = nullptr;
-        int itemIndex() const;
-        void setItemIndex(int index);
-        QString item(int index) const;
-        void setItem(int index, const QString &text);
-        bool itemEnabled(int index) const;
-        int count() const;
-    };
+    using RadioGroup = ui::RadioGroup;
 
     QLabel *lblHeading;
     QTabWidget *PageControl1;
