@@ -6,6 +6,10 @@
 // marker file is there: delete the folder, or change the marker, to make it again.
 #include "data/Data.h"
 #include "platform/db/Database.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ScriptedDialogs.h"
+
+#include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -70,6 +74,20 @@ inline void closeDataModule()
 {
     delete dmRivex;
     dmRivex = nullptr;
+}
+
+// The main of a benchmark of windows: offscreen unless told otherwise, scripted dialogs, then
+// the benchmarks the command line asks for.
+inline int runBenchmarks(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ui::Application app(argc, argv);
+    app.setDialogs(std::make_unique<ui::ScriptedDialogs>());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace bench
