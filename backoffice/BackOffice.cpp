@@ -17,6 +17,7 @@
 #include "pos/PasswordGate.h"
 #include "pos/PrintDlg.h"
 #include "pos/QClients.h"
+#include "pos/ReportSelector.h"
 #include "pos/VendraMain.h"
 
 #include <QDialog>
@@ -868,6 +869,8 @@ void TBackOffice::wire()
     setCommand(QStringLiteral("sbM10"), [this] {
         printQuestion(QStringLiteral("Print Report ?"));
         mnReports->setEnabled(true);
+        if (ReportSelector)
+            ReportSelector->ShowCurrentShift();
         bringToFront(ManagerReports);
     });
     setCommand(QStringLiteral("sbMR10"), [this] {

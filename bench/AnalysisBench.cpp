@@ -56,26 +56,7 @@ constexpr int Accounts = 200;
 const char *const Marker = "complete-v1";
 const char *const BenchKey = "bench-analysis-key";
 
-// Inserts rows through one statement (prepared once: the engine caches it by its text).
-class Inserter
-{
-public:
-    Inserter(db::Database &db, const QString &table, const QStringList &columns)
-        : m_db(db)
-        , m_sql(insertSql(table, columns))
-    { }
-    void row(const QVariantList &values)
-    {
-        db::Database::Statement s = m_db.prepare(m_sql);
-        for (int i = 0; i < values.size(); ++i)
-            s.bind(i + 1, values[i]);
-        s.step();
-    }
-
-private:
-    db::Database &m_db;
-    QString m_sql;
-};
+using bench::Inserter;
 
 QString code(const char *prefix, int n, int width = 4)
 {
@@ -228,12 +209,5 @@ BENCHMARK(balanceSheet)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMilli
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    ui::Application app(argc, argv);
-    app.setDialogs(std::make_unique<ui::ScriptedDialogs>());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

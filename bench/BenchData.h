@@ -90,6 +90,45 @@ inline void insertRow(db::Database &db, const QString &sql, const QVariantList &
     s.step();
 }
 
+// Inserts rows through one statement (prepared once: the engine caches it by its text).
+class Inserter
+{
+public:
+    Inserter(db::Database &db, const QString &table, const QStringList &columns)
+        : m_db(db)
+        , m_sql(insertSql(table, columns))
+    { }
+    void row(const QVariantList &values) { insertRow(m_db, m_sql, values); }
+
+private:
+    db::Database &m_db;
+    QString m_sql;
+};
+
+// A line of /proc/self/status in kB ("VmRSS:" the resident size, "VmHWM:" its peak), or -1.
+inline long statusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    // A file of /proc tells no size: read it whole rather than line by line up to its "end".
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+inline long residentKb()
+{
+    return statusKb("VmRSS:");
+}
+// Starts the peak resident size (VmHWM) again from the current size.
+inline void resetPeakKb()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
 inline void fill(db::Connection &conn)
 {
     db::Database &db = conn.database();

@@ -88,17 +88,7 @@ Env &env()
     return *e;
 }
 
-long residentKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    // A file of /proc tells no size: read it whole rather than line by line up to its "end".
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
+using bench::residentKb;
 
 // ---- the raw floor ------------------------------------------------------------------------
 

@@ -1,4 +1,5 @@
 #include "pos/VendraMain.h"
+#include "pos/ReportSelector.h"
 
 #include "data/LineValues.h"
 #include "pos/BrDateForm.h"
@@ -363,6 +364,7 @@ void TVendraMain::buildBackOffice()
     MPages->addTab(MSystem, QStringLiteral("Back Office"));
     pnSelector = new QFrame(MSystem);
     pnSelector->setObjectName(QStringLiteral("pnSelector"));
+    new TReportSelector(pnSelector);
     pnSpecial = new QFrame(MSystem);
     pnSpecial->setObjectName(QStringLiteral("pnSpecial"));
     pnSpecial->hide();

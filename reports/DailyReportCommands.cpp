@@ -5,37 +5,60 @@
 #include "platform/ui/Application.h"
 #include "pos/PrintDlg.h"
 #include "reports/EdReports.h"
+#include "reports/RptAbcAnal.h"
 #include "reports/RptDDrops.h"
 #include "reports/RptDPayout.h"
+#include "reports/RptDShiftRec.h"
 #include "reports/RptDVoid.h"
 #include "reports/RptDsalesG.h"
+#include "reports/RptSalesAnal.h"
+#include "reports/RptShift.h"
 #include "reports/RptTrendAnl.h"
-
-qint32 gReportShiftNo = 0;
 
 namespace {
 
-// Lowers gShiftNo by one for users below level 9 while it lives, and gives it back.
-class ShiftLowering
+using Line = ReportWindow::Line;
+
+// A line of the query, or none.
+std::vector<Line> lines(std::initializer_list<std::optional<Line>> all)
 {
-public:
-    ShiftLowering()
-    {
-        gSavedShiftNo = gShiftNo;
-        if (gUserLevel < 9)
-            gShiftNo = gShiftNo - 1;
-        gReportShiftNo = gShiftNo;
-    }
-    ~ShiftLowering() { gShiftNo = gSavedShiftNo; }
-    ShiftLowering(const ShiftLowering &) = delete;
-    ShiftLowering &operator=(const ShiftLowering &) = delete;
-};
+    std::vector<Line> out;
+    for (const std::optional<Line> &l : all)
+        if (l)
+            out.push_back(*l);
+    return out;
+}
+
+std::optional<Line> when(bool condition, const QString &text)
+{
+    return condition ? std::optional<Line>(Line {text}) : std::nullopt;
+}
+
+// The lines of invoices and cash sales with their sale (a), its cashier (b), its lines (c) by
+// number, internal line number and type, their products (d), groups (e) and the customer (f),
+// all but the lines joined outer; then the rest of the query.
+std::vector<Line> saleLines(const QString &columns, std::vector<Line> rest)
+{
+    std::vector<Line> lines = {
+        {QStringLiteral("Select ") + columns},
+        {QStringLiteral("From RvSales a")},
+        {QStringLiteral("Left Join RvUsers b On a.Cashier = b.\"User\"")},
+        {QStringLiteral("Join RvItems c On c.Inv_no = a.TransNo And c.Transtype = a.Transtype"
+                        " And c.Lineno = a.Lineno")},
+        {QStringLiteral(
+            "Left Join RvStocks d On c.Prod_code = d.Prod_code And c.Whouse = d.Whouse")},
+        {QStringLiteral("Left Join RvGroups e On d.GroupA = e.Code")},
+        {QStringLiteral("Left Join RvClients f On a.Custno = f.Custno")},
+    };
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    return lines;
+}
 
 template<typename Window> void runDaily(Window *window)
 {
     Q_ASSERT(window);
     const ShiftLowering lowering;
-    window->SetShift(gReportShiftNo);
+    window->SetShift(TakeReportShift());
     RunReportCommand(*window);
 }
 
@@ -66,4 +89,117 @@ void sbPR3Click()
     Q_ASSERT(fmTrendAnl);
     fmTrendAnl->SetShift(gShiftNo, QDate::currentDate());
     RunReportCommand(*fmTrendAnl);
+}
+
+// Every sale of the shift with its cashier's shift row (outer, so a sale without one counts).
+void sbMR4Click()
+{
+    Q_ASSERT(fmDShiftRecRpt);
+    SetReportQuery(*fmDShiftRecRpt,
+        {{QStringLiteral("Select * from Rvsales a")},
+            {QStringLiteral("Left Join RvShifts b On a.Shiftno = b.Shiftno And a.Tillno = b.Till"
+                            " And a.Cashier = b.Cashier")},
+            {QStringLiteral("Where a.Shiftno = :mshiftno")},
+            {QStringLiteral("And a.Tillno = :mtillno"), Line::Till},
+            {QStringLiteral("And ((a.TransType = 'INV') or (a.TransType = 'CSL'))")},
+            {QStringLiteral("Order by a.Shiftno,a.Tillno,a.Cashier,Transdate")}},
+        {{QStringLiteral("mshiftno"), TakeReportShift()}});
+    RunReportCommand(*fmDShiftRecRpt);
+}
+
+// The lines are their document's own by internal line number and type; products and groups
+// are joined outer. In shift mode the current shift, whatever the selector says.
+void sbMR6Click()
+{
+    TfmSalesAnal &w = *fmSalesAnal;
+    const bool byDate = ReportByDate();
+    SetReportQuery(w,
+        lines({Line {QStringLiteral(
+                   "Select a.Inv_No, a.Transtype, Inv_Date, a.Prod_code, Quantity, a.Unit_price,"
+                   " Cost_Price, a.Vat, a.Disc, a.Levy, Prod_name, GroupA, Transno,"
+                   " b.TCurrency, b.VSP, b.Custno, d.Description, b.Shiftno, b.tillno, b.Void")},
+            Line {QStringLiteral("From RvItems a")},
+            Line {QStringLiteral("Join RvSales b On b.TransNo = a.Inv_No And b.Lineno = a.Lineno"
+                                 " And b.Transtype = a.Transtype")},
+            Line {QStringLiteral(
+                "Left Join RvStocks c On a.Prod_Code = c.Prod_Code And a.Whouse = c.Whouse")},
+            Line {QStringLiteral("Left Join RvGroups d On c.GroupA = d.Code")},
+            Line {QStringLiteral("Where b.Void = 0")},
+            when(byDate, QStringLiteral("And Inv_Date >= :mfromDate")),
+            when(byDate, QStringLiteral("And Inv_Date <= :mtoDate")),
+            Line {QStringLiteral("And ((a.TransType = 'INV') or (a.TransType = 'CSL'))")},
+            Line {QStringLiteral("And b.VSP = :mtvsp")},
+            Line {QStringLiteral("And b.Tcurrency = :mcurrency")},
+            when(!byDate, QStringLiteral("And b.Shiftno = :mshiftno")),
+            Line {QStringLiteral("And b.Tillno = :mtillno"), Line::Till},
+            Line {byDate ? QStringLiteral("Order by GroupA,a.Prod_code, a.Inv_date")
+                         : QStringLiteral("Order by b.Shiftno, GroupA,a.Prod_code")}}),
+        {{QStringLiteral("mcurrency"), QStringLiteral("LOC")}, {QStringLiteral("mtvsp"), gVsp}});
+    if (byDate) {
+        w.Query1.setParam(QStringLiteral("mfromDate"), gReportFromDate);
+        w.Query1.setParam(QStringLiteral("mtoDate"), gReportToDate);
+    } else {
+        w.Query1.setParam(QStringLiteral("mshiftno"), gShiftNo);
+    }
+    w.SetGroupExpression(*w.QRGroupShift, !byDate);
+    w.QRExprShift->enabled = !byDate;
+    w.QRLabelPeriod->enabled = byDate;
+    RunReportCommand(w);
+}
+
+// The sales lines of the report shift or the selector's period, in the currency and series;
+// the window prints its own report.
+void sbMR8Click()
+{
+    TfmAbcAnal &w = *fmAbcAnal;
+    const ShiftLowering lowering;
+    TakeReportShift();
+    gReportCurrency = QStringLiteral("LOC");
+    const bool byDate = ReportByDate();
+    SetReportQuery(w,
+        saleLines(QStringLiteral("a.Shiftno, a.TransNo, a.Transtype, c.Inv_No, c.Whouse,"
+                                 " c.Prod_Code, c.Quantity, c.Unit_Price, c.Disc, c.Vat, c.Levy,"
+                                 " d.Prod_Name, d.GroupA, e.Description, g.Description"),
+            {{QStringLiteral("Left Join RvWarehouse g On c.Whouse = g.Code")},
+                {byDate ? QStringLiteral(
+                     "Where ((a.Transdate >= :mfromdate) and (a.Transdate <= :mtodate))")
+                        : QStringLiteral("Where a.Shiftno = :mshiftno")},
+                {QStringLiteral("And (a.TransType = 'INV' or a.TransType = 'CSL')")},
+                {QStringLiteral("And a.Void = 0")},
+                {QStringLiteral("And a.Tcurrency = :mcurrency")},
+                {QStringLiteral("And a.Vsp = c.Vsp")},
+                {QStringLiteral("And a.Tillno = :mtillno"), Line::Till},
+                {QStringLiteral("And c.vsp = :mtvsp")},
+                {byDate ? QStringLiteral("Order by d.GroupA, c.Prod_Code")
+                        : QStringLiteral("Order by a.Shiftno, c.Whouse, d.GroupA, c.Prod_Code")}}),
+        {{QStringLiteral("mcurrency"), gReportCurrency}, {QStringLiteral("mtvsp"), gVsp}});
+    if (byDate) {
+        w.Query1.setParam(QStringLiteral("mfromdate"), gReportFromDate);
+        w.Query1.setParam(QStringLiteral("mtodate"), gReportToDate);
+    } else {
+        w.Query1.setParam(QStringLiteral("mshiftno"), gReportShiftNo);
+    }
+    w.SetGroupExpression(*w.QRGroupShift, !byDate);
+    w.SetGroupExpression(*w.QRGroupWhouse, !byDate);
+    w.QRLabelPeriod->enabled = byDate;
+    w.Query1.close();
+    w.Query1.open();
+    PrintOrPreview(w.Report);
+}
+
+// The lines of the shift's sales in the station's warehouse (every warehouse at till "Z"); the
+// lines are their sale's own by internal line number and type, the rest joined outer.
+void sbMR9Click()
+{
+    Q_ASSERT(fmShiftRpt);
+    SetReportQuery(*fmShiftRpt,
+        saleLines(QStringLiteral("*"),
+            {{QStringLiteral("Where a.Shiftno = :mshiftno")},
+                {QStringLiteral("And (a.TransType = 'INV' or a.TransType = 'CSL')")},
+                {QStringLiteral("And a.Void = 0")},
+                {QStringLiteral("And c.Whouse = :mwhouse"), Line::Warehouse},
+                {QStringLiteral("Order by a.Shiftno, c.Whouse, a.Transno, a.Transtype, a.Lineno,"
+                                " c.Prod_Code")}}),
+        {{QStringLiteral("mshiftno"), TakeReportShift()}});
+    RunReportCommand(*fmShiftRpt);
 }

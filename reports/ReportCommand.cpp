@@ -1,23 +1,87 @@
 #include "reports/ReportCommand.h"
 
+#include "data/VarGlobal.h"
 #include "platform/db/Error.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/PrintDlg.h"
+#include "pos/ReportSelector.h"
 #include "reports/EdReports.h"
-#include "reports/ReportWindow.h"
+
+#include <QLineEdit>
+
+qint32 gReportShiftNo = 0;
+
+std::function<void(report::Report &)> PrintReport = [](report::Report &r) { r.print(); };
+
+ShiftLowering::ShiftLowering()
+{
+    gSavedShiftNo = gShiftNo;
+    if (gUserLevel < 9)
+        gShiftNo = gShiftNo - 1;
+}
+
+ShiftLowering::~ShiftLowering()
+{
+    gShiftNo = gSavedShiftNo;
+}
+
+namespace {
+
+// The selector counts only while the main window shows it.
+bool selectorInUse()
+{
+    return ReportSelector && ReportSelector->Shown();
+}
+
+} // namespace
+
+bool ReportByDate()
+{
+    return selectorInUse() && ReportSelector->ItemIndex() == 1;
+}
+
+qint32 TakeReportShift()
+{
+    gReportShiftNo = gShiftNo;
+    if (selectorInUse() && !ReportByDate()) {
+        const QString typed = ReportSelector->txtFromDate->text();
+        if (!typed.isEmpty()) {
+            bool ok = false;
+            const qint32 shift = typed.trimmed().toInt(&ok);
+            if (!ok)
+                throw db::Error(QStringLiteral("'%1' is not a valid integer value").arg(typed));
+            gReportShiftNo = shift;
+        }
+    }
+    return gReportShiftNo;
+}
+
+void SetReportQuery(
+    ReportWindow &window, const std::vector<ReportWindow::Line> &lines, ReportParams params)
+{
+    ReportWindow::SetQueryLines(window.Query1, lines);
+    for (const auto &[name, value] : params)
+        window.Query1.setParam(name, value);
+}
+
+void PrintOrPreview(report::Report &report)
+{
+    if (!fmPrintDlg)
+        throw db::Error(QStringLiteral("The report windows are not created"));
+    if (ui::dialogs().showModal(*fmPrintDlg) == ui::mrYes)
+        PrintReport(report);
+    else
+        report.preview();
+}
 
 void RunReportCommand(report::Report &report)
 {
     if (!fmRepForm || !fmPrintDlg)
         throw db::Error(QStringLiteral("The report windows are not created"));
     fmRepForm->SetReport(report);
-    report::Report &current = *fmRepForm->CurrentReport();
-    if (ui::dialogs().showModal(*fmPrintDlg) == ui::mrYes)
-        current.print();
-    else
-        current.preview();
+    PrintOrPreview(*fmRepForm->CurrentReport());
 }
 
 void RunReportCommand(ReportWindow &window)

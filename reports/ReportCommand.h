@@ -1,16 +1,70 @@
 #pragma once
 
-// The ending every report command of the main window shares: the report becomes the
-// launcher's current report, the print question is asked with the caption it has, and Yes
-// prints the current report while any other answer previews it.
+// The protocol every report command of the main window follows:
+// - ShiftLowering: the commands that report the previous shift lower gShiftNo by one for users
+//   below level 9 for their own duration, and give it back on every way out;
+// - TakeReportShift: the shift a daily report runs for (gReportShiftNo);
+// - the selector's values: whether it selects a period and which (gReportFromDate to
+//   gReportToDate);
+// - SetReportQuery: the report window's query rebuilt line by line (the till or warehouse lines
+//   only away from till "Z") and its parameters bound;
+// - RunReportCommand: the report becomes the launcher's current report, the print question is
+//   asked with the caption it has, and Yes prints the current report while any other answer
+//   previews it.
+//
+// Invariants: every value reaches a query as a bound parameter; a report command only reads.
+
+#include "reports/ReportWindow.h"
+
+#include <QPair>
+#include <QVariant>
+
+#include <functional>
+#include <initializer_list>
 
 namespace report {
 class Report;
 }
 
+// The shift a daily report is run for.
+extern qint32 gReportShiftNo;
+
+// Keeps gShiftNo in gSavedShiftNo and lowers it by one for users below level 9 while it lives;
+// gives it back when it ends, however the command ends.
+class ShiftLowering
+{
+public:
+    ShiftLowering();
+    ~ShiftLowering();
+    ShiftLowering(const ShiftLowering &) = delete;
+    ShiftLowering &operator=(const ShiftLowering &) = delete;
+};
+
+// Whether the selector is shown and set to "Date": the report then covers gReportFromDate to
+// gReportToDate. A user who cannot see the selector always reports by shift.
+bool ReportByDate();
+
+// gReportShiftNo := gShiftNo (as lowered) in date mode, or the shift typed in the selector
+// while it is shown and not empty, else gShiftNo. A typed text that is not a whole number
+// raises the conversion error. Returns the shift.
+qint32 TakeReportShift();
+
+// Rebuilds the window's Query1 from its lines (ReportWindow::SetQueryLines) and binds the
+// parameters by name; RunReportCommand then opens it.
+using ReportParams = std::initializer_list<QPair<QString, QVariant>>;
+void SetReportQuery(
+    ReportWindow &window, const std::vector<ReportWindow::Line> &lines, ReportParams params);
+
+// Where Yes sends a report: its print() on the default printer unless replaced (tests do).
+extern std::function<void(report::Report &)> PrintReport;
+
+// The print question with the caption it has: Yes prints the report, any other answer previews
+// it (the report windows that print their own report).
+void PrintOrPreview(report::Report &report);
+
+// SetReport, then PrintOrPreview of the launcher's current report.
 void RunReportCommand(report::Report &report);
 
-class ReportWindow;
 // The same for a report window whose parameters were just set: its main query is opened anew
 // first.
 void RunReportCommand(ReportWindow &window);

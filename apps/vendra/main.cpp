@@ -42,6 +42,7 @@
 #include "pos/Startup.h"
 #include "pos/TillServices.h"
 #include "pos/VendraMain.h"
+#include "reports/DSales.h"
 #include "reports/DailyReportCommands.h"
 #include "reports/EdReports.h"
 #include "reports/PastelExport.h"
@@ -194,6 +195,7 @@ int main(int argc, char **argv)
         window("TfmSerialnorpt", fmSerialnorpt),
         window("TfmStkLabels", fmStkLabels),
         window("TfmProductLblRpt", fmProductLblRpt),
+        window("TfmDsalesView", fmDsalesView),
     };
     int result = 0;
     if (VendraStartup(more)) {
@@ -239,6 +241,13 @@ int main(int argc, char **argv)
         BackOffice->setCommand(QStringLiteral("sbMR5"), sbMR5Click);
         BackOffice->setCommand(QStringLiteral("sbPR3"), sbPR3Click);
         BackOffice->setCommand(QStringLiteral("sbMR3Click"), sbMR3Click);
+        // "Daily Sales List" runs the daily sales analysis.
+        BackOffice->setCommand(QStringLiteral("sbMR3"), sbMR8Click);
+        BackOffice->setCommand(QStringLiteral("sbMR4"), sbMR4Click);
+        BackOffice->setCommand(QStringLiteral("sbMR6"), sbMR6Click);
+        BackOffice->setCommand(QStringLiteral("sbMR8"), sbMR8Click);
+        BackOffice->setCommand(QStringLiteral("sbMR9"), sbMR9Click);
+        BackOffice->setCommand(QStringLiteral("sbMR7"), sbMR7Click);
         // The debtors' report commands of the two ledger reports, up to today.
         BackOffice->setCommand(QStringLiteral("sbDR3"), [] {
             fmOverdueRpt->SetToday();

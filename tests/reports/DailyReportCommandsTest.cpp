@@ -2,15 +2,23 @@
 
 #include "DailyFixture.h"
 
+#include "platform/db/Error.h"
 #include "pos/PrintDlg.h"
+#include "pos/ReportSelector.h"
 #include "reports/EdReports.h"
+#include "reports/RptAbcAnal.h"
 #include "reports/RptDDrops.h"
 #include "reports/RptDPayout.h"
+#include "reports/RptDShiftRec.h"
 #include "reports/RptDVoid.h"
 #include "reports/RptDsalesG.h"
+#include "reports/RptSalesAnal.h"
+#include "reports/RptShift.h"
 #include "reports/RptTrendAnl.h"
 
+#include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 
 #include <stdexcept>
 
@@ -29,11 +37,30 @@ protected:
         fmDVoidRpt = new TfmDVoidRpt;
         fmDsalesGRpt = new TfmDsalesGRpt;
         fmTrendAnl = new TfmTrendAnl;
+        fmDShiftRecRpt = new TfmDShiftRecRpt;
+        fmSalesAnal = new TfmSalesAnal;
+        fmAbcAnal = new TfmAbcAnal;
+        fmShiftRpt = new TfmShiftRpt;
+        page = std::make_unique<QWidget>();
+        new TReportSelector(new QFrame(page.get()));
         gShiftNo = 8;
         gTillNo = "01";
+        gVsp = "A";
+        savedPrint = PrintReport;
+        PrintReport = [this](report::Report &r) { printed.push_back(&r); };
     }
     void TearDown() override
     {
+        PrintReport = savedPrint;
+        page.reset();
+        delete fmShiftRpt;
+        delete fmAbcAnal;
+        delete fmSalesAnal;
+        delete fmDShiftRecRpt;
+        fmShiftRpt = nullptr;
+        fmAbcAnal = nullptr;
+        fmSalesAnal = nullptr;
+        fmDShiftRecRpt = nullptr;
         delete fmTrendAnl;
         delete fmDsalesGRpt;
         delete fmDVoidRpt;
@@ -62,7 +89,186 @@ protected:
             windows << dialogs->shown()[i].text;
         return windows;
     }
+    // The user logs in at a level; the main window's activation shows the selector above 7.
+    static void logIn(int level)
+    {
+        gUserLevel = level;
+        ReportSelector->pnSelector->setVisible(level > 7);
+    }
+
+    std::unique_ptr<QWidget> page; // the selector's page, never shown
+    std::function<void(report::Report &)> savedPrint;
+    std::vector<report::Report *> printed;
 };
+
+// Every manager report command: whether it lowers the shift and which shift it reports.
+struct ManagerCommand
+{
+    const char *name;
+    void (*command)();
+    ReportWindow *(*window)();
+    bool lowers;
+    bool reportShift; // the report shift (else the current shift)
+    const char *condition; // the till or warehouse line
+};
+const ManagerCommand managerCommands[] = {
+    {"payouts", sbMR1Click, []() -> ReportWindow * { return fmDPayoutRpt; }, true, true,
+        "Tillno = :mtillno"},
+    {"drops", sbMR2Click, []() -> ReportWindow * { return fmDDropsRpt; }, true, true,
+        "Tillno = :mtillno"},
+    {"by group", sbMR3Click, []() -> ReportWindow * { return fmDsalesGRpt; }, true, true,
+        "Tillno = :mtillno"},
+    {"reconciliation", sbMR4Click, []() -> ReportWindow * { return fmDShiftRecRpt; }, false, true,
+        "Tillno = :mtillno"},
+    {"voids", sbMR5Click, []() -> ReportWindow * { return fmDVoidRpt; }, true, true,
+        "Tillno = :mtillno"},
+    {"sales/cost", sbMR6Click, []() -> ReportWindow * { return fmSalesAnal; }, false, false,
+        "Tillno = :mtillno"},
+    {"daily analysis", sbMR8Click, []() -> ReportWindow * { return fmAbcAnal; }, true, true,
+        "Tillno = :mtillno"},
+    {"summary shift", sbMR9Click, []() -> ReportWindow * { return fmShiftRpt; }, false, true,
+        "Whouse = :mwhouse"},
+};
+
+// The protocol over every command, for a level-5 and a level-9 user at till "01" and "Z": the
+// shift reported, the till or warehouse line and its parameter only away from "Z", the preview
+// after No, and gShiftNo as it was.
+TEST_F(DailyReportCommandsTest, EveryManagerCommandFollowsTheProtocol)
+{
+    for (const ManagerCommand &c : managerCommands)
+        for (const int level : {5, 9})
+            for (const char *till : {"01", "Z"}) {
+                SCOPED_TRACE(
+                    std::string(c.name) + " level " + std::to_string(level) + " till " + till);
+                logIn(level);
+                gTillNo = till;
+                EXPECT_EQ(runPreviewing(c.command),
+                    QStringList({"TfmPrintDlg", "report::PreviewWindow"}));
+                EXPECT_EQ(gShiftNo, 8);
+                ReportWindow &w = *c.window();
+                const int expected = c.lowers && level < 9 ? 7 : 8;
+                EXPECT_EQ(w.Query1.param("mshiftno").toInt(), expected);
+                if (c.reportShift) {
+                    EXPECT_EQ(gReportShiftNo, expected);
+                }
+                const bool headOffice = QString(till) == "Z";
+                EXPECT_EQ(w.Query1.sql().contains(c.condition), !headOffice);
+                const QString param = QString(c.condition).section(':', 1);
+                EXPECT_EQ(w.Query1.paramNames().contains(param), !headOffice);
+                EXPECT_TRUE(w.Query1.active());
+                EXPECT_TRUE(printed.empty());
+            }
+}
+
+// A typed shift counts only while the selector is shown; "Sales/Cost Analysis" never takes it.
+TEST_F(DailyReportCommandsTest, ATypedShiftCountsOnlyWhileTheSelectorIsShown)
+{
+    ReportSelector->txtFromDate->setText("6");
+    for (const ManagerCommand &c : managerCommands)
+        for (const int level : {5, 9}) {
+            SCOPED_TRACE(std::string(c.name) + " level " + std::to_string(level));
+            logIn(level);
+            runPreviewing(c.command);
+            const int expected = !c.reportShift ? 8 : level > 7 ? 6 : c.lowers ? 7 : 8;
+            EXPECT_EQ(c.window()->Query1.param("mshiftno").toInt(), expected);
+            EXPECT_EQ(gShiftNo, 8);
+        }
+}
+
+// A shift that is not a whole number, or a query that fails, ends the command with its error;
+// gShiftNo is given back either way.
+TEST_F(DailyReportCommandsTest, TheShiftIsGivenBackOnAConversionOrQueryError)
+{
+    logIn(9);
+    ReportSelector->txtFromDate->setText("7a");
+    for (const ManagerCommand &c : managerCommands) {
+        if (!c.reportShift)
+            continue;
+        SCOPED_TRACE(c.name);
+        gUserLevel = 5; // lowered, then given back
+        ReportSelector->pnSelector->setVisible(true);
+        EXPECT_THROW(c.command(), db::Error);
+        EXPECT_EQ(gShiftNo, 8);
+    }
+    ReportSelector->txtFromDate->clear();
+    dmRivex->dbRivex.database().exec("DROP TABLE RvPayout");
+    EXPECT_THROW(sbMR1Click(), db::Error);
+    EXPECT_EQ(gShiftNo, 8);
+}
+
+// The daily sales analysis by shift takes the report shift's lines with its shift and warehouse
+// groups; by date every shift of the period, the groups blanked and the period shown.
+TEST_F(DailyReportCommandsTest, DailySalesAnalysisByShiftOrByDate)
+{
+    logIn(9);
+    gShiftNo = 7;
+    // The fixture's sales and lines of series "A".
+    dmRivex->dbRivex.database().exec("UPDATE RvSales SET VSP = 'A'");
+    dmRivex->dbRivex.database().exec("UPDATE Rvitems SET VSP = 'A'");
+    const auto shifts = [] {
+        QSet<int> seen;
+        for (fmAbcAnal->Query1.first(); !fmAbcAnal->Query1.eof(); fmAbcAnal->Query1.next())
+            seen.insert(fmAbcAnal->Query1.fieldByName(u"Shiftno")->asInteger());
+        return seen;
+    };
+    runPreviewing(sbMR8Click);
+    EXPECT_EQ(shifts(), QSet<int>({7}));
+    EXPECT_TRUE(fmAbcAnal->QRGroupShift->expression != nullptr);
+    EXPECT_FALSE(fmAbcAnal->QRLabelPeriod->enabled);
+    EXPECT_EQ(gReportCurrency, "LOC");
+
+    ReportSelector->SetItemIndex(1);
+    gReportFromDate = QDate(2024, 3, 1);
+    gReportToDate = QDate(2024, 3, 31);
+    runPreviewing(sbMR8Click);
+    EXPECT_EQ(shifts(), QSet<int>({7, 8})); // shift 6 sold at till 02 only
+    EXPECT_FALSE(fmAbcAnal->Query1.paramNames().contains("mshiftno"));
+    EXPECT_EQ(fmAbcAnal->Query1.param("mfromdate").toDate(), QDate(2024, 3, 1));
+    EXPECT_EQ(fmAbcAnal->Query1.param("mtodate").toDate(), QDate(2024, 3, 31));
+    EXPECT_FALSE(fmAbcAnal->QRGroupShift->expression);
+    EXPECT_FALSE(fmAbcAnal->QRGroupWhouse->expression);
+    EXPECT_TRUE(fmAbcAnal->QRLabelPeriod->enabled);
+    EXPECT_EQ(gShiftNo, 7);
+
+    // A period before the sales finds none.
+    gReportToDate = QDate(2024, 2, 1);
+    runPreviewing(sbMR8Click);
+    EXPECT_TRUE(shifts().isEmpty());
+}
+
+// Yes sends the report to the printer and shows no preview; No previews it.
+TEST_F(DailyReportCommandsTest, ThePrintQuestionDecidesPrintOrPreview)
+{
+    for (void (*command)() : {sbMR1Click, sbMR8Click}) {
+        printed.clear();
+        dialogs->answerModal(ui::mrYes);
+        const size_t before = dialogs->shown().size();
+        command();
+        ASSERT_EQ(dialogs->shown().size(), before + 1);
+        EXPECT_EQ(printed.size(), 1u);
+        EXPECT_EQ(runPreviewing(command), QStringList({"TfmPrintDlg", "report::PreviewWindow"}));
+        EXPECT_EQ(printed.size(), 1u);
+    }
+    EXPECT_EQ(printed.front(), &fmAbcAnal->Report);
+}
+
+// The daily payout list of the fixture's shift as the command runs it, read back from its PDF.
+TEST_F(DailyReportCommandsTest, TheCommandsReportReadsBackFromPdf)
+{
+    if (!test::hasPdfToText())
+        GTEST_SKIP() << "pdftotext is not installed";
+    logIn(5); // reports shift 7
+    const QString path = pdfPath("payouts");
+    PrintReport = [&path](report::Report &r) { r.exportTo(path); };
+    dialogs->answerModal(ui::mrYes);
+    sbMR1Click();
+    const QStringList lines = test::pdfLines(path);
+    for (const char *expected :
+        {"Daily Cash Payout Page : 1", "Shift Total Paid *30.00", "Shift Total Paid *15.00"})
+        EXPECT_TRUE(lines.contains(expected)) << expected << "\n"
+                                              << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.join('\n').contains("500.00")); // the pay-in
+}
 
 // Each daily command runs its report on the shift before the current one for a user below
 // level 9, previews it after No, and gives the shift number back.

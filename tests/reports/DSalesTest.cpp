@@ -1,0 +1,142 @@
+#include "reports/DSales.h"
+
+#include "ShiftFixture.h"
+
+#include "platform/db/Error.h"
+#include "platform/db/Query.h"
+
+#include <QAbstractItemModel>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+
+// The cube window over the shift fixture's sales (three cashiers, pay types 1, 3 and 5).
+class DSalesTest : public test::ShiftFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShiftFixture::SetUp();
+        fmDsalesView = new TfmDsalesView;
+        w = fmDsalesView;
+    }
+    void TearDown() override
+    {
+        delete fmDsalesView;
+        fmDsalesView = nullptr;
+        ShiftFixture::TearDown();
+    }
+    // The chart's sets by name with their values, and its categories.
+    QStringList sets() const
+    {
+        QStringList out;
+        auto *series = static_cast<QBarSeries *>(w->Chart()->series().at(0));
+        for (QBarSet *s : series->barSets()) {
+            QStringList values;
+            for (int i = 0; i < s->count(); ++i)
+                values << QString::number(s->at(i));
+            out << s->label() + ":" + values.join(',');
+        }
+        return out;
+    }
+    QStringList categories() const
+    {
+        const auto axes = w->Chart()->axes(Qt::Horizontal);
+        return static_cast<QBarCategoryAxis *>(axes.at(0))->categories();
+    }
+    TfmDsalesView *w = nullptr;
+};
+
+// The grand totals are the sums of the query's two sums; a document's net counts once per
+// line. A purchase line with an invoice's number and another warehouse's row of a product stay
+// out.
+TEST_F(DSalesTest, TotalsAreTheSumsOfTheQuery)
+{
+    insert("Rvitems",
+        {{"TRANSTYPE", "GRN"}, {"INV_NO", "501"}, {"LINENO", 13}, {"WHOUSE", "0001"},
+            {"PROD_CODE", "P1"}, {"QUANTITY", 40.0}, {"UNIT_PRICE", 30.0}});
+    insert("RvStocks",
+        {{"WHOUSE", "0002"}, {"PROD_CODE", "P1"}, {"PROD_NAME", "Soda"}, {"GROUPA", "0002"}});
+    w->OpenCube();
+    double net = 0, quantity = 0;
+    db::Query q(&dmRivex->dbRivex);
+    q.setSql(w->DQuery.sql());
+    for (q.open(); !q.eof(); q.next()) {
+        net += q.fieldByName(u"EXPR")->asFloat();
+        quantity += q.fieldByName(u"EXPR_1")->asFloat();
+    }
+    // Voided sales are in; shift 6's too: 2+1 +1 +1 +1+3+1 +4+1 +1 +9 lines' quantities.
+    EXPECT_DOUBLE_EQ(quantity, 25);
+    // Each sale's net once per line: 160x2 + 100 + 50 + 420x3 + 290x2 + 120 + 450.
+    EXPECT_DOUBLE_EQ(net, 2880);
+    const auto totals = [this](int summary) {
+        const auto p = w->DecisionCube1.Build({}, {}, summary);
+        return p.value(0, 0);
+    };
+    EXPECT_DOUBLE_EQ(totals(0), net);
+    EXPECT_DOUBLE_EQ(totals(1), quantity);
+    // The grid's last line and column: the grand total of the summary shown (quantity).
+    const QAbstractItemModel *g = w->DecisionGrid1->model();
+    EXPECT_EQ(g->index(g->rowCount() - 1, g->columnCount() - 1).data().toString(), "25.00");
+    EXPECT_EQ(g->index(g->rowCount() - 1, 0).data().toString(), "Total");
+    EXPECT_EQ(g->headerData(0, Qt::Horizontal).toString(), "CASHIER");
+    EXPECT_EQ(g->headerData(g->columnCount() - 1, Qt::Horizontal).toString(), "Total");
+}
+
+// The dimensions start as designed, and a sixth is refused with a message.
+TEST_F(DSalesTest, FiveDimensionsAtMost)
+{
+    w->OpenCube();
+    const char *active[] = {"CASHIER", "PAYTYPE", "DEPARTMENT", "PRODUCT", "QUANTITY"};
+    for (size_t d = 0; d < w->DecisionCube1.Dimensions().size(); ++d) {
+        const auto &dim = w->DecisionCube1.Dimensions()[d];
+        EXPECT_EQ(dim.active, std::count(std::begin(active), std::end(active), dim.name) == 1)
+            << dim.name.toStdString();
+        EXPECT_EQ(w->DimensionButtons[d]->isChecked(), dim.active);
+    }
+    EXPECT_FALSE(w->MoveDimension(15, TfmDsalesView::Place::Rows));
+    EXPECT_EQ(dialogs->lastMessage(), "At most 5 dimensions can be active");
+    EXPECT_EQ(w->PlaceOf(15), TfmDsalesView::Place::Inactive);
+    EXPECT_TRUE(w->MoveDimension(12, TfmDsalesView::Place::Inactive));
+    EXPECT_TRUE(w->MoveDimension(15, TfmDsalesView::Place::Rows));
+}
+
+// The chart shows the first row dimension's members as bars, one set per member of the first
+// column dimension, and follows each change of the pivot.
+TEST_F(DSalesTest, TheChartFollowsThePivot)
+{
+    w->OpenCube();
+    EXPECT_EQ(w->Chart()->title(), "Sales Analysis");
+    EXPECT_EQ(categories(), QStringList({"ANNE", "CLERK", "MARY"}));
+    // Quantities: ANNE cash 1; CLERK cash 4; MARY cash 1+9, card 5, account 5.
+    EXPECT_EQ(sets(), QStringList({"1:1,4,10", "3:0,0,5", "5:0,0,5"}));
+    w->MoveDimension(9, TfmDsalesView::Place::Rows);
+    EXPECT_EQ(sets(), QStringList({"Sum of Quantity:1,4,20"}));
+    w->ShowSummary(0);
+    w->MoveDimension(8, TfmDsalesView::Place::Columns);
+    // No sale has a department: one bar; each cashier's nets, once per line.
+    EXPECT_EQ(categories(), QStringList({"(none)"}));
+    EXPECT_EQ(sets(), QStringList({"ANNE:50", "CLERK:420", "MARY:2410"}));
+}
+
+// "Sales Analysis" reads the cube for the window's showing and lets it go afterwards, also when
+// the showing fails.
+TEST_F(DSalesTest, SalesAnalysisHoldsTheCubeWhileShown)
+{
+    qsizetype held = 0;
+    dialogs->answerModal(ui::mrCancel, [&](QDialog &) { held = w->DecisionCube1.RowCount(); });
+    sbMR7Click();
+    EXPECT_EQ(held, 11);
+    EXPECT_EQ(dialogs->shown().back().text, "TfmDsalesView");
+    EXPECT_EQ(w->DecisionCube1.RowCount(), 0);
+    dialogs->answerModal(ui::mrCancel, [](QDialog &) { throw db::Error("lost"); });
+    EXPECT_THROW(sbMR7Click(), db::Error);
+    EXPECT_EQ(w->DecisionCube1.RowCount(), 0);
+}
+
+} // namespace
