@@ -18,6 +18,8 @@
 #include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbNavigator.h"
 #include "platform/ui/Dialogs.h"
+#include "reports/RptSerialno.h"
+#include "reports/RptStockHist.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -142,9 +144,9 @@ TfmEdProduct::TfmEdProduct(QWidget *parent)
 
     bbPreview = ui::button(this, "bbPreview", QStringLiteral("&Movement"));
     bbSerial = ui::button(this, "bbSerial", QStringLiteral("&Serial No's"));
-    // The stock reports they start are not part of this window.
-    bbPreview->setEnabled(false);
-    bbSerial->setEnabled(false);
+    ui::onClick(
+        bbPreview, [this] { ProductMovementReport(CurrentProduct(), CurrentWarehouse()); });
+    ui::onClick(bbSerial, [this] { ProductSerialReport(CurrentProduct(), CurrentWarehouse()); });
     sbUpdate = ui::button(this, "sbUpdate", QStringLiteral("A"));
     sbup = hiddenButton(this, "sbup", QStringLiteral("UP"));
     QPushButton *speedButton1 = hiddenButton(this, "SpeedButton1", QString());

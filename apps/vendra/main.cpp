@@ -39,6 +39,7 @@
 #include "platform/ui/Application.h"
 #include "pos/BackOfficeServices.h"
 #include "pos/PrintDlg.h"
+#include "pos/ReportSelector.h"
 #include "pos/Startup.h"
 #include "pos/TillServices.h"
 #include "pos/VendraMain.h"
@@ -98,6 +99,7 @@
 #include "till/pnLogout.h"
 
 #include <QLabel>
+#include <QLineEdit>
 
 // The windows of the cash control, the back office and the reports join the start-up's creation
 // order, and the till's buttons are connected to them.
@@ -264,10 +266,18 @@ int main(int argc, char **argv)
         BackOffice->setCommand(QStringLiteral("sbCR6"), [] { sbCR6Click(); });
         BackOffice->setCommand(QStringLiteral("sbCR7"), [] { sbCR7Click(); });
         BackOffice->setCommand(QStringLiteral("sbtm4"), [] { ClearMovement(); });
-        // Until the selector is built the export runs the current shift.
+        // The export takes the selector's mode and shift while the selector is shown, and
+        // writes back the shift it filled in.
         BackOffice->setCommand(QStringLiteral("bbPastel"), [] {
             ShiftSelection selector;
+            const bool shown = ReportSelector && ReportSelector->Shown();
+            if (shown) {
+                selector.byDate = ReportSelector->ItemIndex() == 1;
+                selector.fromText = ReportSelector->txtFromDate->text();
+            }
             PastelExport->bbPastelClick(selector);
+            if (shown)
+                ReportSelector->txtFromDate->setText(selector.fromText);
         });
         BackOffice->setCommand(QStringLiteral("sbA11"), [] { sbA11Click(); });
         BackOffice->ApplyMenuRights();
