@@ -14,6 +14,8 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -192,7 +194,15 @@ TfmDsalesView::TfmDsalesView(QWidget *parent)
         SummaryButtons.push_back(b);
     }
     bar->addStretch(1);
-    layout->addWidget(DecisionPivot1);
+    // The pivot bar scrolls sideways so that the window fits a small screen.
+    auto *barScroll = new QScrollArea(this);
+    barScroll->setWidget(DecisionPivot1);
+    barScroll->setWidgetResizable(true);
+    barScroll->setFrameShape(QFrame::NoFrame);
+    barScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    barScroll->setFixedHeight(DecisionPivot1->sizeHint().height()
+        + barScroll->horizontalScrollBar()->sizeHint().height());
+    layout->addWidget(barScroll);
 
     DecisionGrid1 = new QTableView(this);
     DecisionGrid1->setObjectName(QStringLiteral("DecisionGrid1"));
