@@ -44,14 +44,6 @@ protected:
 
     // Amount columns, right-aligned, in points from the left edge.
     static QRectF AmountFrame(double left, double top, double width = 72);
-    template<typename T>
-    static T &Styled(
-        T &item, Qt::Alignment align = Qt::AlignLeft, bool bold = false, double points = 8)
-    {
-        item.font = ReportFont(points, bold);
-        item.alignment = align | Qt::AlignTop;
-        return item;
-    }
 
 private:
     void Query1CalcFields(db::DataSet &ds) const;

@@ -127,6 +127,11 @@ public:
     void SetGroupExpression(report::Group &group, bool on);
 
 protected:
+    // An item in the report font, aligned to the top of its frame.
+    template<typename T>
+    static T &Styled(
+        T &item, Qt::Alignment align = Qt::AlignLeft, bool bold = false, double points = 8);
+
     // Width of the printable page, in points.
     double pageWidth() const;
 
@@ -154,3 +159,11 @@ QString TillCaption();
 
 // Fonts of the report windows.
 QFont ReportFont(double points, bool bold = false);
+
+template<typename T>
+T &ReportWindow::Styled(T &item, Qt::Alignment align, bool bold, double points)
+{
+    item.font = ReportFont(points, bold);
+    item.alignment = align | Qt::AlignTop;
+    return item;
+}

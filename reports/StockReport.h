@@ -27,15 +27,6 @@ public:
     static QString LinesText(const std::vector<Line> &lines);
 
 protected:
-    template<typename T>
-    static T &Styled(
-        T &item, Qt::Alignment align = Qt::AlignLeft, bool bold = false, double points = 8)
-    {
-        item.font = ReportFont(points, bold);
-        item.alignment = align | Qt::AlignTop;
-        return item;
-    }
-
     // Bold captions at the top of each column, from y.
     static void addCaptions(report::Band &band, double y, std::initializer_list<Column> columns);
 
