@@ -221,6 +221,26 @@ protected:
         (f->*clicks[tab])();
     }
     static QStringList lines(const db::Query &q) { return q.sql().split('\n'); }
+    static void companyPassword(const QString &password)
+    {
+        dmRivex->taSystemId.edit();
+        dmRivex->taSystemId.fieldByName(u"PASSWORD")->setValue(db::hashPassword(password));
+        dmRivex->taSystemId.post();
+    }
+    // Scripts the password dialog's answer.
+    void typed(const QString &password)
+    {
+        dialogs->answerModal(
+            ui::mrOk, [password](QDialog &) { fmPassword->Password->setText(password); });
+    }
+    // How often the stock update question was asked.
+    int stockQuestions() const
+    {
+        int n = 0;
+        for (const auto &s : dialogs->shown())
+            n += s.text == "Do you wish to update Stock with Physical Value ?";
+        return n;
+    }
     // Every row a report lays out but the page bands.
     static int bodyRows(report::Report &r) { return int(rows(r).size()); }
 
@@ -572,19 +592,7 @@ TEST_F(EdReportsTest, ABusyReportGivesItsMessageAndRunsNothing)
 
 TEST_F(EdReportsTest, StockUpdateAsksThenTheCompanyPassword)
 {
-    dmRivex->taSystemId.edit();
-    dmRivex->taSystemId.fieldByName(u"PASSWORD")->setValue(db::hashPassword("SECRET"));
-    dmRivex->taSystemId.post();
-    const auto typed = [this](const QString &password) {
-        dialogs->answerModal(
-            ui::mrOk, [password](QDialog &) { fmPassword->Password->setText(password); });
-    };
-    const auto asked = [this] {
-        int n = 0;
-        for (const auto &s : dialogs->shown())
-            n += s.text == "Do you wish to update Stock with Physical Value ?";
-        return n;
-    };
+    companyPassword("SECRET");
     const struct
     {
         bool yes;
@@ -601,7 +609,7 @@ TEST_F(EdReportsTest, StockUpdateAsksThenTheCompanyPassword)
         gStockTakeUpdate = !c.update;
         const int logRows = count("RvLogFile");
         const int shown = int(dialogs->messages().size());
-        const int questions = asked();
+        const int questions = stockQuestions();
         if (c.yes)
             dialogs->answerYes();
         else
@@ -613,7 +621,7 @@ TEST_F(EdReportsTest, StockUpdateAsksThenTheCompanyPassword)
         EXPECT_EQ(count("RvLogFile"), logRows + (c.update ? 1 : 0));
         EXPECT_EQ(dialogs->messages().mid(shown), c.messages);
         EXPECT_EQ(dialogs->pendingAnswers(), 0);
-        EXPECT_EQ(asked(), questions + 1);
+        EXPECT_EQ(stockQuestions(), questions + 1);
     }
 }
 
@@ -622,39 +630,28 @@ TEST_F(EdReportsTest, StockUpdateAsksThenTheCompanyPassword)
 // confirmed update posts on the next run only.
 TEST_F(EdReportsTest, StockVariancesAskAtThePickAndOnPrint)
 {
-    dmRivex->taSystemId.edit();
-    dmRivex->taSystemId.fieldByName(u"PASSWORD")->setValue(db::hashPassword("SECRET"));
-    dmRivex->taSystemId.post();
+    companyPassword("SECRET");
     fmStockVar->Query1.setParam("mwhouse", "0001");
-    const auto answer = [this](const QString &password) {
-        dialogs->answerYes();
-        dialogs->answerModal(
-            ui::mrOk, [password](QDialog &) { fmPassword->Password->setText(password); });
-    };
-    const auto asked = [this] {
-        int n = 0;
-        for (const auto &s : dialogs->shown())
-            n += s.text == "Do you wish to update Stock with Physical Value ?";
-        return n;
-    };
 
-    answer("WRONG");
+    dialogs->answerYes();
+    typed("WRONG");
     pickItem(Lists, "Stock Variances");
-    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(stockQuestions(), 1);
     EXPECT_EQ(dialogs->lastMessage(), "You do not have Enough Access Rights for this Option !!");
     EXPECT_FALSE(gStockTakeUpdate);
     ASSERT_EQ(f->CurrentReport(), &fmStockVar->Report);
     EXPECT_TRUE(fmStockVar->Query1.active());
     dialogs->answerModal(ui::mrCancel);
     f->bbPreviewClick();
-    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(stockQuestions(), 1);
     EXPECT_EQ(bandRows(fmStockVar->Report, "summary"), QStringList {"Total Variance|15.00"});
     EXPECT_EQ(count("RvStockTake"), 1);
     EXPECT_EQ(count("RvTrans"), 0);
 
-    answer("SECRET");
+    dialogs->answerYes();
+    typed("SECRET");
     f->bbPrintClick();
-    EXPECT_EQ(asked(), 2);
+    EXPECT_EQ(stockQuestions(), 2);
     EXPECT_EQ(dialogs->pendingAnswers(), 0);
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(printed.back(), &fmStockVar->Report);
@@ -668,7 +665,7 @@ TEST_F(EdReportsTest, StockVariancesAskAtThePickAndOnPrint)
     EXPECT_EQ(posted, 1);
     dialogs->answerModal(ui::mrCancel);
     f->bbPreviewClick();
-    EXPECT_EQ(asked(), 2);
+    EXPECT_EQ(stockQuestions(), 2);
     EXPECT_EQ(count("RvTrans"), posted);
 }
 
