@@ -15,6 +15,7 @@
 #include "reports/RptAnalysis.h"
 #include "reports/RptBanks.h"
 #include "reports/RptBudgets.h"
+#include "reports/RptCStockTake.h"
 #include "reports/RptCharts.h"
 #include "reports/RptCustomers.h"
 #include "reports/RptInvAudit.h"
@@ -22,8 +23,14 @@
 #include "reports/RptLedger.h"
 #include "reports/RptList.h"
 #include "reports/RptProLoss.h"
+#include "reports/RptProducts.h"
 #include "reports/RptSalesAnal2.h"
 #include "reports/RptStatement.h"
+#include "reports/RptStkLabels.h"
+#include "reports/RptStockHist.h"
+#include "reports/RptStockStatus.h"
+#include "reports/RptStockTake.h"
+#include "reports/RptStockVar.h"
 #include "reports/RptTransJournal.h"
 #include "reports/RptTransactions.h"
 #include "reports/RptTrialB.h"
@@ -122,7 +129,14 @@ const std::vector<TfmRepForm::Item> &TfmRepForm::listItems()
         = {{"Customer", &TfmRepForm::listCustomers}, {"Supplier", &TfmRepForm::listSuppliers},
             {"Bank", &TfmRepForm::listBanks}, {"Chart of Accounts", &TfmRepForm::listCharts},
             {"G/L Account List", &TfmRepForm::listAccounts},
-            {"Warehouse", &TfmRepForm::listWarehouses}};
+            {"Warehouse", &TfmRepForm::listWarehouses},
+            {"Product", &TfmRepForm::reopenList<&fmProducts>},
+            {"Stock Status", &TfmRepForm::reopenList<&fmStockStatus>},
+            {"Stock History", &TfmRepForm::listStockHistory},
+            {"Stock Take Sheets", &TfmRepForm::reopenList<&fmStockSheets>},
+            {"Stock Variances", &TfmRepForm::listStockVariances},
+            {"Product Labels", &TfmRepForm::reopenList<&fmStkLabels>},
+            {"Stock Take Listing", &TfmRepForm::reopenList<&fmCStockTake>}};
     return items;
 }
 
@@ -815,6 +829,42 @@ void TfmRepForm::listWarehouses()
     TfmListRpt &w = created(fmListRpt);
     setLines(w.Query1, TfmListRpt::DesignSql());
     w.Query1.open();
+    SetReport(w.Report);
+}
+
+// The stock listings run with the text and parameters the main window's stock commands last
+// gave them (the design's warehouse "0000" before any of them ran).
+template<auto *Window> void TfmRepForm::reopenList()
+{
+    auto &w = created(*Window);
+    reopen(w.Query1);
+    SetReport(w.Report);
+}
+
+void TfmRepForm::listStockHistory()
+{
+    const Pick p = pick(true);
+    TfmStockHist &w = created(fmStockHist);
+    // Every warehouse: the command's text without its warehouse condition.
+    std::vector<ReportWindow::Line> lines;
+    for (const ReportWindow::Line &l : TfmStockHist::QueryLines())
+        if (l.kind != ReportWindow::Line::Warehouse)
+            lines.push_back(l);
+    ReportWindow::SetQueryLines(w.Query1, lines);
+    w.Query1.setParam(QStringLiteral("mfromDate"), p.from);
+    w.Query1.setParam(QStringLiteral("mtoDate"), p.to);
+    w.Query1.open();
+    SetReport(w.Report);
+}
+
+// The update itself, and that it posts once, is the variance report's own: it posts when a
+// run lays the report out with gStockTakeUpdate set.
+void TfmRepForm::listStockVariances()
+{
+    TfmStockVar &w = created(fmStockVar);
+    AskStockUpdate();
+    reopen(w.Query1);
+    reopen(w.Query2);
     SetReport(w.Report);
 }
 

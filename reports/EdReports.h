@@ -129,6 +129,9 @@ private:
     void listCharts();
     void listAccounts();
     void listWarehouses();
+    template<auto *Window> void reopenList();
+    void listStockHistory();
+    void listStockVariances();
     // Analysis.
     void ageing();
     void statement();

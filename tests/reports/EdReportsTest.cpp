@@ -10,6 +10,7 @@
 #include "reports/RptAnalysis.h"
 #include "reports/RptBanks.h"
 #include "reports/RptBudgets.h"
+#include "reports/RptCStockTake.h"
 #include "reports/RptCharts.h"
 #include "reports/RptCustomers.h"
 #include "reports/RptInvAudit.h"
@@ -17,8 +18,14 @@
 #include "reports/RptLedger.h"
 #include "reports/RptList.h"
 #include "reports/RptProLoss.h"
+#include "reports/RptProducts.h"
 #include "reports/RptSalesAnal2.h"
 #include "reports/RptStatement.h"
+#include "reports/RptStkLabels.h"
+#include "reports/RptStockHist.h"
+#include "reports/RptStockStatus.h"
+#include "reports/RptStockTake.h"
+#include "reports/RptStockVar.h"
 #include "reports/RptTransJournal.h"
 #include "reports/RptTransactions.h"
 #include "reports/RptTrialB.h"
@@ -65,6 +72,13 @@ protected:
         fmBudgets = new TfmBudgets;
         fmSalesAnal2 = new TfmSalesAnal2;
         fmPassword = new TfmPassword;
+        fmProducts = new TfmProducts;
+        fmStockStatus = new TfmStockStatus;
+        fmStockHist = new TfmStockHist;
+        fmStockSheets = new TfmStockSheets;
+        fmStockVar = new TfmStockVar;
+        fmStkLabels = new TfmStkLabels;
+        fmCStockTake = new TfmCStockTake;
 
         execute("Update RvSales Set VSP = 'A', TILLNO = '02', PAYTYPE = 5");
         sale("CSL", "5001", 3, "0001");
@@ -87,6 +101,12 @@ protected:
         range("01", "4000", "4999");
         range("05", "1000", "2999");
         insert("RvBudgets", {{"DEPARTMENT", "D1"}, {"ACCOUNTNO", "5000"}, {"BUDGET_1", 10.0}});
+        // P1 in warehouse 0001: 2 on hand, counted 5 on card 1 (a variance of 3).
+        insert("RvStocks",
+            {{"PROD_CODE", "P1"}, {"WHOUSE", "0001"}, {"PROD_NAME", "Maize Flour"}, {"UNIT", "EA"},
+                {"ON_HAND", 2.0}, {"AVG_COST", 5.0}, {"PRODUCT", false}});
+        insert("RvStockTake",
+            {{"CARD", "1"}, {"WHOUSE", "0001"}, {"PROD_CODE", "P1"}, {"QUANTITY", 5.0}});
 
         delete fmRepForm;
         fmRepForm = new TfmRepForm;
@@ -135,6 +155,17 @@ protected:
         fmSalesAnal2 = nullptr;
         delete fmPassword;
         fmPassword = nullptr;
+        const auto drop = [](auto *&w) {
+            delete w;
+            w = nullptr;
+        };
+        drop(fmProducts);
+        drop(fmStockStatus);
+        drop(fmStockHist);
+        drop(fmStockSheets);
+        drop(fmStockVar);
+        drop(fmStkLabels);
+        drop(fmCStockTake);
         gCashSalePayType = 0;
         gStockTakeUpdate = false;
         gTillNo.clear();
@@ -190,6 +221,26 @@ protected:
         (f->*clicks[tab])();
     }
     static QStringList lines(const db::Query &q) { return q.sql().split('\n'); }
+    static void companyPassword(const QString &password)
+    {
+        dmRivex->taSystemId.edit();
+        dmRivex->taSystemId.fieldByName(u"PASSWORD")->setValue(db::hashPassword(password));
+        dmRivex->taSystemId.post();
+    }
+    // Scripts the password dialog's answer.
+    void typed(const QString &password)
+    {
+        dialogs->answerModal(
+            ui::mrOk, [password](QDialog &) { fmPassword->Password->setText(password); });
+    }
+    // How often the stock update question was asked.
+    int stockQuestions() const
+    {
+        int n = 0;
+        for (const auto &s : dialogs->shown())
+            n += s.text == "Do you wish to update Stock with Physical Value ?";
+        return n;
+    }
     // Every row a report lays out but the page bands.
     static int bodyRows(report::Report &r) { return int(rows(r).size()); }
 
@@ -261,6 +312,31 @@ TEST_F(EdReportsTest, EveryItemConfiguresItsReportWindow)
         {Lists, "G/L Account List", {}, [] { return fmAcCharts; }, {}, {}, {}, 5},
         {Lists, "Warehouse", {}, [] { return fmListRpt; },
             {"Select * from RvWarehouse", "Order by Code"}, {}, {}, 1},
+        // The stock listings reopen what the main window's commands left: the design's
+        // warehouse "0000" at first, then the station's.
+        {Lists, "Product", {}, [] { return fmProducts; }, {"Where a.Whouse = :mwhouse"}, {},
+            {{"mwhouse", "0000"}}, 0},
+        {Lists, "Product", [] { fmProducts->Query1.setParam("mwhouse", "0001"); },
+            [] { return fmProducts; }, {}, {}, {{"mwhouse", "0001"}}, 1},
+        {Lists, "Stock Status", [] { fmStockStatus->Query1.setParam("mwhouse", "0001"); },
+            [] { return fmStockStatus; }, {"Where on_hand<>0"}, {}, {{"mwhouse", "0001"}}, 1},
+        {Lists, "Stock History", {}, [] { return fmStockHist; },
+            {"Where Inv_Date >= :mfromDate", "And Inv_Date <= :mtoDate",
+                "Order By a.Whouse, a.Prod_code,Inv_Date, a.Recno, Inv_No"},
+            {"And a.Whouse = :mwhouse"},
+            {{"mfromDate", QDate(2023, 3, 1)}, {"mtoDate", QDate(2023, 3, 31)}}, 1},
+        {Lists, "Stock Take Sheets", [] { fmStockSheets->Query1.setParam("mwhouse", "0001"); },
+            [] { return fmStockSheets; }, {}, {}, {{"mwhouse", "0001"}}, 1},
+        {Lists, "Stock Variances",
+            [this] {
+                fmStockVar->Query1.setParam("mwhouse", "0001");
+                dialogs->answerNo();
+            },
+            [] { return fmStockVar; }, {}, {}, {{"mwhouse", "0001"}}, 1},
+        {Lists, "Product Labels", {}, [] { return fmStkLabels; }, {"from RvStocks"}, {}, {}, 1},
+        {Lists, "Stock Take Listing", [] { fmCStockTake->Query1.setParam("mwhouse", "0001"); },
+            [] { return fmCStockTake; }, {"Where a.Whouse = :mwhouse"}, {}, {{"mwhouse", "0001"}},
+            1},
         {Analysis, "Ageing", {}, [] { return fmAgeing; },
             {"From RvSales a", "And Transdate >= :mfromdate",
                 "Order By Location,a.CustNo,TransDate,Transtime,Transtype"},
@@ -330,9 +406,7 @@ TEST_F(EdReportsTest, ItemsWithoutAReportAreDisabled)
         QStringList disabled;
     } cases[] = {
         {&f->AuditItems, {"Orders"}},
-        {&f->tbLists,
-            {"Product", "Stock Status", "Stock File", "Stock History", "Stock Take Sheets",
-                "Stock Variances", "Product Labels", "Stock Take Listing"}},
+        {&f->tbLists, {"Stock File"}},
         {&f->tbAnalyse, {"Invoice", "Credit Note", "Control Accounts"}},
         {&f->Financial, {}},
         {&f->Management, {"Fixed Assets Schedule", "Fixed Assets Register"}},
@@ -518,19 +592,7 @@ TEST_F(EdReportsTest, ABusyReportGivesItsMessageAndRunsNothing)
 
 TEST_F(EdReportsTest, StockUpdateAsksThenTheCompanyPassword)
 {
-    dmRivex->taSystemId.edit();
-    dmRivex->taSystemId.fieldByName(u"PASSWORD")->setValue(db::hashPassword("SECRET"));
-    dmRivex->taSystemId.post();
-    const auto typed = [this](const QString &password) {
-        dialogs->answerModal(
-            ui::mrOk, [password](QDialog &) { fmPassword->Password->setText(password); });
-    };
-    const auto asked = [this] {
-        int n = 0;
-        for (const auto &s : dialogs->shown())
-            n += s.text == "Do you wish to update Stock with Physical Value ?";
-        return n;
-    };
+    companyPassword("SECRET");
     const struct
     {
         bool yes;
@@ -547,7 +609,7 @@ TEST_F(EdReportsTest, StockUpdateAsksThenTheCompanyPassword)
         gStockTakeUpdate = !c.update;
         const int logRows = count("RvLogFile");
         const int shown = int(dialogs->messages().size());
-        const int questions = asked();
+        const int questions = stockQuestions();
         if (c.yes)
             dialogs->answerYes();
         else
@@ -559,8 +621,52 @@ TEST_F(EdReportsTest, StockUpdateAsksThenTheCompanyPassword)
         EXPECT_EQ(count("RvLogFile"), logRows + (c.update ? 1 : 0));
         EXPECT_EQ(dialogs->messages().mid(shown), c.messages);
         EXPECT_EQ(dialogs->pendingAnswers(), 0);
-        EXPECT_EQ(asked(), questions + 1);
+        EXPECT_EQ(stockQuestions(), questions + 1);
     }
+}
+
+// The variance pick asks once and Preview runs what it configured; Print picks again and asks
+// again. A refused password leaves the report configured and its runs post nothing; the
+// confirmed update posts on the next run only.
+TEST_F(EdReportsTest, StockVariancesAskAtThePickAndOnPrint)
+{
+    companyPassword("SECRET");
+    fmStockVar->Query1.setParam("mwhouse", "0001");
+
+    dialogs->answerYes();
+    typed("WRONG");
+    pickItem(Lists, "Stock Variances");
+    EXPECT_EQ(stockQuestions(), 1);
+    EXPECT_EQ(dialogs->lastMessage(), "You do not have Enough Access Rights for this Option !!");
+    EXPECT_FALSE(gStockTakeUpdate);
+    ASSERT_EQ(f->CurrentReport(), &fmStockVar->Report);
+    EXPECT_TRUE(fmStockVar->Query1.active());
+    dialogs->answerModal(ui::mrCancel);
+    f->bbPreviewClick();
+    EXPECT_EQ(stockQuestions(), 1);
+    EXPECT_EQ(bandRows(fmStockVar->Report, "summary"), QStringList {"Total Variance|15.00"});
+    EXPECT_EQ(count("RvStockTake"), 1);
+    EXPECT_EQ(count("RvTrans"), 0);
+
+    dialogs->answerYes();
+    typed("SECRET");
+    f->bbPrintClick();
+    EXPECT_EQ(stockQuestions(), 2);
+    EXPECT_EQ(dialogs->pendingAnswers(), 0);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed.back(), &fmStockVar->Report);
+    EXPECT_TRUE(gStockTakeUpdate);
+    // The run posts the variance once and empties the counts; Preview afterwards asks nothing
+    // and posts nothing more.
+    rows(fmStockVar->Report);
+    EXPECT_FALSE(gStockTakeUpdate);
+    EXPECT_EQ(count("RvStockTake"), 0);
+    const int posted = count("RvTrans");
+    EXPECT_EQ(posted, 1);
+    dialogs->answerModal(ui::mrCancel);
+    f->bbPreviewClick();
+    EXPECT_EQ(stockQuestions(), 2);
+    EXPECT_EQ(count("RvTrans"), posted);
 }
 
 TEST_F(EdReportsTest, TabsRunTheirFirstItemAndEnableTheSource)
