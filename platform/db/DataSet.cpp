@@ -245,13 +245,32 @@ void DataSet::checkActive() const
 
 void DataSet::loadRow(const QVariantList &raw)
 {
+    m_rawBatch.reset();
     m_raw = raw;
     m_hasRow = true;
     m_pending.assign(m_columns.size(), 1);
 }
 
+void DataSet::loadRow(const std::shared_ptr<const RowBatch> &batch, int row)
+{
+    m_rawBatch = batch;
+    m_rawRow = row;
+    m_hasRow = true;
+    m_pending.assign(m_columns.size(), 1);
+}
+
+const QVariantList &DataSet::rawRow() const
+{
+    if (m_rawBatch) {
+        m_raw = m_rawBatch->row(m_rawRow);
+        m_rawBatch.reset();
+    }
+    return m_raw;
+}
+
 void DataSet::clearRow()
 {
+    m_rawBatch.reset();
     m_hasRow = false;
     m_raw = QVariantList(int(m_columns.size()));
     for (QVariant &v : m_buffer)
@@ -601,7 +620,7 @@ void DataSet::insert()
     fire(beforeInsert);
     checkBrowseMode();
     const Bookmark saved = bookmark();
-    const QVariantList savedRaw = m_raw;
+    const QVariantList savedRaw = rawRow();
     const bool savedHasRow = m_hasRow;
     clearRow();
     m_state = DataSetState::Insert;
@@ -648,7 +667,7 @@ void DataSet::edit()
     // Re-read the record so the edit starts from what other workstations posted.
     if (!rereadForEdit())
         throw Error(displayName(), QStringLiteral("The record was deleted by another user."));
-    m_origRaw = m_raw;
+    m_origRaw = rawRow();
     m_state = DataSetState::Edit;
     m_modified = false;
     calculateFields();

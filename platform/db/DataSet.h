@@ -3,6 +3,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Filter.h"
+#include "platform/db/RowBatch.h"
 
 #include <QHash>
 #include <QStringList>
@@ -155,7 +156,15 @@ protected:
 
     // Record buffer.
     void loadRow(const QVariantList &raw); // raw values of m_columns, as stored
+    // A row of a batch read from the file: its columns are taken from it when first read.
+    void loadRow(const std::shared_ptr<const RowBatch> &batch, int row);
     void clearRow();
+    // The current record's stored value of a column, and the whole record as read.
+    QVariant rawValue(int slot) const
+    {
+        return m_rawBatch ? m_rawBatch->value(m_rawRow, slot) : m_raw.value(slot);
+    }
+    const QVariantList &rawRow() const;
     void notify(DataSource::Event event, Field *field = nullptr);
     // The same record was read again in another place (a new order): controls follow.
     void repositioned();
@@ -165,7 +174,7 @@ protected:
     QVariant bufferValue(int slot) const
     {
         if (size_t(slot) < m_pending.size() && m_pending[size_t(slot)]) {
-            m_buffer[slot] = fromStorage(m_columns[size_t(slot)].type, m_raw.value(slot));
+            m_buffer[slot] = fromStorage(m_columns[size_t(slot)].type, rawValue(slot));
             m_pending[size_t(slot)] = 0;
         }
         return m_buffer.value(slot);
@@ -181,7 +190,9 @@ protected:
     static QStringList splitFields(const QString &fields);
 
     std::vector<FieldDef> m_columns; // the stored columns of each record
-    QVariantList m_raw; // the current record's columns as read
+    mutable QVariantList m_raw; // the current record's columns as read, unless in a batch
+    mutable std::shared_ptr<const RowBatch> m_rawBatch; // else the batch that holds them
+    int m_rawRow = 0;
     QVariantList m_origRaw; // as read when the edit began
     bool m_hasRow = false;
     bool m_filtered = false;

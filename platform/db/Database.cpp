@@ -642,6 +642,7 @@ void Database::begin(bool immediate)
         throw Error(QStringLiteral("A transaction is already active."));
     exec(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     m_inTransaction = true;
+    ++m_transactionSerial;
     // Other workstations may have drawn since the last transaction.
     m_autoIncLast.clear();
     for (Database *file : m_attached)
@@ -655,6 +656,9 @@ void Database::commit()
     if (!m_inTransaction)
         throw Error(QStringLiteral("No transaction is active."));
     try {
+        flushAutoInc();
+        for (Database *file : m_attached)
+            file->flushAutoInc();
         exec(QStringLiteral("COMMIT"));
     } catch (...) {
         rollback();
@@ -682,6 +686,7 @@ void Database::forgetTransaction()
     m_tables.clear();
     m_autoIncReady = false;
     m_autoIncIndexed.clear();
+    m_autoIncPending.clear();
     noteForeignWrite();
 }
 
@@ -892,8 +897,9 @@ void Database::ensureAutoIncTable()
 }
 
 // Inside the transaction that draws them no other workstation can write, so the last value
-// drawn is kept in memory and each later draw is one write of the bookkeeping row. The memory
-// is dropped when a transaction starts and after any write the engine did not make itself.
+// drawn is kept in memory and a draw runs no statement; the bookkeeping row is written once per
+// field just before the commit. The memory is dropped when a transaction starts and after any
+// write the engine did not make itself; what is still to be written is not.
 qint64 Database::nextAutoInc(const QString &table, const QString &field)
 {
     Q_ASSERT(inTransaction());
@@ -915,23 +921,37 @@ qint64 Database::nextAutoInc(const QString &table, const QString &field)
         s.bind(1, tbl);
         s.bind(2, fld);
         s.step();
-        known = m_autoIncLast.insert(key, s.column(0).toLongLong());
+        known = m_autoIncLast.insert(
+            key, std::max(s.column(0).toLongLong(), m_autoIncPending.value(key, 0)));
     }
     const qint64 next = known.value() + 1;
-    storeAutoInc(tbl, fld, next);
-    m_autoIncLast[key] = next;
+    known.value() = next;
+    m_autoIncPending[key] = next;
+    if (!inTransaction())
+        flushAutoInc(); // no commit will write it
     return next;
 }
 
-void Database::storeAutoInc(const QString &tbl, const QString &fld, qint64 last)
+// Writes the values drawn or assigned in this transaction to the bookkeeping table; a value
+// stored there already that is larger stays.
+void Database::flushAutoInc()
 {
-    Statement s = prepare(QStringLiteral("INSERT OR REPLACE INTO %1 (tbl, fld, last) VALUES (?1, "
-                                         "?2, ?3)")
-                              .arg(qualified(QStringLiteral("vendra_autoinc"))));
-    s.bind(1, tbl);
-    s.bind(2, fld);
-    s.bind(3, last);
-    s.step();
+    if (m_autoIncPending.isEmpty())
+        return;
+    ensureAutoIncTable();
+    Statement s = prepare(
+        QStringLiteral("INSERT OR REPLACE INTO %1 (tbl, fld, last) VALUES (?1, ?2, max(?3, "
+                       "IFNULL((SELECT last FROM %1 WHERE tbl = ?1 AND fld = ?2), 0)))")
+            .arg(qualified(QStringLiteral("vendra_autoinc"))));
+    for (auto it = m_autoIncPending.cbegin(); it != m_autoIncPending.cend(); ++it) {
+        const qsizetype sep = it.key().indexOf(QChar(0x1f));
+        s.bind(1, it.key().left(sep));
+        s.bind(2, it.key().mid(sep + 1));
+        s.bind(3, it.value());
+        s.step();
+        sqlite3_reset(s.raw());
+    }
+    m_autoIncPending.clear();
 }
 
 void Database::noteAutoInc(const QString &table, const QString &field, qint64 assigned)
@@ -939,22 +959,15 @@ void Database::noteAutoInc(const QString &table, const QString &field, qint64 as
     const QString tbl = table.toLower(), fld = field.toLower();
     const QString key = tbl + QChar(0x1f) + fld;
     auto known = m_autoIncLast.find(key);
-    if (known != m_autoIncLast.end()) {
-        if (assigned > known.value()) {
-            storeAutoInc(tbl, fld, assigned);
-            known.value() = assigned;
-        }
-        return;
-    }
-    ensureAutoIncTable();
-    Statement s = prepare(
-        QStringLiteral("INSERT OR REPLACE INTO %1 (tbl, fld, last) VALUES (?1, ?2, max(?3, "
-                       "IFNULL((SELECT last FROM %1 WHERE tbl = ?1 AND fld = ?2), 0)))")
-            .arg(qualified(QStringLiteral("vendra_autoinc"))));
-    s.bind(1, tbl);
-    s.bind(2, fld);
-    s.bind(3, assigned);
-    s.step();
+    if (known != m_autoIncLast.end() && assigned > known.value())
+        known.value() = assigned;
+    auto pending = m_autoIncPending.find(key);
+    if (pending == m_autoIncPending.end())
+        m_autoIncPending.insert(key, assigned);
+    else if (assigned > pending.value())
+        pending.value() = assigned;
+    if (!inTransaction())
+        flushAutoInc();
 }
 
 void Database::resetAutoInc(const QString &table)
@@ -962,6 +975,8 @@ void Database::resetAutoInc(const QString &table)
     const QString prefix = table.toLower() + QChar(0x1f);
     for (auto it = m_autoIncLast.begin(); it != m_autoIncLast.end();)
         it = it.key().startsWith(prefix) ? m_autoIncLast.erase(it) : std::next(it);
+    for (auto it = m_autoIncPending.begin(); it != m_autoIncPending.end();)
+        it = it.key().startsWith(prefix) ? m_autoIncPending.erase(it) : std::next(it);
     ensureAutoIncTable();
     Statement s = prepare(QStringLiteral("DELETE FROM %1 WHERE tbl = ?1")
                               .arg(qualified(QStringLiteral("vendra_autoinc"))));

@@ -139,6 +139,12 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return owner().m_inTransaction; }
+    // Names the open transaction (0 when none): nothing another workstation writes shows to
+    // this handle while it stays the same, so what was read under it may be kept.
+    quint64 transactionSerial() const
+    {
+        return owner().m_inTransaction ? owner().m_transactionSerial : 0;
+    }
     // Raises when the engine ended the open transaction itself after a failure: until the
     // caller's rollback, every statement fails, so nothing of the work runs outside it.
     void checkTransaction() const;
@@ -202,7 +208,7 @@ private:
     void rollbackQuietly();
     bool transactionLost() const;
     void ensureAutoIncTable();
-    void storeAutoInc(const QString &tbl, const QString &fld, qint64 last);
+    void flushAutoInc();
     // After a rollback: nothing read or drawn inside the transaction is kept.
     void forgetTransaction();
     bool lockRange(qint64 offset, bool exclusive);
@@ -217,9 +223,13 @@ private:
     int m_lockFd = -1;
     int m_busyMs = 10000;
     bool m_inTransaction = false;
+    quint64 m_transactionSerial = 0;
     bool m_autoIncReady = false; // the bookkeeping table exists on this connection
     QSet<QString> m_autoIncIndexed; // "table\x1ffield" whose index was made sure of
     QHash<QString, qint64> m_autoIncLast; // last drawn in this transaction, by "table\x1ffield"
+    // Drawn or assigned in this transaction and not yet in the bookkeeping table: written
+    // there once each, just before the commit.
+    QHash<QString, qint64> m_autoIncPending;
     static void onRowWritten(
         void *self, int op, const char *dbName, const char *table, long long rowid);
     quint64 m_foreignWrites = 0;

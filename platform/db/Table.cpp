@@ -76,11 +76,13 @@ void Table::doOpen()
     try {
         m_columns = m_info->def.fields;
         m_quotedTable = db.qualified(m_info->def.name);
+        m_writeKey = m_info->def.name.toLower();
         QStringList sel {QStringLiteral("rowid")};
         for (const FieldDef &f : m_columns)
             sel << Database::quoted(f.name);
         m_selectList = sel.join(", ");
         m_rowMatch = rowMatch();
+        m_writeSql.clear();
         resolveOrder();
         m_curId = 0;
         m_curKey.clear();
@@ -360,6 +362,7 @@ void Table::rebuildView()
             binds);
     }
     contentChanged();
+    ++m_viewVersion;
     m_viewWhere = parts.isEmpty() ? QStringLiteral("1") : parts.join(QStringLiteral(" AND "));
     m_viewBinds = binds;
     m_viewDirty = false;
@@ -403,7 +406,11 @@ qint64 nowMs()
 
 void Table::dropAhead()
 {
-    m_ahead.clear();
+    if (m_ahead) {
+        m_spare[1] = std::move(m_spare[0]);
+        m_spare[0] = std::const_pointer_cast<RowBatch>(std::move(m_ahead));
+    }
+    m_ahead.reset();
     m_aheadPos = 0;
     m_aheadEnd = false;
     m_batch = FirstBatch;
@@ -415,29 +422,27 @@ bool Table::fetchAhead(Direction direction)
 {
     if (m_curId == 0)
         return false;
-    const bool usable = (!m_ahead.empty() || m_aheadEnd) && m_aheadDir == direction && !m_viewDirty
-        && m_aheadStamp == contentStamp() && nowMs() - m_aheadAt < AheadMs
-        && (m_aheadPos == 0 ? false : m_ahead[m_aheadPos - 1].id == m_curId);
+    const bool usable = m_ahead && m_aheadPos > 0 && m_aheadDir == direction && !m_viewDirty
+        && m_ahead->rowid(m_aheadPos - 1) == m_curId && m_aheadStamp == contentStamp()
+        && nowMs() - m_aheadAt < AheadMs;
     if (usable) {
-        if (m_aheadPos < m_ahead.size()) {
-            Row &r = m_ahead[m_aheadPos++];
-            m_curId = r.id;
-            m_curKey.clear();
-            for (int c : m_keyColumns)
-                m_curKey << keyValue(c, r.raw[c]);
-            loadRow(r.raw);
+        if (m_aheadPos < m_ahead->rows()) {
+            loadFrom(m_ahead, m_aheadPos++);
             return true;
         }
         if (m_aheadEnd)
             return false;
     }
-    const int batch = m_batch > 0 ? m_batch : FirstBatch;
-    m_ahead.clear();
-    m_aheadPos = 0;
-    m_aheadEnd = false;
-    const bool found = fetch(
-        direction == Direction::Forward ? From::After : From::Before, direction, {}, {}, batch);
-    m_aheadEnd = int(m_ahead.size()) < batch;
+    return fetchBatch(direction == Direction::Forward ? From::After : From::Before, direction,
+        m_batch > 0 ? m_batch : FirstBatch);
+}
+
+// Reads a batch of rows from the current key on (or from the start) and makes the first one
+// current; the moves that follow in the same direction are served from it.
+bool Table::fetchBatch(From from, Direction direction, int batch)
+{
+    const bool found = fetch(from, direction, {}, {}, batch);
+    m_aheadEnd = !m_ahead || m_ahead->rows() < batch;
     m_aheadDir = direction;
     m_aheadStamp = contentStamp();
     m_aheadAt = nowMs();
@@ -445,24 +450,46 @@ bool Table::fetchAhead(Direction direction)
     return found;
 }
 
-void Table::loadFrom(Database::Statement &s)
+void Table::loadFrom(const std::shared_ptr<const RowBatch> &batch, int row)
 {
-    QVariantList raw;
-    raw.reserve(int(m_columns.size()));
-    for (int i = 0; i < int(m_columns.size()); ++i)
-        raw << s.column(i + 1);
-    m_curId = s.column(0).toLongLong();
+    m_curId = batch->rowid(row);
     m_curKey.clear();
     for (int c : m_keyColumns)
-        m_curKey << keyValue(c, raw[c]);
-    loadRow(raw);
+        m_curKey << keyValue(c, batch->value(row, c));
+    loadRow(batch, row);
+}
+
+// Reads up to limit rows of the statement and makes the first current; the statement is reset
+// afterwards (when it goes), so no read lock is held between moves. With more than one row
+// the batch is kept to be served by the moves that follow.
+bool Table::readRows(Database::Statement &s, int limit, bool inView)
+{
+    std::shared_ptr<RowBatch> batch;
+    for (std::shared_ptr<RowBatch> &spare : m_spare)
+        if (spare && spare.use_count() == 1 && spare->columns() == int(m_columns.size())) {
+            batch = std::move(spare);
+            batch->clear();
+            break;
+        }
+    if (!batch)
+        batch = std::make_shared<RowBatch>(int(m_columns.size()));
+    while (batch->rows() < limit && s.step())
+        batch->append(s.raw());
+    if (batch->rows() == 0)
+        return false;
+    loadFrom(batch, 0);
+    keepCurrent(inView);
+    if (limit > 1) {
+        m_ahead = std::move(batch);
+        m_aheadPos = 1;
+    }
+    return true;
 }
 
 bool Table::fetch(From from, Direction direction, const QString &extra,
     const QVariantList &extraBinds, int limit)
 {
-    if (limit == 1)
-        dropAhead();
+    dropAhead();
     const QString &where = viewWhere();
     QString sql
         = QStringLiteral("SELECT %1 FROM %2 WHERE (%3)").arg(m_selectList, m_quotedTable, where);
@@ -483,24 +510,7 @@ bool Table::fetch(From from, Direction direction, const QString &extra,
     Database::Statement s = database().prepare(sql);
     for (int i = 0; i < binds.size(); ++i)
         s.bind(i + 1, binds[i]);
-    if (!s.step())
-        return false;
-    loadFrom(s);
-    // The rest of a batch is read now and the statement reset, so no read lock is held
-    // between moves.
-    if (limit > 1) {
-        m_ahead.push_back(Row {m_curId, m_raw});
-        m_aheadPos = 1;
-        const int n = int(m_columns.size());
-        while (s.step()) {
-            Row r {s.column(0).toLongLong(), {}};
-            r.raw.reserve(n);
-            for (int i = 0; i < n; ++i)
-                r.raw << s.column(i + 1);
-            m_ahead.push_back(std::move(r));
-        }
-    }
-    return true;
+    return readRows(s, limit, true);
 }
 
 bool Table::fetchById(qint64 id, bool inView)
@@ -518,14 +528,14 @@ bool Table::fetchById(qint64 id, bool inView)
     Database::Statement s = database().prepare(sql);
     for (int i = 0; i < binds.size(); ++i)
         s.bind(i + 1, binds[i]);
-    if (!s.step())
-        return false;
-    loadFrom(s);
-    return true;
+    return readRows(s, 1, inView);
 }
 
 bool Table::fetchFirst()
 {
+    // A detail is read whole when it is small: its master moved and its lines are walked next.
+    if (m_master)
+        return fetchBatch(From::Start, Direction::Forward, FirstBatch);
     return fetch(From::Start, Direction::Forward);
 }
 bool Table::fetchLast()
@@ -550,11 +560,55 @@ bool Table::fetchResync()
 
 bool Table::refetchCurrent()
 {
-    return fetchById(m_curId, true);
+    return currentKept() || fetchById(m_curId, true);
+}
+
+void Table::keepCurrent(bool inView)
+{
+    const Database &db = database();
+    m_keptTransaction = db.transactionSerial();
+    m_keptWrites = db.writeStamp(m_writeKey);
+    m_keptView = m_viewVersion;
+    m_keptInView = inView;
+}
+
+bool Table::currentUnchanged() const
+{
+    const Database &db = database();
+    return m_hasRow && m_curId != 0 && m_keptTransaction != 0
+        && m_keptTransaction == db.transactionSerial()
+        && m_keptWrites == db.writeStamp(m_writeKey);
+}
+
+bool Table::currentKept()
+{
+    return currentUnchanged() && !m_viewDirty && m_keptView == m_viewVersion && keptInView();
+}
+
+// A record written by this table is in its view when nothing but a master link narrows the
+// view and its link fields hold the master's values.
+bool Table::keptInView()
+{
+    if (m_keptInView)
+        return true;
+    if (m_rangeOn || (m_filtered && !m_filter.isNull()))
+        return false;
+    if (!m_master)
+        return true;
+    if (!m_linkHasRow)
+        return false;
+    const QVariantList &binds = viewBinds();
+    for (int i = 0; i < m_linkValues.size(); ++i) {
+        const int c = m_keyColumns[size_t(i)];
+        const QVariant v = keyValue(c, rawValue(c));
+        if (i >= binds.size() || v.typeId() != binds[i].typeId() || v != binds[i])
+            return false;
+    }
+    return true;
 }
 bool Table::rereadForEdit()
 {
-    return fetchById(m_curId, false);
+    return currentUnchanged() || fetchById(m_curId, false);
 }
 
 bool Table::fetchBookmark(const Bookmark &bookmark)
@@ -619,6 +673,43 @@ bool Table::fetchLocate(
 QVariant Table::doLookup(
     const QStringList &keyFields, const QVariantList &values, const QString &resultField)
 {
+    // Inside a transaction no other workstation writes: an answer stands while nothing was
+    // written to the table on this handle and the view is the same.
+    Database &db = database();
+    const quint64 tx = db.transactionSerial();
+    const quint64 writes = db.writeStamp(m_writeKey);
+    viewWhere();
+    if (tx == 0 || tx != m_answersTransaction || writes != m_answersWrites
+        || m_answersView != m_viewVersion) {
+        m_answers.clear();
+        m_answersTransaction = tx;
+        m_answersWrites = writes;
+        m_answersView = m_viewVersion;
+    }
+    const auto sameValues = [&values](const QVariantList &known) {
+        if (known.size() != values.size())
+            return false;
+        for (int i = 0; i < known.size(); ++i)
+            if (known[i].typeId() != values[i].typeId() || known[i] != values[i]
+                || known[i].isNull() != values[i].isNull())
+                return false;
+        return true;
+    };
+    for (const Answer &a : m_answers)
+        if (a.resultField == resultField && a.keyFields == keyFields && sameValues(a.values))
+            return a.result;
+    const QVariant result = readLookup(keyFields, values, resultField);
+    if (tx != 0) {
+        if (m_answers.size() >= 64)
+            m_answers.erase(m_answers.begin());
+        m_answers.push_back({keyFields, values, resultField, result});
+    }
+    return result;
+}
+
+QVariant Table::readLookup(
+    const QStringList &keyFields, const QVariantList &values, const QString &resultField)
+{
     const int rc = column(resultField);
     QVariantList binds = viewBinds();
     const QString cond = conditions(keyFields, values, {}, binds);
@@ -636,7 +727,7 @@ QVariant Table::doLookup(
 quint64 Table::contentStamp() const
 {
     const quint64 own = DataSet::contentStamp();
-    return active() && m_info ? own + database().writeStamp(m_info->def.name) : own;
+    return active() && m_info ? own + database().writeStamp(m_writeKey) : own;
 }
 
 int Table::recordCount()
@@ -661,6 +752,31 @@ QString Table::rowMatch() const
     return conds.join(QStringLiteral(" AND "));
 }
 
+// The text of an insert ('i') or update ('u') of the columns marked '1' in the shape, made once
+// per open table and shape.
+const QString &Table::writeSql(const QByteArray &shape)
+{
+    auto found = m_writeSql.constFind(shape);
+    if (found != m_writeSql.constEnd())
+        return found.value();
+    QStringList cols;
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (shape[qsizetype(i) + 1] == '1')
+            cols << Database::quoted(m_columns[i].name);
+    QString sql;
+    if (shape[0] == 'u') {
+        // Only a record still as it was when the edit began is written.
+        sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
+                  .arg(m_quotedTable, cols.join(QStringLiteral(" = ?, ")), m_rowMatch);
+    } else if (cols.isEmpty()) {
+        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_quotedTable);
+    } else {
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(m_quotedTable, cols.join(", "), placeholders(int(cols.size())));
+    }
+    return m_writeSql.insert(shape, sql).value();
+}
+
 void Table::doPost(bool inserting)
 {
     Database &db = database();
@@ -670,7 +786,8 @@ void Table::doPost(bool inserting)
     bool exact = true;
     if (inserting) {
         const qint64 id = db.atomically([&] {
-            QStringList cols;
+            QByteArray shape(qsizetype(m_columns.size()) + 1, '0');
+            shape[0] = 'i';
             QVariantList values;
             written.clear();
             for (size_t i = 0; i < m_columns.size(); ++i) {
@@ -690,14 +807,10 @@ void Table::doPost(bool inserting)
                 }
                 exact = exact && m_info->storesAsGiven(i, v);
                 written << v;
-                cols << Database::quoted(f.name);
+                shape[qsizetype(i) + 1] = '1';
                 values << v;
             }
-            const QString sql = cols.isEmpty()
-                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_quotedTable)
-                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(m_quotedTable, cols.join(", "), placeholders(int(values.size())));
-            Database::Statement s = db.prepare(sql);
+            Database::Statement s = db.prepare(writeSql(shape));
             for (int i = 0; i < values.size(); ++i)
                 s.bind(i + 1, values[i]);
             try {
@@ -715,7 +828,8 @@ void Table::doPost(bool inserting)
         return;
     }
 
-    QStringList sets;
+    QByteArray shape(qsizetype(m_columns.size()) + 1, '0');
+    shape[0] = 'u';
     QVariantList values;
     written = m_origRaw;
     for (size_t i = 0; i < m_columns.size(); ++i) {
@@ -726,14 +840,12 @@ void Table::doPost(bool inserting)
             v = defaultKey(m_columns[i].type);
         exact = exact && m_info->storesAsGiven(i, v);
         written[int(i)] = v;
-        sets << Database::quoted(m_columns[i].name) + QStringLiteral(" = ?");
+        shape[qsizetype(i) + 1] = '1';
         values << v;
     }
-    if (sets.isEmpty())
+    if (values.isEmpty())
         return;
-    // Only a record still as it was when the edit began is written.
-    Database::Statement s = db.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                           .arg(m_quotedTable, sets.join(", "), m_rowMatch));
+    Database::Statement s = db.prepare(writeSql(shape));
     int n = 1;
     for (const QVariant &v : std::as_const(values))
         s.bind(n++, v);
@@ -774,6 +886,7 @@ bool Table::adoptWritten(qint64 id, const QVariantList &raw)
     for (int c : m_keyColumns)
         m_curKey << keyValue(c, raw[c]);
     loadRow(raw);
+    keepCurrent(false);
     return true;
 }
 

@@ -78,9 +78,17 @@ private:
     bool fetch(From from, Direction direction, const QString &extra = {},
         const QVariantList &extraBinds = {}, int limit = 1);
     bool fetchAhead(Direction direction);
+    bool fetchBatch(From from, Direction direction, int batch);
+    void keepCurrent(bool inView);
+    bool currentUnchanged() const;
+    bool currentKept();
+    bool keptInView();
     void dropAhead();
     bool fetchById(qint64 id, bool inView);
-    void loadFrom(Database::Statement &s);
+    bool readRows(Database::Statement &s, int limit, bool inView);
+    QVariant readLookup(
+        const QStringList &keyFields, const QVariantList &values, const QString &resultField);
+    void loadFrom(const std::shared_ptr<const RowBatch> &batch, int row);
     const QString &viewWhere();
     const QVariantList &viewBinds();
     void rebuildView();
@@ -93,6 +101,7 @@ private:
     void masterChanged();
     QVariantList currentLinkValues(bool &hasRow) const;
     QString rowMatch() const;
+    const QString &writeSql(const QByteArray &shape);
     bool adoptWritten(qint64 id, const QVariantList &raw);
 
     QString m_tableName;
@@ -100,6 +109,8 @@ private:
     bool m_registered = false;
     std::shared_ptr<const TableInfo> m_info;
     QString m_quotedTable;
+    QString m_writeKey; // the name the database counts the table's writes under
+    QHash<QByteArray, QString> m_writeSql; // inserts and updates, by the columns they write
     QString m_selectList;
     QString m_rowMatch; // the WHERE of an update: the row as it was when the edit began
     QString m_indexName;
@@ -121,18 +132,34 @@ private:
     QVariantList m_curKey;
     // Rows read ahead of the cursor by a walk: used while the walk goes on in the same
     // direction, nothing was written to the table and the batch is young.
-    struct Row
-    {
-        qint64 id;
-        QVariantList raw;
-    };
-    std::vector<Row> m_ahead;
-    size_t m_aheadPos = 0;
+    std::shared_ptr<const RowBatch> m_ahead;
+    std::shared_ptr<RowBatch> m_spare[2]; // the last batches read: their memory serves again
+    int m_aheadPos = 0;
     bool m_aheadEnd = false; // the batch reached the end of the view
     Direction m_aheadDir = Direction::Forward;
     quint64 m_aheadStamp = 0;
     qint64 m_aheadAt = 0; // ms
     int m_batch = 0; // the size of the next batch
+    // The current record as read or written in a transaction: while the transaction, the
+    // table's writes and the view stay as they were, the file holds it unchanged, so it is not
+    // read again.
+    quint64 m_keptTransaction = 0;
+    quint64 m_keptWrites = 0;
+    quint64 m_keptView = 0;
+    bool m_keptInView = false;
+    quint64 m_viewVersion = 0;
+    // Lookups answered in the open transaction, while nothing was written to the table.
+    struct Answer
+    {
+        QStringList keyFields;
+        QVariantList values;
+        QString resultField;
+        QVariant result;
+    };
+    std::vector<Answer> m_answers;
+    quint64 m_answersTransaction = 0;
+    quint64 m_answersWrites = 0;
+    quint64 m_answersView = 0;
 };
 
 } // namespace db

@@ -653,6 +653,98 @@ TEST_F(TableTest, APostAfterAnotherWorkstationChangedTheRowIsRefused)
 
 namespace {
 
+// Inside a transaction the engine keeps what it read (the current record, lookup answers) and
+// draws auto-increment values in memory: each of these follows every write made on the handle,
+// and nothing of it outlives the transaction.
+TEST_F(TableTest, WhatATransactionKeepsFollowsWritesOnTheHandle)
+{
+    {
+        Table c(&conn, "RvClients");
+        c.open();
+        c.appendRecord({"C1", "Alpha Stores", "Nairobi"});
+    }
+    Table clients(&conn, "RvClients");
+    clients.setIndexName("PRIMARY");
+    clients.open();
+    Table stock(&conn, "RvStocks");
+    stock.setIndexName("PRIMARY");
+    stock.open();
+    db::Database &db = conn.database();
+    auto name = [&] { return clients.lookup("CUSTNO", {"C1"}, "CUSTNAME").toString(); };
+    auto qty = [&] { return stock.fieldByName(u"QTY")->asFloat(); };
+
+    conn.startTransaction();
+    EXPECT_EQ(name(), "Alpha Stores");
+    ASSERT_TRUE(stock.locate("WHOUSE;PROD_CODE", {"0001", "A01"}));
+    stock.refresh();
+    EXPECT_EQ(qty(), 1);
+    // Raw statements on the same handle: the next lookup, refresh and edit read them.
+    db.exec("UPDATE RvClients SET CUSTNAME = 'Alpha Ltd' WHERE CUSTNO = 'C1'");
+    db.exec("UPDATE RvStocks SET QTY = 42 WHERE PROD_CODE = 'A01'");
+    EXPECT_EQ(name(), "Alpha Ltd");
+    stock.refresh();
+    EXPECT_EQ(qty(), 42);
+    db.exec("UPDATE RvStocks SET QTY = 43 WHERE PROD_CODE = 'A01'");
+    stock.edit();
+    EXPECT_EQ(qty(), 43);
+    stock.fieldByName(u"QTY")->setValue(44.0);
+    stock.post();
+    // A record written by another component of this program.
+    Table other(&conn, "RvStocks");
+    other.setIndexName("PRIMARY");
+    other.open();
+    ASSERT_TRUE(other.locate("WHOUSE;PROD_CODE", {"0001", "A01"}));
+    other.edit();
+    other.fieldByName(u"QTY")->setValue(45.0);
+    other.post();
+    stock.refresh();
+    EXPECT_EQ(qty(), 45);
+    stock.edit(); // starts from what the other component posted: no conflict
+    stock.fieldByName(u"QTY")->setValue(46.0);
+    EXPECT_NO_THROW(stock.post());
+    conn.rollback();
+    EXPECT_EQ(name(), "Alpha Stores");
+    EXPECT_EQ(qty(), 1);
+
+    // After the transaction, another workstation's changes show at once.
+    otherWorkstation(dataDir, "UPDATE RvClients SET CUSTNAME = 'Alpha Group' WHERE CUSTNO = 'C1'");
+    otherWorkstation(dataDir, "UPDATE RvStocks SET QTY = 7 WHERE PROD_CODE = 'A01'");
+    conn.startTransaction();
+    EXPECT_EQ(name(), "Alpha Group");
+    stock.refresh();
+    EXPECT_EQ(qty(), 7);
+    conn.commit();
+}
+
+TEST_F(TableTest, AutoIncrementValuesDrawnInATransactionAreNeverHandedOutAgain)
+{
+    Table t(&conn, "RvLogFile");
+    t.open();
+    auto id = [&] { return t.fieldByName(u"ID")->asInteger(); };
+    conn.startTransaction();
+    t.appendRecord({"ADM"});
+    t.appendRecord({"ADM"});
+    t.append();
+    t.fieldByName(u"ID")->setValue(7); // an assigned value counts as drawn
+    t.post();
+    conn.commit();
+    // Every row gone, also by another workstation: the next values still go on.
+    while (!t.isEmpty())
+        t.remove();
+    t.appendRecord({"ADM"});
+    EXPECT_EQ(id(), 8);
+    otherWorkstation(dataDir, "DELETE FROM RvLogFile");
+    conn.startTransaction();
+    t.appendRecord({"ADM"});
+    EXPECT_EQ(id(), 9);
+    t.appendRecord({"ADM"});
+    EXPECT_EQ(id(), 10);
+    // Rolled back, the values drawn were never taken.
+    conn.rollback();
+    t.appendRecord({"ADM"});
+    EXPECT_EQ(id(), 9);
+}
+
 class MasterDetailTest : public test::DbFixture
 {
 protected:
@@ -764,3 +856,31 @@ TEST_F(MasterDetailTest, ADetailFollowsAnEditedLinkField)
 }
 
 } // namespace
+
+TEST_F(MasterDetailTest, ALineMovedToAnotherMasterLeavesTheDetailOnRefresh)
+{
+    Table sales(&conn, "RvSales"), items(&conn, "Rvitems");
+    db::DataSource dsSales(&sales);
+    sales.setIndexName("IDXLINENO_TYPE_TRANSNO");
+    items.setIndexName("IDXITEMS_LINENO_TRANSTYPE");
+    items.setMasterSource(&dsSales, "LINENO;TRANSTYPE");
+    sales.open();
+    items.open();
+    // Inside a transaction (rolled back) and outside one, the same.
+    for (const bool inTransaction : {true, false}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "on its own");
+        if (inTransaction)
+            conn.startTransaction();
+        ASSERT_TRUE(items.locate("PROD_CODE", {"A"}));
+        items.edit();
+        items.fieldByName(u"LINENO")->setValue(30);
+        items.post();
+        items.refresh();
+        EXPECT_EQ(items.fieldByName(u"PROD_CODE")->asString(), "B");
+        EXPECT_EQ(walk(items, "PROD_CODE"), QStringList({"B"}));
+        if (inTransaction) {
+            conn.rollback();
+            EXPECT_EQ(walk(items, "PROD_CODE"), QStringList({"A", "B"}));
+        }
+    }
+}

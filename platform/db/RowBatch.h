@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QVariant>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace db {
+
+// Rows read from a statement in one go, kept as the file gave them (numbers as numbers, text
+// and bytes copied as they are): a column becomes a QVariant only when it is read, so a walk
+// pays for the columns its callers look at, not for every column of every row.
+class RowBatch
+{
+public:
+    explicit RowBatch(int columns)
+        : m_columns(columns)
+    { }
+
+    void clear(); // keeps the memory for the next batch
+    // Appends the statement's current row: its rowid in column 0, the columns after it.
+    void append(sqlite3_stmt *stmt);
+    int rows() const { return int(m_rowids.size()); }
+    int columns() const { return m_columns; }
+    qint64 rowid(int row) const { return m_rowids[size_t(row)]; }
+    // The stored value: qint64, double, QString, QByteArray or null.
+    QVariant value(int row, int column) const;
+    QVariantList row(int row) const;
+
+private:
+    struct Cell
+    {
+        int type; // the file's own type code
+        int size; // bytes of text or blob
+        union {
+            qint64 i;
+            double d;
+            qsizetype offset; // into m_bytes
+        };
+    };
+    int m_columns;
+    std::vector<qint64> m_rowids;
+    std::vector<Cell> m_cells;
+    QByteArray m_bytes;
+};
+
+} // namespace db
