@@ -588,6 +588,35 @@ TEST_F(EdInvoice2SaveTest, SavesEachSalesType)
     }
 }
 
+// The other types save through the same command: numbered, stock moved by their direction
+// (a delivery note moves none), no receipt, and a balanced ledger.
+TEST_F(EdInvoice2SaveTest, SavesTheOtherTypes)
+{
+    struct Case
+    {
+        const char *type, *party;
+        double stockMove;
+    };
+    const Case cases[]
+        = {{"CRN", "C001", 1}, {"DNO", "C001", 0}, {"GRN", "S001", 1}, {"SRN", "S001", -1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        const double stockBefore = onHand();
+        const QString receipts
+            = value("Select Count(*) From RvSales Where TRANSTYPE = 'RCT'").toString();
+        enterTv(button(c.type).toLatin1().constData(), std::nullopt, c.party);
+        save();
+        EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
+        ASSERT_FALSE(w->bbSave->isEnabled());
+        EXPECT_FALSE(header().fieldByName(u"TRANSNO")->asString().isEmpty());
+        EXPECT_NEAR(onHand(), stockBefore + c.stockMove, 1e-9);
+        EXPECT_EQ(
+            value("Select Count(*) From RvSales Where TRANSTYPE = 'RCT'").toString(), receipts);
+        EXPECT_NEAR(value("Select Sum(TRNSAMOUNT) From RvGeneral").toDouble(), 0, 0.005);
+        dialogs->clear();
+    }
+}
+
 // Nothing is saved without a party, nor a document that already carries a number; No to the
 // confirmation saves nothing either.
 TEST_F(EdInvoice2SaveTest, RefusesWhatCannotBeSaved)
