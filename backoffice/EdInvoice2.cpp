@@ -763,8 +763,9 @@ void TfmEdInvoice2::bbSaveClick()
         throw;
     }
     restore();
-    sbPrintClick();
+    // Set before the print: a print that fails leaves the document saved.
     gSkipLinePosting = true;
+    sbPrintClick();
 }
 
 // The cashier's shift row takes the document's net: a cash or cheque sale as paid, everything
