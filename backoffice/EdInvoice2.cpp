@@ -3,10 +3,14 @@
 #include "backoffice/EntryWindow.h"
 #include "backoffice/PopMemo.h"
 #include "data/Codes.h"
+#include "data/DNote.h"
 #include "data/Data.h"
+#include "data/Invoice2.h"
 #include "data/LineValues.h"
 #include "data/PosDevices.h"
+#include "data/PostingHelpers.h"
 #include "data/Querys.h"
+#include "data/Routines.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Filter.h"
 #include "platform/db/Query.h"
@@ -21,6 +25,7 @@
 #include "platform/ui/UpperCaseValidator.h"
 #include "pos/BrDateForm.h"
 #include "pos/ItemEntry.h"
+#include "pos/PostSale.h"
 #include "pos/PrintDlg.h"
 #include "pos/QClients.h"
 #include "pos/QSerialno.h"
@@ -35,8 +40,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 TfmEdInvoice2 *fmEdInvoice2 = nullptr;
 
@@ -193,8 +201,10 @@ TfmEdInvoice2::TfmEdInvoice2(QWidget *parent)
     ui::onClick(sbDeleteAll, [this] { sbDeleteAllClick(); });
     ui::onClick(sbContinue, [this] { sbContinueClick(); });
     ui::onClick(bbAdd, [this] { bbAddClick(); });
+    ui::onClick(bbSave, [this] { bbSaveClick(); });
     ui::onClick(bbCancel, [this] { bbCancelClick(); });
-    ui::onClick(bbClose, [this] { close(); });
+    ui::onClick(bbClose, [this] { bbCloseClick(); });
+    ui::onClick(sbPrint, [this] { sbPrintClick(); });
     connect(sbSearch, &QToolButton::clicked, this,
         [this] { ui::handled([this] { sbSearchClick(); }); });
     connect(Discount1, &QAction::triggered, this,
@@ -672,6 +682,147 @@ void TfmEdInvoice2::bbAddClick()
     if (gTransType == TransType::CashSale)
         h->fieldByName(u"CUSTNO")->setValue(QStringLiteral("CASH01"));
     DBEdit5->setFocus();
+}
+
+// ---- save and print -------------------------------------------------------------------------
+
+// The document is saved whole in one transaction: the till takings of a document saved with
+// gPosDocument, the header's post (numbering, lines stamped and booked, delivery header,
+// ledger) and the automatic receipt of a cash sale. A failure keeps nothing of it and leaves
+// the document open as typed. The print follows the commit.
+void TfmEdInvoice2::bbSaveClick()
+{
+    gInvoiceNo = txtInvoiceNo->text();
+    db::Table *h = header();
+    if (!h || !editing())
+        return;
+    if (h->fieldByName(u"CUSTNO")->asString().trimmed().isEmpty()
+        || !h->fieldByName(u"TRANSNO")->asString().trimmed().isEmpty()) {
+        ui::dialogs().showMessage(QStringLiteral(
+            "A required field has been left blank !!!.\rPlease check and rectify."));
+        dbCustLook->setFocus();
+        return;
+    }
+    if (!ConfirmYesNo(QStringLiteral("You have selected to SAVE !!! Do you wish to Continue")))
+        return;
+    gSkipLinePosting = false;
+    refreshHeaderTotals();
+    const QString type = gTransType;
+    const bool cashSale = type == TransType::CashSale;
+    const bool tillDocument = gPosDocument && (cashSale || type == TransType::Invoice);
+    const qint64 payType = tillDocument ? h->fieldByName(u"PAYTYPE")->asInteger() : 0;
+    // A sales invoice is on account, whatever menu opened it; so is a till cash sale that was
+    // not paid in cash or by cheque.
+    if (type == TransType::Invoice
+        || (tillDocument && !(payType == PayType::Cash || payType == PayType::Cheque))) {
+        h->fieldByName(u"PAYTYPE")->setValue(PayType::OnAccount);
+        h->fieldByName(u"AMOUNTPAID")->setValue(0.0);
+        if (type == TransType::Invoice)
+            h->fieldByName(u"TRANSST")->setValue(QString(PayStatus::NotPaid));
+    } else if (tillDocument) {
+        h->fieldByName(u"AMOUNTPAID")->setValue(number(*h, u"TRANSNET"));
+    }
+    if (tillDocument) {
+        h->fieldByName(u"SHIFTNO")->setValue(gShiftNo);
+        h->fieldByName(u"Tillno")->setValue(gTillNo);
+        h->fieldByName(u"CASHIER")->setValue(gCashierCode);
+        if (cashSale)
+            h->fieldByName(u"TRANSST")->setValue(QString(PayStatus::Paid));
+    }
+
+    TdmRivex &rv = *dmRivex;
+    // The receipt is a sales header of its own: the sale is found again by its keys.
+    QVariant lineNo;
+    QString transNo;
+    const auto restore = [&] {
+        rv.NoReceiptBank = false;
+        if (!transNo.isEmpty())
+            rv.taSales.locate(QStringLiteral("LINENO;TRANSTYPE;TRANSNO"), {lineNo, type, transNo});
+    };
+    try {
+        rv.PostDocument(*h, [&] {
+            lineNo = h->fieldByName(u"LINENO")->value();
+            const QString posted = h->fieldByName(u"TRANSNO")->asString();
+            if (tillDocument) {
+                takeShiftTakings(*h);
+                // The header's own post books the lines only when gPosDocument is clear: they
+                // take the number and are posted again, which books each once.
+                gSkipLinePosting = false;
+                db::Table &items = lines();
+                const db::ControlsOff quiet(items);
+                posting::stampLines(items, posted, posting::numberedComment(gTransTitle, posted));
+                gTotalsFrozen = false;
+            }
+            if (cashSale)
+                postAutoReceipt(*h);
+            transNo = posted;
+        });
+    } catch (...) {
+        transNo.clear();
+        restore();
+        throw;
+    }
+    restore();
+    // Set before the print: a print that fails leaves the document saved.
+    gSkipLinePosting = true;
+    sbPrintClick();
+}
+
+// The cashier's shift row takes the document's net: a cash or cheque sale as paid, everything
+// else on account. A shift row not on file is left alone.
+void TfmEdInvoice2::takeShiftTakings(db::Table &h)
+{
+    db::Table &shifts = dmRivex->taShifts;
+    if (!shifts.locate(QStringLiteral("Shiftno;Cashier;Till"), {gShiftNo, gCashierCode, gTillNo}))
+        return;
+    const qint64 payType = h.fieldByName(u"PAYTYPE")->asInteger();
+    const bool paid = gTransType == TransType::CashSale
+        && (payType == PayType::Cash || payType == PayType::Cheque);
+    const QString field = QStringLiteral("Cash") + QString::number(paid ? payType : 5);
+    const double net = number(h, u"TRANSNET");
+    posting::writeRow(
+        shifts, false, [&] { posting::put(shifts, field, posting::number(shifts, field) + net); });
+}
+
+// The cash sale is received at once into the station's bank (GST of RvLastno); a bank not on
+// file gives the receipt none.
+void TfmEdInvoice2::postAutoReceipt(db::Table &h)
+{
+    TdmRivex &rv = *dmRivex;
+    const QVariant bank = rv.taLastno.active() && rv.taLastno.hasRecord()
+        ? rv.taLastno.fieldByName(u"GST")->value()
+        : QVariant();
+    rv.NoReceiptBank = !rv.taBanks.locate(QStringLiteral("Code"), {bank});
+    // The window's document keeps its type, series and title, also when the receipt fails
+    // (the header is put back into insert as its own type then).
+    const QScopedValueRollback<QString> type(gTransType), series(gNumberSeries),
+        title(gTransTitle);
+    const double net = std::fabs(number(h, u"TRANSNET"));
+    PostTillReceipt(QStringLiteral("POS Auto Receipt "),
+        {{u"CUSTNO", h.fieldByName(u"CUSTNO")->asString()}, {u"TRNSAMOUNT", net},
+            {u"TRANSNET", net}, {u"AMOUNTPAID", net},
+            {u"DNOTENO", h.fieldByName(u"TRANSNO")->asString()},
+            {u"TRANSST", QString(PayStatus::Paid)}});
+}
+
+// The printed form of the document the header stands on, after the printer question. The
+// purchase advice is not built yet: purchase documents print nothing here.
+void TfmEdInvoice2::sbPrintClick()
+{
+    if (!ConfirmYesNo(QStringLiteral("Please Make sure the printer is online and has paper")))
+        return;
+    if (purchase())
+        return;
+    PrepareDocumentReport();
+    report::Report &form
+        = gTransType == TransType::DeliveryNote ? fmDNote->QuickRep1 : fmInvoice2->QuickRep1;
+    form.preview();
+}
+
+void TfmEdInvoice2::bbCloseClick()
+{
+    gCurrencyCode = QStringLiteral("LOC");
+    close();
 }
 
 // The document being entered is dropped; the header's own events ask first and take its lines.

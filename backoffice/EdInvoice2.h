@@ -88,7 +88,10 @@ public:
     void Price1Click();
     void sbSearchClick();
     void bbAddClick();
+    void bbSaveClick();
     void bbCancelClick();
+    void bbCloseClick();
+    void sbPrintClick();
     void txtInvoiceNoExit();
     void HideHeader1Click();
     void UnhideHeader1Click();
@@ -121,6 +124,8 @@ private:
     void askLineTotal();
     void refreshHeaderTotals();
     void focusItem();
+    void takeShiftTakings(db::Table &h);
+    void postAutoReceipt(db::Table &h);
 
     std::unique_ptr<pos::QuickGroups> m_groups;
     int m_listener = 0;

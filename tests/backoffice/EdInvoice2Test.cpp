@@ -4,6 +4,9 @@
 
 #include "backoffice/EdInvoice2.h"
 #include "backoffice/PopMemo.h"
+#include "data/DNote.h"
+#include "data/Invoice2.h"
+#include "platform/db/Error.h"
 #include "pos/EdPricing.h"
 
 #include <QFrame>
@@ -12,6 +15,7 @@
 #include <QPushButton>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -434,6 +438,263 @@ TEST_F(EdInvoice2Test, GroupButtonsFillTheItemBox)
     EXPECT_EQ(w->GroupCodes[0], "TOOL");
     EXPECT_FALSE(w->bb2->isEnabled());
     EXPECT_TRUE(w->bbPrior->isEnabled());
+}
+
+// ---- save and print --------------------------------------------------------------------------
+
+// A station whose receipts go to bank B01, the cashier's shift row, and a product of 250.
+class EdInvoice2SaveTest : public EdInvoice2Test
+{
+protected:
+    void SetUp() override
+    {
+        EdInvoice2Test::SetUp();
+        db::Table &station = dmRivex->taLastno;
+        station.first();
+        station.edit();
+        station.fieldByName(u"GST")->setValue("B01");
+        station.post();
+        set(dmRivex->taBanks, {{"CODE", "B01"}, {"NACC", "1210"}, {"TCURRENCY", "LOC"}});
+        set(dmRivex->taShifts, {{"Shiftno", 5}, {"Cashier", "JO"}, {"Till", "02"}});
+        gShiftNo = 5;
+        gCashierCode = "JO";
+        gTillNo = "02";
+        product("TV", "7010", "Television", 250, 10);
+    }
+
+    // One value of the stored tables.
+    QVariant value(const QString &sql, const QVariantMap &params = {})
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql(sql);
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            q.setParam(it.key(), it.value());
+        q.open();
+        return q.fields().front()->value();
+    }
+    double onHand()
+    {
+        return value("Select ON_HAND From RvStocks Where PROD_CODE = 'TV'").toDouble();
+    }
+    double shift(const char *column)
+    {
+        return value(QStringLiteral("Select %1 From RvShifts\n"
+                                    "Where Shiftno = 5 And Cashier = 'JO' And Till = '02'")
+                         .arg(column))
+            .toDouble();
+    }
+    // What a save writes, to compare before and after.
+    QStringList snapshot()
+    {
+        QStringList out;
+        for (const char *sql : {"Select Count(*) From RvSales", "Select Count(*) From RvCashbook",
+                 "Select Count(*) From RvGeneral", "Select Count(*) From RvHeader",
+                 "Select Count(*) From Rvitems Where INV_NO <> ''",
+                 "Select Sum(Cash1) + Sum(Cash2) + Sum(Cash5) From RvShifts",
+                 "Select Sum(ON_HAND) From RvStocks"})
+            out << value(sql).toString();
+        return out;
+    }
+    // A document of one TV, opened from its launcher, for the party given; posDocument, when
+    // given, overrides what the launcher set.
+    void enterTv(const char *button, std::optional<bool> posDocument, const char *party)
+    {
+        open(button);
+        if (posDocument)
+            gPosDocument = *posDocument;
+        header().fieldByName(u"CUSTNO")->setValue(party);
+        enter("TV");
+    }
+    void save()
+    {
+        dialogs->answerYes(); // "You have selected to SAVE ..."
+        dialogs->answerNo(); // the printer question
+        w->bbSaveClick();
+    }
+};
+
+// Each saved sales type: its pay type, payment and status, the shift column it adds to, its
+// lines stamped and booked once, the automatic receipt of a cash sale, and a balanced ledger.
+TEST_F(EdInvoice2SaveTest, SavesEachSalesType)
+{
+    struct Case
+    {
+        const char *name, *button;
+        bool posDocument;
+        const char *party;
+        int payType;
+        double amountPaid;
+        const char *status;
+        const char *shiftColumn; // the column that grows by 250, or ""
+        bool receipt;
+    };
+    const Case cases[] = {
+        {"office cash sale", "sbD9", false, "CASH01", 1, 0, "NP", "", true},
+        {"till cash sale", "sbD9", true, "CASH01", 1, 250, "PD", "Cash1", true},
+        {"accounting invoice", "sbA4", true, "C001", 5, 0, "NP", "Cash5", false},
+        {"debtors invoice", "sbD8", false, "C001", 5, 0, "NP", "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const double stockBefore = onHand();
+        const double cash1 = shift("Cash1"), cash5 = shift("Cash5");
+        const int receipts = value("Select Count(*) From RvSales Where TRANSTYPE = 'RCT'").toInt();
+        enterTv(c.button, c.posDocument, c.party);
+        const QString type = gTransType;
+        save();
+        EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
+        ASSERT_FALSE(w->bbSave->isEnabled());
+        EXPECT_TRUE(gSkipLinePosting);
+        EXPECT_EQ(gTransType, type);
+        db::DataSet &h = header();
+        const QString number = h.fieldByName(u"TRANSNO")->asString();
+        ASSERT_FALSE(number.isEmpty());
+        EXPECT_EQ(h.fieldByName(u"TRANSTYPE")->asString(), type);
+        EXPECT_NEAR(h.fieldByName(u"TRANSNET")->asFloat(), 250, 0.005);
+        EXPECT_EQ(h.fieldByName(u"PAYTYPE")->asInteger(), c.payType);
+        EXPECT_NEAR(h.fieldByName(u"AMOUNTPAID")->asFloat(), c.amountPaid, 0.005);
+        EXPECT_EQ(h.fieldByName(u"TRANSST")->asString(), c.status);
+        // The lines carry the number and are booked into stock once.
+        EXPECT_EQ(entered(), QStringList({"TV x1 @ 250"}));
+        EXPECT_EQ(lines().fieldByName(u"INV_NO")->asString(), number);
+        EXPECT_NEAR(onHand(), stockBefore - 1, 1e-9);
+        EXPECT_NEAR(
+            shift("Cash1") - cash1, c.shiftColumn == std::string("Cash1") ? 250 : 0, 0.005);
+        EXPECT_NEAR(
+            shift("Cash5") - cash5, c.shiftColumn == std::string("Cash5") ? 250 : 0, 0.005);
+        const int receiptsNow
+            = value("Select Count(*) From RvSales Where TRANSTYPE = 'RCT'").toInt();
+        EXPECT_EQ(receiptsNow - receipts, c.receipt ? 1 : 0);
+        if (c.receipt) {
+            db::Query r(&dmRivex->dbRivex);
+            r.setSql("Select TRANSNET, AMOUNTPAID, TRANSST, CUSTNO From RvSales\n"
+                     "Where TRANSTYPE = 'RCT' And DNOTENO = :mno Order By LINENO Desc");
+            r.setParam("mno", number);
+            r.open(); // the office's and the till's cash sales have their own series
+            ASSERT_GE(r.recordCount(), 1);
+            EXPECT_NEAR(r.fieldByName(u"TRANSNET")->asFloat(), 250, 0.005);
+            EXPECT_NEAR(r.fieldByName(u"AMOUNTPAID")->asFloat(), 250, 0.005);
+            EXPECT_EQ(r.fieldByName(u"TRANSST")->asString(), "PD");
+            EXPECT_EQ(r.fieldByName(u"CUSTNO")->asString(), "CASH01");
+            EXPECT_EQ(value("Select Count(*) From RvCashbook Where BANK = 'B01'\n"
+                            "And COMMENTS Like 'POS Auto Receipt %'")
+                          .toInt(),
+                receiptsNow);
+        }
+        // Every saved document's ledger rows balance.
+        EXPECT_GT(value("Select Count(*) From RvGeneral").toInt(), 0);
+        EXPECT_NEAR(value("Select Sum(TRNSAMOUNT) From RvGeneral").toDouble(), 0, 0.005);
+        dialogs->clear();
+    }
+}
+
+// The other types save through the same command: numbered, stock moved by their direction
+// (a delivery note moves none), no receipt, and a balanced ledger.
+TEST_F(EdInvoice2SaveTest, SavesTheOtherTypes)
+{
+    struct Case
+    {
+        const char *type, *party;
+        double stockMove;
+    };
+    const Case cases[]
+        = {{"CRN", "C001", 1}, {"DNO", "C001", 0}, {"GRN", "S001", 1}, {"SRN", "S001", -1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        const double stockBefore = onHand();
+        const QString receipts
+            = value("Select Count(*) From RvSales Where TRANSTYPE = 'RCT'").toString();
+        enterTv(button(c.type).toLatin1().constData(), std::nullopt, c.party);
+        save();
+        EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
+        ASSERT_FALSE(w->bbSave->isEnabled());
+        EXPECT_FALSE(header().fieldByName(u"TRANSNO")->asString().isEmpty());
+        EXPECT_NEAR(onHand(), stockBefore + c.stockMove, 1e-9);
+        EXPECT_EQ(
+            value("Select Count(*) From RvSales Where TRANSTYPE = 'RCT'").toString(), receipts);
+        EXPECT_NEAR(value("Select Sum(TRNSAMOUNT) From RvGeneral").toDouble(), 0, 0.005);
+        dialogs->clear();
+    }
+}
+
+// Nothing is saved without a party, nor a document that already carries a number; No to the
+// confirmation saves nothing either.
+TEST_F(EdInvoice2SaveTest, RefusesWhatCannotBeSaved)
+{
+    const QString blank = "A required field has been left blank !!!.\rPlease check and rectify.";
+    const QStringList before = snapshot();
+    enterTv("sbD8", false, "");
+    w->bbSaveClick();
+    EXPECT_EQ(dialogs->lastMessage(), blank);
+    header().fieldByName(u"CUSTNO")->setValue("C001");
+    dialogs->answerNo();
+    w->bbSaveClick();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(w->bbSave->isEnabled());
+    save();
+    ASSERT_FALSE(w->bbSave->isEnabled());
+    const QStringList saved = snapshot();
+    dialogs->clear();
+    header().edit();
+    w->bbSaveClick();
+    EXPECT_EQ(dialogs->messages(), QStringList({blank}));
+    header().cancel();
+    EXPECT_EQ(snapshot(), saved);
+}
+
+// A failure after the header is posted keeps nothing: no sale, receipt, ledger or delivery row,
+// no stock move and the shift row as it was; the document stays open and saves afterwards.
+TEST_F(EdInvoice2SaveTest, FailedSaveKeepsNothing)
+{
+    enterTv("sbD9", true, "CASH01");
+    const QStringList before = snapshot();
+    dmRivex->taCashbook.beforePost = [](db::DataSet &) { throw db::Error("injected failure"); };
+    dialogs->answerYes();
+    ui::handled([this] { w->bbSaveClick(); });
+    dmRivex->taCashbook.beforePost = nullptr;
+    EXPECT_TRUE(dialogs->lastMessage().contains("injected failure"));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(w->bbSave->isEnabled());
+    EXPECT_TRUE(header().fieldByName(u"TRANSNO")->asString().isEmpty());
+    EXPECT_EQ(gTransType, "CSL");
+    dialogs->clear();
+    save();
+    EXPECT_FALSE(w->bbSave->isEnabled());
+    EXPECT_NEAR(shift("Cash1"), 250, 0.005);
+    EXPECT_EQ(value("Select Count(*) From RvSales Where TRANSTYPE = 'RCT'").toInt(), 1);
+}
+
+// Print asks for the printer first, then previews the delivery-note form of a delivery note and
+// the invoice form of the sales documents; No previews nothing.
+TEST_F(EdInvoice2SaveTest, PrintsTheFormOfTheType)
+{
+    fmInvoice2 = new TfmInvoice2;
+    fmDNote = new TfmDNote;
+    struct Case
+    {
+        const char *button, *party;
+        bool dnote;
+    };
+    for (const Case &c : {Case {"sbA5", "C001", true}, Case {"sbD8", "C001", false}}) {
+        SCOPED_TRACE(c.button);
+        enterTv(c.button, std::nullopt, c.party);
+        save();
+        ASSERT_FALSE(w->bbSave->isEnabled());
+        const QString number = header().fieldByName(u"TRANSNO")->asString();
+        dialogs->answerNo();
+        w->sbPrintClick();
+        dialogs->answerYes();
+        dialogs->answerModal(ui::mrOk);
+        w->sbPrintClick();
+        db::Query &printed = c.dnote ? fmDNote->Query1 : fmInvoice2->Query1;
+        ASSERT_TRUE(printed.active());
+        EXPECT_EQ(printed.fieldByName(u"TRANSNO")->asString(), number);
+        EXPECT_EQ(dialogs->pendingAnswers(), 0);
+    }
+    delete fmDNote;
+    fmDNote = nullptr;
+    delete fmInvoice2;
+    fmInvoice2 = nullptr;
 }
 
 } // namespace
