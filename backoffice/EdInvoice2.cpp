@@ -334,7 +334,7 @@ void TfmEdInvoice2::ActiveSourceStateChange()
     bbCancel->setEnabled(entering);
     bbClose->setEnabled(!entering);
     nbNavigate->setEnabled(!entering);
-    sbPrint->setEnabled(!entering);
+    sbPrint->setEnabled(!entering && !purchase());
     // A purchase document starts from the invoice-number box while it is shown.
     bbAdd->setVisible(!entering && !(purchase() && !txtInvoiceNo->isHidden()));
     pnItems->setEnabled(entering);
@@ -809,9 +809,10 @@ void TfmEdInvoice2::postAutoReceipt(db::Table &h)
 // purchase advice is not built yet: purchase documents print nothing here.
 void TfmEdInvoice2::sbPrintClick()
 {
-    if (!ConfirmYesNo(QStringLiteral("Please Make sure the printer is online and has paper")))
-        return;
+    // The purchase advice is not built: a purchase document has nothing to print yet.
     if (purchase())
+        return;
+    if (!ConfirmYesNo(QStringLiteral("Please Make sure the printer is online and has paper")))
         return;
     PrepareDocumentReport();
     report::Report &form
