@@ -196,7 +196,9 @@ TEST(ConcurrencyWorker, DISABLED_Sell)
 {
     const QString home = qEnvironmentVariable("VENDRA_WORKER_HOME");
     ASSERT_FALSE(home.isEmpty());
-    test::writeClientConfig(home, qEnvironmentVariable("VENDRA_WORKER_DATA"));
+    // The parent wrote the configuration; two workers rewriting it at once would let one read
+    // it half written.
+    qputenv("XDG_CONFIG_HOME", (home + "/config").toUtf8());
     db::Connection c;
     c.setAliasName("Rivex");
     db::Table stock(&c, "RvStocks"), sales(&c, "RvSales");
