@@ -170,6 +170,7 @@ int main(int argc, char **argv)
         window("TfmPastelRpt", fmPastelRpt),
         window("TfmPastelRpt2", fmPastelRpt2),
         window("TPastelExport", PastelExport),
+        // The branch update module, which F11 at the till opens.
         window("TfmEdTrans", fmEdTrans),
         // Created for its callers; no command opens it.
         window("TfmSpecialdlg", fmSpecialdlg),
@@ -178,6 +179,7 @@ int main(int argc, char **argv)
         window("TfmEdPriceChange", fmEdPriceChange),
         window("TfmEdDateTime", fmEdDateTime),
         window("Tfmcybercon", fmcybercon),
+        // Opened by the report launcher, the Back Office page and the windows below.
         window("TfmCustomersRpt", fmCustomersRpt),
         window("TfmBanks", fmBanks),
         window("TfmCharts", fmCharts),
