@@ -19,6 +19,7 @@
 #include "backoffice/EdPaytypes.h"
 #include "backoffice/EdPriceChange.h"
 #include "backoffice/EdProduct.h"
+#include "backoffice/EdPurchases.h"
 #include "backoffice/EdReceipts.h"
 #include "backoffice/EdSetup.h"
 #include "backoffice/EdSpecial.h"
@@ -75,6 +76,7 @@
 #include "reports/RptProLoss.h"
 #include "reports/RptProductLbl.h"
 #include "reports/RptProducts.h"
+#include "reports/RptPurchases.h"
 #include "reports/RptReorder.h"
 #include "reports/RptSSales.h"
 #include "reports/RptSales.h"
@@ -186,8 +188,10 @@ int main(int argc, char **argv)
         window("TfmAcCharts", fmAcCharts),
         window("TfmListRpt", fmListRpt),
         window("TPopMemo", PopMemo),
+        window("TfmRptPurchases", fmRptPurchases),
         window("TfmEdInvoice2", fmEdInvoice2),
         window("TfmEdStockTake", fmEdStockTake),
+        window("TfmEdPurchases", fmEdPurchases),
         window("TfmStockSheets", fmStockSheets),
         window("TfmCStockTake", fmCStockTake),
         window("TfmStockVar", fmStockVar),
@@ -229,6 +233,7 @@ int main(int argc, char **argv)
         shown("TfmEdProduct", fmEdProduct);
         RegisterBackOfficeWindow(QStringLiteral("TfmEdCodes"), fmEdCodes);
         shown("TfmEdStockTake", fmEdStockTake);
+        shown("TfmEdPurchases", fmEdPurchases);
         RegisterBackOfficeWindow(QStringLiteral("TfmEdReceipts"), &fmEdReceipts->target());
         RegisterBackOfficeWindow(QStringLiteral("TfmQSales"), &fmQSales->target());
         RegisterBackOfficeWindow(QStringLiteral("TfmEdBulkAllocate"), &fmEdBulkAllocate->target());
