@@ -93,6 +93,7 @@
 #include "reports/RptStockVar.h"
 #include "reports/RptTransJournal.h"
 #include "reports/RptTransactions.h"
+#include "reports/RptTransfers.h"
 #include "reports/RptTrend.h"
 #include "reports/RptTrendAnl.h"
 #include "reports/RptTrialB.h"
@@ -204,6 +205,8 @@ int main(int argc, char **argv)
         window("TfmStkLabels", fmStkLabels),
         window("TfmProductLblRpt", fmProductLblRpt),
         window("TfmDsalesView", fmDsalesView),
+        // The stock document note, which the stock windows and the reprint prepare and show.
+        window("TfmRptTransfers", fmRptTransfers),
     };
     int result = 0;
     if (VendraStartup(more)) {
