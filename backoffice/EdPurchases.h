@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -83,6 +85,10 @@ public:
     void sbPrintClick();
     void bbCloseClick();
 
+    // Esc cancels a document being entered; closing gives the stock table its filter back.
+    void reject() override;
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -104,6 +110,7 @@ private:
     double m_valueExcl = 0;
     bool m_askQuantity = false;
     int m_listener = 0;
+    std::optional<bool> m_stocksFilterKept; // the stock table's filter while the window is open
 };
 
 extern TfmEdPurchases *fmEdPurchases;

@@ -4,6 +4,7 @@
 
 #include "backoffice/EdPurchases.h"
 #include "platform/db/Error.h"
+#include "platform/db/Filter.h"
 #include "reports/RptPurchases.h"
 
 #include <QComboBox>
@@ -233,11 +234,35 @@ TEST_F(EdPurchasesTest, SavePostsUnderTheTypedNumber)
     }
 }
 
+// A failure while the document posts keeps nothing: no header, stamped line, stock move, batch or
+// ledger row; the document stays open with its lines and saves afterwards.
+TEST_F(EdPurchasesTest, FailedSaveKeepsNothing)
+{
+    open("G-5");
+    addLine("SOAP", "2", "116");
+    const QStringList before = snapshot();
+    dmRivex->taGeneral.beforePost = [](db::DataSet &) { throw db::Error("injected failure"); };
+    ui::handled([this] { w->bbSaveClick(); });
+    dmRivex->taGeneral.beforePost = nullptr;
+    EXPECT_TRUE(dialogs->lastMessage().contains("injected failure"));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(w->bbSave->isEnabled());
+    EXPECT_EQ(lineCount(), 1);
+    dialogs->clear();
+    dialogs->answerModal(ui::mrNo);
+    w->bbSaveClick();
+    EXPECT_FALSE(w->bbSave->isEnabled());
+    EXPECT_EQ(value("Select TRANSNO From RvPurchases Where TRANSTYPE = 'GRN'").toString(), "G-5");
+}
+
 // Clear Item takes the line and its captured serial numbers; Cancel asks before it takes the
 // lines entered, and No keeps them; Close leaves the window for a cash sale.
 TEST_F(EdPurchasesTest, ClearCancelAndClose)
 {
+    dmRivex->taStocks.setFilter(db::Filter::eq("WHOUSE", "0002"));
+    dmRivex->taStocks.setFiltered(true);
     open("G-3");
+    EXPECT_FALSE(dmRivex->taStocks.filtered());
     addLine("SOAP", "1", "116");
     addLine("SALT", "2", "50");
     ASSERT_EQ(lineCount(), 2);
@@ -254,7 +279,10 @@ TEST_F(EdPurchasesTest, ClearCancelAndClose)
     EXPECT_EQ(value("Select Count(*) From Rvitems").toInt(), 0);
     EXPECT_TRUE(w->txtInvno->text().isEmpty());
     w->bbCloseClick();
+    w->done(ui::mrCancel);
     EXPECT_EQ(gTransType, "CSL");
+    EXPECT_TRUE(dmRivex->taStocks.filtered());
+    dmRivex->taStocks.setFiltered(false);
 }
 
 } // namespace
