@@ -212,6 +212,7 @@ TfmEdPurchases::TfmEdPurchases(QWidget *parent)
     onExit(txtInvno, &TfmEdPurchases::txtInvnoExit);
     onExit(txtCode, &TfmEdPurchases::txtCodeExit);
     onExit(txtValueInc, &TfmEdPurchases::txtValueIncExit);
+    nbNavigate->onClick = [this](ui::DbNavigator::Button) { nbNavigateClick(); };
     for (QLineEdit *e : {txtCode, txtQuantity, txtValueInc})
         e->installEventFilter(this);
     m_listener = ActiveSource.addListener([this](db::DataSource::Event e, db::Field *) {
@@ -474,6 +475,13 @@ void TfmEdPurchases::bbInsertClick()
     clearEntry(false);
     showTotal(gDocNet);
     txtCode->setFocus();
+}
+
+// Browsing the notes shows the net of the one shown.
+void TfmEdPurchases::nbNavigateClick()
+{
+    if (header().active())
+        showTotal(header().fieldByName(u"TRANSNET")->asFloat());
 }
 
 void TfmEdPurchases::DBGrid1DblClick()

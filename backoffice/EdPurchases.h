@@ -76,6 +76,7 @@ public:
     void txtCodeExit();
     void txtValueIncExit();
     void bbInsertClick();
+    void nbNavigateClick();
     void DBGrid1DblClick();
     void sbDelete1Click();
     void sbDeleteAllClick();

@@ -3,9 +3,9 @@
 #include "pos/PostedSaleFixture.h"
 
 #include "data/Routines.h"
-#include "platform/report/Layout.h"
 #include "reports/RptPurchases.h"
 #include "support/PdfText.h"
+#include "support/ReportRows.h"
 
 #include <QRegularExpression>
 
@@ -72,21 +72,7 @@ protected:
         fmRptPurchases->Prepare(type, t, caller);
     }
 
-    // Every printed band's texts, "band:text|text".
-    static QStringList rows()
-    {
-        auto pages = fmRptPurchases->Report.layout();
-        pages->finish();
-        QStringList out;
-        for (int p = 0; p < pages->pagesReady(); ++p)
-            for (const Row &row : pages->page(p).rows) {
-                QStringList texts;
-                for (const Cell &c : row.cells)
-                    texts << c.text;
-                out << bandTypeName(row.band) + ':' + texts.join('|');
-            }
-        return out;
-    }
+    static QStringList rows() { return test::bandRows(fmRptPurchases->Report); }
     static QStringList cells(const QStringList &rows)
     {
         QStringList all;
