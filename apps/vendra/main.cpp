@@ -16,6 +16,7 @@
 #include "backoffice/EdInvoice2.h"
 #include "backoffice/EdJournal.h"
 #include "backoffice/EdLocalSetup.h"
+#include "backoffice/EdOrders.h"
 #include "backoffice/EdPaytypes.h"
 #include "backoffice/EdPriceChange.h"
 #include "backoffice/EdProduct.h"
@@ -188,6 +189,7 @@ int main(int argc, char **argv)
         window("TPopMemo", PopMemo),
         window("TfmEdInvoice2", fmEdInvoice2),
         window("TfmEdStockTake", fmEdStockTake),
+        window("TfmEdOrders", fmEdOrders),
         window("TfmStockSheets", fmStockSheets),
         window("TfmCStockTake", fmCStockTake),
         window("TfmStockVar", fmStockVar),
@@ -229,6 +231,7 @@ int main(int argc, char **argv)
         shown("TfmEdProduct", fmEdProduct);
         RegisterBackOfficeWindow(QStringLiteral("TfmEdCodes"), fmEdCodes);
         shown("TfmEdStockTake", fmEdStockTake);
+        shown("TfmEdOrders", fmEdOrders);
         RegisterBackOfficeWindow(QStringLiteral("TfmEdReceipts"), &fmEdReceipts->target());
         RegisterBackOfficeWindow(QStringLiteral("TfmQSales"), &fmQSales->target());
         RegisterBackOfficeWindow(QStringLiteral("TfmEdBulkAllocate"), &fmEdBulkAllocate->target());
