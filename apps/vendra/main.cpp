@@ -16,6 +16,7 @@
 #include "backoffice/EdInvoice2.h"
 #include "backoffice/EdJournal.h"
 #include "backoffice/EdLocalSetup.h"
+#include "backoffice/EdOrders.h"
 #include "backoffice/EdPaytypes.h"
 #include "backoffice/EdPriceChange.h"
 #include "backoffice/EdProduct.h"
@@ -193,6 +194,7 @@ int main(int argc, char **argv)
         window("TfmEdInvoice2", fmEdInvoice2),
         window("TfmEdStockTake", fmEdStockTake),
         window("TfmEdPurchases", fmEdPurchases),
+        window("TfmEdOrders", fmEdOrders),
         window("TfmStockSheets", fmStockSheets),
         window("TfmCStockTake", fmCStockTake),
         window("TfmStockVar", fmStockVar),
@@ -237,6 +239,7 @@ int main(int argc, char **argv)
         RegisterBackOfficeWindow(QStringLiteral("TfmEdCodes"), fmEdCodes);
         shown("TfmEdStockTake", fmEdStockTake);
         shown("TfmEdPurchases", fmEdPurchases);
+        shown("TfmEdOrders", fmEdOrders);
         RegisterBackOfficeWindow(QStringLiteral("TfmEdReceipts"), &fmEdReceipts->target());
         RegisterBackOfficeWindow(QStringLiteral("TfmQSales"), &fmQSales->target());
         RegisterBackOfficeWindow(QStringLiteral("TfmEdBulkAllocate"), &fmEdBulkAllocate->target());
