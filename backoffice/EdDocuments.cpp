@@ -41,6 +41,7 @@ TfmEdDocuments::TfmEdDocuments(QWidget *parent)
 {
     setObjectName(QStringLiteral("fmEdDocuments"));
     setWindowTitle(QStringLiteral("Re-print Selected Document"));
+    setMinimumWidth(320); // the caption stays readable
     auto *layout = new QVBoxLayout(this);
     rgDoc = ui::makeRadioGroup(this, "rgDoc", QStringLiteral("Selection"), documentTypes);
     layout->addWidget(rgDoc.box);
