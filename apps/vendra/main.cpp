@@ -26,6 +26,7 @@
 #include "backoffice/EdSpecial.h"
 #include "backoffice/EdStockTake.h"
 #include "backoffice/EdSuspend.h"
+#include "backoffice/EdDocuments.h"
 #include "backoffice/EdVat.h"
 #include "backoffice/Edmessage.h"
 #include "backoffice/LaunchTarget.h"
@@ -209,6 +210,7 @@ int main(int argc, char **argv)
         window("TfmDsalesView", fmDsalesView),
         // The stock document note, which the stock windows and the reprint prepare and show.
         window("TfmRptTransfers", fmRptTransfers),
+        window("TfmEdDocuments", fmEdDocuments),
     };
     int result = 0;
     if (VendraStartup(more)) {
@@ -240,6 +242,7 @@ int main(int argc, char **argv)
         shown("TfmEdStockTake", fmEdStockTake);
         shown("TfmEdPurchases", fmEdPurchases);
         shown("TfmEdOrders", fmEdOrders);
+        shown("TfmEdDocuments", fmEdDocuments);
         RegisterBackOfficeWindow(QStringLiteral("TfmEdReceipts"), &fmEdReceipts->target());
         RegisterBackOfficeWindow(QStringLiteral("TfmQSales"), &fmQSales->target());
         RegisterBackOfficeWindow(QStringLiteral("TfmEdBulkAllocate"), &fmEdBulkAllocate->target());
