@@ -20,9 +20,11 @@
 #include "backoffice/EdPriceChange.h"
 #include "backoffice/EdProduct.h"
 #include "backoffice/EdReceipts.h"
+#include "backoffice/EdSalesman.h"
 #include "backoffice/EdSetup.h"
 #include "backoffice/EdSpecial.h"
 #include "backoffice/EdStockTake.h"
+#include "backoffice/EdStockTransfer.h"
 #include "backoffice/EdSuspend.h"
 #include "backoffice/EdVat.h"
 #include "backoffice/Edmessage.h"
@@ -200,6 +202,8 @@ int main(int argc, char **argv)
         window("TfmStkLabels", fmStkLabels),
         window("TfmProductLblRpt", fmProductLblRpt),
         window("TfmDsalesView", fmDsalesView),
+        window("TfmEdSalesman", fmEdSalesman),
+        window("TfmEdStockTransfer", fmEdStockTransfer),
     };
     int result = 0;
     if (VendraStartup(more)) {
@@ -236,6 +240,7 @@ int main(int argc, char **argv)
         RegisterBackOfficeWindow(QStringLiteral("TfmEdCashbook"), fmEdCashbook);
         RegisterBackOfficeWindow(QStringLiteral("TfmEdGJournal"), fmEdGJournal);
         RegisterBackOfficeWindow(QStringLiteral("TfmEdInvoice2"), fmEdInvoice2);
+        RegisterBackOfficeWindow(QStringLiteral("TfmEdStockTransfer"), fmEdStockTransfer);
         backOfficeServices().exitBackup = RunExitBackup;
         AttachBackOffice();
         // The report commands of the daily reports; the manager's menu runs the daily sales
