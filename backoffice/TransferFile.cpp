@@ -149,7 +149,7 @@ std::vector<QVariantMap> readTransferFile(const QString &path)
         QVariantMap row;
         for (const db::Field *f : file.fields())
             row.insert(f->fieldName().toUpper(), f->value());
-        const QString fault = checkRow(row, known);
+        const QString fault = checkTransferRow(row, known);
         if (!fault.isEmpty())
             throw db::Error(QStringLiteral("Nothing was imported: row %1 of %2: %3.")
                                 .arg(rows.size() + 1)

@@ -40,7 +40,8 @@ QString writeTransferFile(const QString &dataDirectory, const QString &destinati
     const QString &baseName, db::DataSet &lines);
 
 // The rows of a transfer file, by upper-case field name, each checked: the product on file,
-// its numbers numbers, a serial range whole, ascending and no longer than the quantity. Raises
+// its numbers numbers, a serial range whole, ascending, no longer than the quantity nor than
+// MaxTransferRange. Raises
 // db::Error naming the first faulty row; nothing is written.
 std::vector<QVariantMap> readTransferFile(const QString &path);
 

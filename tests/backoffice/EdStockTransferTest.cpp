@@ -401,7 +401,7 @@ TEST_F(EdStockTransferTest, ImportRefusesBadNamesAndRows)
         w->FormKeyDown(Qt::Key_F9);
         EXPECT_EQ(dialogs->lastMessage(), c.message);
     }
-    // A good row first, then a range of a billion numbers on a line of 2.
+    // A good row first, then a line of a billion units with their billion serial numbers.
     QDir().mkpath(shiftFiles());
     {
         db::Connection con;
@@ -415,7 +415,7 @@ TEST_F(EdStockTransferTest, ImportRefusesBadNamesAndRows)
             t.append();
             t.fieldByName(u"PROD_CODE")->setValue("SET");
             t.fieldByName(u"WHOUSE")->setValue("0002");
-            t.fieldByName(u"QUANTITY")->setValue(2.0);
+            t.fieldByName(u"QUANTITY")->setValue(last > 0 ? last : 2.0);
             t.fieldByName(u"SERIALNO")->setValue(last > 0 ? 1.0 : 0.0);
             t.fieldByName(u"TOSERIALNO")->setValue(last);
             t.post();
