@@ -22,9 +22,11 @@
 #include "backoffice/EdProduct.h"
 #include "backoffice/EdPurchases.h"
 #include "backoffice/EdReceipts.h"
+#include "backoffice/EdSalesman.h"
 #include "backoffice/EdSetup.h"
 #include "backoffice/EdSpecial.h"
 #include "backoffice/EdStockTake.h"
+#include "backoffice/EdStockTransfer.h"
 #include "backoffice/EdSuspend.h"
 #include "backoffice/EdDocuments.h"
 #include "backoffice/EdVat.h"
@@ -211,6 +213,8 @@ int main(int argc, char **argv)
         // The stock document note, which the stock windows and the reprint prepare and show.
         window("TfmRptTransfers", fmRptTransfers),
         window("TfmEdDocuments", fmEdDocuments),
+        window("TfmEdSalesman", fmEdSalesman),
+        window("TfmEdStockTransfer", fmEdStockTransfer),
     };
     int result = 0;
     if (VendraStartup(more)) {
@@ -250,6 +254,7 @@ int main(int argc, char **argv)
         RegisterBackOfficeWindow(QStringLiteral("TfmEdCashbook"), fmEdCashbook);
         RegisterBackOfficeWindow(QStringLiteral("TfmEdGJournal"), fmEdGJournal);
         RegisterBackOfficeWindow(QStringLiteral("TfmEdInvoice2"), fmEdInvoice2);
+        RegisterBackOfficeWindow(QStringLiteral("TfmEdStockTransfer"), fmEdStockTransfer);
         backOfficeServices().exitBackup = RunExitBackup;
         AttachBackOffice();
         // The report commands of the daily reports; the manager's menu runs the daily sales
