@@ -101,12 +101,14 @@
 #include "reports/RptTrend.h"
 #include "reports/RptTrendAnl.h"
 #include "reports/RptTrialB.h"
+#include "reports/StockReportCommands.h"
 #include "till/CashServices.h"
 #include "till/EdShiftRpt.h"
 #include "till/pnLogout.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 // The windows of the cash control, the back office and the reports join the start-up's creation
 // order, and the till's buttons are connected to them.
@@ -271,6 +273,19 @@ int main(int argc, char **argv)
         BackOffice->setCommand(QStringLiteral("sbMR8"), sbMR8Click);
         BackOffice->setCommand(QStringLiteral("sbMR9"), sbMR9Click);
         BackOffice->setCommand(QStringLiteral("sbMR7"), sbMR7Click);
+        // The stock report commands; the manager's menu runs "Stock Movement" and "Serial No's"
+        // through them.
+        BackOffice->setCommand(QStringLiteral("sbPR1"), sbPR1Click);
+        BackOffice->setCommand(QStringLiteral("sbPR2"), sbPR2Click);
+        BackOffice->setCommand(QStringLiteral("sbPR4"), sbPR4Click);
+        BackOffice->setCommand(QStringLiteral("sbPR5"), sbPR5Click);
+        BackOffice->setCommand(QStringLiteral("sbPR6"), sbPR6Click);
+        BackOffice->setCommand(QStringLiteral("sbPR7"), sbPR7Click);
+        BackOffice->setCommand(QStringLiteral("sbPR9"), sbPR9Click);
+        BackOffice->setCommand(QStringLiteral("sbPR10"), sbPR10Click);
+        BackOffice->setCommand(QStringLiteral("sbPR11"), sbPR11Click);
+        BackOffice->setCommand(QStringLiteral("sbPR13"), sbPR13Click);
+        WatchStockMovementFocus(*BackOffice->button(QStringLiteral("sbPR4")));
         // The debtors' report commands of the two ledger reports, up to today.
         BackOffice->setCommand(QStringLiteral("sbDR3"), [] {
             fmOverdueRpt->SetToday();
