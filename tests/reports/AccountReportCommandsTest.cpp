@@ -116,17 +116,6 @@ protected:
             QDate::currentDate().addDays(-daysAgo).toString(Qt::ISODate)));
     }
     static void exec(const char *sql) { dmRivex->dbRivex.database().exec(sql); }
-    // The print question answered No, then the preview closed; the windows shown.
-    QStringList runPreviewing(void (*command)())
-    {
-        dialogs->answerModal(ui::mrNo).answerModal(ui::mrOk);
-        const size_t before = dialogs->shown().size();
-        command();
-        QStringList windows;
-        for (size_t i = before; i < dialogs->shown().size(); ++i)
-            windows << dialogs->shown()[i].text;
-        return windows;
-    }
     // A field of every row of the window's query.
     static QStringList column(ReportWindow &w, const char16_t *field)
     {
