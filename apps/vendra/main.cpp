@@ -48,6 +48,7 @@
 #include "pos/Startup.h"
 #include "pos/TillServices.h"
 #include "pos/VendraMain.h"
+#include "reports/AccountReportCommands.h"
 #include "reports/DSales.h"
 #include "reports/DailyReportCommands.h"
 #include "reports/EdReports.h"
@@ -287,20 +288,23 @@ int main(int argc, char **argv)
         BackOffice->setCommand(QStringLiteral("sbPR13"), sbPR13Click);
         WatchStockMovementFocus(*BackOffice->button(QStringLiteral("sbPR4")));
         // The debtors' report commands of the two ledger reports, up to today.
-        BackOffice->setCommand(QStringLiteral("sbDR3"), [] {
-            fmOverdueRpt->SetToday();
-            RunReportCommand(*fmOverdueRpt);
-        });
-        BackOffice->setCommand(QStringLiteral("sbDR4"), [] {
-            fmOverLimitRpt->SetToday();
-            RunReportCommand(*fmOverLimitRpt);
-        });
+        BackOffice->setCommand(QStringLiteral("sbDR3"), sbDR3Click);
+        BackOffice->setCommand(QStringLiteral("sbDR4"), sbDR4Click);
         BackOffice->setCommand(QStringLiteral("sbDR5"), [] { sbDR5Click(); });
         BackOffice->setCommand(QStringLiteral("sbDR6"), [] { sbDR6Click(); });
         BackOffice->setCommand(QStringLiteral("sbDR7"), [] { sbDR7Click(); });
         BackOffice->setCommand(QStringLiteral("sbCR5"), [] { sbCR5Click(); });
         BackOffice->setCommand(QStringLiteral("sbCR6"), [] { sbCR6Click(); });
         BackOffice->setCommand(QStringLiteral("sbCR7"), [] { sbCR7Click(); });
+        // The rest of the debtors' and creditors' report commands; the manager's menu runs the
+        // debtors' transaction listing and ageing by these names too.
+        BackOffice->setCommand(QStringLiteral("sbDR1"), sbDR1Click);
+        BackOffice->setCommand(QStringLiteral("sbDR2"), sbDR2Click);
+        BackOffice->setCommand(QStringLiteral("sbDR8"), sbDR8Click);
+        BackOffice->setCommand(QStringLiteral("sbCR1"), sbCR1Click);
+        BackOffice->setCommand(QStringLiteral("sbCR2"), sbCR2Click);
+        BackOffice->setCommand(QStringLiteral("sbCR8"), sbCR8Click);
+        BackOffice->setCommand(QStringLiteral("sbCR9"), sbCR9Click);
         BackOffice->setCommand(QStringLiteral("sbtm4"), [] { ClearMovement(); });
         // The export takes the selector's mode and shift while the selector is shown, and
         // writes back the shift it filled in.
