@@ -352,13 +352,10 @@ void TfmEdPurchases::SpeedButton2Click()
 {
     if (!editing() || !fmQproducts)
         return;
-    db::Query &products = dmQuery->QProducts;
-    products.close();
-    products.setParam(QStringLiteral("mwhouse"), warehouseCode());
-    products.setFiltered(false);
-    products.open();
-    if (ui::dialogs().showModal(*fmQproducts) == ui::mrOk && !products.isEmpty())
-        txtCode->setText(products.fieldByName(u"PROD_CODE")->asString());
+    // Every product of the warehouse, whatever search narrowed the list before.
+    dmQuery->QProducts.setFiltered(false);
+    if (const auto chosen = pos::browseProducts(warehouseCode()))
+        txtCode->setText(*chosen);
     txtCode->setFocus();
     txtCode->selectAll();
 }

@@ -226,9 +226,14 @@ std::optional<QString> searchProduct(const QString &code)
 
 std::optional<QString> browseProducts()
 {
+    return browseProducts(gWarehouse);
+}
+
+std::optional<QString> browseProducts(const QString &warehouse)
+{
     db::Query &products = dmQuery->QProducts;
     products.close();
-    products.setParam(QStringLiteral("mwhouse"), gWarehouse);
+    products.setParam(QStringLiteral("mwhouse"), warehouse);
     products.open();
     if (ui::dialogs().showModal(*fmQproducts) != ui::mrOk || products.isEmpty())
         return std::nullopt;

@@ -73,6 +73,8 @@ std::optional<QString> searchProduct(const QString &text);
 // The product search over the product query as it stands (its filter kept), in gWarehouse: the
 // code chosen, or nothing.
 std::optional<QString> browseProducts();
+// The same in the warehouse given.
+std::optional<QString> browseProducts(const QString &warehouse);
 
 // ---- prompts -------------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "BackOfficeFixture.h"
 
 #include "backoffice/EdPurchases.h"
+#include "data/Querys.h"
 #include "platform/db/Error.h"
 #include "platform/db/Filter.h"
 #include "reports/RptPurchases.h"
@@ -116,6 +117,13 @@ TEST_F(EdPurchasesTest, OpensFromTheStockMenuAndShowsTheProduct)
     EXPECT_EQ(w->txtMeasure->text(), "G");
     EXPECT_EQ(w->txtOnHand->text(), "4.00");
     EXPECT_TRUE(w->txtQuantity->isEnabled());
+    // The search lists the chosen warehouse's products, whatever search narrowed it before.
+    dmQuery->QProducts.setFilter(db::Filter::eq("PROD_CODE", "NONE"));
+    dmQuery->QProducts.setFiltered(true);
+    w->txtCode->clear();
+    dialogs->answerModal(ui::mrOk);
+    w->SpeedButton2Click();
+    EXPECT_FALSE(w->txtCode->text().isEmpty());
 }
 
 // The value including VAT splits into VAT and the value without it.
