@@ -4,6 +4,7 @@
 
 #include "reports/ReportCommand.h"
 #include "reports/RptTransfers.h"
+#include "support/ReportRows.h"
 
 namespace {
 
@@ -58,24 +59,9 @@ protected:
         const QString text = test::pdfToText(path);
         return text.isEmpty() ? QStringLiteral("<pdftotext failed>") : text.simplified();
     }
-    // Every band's texts, page bands included.
-    static QStringList allRows(Report &r)
-    {
-        auto pages = r.layout();
-        pages->finish();
-        QStringList out;
-        for (int p = 0; p < pages->pagesReady(); ++p)
-            for (const Row &row : pages->page(p).rows) {
-                QStringList texts;
-                for (const Cell &c : row.cells)
-                    texts << c.text;
-                out << bandTypeName(row.band) + ':' + texts.join('|');
-            }
-        return out;
-    }
     static QString bandText(Report &r, const QString &band)
     {
-        return allRows(r).filter(QRegularExpression('^' + band + ':')).join('\n');
+        return test::bandRows(r).filter(QRegularExpression('^' + band + ':')).join('\n');
     }
 };
 
