@@ -20,9 +20,10 @@
 //   step of the posting reads a table whole.
 //   Counters: statements, the statements the posting ran (at most 150); rows, the rows it
 //   wrote; floor_ms, the same rows written through the raw SQLCipher C API (one prepared
-//   statement per table and kind of write, one transaction per file, each committed) on a
-//   copy of the files made before the first sale; ratio, the posting's time over the floor's
-//   (at most 1.5).
+//   statement per table and kind of write, one transaction per file, each committed: the
+//   data directory's and the station's, where the open sale is emptied whole) on a copy of
+//   the files made before the first sale; ratio, the posting's time over the floor's (at most
+//   1.5).
 //
 // $VENDRA_BENCH_TRACE set prints every statement the postings run.
 //
@@ -43,6 +44,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
@@ -238,12 +240,14 @@ public:
         std::vector<sqlite3_value *> values; // the row as committed; empty for a delete
     };
 
+    // A file attached to another's handle is watched on its own: the floor commits it on its
+    // own copy.
     void watch(db::Database &database)
     {
         sqlite3 *engine = database.handle();
         const QString path = database.filePath();
         for (const File &f : m_files)
-            if (f.engine == engine)
+            if (f.database == &database)
                 return;
         File f;
         f.engine = engine;
@@ -261,6 +265,12 @@ public:
     {
         statements = 0;
         clear();
+        for (File &f : m_files) {
+            f.stamps.clear();
+            for (const QString &t : f.database->tableNames())
+                f.stamps[t] = f.database->writeStamp(t);
+            f.foreignStamp = f.database->writeStamp(QStringLiteral("\x1f"));
+        }
         for (size_t i = 0; i < m_files.size(); ++i) {
             sqlite3_trace_v2(m_files[i].engine, SQLITE_TRACE_STMT, &Floor::onTrace, this);
             m_files[i].database->rowWritten
@@ -278,12 +288,31 @@ public:
             sqlite3_trace_v2(f.engine, 0, nullptr, nullptr);
             f.database->rowWritten = nullptr;
         }
+        // A table emptied as a whole reports no rows: its write stamp moved further than its
+        // rows written did. The floor empties it too.
+        for (size_t i = 0; i < m_files.size(); ++i) {
+            File &f = m_files[i];
+            if (f.database->writeStamp(QStringLiteral("\x1f")) != f.foreignStamp)
+                continue; // a write nobody saw: tables cannot be told apart
+            for (auto it = f.stamps.cbegin(); it != f.stamps.cend(); ++it) {
+                const std::string table = it.key().toStdString();
+                const quint64 moved = f.database->writeStamp(it.key()) - it.value();
+                const auto rowsOf = std::count_if(m_writes.begin(), m_writes.end(),
+                    [&](const Write &w) { return w.file == int(i) && w.table == table; });
+                if (moved > quint64(rowsOf))
+                    m_writes.push_back(Write {int(i), SQLITE_DELETE, table, 0, {}});
+            }
+        }
         // The rows as they were committed, read back for the floor to write.
         for (Write &w : m_writes) {
             if (w.op == SQLITE_DELETE)
                 continue;
             sqlite3_stmt *s = nullptr;
-            const std::string sql = "SELECT * FROM \"" + w.table + "\" WHERE rowid = ?";
+            const std::string sql = "SELECT * FROM "
+                + m_files[size_t(w.file)]
+                      .database->qualified(QString::fromStdString(w.table))
+                      .toStdString()
+                + " WHERE rowid = ?";
             sqlite3_prepare_v2(m_files[size_t(w.file)].engine, sql.c_str(), -1, &s, nullptr);
             sqlite3_bind_int64(s, 1, w.rowid);
             if (sqlite3_step(s) == SQLITE_ROW)
@@ -293,7 +322,12 @@ public:
         }
     }
 
-    int rows() const { return int(m_writes.size()); }
+    // The rows written one by one (a table emptied whole is not counted).
+    int rows() const
+    {
+        return int(std::count_if(m_writes.begin(), m_writes.end(),
+            [](const Write &w) { return !(w.op == SQLITE_DELETE && w.rowid == 0); }));
+    }
 
     // Writes the noted rows on the copies, one committed transaction per file; gives seconds.
     double write()
@@ -312,7 +346,9 @@ public:
             const Write &w = m_writes[i];
             sqlite3_stmt *s = prepared[i];
             int n = 1;
-            if (w.op == SQLITE_DELETE || w.values.empty()) {
+            if (w.op == SQLITE_DELETE && w.rowid == 0) {
+                // the whole table
+            } else if (w.op == SQLITE_DELETE || w.values.empty()) {
                 sqlite3_bind_int64(s, n, w.rowid);
             } else {
                 if (w.op == SQLITE_INSERT)
@@ -348,6 +384,8 @@ private:
         sqlite3 *engine = nullptr;
         sqlite3 *copy = nullptr;
         db::Database *database = nullptr;
+        QHash<QString, quint64> stamps; // each table's write stamp at the start
+        quint64 foreignStamp = 0;
     };
 
     static int onTrace(unsigned, void *ctx, void *, void *x)
@@ -365,14 +403,16 @@ private:
     {
         const int columns = int(w.values.size());
         const std::string key = std::to_string(w.file) + w.table + '/' + std::to_string(w.op) + '/'
-            + std::to_string(columns);
+            + std::to_string(columns) + (w.rowid == 0 ? "/all" : "");
         sqlite3_stmt *&s = m_statements[key];
         if (s)
             return s;
         sqlite3 *db = m_files[size_t(w.file)].copy;
         const std::string t = '"' + w.table + '"';
         std::string sql;
-        if (w.op == SQLITE_DELETE || columns == 0) {
+        if (w.op == SQLITE_DELETE && w.rowid == 0) {
+            sql = "DELETE FROM " + t;
+        } else if (w.op == SQLITE_DELETE || columns == 0) {
             sql = w.op == SQLITE_DELETE ? "DELETE FROM " + t + " WHERE rowid = ?"
                                         : "INSERT INTO " + t + " (rowid) VALUES (?)";
         } else {

@@ -97,6 +97,20 @@ Field *DataSet::addLookupField(const QString &fieldName, FieldType type, int siz
 
 Field *DataSet::findField(QStringView fieldName) const
 {
+    // Postings ask for fields by name all the time: a plain ASCII name is lowered on the stack
+    // and looked up without making a string.
+    char16_t lower[64];
+    const qsizetype n = fieldName.size();
+    if (n <= qsizetype(std::size(lower))) {
+        bool ascii = true;
+        for (qsizetype i = 0; i < n && ascii; ++i) {
+            const char16_t c = fieldName[i].unicode();
+            ascii = c < 0x80;
+            lower[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+        }
+        if (ascii)
+            return m_byName.value(QString::fromRawData(reinterpret_cast<const QChar *>(lower), n));
+    }
     return m_byName.value(fieldName.toString().toLower());
 }
 
