@@ -201,11 +201,12 @@ void clearLine(db::Table &lines)
 
 // ---- finding the product -------------------------------------------------------------------
 
-bool locateProduct(const QString &code)
+bool locateProduct(const QString &code, const QString &warehouse)
 {
     db::Table &stocks = dmRivex->taStocks;
-    return stocks.locate(QStringLiteral("WHOUSE;PROD_CODE"), {gWarehouse, code})
-        || stocks.locate(QStringLiteral("WHOUSE;BARCODE"), {gWarehouse, code});
+    const QString whouse = warehouse.isEmpty() ? gWarehouse : warehouse;
+    return stocks.locate(QStringLiteral("WHOUSE;PROD_CODE"), {whouse, code})
+        || stocks.locate(QStringLiteral("WHOUSE;BARCODE"), {whouse, code});
 }
 
 std::optional<QString> searchProduct(const QString &code)

@@ -20,11 +20,15 @@
 #include "backoffice/EdPaytypes.h"
 #include "backoffice/EdPriceChange.h"
 #include "backoffice/EdProduct.h"
+#include "backoffice/EdPurchases.h"
 #include "backoffice/EdReceipts.h"
+#include "backoffice/EdSalesman.h"
 #include "backoffice/EdSetup.h"
 #include "backoffice/EdSpecial.h"
 #include "backoffice/EdStockTake.h"
+#include "backoffice/EdStockTransfer.h"
 #include "backoffice/EdSuspend.h"
+#include "backoffice/EdDocuments.h"
 #include "backoffice/EdVat.h"
 #include "backoffice/Edmessage.h"
 #include "backoffice/LaunchTarget.h"
@@ -44,6 +48,7 @@
 #include "pos/Startup.h"
 #include "pos/TillServices.h"
 #include "pos/VendraMain.h"
+#include "reports/AccountReportCommands.h"
 #include "reports/DSales.h"
 #include "reports/DailyReportCommands.h"
 #include "reports/EdReports.h"
@@ -76,6 +81,7 @@
 #include "reports/RptProLoss.h"
 #include "reports/RptProductLbl.h"
 #include "reports/RptProducts.h"
+#include "reports/RptPurchases.h"
 #include "reports/RptReorder.h"
 #include "reports/RptSSales.h"
 #include "reports/RptSales.h"
@@ -92,15 +98,18 @@
 #include "reports/RptStockVar.h"
 #include "reports/RptTransJournal.h"
 #include "reports/RptTransactions.h"
+#include "reports/RptTransfers.h"
 #include "reports/RptTrend.h"
 #include "reports/RptTrendAnl.h"
 #include "reports/RptTrialB.h"
+#include "reports/StockReportCommands.h"
 #include "till/CashServices.h"
 #include "till/EdShiftRpt.h"
 #include "till/pnLogout.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 // The windows of the cash control, the back office and the reports join the start-up's creation
 // order, and the till's buttons are connected to them.
@@ -187,8 +196,10 @@ int main(int argc, char **argv)
         window("TfmAcCharts", fmAcCharts),
         window("TfmListRpt", fmListRpt),
         window("TPopMemo", PopMemo),
+        window("TfmRptPurchases", fmRptPurchases),
         window("TfmEdInvoice2", fmEdInvoice2),
         window("TfmEdStockTake", fmEdStockTake),
+        window("TfmEdPurchases", fmEdPurchases),
         window("TfmEdOrders", fmEdOrders),
         window("TfmStockSheets", fmStockSheets),
         window("TfmCStockTake", fmCStockTake),
@@ -202,6 +213,11 @@ int main(int argc, char **argv)
         window("TfmStkLabels", fmStkLabels),
         window("TfmProductLblRpt", fmProductLblRpt),
         window("TfmDsalesView", fmDsalesView),
+        // The stock document note, which the stock windows and the reprint prepare and show.
+        window("TfmRptTransfers", fmRptTransfers),
+        window("TfmEdDocuments", fmEdDocuments),
+        window("TfmEdSalesman", fmEdSalesman),
+        window("TfmEdStockTransfer", fmEdStockTransfer),
     };
     int result = 0;
     if (VendraStartup(more)) {
@@ -231,7 +247,9 @@ int main(int argc, char **argv)
         shown("TfmEdProduct", fmEdProduct);
         RegisterBackOfficeWindow(QStringLiteral("TfmEdCodes"), fmEdCodes);
         shown("TfmEdStockTake", fmEdStockTake);
+        shown("TfmEdPurchases", fmEdPurchases);
         shown("TfmEdOrders", fmEdOrders);
+        shown("TfmEdDocuments", fmEdDocuments);
         RegisterBackOfficeWindow(QStringLiteral("TfmEdReceipts"), &fmEdReceipts->target());
         RegisterBackOfficeWindow(QStringLiteral("TfmQSales"), &fmQSales->target());
         RegisterBackOfficeWindow(QStringLiteral("TfmEdBulkAllocate"), &fmEdBulkAllocate->target());
@@ -239,6 +257,7 @@ int main(int argc, char **argv)
         RegisterBackOfficeWindow(QStringLiteral("TfmEdCashbook"), fmEdCashbook);
         RegisterBackOfficeWindow(QStringLiteral("TfmEdGJournal"), fmEdGJournal);
         RegisterBackOfficeWindow(QStringLiteral("TfmEdInvoice2"), fmEdInvoice2);
+        RegisterBackOfficeWindow(QStringLiteral("TfmEdStockTransfer"), fmEdStockTransfer);
         backOfficeServices().exitBackup = RunExitBackup;
         AttachBackOffice();
         // The report commands of the daily reports; the manager's menu runs the daily sales
@@ -255,21 +274,37 @@ int main(int argc, char **argv)
         BackOffice->setCommand(QStringLiteral("sbMR8"), sbMR8Click);
         BackOffice->setCommand(QStringLiteral("sbMR9"), sbMR9Click);
         BackOffice->setCommand(QStringLiteral("sbMR7"), sbMR7Click);
+        // The stock report commands; the manager's menu runs "Stock Movement" and "Serial No's"
+        // through them.
+        BackOffice->setCommand(QStringLiteral("sbPR1"), sbPR1Click);
+        BackOffice->setCommand(QStringLiteral("sbPR2"), sbPR2Click);
+        BackOffice->setCommand(QStringLiteral("sbPR4"), sbPR4Click);
+        BackOffice->setCommand(QStringLiteral("sbPR5"), sbPR5Click);
+        BackOffice->setCommand(QStringLiteral("sbPR6"), sbPR6Click);
+        BackOffice->setCommand(QStringLiteral("sbPR7"), sbPR7Click);
+        BackOffice->setCommand(QStringLiteral("sbPR9"), sbPR9Click);
+        BackOffice->setCommand(QStringLiteral("sbPR10"), sbPR10Click);
+        BackOffice->setCommand(QStringLiteral("sbPR11"), sbPR11Click);
+        BackOffice->setCommand(QStringLiteral("sbPR13"), sbPR13Click);
+        WatchStockMovementFocus(*BackOffice->button(QStringLiteral("sbPR4")));
         // The debtors' report commands of the two ledger reports, up to today.
-        BackOffice->setCommand(QStringLiteral("sbDR3"), [] {
-            fmOverdueRpt->SetToday();
-            RunReportCommand(*fmOverdueRpt);
-        });
-        BackOffice->setCommand(QStringLiteral("sbDR4"), [] {
-            fmOverLimitRpt->SetToday();
-            RunReportCommand(*fmOverLimitRpt);
-        });
+        BackOffice->setCommand(QStringLiteral("sbDR3"), sbDR3Click);
+        BackOffice->setCommand(QStringLiteral("sbDR4"), sbDR4Click);
         BackOffice->setCommand(QStringLiteral("sbDR5"), [] { sbDR5Click(); });
         BackOffice->setCommand(QStringLiteral("sbDR6"), [] { sbDR6Click(); });
         BackOffice->setCommand(QStringLiteral("sbDR7"), [] { sbDR7Click(); });
         BackOffice->setCommand(QStringLiteral("sbCR5"), [] { sbCR5Click(); });
         BackOffice->setCommand(QStringLiteral("sbCR6"), [] { sbCR6Click(); });
         BackOffice->setCommand(QStringLiteral("sbCR7"), [] { sbCR7Click(); });
+        // The rest of the debtors' and creditors' report commands; the manager's menu runs the
+        // debtors' transaction listing and ageing by these names too.
+        BackOffice->setCommand(QStringLiteral("sbDR1"), sbDR1Click);
+        BackOffice->setCommand(QStringLiteral("sbDR2"), sbDR2Click);
+        BackOffice->setCommand(QStringLiteral("sbDR8"), sbDR8Click);
+        BackOffice->setCommand(QStringLiteral("sbCR1"), sbCR1Click);
+        BackOffice->setCommand(QStringLiteral("sbCR2"), sbCR2Click);
+        BackOffice->setCommand(QStringLiteral("sbCR8"), sbCR8Click);
+        BackOffice->setCommand(QStringLiteral("sbCR9"), sbCR9Click);
         BackOffice->setCommand(QStringLiteral("sbtm4"), [] { ClearMovement(); });
         // The export takes the selector's mode and shift while the selector is shown, and
         // writes back the shift it filled in.
