@@ -22,7 +22,6 @@
 #include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbNavigator.h"
 #include "platform/ui/DbText.h"
-#include "platform/ui/UpperCaseValidator.h"
 #include "pos/BrDateForm.h"
 #include "pos/ItemEntry.h"
 #include "pos/PostSale.h"
@@ -126,54 +125,14 @@ TfmEdInvoice2::TfmEdInvoice2(QWidget *parent)
     headerRow->addWidget(gbDelivery, 1);
     headerRow->addLayout(totals, 1);
 
-    pnItems = new QFrame(this);
-    pnItems->setObjectName(QStringLiteral("pnItems"));
-    txtItem = new QLineEdit(pnItems);
-    txtItem->setObjectName(QStringLiteral("txtItem"));
-    txtItem->setValidator(new UpperCaseValidator(txtItem));
-    txtItem->installEventFilter(this);
-    ClearPanel = new QFrame(pnItems);
-    ClearPanel->setObjectName(QStringLiteral("ClearPanel"));
-    sbDelete1 = ui::button(ClearPanel, "sbDelete1", QStringLiteral("Clear Item"));
-    sbDeleteAll = ui::button(ClearPanel, "sbDeleteAll", QStringLiteral("Clear All"));
-    sbContinue = ui::button(ClearPanel, "sbContinue", QStringLiteral("Continue"));
-    auto *clearRow = new QHBoxLayout(ClearPanel);
-    clearRow->setContentsMargins(0, 0, 0, 0);
-    for (QPushButton *b : {sbDelete1, sbDeleteAll, sbContinue})
-        clearRow->addWidget(b);
-    ClearPanel->hide();
-    dbItems = new ui::DbGrid(pnItems);
-    dbItems->setObjectName(QStringLiteral("dbItems"));
-    dbItems->setDataSource(&DataSource);
-    ui::DbGridColumn total = entry::column(QStringLiteral("Total"), {}, true);
-    total.width = 77;
-    ui::DbGridColumn description = entry::column(QStringLiteral("Description"), {}, true);
-    description.width = 207;
-    ui::DbGridColumn quantity = entry::column(QStringLiteral("QUANTITY"), {}, true);
-    quantity.width = 55;
-    dbItems->setColumns({description, quantity, total});
-    dbItems->setReadOnly(true);
+    m_items
+        = std::make_unique<entry::ItemPanel>(*this, &DataSource, GroupCodes, QString(), QString());
+    m_items->bindTo(*this);
     Discount1 = new QAction(QStringLiteral("Discount"), dbItems);
     Price1 = new QAction(QStringLiteral("Price"), dbItems);
     dbItems->addAction(Discount1);
     dbItems->addAction(Price1);
     dbItems->setContextMenuPolicy(Qt::ActionsContextMenu);
-    bb1 = ui::button(pnItems, "bb1", QString());
-    bb2 = ui::button(pnItems, "bb2", QString());
-    bb3 = ui::button(pnItems, "bb3", QString());
-    bb4 = ui::button(pnItems, "bb4", QString());
-    bbPrior = ui::button(pnItems, "bbPrior", QStringLiteral("<<"));
-    bbNext = ui::button(pnItems, "bbNext", QStringLiteral(">>"));
-    auto *itemColumn = new QVBoxLayout;
-    itemColumn->addWidget(txtItem);
-    itemColumn->addWidget(ClearPanel);
-    itemColumn->addWidget(dbItems, 1);
-    auto *itemRow = new QHBoxLayout(pnItems);
-    itemRow->addLayout(itemColumn, 3);
-    m_groups = std::make_unique<pos::QuickGroups>(
-        std::array<QString *, 4> {&GroupCodes[0], &GroupCodes[1], &GroupCodes[2], &GroupCodes[3]},
-        std::array<QPushButton *, 4> {bb1, bb2, bb3, bb4}, bbPrior, bbNext);
-    itemRow->addLayout(m_groups->layOut(), 1);
 
     nbNavigate = new ui::DbNavigator(this);
     nbNavigate->setObjectName(QStringLiteral("nbNavigate"));
@@ -193,14 +152,7 @@ TfmEdInvoice2::TfmEdInvoice2(QWidget *parent)
     entry::layOutLineWindow(*this, {Label2, DBText1, txtInvoiceNo}, sbPrint, pnHeader, pnItems,
         nullptr, nbNavigate, {bbAdd, bbSave, bbCancel, bbClose});
 
-    QPushButton *groupButtons[] = {bb1, bb2, bb3, bb4};
-    for (int i = 0; i < 4; ++i)
-        ui::onClick(groupButtons[i], [this, i] { QuickGroupClick(i + 1); });
-    ui::onClick(bbPrior, [this] { bbPriorClick(); });
-    ui::onClick(bbNext, [this] { bbNextClick(); });
-    ui::onClick(sbDelete1, [this] { sbDelete1Click(); });
-    ui::onClick(sbDeleteAll, [this] { sbDeleteAllClick(); });
-    ui::onClick(sbContinue, [this] { sbContinueClick(); });
+    m_items->connectTo(*this);
     ui::onClick(bbAdd, [this] { bbAddClick(); });
     ui::onClick(bbSave, [this] { bbSaveClick(); });
     ui::onClick(bbCancel, [this] { bbCancelClick(); });
@@ -323,7 +275,7 @@ void TfmEdInvoice2::FormActivate()
     gModule = ModuleCode::Inventory;
     gSerialFrom = 0;
     gSerialTo = 0;
-    m_groups->fillFirst();
+    m_items->groups->fillFirst();
     if (fmQClients && dbCustLook->listSource())
         fmQClients->QSource.setDataSet(dbCustLook->listSource()->dataSet());
 }
@@ -500,31 +452,24 @@ void TfmEdInvoice2::enterItem(const QString &code)
 
 void TfmEdInvoice2::QuickGroupClick(int button)
 {
-    if (const auto chosen = m_groups->pick(button))
-        txtItem->setText(*chosen);
-    focusItem();
+    m_items->pickGroup(button);
 }
 
 void TfmEdInvoice2::bbPriorClick()
 {
-    m_groups->prior();
-    focusItem();
+    m_items->pagePrior();
 }
 
 void TfmEdInvoice2::bbNextClick()
 {
-    m_groups->next();
-    focusItem();
+    m_items->pageNext();
 }
 
 void TfmEdInvoice2::FormKeyDown(int key)
 {
     switch (key) {
     case Qt::Key_F3:
-        if (const auto chosen = pos::browseProducts())
-            txtItem->setText(*chosen);
-        focusItem();
-        txtItem->selectAll();
+        m_items->searchProduct();
         break;
     case Qt::Key_F6:
         if (fmQSerialno)
@@ -551,12 +496,9 @@ void TfmEdInvoice2::keyPressEvent(QKeyEvent *event)
 
 bool TfmEdInvoice2::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == txtItem && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            ui::handled([this] { sbHidenClick(); });
-            return true;
-        }
+    if (m_items->enterPressed(watched, event)) {
+        ui::handled([this] { sbHidenClick(); });
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -17,8 +17,8 @@ class QToolButton;
 namespace db {
 class Table;
 }
-namespace pos {
-class QuickGroups;
+namespace entry {
+struct ItemPanel;
 }
 namespace ui {
 class DbEdit;
@@ -127,7 +127,7 @@ private:
     void takeShiftTakings(db::Table &h);
     void postAutoReceipt(db::Table &h);
 
-    std::unique_ptr<pos::QuickGroups> m_groups;
+    std::unique_ptr<entry::ItemPanel> m_items;
     int m_listener = 0;
 };
 

@@ -10,7 +10,6 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/DbNavigator.h"
-#include "platform/ui/UpperCaseValidator.h"
 #include "pos/BrDateForm.h"
 #include "pos/ItemEntry.h"
 #include "pos/PrintDlg.h"
@@ -48,51 +47,10 @@ TfmEdOrders::TfmEdOrders(QWidget *parent)
     auto *totalCaption = new QLabel(QStringLiteral("Total :"), this);
     txtSubTotal = label(this, "txtSubTotal", QStringLiteral("0.00"));
 
-    pnItems = new QFrame(this);
-    pnItems->setObjectName(QStringLiteral("pnItems"));
-    txtItem = new QLineEdit(pnItems);
-    txtItem->setObjectName(QStringLiteral("txtItem"));
+    m_items = std::make_unique<entry::ItemPanel>(
+        *this, &DataSource, GroupCodes, QStringLiteral("Quantity"), QStringLiteral("Price"));
+    m_items->bindTo(*this);
     txtItem->setPlaceholderText(QStringLiteral("Stock Code/BarCode"));
-    txtItem->setValidator(new UpperCaseValidator(txtItem));
-    txtItem->installEventFilter(this);
-    ClearPanel = new QFrame(pnItems);
-    ClearPanel->setObjectName(QStringLiteral("ClearPanel"));
-    sbDelete1 = ui::button(ClearPanel, "sbDelete1", QStringLiteral("Clear Item"));
-    sbDeleteAll = ui::button(ClearPanel, "sbDeleteAll", QStringLiteral("Clear All"));
-    sbContinue = ui::button(ClearPanel, "sbContinue", QStringLiteral("Continue"));
-    auto *clearRow = new QHBoxLayout(ClearPanel);
-    clearRow->setContentsMargins(0, 0, 0, 0);
-    for (QPushButton *b : {sbDelete1, sbDeleteAll, sbContinue})
-        clearRow->addWidget(b);
-    ClearPanel->hide();
-    dbItems = new ui::DbGrid(pnItems);
-    dbItems->setObjectName(QStringLiteral("dbItems"));
-    dbItems->setDataSource(&DataSource);
-    ui::DbGridColumn description = entry::column(QStringLiteral("Description"), {}, true);
-    description.width = 207;
-    ui::DbGridColumn quantity
-        = entry::column(QStringLiteral("QUANTITY"), QStringLiteral("Quantity"), true);
-    quantity.width = 55;
-    ui::DbGridColumn price = entry::column(QStringLiteral("Total"), QStringLiteral("Price"), true);
-    price.width = 77;
-    dbItems->setColumns({description, quantity, price});
-    dbItems->setReadOnly(true);
-    bb1 = ui::button(pnItems, "bb1", QString());
-    bb2 = ui::button(pnItems, "bb2", QString());
-    bb3 = ui::button(pnItems, "bb3", QString());
-    bb4 = ui::button(pnItems, "bb4", QString());
-    bbPrior = ui::button(pnItems, "bbPrior", QStringLiteral("<<"));
-    bbNext = ui::button(pnItems, "bbNext", QStringLiteral(">>"));
-    auto *itemColumn = new QVBoxLayout;
-    itemColumn->addWidget(txtItem);
-    itemColumn->addWidget(ClearPanel);
-    itemColumn->addWidget(dbItems, 1);
-    auto *itemRow = new QHBoxLayout(pnItems);
-    itemRow->addLayout(itemColumn, 3);
-    m_groups = std::make_unique<pos::QuickGroups>(
-        std::array<QString *, 4> {&GroupCodes[0], &GroupCodes[1], &GroupCodes[2], &GroupCodes[3]},
-        std::array<QPushButton *, 4> {bb1, bb2, bb3, bb4}, bbPrior, bbNext);
-    itemRow->addLayout(m_groups->layOut(), 1);
 
     nbNavigate = new ui::DbNavigator(this);
     nbNavigate->setObjectName(QStringLiteral("nbNavigate"));
@@ -119,14 +77,7 @@ TfmEdOrders::TfmEdOrders(QWidget *parent)
     layout->addWidget(pnItems, 1);
     layout->addLayout(buttonLine);
 
-    QPushButton *groupButtons[] = {bb1, bb2, bb3, bb4};
-    for (int i = 0; i < 4; ++i)
-        ui::onClick(groupButtons[i], [this, i] { QuickGroupClick(i + 1); });
-    ui::onClick(bbPrior, [this] { bbPriorClick(); });
-    ui::onClick(bbNext, [this] { bbNextClick(); });
-    ui::onClick(sbDelete1, [this] { sbDelete1Click(); });
-    ui::onClick(sbDeleteAll, [this] { sbDeleteAllClick(); });
-    ui::onClick(sbContinue, [this] { sbContinueClick(); });
+    m_items->connectTo(*this);
     ui::onClick(bbAdd, [this] { bbAddClick(); });
     ui::onClick(bbSave, [this] { bbSaveClick(); });
     ui::onClick(bbCancel, [this] { bbCancelClick(); });
@@ -208,7 +159,7 @@ void TfmEdOrders::FormActivate()
     rv.taLocal.setFiltered(true);
     ActiveSource.setDataSet(&rv.taLocal);
     DataSource.setDataSet(&rv.taOrders);
-    m_groups->fillFirst();
+    m_items->groups->fillFirst();
     ActiveSourceStateChange();
 }
 
@@ -314,31 +265,24 @@ void TfmEdOrders::txtItemKeyPress()
 
 void TfmEdOrders::QuickGroupClick(int button)
 {
-    if (const auto chosen = m_groups->pick(button))
-        txtItem->setText(*chosen);
-    focusItem();
+    m_items->pickGroup(button);
 }
 
 void TfmEdOrders::bbPriorClick()
 {
-    m_groups->prior();
-    focusItem();
+    m_items->pagePrior();
 }
 
 void TfmEdOrders::bbNextClick()
 {
-    m_groups->next();
-    focusItem();
+    m_items->pageNext();
 }
 
 void TfmEdOrders::FormKeyDown(int key)
 {
-    if (key == Qt::Key_F3) {
-        if (const auto chosen = pos::browseProducts())
-            txtItem->setText(*chosen);
-        focusItem();
-        txtItem->selectAll();
-    } else if (key == Qt::Key_F7 && BrDateForm) {
+    if (key == Qt::Key_F3)
+        m_items->searchProduct();
+    else if (key == Qt::Key_F7 && BrDateForm) {
         ui::dialogs().showModal(*BrDateForm);
     }
 }
@@ -355,17 +299,12 @@ void TfmEdOrders::keyPressEvent(QKeyEvent *event)
 
 bool TfmEdOrders::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == txtItem) {
-        if (event->type() == QEvent::FocusIn) {
-            txtItemEnter();
-        } else if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                ui::handled([this] { txtItemKeyPress(); });
-                return true;
-            }
-        }
+    if (m_items->enterPressed(watched, event)) {
+        ui::handled([this] { txtItemKeyPress(); });
+        return true;
     }
+    if (watched == txtItem && event->type() == QEvent::FocusIn)
+        txtItemEnter();
     return QDialog::eventFilter(watched, event);
 }
 

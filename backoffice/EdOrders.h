@@ -13,8 +13,8 @@ class QPushButton;
 namespace db {
 class Table;
 }
-namespace pos {
-class QuickGroups;
+namespace entry {
+struct ItemPanel;
 }
 namespace ui {
 class DbGrid;
@@ -97,7 +97,7 @@ private:
     void focusItem();
     void cancelOrder();
 
-    std::unique_ptr<pos::QuickGroups> m_groups;
+    std::unique_ptr<entry::ItemPanel> m_items;
     int m_listener = 0;
 };
 

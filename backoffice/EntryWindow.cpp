@@ -7,10 +7,16 @@
 #include "platform/ui/DbGrid.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/UpperCaseValidator.h"
+#include "pos/ItemEntry.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -43,6 +49,89 @@ void layOutLineWindow(QWidget &window, std::initializer_list<QWidget *> numberLi
     layout->addWidget(grid, 1);
     layout->addLayout(controlLine);
     layout->addLayout(buttonLine);
+}
+
+ItemPanel::ItemPanel(QWidget &window, db::DataSource *lines, QString (&groupCodes)[4],
+    const QString &quantityTitle, const QString &totalTitle)
+{
+    panel = new QFrame(&window);
+    panel->setObjectName(QStringLiteral("pnItems"));
+    item = new QLineEdit(panel);
+    item->setObjectName(QStringLiteral("txtItem"));
+    item->setValidator(new UpperCaseValidator(item));
+    item->installEventFilter(&window);
+    clearPanel = new QFrame(panel);
+    clearPanel->setObjectName(QStringLiteral("ClearPanel"));
+    clearItem = ui::button(clearPanel, "sbDelete1", QStringLiteral("Clear Item"));
+    clearAll = ui::button(clearPanel, "sbDeleteAll", QStringLiteral("Clear All"));
+    carryOn = ui::button(clearPanel, "sbContinue", QStringLiteral("Continue"));
+    auto *clearRow = new QHBoxLayout(clearPanel);
+    clearRow->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton *b : {clearItem, clearAll, carryOn})
+        clearRow->addWidget(b);
+    clearPanel->hide();
+    grid = new ui::DbGrid(panel);
+    grid->setObjectName(QStringLiteral("dbItems"));
+    grid->setDataSource(lines);
+    ui::DbGridColumn description = column(QStringLiteral("Description"), {}, true);
+    description.width = 207;
+    ui::DbGridColumn quantity = column(QStringLiteral("QUANTITY"), quantityTitle, true);
+    quantity.width = 55;
+    ui::DbGridColumn total = column(QStringLiteral("Total"), totalTitle, true);
+    total.width = 77;
+    grid->setColumns({description, quantity, total});
+    grid->setReadOnly(true);
+    for (int i = 0; i < 4; ++i)
+        groupButtons[i] = ui::button(panel, qPrintable(QStringLiteral("bb%1").arg(i + 1)), {});
+    prior = ui::button(panel, "bbPrior", QStringLiteral("<<"));
+    next = ui::button(panel, "bbNext", QStringLiteral(">>"));
+    auto *itemColumn = new QVBoxLayout;
+    itemColumn->addWidget(item);
+    itemColumn->addWidget(clearPanel);
+    itemColumn->addWidget(grid, 1);
+    auto *itemRow = new QHBoxLayout(panel);
+    itemRow->addLayout(itemColumn, 3);
+    groups = std::make_unique<pos::QuickGroups>(
+        std::array<QString *, 4> {&groupCodes[0], &groupCodes[1], &groupCodes[2], &groupCodes[3]},
+        groupButtons, prior, next);
+    itemRow->addLayout(groups->layOut(), 1);
+}
+
+ItemPanel::~ItemPanel() = default;
+
+void ItemPanel::pickGroup(int button)
+{
+    if (const auto chosen = groups->pick(button))
+        item->setText(*chosen);
+    item->setFocus();
+}
+
+void ItemPanel::pagePrior()
+{
+    groups->prior();
+    item->setFocus();
+}
+
+void ItemPanel::pageNext()
+{
+    groups->next();
+    item->setFocus();
+}
+
+bool ItemPanel::enterPressed(const QObject *watched, const QEvent *event) const
+{
+    if (watched != item || event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+void ItemPanel::searchProduct()
+{
+    if (const auto chosen = pos::browseProducts())
+        item->setText(*chosen);
+    item->setFocus();
+    item->selectAll();
 }
 
 bool isEditing(const db::DataSet *ds)

@@ -1,18 +1,29 @@
 #pragma once
 
+#include "platform/ui/Buttons.h"
+
 #include <QImage>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 
+class QEvent;
+class QFrame;
+class QLineEdit;
+class QObject;
 class QPushButton;
 class QWidget;
 namespace db {
 class DataSet;
+class DataSource;
 class Table;
 } // namespace db
+namespace pos {
+class QuickGroups;
+} // namespace pos
 namespace report {
 class Report;
 } // namespace report
@@ -53,6 +64,69 @@ NewNumber checkNewNumber(db::Table &table, const QString &type, const QString &n
 void layOutLineWindow(QWidget &window, std::initializer_list<QWidget *> numberLine, QWidget *print,
     QWidget *panel, QWidget *grid, QWidget *control, QWidget *navigator,
     std::initializer_list<QPushButton *> buttons);
+
+// The item panel of the windows that enter lines as the till does: the upper-case item box
+// (window filters its keys), the hidden clear panel ("Clear Item", "Clear All", "Continue"), the
+// read-only line grid (Description, QUANTITY, Total under the titles given) and the four
+// quick-group buttons with "<<" and ">>", which keep their codes in groupCodes. The widgets are
+// children of panel, which the window lays out.
+struct ItemPanel
+{
+    ItemPanel(QWidget &window, db::DataSource *lines, QString (&groupCodes)[4],
+        const QString &quantityTitle, const QString &totalTitle);
+    ~ItemPanel();
+
+    // Puts the widgets into the window's members of their names (pnItems, txtItem, ClearPanel,
+    // sbDelete1, sbDeleteAll, sbContinue, dbItems, bb1..bb4, bbPrior, bbNext).
+    template<typename Window> void bindTo(Window &w) const
+    {
+        w.pnItems = panel;
+        w.txtItem = item;
+        w.ClearPanel = clearPanel;
+        w.sbDelete1 = clearItem;
+        w.sbDeleteAll = clearAll;
+        w.sbContinue = carryOn;
+        w.dbItems = grid;
+        w.bb1 = groupButtons[0];
+        w.bb2 = groupButtons[1];
+        w.bb3 = groupButtons[2];
+        w.bb4 = groupButtons[3];
+        w.bbPrior = prior;
+        w.bbNext = next;
+    }
+    // Connects the buttons to the window's handlers of their names (QuickGroupClick with the
+    // button's number, bbPriorClick, bbNextClick, sbDelete1Click, sbDeleteAllClick,
+    // sbContinueClick).
+    template<typename Window> void connectTo(Window &w) const
+    {
+        for (int i = 0; i < 4; ++i)
+            ui::onClick(groupButtons[i], [&w, i] { w.QuickGroupClick(i + 1); });
+        ui::onClick(prior, [&w] { w.bbPriorClick(); });
+        ui::onClick(next, [&w] { w.bbNextClick(); });
+        ui::onClick(clearItem, [&w] { w.sbDelete1Click(); });
+        ui::onClick(clearAll, [&w] { w.sbDeleteAllClick(); });
+        ui::onClick(carryOn, [&w] { w.sbContinueClick(); });
+    }
+
+    // A group button (1 to 4): the product chosen from its group goes into the item box.
+    void pickGroup(int button);
+    // "<<" and ">>": the group buttons page by four groups.
+    void pagePrior();
+    void pageNext();
+    // The product search (F3): the code chosen goes into the item box, selected.
+    void searchProduct();
+    // Whether the event is Enter (or Return) pressed in the item box.
+    bool enterPressed(const QObject *watched, const QEvent *event) const;
+
+    QFrame *panel;
+    QLineEdit *item;
+    QFrame *clearPanel;
+    QPushButton *clearItem, *clearAll, *carryOn;
+    ui::DbGrid *grid;
+    std::array<QPushButton *, 4> groupButtons;
+    QPushButton *prior, *next;
+    std::unique_ptr<pos::QuickGroups> groups;
+};
 
 // The report of a window's picture, fitted to one page.
 std::unique_ptr<report::Report> FormImageReport(const QImage &image);

@@ -127,6 +127,17 @@ protected:
                 out << dialogs->shown()[i].text;
         return out;
     }
+    // Each line of a document as code x quantity @ unit price.
+    static QStringList enteredLines(db::DataSet &t)
+    {
+        QStringList out;
+        for (t.first(); !t.eof(); t.next())
+            out << QStringLiteral("%1 x%2 @ %3")
+                       .arg(t.fieldByName(u"PROD_CODE")->asString())
+                       .arg(t.fieldByName(u"QUANTITY")->asFloat())
+                       .arg(t.fieldByName(u"UNIT_PRICE")->asFloat());
+        return out;
+    }
     static QString filterText(const db::DataSet &t)
     {
         if (!t.filtered() || t.filter().isNull())

@@ -55,18 +55,7 @@ protected:
     }
     db::DataSet &items() { return *w->DataSource.dataSet(); }
     db::DataSet &header() { return *w->ActiveSource.dataSet(); }
-    // Each line as code x quantity @ unit price.
-    QStringList entered()
-    {
-        QStringList out;
-        db::DataSet &t = items();
-        for (t.first(); !t.eof(); t.next())
-            out << QStringLiteral("%1 x%2 @ %3")
-                       .arg(t.fieldByName(u"PROD_CODE")->asString())
-                       .arg(t.fieldByName(u"QUANTITY")->asFloat())
-                       .arg(t.fieldByName(u"UNIT_PRICE")->asFloat());
-        return out;
-    }
+    QStringList entered() { return enteredLines(items()); }
     QVariant value(const QString &sql)
     {
         db::Query q(&dmRivex->dbRivex);
