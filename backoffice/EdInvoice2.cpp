@@ -30,6 +30,7 @@
 #include "pos/QClients.h"
 #include "pos/QSerialno.h"
 #include "pos/Qproducts.h"
+#include "reports/RptPurchases.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -334,7 +335,7 @@ void TfmEdInvoice2::ActiveSourceStateChange()
     bbCancel->setEnabled(entering);
     bbClose->setEnabled(!entering);
     nbNavigate->setEnabled(!entering);
-    sbPrint->setEnabled(!entering && !purchase());
+    sbPrint->setEnabled(!entering);
     // A purchase document starts from the invoice-number box while it is shown.
     bbAdd->setVisible(!entering && !(purchase() && !txtInvoiceNo->isHidden()));
     pnItems->setEnabled(entering);
@@ -805,15 +806,17 @@ void TfmEdInvoice2::postAutoReceipt(db::Table &h)
             {u"TRANSST", QString(PayStatus::Paid)}});
 }
 
-// The printed form of the document the header stands on, after the printer question. The
-// purchase advice is not built yet: purchase documents print nothing here.
+// The printed form of the document the header stands on, after the printer question: the
+// purchase advice for goods received and returns, the delivery note, or the invoice form.
 void TfmEdInvoice2::sbPrintClick()
 {
-    // The purchase advice is not built: a purchase document has nothing to print yet.
-    if (purchase())
-        return;
     if (!ConfirmYesNo(QStringLiteral("Please Make sure the printer is online and has paper")))
         return;
+    if (purchase()) {
+        fmRptPurchases->Prepare(gTransType, *header(), TfmRptPurchases::Caller::DocumentEntry);
+        fmRptPurchases->Report.preview();
+        return;
+    }
     PrepareDocumentReport();
     report::Report &form
         = gTransType == TransType::DeliveryNote ? fmDNote->QuickRep1 : fmInvoice2->QuickRep1;

@@ -18,49 +18,9 @@ namespace {
 using namespace report;
 using namespace a4form;
 
-const QString Money = QStringLiteral("###,###,##0.00");
-const QString Quantity = QStringLiteral("###,###,##0.00");
-
 bool companyFlag(const char *field)
 {
     return dmRivex && dmRivex->taSystemId.fieldByName(QString::fromLatin1(field))->asBoolean();
-}
-
-double number(const db::DataSet &ds, const char *field)
-{
-    const db::Field *f = ds.active() ? ds.findField(QString::fromLatin1(field)) : nullptr;
-    return f ? f->asFloat() : 0;
-}
-
-bool flag(const db::DataSet &ds, const char *field)
-{
-    const db::Field *f = ds.active() ? ds.findField(QString::fromLatin1(field)) : nullptr;
-    return f && f->asBoolean();
-}
-
-// The unit price a line prints: without its VAT when it carries VAT, the line rounded to
-// five cents first when the station rounds. A quantity of 0 cannot be divided by: 0.
-double printedUnitPrice(const db::DataSet &line)
-{
-    const double quantity = number(line, "Quantity");
-    const double price = number(line, "Unit_Price");
-    const double vat = number(line, "Vat");
-    if (vat <= 0)
-        return price;
-    if (quantity == 0)
-        return 0;
-    long double net = (quantity * (long double)price) / ((vat + 100) / 100.0L);
-    if (gRoundToFiveCents)
-        net = data::roundToFiveCents(net);
-    return double(net / quantity);
-}
-
-double printedValue(const db::DataSet &line)
-{
-    long double value = number(line, "Quantity") * (long double)printedUnitPrice(line);
-    if (gRoundToFiveCents)
-        value = data::roundToFiveCents(value);
-    return double(value);
 }
 
 // The statements of each document family. The lines are the document's own by internal line
@@ -78,16 +38,6 @@ const QString SalesHeader = QStringLiteral(
     "And a.TransType = :mType\n"
     "And a.Vsp = :mVsp\n"
     "Order By a.TransNo, a.TransDate, a.TransType");
-
-const QString SalesLines = QStringLiteral(
-    "Select a.Prod_code, b.Prod_Name, a.Quantity, a.Unit_Price, a.Disc, a.Vat, a.Inv_No,"
-    " a.LineNo, b.Vat_Code, b.Unit, b.Product, a.Item_Memo, a.Vsp, a.RecNo, b.Serialised\n"
-    "From RvItems a\n"
-    "Left Join RvStocks b On a.Prod_Code = b.Prod_code And a.Whouse = b.Whouse\n"
-    "Where a.TransType = :mType\n"
-    "And a.LineNo = :mLineNo\n"
-    "And a.Vsp = :mVsp\n"
-    "Order By a.Inv_No, a.LineNo, a.RecNo, a.Whouse");
 
 QString orderHeader(const QString &accounts)
 {
@@ -115,19 +65,6 @@ const QString OrderLines = QStringLiteral(
     "And a.LineNo = :mLineNo\n"
     "And a.Vsp = :mVsp\n"
     "Order By a.Inv_No, a.LineNo, a.RecNo, a.Whouse");
-
-// The sign of a currency, read on its own so that no position of the shared currency table
-// matters; empty for a currency that cannot be found.
-QString currencySign(const QString &code)
-{
-    if (!dmRivex)
-        return {};
-    db::Query q(&dmRivex->dbRivex);
-    q.setSql(QStringLiteral("Select CURR_SIGN From RvCurrency Where CODE = :code"));
-    q.setParam(QStringLiteral("code"), code);
-    q.open();
-    return q.isEmpty() ? QString() : q.fieldByName(u"CURR_SIGN")->asString();
-}
 
 bool isOneOf(const QString &type, std::initializer_list<const char *> types)
 {
@@ -169,36 +106,7 @@ void TfmInvoice2::buildPageHeader()
     Band &b = QuickRep1.band(BandType::PageHeader);
     b.name = QStringLiteral("PageHeaderBand1");
     b.height = 104;
-    ExprText &name = b.addExpression({0, 0, 380, 20}, company("COMPANY"));
-    name.name = QStringLiteral("qrCompany");
-    name.font = font(14, true);
-    std::vector<Item *> block {&name};
-    const struct
-    {
-        const char *caption, *field;
-        double y;
-    } lines[] = {
-        {nullptr, "ADDRESS1", 22},
-        {nullptr, "ADDRESS2", 35},
-        {"Phone:", "TELEPHONE", 48},
-        {"Fax    : ", "FAX", 61},
-        {"Email :", "EMAIL", 74},
-    };
-    for (const auto &l : lines) {
-        const double x = l.caption ? 50 : 0;
-        if (l.caption)
-            block.push_back(&label(b, {0, l.y, 50, 13}, QLatin1String(l.caption)));
-        ExprText &value = b.addExpression({x, l.y, 380 - x, 13}, company(l.field));
-        value.font = font(9);
-        block.push_back(&value);
-    }
-    // With pre-printed stationery only the address prints, low in the band.
-    ExprText &add1 = b.addExpression({0, 74, 380, 14}, company("ADDRESS1"));
-    add1.font = font(10, true, true);
-    add1.name = QStringLiteral("qrPreAddress1");
-    ExprText &add2 = b.addExpression({0, 88, 380, 14}, company("ADDRESS2"));
-    add2.font = font(10, true, true);
-    add2.name = QStringLiteral("qrPreAddress2");
+    const CompanyBlock block = addCompanyBlock(b);
 
     Picture &logo = b.addPicture({Width - 140, 0, 140, 80});
     logo.name = QStringLiteral("QRImage1");
@@ -208,11 +116,8 @@ void TfmInvoice2::buildPageHeader()
     page.alignment = Qt::AlignRight;
     page.font = font(9);
 
-    b.beforePrint = [block, &add1, &add2, &logo](Band &, bool &) {
-        const bool preprinted = companyFlag("PREINV");
-        for (Item *i : block)
-            i->enabled = !preprinted;
-        add1.enabled = add2.enabled = preprinted;
+    b.beforePrint = [block, &logo](Band &, bool &) {
+        block.follow();
         logo.image = QImage();
         if (!dmRivex)
             return;
@@ -322,23 +227,7 @@ void TfmInvoice2::buildLines()
     Band &heads = QuickRep1.band(BandType::Detail);
     heads.name = QStringLiteral("DetailBand1");
     heads.height = 20;
-    heads.addShape({0, 0, Width, 18}, Shape::Rectangle);
-    const struct
-    {
-        const char *caption;
-        double x, width;
-        Qt::Alignment align;
-    } columns[] = {
-        {"CODE", 4, 86, Qt::AlignLeft},
-        {"DESCRIPTION", 92, 194, Qt::AlignLeft},
-        {"QUANTITY", 288, 62, Qt::AlignRight},
-        {"UNIT PRICE", 352, 72, Qt::AlignRight},
-        {"VALUE", 426, 78, Qt::AlignRight},
-        {"VAT", 510, 28, Qt::AlignHCenter},
-    };
-    for (const auto &c : columns)
-        label(heads, {c.x, 3, c.width, 13}, QLatin1String(c.caption), font(9, true)).alignment
-            = c.align;
+    addColumnHeads(heads);
     // Each document's lines are read again for it, by its internal line number.
     heads.beforePrint = [this, &h](Band &, bool &) {
         Query2.close();
@@ -350,31 +239,10 @@ void TfmInvoice2::buildLines()
     Band &line = sub.band;
     line.name = QStringLiteral("SubDetailBand1");
     line.height = px(21);
-    DataText &code = line.addField({4, 0, 86, 13}, l, QStringLiteral("Prod_code"));
-    code.font = font(9);
-    code.name = QStringLiteral("fldCode");
-    DataText &name = line.addField({92, 0, 194, 13}, l, QStringLiteral("Prod_Name"));
-    name.font = font(9);
-    name.name = QStringLiteral("fldName");
-    RichText &memo = line.addRichText({92, 0, 194, 13});
-    memo.dataSet = &l;
-    memo.fieldName = QStringLiteral("Item_Memo");
-    memo.font = font(9);
-    memo.name = QStringLiteral("fldMemo");
-    DataText &qty = line.addField({288, 0, 62, 13}, l, QStringLiteral("Quantity"), Quantity);
-    qty.font = font(9);
-    qty.alignment = Qt::AlignRight;
-    ExprText &price = line.addExpression(
-        {352, 0, 72, 13}, [&l] { return printedUnitPrice(l); }, Money);
-    price.font = font(9);
-    price.alignment = Qt::AlignRight;
-    ExprText &value = line.addExpression(
-        {426, 0, 78, 13}, [&l] { return printedValue(l); }, Money);
-    value.font = font(9);
-    value.alignment = Qt::AlignRight;
-    DataText &vat = line.addField({510, 0, 28, 13}, l, QStringLiteral("Vat_Code"));
-    vat.font = font(9);
-    vat.alignment = Qt::AlignHCenter;
+    const LineItems items = addLineItems(line, l, true);
+    DataText &code = items.code;
+    DataText &name = items.name;
+    RichText &memo = items.memo;
     // A line of a non-stock product prints its memo in place of its code and name.
     line.beforePrint = [&l, &code, &name, &memo](Band &band, bool &) {
         const bool memoLine = flag(l, "Product");
@@ -384,13 +252,7 @@ void TfmInvoice2::buildLines()
     };
 
     Band &below = line.addChild();
-    below.name = QStringLiteral("ChildBand1");
-    below.height = 14;
-    RichText &serials = below.addRichText({92, 0, 300, 12});
-    serials.dataSet = &l;
-    serials.fieldName = QStringLiteral("Item_Memo");
-    serials.font = font(8);
-    serials.name = QStringLiteral("fldSerials");
+    addLineMemo(below, l);
     below.beforePrint = [&l](Band &, bool &print) {
         print = flag(l, "Serialised") || !text(l, "Item_Memo").trimmed().isEmpty();
     };
@@ -404,46 +266,7 @@ void TfmInvoice2::buildFooters()
     b.name = QStringLiteral("GroupFooterBand1");
     b.height = 150;
 
-    b.addShape({Width - 210, 4, 210, 88}, Shape::Rectangle);
-    const struct
-    {
-        const char *caption, *field, *mask;
-        double y;
-    } totals[] = {
-        {"Sub Total", "TrnsAmount", "###,###,##0.00", 8},
-        {"Discount", "TransDisc", "(###,###,##0.00)", 22},
-        {"Stds. Levy", "TransLevy", "###,###,##0.00", 36},
-        {"VAT", "TransVat", "###,###,##0.00", 50},
-    };
-    for (const auto &t : totals) {
-        label(b, {Width - 204, t.y, 90, 13}, QLatin1String(t.caption));
-        DataText &v = b.addField(
-            {Width - 110, t.y, 104, 13}, h, QLatin1String(t.field), QLatin1String(t.mask));
-        v.font = font(9);
-        v.alignment = Qt::AlignRight;
-    }
-    label(b, {Width - 204, 70, 90, 15}, QStringLiteral("NETT Due"), font(10, true));
-    ExprText &net = b.addExpression(
-        {Width - 110, 70, 104, 15}, [&h] { return number(h, "TransNet"); }, Money);
-    net.font = font(10, true);
-    net.alignment = Qt::AlignRight;
-    net.name = QStringLiteral("fldNet");
-
-    label(b, {0, 4, 100, 13}, QStringLiteral("VAT Coding"), font(9, true));
-    const char *codes[] = {"A", "B", "C", "D", "E"};
-    for (int i = 0; i < 5; ++i) {
-        const double y = 18 + 12 * i;
-        label(b, {0, y, 24, 12}, QLatin1String(codes[i]) + QStringLiteral(" :"), font(8));
-        ExprText &rate = b.addExpression({24, y, 60, 12},
-            company(i == 0   ? "VATA"
-                    : i == 1 ? "VATB"
-                    : i == 2 ? "VATC"
-                    : i == 3 ? "VATD"
-                             : "VATE"),
-            QStringLiteral("#0.00%"));
-        rate.font = font(8);
-        rate.alignment = Qt::AlignRight;
-    }
+    ExprText &net = addTotals(b, h);
 
     std::vector<Item *> pin;
     pin.push_back(&b.addShape({110, 4, 200, 32}, Shape::Rectangle));
@@ -459,34 +282,12 @@ void TfmInvoice2::buildFooters()
     Label &due = label(b, {110, 40, 200, 13}, QStringLiteral("This Invoice is Due On :"));
     due.enabled = false; // never printed
 
-    ExprText &words = b.addExpression({0, 98, Width, 14}, [&h] {
-        return QStringLiteral("Amount in Words : (")
-            + AmountInWords(
-                QStringLiteral("Shillings"), QStringLiteral("Cents"), number(h, "TransNet"))
-            + QLatin1Char(')');
-    });
-    words.font = font(9, true);
-    words.wordWrap = true;
-    words.autoStretch = true;
-    words.name = QStringLiteral("fldWords");
-
-    std::vector<Item *> authorised {
-        &label(b, {0, 120, 260, 13}, QStringLiteral("Authorised by:____________________________")),
-        &label(b, {Width - 210, 120, 210, 13}, QStringLiteral("____________________________")),
-        &label(b, {90, 134, 100, 13}, QStringLiteral("Name")),
-        &label(b, {Width - 170, 134, 140, 13}, QStringLiteral("Signature & Stamp")),
-    };
+    const std::vector<Item *> authorised
+        = addSignatures(b, QStringLiteral("Authorised by:____________________________"));
 
     b.beforePrint = [this, &h, &net, pin, authorised](Band &, bool &) {
         // Local money prints plain; a foreign currency carries its sign.
-        const QString currency = text(h, "Tcurrency");
-        if (currency == QLatin1String("LOC")) {
-            net.mask = Money;
-        } else {
-            const QString sign = currencySign(currency);
-            net.mask = (sign.isEmpty() ? QString() : QLatin1Char('"') + sign + QLatin1Char('"'))
-                + QStringLiteral("##,###,##0.00");
-        }
+        net.mask = netMask(text(h, "Tcurrency"));
         const bool purchase = TransType == QLatin1String("POP");
         for (Item *i : pin)
             i->enabled = !purchase;
@@ -495,14 +296,7 @@ void TfmInvoice2::buildFooters()
     };
 
     Band &foot = QuickRep1.band(BandType::PageFooter);
-    foot.name = QStringLiteral("PageFooterBand1");
-    foot.height = 32;
-    Label &note = label(foot, {0, 0, Width, 13}, QString(), font(9, true, true));
-    note.alignment = Qt::AlignHCenter;
-    note.name = QStringLiteral("lblFooterNote");
-    ExprText &fine = foot.addExpression({0, 15, Width, 13}, company("FINEPRINT"));
-    fine.font = font(8);
-    fine.alignment = Qt::AlignHCenter;
+    Label &note = addPageFooter(foot);
     foot.beforePrint = [this, &note](Band &, bool &) {
         note.caption = TransType == QLatin1String("POP")
             ? QStringLiteral("Please include your Invoice with every Delivery")
@@ -535,7 +329,7 @@ void PrepareDocumentReport()
         q->setConnection(&dmRivex->dbRivex);
     if (sales) {
         f.Query1.setSql(SalesHeader);
-        f.Query2.setSql(SalesLines);
+        f.Query2.setSql(DocumentLines);
     } else {
         f.Query1.setSql(orderHeader(type == QLatin1String("POP") ? QStringLiteral("RvSuppliers")
                                                                  : QStringLiteral("RvClients")));

@@ -19,6 +19,7 @@
 #include "backoffice/EdPaytypes.h"
 #include "backoffice/EdPriceChange.h"
 #include "backoffice/EdProduct.h"
+#include "backoffice/EdPurchases.h"
 #include "backoffice/EdReceipts.h"
 #include "backoffice/EdSalesman.h"
 #include "backoffice/EdSetup.h"
@@ -77,6 +78,7 @@
 #include "reports/RptProLoss.h"
 #include "reports/RptProductLbl.h"
 #include "reports/RptProducts.h"
+#include "reports/RptPurchases.h"
 #include "reports/RptReorder.h"
 #include "reports/RptSSales.h"
 #include "reports/RptSales.h"
@@ -93,6 +95,7 @@
 #include "reports/RptStockVar.h"
 #include "reports/RptTransJournal.h"
 #include "reports/RptTransactions.h"
+#include "reports/RptTransfers.h"
 #include "reports/RptTrend.h"
 #include "reports/RptTrendAnl.h"
 #include "reports/RptTrialB.h"
@@ -188,8 +191,10 @@ int main(int argc, char **argv)
         window("TfmAcCharts", fmAcCharts),
         window("TfmListRpt", fmListRpt),
         window("TPopMemo", PopMemo),
+        window("TfmRptPurchases", fmRptPurchases),
         window("TfmEdInvoice2", fmEdInvoice2),
         window("TfmEdStockTake", fmEdStockTake),
+        window("TfmEdPurchases", fmEdPurchases),
         window("TfmStockSheets", fmStockSheets),
         window("TfmCStockTake", fmCStockTake),
         window("TfmStockVar", fmStockVar),
@@ -202,6 +207,8 @@ int main(int argc, char **argv)
         window("TfmStkLabels", fmStkLabels),
         window("TfmProductLblRpt", fmProductLblRpt),
         window("TfmDsalesView", fmDsalesView),
+        // The stock document note, which the stock windows and the reprint prepare and show.
+        window("TfmRptTransfers", fmRptTransfers),
         window("TfmEdSalesman", fmEdSalesman),
         window("TfmEdStockTransfer", fmEdStockTransfer),
     };
@@ -233,6 +240,7 @@ int main(int argc, char **argv)
         shown("TfmEdProduct", fmEdProduct);
         RegisterBackOfficeWindow(QStringLiteral("TfmEdCodes"), fmEdCodes);
         shown("TfmEdStockTake", fmEdStockTake);
+        shown("TfmEdPurchases", fmEdPurchases);
         RegisterBackOfficeWindow(QStringLiteral("TfmEdReceipts"), &fmEdReceipts->target());
         RegisterBackOfficeWindow(QStringLiteral("TfmQSales"), &fmQSales->target());
         RegisterBackOfficeWindow(QStringLiteral("TfmEdBulkAllocate"), &fmEdBulkAllocate->target());
