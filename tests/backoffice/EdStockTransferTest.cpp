@@ -330,6 +330,23 @@ TEST_F(EdStockTransferTest, AFailedSaveWritesNothing)
     EXPECT_EQ(dmRivex->taOrders.recordCount(), 2);
 }
 
+// A stock row that cannot be written is reported by product once the save is committed, and the
+// save goes on: both lines are posted, the source row moved, the destination row missing.
+TEST_F(EdStockTransferTest, AStockRowThatCannotBeWrittenIsReportedAndTheSaveGoesOn)
+{
+    open("sbP9");
+    enter("TV", 5);
+    const auto original = dmRivex->taStocks.beforePost;
+    dmRivex->taStocks.beforePost = [](db::DataSet &) { throw db::Error("refused"); };
+    save();
+    dmRivex->taStocks.beforePost = original;
+    EXPECT_EQ(dialogs->lastMessage(), "Error updating Product Code: TV");
+    EXPECT_EQ(posted(), QStringList({"0005:TV:-5:0002", "0002:TV:5:"}));
+    EXPECT_EQ(onHand("0005", "TV"), 15);
+    EXPECT_EQ(value("Select Count(*) From RvStocks Where WHOUSE = '0002'").toInt(), 0);
+    EXPECT_FALSE(lastDocument().isEmpty());
+}
+
 // The transfer's exchange file, written into ShiftFiles (created) and copied to the removable
 // folder, read back with F9 into an advice: positive quantities, the transfer's number, five
 // pending serial rows for the range 100 to 104 and none for a line without one.
