@@ -162,8 +162,9 @@ const std::vector<ButtonDef> menuButtons[Menu::MenuCount] = {
 };
 
 // Buttons of the page that have no command; they follow the user's rights and do nothing.
-const char *const withoutCommand[]
-    = {"sbD2", "sbS2", "sbS4", "sbS8", "sbtm2", "sbtm6", "sbtm7", "sbPR8", "sbPR12"};
+// "Shelf Labels" (sbPR8) and "Print Barcodes" (sbPR12) have no function either and stay
+// disabled, as every button without a command that is not listed here.
+const char *const withoutCommand[] = {"sbD2", "sbS2", "sbS4", "sbS8", "sbtm2", "sbtm6", "sbtm7"};
 
 // Which yes/no field of the user's row enables which buttons.
 const std::pair<const char *, std::vector<const char *>> menuRights[] = {

@@ -224,6 +224,17 @@ std::optional<QString> searchProduct(const QString &code)
     return products.fieldByName(u"PROD_CODE")->asString();
 }
 
+std::optional<QString> browseProducts()
+{
+    db::Query &products = dmQuery->QProducts;
+    products.close();
+    products.setParam(QStringLiteral("mwhouse"), gWarehouse);
+    products.open();
+    if (ui::dialogs().showModal(*fmQproducts) != ui::mrOk || products.isEmpty())
+        return std::nullopt;
+    return products.fieldByName(u"PROD_CODE")->asString();
+}
+
 // ---- prompts -------------------------------------------------------------------------------
 
 std::optional<double> askValue(const QString &caption, const QString &proposed)

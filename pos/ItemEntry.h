@@ -70,6 +70,9 @@ bool locateProduct(const QString &text, const QString &warehouse = {});
 // The product search on names beginning with text (every product when it is blank): the code
 // chosen, or nothing when it was left otherwise or the list was empty.
 std::optional<QString> searchProduct(const QString &text);
+// The product search over the product query as it stands (its filter kept), in gWarehouse: the
+// code chosen, or nothing.
+std::optional<QString> browseProducts();
 
 // ---- prompts -------------------------------------------------------------------------------
 

@@ -566,12 +566,7 @@ void sbA11Click()
 
 void TfmRepForm::AskStockUpdate()
 {
-    gStockTakeUpdate = false;
-    if (!ui::dialogs().confirm(
-            QStringLiteral("Do you wish to update Stock with Physical Value ?")))
-        return;
-    // The one password verifier; an accepted entry is logged.
-    gStockTakeUpdate = PasswordGate(QString(), {CompanyPassword("PASSWORD")});
+    AskStockTakeUpdate("PASSWORD");
 }
 
 // ---- Audit Trails ----------------------------------------------------------------------------

@@ -10,11 +10,11 @@ TfmSerialnorpt *fmSerialnorpt = nullptr;
 namespace {
 
 // A serial number whose product row is gone is still counted.
-const QString Head
+const QString From
     = QStringLiteral("Select * from Rvbatch a\n"
                      "Left Join RvStocks b On a.prod_code = b.Prod_code And a.Whouse = b.Whouse\n"
-                     "Join Rvwarehouse c On a.Whouse = c.code\n"
-                     "Where status = :mtype");
+                     "Join Rvwarehouse c On a.Whouse = c.code");
+const QString Head = From + QStringLiteral("\nWhere status = :mtype");
 const QString Warehouse = QStringLiteral("And a.whouse = :mwhouse");
 const QString Order = QStringLiteral("Order by a.whouse, a.prod_code, a.Serialno");
 
@@ -26,6 +26,13 @@ constexpr double Spacing = 4;
 const std::vector<ReportWindow::Line> &TfmSerialnorpt::QueryLines()
 {
     static const std::vector<Line> lines = {{Head}, {Warehouse, Line::Warehouse}, {Order}};
+    return lines;
+}
+
+const std::vector<ReportWindow::Line> &TfmSerialnorpt::EveryStatusLines()
+{
+    static const std::vector<Line> lines
+        = {{From}, {QStringLiteral("Where a.whouse = :mwhouse"), Line::Warehouse}, {Order}};
     return lines;
 }
 

@@ -14,6 +14,8 @@ public:
     TfmSerialnorpt();
 
     static const std::vector<Line> &QueryLines();
+    // The same for serial numbers of every status (no :mtype).
+    static const std::vector<Line> &EveryStatusLines();
     // The same for one product (:mprod), as the product window builds them.
     static QString ProductSql();
 

@@ -3,6 +3,8 @@
 #include "data/Codes.h"
 #include "data/Data.h"
 #include "data/VarGlobal.h"
+#include "platform/ui/Application.h"
+#include "pos/PasswordGate.h"
 
 #include <cmath>
 
@@ -229,4 +231,13 @@ void TfmStockVar::EmptyCounts()
     counts.setExclusive(true);
     counts.open();
     counts.emptyTable();
+}
+
+void AskStockTakeUpdate(const char *passwordField)
+{
+    gStockTakeUpdate = false;
+    if (!ui::dialogs().confirm(
+            QStringLiteral("Do you wish to update Stock with Physical Value ?")))
+        return;
+    gStockTakeUpdate = PasswordGate(QString(), {CompanyPassword(passwordField)});
 }

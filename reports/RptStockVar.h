@@ -50,3 +50,9 @@ private:
 };
 
 extern TfmStockVar *fmStockVar;
+
+// The stock update question: gStockTakeUpdate is cleared, then set only when the user answers
+// "Do you wish to update Stock with Physical Value ?" with Yes and gives the company password of
+// the field named ("PASSWORD", "MPASSWORD") through the one password gate, which logs the
+// accepted entry and tells a refusal.
+void AskStockTakeUpdate(const char *passwordField);

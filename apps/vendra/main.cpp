@@ -16,6 +16,7 @@
 #include "backoffice/EdInvoice2.h"
 #include "backoffice/EdJournal.h"
 #include "backoffice/EdLocalSetup.h"
+#include "backoffice/EdOrders.h"
 #include "backoffice/EdPaytypes.h"
 #include "backoffice/EdPriceChange.h"
 #include "backoffice/EdProduct.h"
@@ -27,6 +28,7 @@
 #include "backoffice/EdStockTake.h"
 #include "backoffice/EdStockTransfer.h"
 #include "backoffice/EdSuspend.h"
+#include "backoffice/EdDocuments.h"
 #include "backoffice/EdVat.h"
 #include "backoffice/Edmessage.h"
 #include "backoffice/LaunchTarget.h"
@@ -46,6 +48,7 @@
 #include "pos/Startup.h"
 #include "pos/TillServices.h"
 #include "pos/VendraMain.h"
+#include "reports/AccountReportCommands.h"
 #include "reports/DSales.h"
 #include "reports/DailyReportCommands.h"
 #include "reports/EdReports.h"
@@ -99,12 +102,14 @@
 #include "reports/RptTrend.h"
 #include "reports/RptTrendAnl.h"
 #include "reports/RptTrialB.h"
+#include "reports/StockReportCommands.h"
 #include "till/CashServices.h"
 #include "till/EdShiftRpt.h"
 #include "till/pnLogout.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 // The windows of the cash control, the back office and the reports join the start-up's creation
 // order, and the till's buttons are connected to them.
@@ -195,6 +200,7 @@ int main(int argc, char **argv)
         window("TfmEdInvoice2", fmEdInvoice2),
         window("TfmEdStockTake", fmEdStockTake),
         window("TfmEdPurchases", fmEdPurchases),
+        window("TfmEdOrders", fmEdOrders),
         window("TfmStockSheets", fmStockSheets),
         window("TfmCStockTake", fmCStockTake),
         window("TfmStockVar", fmStockVar),
@@ -209,6 +215,7 @@ int main(int argc, char **argv)
         window("TfmDsalesView", fmDsalesView),
         // The stock document note, which the stock windows and the reprint prepare and show.
         window("TfmRptTransfers", fmRptTransfers),
+        window("TfmEdDocuments", fmEdDocuments),
         window("TfmEdSalesman", fmEdSalesman),
         window("TfmEdStockTransfer", fmEdStockTransfer),
     };
@@ -241,6 +248,8 @@ int main(int argc, char **argv)
         RegisterBackOfficeWindow(QStringLiteral("TfmEdCodes"), fmEdCodes);
         shown("TfmEdStockTake", fmEdStockTake);
         shown("TfmEdPurchases", fmEdPurchases);
+        shown("TfmEdOrders", fmEdOrders);
+        shown("TfmEdDocuments", fmEdDocuments);
         RegisterBackOfficeWindow(QStringLiteral("TfmEdReceipts"), &fmEdReceipts->target());
         RegisterBackOfficeWindow(QStringLiteral("TfmQSales"), &fmQSales->target());
         RegisterBackOfficeWindow(QStringLiteral("TfmEdBulkAllocate"), &fmEdBulkAllocate->target());
@@ -265,21 +274,37 @@ int main(int argc, char **argv)
         BackOffice->setCommand(QStringLiteral("sbMR8"), sbMR8Click);
         BackOffice->setCommand(QStringLiteral("sbMR9"), sbMR9Click);
         BackOffice->setCommand(QStringLiteral("sbMR7"), sbMR7Click);
+        // The stock report commands; the manager's menu runs "Stock Movement" and "Serial No's"
+        // through them.
+        BackOffice->setCommand(QStringLiteral("sbPR1"), sbPR1Click);
+        BackOffice->setCommand(QStringLiteral("sbPR2"), sbPR2Click);
+        BackOffice->setCommand(QStringLiteral("sbPR4"), sbPR4Click);
+        BackOffice->setCommand(QStringLiteral("sbPR5"), sbPR5Click);
+        BackOffice->setCommand(QStringLiteral("sbPR6"), sbPR6Click);
+        BackOffice->setCommand(QStringLiteral("sbPR7"), sbPR7Click);
+        BackOffice->setCommand(QStringLiteral("sbPR9"), sbPR9Click);
+        BackOffice->setCommand(QStringLiteral("sbPR10"), sbPR10Click);
+        BackOffice->setCommand(QStringLiteral("sbPR11"), sbPR11Click);
+        BackOffice->setCommand(QStringLiteral("sbPR13"), sbPR13Click);
+        WatchStockMovementFocus(*BackOffice->button(QStringLiteral("sbPR4")));
         // The debtors' report commands of the two ledger reports, up to today.
-        BackOffice->setCommand(QStringLiteral("sbDR3"), [] {
-            fmOverdueRpt->SetToday();
-            RunReportCommand(*fmOverdueRpt);
-        });
-        BackOffice->setCommand(QStringLiteral("sbDR4"), [] {
-            fmOverLimitRpt->SetToday();
-            RunReportCommand(*fmOverLimitRpt);
-        });
+        BackOffice->setCommand(QStringLiteral("sbDR3"), sbDR3Click);
+        BackOffice->setCommand(QStringLiteral("sbDR4"), sbDR4Click);
         BackOffice->setCommand(QStringLiteral("sbDR5"), [] { sbDR5Click(); });
         BackOffice->setCommand(QStringLiteral("sbDR6"), [] { sbDR6Click(); });
         BackOffice->setCommand(QStringLiteral("sbDR7"), [] { sbDR7Click(); });
         BackOffice->setCommand(QStringLiteral("sbCR5"), [] { sbCR5Click(); });
         BackOffice->setCommand(QStringLiteral("sbCR6"), [] { sbCR6Click(); });
         BackOffice->setCommand(QStringLiteral("sbCR7"), [] { sbCR7Click(); });
+        // The rest of the debtors' and creditors' report commands; the manager's menu runs the
+        // debtors' transaction listing and ageing by these names too.
+        BackOffice->setCommand(QStringLiteral("sbDR1"), sbDR1Click);
+        BackOffice->setCommand(QStringLiteral("sbDR2"), sbDR2Click);
+        BackOffice->setCommand(QStringLiteral("sbDR8"), sbDR8Click);
+        BackOffice->setCommand(QStringLiteral("sbCR1"), sbCR1Click);
+        BackOffice->setCommand(QStringLiteral("sbCR2"), sbCR2Click);
+        BackOffice->setCommand(QStringLiteral("sbCR8"), sbCR8Click);
+        BackOffice->setCommand(QStringLiteral("sbCR9"), sbCR9Click);
         BackOffice->setCommand(QStringLiteral("sbtm4"), [] { ClearMovement(); });
         // The export takes the selector's mode and shift while the selector is shown, and
         // writes back the shift it filled in.

@@ -70,6 +70,9 @@ TEST_F(BackOfficeTest, ButtonsOfWindowsNotBuiltStayDisabled)
     main->ApplyMenuRights();
     for (const char *b : {"sbP2", "sbD8", "sbA7", "sbDR9", "sbPR14"})
         EXPECT_TRUE(page->button(b)->isEnabled()) << b;
+    // "Shelf Labels" and "Print Barcodes" have no function.
+    for (const char *b : {"sbPR8", "sbPR12"})
+        EXPECT_FALSE(page->button(b)->isEnabled()) << b;
 }
 
 // Every gate of the page: right password, wrong one, Cancel. The message, the prompt's caption

@@ -78,17 +78,6 @@ protected:
         gShiftNo = 0;
         DailyFixture::TearDown();
     }
-    // The print question answered No, then the preview closed.
-    QStringList runPreviewing(void (*command)())
-    {
-        dialogs->answerModal(ui::mrNo).answerModal(ui::mrOk);
-        const size_t before = dialogs->shown().size();
-        command();
-        QStringList windows;
-        for (size_t i = before; i < dialogs->shown().size(); ++i)
-            windows << dialogs->shown()[i].text;
-        return windows;
-    }
     // The user logs in at a level; the main window's activation shows the selector above 7.
     static void logIn(int level)
     {

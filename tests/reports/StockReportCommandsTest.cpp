@@ -1,0 +1,341 @@
+#include "reports/StockReportCommands.h"
+
+#include "StockFixture.h"
+
+#include "platform/db/Passwords.h"
+#include "pos/EdPassWord.h"
+#include "pos/PrintDlg.h"
+#include "reports/EdReports.h"
+#include "reports/ReportCommand.h"
+#include "reports/RptCStockTake.h"
+#include "reports/RptProductLbl.h"
+#include "reports/RptProducts.h"
+#include "reports/RptReorder.h"
+#include "reports/RptSerialno.h"
+#include "reports/RptSpecial.h"
+#include "reports/RptStockHist.h"
+#include "reports/RptStockStatus.h"
+#include "reports/RptStockTake.h"
+#include "reports/RptStockVar.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <set>
+
+namespace {
+
+// Two warehouses' stock: A in the station's "0001" (4 on hand, below its re-order level, on
+// offer, counted 6, two serial numbers of which one sold, a movement line on 1 January 2001 and
+// one the day before), B in "0002" (the same kinds of rows), and L in warehouse "0000", the
+// labels' warehouse, which has no warehouse row.
+class StockReportCommandsTest : public test::StockFixture
+{
+protected:
+    void SetUp() override
+    {
+        StockFixture::SetUp();
+        fmPrintDlg = new TfmPrintDlg;
+        fmRepForm = new TfmRepForm;
+        fmPassword = new TfmPassword;
+        fmStockStatus = new TfmStockStatus;
+        fmReorderrpt = new TfmReorderrpt;
+        fmStockHist = new TfmStockHist;
+        fmProducts = new TfmProducts;
+        fmStockSheets = new TfmStockSheets;
+        fmStockVar = new TfmStockVar;
+        fmProductLblRpt = new TfmProductLblRpt;
+        fmSpecialRpt = new TfmSpecialRpt;
+        fmCStockTake = new TfmCStockTake;
+        fmSerialnorpt = new TfmSerialnorpt;
+        const QDate today = QDate::currentDate();
+        const QVariantMap stocked {{"REODER_LVL", 5.0}, {"AVG_COST", 2.0}, {"SALE_PRICE", 1.0},
+            {"SALEFROM", today.addDays(-1)}, {"SALETO", today.addDays(1)}};
+        QVariantMap a = stocked, b = stocked;
+        a["ON_HAND"] = 4.0;
+        b["ON_HAND"] = 3.0;
+        product("A", a);
+        product("B", b, "0002");
+        product("L", {}, "0000");
+        count("1", "A", 6);
+        count("2", "B", 3, "0002");
+        serial("A", 11, "A", "0001");
+        serial("A", 12, "S", "0001");
+        serial("B", 21, "A", "0002");
+        movement(1, "A", QDate(2001, 1, 1), "0001");
+        movement(2, "A", QDate(2000, 12, 31), "0001");
+        movement(3, "B", QDate(2024, 5, 1), "0002");
+        gShiftNo = 8;
+        gUserLevel = 5;
+        savedPrint = PrintReport;
+        PrintReport = [this](report::Report &r) { printed.push_back(&r); };
+    }
+    void TearDown() override
+    {
+        PrintReport = savedPrint;
+        const auto drop = [](auto *&w) {
+            delete w;
+            w = nullptr;
+        };
+        drop(fmSerialnorpt);
+        drop(fmCStockTake);
+        drop(fmSpecialRpt);
+        drop(fmProductLblRpt);
+        drop(fmStockVar);
+        drop(fmStockSheets);
+        drop(fmProducts);
+        drop(fmStockHist);
+        drop(fmReorderrpt);
+        drop(fmStockStatus);
+        drop(fmPassword);
+        drop(fmRepForm);
+        drop(fmPrintDlg);
+        gShiftNo = 0;
+        StockFixture::TearDown();
+    }
+    static void serial(const char *code, double number, const char *status, const char *whouse)
+    {
+        insert("RvBatch",
+            {{"Prod_Code", code}, {"Serialno", number}, {"Status", status}, {"WHOUSE", whouse},
+                {"Transtype", "GRA"}});
+    }
+    static void movement(int lineNo, const char *code, const QDate &date, const char *whouse)
+    {
+        insert("Rvitems",
+            {{"TRANSTYPE", "GRN"}, {"INV_NO", QString::number(lineNo)}, {"LINENO", lineNo},
+                {"INV_DATE", date}, {"WHOUSE", whouse}, {"PROD_CODE", code}, {"QUANTITY", 1.0}});
+    }
+    // The values of one field over the rows of a report's main query.
+    static std::set<QString> values(db::Query &q, const char16_t *field)
+    {
+        std::set<QString> out;
+        for (q.first(); !q.eof(); q.next())
+            out.insert(q.fieldByName(field)->asString());
+        return out;
+    }
+    static void companyPasswords(const QString &password, const QString &manager)
+    {
+        dmRivex->taSystemId.edit();
+        dmRivex->taSystemId.fieldByName(u"PASSWORD")->setValue(db::hashPassword(password));
+        dmRivex->taSystemId.fieldByName(u"MPASSWORD")->setValue(db::hashPassword(manager));
+        dmRivex->taSystemId.post();
+    }
+    void typed(const QString &password)
+    {
+        dialogs->answerModal(
+            ui::mrOk, [password](QDialog &) { fmPassword->Password->setText(password); });
+    }
+    static int rowsOf(const QString &table)
+    {
+        return value("Select Count(*) From " + table).toInt();
+    }
+    // The print question answered No, then the preview closed; the windows shown.
+    QStringList runPreviewing(void (*command)())
+    {
+        dialogs->answerModal(ui::mrNo).answerModal(ui::mrOk);
+        const size_t before = dialogs->shown().size();
+        command();
+        QStringList windows;
+        for (size_t i = before; i < dialogs->shown().size(); ++i)
+            if (dialogs->shown()[i].kind == ui::ScriptedDialogs::Kind::Modal)
+                windows << dialogs->shown()[i].text;
+        return windows;
+    }
+
+    std::function<void(report::Report &)> savedPrint;
+    std::vector<report::Report *> printed;
+};
+
+using Codes = std::set<QString>;
+
+struct StockCommand
+{
+    const char *name;
+    void (*command)();
+    ReportWindow *(*window)();
+    const char *warehouseLine; // added away from till "Z"; null: never
+    Codes atStation; // the products listed at till "02"
+    Codes atHeadOffice; // at till "Z"
+    bool updateQuestion = false;
+};
+const StockCommand stockCommands[] = {
+    {"status", sbPR1Click, []() -> ReportWindow * { return fmStockStatus; },
+        "And a.Whouse = :mwhouse", {"A"}, {"A", "B"}},
+    {"re-order", sbPR2Click, []() -> ReportWindow * { return fmReorderrpt; }, nullptr, {"A", "B"},
+        {"A", "B"}},
+    {"movement", sbPR4Click, []() -> ReportWindow * { return fmStockHist; },
+        "And a.Whouse = :mwhouse", {"A"}, {"A", "B"}},
+    {"listing", sbPR5Click, []() -> ReportWindow * { return fmProducts; },
+        "Where a.Whouse = :mwhouse", {"A"}, {"A", "B"}},
+    {"sheets", sbPR6Click, []() -> ReportWindow * { return fmStockSheets; },
+        "And a.Whouse = :mwhouse", {"A"}, {"A", "B"}},
+    {"variances", sbPR7Click, []() -> ReportWindow * { return fmStockVar; }, nullptr, {"A"}, {"A"},
+        true},
+    {"item labels", sbPR9Click, []() -> ReportWindow * { return fmProductLblRpt; }, nullptr, {"L"},
+        {"L"}},
+    {"offers", sbPR10Click, []() -> ReportWindow * { return fmSpecialRpt; },
+        "And a.Whouse = :mwhouse", {"A"}, {"A", "B"}},
+    {"counts", sbPR11Click, []() -> ReportWindow * { return fmCStockTake; },
+        "Where a.Whouse = :mwhouse", {"A"}, {"A", "B"}},
+    {"serials", sbPR13Click, []() -> ReportWindow * { return fmSerialnorpt; },
+        "And a.whouse = :mwhouse", {"A"}, {"A", "B"}},
+};
+
+// Every command at a till and at the head office: the warehouse line and its parameter only
+// away from "Z" ("Stock Variances" always the station's warehouse, the re-order report every
+// warehouse, the labels warehouse "0000"), the products listed, the launcher's current report,
+// the preview after No, and the shift untouched.
+TEST_F(StockReportCommandsTest, EveryStockCommandCoversItsWarehouses)
+{
+    for (const StockCommand &c : stockCommands)
+        for (const char *till : {"02", "Z"}) {
+            SCOPED_TRACE(std::string(c.name) + " till " + till);
+            gTillNo = till;
+            const bool headOffice = gTillNo == "Z";
+            if (c.updateQuestion)
+                dialogs->answerNo();
+            EXPECT_EQ(
+                runPreviewing(c.command), QStringList({"TfmPrintDlg", "report::PreviewWindow"}));
+            ReportWindow &w = *c.window();
+            EXPECT_EQ(fmRepForm->CurrentReport(), &w.Report);
+            ASSERT_TRUE(w.Query1.active());
+            EXPECT_EQ(values(w.Query1, u"PROD_CODE"), headOffice ? c.atHeadOffice : c.atStation);
+            if (c.warehouseLine) {
+                EXPECT_EQ(w.Query1.sql().contains(c.warehouseLine), !headOffice);
+                EXPECT_EQ(w.Query1.paramNames().contains("mwhouse"), !headOffice);
+            }
+            if (w.Query1.paramNames().contains("mwhouse")) {
+                EXPECT_EQ(
+                    w.Query1.param("mwhouse").toString(), &w == fmProductLblRpt ? "0000" : "0001");
+            }
+            EXPECT_TRUE(printed.empty());
+            EXPECT_EQ(gShiftNo, 8);
+        }
+}
+
+// Yes prints the command's report; the movement runs from 1 January 2001 to today and the offers
+// are today's.
+TEST_F(StockReportCommandsTest, YesPrintsAndTheDatesAreFixed)
+{
+    dialogs->answerModal(ui::mrYes);
+    const QDate before = QDate::currentDate();
+    sbPR4Click();
+    dialogs->answerModal(ui::mrYes);
+    sbPR10Click();
+    const QDate after = QDate::currentDate();
+    EXPECT_EQ(
+        printed, std::vector<report::Report *>({&fmStockHist->Report, &fmSpecialRpt->Report}));
+    EXPECT_EQ(fmStockHist->Query1.param("mfromDate").toDate(), QDate(2001, 1, 1));
+    for (const QDate d : {fmStockHist->Query1.param("mtoDate").toDate(),
+             fmSpecialRpt->Query1.param("mdate").toDate()})
+        EXPECT_TRUE(d == before || d == after) << d.toString().toStdString();
+    EXPECT_EQ(fmStockHist->Query1.recordCount(), 1); // not the line of 31 December 2000
+}
+
+// "Stock Movement" is detailed while its button has the focus.
+TEST_F(StockReportCommandsTest, StockMovementIsDetailedWhileItsButtonHasTheFocus)
+{
+    QWidget page;
+    auto *button = new QPushButton("Stock Movement", &page);
+    WatchStockMovementFocus(*button);
+    gDetailedReport = false;
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(button, &in);
+    EXPECT_TRUE(gDetailedReport);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(button, &out);
+    EXPECT_FALSE(gDetailedReport);
+}
+
+// The stock update asks, then the manager's password (the company password is refused); only
+// an accepted password is logged and makes the report post the variances, once. The report
+// runs in every case.
+TEST_F(StockReportCommandsTest, StockVariancesAskForTheManagersPasswordToUpdate)
+{
+    companyPasswords("SECRET", "BOSS");
+    const struct
+    {
+        bool yes;
+        const char *password; // null: not asked
+        bool update;
+        const char *message; // null: none
+    } cases[] = {
+        {false, nullptr, false, nullptr},
+        {true, "SECRET", false, "You do not have Enough Access Rights for this Option !!"},
+        {true, "BOSS", true, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.password ? c.password : "no");
+        const int logRows = rowsOf("RvLogFile");
+        const QStringList before = dialogs->messages();
+        dialogs->answerConfirm(c.yes);
+        if (c.password)
+            typed(c.password);
+        dialogs->answerModal(ui::mrYes);
+        sbPR7Click();
+        ASSERT_EQ(printed.back(), &fmStockVar->Report);
+        EXPECT_EQ(gStockTakeUpdate, c.update);
+        EXPECT_EQ(rowsOf("RvLogFile"), logRows + (c.update ? 1 : 0));
+        EXPECT_EQ(dialogs->messages().mid(before.size()),
+            c.message ? QStringList {c.message} : QStringList {});
+        rows(fmStockVar->Report); // the print lays the report out
+        EXPECT_EQ(onHand("A"), c.update ? 6 : 4);
+        EXPECT_EQ(rowsOf("RvStockTake") == 0, c.update);
+    }
+    // A second run without a new confirmation posts nothing more.
+    const int adjustments = rowsOf("RvTrans");
+    dialogs->answerNo();
+    dialogs->answerModal(ui::mrYes);
+    sbPR7Click();
+    rows(fmStockVar->Report);
+    EXPECT_EQ(rowsOf("RvTrans"), adjustments);
+    EXPECT_EQ(onHand("A"), 6);
+}
+
+// Units in stock, unless a level-9 user at till "Z" answers No to "Available Stocks Only ?".
+TEST_F(StockReportCommandsTest, SerialNumbersOfEveryStatusOnlyOnRequestAtTheHeadOffice)
+{
+    const struct
+    {
+        const char *till;
+        int level;
+        std::optional<bool> answer; // none: not asked
+        Codes serials;
+    } cases[] = {
+        {"02", 9, {}, {"11"}}, {"02", 5, {}, {"11"}}, {"Z", 9, true, {"11", "21"}},
+        {"Z", 9, false, {"11", "12", "21"}}, {"Z", 10, {}, {"11", "21"}},
+        {"Z", 5, {}, {"11", "21"}},
+        {"Z", 9, true, {"11", "21"}}, // after an answer No, the status again
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.till) + " level " + std::to_string(c.level));
+        gTillNo = c.till;
+        gUserLevel = c.level;
+        if (c.answer)
+            dialogs->answerConfirm(*c.answer);
+        const size_t before = dialogs->shown().size();
+        runPreviewing(sbPR13Click);
+        const bool asked = dialogs->shown()[before].text == "Available Stocks Only ?";
+        EXPECT_EQ(asked, c.answer.has_value());
+        EXPECT_EQ(values(fmSerialnorpt->Query1, u"SERIALNO"), c.serials);
+    }
+}
+
+// The stock status of the station's warehouse as the command runs it, read back from its PDF.
+TEST_F(StockReportCommandsTest, TheCommandsReportReadsBackFromPdf)
+{
+    if (!test::hasPdfToText())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QString path = pdfPath("status");
+    PrintReport = [&path](report::Report &r) { r.exportTo(path); };
+    dialogs->answerModal(ui::mrYes);
+    sbPR1Click();
+    const QString text = test::pdfLines(path).join('\n');
+    EXPECT_TRUE(text.contains("Item A")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Branch Store")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Item B")) << text.toStdString();
+}
+
+} // namespace
