@@ -23,6 +23,7 @@
 #include "pos/ItemEntry.h"
 #include "pos/PrintDlg.h"
 #include "pos/QSerialno.h"
+#include "reports/RptTransfers.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -524,9 +525,10 @@ void TfmEdStockTransfer::bbSaveClick()
     if (transfer()
         && ui::dialogs().confirm(QStringLiteral("Save Transactions on disk for Uploading ???")))
         ExportTransferFile();
-    if (fmPrintDlg && fmPrintDlg->Ask(question) == ui::mrYes && PreviewNote)
-        PreviewNote(
-            cbFrom->currentText(), transfer() ? cbTo->currentText() : QString(), m_employee);
+    // Yes previews the note; any other answer shows nothing.
+    if (fmPrintDlg && fmPrintDlg->Ask(question) == ui::mrYes)
+        PrintStockNote(gTransType, transNo, cbFrom->currentText(),
+            transfer() ? cbTo->currentText() : QString(), m_employee);
     txtLast->setText(QStringLiteral("0"));
     txtSubTotal->setText(QStringLiteral("0.00"));
     StartLocalDocument();

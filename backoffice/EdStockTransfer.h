@@ -5,7 +5,6 @@
 
 #include <QDialog>
 
-#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -93,11 +92,6 @@ public:
     bool ExportTransferFile();
     // F9: reads an exchange file of "ShiftFiles" into the document being entered.
     void ImportTransferFile();
-
-    // Shows the printed note of the saved document; set where the note is built.
-    static inline std::function<void(
-        const QString &from, const QString &to, const QString &employee)>
-        PreviewNote;
 
     // LaunchTarget
     void set(const QString &property, const LaunchValue &value) override;

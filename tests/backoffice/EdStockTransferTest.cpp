@@ -10,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/db/Table.h"
+#include "reports/RptTransfers.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -48,6 +49,7 @@ protected:
         for (int n : {100, 101, 102, 103, 104, 500, 501, 502})
             unit("SET", n);
         unit("RADIO", 500);
+        fmRptTransfers = new TfmRptTransfers;
         fmEdSalesman = new TfmEdSalesman;
         fmEdStockTransfer = new TfmEdStockTransfer;
         w = fmEdStockTransfer;
@@ -61,6 +63,8 @@ protected:
         fmEdStockTransfer = nullptr;
         delete fmEdSalesman;
         fmEdSalesman = nullptr;
+        delete fmRptTransfers;
+        fmRptTransfers = nullptr;
         BackOfficeFixture::TearDown();
     }
 
@@ -98,8 +102,9 @@ protected:
         w->txtItem->setText(code);
         w->txtItemKeyPress();
     }
-    // Saves: the employee chosen for a transfer, No to the upload and the print questions.
-    void save(const QString &employee = "E2", bool upload = false)
+    // Saves: the employee chosen for a transfer, No to the upload question, and No to the print
+    // question unless the note is to be previewed.
+    void save(const QString &employee = "E2", bool upload = false, bool preview = false)
     {
         if (gTransType == "TRN")
             dialogs->answerModal(ui::mrOk, [employee](QDialog &) {
@@ -111,7 +116,9 @@ protected:
         if (gTransType == "TRN" && !upload)
             dialogs->answerNo();
         if (!upload)
-            dialogs->answerModal(ui::mrNo);
+            dialogs->answerModal(preview ? ui::mrYes : ui::mrNo);
+        if (preview)
+            dialogs->answerModal(ui::mrOk); // the note's preview
         w->bbSaveClick();
     }
     double onHand(const QString &warehouse, const QString &product)
@@ -177,7 +184,7 @@ TEST_F(EdStockTransferTest, ATransferMovesStockAndCreatesTheMissingRow)
     EXPECT_EQ(w->Last->text(), "Transfer No :");
     enter("TV", 5);
     EXPECT_EQ(w->txtSubTotal->text(), "500.00");
-    save("E2");
+    save("E2", false, true);
     EXPECT_EQ(posted(), QStringList({"0005:TV:-5:0002", "0002:TV:5:"}));
     EXPECT_EQ(onHand("0005", "TV"), 15);
     EXPECT_EQ(onHand("0002", "TV"), 5);
@@ -194,6 +201,14 @@ TEST_F(EdStockTransferTest, ATransferMovesStockAndCreatesTheMissingRow)
     EXPECT_FALSE(lastDocument().isEmpty());
     EXPECT_EQ(
         value("Select Count(*) From Rvitems Where INV_NO = :n", {lastDocument()}).toInt(), 2);
+    // The note previewed: the transfer's outgoing line, its warehouses and receiver.
+    db::Query &noted = fmRptTransfers->Query2;
+    ASSERT_TRUE(noted.active());
+    EXPECT_EQ(noted.recordCount(), 1);
+    EXPECT_EQ(noted.fieldByName(u"Inv_No")->asString(), lastDocument());
+    EXPECT_EQ(fmRptTransfers->QRLabel1->caption, "Depot");
+    EXPECT_EQ(fmRptTransfers->QRLabel3->caption, "Westlands");
+    EXPECT_EQ(fmRptTransfers->QRLabel4->caption, "Bob Porter");
     // A new document is under way.
     EXPECT_EQ(w->txtLast->text(), "0");
     EXPECT_EQ(dmRivex->taLocal.state(), db::DataSetState::Insert);
@@ -201,7 +216,7 @@ TEST_F(EdStockTransferTest, ATransferMovesStockAndCreatesTheMissingRow)
 }
 
 // An issue writes one line of -3 and lowers on hand; an advice writes +3 and raises it; neither
-// asks for an employee, both are stamped "0000".
+// asks for an employee, both are stamped "0000" and their note is previewed all the same.
 TEST_F(EdStockTransferTest, IssuesLowerAndAdvicesRaiseStock)
 {
     struct Case
@@ -218,8 +233,11 @@ TEST_F(EdStockTransferTest, IssuesLowerAndAdvicesRaiseStock)
         EXPECT_EQ(w->Last->text(), c.number);
         EXPECT_TRUE(w->cbTo->isHidden());
         enter("TV", 3);
-        save();
+        save("", false, true);
         EXPECT_EQ(posted(), QStringList({QStringLiteral("0005:TV:%1:").arg(c.quantity)}));
+        // The note prints without a receiving employee.
+        EXPECT_EQ(fmRptTransfers->Query2.recordCount(), 1);
+        EXPECT_EQ(fmRptTransfers->QRLabel4->caption, "");
         EXPECT_EQ(onHand("0005", "TV"), c.onHand);
         EXPECT_EQ(
             value("Select CUSTNO From RvLocal Where TRANSTYPE = :t", {c.type}).toString(), "0000");
@@ -310,6 +328,23 @@ TEST_F(EdStockTransferTest, AFailedSaveWritesNothing)
     EXPECT_TRUE(value("Select TRANSNO From RvLocal Where TRANSNO <> ''").isNull());
     EXPECT_EQ(value("Select Count(*) From RvStocks Where WHOUSE = '0002'").toInt(), 0);
     EXPECT_EQ(dmRivex->taOrders.recordCount(), 2);
+}
+
+// A stock row that cannot be written is reported by product once the save is committed, and the
+// save goes on: both lines are posted, the source row moved, the destination row missing.
+TEST_F(EdStockTransferTest, AStockRowThatCannotBeWrittenIsReportedAndTheSaveGoesOn)
+{
+    open("sbP9");
+    enter("TV", 5);
+    const auto original = dmRivex->taStocks.beforePost;
+    dmRivex->taStocks.beforePost = [](db::DataSet &) { throw db::Error("refused"); };
+    save();
+    dmRivex->taStocks.beforePost = original;
+    EXPECT_EQ(dialogs->lastMessage(), "Error updating Product Code: TV");
+    EXPECT_EQ(posted(), QStringList({"0005:TV:-5:0002", "0002:TV:5:"}));
+    EXPECT_EQ(onHand("0005", "TV"), 15);
+    EXPECT_EQ(value("Select Count(*) From RvStocks Where WHOUSE = '0002'").toInt(), 0);
+    EXPECT_FALSE(lastDocument().isEmpty());
 }
 
 // The transfer's exchange file, written into ShiftFiles (created) and copied to the removable
