@@ -1,5 +1,6 @@
 #include "reports/StockReportCommands.h"
 
+#include "ReportCommandFixture.h"
 #include "StockFixture.h"
 
 #include "platform/db/Passwords.h"
@@ -31,14 +32,12 @@ namespace {
 // offer, counted 6, two serial numbers of which one sold, a movement line on 1 January 2001 and
 // one the day before), B in "0002" (the same kinds of rows), and L in warehouse "0000", the
 // labels' warehouse, which has no warehouse row.
-class StockReportCommandsTest : public test::StockFixture
+class StockReportCommandsTest : public test::ReportCommandFixture<test::StockFixture>
 {
 protected:
     void SetUp() override
     {
-        StockFixture::SetUp();
-        fmPrintDlg = new TfmPrintDlg;
-        fmRepForm = new TfmRepForm;
+        ReportCommandFixture::SetUp();
         fmPassword = new TfmPassword;
         fmStockStatus = new TfmStockStatus;
         fmReorderrpt = new TfmReorderrpt;
@@ -69,12 +68,9 @@ protected:
         movement(3, "B", QDate(2024, 5, 1), "0002");
         gShiftNo = 8;
         gUserLevel = 5;
-        savedPrint = PrintReport;
-        PrintReport = [this](report::Report &r) { printed.push_back(&r); };
     }
     void TearDown() override
     {
-        PrintReport = savedPrint;
         const auto drop = [](auto *&w) {
             delete w;
             w = nullptr;
@@ -90,10 +86,8 @@ protected:
         drop(fmReorderrpt);
         drop(fmStockStatus);
         drop(fmPassword);
-        drop(fmRepForm);
-        drop(fmPrintDlg);
         gShiftNo = 0;
-        StockFixture::TearDown();
+        ReportCommandFixture::TearDown();
     }
     static void serial(const char *code, double number, const char *status, const char *whouse)
     {
@@ -131,21 +125,6 @@ protected:
     {
         return value("Select Count(*) From " + table).toInt();
     }
-    // The print question answered No, then the preview closed; the windows shown.
-    QStringList runPreviewing(void (*command)())
-    {
-        dialogs->answerModal(ui::mrNo).answerModal(ui::mrOk);
-        const size_t before = dialogs->shown().size();
-        command();
-        QStringList windows;
-        for (size_t i = before; i < dialogs->shown().size(); ++i)
-            if (dialogs->shown()[i].kind == ui::ScriptedDialogs::Kind::Modal)
-                windows << dialogs->shown()[i].text;
-        return windows;
-    }
-
-    std::function<void(report::Report &)> savedPrint;
-    std::vector<report::Report *> printed;
 };
 
 using Codes = std::set<QString>;
@@ -196,8 +175,10 @@ TEST_F(StockReportCommandsTest, EveryStockCommandCoversItsWarehouses)
             const bool headOffice = gTillNo == "Z";
             if (c.updateQuestion)
                 dialogs->answerNo();
-            EXPECT_EQ(
-                runPreviewing(c.command), QStringList({"TfmPrintDlg", "report::PreviewWindow"}));
+            QStringList shown {"TfmPrintDlg", "report::PreviewWindow"};
+            if (c.updateQuestion)
+                shown.prepend("Do you wish to update Stock with Physical Value ?");
+            EXPECT_EQ(runPreviewing(c.command), shown);
             ReportWindow &w = *c.window();
             EXPECT_EQ(fmRepForm->CurrentReport(), &w.Report);
             ASSERT_TRUE(w.Query1.active());
