@@ -304,19 +304,26 @@ TEST_F(StockReportCommandsTest, SerialNumbersOfEveryStatusOnlyOnRequestAtTheHead
     }
 }
 
-// The stock status of the station's warehouse as the command runs it, read back from its PDF.
-TEST_F(StockReportCommandsTest, TheCommandsReportReadsBackFromPdf)
+// Every command's report at the station, read back from its PDF: the products of its
+// warehouses and none of the others.
+TEST_F(StockReportCommandsTest, EveryCommandsReportReadsBackFromPdf)
 {
     if (!test::hasPdfToText())
         GTEST_SKIP() << "pdftotext is not installed";
-    const QString path = pdfPath("status");
-    PrintReport = [&path](report::Report &r) { r.exportTo(path); };
-    dialogs->answerModal(ui::mrYes);
-    sbPR1Click();
-    const QString text = test::pdfLines(path).join('\n');
-    EXPECT_TRUE(text.contains("Item A")) << text.toStdString();
-    EXPECT_TRUE(text.contains("Branch Store")) << text.toStdString();
-    EXPECT_FALSE(text.contains("Item B")) << text.toStdString();
+    for (const StockCommand &c : stockCommands) {
+        SCOPED_TRACE(c.name);
+        const QString path = pdfPath(c.name);
+        PrintReport = [&path](report::Report &r) { r.exportTo(path); };
+        if (c.updateQuestion)
+            dialogs->answerNo();
+        dialogs->answerModal(ui::mrYes);
+        c.command();
+        const QString text = test::pdfLines(path).join('\n');
+        for (const QString &code : {"A", "B", "L"}) {
+            const bool listed = c.atStation.count(code) > 0;
+            EXPECT_EQ(text.contains("Item " + code), listed) << text.toStdString();
+        }
+    }
 }
 
 } // namespace
