@@ -1,6 +1,7 @@
 #include "reports/DailyReportCommands.h"
 
 #include "DailyFixture.h"
+#include "ReportCommandFixture.h"
 
 #include "platform/db/Error.h"
 #include "pos/PrintDlg.h"
@@ -24,14 +25,12 @@
 
 namespace {
 
-class DailyReportCommandsTest : public test::DailyFixture
+class DailyReportCommandsTest : public test::ReportCommandFixture<test::DailyFixture>
 {
 protected:
     void SetUp() override
     {
-        DailyFixture::SetUp();
-        fmPrintDlg = new TfmPrintDlg;
-        fmRepForm = new TfmRepForm;
+        ReportCommandFixture::SetUp();
         fmDPayoutRpt = new TfmDPayoutRpt;
         fmDDropsRpt = new TfmDDropsRpt;
         fmDVoidRpt = new TfmDVoidRpt;
@@ -46,12 +45,9 @@ protected:
         gShiftNo = 8;
         gTillNo = "01";
         gVsp = "A";
-        savedPrint = PrintReport;
-        PrintReport = [this](report::Report &r) { printed.push_back(&r); };
     }
     void TearDown() override
     {
-        PrintReport = savedPrint;
         page.reset();
         delete fmShiftRpt;
         delete fmAbcAnal;
@@ -66,17 +62,14 @@ protected:
         delete fmDVoidRpt;
         delete fmDDropsRpt;
         delete fmDPayoutRpt;
-        delete fmRepForm;
-        delete fmPrintDlg;
         fmTrendAnl = nullptr;
         fmDsalesGRpt = nullptr;
         fmDVoidRpt = nullptr;
         fmDDropsRpt = nullptr;
         fmDPayoutRpt = nullptr;
-        fmRepForm = nullptr;
-        fmPrintDlg = nullptr;
         gShiftNo = 0;
         DailyFixture::TearDown();
+        ReportCommandFixture::TearDown();
     }
     // The user logs in at a level; the main window's activation shows the selector above 7.
     static void logIn(int level)
@@ -86,8 +79,6 @@ protected:
     }
 
     std::unique_ptr<QWidget> page; // the selector's page, never shown
-    std::function<void(report::Report &)> savedPrint;
-    std::vector<report::Report *> printed;
 };
 
 // Every manager report command: whether it lowers the shift and which shift it reports.

@@ -1,5 +1,6 @@
 #include "reports/StockReportCommands.h"
 
+#include "ReportCommandFixture.h"
 #include "StockFixture.h"
 
 #include "platform/db/Passwords.h"
@@ -31,14 +32,12 @@ namespace {
 // offer, counted 6, two serial numbers of which one sold, a movement line on 1 January 2001 and
 // one the day before), B in "0002" (the same kinds of rows), and L in warehouse "0000", the
 // labels' warehouse, which has no warehouse row.
-class StockReportCommandsTest : public test::StockFixture
+class StockReportCommandsTest : public test::ReportCommandFixture<test::StockFixture>
 {
 protected:
     void SetUp() override
     {
-        StockFixture::SetUp();
-        fmPrintDlg = new TfmPrintDlg;
-        fmRepForm = new TfmRepForm;
+        ReportCommandFixture::SetUp();
         fmPassword = new TfmPassword;
         fmStockStatus = new TfmStockStatus;
         fmReorderrpt = new TfmReorderrpt;
@@ -69,12 +68,9 @@ protected:
         movement(3, "B", QDate(2024, 5, 1), "0002");
         gShiftNo = 8;
         gUserLevel = 5;
-        savedPrint = PrintReport;
-        PrintReport = [this](report::Report &r) { printed.push_back(&r); };
     }
     void TearDown() override
     {
-        PrintReport = savedPrint;
         const auto drop = [](auto *&w) {
             delete w;
             w = nullptr;
@@ -90,10 +86,8 @@ protected:
         drop(fmReorderrpt);
         drop(fmStockStatus);
         drop(fmPassword);
-        drop(fmRepForm);
-        drop(fmPrintDlg);
         gShiftNo = 0;
-        StockFixture::TearDown();
+        ReportCommandFixture::TearDown();
     }
     static void serial(const char *code, double number, const char *status, const char *whouse)
     {
@@ -131,21 +125,6 @@ protected:
     {
         return value("Select Count(*) From " + table).toInt();
     }
-    // The print question answered No, then the preview closed; the windows shown.
-    QStringList runPreviewing(void (*command)())
-    {
-        dialogs->answerModal(ui::mrNo).answerModal(ui::mrOk);
-        const size_t before = dialogs->shown().size();
-        command();
-        QStringList windows;
-        for (size_t i = before; i < dialogs->shown().size(); ++i)
-            if (dialogs->shown()[i].kind == ui::ScriptedDialogs::Kind::Modal)
-                windows << dialogs->shown()[i].text;
-        return windows;
-    }
-
-    std::function<void(report::Report &)> savedPrint;
-    std::vector<report::Report *> printed;
 };
 
 using Codes = std::set<QString>;
@@ -196,8 +175,10 @@ TEST_F(StockReportCommandsTest, EveryStockCommandCoversItsWarehouses)
             const bool headOffice = gTillNo == "Z";
             if (c.updateQuestion)
                 dialogs->answerNo();
-            EXPECT_EQ(
-                runPreviewing(c.command), QStringList({"TfmPrintDlg", "report::PreviewWindow"}));
+            QStringList shown {"TfmPrintDlg", "report::PreviewWindow"};
+            if (c.updateQuestion)
+                shown.prepend("Do you wish to update Stock with Physical Value ?");
+            EXPECT_EQ(runPreviewing(c.command), shown);
             ReportWindow &w = *c.window();
             EXPECT_EQ(fmRepForm->CurrentReport(), &w.Report);
             ASSERT_TRUE(w.Query1.active());
@@ -323,19 +304,26 @@ TEST_F(StockReportCommandsTest, SerialNumbersOfEveryStatusOnlyOnRequestAtTheHead
     }
 }
 
-// The stock status of the station's warehouse as the command runs it, read back from its PDF.
-TEST_F(StockReportCommandsTest, TheCommandsReportReadsBackFromPdf)
+// Every command's report at the station, read back from its PDF: the products of its
+// warehouses and none of the others.
+TEST_F(StockReportCommandsTest, EveryCommandsReportReadsBackFromPdf)
 {
     if (!test::hasPdfToText())
         GTEST_SKIP() << "pdftotext is not installed";
-    const QString path = pdfPath("status");
-    PrintReport = [&path](report::Report &r) { r.exportTo(path); };
-    dialogs->answerModal(ui::mrYes);
-    sbPR1Click();
-    const QString text = test::pdfLines(path).join('\n');
-    EXPECT_TRUE(text.contains("Item A")) << text.toStdString();
-    EXPECT_TRUE(text.contains("Branch Store")) << text.toStdString();
-    EXPECT_FALSE(text.contains("Item B")) << text.toStdString();
+    for (const StockCommand &c : stockCommands) {
+        SCOPED_TRACE(c.name);
+        const QString path = pdfPath(c.name);
+        PrintReport = [&path](report::Report &r) { r.exportTo(path); };
+        if (c.updateQuestion)
+            dialogs->answerNo();
+        dialogs->answerModal(ui::mrYes);
+        c.command();
+        const QString text = test::pdfLines(path).join('\n');
+        for (const QString &code : {"A", "B", "L"}) {
+            const bool listed = c.atStation.count(code) > 0;
+            EXPECT_EQ(text.contains("Item " + code), listed) << text.toStdString();
+        }
+    }
 }
 
 } // namespace
