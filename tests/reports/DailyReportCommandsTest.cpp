@@ -68,7 +68,6 @@ protected:
         fmDDropsRpt = nullptr;
         fmDPayoutRpt = nullptr;
         gShiftNo = 0;
-        DailyFixture::TearDown();
         ReportCommandFixture::TearDown();
     }
     // The user logs in at a level; the main window's activation shows the selector above 7.
