@@ -35,18 +35,6 @@ protected:
         fmPrintDlg = nullptr;
         Base::TearDown();
     }
-    // The print question answered No, then the preview closed; what was shown meanwhile.
-    QStringList runPreviewing(void (*command)())
-    {
-        this->dialogs->answerModal(ui::mrNo).answerModal(ui::mrOk);
-        const size_t before = this->dialogs->shown().size();
-        command();
-        QStringList shown;
-        for (size_t i = before; i < this->dialogs->shown().size(); ++i)
-            shown << this->dialogs->shown()[i].text;
-        return shown;
-    }
-
     std::function<void(report::Report &)> savedPrint;
     std::vector<report::Report *> printed;
 };
