@@ -520,17 +520,12 @@ void TfmEdInvoice2::bbNextClick()
 void TfmEdInvoice2::FormKeyDown(int key)
 {
     switch (key) {
-    case Qt::Key_F3: {
-        db::Query &products = dmQuery->QProducts;
-        products.close();
-        products.setParam(QStringLiteral("mwhouse"), gWarehouse);
-        products.open();
-        if (ui::dialogs().showModal(*fmQproducts) == ui::mrOk && !products.isEmpty())
-            txtItem->setText(products.fieldByName(u"PROD_CODE")->asString());
+    case Qt::Key_F3:
+        if (const auto chosen = pos::browseProducts())
+            txtItem->setText(*chosen);
         focusItem();
         txtItem->selectAll();
         break;
-    }
     case Qt::Key_F6:
         if (fmQSerialno)
             ui::dialogs().showModal(*fmQSerialno);

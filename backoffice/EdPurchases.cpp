@@ -36,6 +36,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <utility>
+
 TfmEdPurchases *fmEdPurchases = nullptr;
 
 namespace {
@@ -210,6 +212,7 @@ TfmEdPurchases::TfmEdPurchases(QWidget *parent)
     onExit(txtInvno, &TfmEdPurchases::txtInvnoExit);
     onExit(txtCode, &TfmEdPurchases::txtCodeExit);
     onExit(txtValueInc, &TfmEdPurchases::txtValueIncExit);
+    nbNavigate->onClick = [this](ui::DbNavigator::Button) { nbNavigateClick(); };
     for (QLineEdit *e : {txtCode, txtQuantity, txtValueInc})
         e->installEventFilter(this);
     m_listener = ActiveSource.addListener([this](db::DataSource::Event e, db::Field *) {
@@ -257,7 +260,12 @@ void TfmEdPurchases::FormActivate()
     db::Table &h = header();
     h.setFilter(db::Filter::eq(QStringLiteral("TransType"), gTransType));
     h.setFiltered(true);
-    dmRivex->taStocks.setFiltered(false);
+    // The till's own warehouse filter comes back when the window closes.
+    db::Table &stocks = dmRivex->taStocks;
+    if (!m_stocksFilterKept) {
+        m_stocksFilterKept = stocks.filtered();
+        stocks.setFiltered(false);
+    }
     ActiveSource.setDataSet(&h);
     dsPurItems.setDataSet(&lines());
     luSupplier->setListSource(dmRivex->dataSource(QStringLiteral("dsSuppliers")));
@@ -469,6 +477,13 @@ void TfmEdPurchases::bbInsertClick()
     txtCode->setFocus();
 }
 
+// Browsing the notes shows the net of the one shown.
+void TfmEdPurchases::nbNavigateClick()
+{
+    if (header().active())
+        showTotal(header().fieldByName(u"TRANSNET")->asFloat());
+}
+
 void TfmEdPurchases::DBGrid1DblClick()
 {
     if (!lines().isEmpty() && editing())
@@ -568,6 +583,22 @@ void TfmEdPurchases::bbCloseClick()
     gTransType = TransType::CashSale;
     clearEntry(true);
     close();
+}
+
+// Esc cancels the document being entered, which keeps the window open.
+void TfmEdPurchases::reject()
+{
+    if (editing())
+        ui::handled([this] { bbCancelClick(); });
+    else
+        QDialog::reject();
+}
+
+void TfmEdPurchases::done(int result)
+{
+    if (m_stocksFilterKept)
+        dmRivex->taStocks.setFiltered(*std::exchange(m_stocksFilterKept, std::nullopt));
+    QDialog::done(result);
 }
 
 // Enter moves on from the code, quantity and value boxes; in the value box of a product whose

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -74,6 +76,7 @@ public:
     void txtCodeExit();
     void txtValueIncExit();
     void bbInsertClick();
+    void nbNavigateClick();
     void DBGrid1DblClick();
     void sbDelete1Click();
     void sbDeleteAllClick();
@@ -82,6 +85,10 @@ public:
     void bbCancelClick();
     void sbPrintClick();
     void bbCloseClick();
+
+    // Esc cancels a document being entered; closing gives the stock table its filter back.
+    void reject() override;
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -104,6 +111,7 @@ private:
     double m_valueExcl = 0;
     bool m_askQuantity = false;
     int m_listener = 0;
+    std::optional<bool> m_stocksFilterKept; // the stock table's filter while the window is open
 };
 
 extern TfmEdPurchases *fmEdPurchases;

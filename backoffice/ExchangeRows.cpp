@@ -66,4 +66,19 @@ QString checkRow(const QVariantMap &row, const ProductCheck &productExists)
     return {};
 }
 
+QString checkTransferRow(const QVariantMap &row, const ProductCheck &productExists)
+{
+    const QString fault = checkRow(row, productExists);
+    if (!fault.isEmpty())
+        return fault;
+    double from = 0, to = 0;
+    readNumber(row.value(QStringLiteral("SERIALNO")), from);
+    readNumber(row.value(QStringLiteral("TOSERIALNO")), to);
+    if ((from != 0 || to != 0) && to - from + 1 > MaxTransferRange)
+        return QStringLiteral("the serial numbers %1 to %2 are more than %3 numbers")
+            .arg(QString::number(from, 'g', 17), QString::number(to, 'g', 17))
+            .arg(MaxTransferRange);
+    return {};
+}
+
 } // namespace exchange

@@ -15,6 +15,14 @@ using ProductCheck = std::function<bool(const QString &warehouse, const QString 
 // whole numbers and no longer than the line's quantity. Gives the fault, empty when none.
 QString checkRow(const QVariantMap &row, const ProductCheck &productExists);
 
+// The longest serial range one line of a transfer file may carry: each of its numbers becomes a
+// pending capture at the receiving branch.
+inline constexpr double MaxTransferRange = 100000;
+
+// Checks one row of a transfer file: as checkRow, and a serial range no longer than
+// MaxTransferRange. Gives the fault, empty when none.
+QString checkTransferRow(const QVariantMap &row, const ProductCheck &productExists);
+
 // A number as a branch file may hold it: a stored number, or a text that reads as one; an
 // empty field counts as 0. False for anything else, and for a number that is not finite.
 bool readNumber(const QVariant &value, double &out);

@@ -2,12 +2,15 @@
 
 #include "data/Codes.h"
 #include "data/Data.h"
+#include "data/Routines.h"
 #include "data/Schema.h"
 #include "data/VarGlobal.h"
+#include "platform/db/ClientConfig.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/ui/Application.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -171,6 +174,29 @@ void openExchangeFile(db::Connection &con, const QString &folder, const QString 
     con.setConnectPath(folder);
     con.setFileName(file);
     con.setEncrypted(false);
+}
+
+bool copyOrReport(const QString &source, const QString &destination)
+{
+    if (CopyFileChecked(source, destination))
+        return true;
+    ui::dialogs().showMessage(QStringLiteral("Cannot copy %1 to %2 !!!").arg(source, destination));
+    return false;
+}
+
+bool copyToRemovable(const std::vector<std::pair<QString, QString>> &sourceAndName)
+{
+    const QString removable = db::ClientConfig::removableFolder();
+    if (removable.isEmpty()) {
+        ui::dialogs().showMessage(
+            QStringLiteral("No folder stands for Drive A: the files were not copied !!!"));
+        return false;
+    }
+    const QDir disk(removable);
+    for (const auto &[source, name] : sourceAndName)
+        if (!copyOrReport(source, disk.filePath(name)))
+            return false;
+    return true;
 }
 
 void copyByName(const db::DataSet &source, db::Table &target)

@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace db {
 class Connection;
@@ -52,6 +54,14 @@ void writeExchangePair(const QString &folder, db::DataSet &rows);
 
 // Opens a single-table file of the folder without the table password.
 void openExchangeFile(db::Connection &con, const QString &folder, const QString &file);
+
+// Copies one file (CopyFileChecked); a failure is said with both names. True when copied.
+bool copyOrReport(const QString &source, const QString &destination);
+
+// Copies each source file into the folder that stands for the diskette drive (the client
+// configuration's removable folder) under the name paired with it. Without such a folder nothing
+// is copied and that is said; a failed copy is said and stops the rest. True when all copied.
+bool copyToRemovable(const std::vector<std::pair<QString, QString>> &sourceAndName);
 
 // Copies into the target's current row the fields it shares with the source's by name.
 void copyByName(const db::DataSet &source, db::Table &target);

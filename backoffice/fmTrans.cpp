@@ -180,10 +180,7 @@ void TfmEdTrans::txtWhouseExit()
 
 bool TfmEdTrans::copyOrReport(const QString &source, const QString &destination)
 {
-    if (CopyFileChecked(source, destination))
-        return true;
-    ui::dialogs().showMessage(QStringLiteral("Cannot copy %1 to %2 !!!").arg(source, destination));
-    return false;
+    return exchange::copyOrReport(source, destination);
 }
 
 void TfmEdTrans::bbUploadClick()
@@ -216,18 +213,9 @@ void TfmEdTrans::bbUploadClick()
     if (!copyOrReport(sales, copies.filePath(named.salesFile()))
         || !copyOrReport(items, copies.filePath(named.itemsFile())))
         return;
-    if (ui::dialogs().confirm(QStringLiteral("Have you Inserted a Formated Disk in Drive A ??"))) {
-        const QString removable = db::ClientConfig::removableFolder();
-        if (removable.isEmpty()) {
-            ui::dialogs().showMessage(
-                QStringLiteral("No folder stands for Drive A: the files were not copied !!!"));
-            return;
-        }
-        const QDir disk(removable);
-        if (!copyOrReport(sales, disk.filePath(named.salesFile()))
-            || !copyOrReport(items, disk.filePath(named.itemsFile())))
-            return;
-    }
+    if (ui::dialogs().confirm(QStringLiteral("Have you Inserted a Formated Disk in Drive A ??"))
+        && !exchange::copyToRemovable({{sales, named.salesFile()}, {items, named.itemsFile()}}))
+        return;
     ui::dialogs().showMessage(QStringLiteral("Upload of data for Head Office Completed !!!"));
 }
 

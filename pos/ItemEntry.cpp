@@ -201,11 +201,12 @@ void clearLine(db::Table &lines)
 
 // ---- finding the product -------------------------------------------------------------------
 
-bool locateProduct(const QString &code)
+bool locateProduct(const QString &code, const QString &warehouse)
 {
     db::Table &stocks = dmRivex->taStocks;
-    return stocks.locate(QStringLiteral("WHOUSE;PROD_CODE"), {gWarehouse, code})
-        || stocks.locate(QStringLiteral("WHOUSE;BARCODE"), {gWarehouse, code});
+    const QString whouse = warehouse.isEmpty() ? gWarehouse : warehouse;
+    return stocks.locate(QStringLiteral("WHOUSE;PROD_CODE"), {whouse, code})
+        || stocks.locate(QStringLiteral("WHOUSE;BARCODE"), {whouse, code});
 }
 
 std::optional<QString> searchProduct(const QString &code)
@@ -218,6 +219,17 @@ std::optional<QString> searchProduct(const QString &code)
     products.setFiltered(!code.trimmed().isEmpty());
     products.open();
     fmQproducts->txtProduct->setText(code);
+    if (ui::dialogs().showModal(*fmQproducts) != ui::mrOk || products.isEmpty())
+        return std::nullopt;
+    return products.fieldByName(u"PROD_CODE")->asString();
+}
+
+std::optional<QString> browseProducts()
+{
+    db::Query &products = dmQuery->QProducts;
+    products.close();
+    products.setParam(QStringLiteral("mwhouse"), gWarehouse);
+    products.open();
     if (ui::dialogs().showModal(*fmQproducts) != ui::mrOk || products.isEmpty())
         return std::nullopt;
     return products.fieldByName(u"PROD_CODE")->asString();

@@ -64,11 +64,15 @@ void clearLine(db::Table &lines);
 
 // ---- finding the product -------------------------------------------------------------------
 
-// Puts the product table on the product of gWarehouse whose code, else whose barcode, is text.
-bool locateProduct(const QString &text);
+// Puts the product table on the product of the warehouse (gWarehouse when empty) whose code,
+// else whose barcode, is text.
+bool locateProduct(const QString &text, const QString &warehouse = {});
 // The product search on names beginning with text (every product when it is blank): the code
 // chosen, or nothing when it was left otherwise or the list was empty.
 std::optional<QString> searchProduct(const QString &text);
+// The product search over the product query as it stands (its filter kept), in gWarehouse: the
+// code chosen, or nothing.
+std::optional<QString> browseProducts();
 
 // ---- prompts -------------------------------------------------------------------------------
 

@@ -34,24 +34,11 @@ std::optional<Line> when(bool condition, const QString &text)
     return condition ? std::optional<Line>(Line {text}) : std::nullopt;
 }
 
-// The lines of invoices and cash sales with their sale (a), its cashier (b), its lines (c) by
-// number, internal line number and type, their products (d), groups (e) and the customer (f),
-// all but the lines joined outer; then the rest of the query.
+// The lines of invoices and cash sales with their sale and its customer (DocumentLines).
 std::vector<Line> saleLines(const QString &columns, std::vector<Line> rest)
 {
-    std::vector<Line> lines = {
-        {QStringLiteral("Select ") + columns},
-        {QStringLiteral("From RvSales a")},
-        {QStringLiteral("Left Join RvUsers b On a.Cashier = b.\"User\"")},
-        {QStringLiteral("Join RvItems c On c.Inv_no = a.TransNo And c.Transtype = a.Transtype"
-                        " And c.Lineno = a.Lineno")},
-        {QStringLiteral(
-            "Left Join RvStocks d On c.Prod_code = d.Prod_code And c.Whouse = d.Whouse")},
-        {QStringLiteral("Left Join RvGroups e On d.GroupA = e.Code")},
-        {QStringLiteral("Left Join RvClients f On a.Custno = f.Custno")},
-    };
-    lines.insert(lines.end(), rest.begin(), rest.end());
-    return lines;
+    return DocumentLines(
+        QStringLiteral("RvSales"), QStringLiteral("RvClients"), columns, std::move(rest));
 }
 
 template<typename Window> void runDaily(Window *window)
@@ -157,9 +144,7 @@ void sbMR8Click()
     gReportCurrency = QStringLiteral("LOC");
     const bool byDate = ReportByDate();
     SetReportQuery(w,
-        saleLines(QStringLiteral("a.Shiftno, a.TransNo, a.Transtype, c.Inv_No, c.Whouse,"
-                                 " c.Prod_Code, c.Quantity, c.Unit_Price, c.Disc, c.Vat, c.Levy,"
-                                 " d.Prod_Name, d.GroupA, e.Description, g.Description"),
+        saleLines(AnalysisColumns,
             {{QStringLiteral("Left Join RvWarehouse g On c.Whouse = g.Code")},
                 {byDate ? QStringLiteral(
                      "Where ((a.Transdate >= :mfromdate) and (a.Transdate <= :mtodate))")

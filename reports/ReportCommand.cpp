@@ -66,6 +66,28 @@ void SetReportQuery(
         window.Query1.setParam(name, value);
 }
 
+std::vector<ReportWindow::Line> DocumentLines(const QString &documents, const QString &accounts,
+    const QString &columns, std::vector<ReportWindow::Line> rest)
+{
+    std::vector<ReportWindow::Line> lines = {
+        {QStringLiteral("Select ") + columns},
+        {QStringLiteral("From %1 a").arg(documents)},
+        {QStringLiteral("Left Join RvUsers b On a.Cashier = b.\"User\"")},
+        {QStringLiteral("Join RvItems c On c.Inv_no = a.TransNo And c.Transtype = a.Transtype"
+                        " And c.Lineno = a.Lineno")},
+        {QStringLiteral(
+            "Left Join RvStocks d On c.Prod_code = d.Prod_code And c.Whouse = d.Whouse")},
+        {QStringLiteral("Left Join RvGroups e On d.GroupA = e.Code")},
+        {QStringLiteral("Left Join %1 f On a.Custno = f.Custno").arg(accounts)},
+    };
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    return lines;
+}
+
+const QString AnalysisColumns = QStringLiteral(
+    "a.Shiftno, a.TransNo, a.Transtype, c.Inv_No, c.Whouse, c.Prod_Code, c.Quantity,"
+    " c.Unit_Price, c.Disc, c.Vat, c.Levy, d.Prod_Name, d.GroupA, e.Description, g.Description");
+
 void PrintOrPreview(report::Report &report)
 {
     if (!fmPrintDlg)

@@ -55,6 +55,16 @@ using ReportParams = std::initializer_list<QPair<QString, QVariant>>;
 void SetReportQuery(
     ReportWindow &window, const std::vector<ReportWindow::Line> &lines, ReportParams params);
 
+// The lines of documents (a, the sales or purchases) with their cashier (b), their item lines
+// (c) by number, internal line number and type, the lines' products (d), groups (e) and the
+// documents' account (f: customers or suppliers), all but the item lines joined outer; then the
+// rest of the query.
+std::vector<ReportWindow::Line> DocumentLines(const QString &documents, const QString &accounts,
+    const QString &columns, std::vector<ReportWindow::Line> rest);
+
+// The columns the sales analysis window reads from DocumentLines joined to the warehouse (g).
+extern const QString AnalysisColumns;
+
 // Where Yes sends a report: its print() on the default printer unless replaced (tests do).
 extern std::function<void(report::Report &)> PrintReport;
 

@@ -330,6 +330,26 @@ void TfmRptTransfers::buildFooters()
     fine.alignment = Qt::AlignHCenter;
 }
 
+bool ShowStockNote(bool print)
+{
+    if (!fmRptTransfers)
+        throw db::Error(QStringLiteral("The stock document note is not created"));
+    TfmRptTransfers &note = *fmRptTransfers;
+    // A note that finds nothing says so rather than showing an empty preview.
+    if (!note.Query1.active() || note.Query1.isEmpty()) {
+        const db::Query &q = note.Query1;
+        ui::dialogs().showMessage(QStringLiteral("Document %1 No. %2 was not found !!")
+                                      .arg(q.param(QStringLiteral("mType")).toString(),
+                                          q.param(QStringLiteral("mTransNo")).toString()));
+        return false;
+    }
+    if (print)
+        PrintReport(note.Report);
+    else
+        note.Report.preview();
+    return true;
+}
+
 bool PrintStockNote(const QString &transType, const QString &transNo, const QString &from,
     const QString &to, const QString &receiver, bool print)
 {
@@ -340,15 +360,5 @@ bool PrintStockNote(const QString &transType, const QString &transNo, const QStr
     note.QRLabel3->caption = to;
     note.QRLabel4->caption = receiver;
     note.Prepare(transType, transNo);
-    // A reprint that finds nothing says so rather than showing an empty preview.
-    if (note.Query1.isEmpty()) {
-        ui::dialogs().showMessage(QStringLiteral("Document %1 No. %2 was not found !!")
-                                      .arg(transType, transNo.trimmed()));
-        return false;
-    }
-    if (print)
-        PrintReport(note.Report);
-    else
-        note.Report.preview();
-    return true;
+    return ShowStockNote(print);
 }

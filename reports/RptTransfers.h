@@ -55,6 +55,10 @@ private:
 
 extern TfmRptTransfers *fmRptTransfers;
 
+// The prepared note previewed or (print) sent to the printer through PrintReport. Returns false,
+// after saying so, when the prepared document is not on file.
+bool ShowStockNote(bool print = false);
+
 // The note of a saved stock document with its captions set, previewed or (print) sent to the
 // printer. Returns false, after saying so, when no document of that type and number is on
 // file; raises db::Error when the note has not been created.

@@ -16,15 +16,19 @@
 #include "backoffice/EdInvoice2.h"
 #include "backoffice/EdJournal.h"
 #include "backoffice/EdLocalSetup.h"
+#include "backoffice/EdOrders.h"
 #include "backoffice/EdPaytypes.h"
 #include "backoffice/EdPriceChange.h"
 #include "backoffice/EdProduct.h"
 #include "backoffice/EdPurchases.h"
 #include "backoffice/EdReceipts.h"
+#include "backoffice/EdSalesman.h"
 #include "backoffice/EdSetup.h"
 #include "backoffice/EdSpecial.h"
 #include "backoffice/EdStockTake.h"
+#include "backoffice/EdStockTransfer.h"
 #include "backoffice/EdSuspend.h"
+#include "backoffice/EdDocuments.h"
 #include "backoffice/EdVat.h"
 #include "backoffice/Edmessage.h"
 #include "backoffice/LaunchTarget.h"
@@ -44,6 +48,7 @@
 #include "pos/Startup.h"
 #include "pos/TillServices.h"
 #include "pos/VendraMain.h"
+#include "reports/AccountReportCommands.h"
 #include "reports/DSales.h"
 #include "reports/DailyReportCommands.h"
 #include "reports/EdReports.h"
@@ -195,6 +200,7 @@ int main(int argc, char **argv)
         window("TfmEdInvoice2", fmEdInvoice2),
         window("TfmEdStockTake", fmEdStockTake),
         window("TfmEdPurchases", fmEdPurchases),
+        window("TfmEdOrders", fmEdOrders),
         window("TfmStockSheets", fmStockSheets),
         window("TfmCStockTake", fmCStockTake),
         window("TfmStockVar", fmStockVar),
@@ -209,6 +215,9 @@ int main(int argc, char **argv)
         window("TfmDsalesView", fmDsalesView),
         // The stock document note, which the stock windows and the reprint prepare and show.
         window("TfmRptTransfers", fmRptTransfers),
+        window("TfmEdDocuments", fmEdDocuments),
+        window("TfmEdSalesman", fmEdSalesman),
+        window("TfmEdStockTransfer", fmEdStockTransfer),
     };
     int result = 0;
     if (VendraStartup(more)) {
@@ -239,6 +248,8 @@ int main(int argc, char **argv)
         RegisterBackOfficeWindow(QStringLiteral("TfmEdCodes"), fmEdCodes);
         shown("TfmEdStockTake", fmEdStockTake);
         shown("TfmEdPurchases", fmEdPurchases);
+        shown("TfmEdOrders", fmEdOrders);
+        shown("TfmEdDocuments", fmEdDocuments);
         RegisterBackOfficeWindow(QStringLiteral("TfmEdReceipts"), &fmEdReceipts->target());
         RegisterBackOfficeWindow(QStringLiteral("TfmQSales"), &fmQSales->target());
         RegisterBackOfficeWindow(QStringLiteral("TfmEdBulkAllocate"), &fmEdBulkAllocate->target());
@@ -246,6 +257,7 @@ int main(int argc, char **argv)
         RegisterBackOfficeWindow(QStringLiteral("TfmEdCashbook"), fmEdCashbook);
         RegisterBackOfficeWindow(QStringLiteral("TfmEdGJournal"), fmEdGJournal);
         RegisterBackOfficeWindow(QStringLiteral("TfmEdInvoice2"), fmEdInvoice2);
+        RegisterBackOfficeWindow(QStringLiteral("TfmEdStockTransfer"), fmEdStockTransfer);
         backOfficeServices().exitBackup = RunExitBackup;
         AttachBackOffice();
         // The report commands of the daily reports; the manager's menu runs the daily sales
@@ -276,20 +288,23 @@ int main(int argc, char **argv)
         BackOffice->setCommand(QStringLiteral("sbPR13"), sbPR13Click);
         WatchStockMovementFocus(*BackOffice->button(QStringLiteral("sbPR4")));
         // The debtors' report commands of the two ledger reports, up to today.
-        BackOffice->setCommand(QStringLiteral("sbDR3"), [] {
-            fmOverdueRpt->SetToday();
-            RunReportCommand(*fmOverdueRpt);
-        });
-        BackOffice->setCommand(QStringLiteral("sbDR4"), [] {
-            fmOverLimitRpt->SetToday();
-            RunReportCommand(*fmOverLimitRpt);
-        });
+        BackOffice->setCommand(QStringLiteral("sbDR3"), sbDR3Click);
+        BackOffice->setCommand(QStringLiteral("sbDR4"), sbDR4Click);
         BackOffice->setCommand(QStringLiteral("sbDR5"), [] { sbDR5Click(); });
         BackOffice->setCommand(QStringLiteral("sbDR6"), [] { sbDR6Click(); });
         BackOffice->setCommand(QStringLiteral("sbDR7"), [] { sbDR7Click(); });
         BackOffice->setCommand(QStringLiteral("sbCR5"), [] { sbCR5Click(); });
         BackOffice->setCommand(QStringLiteral("sbCR6"), [] { sbCR6Click(); });
         BackOffice->setCommand(QStringLiteral("sbCR7"), [] { sbCR7Click(); });
+        // The rest of the debtors' and creditors' report commands; the manager's menu runs the
+        // debtors' transaction listing and ageing by these names too.
+        BackOffice->setCommand(QStringLiteral("sbDR1"), sbDR1Click);
+        BackOffice->setCommand(QStringLiteral("sbDR2"), sbDR2Click);
+        BackOffice->setCommand(QStringLiteral("sbDR8"), sbDR8Click);
+        BackOffice->setCommand(QStringLiteral("sbCR1"), sbCR1Click);
+        BackOffice->setCommand(QStringLiteral("sbCR2"), sbCR2Click);
+        BackOffice->setCommand(QStringLiteral("sbCR8"), sbCR8Click);
+        BackOffice->setCommand(QStringLiteral("sbCR9"), sbCR9Click);
         BackOffice->setCommand(QStringLiteral("sbtm4"), [] { ClearMovement(); });
         // The export takes the selector's mode and shift while the selector is shown, and
         // writes back the shift it filled in.

@@ -253,7 +253,8 @@ void DataSet::loadRow(const QVariantList &raw)
 
 void DataSet::loadRow(const std::shared_ptr<const RowBatch> &batch, int row)
 {
-    m_rawBatch = batch;
+    if (m_rawBatch != batch)
+        m_rawBatch = batch;
     m_rawRow = row;
     m_hasRow = true;
     m_pending.assign(m_columns.size(), 1);

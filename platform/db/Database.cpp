@@ -334,8 +334,10 @@ std::shared_ptr<Database> Database::open(
 
     const bool created = !QFileInfo::exists(path);
     sqlite3 *handle = nullptr;
-    int rc = sqlite3_open_v2(
-        path.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // The handle, like this object and its statement cache, serves one thread only: it needs
+    // no lock of its own around every call (each column read of a row took and left one).
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(handle);
         refuseFile(path, rc);
@@ -356,6 +358,10 @@ std::shared_ptr<Database> Database::open(
         refuseFile(path, rc);
     }
     std::shared_ptr<Database> db(new Database(path, handle, digest));
+    {
+        Statement s = db->prepare(QStringLiteral("PRAGMA encoding"));
+        db->m_utf8 = s.step() && s.column(0).toString() == QLatin1String("UTF-8");
+    }
     sqlite3_update_hook(handle, &Database::onRowWritten, db.get());
     // A new file gets its first page at once, so it is never left empty.
     if (created)
@@ -581,6 +587,7 @@ void Database::noteTableWrite(const QString &table)
 {
     const QString key = table.toLower();
     ++m_tableWrites[key];
+    ++m_writeSerial;
     // A row the table components did not write may carry any auto-increment value.
     if (m_engineWrites == 0 && !m_autoIncLast.isEmpty()) {
         const QString prefix = key + QChar(0x1f);

@@ -99,10 +99,14 @@ public:
     {
         m_autoIncLast.clear();
         ++m_foreignWrites;
+        ++m_writeSerial;
     }
     // Grows with every row written to the table on this connection, and with every foreign
     // write; a value read back earlier is still current while it has not moved.
     quint64 writeStamp(const QString &table) const;
+    // Grows whenever any write stamp does: while it stands still, no table's has moved (a
+    // cheaper question than asking for one table's).
+    quint64 writeSerial() const { return m_writeSerial; }
     // A write the file's own notice of rows written does not report (emptying a table).
     void noteTableWrite(const QString &table);
     // The rows written on this connection so far; a statement that changed more rows than
@@ -193,6 +197,10 @@ public:
     void attach(DataSet *ds) { owner().m_dataSets.insert(ds); }
     void detach(DataSet *ds) { owner().m_dataSets.erase(ds); }
 
+    // The file keeps its text as UTF-8 (files this engine makes do; every file attached to a
+    // handle shares its encoding), so text can be taken from a row as the bytes it stands in.
+    bool textIsUtf8() const { return owner().m_utf8; }
+
     int busyTimeoutMs() const { return owner().m_busyMs; }
     void setBusyTimeout(int ms);
 
@@ -223,6 +231,7 @@ private:
     int m_lockFd = -1;
     int m_busyMs = 10000;
     bool m_inTransaction = false;
+    bool m_utf8 = false;
     quint64 m_transactionSerial = 0;
     bool m_autoIncReady = false; // the bookkeeping table exists on this connection
     QSet<QString> m_autoIncIndexed; // "table\x1ffield" whose index was made sure of
@@ -233,6 +242,7 @@ private:
     static void onRowWritten(
         void *self, int op, const char *dbName, const char *table, long long rowid);
     quint64 m_foreignWrites = 0;
+    quint64 m_writeSerial = 0;
     quint64 m_rowsWritten = 0;
     int m_engineWrites = 0;
     QHash<QString, quint64> m_tableWrites; // by lower-case name

@@ -8,37 +8,43 @@ void RowBatch::clear()
 {
     m_rowids.clear();
     m_cells.clear();
-    m_bytes.resize(0);
+    m_bytes.clear();
 }
 
 void RowBatch::append(sqlite3_stmt *stmt)
 {
     m_rowids.push_back(sqlite3_column_int64(stmt, 0));
-    for (int c = 1; c <= m_columns; ++c) {
-        Cell cell {};
-        cell.type = sqlite3_column_type(stmt, c);
-        switch (cell.type) {
+    const size_t at = m_cells.size();
+    m_cells.resize(at + size_t(m_columns));
+    Cell *cell = m_cells.data() + at;
+    for (int c = 1; c <= m_columns; ++c, ++cell) {
+        // One call into the statement per column; its value is read directly (the handle
+        // serves one thread), converting nothing.
+        sqlite3_value *v = sqlite3_column_value(stmt, c);
+        cell->type = sqlite3_value_type(v);
+        switch (cell->type) {
         case SQLITE_INTEGER:
-            cell.i = sqlite3_column_int64(stmt, c);
+            cell->i = sqlite3_value_int64(v);
             break;
         case SQLITE_FLOAT:
-            cell.d = sqlite3_column_double(stmt, c);
+            cell->d = sqlite3_value_double(v);
             break;
         case SQLITE_TEXT:
         case SQLITE_BLOB: {
-            const char *p = cell.type == SQLITE_TEXT
-                ? reinterpret_cast<const char *>(sqlite3_column_text(stmt, c))
-                : static_cast<const char *>(sqlite3_column_blob(stmt, c));
-            cell.size = sqlite3_column_bytes(stmt, c);
-            cell.offset = m_bytes.size();
-            if (cell.size > 0)
-                m_bytes.append(p, cell.size);
+            // UTF-8 text is read as the bytes it stands in (as text it would be copied once
+            // more to end it with a zero).
+            const char *p = cell->type == SQLITE_BLOB || m_textIsUtf8
+                ? static_cast<const char *>(sqlite3_value_blob(v))
+                : reinterpret_cast<const char *>(sqlite3_value_text(v));
+            cell->size = sqlite3_value_bytes(v);
+            cell->offset = qsizetype(m_bytes.size());
+            if (cell->size > 0)
+                m_bytes.insert(m_bytes.end(), p, p + cell->size);
             break;
         }
         default:
             break;
         }
-        m_cells.push_back(cell);
     }
 }
 
@@ -51,10 +57,10 @@ QVariant RowBatch::value(int row, int column) const
     case SQLITE_FLOAT:
         return QVariant(cell.d);
     case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(m_bytes.constData() + cell.offset, cell.size));
+        return QVariant(QString::fromUtf8(m_bytes.data() + cell.offset, cell.size));
     case SQLITE_BLOB:
-        return QVariant(cell.size > 0 ? QByteArray(m_bytes.constData() + cell.offset, cell.size)
-                                      : QByteArray());
+        return QVariant(
+            cell.size > 0 ? QByteArray(m_bytes.data() + cell.offset, cell.size) : QByteArray());
     default:
         return QVariant();
     }

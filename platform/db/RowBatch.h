@@ -14,8 +14,10 @@ namespace db {
 class RowBatch
 {
 public:
-    explicit RowBatch(int columns)
+    // textIsUtf8: the file's text is UTF-8, so it is taken as the bytes it stands in.
+    RowBatch(int columns, bool textIsUtf8)
         : m_columns(columns)
+        , m_textIsUtf8(textIsUtf8)
     { }
 
     void clear(); // keeps the memory for the next batch
@@ -31,18 +33,19 @@ public:
 private:
     struct Cell
     {
-        int type; // the file's own type code
-        int size; // bytes of text or blob
+        int type = 0; // the file's own type code
+        int size = 0; // bytes of text or blob
         union {
-            qint64 i;
+            qint64 i = 0;
             double d;
             qsizetype offset; // into m_bytes
         };
     };
     int m_columns;
+    bool m_textIsUtf8;
     std::vector<qint64> m_rowids;
     std::vector<Cell> m_cells;
-    QByteArray m_bytes;
+    std::vector<char> m_bytes; // the text and bytes of the cells, one after another
 };
 
 } // namespace db

@@ -423,7 +423,7 @@ bool Table::fetchAhead(Direction direction)
     if (m_curId == 0)
         return false;
     const bool usable = m_ahead && m_aheadPos > 0 && m_aheadDir == direction && !m_viewDirty
-        && m_ahead->rowid(m_aheadPos - 1) == m_curId && m_aheadStamp == contentStamp()
+        && m_ahead->rowid(m_aheadPos - 1) == m_curId && aheadUnchanged()
         && nowMs() - m_aheadAt < AheadMs;
     if (usable) {
         if (m_aheadPos < m_ahead->rows()) {
@@ -445,9 +445,19 @@ bool Table::fetchBatch(From from, Direction direction, int batch)
     m_aheadEnd = !m_ahead || m_ahead->rows() < batch;
     m_aheadDir = direction;
     m_aheadStamp = contentStamp();
+    m_aheadOwn = DataSet::contentStamp();
+    m_aheadSerial = database().writeSerial();
     m_aheadAt = nowMs();
     m_batch = std::min(batch * 4, LargestBatch);
     return found;
+}
+
+// Nothing was written to the table since the batch was read: no write at all on the handle
+// (asked first, as it is cheaper) or none to this table.
+bool Table::aheadUnchanged() const
+{
+    return m_aheadSerial == database().writeSerial() ? m_aheadOwn == DataSet::contentStamp()
+                                                     : m_aheadStamp == contentStamp();
 }
 
 void Table::loadFrom(const std::shared_ptr<const RowBatch> &batch, int row)
@@ -472,7 +482,7 @@ bool Table::readRows(Database::Statement &s, int limit, bool inView)
             break;
         }
     if (!batch)
-        batch = std::make_shared<RowBatch>(int(m_columns.size()));
+        batch = std::make_shared<RowBatch>(int(m_columns.size()), database().textIsUtf8());
     while (batch->rows() < limit && s.step())
         batch->append(s.raw());
     if (batch->rows() == 0)

@@ -78,6 +78,7 @@ private:
     bool fetch(From from, Direction direction, const QString &extra = {},
         const QVariantList &extraBinds = {}, int limit = 1);
     bool fetchAhead(Direction direction);
+    bool aheadUnchanged() const;
     bool fetchBatch(From from, Direction direction, int batch);
     void keepCurrent(bool inView);
     bool currentUnchanged() const;
@@ -138,6 +139,8 @@ private:
     bool m_aheadEnd = false; // the batch reached the end of the view
     Direction m_aheadDir = Direction::Forward;
     quint64 m_aheadStamp = 0;
+    quint64 m_aheadOwn = 0; // the data set's own part of the stamp
+    quint64 m_aheadSerial = 0; // the handle's write serial
     qint64 m_aheadAt = 0; // ms
     int m_batch = 0; // the size of the next batch
     // The current record as read or written in a transaction: while the transaction, the

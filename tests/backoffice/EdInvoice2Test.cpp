@@ -8,6 +8,7 @@
 #include "data/Invoice2.h"
 #include "platform/db/Error.h"
 #include "pos/EdPricing.h"
+#include "reports/RptPurchases.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -695,6 +696,35 @@ TEST_F(EdInvoice2SaveTest, PrintsTheFormOfTheType)
     fmDNote = nullptr;
     delete fmInvoice2;
     fmInvoice2 = nullptr;
+}
+
+// Goods received and purchase returns print their purchase advice, with the document entry's
+// captions: the type's date caption, the request line, no delivery-note or order number.
+TEST_F(EdInvoice2SaveTest, PrintsThePurchaseAdvice)
+{
+    fmRptPurchases = new TfmRptPurchases;
+    for (const char *type : {"GRN", "SRN"}) {
+        SCOPED_TRACE(type);
+        enterTv(button(type).toLatin1().constData(), std::nullopt, "S001");
+        save();
+        ASSERT_FALSE(w->bbSave->isEnabled());
+        EXPECT_TRUE(w->sbPrint->isEnabled());
+        const QString number = header().fieldByName(u"TRANSNO")->asString();
+        dialogs->answerYes();
+        dialogs->answerModal(ui::mrOk);
+        w->sbPrintClick();
+        ASSERT_TRUE(fmRptPurchases->Query1.active());
+        EXPECT_EQ(fmRptPurchases->Query1.fieldByName(u"TRANSNO")->asString(), number);
+        EXPECT_EQ(fmRptPurchases->Query2.fieldByName(u"PROD_CODE")->asString(), "TV");
+        EXPECT_EQ(fmRptPurchases->QRLabel8->caption, QString(type) + " DATE : ");
+        EXPECT_TRUE(fmRptPurchases->QRLabel26->enabled);
+        EXPECT_FALSE(fmRptPurchases->QRLabel9->enabled);
+        EXPECT_FALSE(fmRptPurchases->DNoteNo->enabled);
+        EXPECT_EQ(dialogs->pendingAnswers(), 0);
+        dialogs->clear();
+    }
+    delete fmRptPurchases;
+    fmRptPurchases = nullptr;
 }
 
 } // namespace

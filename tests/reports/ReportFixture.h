@@ -48,6 +48,19 @@ protected:
     }
 
     QString pdfPath(const QString &name) const { return tmp.path() + '/' + name + ".pdf"; }
+
+    // Runs a report command with its print question answered No and the preview closed; gives
+    // the windows shown.
+    QStringList runPreviewing(void (*command)())
+    {
+        dialogs->answerModal(ui::mrNo).answerModal(ui::mrOk);
+        const size_t before = dialogs->shown().size();
+        command();
+        QStringList windows;
+        for (size_t i = before; i < dialogs->shown().size(); ++i)
+            windows << dialogs->shown()[i].text;
+        return windows;
+    }
 };
 
 } // namespace test

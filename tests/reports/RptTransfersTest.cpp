@@ -171,6 +171,33 @@ TEST_F(RptTransfersTest, PreprintedStationeryMovesTheCompanyContacts)
     }
 }
 
+// The logo is a plain file of the data directory; a name that climbs out of it reads nothing.
+TEST_F(RptTransfersTest, TheLogoComesFromTheDataDirectoryOnly)
+{
+    transfer57();
+    QImage logo(60, 30, QImage::Format_RGB32);
+    logo.fill(Qt::darkBlue);
+    ASSERT_TRUE(logo.save(dataDir + "/Logo.jpg", "JPEG"));
+    ASSERT_TRUE(logo.save(dataDir + "/../Outside.jpg", "JPEG"));
+    const struct
+    {
+        const char *file;
+        int images;
+    } cases[] = {{"Logo.jpg", 1}, {"Missing.jpg", 0}, {"../Outside.jpg", 0}, {"", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        gLogoFile = c.file;
+        fmRptTransfers->Prepare("TRN", "57");
+        auto pages = fmRptTransfers->Report.layout();
+        pages->finish();
+        int n = 0;
+        for (const PageOp &op : pages->page(0).ops)
+            n += op.kind == PageOp::Image;
+        EXPECT_EQ(n, c.images);
+    }
+    gLogoFile.clear();
+}
+
 TEST_F(RptTransfersTest, PrintStockNotePreviewsPrintsOrSaysNothingWasFound)
 {
     transfer57();

@@ -45,8 +45,12 @@ int ExchangeRowFuzzOne(const uint8_t *data, size_t size)
         return warehouse == QLatin1String("0002")
             && (product == QLatin1String("P1") || product == QLatin1String("SER"));
     };
-    if (!exchange::checkRow(row, known).isEmpty())
+    const bool transferAccepted = exchange::checkTransferRow(row, known).isEmpty();
+    if (!exchange::checkRow(row, known).isEmpty()) {
+        if (transferAccepted)
+            std::abort(); // the transfer file's check only adds to the branch file's
         return 0;
+    }
     // Accepted: everything the import books must hold.
     for (const char *field :
         {"QUANTITY", "UNIT_PRICE", "DISC", "VAT", "LEVY", "COST_PRICE", "SERIALNO", "TOSERIALNO"})
@@ -61,6 +65,8 @@ int ExchangeRowFuzzOne(const uint8_t *data, size_t size)
         if (from != std::floor(from) || to != std::floor(to) || to < from || from <= 0)
             std::abort();
         if (to - from + 1 > std::fabs(asNumber(row.value("QUANTITY"))))
+            std::abort();
+        if (transferAccepted && to - from + 1 > exchange::MaxTransferRange)
             std::abort();
     }
     return 0;

@@ -1,0 +1,462 @@
+#include "backoffice/EdOrders.h"
+
+#include "backoffice/EntryWindow.h"
+#include "data/Codes.h"
+#include "data/Data.h"
+#include "data/VarGlobal.h"
+#include "platform/db/Filter.h"
+#include "platform/db/Table.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/DbGrid.h"
+#include "platform/ui/DbNavigator.h"
+#include "platform/ui/UpperCaseValidator.h"
+#include "pos/BrDateForm.h"
+#include "pos/ItemEntry.h"
+#include "pos/PrintDlg.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfmEdOrders *fmEdOrders = nullptr;
+
+namespace {
+
+QLabel *label(QWidget *parent, const char *name, const QString &text)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+} // namespace
+
+TfmEdOrders::TfmEdOrders(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmEdOrders"));
+    setWindowTitle(QStringLiteral("Enter Orders/Prescriptions"));
+    resize(640, 480);
+
+    auto *numberCaption = new QLabel(QStringLiteral("Order No : "), this);
+    txtLast = label(this, "txtLast", QStringLiteral("0"));
+    auto *totalCaption = new QLabel(QStringLiteral("Total :"), this);
+    txtSubTotal = label(this, "txtSubTotal", QStringLiteral("0.00"));
+
+    pnItems = new QFrame(this);
+    pnItems->setObjectName(QStringLiteral("pnItems"));
+    txtItem = new QLineEdit(pnItems);
+    txtItem->setObjectName(QStringLiteral("txtItem"));
+    txtItem->setPlaceholderText(QStringLiteral("Stock Code/BarCode"));
+    txtItem->setValidator(new UpperCaseValidator(txtItem));
+    txtItem->installEventFilter(this);
+    ClearPanel = new QFrame(pnItems);
+    ClearPanel->setObjectName(QStringLiteral("ClearPanel"));
+    sbDelete1 = ui::button(ClearPanel, "sbDelete1", QStringLiteral("Clear Item"));
+    sbDeleteAll = ui::button(ClearPanel, "sbDeleteAll", QStringLiteral("Clear All"));
+    sbContinue = ui::button(ClearPanel, "sbContinue", QStringLiteral("Continue"));
+    auto *clearRow = new QHBoxLayout(ClearPanel);
+    clearRow->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton *b : {sbDelete1, sbDeleteAll, sbContinue})
+        clearRow->addWidget(b);
+    ClearPanel->hide();
+    dbItems = new ui::DbGrid(pnItems);
+    dbItems->setObjectName(QStringLiteral("dbItems"));
+    dbItems->setDataSource(&DataSource);
+    ui::DbGridColumn description = entry::column(QStringLiteral("Description"), {}, true);
+    description.width = 207;
+    ui::DbGridColumn quantity
+        = entry::column(QStringLiteral("QUANTITY"), QStringLiteral("Quantity"), true);
+    quantity.width = 55;
+    ui::DbGridColumn price = entry::column(QStringLiteral("Total"), QStringLiteral("Price"), true);
+    price.width = 77;
+    dbItems->setColumns({description, quantity, price});
+    dbItems->setReadOnly(true);
+    bb1 = ui::button(pnItems, "bb1", QString());
+    bb2 = ui::button(pnItems, "bb2", QString());
+    bb3 = ui::button(pnItems, "bb3", QString());
+    bb4 = ui::button(pnItems, "bb4", QString());
+    bbPrior = ui::button(pnItems, "bbPrior", QStringLiteral("<<"));
+    bbNext = ui::button(pnItems, "bbNext", QStringLiteral(">>"));
+    auto *itemColumn = new QVBoxLayout;
+    itemColumn->addWidget(txtItem);
+    itemColumn->addWidget(ClearPanel);
+    itemColumn->addWidget(dbItems, 1);
+    auto *itemRow = new QHBoxLayout(pnItems);
+    itemRow->addLayout(itemColumn, 3);
+    m_groups = std::make_unique<pos::QuickGroups>(
+        std::array<QString *, 4> {&GroupCodes[0], &GroupCodes[1], &GroupCodes[2], &GroupCodes[3]},
+        std::array<QPushButton *, 4> {bb1, bb2, bb3, bb4}, bbPrior, bbNext);
+    itemRow->addLayout(m_groups->layOut(), 1);
+
+    nbNavigate = new ui::DbNavigator(this);
+    nbNavigate->setObjectName(QStringLiteral("nbNavigate"));
+    nbNavigate->setDataSource(&ActiveSource);
+    nbNavigate->setVisibleButtons({ui::DbNavigator::First, ui::DbNavigator::Prior,
+        ui::DbNavigator::Next, ui::DbNavigator::Last});
+    bbAdd = ui::button(this, "bbAdd", QStringLiteral("New"));
+    bbSave = ui::button(this, "bbSave", QStringLiteral("Save"));
+    bbCancel = ui::button(this, "bbCancel", QStringLiteral("Cancel"));
+    bbClose = ui::button(this, "bbClose", QStringLiteral("Close"));
+    auto *top = new QHBoxLayout;
+    for (QWidget *w : {numberCaption, txtLast})
+        top->addWidget(w);
+    top->addStretch(1);
+    top->addWidget(totalCaption);
+    top->addWidget(txtSubTotal);
+    auto *buttonLine = new QHBoxLayout;
+    buttonLine->addWidget(nbNavigate);
+    buttonLine->addStretch(1);
+    for (QPushButton *b : {bbAdd, bbSave, bbCancel, bbClose})
+        buttonLine->addWidget(b);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(pnItems, 1);
+    layout->addLayout(buttonLine);
+
+    QPushButton *groupButtons[] = {bb1, bb2, bb3, bb4};
+    for (int i = 0; i < 4; ++i)
+        ui::onClick(groupButtons[i], [this, i] { QuickGroupClick(i + 1); });
+    ui::onClick(bbPrior, [this] { bbPriorClick(); });
+    ui::onClick(bbNext, [this] { bbNextClick(); });
+    ui::onClick(sbDelete1, [this] { sbDelete1Click(); });
+    ui::onClick(sbDeleteAll, [this] { sbDeleteAllClick(); });
+    ui::onClick(sbContinue, [this] { sbContinueClick(); });
+    ui::onClick(bbAdd, [this] { bbAddClick(); });
+    ui::onClick(bbSave, [this] { bbSaveClick(); });
+    ui::onClick(bbCancel, [this] { bbCancelClick(); });
+    ui::onClick(bbClose, [this] { bbCloseClick(); });
+    connect(dbItems, &QAbstractItemView::doubleClicked, this,
+        [this] { ui::handled([this] { dbItemsDblClick(); }); });
+    m_listener = ActiveSource.addListener([this](db::DataSource::Event e, db::Field *) {
+        using Event = db::DataSource::Event;
+        if (e == Event::StateChanged || e == Event::ActiveChanged)
+            ActiveSourceStateChange();
+        else if (e == Event::Scrolled || e == Event::FieldChanged)
+            ActiveSourceDataChange();
+    });
+    ActiveSourceStateChange();
+}
+
+TfmEdOrders::~TfmEdOrders()
+{
+    ActiveSource.removeListener(m_listener);
+}
+
+// ---- the tables ------------------------------------------------------------------------------
+
+db::Table *TfmEdOrders::header() const
+{
+    return static_cast<db::Table *>(ActiveSource.dataSet());
+}
+
+db::Table &TfmEdOrders::lines() const
+{
+    Q_ASSERT(DataSource.dataSet());
+    return *static_cast<db::Table *>(DataSource.dataSet());
+}
+
+bool TfmEdOrders::editing() const
+{
+    return entry::isEditing(header());
+}
+
+void TfmEdOrders::SetOrderDefaults()
+{
+    gModule = ModuleCode::Inventory;
+    gSkipLinePosting = true;
+    gTransType = TransType::SalesOrder;
+    gTransTitle = QStringLiteral("Sales Order (POS)");
+    gPosDocument = true;
+}
+
+void TfmEdOrders::resetLabels()
+{
+    txtLast->setText(QStringLiteral("0"));
+    txtSubTotal->setText(entry::controlText(0));
+}
+
+void TfmEdOrders::showSubTotal()
+{
+    txtSubTotal->setText(entry::controlText(gDocNet));
+}
+
+void TfmEdOrders::focusItem()
+{
+    txtItem->setFocus();
+}
+
+// ---- opening, closing and state -------------------------------------------------------------
+
+void TfmEdOrders::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    ui::handled([this] { FormActivate(); });
+}
+
+// The window works on the data module's order tables, showing sales orders only.
+void TfmEdOrders::FormActivate()
+{
+    TdmRivex &rv = *dmRivex;
+    rv.taLocal.setFilter(
+        db::Filter::eq(QStringLiteral("Transtype"), QString(TransType::SalesOrder)));
+    rv.taLocal.setFiltered(true);
+    ActiveSource.setDataSet(&rv.taLocal);
+    DataSource.setDataSet(&rv.taOrders);
+    m_groups->fillFirst();
+    ActiveSourceStateChange();
+}
+
+bool TfmEdOrders::FormCloseQuery()
+{
+    if (fmPrintDlg)
+        fmPrintDlg->Label1->setText(QStringLiteral("Print Receipt ?"));
+    ActiveSource.setDataSet(nullptr);
+    DataSource.setDataSet(nullptr);
+    if (dmRivex) {
+        dmRivex->taLocal.setFiltered(false);
+        dmRivex->taLocal.setFilter({});
+    }
+    return true;
+}
+
+void TfmEdOrders::ActiveSourceStateChange()
+{
+    const bool entering = editing();
+    bbSave->setEnabled(entering);
+    bbCancel->setEnabled(entering);
+    bbClose->setEnabled(!entering);
+    nbNavigate->setEnabled(!entering);
+    bbAdd->setVisible(!entering);
+    pnItems->setEnabled(entering);
+    ActiveSourceDataChange();
+}
+
+// The labels follow the order the header stands on; one not yet numbered shows "0".
+void TfmEdOrders::ActiveSourceDataChange()
+{
+    const db::Table *h = header();
+    if (!h || !h->active() || !h->hasRecord()) {
+        resetLabels();
+        return;
+    }
+    const QString number = h->fieldByName(u"TRANSNO")->asString().trimmed();
+    txtLast->setText(number.isEmpty() ? QStringLiteral("0") : number);
+    txtSubTotal->setText(entry::controlText(h->fieldByName(u"TRANSNET")->asFloat()));
+}
+
+void TfmEdOrders::txtItemEnter()
+{
+    if (!editing())
+        SetOrderDefaults();
+}
+
+void TfmEdOrders::reject()
+{
+    if (!editing())
+        QDialog::reject();
+}
+
+void TfmEdOrders::done(int result)
+{
+    FormCloseQuery();
+    QDialog::done(result);
+}
+
+// ---- item entry ------------------------------------------------------------------------------
+
+// A product found by code or barcode in gWarehouse joins the order at its current cost; a code
+// found neither way is passed over without a word.
+void TfmEdOrders::txtItemKeyPress()
+{
+    if (!editing())
+        return;
+    if (fmPrintDlg)
+        fmPrintDlg->Label1->setText(QStringLiteral("Print Order ?"));
+    gTenderEntry = false;
+    const QString code = txtItem->text();
+    if (code.isEmpty() || !pos::locateProduct(code))
+        return;
+    const db::Table &stock = dmRivex->taStocks;
+    gItemWeighted = stock.fieldByName(u"WEIGHTED")->asBoolean();
+    const bool quantityAsked = stock.fieldByName(u"ASKQUANTITY")->asBoolean();
+    double quantity = 1;
+    if (quantityAsked) {
+        const auto typed = pos::askQuantity(stock.fieldByName(u"PROD_NAME")->asString());
+        if (!typed)
+            return;
+        quantity = *typed;
+    }
+    gSerialised = stock.fieldByName(u"Serialised")->asBoolean();
+    db::Table &line = lines();
+    line.insert();
+    line.fieldByName(u"PROD_CODE")->setValue(stock.fieldByName(u"PROD_CODE")->asString());
+    line.fieldByName(u"QUANTITY")->setValue(quantity);
+    line.fieldByName(u"UNIT_PRICE")->setValue(stock.fieldByName(u"CURR_COST")->asFloat());
+    line.fieldByName(u"VAT")->setValue(stock.fieldByName(u"VatRate")->asFloat());
+    line.fieldByName(u"WHOUSE")->setValue(stock.fieldByName(u"WHOUSE")->asString());
+    line.post();
+    if (gSerialised && !pos::captureSerials(DataSource, quantityAsked)) {
+        sbDelete1Click();
+        return;
+    }
+    txtItem->clear();
+    showSubTotal();
+    focusItem();
+}
+
+// ---- quick groups and keys -------------------------------------------------------------------
+
+void TfmEdOrders::QuickGroupClick(int button)
+{
+    if (const auto chosen = m_groups->pick(button))
+        txtItem->setText(*chosen);
+    focusItem();
+}
+
+void TfmEdOrders::bbPriorClick()
+{
+    m_groups->prior();
+    focusItem();
+}
+
+void TfmEdOrders::bbNextClick()
+{
+    m_groups->next();
+    focusItem();
+}
+
+void TfmEdOrders::FormKeyDown(int key)
+{
+    if (key == Qt::Key_F3) {
+        if (const auto chosen = pos::browseProducts())
+            txtItem->setText(*chosen);
+        focusItem();
+        txtItem->selectAll();
+    } else if (key == Qt::Key_F7 && BrDateForm) {
+        ui::dialogs().showModal(*BrDateForm);
+    }
+}
+
+void TfmEdOrders::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_F3 || key == Qt::Key_F7) {
+        ui::handled([this, key] { FormKeyDown(key); });
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TfmEdOrders::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtItem) {
+        if (event->type() == QEvent::FocusIn) {
+            txtItemEnter();
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                ui::handled([this] { txtItemKeyPress(); });
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- clearing lines --------------------------------------------------------------------------
+
+void TfmEdOrders::dbItemsDblClick()
+{
+    if (!lines().isEmpty())
+        ClearPanel->show();
+    focusItem();
+}
+
+// The line goes with the serial numbers this till captured for it; an order keeps no log of
+// lines taken out.
+void TfmEdOrders::sbDelete1Click()
+{
+    db::Table &line = lines();
+    if (!line.isEmpty()) {
+        pos::releaseSerials(line);
+        line.remove();
+    }
+    ClearPanel->hide();
+    showSubTotal();
+    focusItem();
+}
+
+void TfmEdOrders::sbDeleteAllClick()
+{
+    cancelOrder();
+    ClearPanel->hide();
+}
+
+void TfmEdOrders::sbContinueClick()
+{
+    ClearPanel->hide();
+    lines().enableControls();
+    showSubTotal();
+    focusItem();
+}
+
+// ---- the order -------------------------------------------------------------------------------
+
+void TfmEdOrders::bbAddClick()
+{
+    SetOrderDefaults();
+    header()->insert();
+    resetLabels();
+    focusItem();
+}
+
+// An order of no value is not saved, without a word. The header's post numbers the order and
+// stamps its lines, in one transaction.
+void TfmEdOrders::bbSaveClick()
+{
+    db::Table *h = header();
+    if (!h || !editing())
+        return;
+    if (gDocNet < 0.005) {
+        focusItem();
+        return;
+    }
+    h->fieldByName(u"CUSTNO")->setValue(QStringLiteral("CASH01"));
+    try {
+        dmRivex->PostDocument(*h);
+    } catch (...) {
+        // The header is back in insert, which started its totals afresh: they are its lines'.
+        dmRivex->UpdateTotals();
+        showSubTotal();
+        throw;
+    }
+    txtLast->setText(h->fieldByName(u"TRANSNO")->asString());
+    focusItem();
+}
+
+// The order being inserted goes with its lines once the data layer's question is answered Yes;
+// No keeps everything as it is.
+void TfmEdOrders::cancelOrder()
+{
+    if (db::Table *h = header(); h && editing())
+        h->cancel();
+    resetLabels();
+    SetOrderDefaults();
+    focusItem();
+}
+
+void TfmEdOrders::bbCancelClick()
+{
+    cancelOrder();
+}
+
+void TfmEdOrders::bbCloseClick()
+{
+    done(ui::mrCancel);
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "backoffice/LaunchTarget.h"
+#include "platform/db/DataSource.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+namespace pos {
+class QuickGroups;
+}
+namespace ui {
+class DbGrid;
+}
+
+// The stock documents of the back office, one touch-screen layout for three kinds: a transfer
+// ("TRN") from one warehouse to another, an internal issue ("ISS") out of one warehouse and a
+// goods received advice ("GRA") into one. The launcher sets gTransType, gTransTitle and the
+// captions. While products are entered the document is a header in RvLocal being inserted with
+// its working lines in RvOrders; Save posts the header (numbered by type) and writes one posted
+// line per working line into Rvitems (negative for transfers and issues), plus the incoming line
+// of a transfer in the destination warehouse, each with its own stock and serial bookkeeping
+// (PostStockMovement; the data layer's line posting stays off). A transfer may then be written
+// to its exchange file; F9 reads such a file into the document being entered.
+//
+// Invariants: a save is one transaction (header, every line, stock rows, serial units) and
+// its messages come after the commit; a failed save leaves the working lines as they were; a
+// serial unit is looked up by its own product, whatever filter an earlier walk left.
+class TfmEdStockTransfer : public QDialog, public LaunchTarget
+{
+    Q_OBJECT
+
+public:
+    explicit TfmEdStockTransfer(QWidget *parent = nullptr);
+    ~TfmEdStockTransfer() override;
+
+    db::DataSource dsItems; // the working lines (taOrders)
+
+    ui::DbGrid *dbItems;
+    QLineEdit *txtItem; // "Stock Code/BarCode", upper case
+    QFrame *ClearPanel;
+    QPushButton *sbDelete1, *sbDeleteAll, *sbContinue;
+    QPushButton *bb1, *bb2, *bb3, *bb4, *bbPrior, *bbNext;
+    QLabel *Label2; // "From Warehouse" ("In Warehouse" for an advice)
+    QComboBox *cbFrom;
+    QLabel *Label3; // "To Warehouse"
+    QComboBox *cbTo;
+    QLabel *Last; // "Transfer No :"
+    QLineEdit *txtLast, *txtSubTotal;
+    QPushButton *bbSave, *bbCancel, *bbClose;
+
+    QString FromWarehouse, ToWarehouse; // codes
+    QString GroupCodes[4];
+
+    void FormActivate();
+    void StartLocalDocument();
+    void txtItemEnter();
+    void txtItemKeyPress(); // Enter: adds a line for the product typed
+    void QuickGroupClick(int button); // bb1Click .. bb4Click, 1 to 4
+    void bbPriorClick();
+    void bbNextClick();
+    void cbFromExit();
+    void cbToEnter();
+    void cbToExit();
+    void dbItemsDblClick();
+    void sbDelete1Click();
+    void sbDeleteAllClick();
+    void sbContinueClick();
+    void bbSaveClick();
+    void bbCancelClick();
+    void bbCloseClick();
+    void FormKeyDown(int key);
+    void FormCloseQuery();
+
+    // Index of a warehouse description among cbFrom's items (the item count when absent).
+    int FindFromWarehouse(const QString &description) const;
+    void SelectFromWarehouse(int index);
+
+    // The stock and serial bookkeeping of the posted line being written (taItems): on hand of
+    // the product in the warehouse (its row created from the working line when missing), the
+    // line's pending captures consumed, its units moved, issued or registered.
+    void PostStockMovement(
+        const QString &warehouse, const QString &prodCode, double quantity, double price);
+    // Writes the saved transfer's outgoing lines to its exchange file and offers the copy to
+    // removable media; false when something failed (said so).
+    bool ExportTransferFile();
+    // F9: reads an exchange file of "ShiftFiles" into the document being entered.
+    void ImportTransferFile();
+
+    // Shows the printed note of the saved document; set where the note is built.
+    static inline std::function<void(
+        const QString &from, const QString &to, const QString &employee)>
+        PreviewNote;
+
+    // LaunchTarget
+    void set(const QString &property, const LaunchValue &value) override;
+    int show() override;
+
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool transfer() const;
+    void showSubTotal();
+    void removeLine();
+    void postLines(double rate);
+    void writePostedLine(
+        const QString &warehouse, double quantity, const QString &destination, double rate);
+
+    std::unique_ptr<pos::QuickGroups> m_groups;
+    QString m_employee; // the receiving employee's name of the last transfer
+};
+
+extern TfmEdStockTransfer *fmEdStockTransfer;

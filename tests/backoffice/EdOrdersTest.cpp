@@ -1,0 +1,297 @@
+// Entering sales orders in the back office, opened from the Stock menu's "Sales Orders", and the
+// till picking a saved order.
+#include "BackOfficeFixture.h"
+
+#include "backoffice/EdOrders.h"
+#include "platform/db/Error.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+class EdOrdersTest : public test::BackOfficeFixture
+{
+protected:
+    void SetUp() override
+    {
+        BackOfficeFixture::SetUp();
+        fmEdOrders = new TfmEdOrders;
+        w = fmEdOrders;
+        RegisterBackOfficeWindow("TfmEdOrders", [] { ui::dialogs().showModal(*fmEdOrders); });
+        everyRight();
+        // Sells at 30, costs 12.50; the other asks its quantity.
+        product("PILLS", "8001", "Pills", 30, 10, {{"CURR_COST", 12.5}});
+        product("SYRUP", "8002", "Syrup", 80, 10, {{"CURR_COST", 20.0}, {"ASKQUANTITY", true}});
+        product("FREE", "8003", "Free Sample", 5, 10, {{"CURR_COST", 0.0}});
+    }
+    void TearDown() override
+    {
+        if (w->ActiveSource.dataSet() && w->bbSave->isEnabled()) {
+            dialogs->answerYes(); // "Cancel Transaction being inserted ..."
+            ui::handled([this] { w->bbCancelClick(); });
+        }
+        w->done(ui::mrCancel);
+        RegisterBackOfficeWindow("TfmEdOrders", static_cast<LaunchTarget *>(nullptr));
+        delete fmEdOrders;
+        fmEdOrders = nullptr;
+        gSelectedOrderNo.clear();
+        BackOfficeFixture::TearDown();
+    }
+
+    // Opens the window from its button and starts a new order.
+    void open()
+    {
+        dialogs->answerModal(ui::mrOk, [](QDialog &) { fmEdOrders->FormActivate(); });
+        ASSERT_TRUE(page->RunCommand("sbP8"));
+        w->bbAddClick();
+        ASSERT_TRUE(w->bbSave->isEnabled());
+    }
+    void enter(const QString &text)
+    {
+        w->txtItem->setText(text);
+        w->txtItemKeyPress();
+    }
+    db::DataSet &items() { return *w->DataSource.dataSet(); }
+    db::DataSet &header() { return *w->ActiveSource.dataSet(); }
+    // Each line as code x quantity @ unit price.
+    QStringList entered()
+    {
+        QStringList out;
+        db::DataSet &t = items();
+        for (t.first(); !t.eof(); t.next())
+            out << QStringLiteral("%1 x%2 @ %3")
+                       .arg(t.fieldByName(u"PROD_CODE")->asString())
+                       .arg(t.fieldByName(u"QUANTITY")->asFloat())
+                       .arg(t.fieldByName(u"UNIT_PRICE")->asFloat());
+        return out;
+    }
+    QVariant value(const QString &sql)
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql(sql);
+        q.open();
+        return q.fields().front()->value();
+    }
+    // The stored order rows, to compare before and after.
+    QStringList snapshot()
+    {
+        QStringList out;
+        for (const char *sql : {"Select Count(*) From RvLocal", "Select Count(*) From RvOrders",
+                 "Select Count(*) From RvOrders Where INV_NO <> ''"})
+            out << value(sql).toString();
+        return out;
+    }
+    void save() { w->bbSaveClick(); }
+
+    TfmEdOrders *w = nullptr;
+};
+
+// "Sales Orders" opens the window on the sales orders alone; closing it leaves the header table
+// unfiltered and the print question as the till asks it.
+TEST_F(EdOrdersTest, TheStockMenuOpensTheOrders)
+{
+    QPushButton *button = page->button("sbP8");
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->text(), "Sales Orders");
+    insert("RvLocal", {{"TRANSTYPE", "DNO"}, {"TRANSNO", "D1"}, {"LINENO", 90}});
+    insert("RvLocal", {{"TRANSTYPE", "SOP"}, {"TRANSNO", "S1"}, {"LINENO", 91}});
+    dialogs->answerModal(ui::mrOk, [](QDialog &) { fmEdOrders->FormActivate(); });
+    ASSERT_TRUE(page->RunCommand("sbP8"));
+    EXPECT_EQ(dialogs->shown().back().caption, "Enter Orders/Prescriptions");
+    db::Table &local = dmRivex->taLocal;
+    local.refresh();
+    EXPECT_EQ(local.recordCount(), 1);
+    EXPECT_EQ(w->txtLast->text(), "S1");
+    EXPECT_FALSE(w->bbSave->isEnabled());
+    EXPECT_FALSE(w->pnItems->isEnabled());
+    EXPECT_FALSE(w->bbAdd->isHidden());
+    w->bbAddClick();
+    EXPECT_TRUE(w->bbAdd->isHidden());
+    EXPECT_TRUE(w->pnItems->isEnabled());
+    EXPECT_FALSE(w->bbClose->isEnabled());
+    EXPECT_EQ(w->txtLast->text(), "0");
+    EXPECT_EQ(w->txtSubTotal->text(), "0.00");
+    EXPECT_EQ(gTransType, "SOP");
+    EXPECT_EQ(gTransTitle, "Sales Order (POS)");
+    EXPECT_TRUE(gPosDocument);
+    EXPECT_TRUE(gSkipLinePosting);
+    enter("PILLS");
+    EXPECT_EQ(fmPrintDlg->Label1->text(), "Print Order ?");
+    dialogs->answerYes();
+    w->bbCancelClick();
+    w->bbCloseClick();
+    EXPECT_FALSE(local.filtered());
+    EXPECT_EQ(fmPrintDlg->Label1->text(), "Print Receipt ?");
+    EXPECT_EQ(w->ActiveSource.dataSet(), nullptr);
+}
+
+// A line is priced at its product's current cost whatever it sells at, found by code or
+// barcode, asking its quantity when the product says so; a code found neither way adds
+// nothing and shows nothing.
+TEST_F(EdOrdersTest, LinesArePricedAtCurrentCost)
+{
+    open();
+    enter("PILLS");
+    enter("8001");
+    typeValue("3");
+    enter("SYRUP");
+    const size_t shown = dialogs->shown().size();
+    enter("NOSUCH");
+    EXPECT_EQ(dialogs->shown().size(), shown);
+    EXPECT_EQ(w->txtItem->text(), "NOSUCH");
+    EXPECT_EQ(entered(), QStringList({"PILLS x1 @ 12.5", "PILLS x1 @ 12.5", "SYRUP x3 @ 20"}));
+    items().first();
+    EXPECT_EQ(items().fieldByName(u"WHOUSE")->asString(), "0001");
+    EXPECT_EQ(items().fieldByName(u"VAT")->asFloat(), 16.0);
+    EXPECT_EQ(items().fieldByName(u"TRANSTYPE")->asString(), "SOP");
+    EXPECT_NEAR(gDocNet, 85, 0.005); // 12.50 + 12.50 + 60.00, VAT included in the price
+    EXPECT_EQ(w->txtSubTotal->text(), "85.00");
+    // A quantity left unanswered adds no line.
+    dialogs->answerModal(ui::mrCancel);
+    enter("SYRUP");
+    EXPECT_EQ(entered().size(), 3);
+}
+
+// Save numbers the order from the order counter for the cash customer and stamps its lines; the
+// till's order query lists it and F9 copies its lines into the open sale.
+TEST_F(EdOrdersTest, ASavedOrderIsPickedAtTheTill)
+{
+    open();
+    enter("PILLS");
+    typeValue("2");
+    enter("SYRUP");
+    save();
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
+    ASSERT_FALSE(w->bbSave->isEnabled());
+    const QString number = header().fieldByName(u"TRANSNO")->asString();
+    ASSERT_FALSE(number.isEmpty());
+    EXPECT_EQ(w->txtLast->text(), number);
+    EXPECT_EQ(header().fieldByName(u"TRANSTYPE")->asString(), "SOP");
+    EXPECT_EQ(header().fieldByName(u"CUSTNO")->asString(), "CASH01");
+    EXPECT_NEAR(header().fieldByName(u"TRANSNET")->asFloat(), 52.5, 0.005);
+    EXPECT_FALSE(header().fieldByName(u"PRINT_FLAG")->asBoolean());
+    EXPECT_EQ(value("Select Count(*) From RvOrders Where INV_NO = '" + number
+                  + "' And TRANSTYPE = 'SOP'")
+                  .toInt(),
+        2);
+    // A second order takes the next number.
+    w->bbAddClick();
+    enter("PILLS");
+    save();
+    EXPECT_EQ(header().fieldByName(u"TRANSNO")->asString().toLongLong(), number.toLongLong() + 1);
+
+    dialogs->answerModal(ui::mrOk, [number](QDialog &) {
+        fmQOrders->FormActivate();
+        EXPECT_EQ(fmQOrders->Query1.recordCount(), 2);
+        ASSERT_TRUE(fmQOrders->Query1.locate("Transno", {number}));
+        fmQOrders->bbCashClick();
+    });
+    main->FormKeyDown(Qt::Key_F9);
+    EXPECT_EQ(gSelectedOrderNo, number);
+    EXPECT_EQ(MainWindowFixture::lines(), QStringList({"PILLS x1 = 12.5", "SYRUP x2 = 40"}));
+}
+
+// An order of no value is not saved and says nothing: no lines, or lines that cost nothing.
+TEST_F(EdOrdersTest, AnOrderOfNoValueIsNotSaved)
+{
+    const QStringList before = snapshot();
+    open();
+    save();
+    EXPECT_TRUE(w->bbSave->isEnabled());
+    EXPECT_EQ(w->txtLast->text(), "0");
+    enter("FREE");
+    save();
+    EXPECT_TRUE(w->bbSave->isEnabled());
+    EXPECT_EQ(w->txtLast->text(), "0");
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+    EXPECT_TRUE(header().fieldByName(u"TRANSNO")->asString().isEmpty());
+    dialogs->answerYes();
+    w->bbCancelClick();
+    EXPECT_EQ(snapshot(), before);
+}
+
+// A serialised line of 2 from 500 carries its range and memo; leaving the serial capture takes
+// the new line out again. Clear Item takes the current line out without logging it.
+TEST_F(EdOrdersTest, SerialisedLinesAndClearItem)
+{
+    open();
+    typeValue("2");
+    dialogs->answerModal(ui::mrOk, [](QDialog &) {
+        gSerialFrom = 500;
+        gSerialTo = 501;
+    });
+    enter("PHONE");
+    EXPECT_EQ(items().fieldByName(u"FRSERIALNO")->asFloat(), 500.0);
+    EXPECT_EQ(items().fieldByName(u"TOSERIALNO")->asFloat(), 501.0);
+    EXPECT_EQ(items().fieldByName(u"ITEM_MEMO")->asString(), "500 To : 501\r");
+    typeValue("1");
+    dialogs->answerModal(ui::mrCancel);
+    enter("PHONE");
+    EXPECT_EQ(entered(), QStringList({"PHONE x2 @ 580"}));
+
+    const int logged = rows(dmRivex->taDelitems);
+    enter("PILLS");
+    EXPECT_EQ(w->txtSubTotal->text(), "1,172.50");
+    items().first();
+    w->dbItemsDblClick();
+    EXPECT_FALSE(w->ClearPanel->isHidden());
+    w->sbDelete1Click();
+    EXPECT_TRUE(w->ClearPanel->isHidden());
+    EXPECT_EQ(entered(), QStringList({"PILLS x1 @ 12.5"}));
+    EXPECT_EQ(w->txtSubTotal->text(), "12.50");
+    EXPECT_EQ(rows(dmRivex->taDelitems), logged);
+}
+
+// Clear All and Cancel drop the order being entered once the question is answered Yes; No keeps
+// it with its lines.
+TEST_F(EdOrdersTest, ClearAllAndCancelDropTheOrder)
+{
+    const QStringList before = snapshot();
+    for (const bool clearAll : {true, false}) {
+        SCOPED_TRACE(clearAll ? "Clear All" : "Cancel");
+        open();
+        enter("PILLS");
+        enter("PILLS");
+        const auto drop = [&] { clearAll ? w->sbDeleteAllClick() : w->bbCancelClick(); };
+        dialogs->answerNo(); // "Cancel Transaction being inserted and delete all line items?"
+        ui::handled(drop);
+        EXPECT_TRUE(w->bbSave->isEnabled());
+        EXPECT_EQ(entered().size(), 2);
+        dialogs->answerYes();
+        w->dbItemsDblClick();
+        drop();
+        EXPECT_FALSE(w->bbSave->isEnabled());
+        EXPECT_EQ(w->ClearPanel->isHidden(), clearAll);
+        EXPECT_EQ(w->txtSubTotal->text(), "0.00");
+        EXPECT_EQ(gTransType, "SOP");
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
+// A failure while the lines are stamped keeps nothing of the save; the order stays open as
+// entered and saves afterwards.
+TEST_F(EdOrdersTest, AFailedSaveKeepsNothing)
+{
+    const QStringList before = snapshot();
+    open();
+    enter("PILLS");
+    const QStringList entering = snapshot();
+    dmRivex->taOrders.beforePost = [](db::DataSet &) { throw db::Error("injected failure"); };
+    ui::handled([this] { save(); });
+    dmRivex->taOrders.beforePost = nullptr;
+    EXPECT_TRUE(dialogs->lastMessage().contains("injected failure"));
+    EXPECT_EQ(snapshot(), entering);
+    EXPECT_TRUE(w->bbSave->isEnabled());
+    EXPECT_TRUE(header().fieldByName(u"TRANSNO")->asString().isEmpty());
+    EXPECT_EQ(entered(), QStringList({"PILLS x1 @ 12.5"}));
+    EXPECT_EQ(w->txtSubTotal->text(), "12.50");
+    dialogs->clear();
+    save();
+    EXPECT_FALSE(w->bbSave->isEnabled());
+    EXPECT_NE(snapshot(), before);
+    EXPECT_EQ(value("Select Count(*) From RvOrders Where INV_NO <> ''").toInt(), 1);
+}
+
+} // namespace

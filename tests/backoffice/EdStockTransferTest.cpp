@@ -1,0 +1,442 @@
+// Stock transfers, issues and goods received advices entered through the window opened by the
+// back office's launchers: the posted lines, on-hand, new stock rows and serial units of a save,
+// its refusals and its single transaction; the transfer's exchange file and its F9 import.
+#include "BackOfficeFixture.h"
+
+#include "backoffice/EdSalesman.h"
+#include "backoffice/EdStockTransfer.h"
+#include "backoffice/TransferFile.h"
+#include "data/PostingHelpers.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Error.h"
+#include "platform/db/Table.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+
+namespace {
+
+const QString BothWarehouses
+    = "You must select both [From] and [To] Warehouse !!!\rTo continue with this Transfer !!!!";
+const QString Completed = "Upload of data to Disk Completed !!!";
+
+// Warehouses 0001 (the station's), 0002 "Westlands" and 0005 "Depot". The depot holds TV (cost
+// 100, selling 200, 20 on hand, quantity asked) and the serialised SET with units 100 to 104 and
+// 500 to 502; 0002 holds neither. Another product, RADIO, has units with the same numbers.
+class EdStockTransferTest : public test::BackOfficeFixture
+{
+protected:
+    void SetUp() override
+    {
+        BackOfficeFixture::SetUp();
+        everyRight();
+        gUserLevel = 9;
+        set(dmRivex->taWhouse, {{"CODE", "0002"}, {"DESCRIPTION", "Westlands"}});
+        set(dmRivex->taWhouse, {{"CODE", "0005"}, {"DESCRIPTION", "Depot"}});
+        set(dmRivex->taEmployees, {{"CODE", "E1"}, {"EMPLOYEE", "Anne Driver"}});
+        set(dmRivex->taEmployees, {{"CODE", "E2"}, {"EMPLOYEE", "Bob Porter"}});
+        product("TV", "9001", "Television", 232, 20,
+            {{"WHOUSE", "0005"}, {"CURR_COST", 100.0}, {"UNIT_PRICE", 200.0},
+                {"ASKQUANTITY", true}});
+        product("SET", "9002", "Set Top Box", 116, 10,
+            {{"WHOUSE", "0005"}, {"CURR_COST", 40.0}, {"Serialised", true},
+                {"ASKQUANTITY", true}});
+        product("RADIO", "9003", "Radio", 58, 5, {{"WHOUSE", "0005"}});
+        for (int n : {100, 101, 102, 103, 104, 500, 501, 502})
+            unit("SET", n);
+        unit("RADIO", 500);
+        fmEdSalesman = new TfmEdSalesman;
+        fmEdStockTransfer = new TfmEdStockTransfer;
+        w = fmEdStockTransfer;
+        RegisterBackOfficeWindow("TfmEdStockTransfer", w);
+    }
+    void TearDown() override
+    {
+        w->bbCloseClick();
+        RegisterBackOfficeWindow("TfmEdStockTransfer", static_cast<LaunchTarget *>(nullptr));
+        delete fmEdStockTransfer;
+        fmEdStockTransfer = nullptr;
+        delete fmEdSalesman;
+        fmEdSalesman = nullptr;
+        BackOfficeFixture::TearDown();
+    }
+
+    void unit(const QString &product, int n)
+    {
+        set(dmRivex->taBatch,
+            {{"Transtype", "GRN"}, {"Serialno", n}, {"WHOUSE", "0005"}, {"Status", "A"},
+                {"Prod_Code", product}});
+    }
+    // Opens the window from its button, from the depot (and to Westlands for a transfer).
+    void open(const QString &button, bool destination = true)
+    {
+        if (button == "sbP6")
+            typePassword("SECRET"); // the administrator's
+        dialogs->answerModal(ui::mrOk, [](QDialog &) { fmEdStockTransfer->FormActivate(); });
+        ASSERT_TRUE(page->RunCommand(button));
+        w->SelectFromWarehouse(w->FindFromWarehouse("Depot"));
+        w->cbFromExit();
+        if (gTransType == "TRN" && destination) {
+            w->cbToEnter();
+            w->cbTo->setCurrentIndex(w->cbTo->findText("Westlands"));
+            w->cbToExit();
+        }
+    }
+    // Enters a product, its quantity typed, its serial range captured when given.
+    void enter(const QString &code, double quantity, qint64 first = 0)
+    {
+        if (quantity != 1 || code == "TV" || code == "SET")
+            typeValue(QString::number(quantity));
+        if (first)
+            dialogs->answerModal(ui::mrOk, [first, quantity](QDialog &) {
+                gSerialFrom = first;
+                gSerialTo = first + qint64(quantity) - 1;
+            });
+        w->txtItem->setText(code);
+        w->txtItemKeyPress();
+    }
+    // Saves: the employee chosen for a transfer, No to the upload and the print questions.
+    void save(const QString &employee = "E2", bool upload = false)
+    {
+        if (gTransType == "TRN")
+            dialogs->answerModal(ui::mrOk, [employee](QDialog &) {
+                fmEdSalesman->FormActivate();
+                fmEdSalesman->DBComboBox1->setCurrentIndex(
+                    fmEdSalesman->DBComboBox1->findData(employee));
+                fmEdSalesman->BitBtn1Click();
+            });
+        if (gTransType == "TRN" && !upload)
+            dialogs->answerNo();
+        if (!upload)
+            dialogs->answerModal(ui::mrNo);
+        w->bbSaveClick();
+    }
+    double onHand(const QString &warehouse, const QString &product)
+    {
+        return value("Select ON_HAND From RvStocks Where WHOUSE = :a And PROD_CODE = :b",
+            {warehouse, product})
+            .toDouble();
+    }
+    QVariant value(const QString &sql, const QVariantList &args = {})
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql(sql);
+        const QStringList names = q.paramNames();
+        for (int i = 0; i < names.size(); ++i)
+            q.setParam(names[i], args[i]);
+        q.open();
+        return q.isEmpty() ? QVariant() : q.fields().front()->value();
+    }
+    // The posted lines as warehouse:product:quantity:destination, in the order written.
+    QStringList posted()
+    {
+        QStringList out;
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql("Select WHOUSE, PROD_CODE, QUANTITY, WHOUSE2 From Rvitems Order by RECNO");
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            out << QStringLiteral("%1:%2:%3:%4")
+                       .arg(q.fields()[0]->asString(), q.fields()[1]->asString())
+                       .arg(q.fields()[2]->asFloat())
+                       .arg(q.fields()[3]->asString());
+        return out;
+    }
+    QString batch(const QString &product, int n)
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql("Select Status, WHOUSE, Transtype From RvBatch Where Prod_Code = :p And "
+                 "Serialno = :n");
+        q.setParam("p", product);
+        q.setParam("n", double(n));
+        q.open();
+        return q.isEmpty() ? QString()
+                           : q.fields()[0]->asString() + ":" + q.fields()[1]->asString() + ":"
+                + q.fields()[2]->asString();
+    }
+    QString lastDocument()
+    {
+        return value(
+            "Select TRANSNO From RvLocal Where TRANSTYPE = :t Order by LINENO Desc", {gTransType})
+            .toString();
+    }
+    QString shiftFiles() const { return dataDir + "/ShiftFiles"; }
+
+    TfmEdStockTransfer *w = nullptr;
+};
+
+// A transfer of 5 from the depot to Westlands: an outgoing line of -5 naming its destination
+// and an incoming line of +5; on hand falls and rises by 5; Westlands' missing row is created
+// with the line's cost and the product's selling price; the header names the employee chosen.
+TEST_F(EdStockTransferTest, ATransferMovesStockAndCreatesTheMissingRow)
+{
+    open("sbP9");
+    EXPECT_EQ(w->windowTitle(), "Enter Stock Transfers");
+    EXPECT_EQ(w->Last->text(), "Transfer No :");
+    enter("TV", 5);
+    EXPECT_EQ(w->txtSubTotal->text(), "500.00");
+    save("E2");
+    EXPECT_EQ(posted(), QStringList({"0005:TV:-5:0002", "0002:TV:5:"}));
+    EXPECT_EQ(onHand("0005", "TV"), 15);
+    EXPECT_EQ(onHand("0002", "TV"), 5);
+    for (const char *cost : {"CURR_COST", "EXP_COST", "AVG_COST", "LAST_COST"})
+        EXPECT_EQ(value(QStringLiteral("Select %1 From RvStocks Where WHOUSE = '0002'")
+                            .arg(QLatin1String(cost)))
+                      .toDouble(),
+            100)
+            << cost;
+    EXPECT_EQ(value("Select UNIT_PRICE From RvStocks Where WHOUSE = '0002'").toDouble(), 200);
+    EXPECT_EQ(
+        value("Select PROD_NAME From RvStocks Where WHOUSE = '0002'").toString(), "Television");
+    EXPECT_EQ(value("Select CUSTNO From RvLocal Where TRANSTYPE = 'TRN'").toString(), "E2");
+    EXPECT_FALSE(lastDocument().isEmpty());
+    EXPECT_EQ(
+        value("Select Count(*) From Rvitems Where INV_NO = :n", {lastDocument()}).toInt(), 2);
+    // A new document is under way.
+    EXPECT_EQ(w->txtLast->text(), "0");
+    EXPECT_EQ(dmRivex->taLocal.state(), db::DataSetState::Insert);
+    EXPECT_TRUE(dmRivex->taOrders.isEmpty());
+}
+
+// An issue writes one line of -3 and lowers on hand; an advice writes +3 and raises it; neither
+// asks for an employee, both are stamped "0000".
+TEST_F(EdStockTransferTest, IssuesLowerAndAdvicesRaiseStock)
+{
+    struct Case
+    {
+        const char *button, *type, *caption, *number;
+        double quantity, onHand;
+    };
+    for (const Case c : {Case {"sbP5", "ISS", "Enter Stock Issues", "Issue No :", -3, 17},
+             Case {"sbP6", "GRA", "Goods Received Entry", "GRA No :", 3, 23}}) {
+        SCOPED_TRACE(c.type);
+        open(c.button);
+        EXPECT_EQ(gTransType, c.type);
+        EXPECT_EQ(w->windowTitle(), c.caption);
+        EXPECT_EQ(w->Last->text(), c.number);
+        EXPECT_TRUE(w->cbTo->isHidden());
+        enter("TV", 3);
+        save();
+        EXPECT_EQ(posted(), QStringList({QStringLiteral("0005:TV:%1:").arg(c.quantity)}));
+        EXPECT_EQ(onHand("0005", "TV"), c.onHand);
+        EXPECT_EQ(
+            value("Select CUSTNO From RvLocal Where TRANSTYPE = :t", {c.type}).toString(), "0000");
+        w->bbCloseClick();
+        dmRivex->dbRivex.database().atomically([] {
+            posting::run(dmRivex->dbRivex, "Delete From Rvitems", {});
+            posting::run(
+                dmRivex->dbRivex, "Update RvStocks Set ON_HAND = 20 Where PROD_CODE = 'TV'", {});
+        });
+    }
+}
+
+// A transferred unit stays available and moves to the destination; an issued unit is sold in
+// its warehouse; an advice makes a unit available in its warehouse again, found by its own
+// product whatever filter the serial table was left with. Units of another product with the
+// same numbers never change, and the line's pending captures are consumed.
+TEST_F(EdStockTransferTest, SerialUnitsFollowTheirDocument)
+{
+    set(dmRivex->taSerialno,
+        {{"Transtype", "TRN"}, {"Serialno", 500}, {"WHOUSE", "0005"}, {"Prod_Code", "SET"},
+            {"TILLNO", "02"}});
+    open("sbP9");
+    enter("SET", 1, 500);
+    EXPECT_EQ(dmRivex->taOrders.fieldByName(u"ITEM_MEMO")->asString(), "500\r");
+    save();
+    EXPECT_EQ(batch("SET", 500), "A:0002:TRN");
+    EXPECT_EQ(value("Select Count(*) From RvSerialno").toInt(), 0);
+    w->bbCloseClick();
+
+    open("sbP5");
+    enter("SET", 2, 501);
+    EXPECT_EQ(dmRivex->taOrders.fieldByName(u"ITEM_MEMO")->asString(), "501 To : 502\r");
+    save();
+    EXPECT_EQ(batch("SET", 501), "S:0005:ISS");
+    EXPECT_EQ(batch("SET", 502), "S:0005:ISS");
+    w->bbCloseClick();
+
+    dmRivex->taBatch.setFilter(db::Filter::eq("Prod_Code", "RADIO"));
+    dmRivex->taBatch.setFiltered(true);
+    open("sbP6");
+    enter("SET", 2, 501);
+    save();
+    EXPECT_EQ(batch("SET", 501), "A:0005:GRA");
+    EXPECT_EQ(batch("SET", 502), "A:0005:GRA");
+    EXPECT_EQ(value("Select Count(*) From RvBatch Where Prod_Code = 'SET'").toInt(), 8);
+    EXPECT_EQ(batch("RADIO", 500), "A:0005:GRN");
+}
+
+// Nothing to save, a transfer without a destination, and a product the source warehouse does
+// not hold: each refused without a line or a posting.
+TEST_F(EdStockTransferTest, RefusesWhatCannotBeSaved)
+{
+    open("sbP9", false);
+    w->bbSaveClick();
+    EXPECT_EQ(dialogs->lastMessage(), "There was nothing found to Save !!");
+    w->txtItem->setText("TV");
+    ui::handled([this] { w->txtItemKeyPress(); });
+    EXPECT_EQ(dialogs->lastMessage(), BothWarehouses);
+    EXPECT_TRUE(dmRivex->taOrders.isEmpty());
+    w->bbCloseClick();
+    open("sbP5");
+    w->txtItem->setText("BREAD"); // held by 0001 only
+    w->txtItemKeyPress();
+    EXPECT_TRUE(dmRivex->taOrders.isEmpty());
+    EXPECT_TRUE(posted().isEmpty());
+}
+
+// A storage of the second line's posting that fails ends the save: no header number, no posted
+// line, no stock change; the working lines stay for another try.
+TEST_F(EdStockTransferTest, AFailedSaveWritesNothing)
+{
+    open("sbP9");
+    enter("TV", 5);
+    enter("RADIO", 1);
+    int calls = 0;
+    const auto original = dmRivex->taItems.beforePost;
+    dmRivex->taItems.beforePost = [&calls, original](db::DataSet &ds) {
+        if (++calls == 3)
+            throw db::Error("injected failure");
+        original(ds);
+    };
+    dialogs->answerModal(ui::mrCancel); // no employee chosen
+    ui::handled([this] { w->bbSaveClick(); });
+    dmRivex->taItems.beforePost = original;
+    EXPECT_TRUE(dialogs->lastMessage().contains("injected failure"));
+    EXPECT_TRUE(posted().isEmpty());
+    EXPECT_EQ(onHand("0005", "TV"), 20);
+    EXPECT_TRUE(value("Select TRANSNO From RvLocal Where TRANSNO <> ''").isNull());
+    EXPECT_EQ(value("Select Count(*) From RvStocks Where WHOUSE = '0002'").toInt(), 0);
+    EXPECT_EQ(dmRivex->taOrders.recordCount(), 2);
+}
+
+// The transfer's exchange file, written into ShiftFiles (created) and copied to the removable
+// folder, read back with F9 into an advice: positive quantities, the transfer's number, five
+// pending serial rows for the range 100 to 104 and none for a line without one.
+TEST_F(EdStockTransferTest, ExportedTransferIsImportedWithF9)
+{
+    const QString removable = tmp.path() + "/usb";
+    QDir().mkpath(removable);
+    QFile ini(tmp.path() + "/config/vendra/client.ini");
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write(QStringLiteral("\n[Paths]\nRemovable=%1\n").arg(removable).toUtf8());
+    ini.close();
+    ASSERT_FALSE(QFileInfo::exists(shiftFiles()));
+
+    open("sbP9");
+    enter("TV", 5);
+    enter("SET", 5, 100);
+    dialogs->answerModal(ui::mrCancel);
+    dialogs->answerYes().answerYes(); // upload, disk
+    dialogs->answerModal(ui::mrNo);
+    w->bbSaveClick();
+    EXPECT_EQ(dialogs->lastMessage(), Completed);
+    const QString number = lastDocument();
+    const QString file = "0002TRN" + number + ".Adt";
+    ASSERT_TRUE(QFileInfo::exists(shiftFiles() + "/" + file));
+    EXPECT_TRUE(QFileInfo::exists(removable + "/" + file));
+    // Opened without the table password, as another branch reads it.
+    {
+        db::Connection con;
+        con.setConnectPath(shiftFiles());
+        con.setFileName(file);
+        con.setEncrypted(false);
+        db::Table t(&con, "TempItems");
+        t.open();
+        EXPECT_EQ(t.recordCount(), 2);
+        EXPECT_EQ(t.fieldByName(u"WHOUSE")->asString(), "0002");
+        EXPECT_EQ(t.fieldByName(u"QUANTITY")->asFloat(), 5);
+    }
+    w->bbCloseClick();
+
+    open("sbP6");
+    dialogs->answerText("0002TRN" + number);
+    w->FormKeyDown(Qt::Key_F9);
+    db::Table &lines = dmRivex->taOrders;
+    ASSERT_EQ(lines.recordCount(), 2);
+    for (lines.first(); !lines.eof(); lines.next()) {
+        EXPECT_EQ(lines.fieldByName(u"QUANTITY")->asFloat(), 5);
+        EXPECT_EQ(lines.fieldByName(u"ORDER_NO")->asString(), number);
+        EXPECT_EQ(lines.fieldByName(u"TRANSTYPE")->asString(), "GRA");
+    }
+    EXPECT_EQ(value("Select Count(*) From RvSerialno Where Prod_Code = 'SET' And Serialno "
+                    "Between 100 And 104")
+                  .toInt(),
+        5);
+    EXPECT_EQ(value("Select Count(*) From RvSerialno").toInt(), 5);
+}
+
+// Without a removable folder the copy is refused and no completion is claimed; the file itself
+// is written.
+TEST_F(EdStockTransferTest, ExportWithoutRemovableFolderSaysSo)
+{
+    open("sbP9");
+    enter("TV", 2);
+    dialogs->answerModal(ui::mrCancel);
+    dialogs->answerYes().answerYes();
+    dialogs->answerModal(ui::mrNo);
+    const size_t from = dialogs->shown().size();
+    w->bbSaveClick();
+    const QStringList said = messagesSince(from);
+    EXPECT_TRUE(said.contains("No folder stands for Drive A: the files were not copied !!!"));
+    EXPECT_FALSE(said.contains(Completed));
+    EXPECT_TRUE(QFileInfo::exists(shiftFiles() + "/0002TRN" + lastDocument() + ".Adt"));
+}
+
+// F9 refuses a missing file, a name reaching outside ShiftFiles, and a file with a faulty row,
+// before anything is written.
+TEST_F(EdStockTransferTest, ImportRefusesBadNamesAndRows)
+{
+    open("sbP6");
+    struct Case
+    {
+        const char *typed, *message;
+    };
+    for (const Case c : {Case {"x", "File [x.Adt] does not exist !!!"},
+             Case {"../x", "File [../x.Adt] is not a file name of ShiftFiles !!!"},
+             Case {"a/b", "File [a/b.Adt] is not a file name of ShiftFiles !!!"}}) {
+        dialogs->answerText(c.typed);
+        w->FormKeyDown(Qt::Key_F9);
+        EXPECT_EQ(dialogs->lastMessage(), c.message);
+    }
+    // A good row first, then a line of a billion units with their billion serial numbers.
+    QDir().mkpath(shiftFiles());
+    {
+        db::Connection con;
+        con.setConnectPath(shiftFiles());
+        con.setFileName("BAD.Adt");
+        con.setEncrypted(false);
+        con.createMissingTables({exchange::transferTable()});
+        db::Table t(&con, "TempItems");
+        t.open();
+        for (const double last : {0.0, 1.0e9}) {
+            t.append();
+            t.fieldByName(u"PROD_CODE")->setValue("SET");
+            t.fieldByName(u"WHOUSE")->setValue("0002");
+            t.fieldByName(u"QUANTITY")->setValue(last > 0 ? last : 2.0);
+            t.fieldByName(u"SERIALNO")->setValue(last > 0 ? 1.0 : 0.0);
+            t.fieldByName(u"TOSERIALNO")->setValue(last);
+            t.post();
+        }
+    }
+    dialogs->answerText("BAD");
+    ui::handled([this] { w->FormKeyDown(Qt::Key_F9); });
+    EXPECT_TRUE(dialogs->lastMessage().contains("Nothing was imported: row 2 of BAD.Adt"));
+    EXPECT_TRUE(dmRivex->taOrders.isEmpty());
+    EXPECT_EQ(value("Select Count(*) From RvSerialno").toInt(), 0);
+}
+
+// The chooser lists every employee and Assign makes the chosen one current.
+TEST_F(EdStockTransferTest, TheChooserListsTheEmployees)
+{
+    fmEdSalesman->FormActivate();
+    ASSERT_EQ(fmEdSalesman->DBComboBox1->count(), 2);
+    EXPECT_EQ(fmEdSalesman->DBComboBox1->itemText(1), "Bob Porter");
+    fmEdSalesman->DBComboBox1->setCurrentIndex(1);
+    fmEdSalesman->BitBtn1Click();
+    EXPECT_EQ(dmRivex->taEmployees.fieldByName(u"CODE")->asString(), "E2");
+}
+
+} // namespace
