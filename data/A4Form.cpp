@@ -126,16 +126,22 @@ bool flag(const db::DataSet &ds, const char *field)
     return f && f->asBoolean();
 }
 
+bool preprintedStationery()
+{
+    return dmRivex && dmRivex->taSystemId.active()
+        && dmRivex->taSystemId.fieldByName(u"PREINV")->asBoolean();
+}
+
 void CompanyBlock::follow() const
 {
-    const bool stationery = dmRivex && dmRivex->taSystemId.fieldByName(u"PREINV")->asBoolean();
+    const bool stationery = preprintedStationery();
     for (Item *i : plain)
         i->enabled = !stationery;
     for (Item *i : preprinted)
         i->enabled = stationery;
 }
 
-CompanyBlock addCompanyBlock(Band &b)
+CompanyBlock addCompanyBlock(Band &b, const CompanyBlockStyle &style)
 {
     CompanyBlock block;
     ExprText &name = b.addExpression({0, 0, 380, 20}, company("COMPANY"));
@@ -154,8 +160,9 @@ CompanyBlock addCompanyBlock(Band &b)
         {"Email :", "EMAIL", 74},
     };
     for (const auto &l : lines) {
-        const double x = l.caption ? 50 : 0;
-        if (l.caption)
+        const bool caption = l.caption && style.captions;
+        const double x = caption ? 50 : 0;
+        if (caption)
             block.plain.push_back(&label(b, {0, l.y, 50, 13}, QLatin1String(l.caption)));
         ExprText &value = b.addExpression({x, l.y, 380 - x, 13}, company(l.field));
         value.font = font(9);
@@ -163,10 +170,10 @@ CompanyBlock addCompanyBlock(Band &b)
     }
     // With pre-printed stationery only the address prints, low in the band.
     ExprText &add1 = b.addExpression({0, 74, 380, 14}, company("ADDRESS1"));
-    add1.font = font(10, true, true);
+    add1.font = style.preprintedFont;
     add1.name = QStringLiteral("qrPreAddress1");
     ExprText &add2 = b.addExpression({0, 88, 380, 14}, company("ADDRESS2"));
-    add2.font = font(10, true, true);
+    add2.font = style.preprintedFont;
     add2.name = QStringLiteral("qrPreAddress2");
     block.preprinted = {&add1, &add2};
     return block;

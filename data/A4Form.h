@@ -69,7 +69,15 @@ struct CompanyBlock
     // Shows the one or the other by PREINV; called before the band prints.
     void follow() const;
 };
-CompanyBlock addCompanyBlock(report::Band &band);
+// The stock notes print the contact lines without captions and the stationery address smaller.
+struct CompanyBlockStyle
+{
+    bool captions = true;
+    QFont preprintedFont = font(10, true, true);
+};
+CompanyBlock addCompanyBlock(report::Band &band, const CompanyBlockStyle &style = {});
+// True when the company prints on pre-printed stationery (PREINV).
+bool preprintedStationery();
 
 // The boxed column titles of a document's lines: CODE, DESCRIPTION ... VAT.
 void addColumnHeads(report::Band &band);

@@ -15,11 +15,6 @@ using namespace a4form;
 
 const QString Quantity = QStringLiteral("###,###,##0.00");
 
-bool preprinted()
-{
-    return dmRivex && dmRivex->taSystemId.fieldByName(u"PREINV")->asBoolean();
-}
-
 // The note by its internal line number and type; its lines the same way, products outer.
 const QString Header = QStringLiteral(
     "Select a.TransNo, a.TransDate, a.DueDate, a.DNoteNo, a.CustNo, b.CustName, a.TrnsAmount,"
@@ -91,26 +86,8 @@ void TfmDNote::buildPageHeader()
     Band &b = QuickRep1.band(BandType::PageHeader);
     b.name = QStringLiteral("PageHeaderBand1");
     b.height = 104;
-    ExprText &name = b.addExpression({0, 0, 380, 20}, company("COMPANY"));
-    name.font = font(14, true);
-    std::vector<Item *> block {&name};
-    const char *fields[] = {"ADDRESS1", "ADDRESS2", "TELEPHONE", "FAX", "EMAIL"};
-    for (int i = 0; i < 5; ++i) {
-        ExprText &v = b.addExpression({0, 22.0 + 13 * i, 380, 13}, company(fields[i]));
-        v.font = font(9);
-        block.push_back(&v);
-    }
-    // With pre-printed stationery only the address prints, low in the band.
-    ExprText &add1 = b.addExpression({0, 74, 380, 14}, company("ADDRESS1"));
-    add1.font = font(10, true, true);
-    ExprText &add2 = b.addExpression({0, 88, 380, 14}, company("ADDRESS2"));
-    add2.font = font(10, true, true);
-    b.beforePrint = [block, &add1, &add2](Band &, bool &) {
-        const bool pre = preprinted();
-        for (Item *i : block)
-            i->enabled = !pre;
-        add1.enabled = add2.enabled = pre;
-    };
+    const CompanyBlock block = addCompanyBlock(b, {.captions = false});
+    b.beforePrint = [block](Band &, bool &) { block.follow(); };
 }
 
 void TfmDNote::buildGroup()
@@ -160,7 +137,7 @@ void TfmDNote::buildGroup()
         const double width = layoutMetrics(title.font).horizontalAdvance(title.caption) + 12;
         box.geometry = QRectF(Width - width, 0, width, 26);
         title.geometry = QRectF(Width - width + 6, 5, width - 12, 18);
-        const bool pre = preprinted();
+        const bool pre = preprintedStationery();
         for (Item *i : contact)
             i->enabled = pre;
     };

@@ -21,12 +21,6 @@ namespace {
 using namespace report;
 using namespace a4form;
 
-bool preprinted()
-{
-    return dmRivex && dmRivex->taSystemId.active()
-        && dmRivex->taSystemId.fieldByName(u"PREINV")->asBoolean();
-}
-
 // The header by its type and number with its receiving employee, who may be missing. A goods
 // received note's header is a purchase header.
 QString headerSql(const QString &transType)
@@ -129,20 +123,9 @@ void TfmRptTransfers::buildPageHeader()
     Band &b = Report.band(BandType::PageHeader);
     b.name = QStringLiteral("PageHeaderBand1");
     b.height = 104;
-    ExprText &name = b.addExpression({0, 0, 380, 20}, company("COMPANY"));
-    name.font = font(14, true);
-    std::vector<Item *> block {&name};
-    const char *fields[] = {"ADDRESS1", "ADDRESS2", "TELEPHONE", "FAX", "EMAIL"};
-    for (int i = 0; i < 5; ++i) {
-        ExprText &v = b.addExpression({0, 22.0 + 13 * i, 380, 13}, company(fields[i]));
-        v.font = font(9);
-        block.push_back(&v);
-    }
     // With pre-printed stationery only the address prints, small and low in the band.
-    ExprText &add1 = b.addExpression({0, 74, 380, 13}, company("ADDRESS1"));
-    add1.font = font(8, false, true);
-    ExprText &add2 = b.addExpression({0, 87, 380, 13}, company("ADDRESS2"));
-    add2.font = font(8, false, true);
+    const CompanyBlock block
+        = addCompanyBlock(b, {.captions = false, .preprintedFont = font(8, false, true)});
 
     Picture &logo = b.addPicture({Width - 140, 0, 140, 80});
     logo.name = QStringLiteral("QRImage1");
@@ -151,11 +134,8 @@ void TfmRptTransfers::buildPageHeader()
     page.alignment = Qt::AlignRight;
     page.font = font(9);
 
-    b.beforePrint = [block, &add1, &add2, &logo](Band &, bool &) {
-        const bool pre = preprinted();
-        for (Item *i : block)
-            i->enabled = !pre;
-        add1.enabled = add2.enabled = pre;
+    b.beforePrint = [block, &logo](Band &, bool &) {
+        block.follow();
         logo.image = QImage();
         if (!dmRivex)
             return;
@@ -230,7 +210,7 @@ void TfmRptTransfers::buildGroup()
         const double width = layoutMetrics(title.font).horizontalAdvance(title.caption) + 12;
         frame.geometry = QRectF(Width - width, 18, width, 26);
         title.geometry = QRectF(Width - width + 6, 23, width - 12, 18);
-        const bool pre = preprinted();
+        const bool pre = preprintedStationery();
         for (Item *i : contact)
             i->enabled = pre;
     };
