@@ -5,6 +5,7 @@
 #include "data/Routines.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Query.h"
+#include "platform/report/Report.h"
 
 namespace a4form {
 
@@ -264,6 +265,42 @@ RichText &addLineMemo(Band &below, db::DataSet &l)
     serials.font = font(8);
     serials.name = QStringLiteral("fldSerials");
     return serials;
+}
+
+void addDocumentLines(Report &report, db::DataSet &h, db::Query &lines, bool roundNet,
+    const QString &priceMask, std::function<bool(const db::DataSet &)> printMemo)
+{
+    Band &heads = report.band(BandType::Detail);
+    heads.name = QStringLiteral("DetailBand1");
+    heads.height = 20;
+    addColumnHeads(heads);
+    // Each document's lines are read again for it, by its internal line number.
+    heads.beforePrint = [&lines, &h](Band &, bool &) {
+        lines.close();
+        lines.setParam(QStringLiteral("mLineNo"), h.active() ? number(h, "LineNo") : 0);
+        lines.open();
+    };
+
+    SubDetail &sub = report.addSubDetail(lines, &heads);
+    Band &line = sub.band;
+    line.name = QStringLiteral("SubDetailBand1");
+    line.height = px(21);
+    const LineItems items = addLineItems(line, lines, roundNet, priceMask);
+    DataText &code = items.code;
+    DataText &name = items.name;
+    RichText &memo = items.memo;
+    db::DataSet &l = lines;
+    line.beforePrint = [&l, &code, &name, &memo](Band &band, bool &) {
+        const bool memoLine = flag(l, "Product");
+        code.enabled = name.enabled = !memoLine;
+        memo.enabled = memoLine;
+        band.height = memoLine ? px(17) : px(21);
+    };
+
+    Band &below = line.addChild();
+    addLineMemo(below, l);
+    below.beforePrint
+        = [&l, printMemo = std::move(printMemo)](Band &, bool &print) { print = printMemo(l); };
 }
 
 ExprText &addTotals(Band &b, db::DataSet &h)

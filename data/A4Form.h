@@ -11,7 +11,11 @@
 
 namespace db {
 class DataSet;
+class Query;
 } // namespace db
+namespace report {
+class Report;
+} // namespace report
 
 // The pieces the A4 document forms (the invoice family, the delivery note and the purchase
 // advice) build alike, so that they print the company, the party, the lines and the totals the
@@ -101,6 +105,13 @@ LineItems addLineItems(report::Band &line, db::DataSet &lines, bool roundNet,
 
 // The line's memo (its serial ranges) in the child band under it.
 report::RichText &addLineMemo(report::Band &below, db::DataSet &lines);
+
+// The lines part of a document form: the column titles as the detail band, which reads the
+// lines of the header's internal line number again for each document, and the sub-detail of
+// the lines, a described item printing its memo in place of its code and name, with the memo
+// child band under a line when printMemo says so.
+void addDocumentLines(report::Report &report, db::DataSet &header, db::Query &lines, bool roundNet,
+    const QString &priceMask, std::function<bool(const db::DataSet &)> printMemo);
 
 // The totals of the group footer (Sub Total, Discount, Stds. Levy, VAT, NETT Due), the VAT
 // coding of the company's rates A to E and the amount in words of the net; gives the net.

@@ -222,40 +222,10 @@ void TfmInvoice2::buildGroup()
 
 void TfmInvoice2::buildLines()
 {
-    db::DataSet &h = Query1;
-    db::DataSet &l = Query2;
-    Band &heads = QuickRep1.band(BandType::Detail);
-    heads.name = QStringLiteral("DetailBand1");
-    heads.height = 20;
-    addColumnHeads(heads);
-    // Each document's lines are read again for it, by its internal line number.
-    heads.beforePrint = [this, &h](Band &, bool &) {
-        Query2.close();
-        Query2.setParam(QStringLiteral("mLineNo"), h.active() ? number(h, "LineNo") : 0);
-        Query2.open();
-    };
-
-    SubDetail &sub = QuickRep1.addSubDetail(Query2, &heads);
-    Band &line = sub.band;
-    line.name = QStringLiteral("SubDetailBand1");
-    line.height = px(21);
-    const LineItems items = addLineItems(line, l, true);
-    DataText &code = items.code;
-    DataText &name = items.name;
-    RichText &memo = items.memo;
-    // A line of a non-stock product prints its memo in place of its code and name.
-    line.beforePrint = [&l, &code, &name, &memo](Band &band, bool &) {
-        const bool memoLine = flag(l, "Product");
-        code.enabled = name.enabled = !memoLine;
-        memo.enabled = memoLine;
-        band.height = memoLine ? px(17) : px(21);
-    };
-
-    Band &below = line.addChild();
-    addLineMemo(below, l);
-    below.beforePrint = [&l](Band &, bool &print) {
-        print = flag(l, "Serialised") || !text(l, "Item_Memo").trimmed().isEmpty();
-    };
+    addDocumentLines(QuickRep1, Query1, Query2, true, QStringLiteral("###,###,##0.00"),
+        [](const db::DataSet &l) {
+            return flag(l, "Serialised") || !text(l, "Item_Memo").trimmed().isEmpty();
+        });
 }
 
 void TfmInvoice2::buildFooters()

@@ -122,42 +122,13 @@ void TfmRptPurchases::buildGroup()
 
 void TfmRptPurchases::buildLines()
 {
-    db::DataSet &h = Query1;
-    db::DataSet &l = Query2;
-    Band &heads = Report.band(BandType::Detail);
-    heads.name = QStringLiteral("DetailBand1");
-    heads.height = 20;
-    addColumnHeads(heads);
-    // Each document's lines are read again for it, by its internal line number.
-    heads.beforePrint = [this, &h](Band &, bool &) {
-        Query2.close();
-        Query2.setParam(QStringLiteral("mLineNo"), h.active() ? a4form::number(h, "LineNo") : 0);
-        Query2.open();
-    };
-
-    SubDetail &sub = Report.addSubDetail(Query2, &heads);
-    Band &line = sub.band;
-    line.name = QStringLiteral("SubDetailBand1");
-    line.height = px(21);
-    // The unit price is the line's own price without VAT, to the tenth of a cent.
-    const LineItems items = addLineItems(line, l, false, QStringLiteral("###,###,##0.000"));
-    DataText &code = items.code;
-    DataText &name = items.name;
-    RichText &memo = items.memo;
-    // A described item prints its memo in place of its name, and no code.
-    line.beforePrint = [&l, &code, &name, &memo](Band &band, bool &) {
-        const bool memoLine = a4form::flag(l, "Product");
-        code.enabled = name.enabled = !memoLine;
-        memo.enabled = memoLine;
-        band.height = memoLine ? px(17) : px(21);
-    };
-
-    // The serial ranges under a serialised line.
-    Band &below = line.addChild();
-    addLineMemo(below, l);
-    below.beforePrint = [&l](Band &, bool &print) {
-        print = a4form::flag(l, "Serialised") && !a4form::text(l, "Item_Memo").trimmed().isEmpty();
-    };
+    // The unit price is the line's own price without VAT, to the tenth of a cent; the serial
+    // ranges print only under a serialised line.
+    addDocumentLines(Report, Query1, Query2, false, QStringLiteral("###,###,##0.000"),
+        [](const db::DataSet &l) {
+            return a4form::flag(l, "Serialised")
+                && !a4form::text(l, "Item_Memo").trimmed().isEmpty();
+        });
 }
 
 void TfmRptPurchases::buildFooters()
