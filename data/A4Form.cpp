@@ -7,6 +7,8 @@
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
 
+#include <QFontMetricsF>
+
 namespace a4form {
 
 using namespace report;
@@ -253,6 +255,23 @@ LineItems addLineItems(Band &line, db::DataSet &l, bool roundNet, const QString 
     vat.font = font(9);
     vat.alignment = Qt::AlignHCenter;
     return {code, name, memo};
+}
+
+void addQuantityColumnHeads(Band &heads)
+{
+    heads.addShape({0, 0, Width, 18}, Shape::Rectangle);
+    label(heads, {4, 3, 90, 13}, QStringLiteral("CODE"), font(9, true));
+    label(heads, {96, 3, 250, 13}, QStringLiteral("DESCRIPTION"), font(9, true));
+    label(heads, {348, 3, 70, 13}, QStringLiteral("QUANTITY"), font(9, true)).alignment
+        = Qt::AlignRight;
+    label(heads, {426, 3, 110, 13}, QStringLiteral("SERIAL NO."), font(9, true));
+}
+
+void fitTitleBox(Label &title, Shape &box, double top)
+{
+    const double width = layoutMetrics(title.font).horizontalAdvance(title.caption) + 12;
+    box.geometry = QRectF(Width - width, top, width, 26);
+    title.geometry = QRectF(Width - width + 6, top + 5, width - 12, 18);
 }
 
 RichText &addLineMemo(Band &below, db::DataSet &l)

@@ -103,6 +103,12 @@ struct LineItems
 LineItems addLineItems(report::Band &line, db::DataSet &lines, bool roundNet,
     const QString &priceMask = QStringLiteral("###,###,##0.00"));
 
+// The column titles of the stock notes' lines: CODE, DESCRIPTION, QUANTITY, SERIAL NO.
+void addQuantityColumnHeads(report::Band &band);
+
+// Fits a boxed title to its caption, right-aligned in the band with its box's top at top.
+void fitTitleBox(report::Label &title, report::Shape &box, double top);
+
 // The line's memo (its serial ranges) in the child band under it.
 report::RichText &addLineMemo(report::Band &below, db::DataSet &lines);
 

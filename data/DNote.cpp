@@ -133,10 +133,7 @@ void TfmDNote::buildGroup()
     b.beforePrint = [&h, &title, &box, contact](Band &, bool &) {
         title.caption
             = QStringLiteral("  DELIVERY NOTE  ") + text(h, "TransNo") + QStringLiteral("  ");
-        // The frame follows the title's width, right-aligned in the band.
-        const double width = layoutMetrics(title.font).horizontalAdvance(title.caption) + 12;
-        box.geometry = QRectF(Width - width, 0, width, 26);
-        title.geometry = QRectF(Width - width + 6, 5, width - 12, 18);
+        fitTitleBox(title, box, 0);
         const bool pre = preprintedStationery();
         for (Item *i : contact)
             i->enabled = pre;
@@ -150,12 +147,7 @@ void TfmDNote::buildLines()
     Band &heads = QuickRep1.band(BandType::Detail);
     heads.name = QStringLiteral("DetailBand1");
     heads.height = 20;
-    heads.addShape({0, 0, Width, 18}, Shape::Rectangle);
-    label(heads, {4, 3, 90, 13}, QStringLiteral("CODE"), font(9, true));
-    label(heads, {96, 3, 250, 13}, QStringLiteral("DESCRIPTION"), font(9, true));
-    label(heads, {348, 3, 70, 13}, QStringLiteral("QUANTITY"), font(9, true)).alignment
-        = Qt::AlignRight;
-    label(heads, {426, 3, 110, 13}, QStringLiteral("SERIAL NO."), font(9, true));
+    addQuantityColumnHeads(heads);
     heads.beforePrint = [this, &h](Band &, bool &) {
         Query2.close();
         Query2.setParam(QStringLiteral("mLineNo"),

@@ -206,10 +206,7 @@ void TfmRptTransfers::buildGroup()
         date.caption = t ? QLatin1String(t->date) : QLatin1String("TRANSFER DATE :");
         title.caption = t ? QLatin1String(t->title) + text(h, "TransNo") + QStringLiteral("  ")
                           : QStringLiteral("  TRANSFER NOTE  ");
-        // The frame follows the title's width, right-aligned in the band.
-        const double width = layoutMetrics(title.font).horizontalAdvance(title.caption) + 12;
-        frame.geometry = QRectF(Width - width, 18, width, 26);
-        title.geometry = QRectF(Width - width + 6, 23, width - 12, 18);
+        fitTitleBox(title, frame, 18);
         const bool pre = preprintedStationery();
         for (Item *i : contact)
             i->enabled = pre;
@@ -222,12 +219,7 @@ void TfmRptTransfers::buildLines()
     Band &heads = Report.band(BandType::Detail);
     heads.name = QStringLiteral("DetailBand1");
     heads.height = 20;
-    heads.addShape({0, 0, Width, 18}, Shape::Rectangle);
-    label(heads, {4, 3, 90, 13}, QStringLiteral("CODE"), font(9, true));
-    label(heads, {96, 3, 250, 13}, QStringLiteral("DESCRIPTION"), font(9, true));
-    label(heads, {348, 3, 70, 13}, QStringLiteral("QUANTITY"), font(9, true)).alignment
-        = Qt::AlignRight;
-    label(heads, {426, 3, 110, 13}, QStringLiteral("SERIAL NO."), font(9, true));
+    addQuantityColumnHeads(heads);
 
     SubDetail &sub = Report.addSubDetail(Query2, &heads);
     Band &line = sub.band;
