@@ -4,6 +4,7 @@
 #include "backoffice/ShiftExchange.h"
 #include "data/Data.h"
 #include "data/Routines.h"
+#include "data/Schema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
@@ -38,34 +39,15 @@ void openFile(db::Connection &con, const QString &path)
 
 const db::TableDef &transferTable()
 {
-    static const db::TableDef table {TemplateName,
-        {
-            db::str("TRANSTYPE", 3),
-            db::str("INV_NO", 10),
-            db::i32("LINENO"),
-            db::autoInc("RECNO"),
-            db::str("VSP", 1),
-            db::date("INV_DATE"),
-            db::str("WHOUSE", 4),
-            db::str("WHOUSE2", 4),
-            db::str("PROD_CODE", 15),
-            db::memo("ITEM_MEMO"),
-            db::dbl("SERIALNO"),
-            db::dbl("TOSERIALNO"),
-            db::str("CUSTNO", 6),
-            db::dbl("QUANTITY"),
-            db::dbl("UNIT_PRICE"),
-            db::dbl("DISC"),
-            db::dbl("VAT"),
-            db::dbl("SERVICE"),
-            db::dbl("LEVY"),
-            db::dbl("COST_PRICE"),
-            db::str("COMMENTS", 50),
-            // As wide as the document number it carries.
-            db::str("ORDER_NO", 10),
-            db::boolean("UPDATED"),
-        },
-        {}};
+    // A line's fields up to UPDATED, as the shift exchange sends them, numbered by the file.
+    static const db::TableDef table = [] {
+        db::TableDef t = data::exchangeItems();
+        t.name = TemplateName;
+        for (db::FieldDef &f : t.fields)
+            if (f.name == QLatin1String("RECNO"))
+                f = db::autoInc("RECNO");
+        return t;
+    }();
     return table;
 }
 
