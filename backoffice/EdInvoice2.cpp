@@ -471,15 +471,8 @@ void TfmEdInvoice2::FormKeyDown(int key)
     case Qt::Key_F3:
         m_items->searchProduct();
         break;
-    case Qt::Key_F6:
-        if (fmQSerialno)
-            ui::dialogs().showModal(*fmQSerialno);
-        break;
-    case Qt::Key_F7:
-        if (BrDateForm)
-            ui::dialogs().showModal(*BrDateForm);
-        break;
     default:
+        entry::showBrowseWindow(key);
         break;
     }
 }

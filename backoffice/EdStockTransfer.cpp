@@ -732,18 +732,11 @@ void TfmEdStockTransfer::FormKeyDown(int key)
         }
         txtItem->setFocus();
         break;
-    case Qt::Key_F6:
-        if (fmQSerialno)
-            ui::dialogs().showModal(*fmQSerialno);
-        break;
-    case Qt::Key_F7:
-        if (BrDateForm)
-            ui::dialogs().showModal(*BrDateForm);
-        break;
     case Qt::Key_F9:
         ImportTransferFile();
         break;
     default:
+        entry::showBrowseWindow(key);
         break;
     }
 }

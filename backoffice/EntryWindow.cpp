@@ -8,8 +8,11 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/UpperCaseValidator.h"
+#include "pos/BrDateForm.h"
 #include "pos/ItemEntry.h"
+#include "pos/QSerialno.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -219,6 +222,20 @@ void PrintFormImage(QWidget &window)
     if (!ConfirmYesNo(QStringLiteral("Print Image of this form window?")))
         return;
     FormImageReport(window.grab().toImage())->print();
+}
+
+bool showBrowseWindow(int key)
+{
+    QDialog *window = nullptr;
+    if (key == Qt::Key_F6)
+        window = fmQSerialno;
+    else if (key == Qt::Key_F7)
+        window = BrDateForm;
+    else
+        return false;
+    if (window)
+        ui::dialogs().showModal(*window);
+    return true;
 }
 
 } // namespace entry

@@ -133,4 +133,8 @@ std::unique_ptr<report::Report> FormImageReport(const QImage &image);
 // Asks "Print Image of this form window?"; Yes prints the window's picture.
 void PrintFormImage(QWidget &window);
 
+// The browse windows every document window opens by key: F6 the serial numbers, F7 the
+// documents by date. False for another key.
+bool showBrowseWindow(int key);
+
 } // namespace entry
