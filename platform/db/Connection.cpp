@@ -19,6 +19,11 @@ void Connection::open()
         dir = ClientConfig::aliasPath(m_alias);
     else
         dir = m_path.isEmpty() ? QStringLiteral(".") : m_path;
+    if (Database::isServerUri(dir)) {
+        m_db = Database::open(dir, QString());
+        m_directory = QDir::currentPath();
+        return;
+    }
     dir = QDir(dir).absolutePath();
     if (!QDir(dir).exists())
         throw Error(name, QStringLiteral("The data directory %1 does not exist.").arg(dir));
@@ -46,8 +51,13 @@ QString Connection::directory() const
 {
     if (m_db)
         return m_directory;
-    if (!m_alias.isEmpty())
-        return QDir(ClientConfig::aliasPath(m_alias)).absolutePath();
+    if (!m_alias.isEmpty()) {
+        const QString alias = ClientConfig::aliasPath(m_alias);
+        // Tables on a server leave files (exchange, price lists) to the working directory.
+        if (Database::isServerUri(alias))
+            return QDir::currentPath();
+        return QDir(alias).absolutePath();
+    }
     return QDir(m_path.isEmpty() ? QStringLiteral(".") : m_path).absolutePath();
 }
 

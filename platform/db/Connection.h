@@ -9,8 +9,8 @@ namespace db {
 
 class Database;
 
-// A logical connection: by alias ("Rivex", a data directory named in the client
-// configuration) or by path ("." is the working directory). Connections to the same file
+// A logical connection: by alias ("Rivex", a data directory or a database server's connection
+// URI named in the client configuration) or by path ("." is the working directory). Connections to the same file
 // share one physical database, so a transaction started on one is seen by all.
 class Connection
 {
@@ -37,7 +37,9 @@ public:
     void open();
     void close();
     bool connected() const { return bool(m_db); }
-    QString directory() const; // absolute, without a trailing separator
+    // Absolute, without a trailing separator. For tables on a database server (the alias names
+    // a connection URI), the working directory, which keeps the files.
+    QString directory() const;
     QString databaseFile() const;
 
     Database &database() const;

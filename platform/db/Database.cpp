@@ -11,10 +11,12 @@
 #include "platform/db/ClientConfig.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Error.h"
+#include "platform/db/PgLink.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -105,6 +107,8 @@ bool TableInfo::storesAsGiven(size_t i, const QVariant &raw) const
         return raw.typeId() == QMetaType::LongLong;
     case 'r':
         return raw.typeId() == QMetaType::Double;
+    case 'x':
+        return raw.typeId() == QMetaType::QByteArray;
     default:
         return true;
     }
@@ -126,16 +130,27 @@ Database::Statement::Statement(Database *db, sqlite3_stmt *stmt, bool cached)
     , m_cached(cached)
 { }
 
+Database::Statement::Statement(Database *db, PgStatement *stmt, bool cached)
+    : m_db(db)
+    , m_stmt(nullptr)
+    , m_pg(stmt)
+    , m_cached(cached)
+{ }
+
 Database::Statement::Statement(Statement &&other) noexcept
     : m_db(other.m_db)
     , m_stmt(other.m_stmt)
+    , m_pg(other.m_pg)
     , m_cached(other.m_cached)
 {
     other.m_stmt = nullptr;
+    other.m_pg = nullptr;
 }
 
 Database::Statement::~Statement()
 {
+    if (m_pg)
+        m_db->link().release(m_pg, m_cached);
     if (!m_stmt)
         return;
     if (m_cached) {
@@ -147,8 +162,18 @@ Database::Statement::~Statement()
     }
 }
 
+void Database::Statement::reset()
+{
+    if (m_pg)
+        m_db->link().reset(m_pg);
+    else
+        sqlite3_reset(m_stmt);
+}
+
 void Database::Statement::bind(int index, const QVariant &value)
 {
+    if (m_pg)
+        return m_db->link().bind(m_pg, index, value);
     int rc = SQLITE_OK;
     if (value.isNull() || !value.isValid()) {
         rc = sqlite3_bind_null(m_stmt, index);
@@ -200,6 +225,12 @@ void Database::Statement::bind(int index, const QVariant &value)
 
 void Database::Statement::bind(const QString &name, const QVariant &value)
 {
+    if (m_pg) {
+        const int index = int(m_pg->sql.names.indexOf(name)) + 1;
+        if (index == 0)
+            throw Error(QStringLiteral("Parameter %1 not found").arg(name));
+        return bind(index, value);
+    }
     const QByteArray key = (':' + name).toUtf8();
     const int index = sqlite3_bind_parameter_index(m_stmt, key.constData());
     if (index == 0)
@@ -209,12 +240,16 @@ void Database::Statement::bind(const QString &name, const QVariant &value)
 
 int Database::Statement::parameterCount() const
 {
+    if (m_pg)
+        return int(m_pg->params.size());
     return sqlite3_bind_parameter_count(m_stmt);
 }
 
 bool Database::Statement::step()
 {
     m_db->checkTransaction();
+    if (m_pg)
+        return m_db->stepOnServer(m_pg);
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -226,22 +261,35 @@ bool Database::Statement::step()
 
 int Database::Statement::columnCount() const
 {
+    if (m_pg)
+        return m_db->link().columnCount(m_pg);
     return sqlite3_column_count(m_stmt);
 }
 
 QString Database::Statement::columnName(int i) const
 {
+    if (m_pg) {
+        const FieldDef *f = m_db->serverColumn(m_pg, i, nullptr);
+        return f ? f->name : m_db->link().columnName(m_pg, i);
+    }
     return QString::fromUtf8(sqlite3_column_name(m_stmt, i));
 }
 
 QString Database::Statement::columnDeclType(int i) const
 {
+    if (m_pg) {
+        QString declared;
+        m_db->serverColumn(m_pg, i, &declared);
+        return declared;
+    }
     const char *t = sqlite3_column_decltype(m_stmt, i);
     return t ? QString::fromUtf8(t) : QString();
 }
 
 QVariant Database::Statement::column(int i) const
 {
+    if (m_pg)
+        return m_db->link().column(m_pg, i);
     switch (sqlite3_column_type(m_stmt, i)) {
     case SQLITE_INTEGER:
         return QVariant(qint64(sqlite3_column_int64(m_stmt, i)));
@@ -314,9 +362,24 @@ void checkFileBeforeOpen(const QString &path)
 
 } // namespace
 
+bool Database::isServerUri(const QString &text)
+{
+    return text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+        || text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
 std::shared_ptr<Database> Database::open(
     const QString &filePath, const QString &key, const std::shared_ptr<Database> &main)
 {
+    if (isServerUri(filePath))
+        return openOnServer(filePath, {}, {});
+    if (main && main->onServer()) {
+        // Encrypted station tables move to the server with the shared ones; a plain file
+        // (an exchange file for other branches) stays a file, with transactions of its own.
+        if (!key.isEmpty())
+            return openOnServer(main->owner().m_path, main, filePath);
+        return open(filePath, key);
+    }
     const QString path = QFileInfo(filePath).absoluteFilePath();
     const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256);
     if (auto existing = openDatabases().value(path).lock()) {
@@ -478,8 +541,9 @@ Database::Database(const QString &path, sqlite3 *db, QByteArray keyDigest)
     , m_db(db)
     , m_keyDigest(std::move(keyDigest))
 {
-    m_lockFd = ::open((path + QStringLiteral("-locks")).toUtf8().constData(),
-        O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (db)
+        m_lockFd = ::open((path + QStringLiteral("-locks")).toUtf8().constData(),
+            O_RDWR | O_CREAT | O_CLOEXEC, 0600);
 }
 
 Database::~Database()
@@ -491,11 +555,16 @@ Database::~Database()
         // The handle stays with its owner; the file leaves it unless a transaction is open
         // (then it stays attached, unused, until the owner closes).
         m_main->m_attached.erase(this);
-        if (!m_main->m_inTransaction)
+        if (!m_main->m_inTransaction && !m_main->m_link)
             runWithText(m_db, "DETACH DATABASE ?1", {m_schema.toUtf8()});
         return;
     }
     Q_ASSERT(m_attached.empty()); // each holds its owner
+    if (m_link) {
+        if (m_inTransaction)
+            m_link->rollback();
+        return;
+    }
     if (m_inTransaction)
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     for (sqlite3_stmt *s : std::as_const(m_cache))
@@ -506,6 +575,8 @@ Database::~Database()
 void Database::setBusyTimeout(int ms)
 {
     owner().m_busyMs = ms;
+    if (onServer())
+        return link().setLockTimeout(ms);
     sqlite3_busy_timeout(m_db, ms);
 }
 
@@ -541,6 +612,8 @@ void Database::fail(const QString &table, int rc) const
 
 bool Database::transactionLost() const
 {
+    if (onServer())
+        return inTransaction() && link().transactionFailed();
     return inTransaction() && sqlite3_get_autocommit(m_db);
 }
 
@@ -555,6 +628,11 @@ Database::Statement Database::prepare(const QString &sql)
 {
     if (m_main)
         return m_main->prepare(sql); // one statement cache per handle
+    if (m_link) {
+        bool cached = false;
+        PgStatement *stmt = m_link->prepare(sql, cached);
+        return Statement(this, stmt, cached);
+    }
     auto it = m_cache.constFind(sql);
     if (it != m_cache.constEnd() && !m_inUse.count(it.value())) {
         m_inUse.insert(it.value());
@@ -616,11 +694,15 @@ void Database::onRowWritten(
 
 qint64 Database::lastInsertRowid() const
 {
+    if (onServer())
+        return link().lastInsertRowid();
     return sqlite3_last_insert_rowid(m_db);
 }
 
 int Database::changes() const
 {
+    if (onServer())
+        return link().changes();
     return sqlite3_changes(m_db);
 }
 
@@ -647,7 +729,10 @@ void Database::begin(bool immediate)
 {
     if (m_inTransaction)
         throw Error(QStringLiteral("A transaction is already active."));
-    exec(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    if (m_link)
+        m_link->begin();
+    else
+        exec(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     m_inTransaction = true;
     ++m_transactionSerial;
     // Other workstations may have drawn since the last transaction.
@@ -666,7 +751,10 @@ void Database::commit()
         flushAutoInc();
         for (Database *file : m_attached)
             file->flushAutoInc();
-        exec(QStringLiteral("COMMIT"));
+        if (m_link)
+            m_link->commit();
+        else
+            exec(QStringLiteral("COMMIT"));
     } catch (...) {
         rollback();
         throw;
@@ -678,7 +766,9 @@ void Database::rollbackQuietly()
 {
     if (m_main)
         return m_main->rollbackQuietly();
-    if (!sqlite3_get_autocommit(m_db))
+    if (m_link)
+        m_link->rollback();
+    else if (!sqlite3_get_autocommit(m_db))
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     m_inTransaction = false;
     // A rolled back CREATE TABLE must not linger in the cache, nor what was read or drawn
@@ -728,6 +818,8 @@ QString Database::plainName(const QString &table)
 
 QStringList Database::tableNames()
 {
+    if (onServer())
+        return serverTableNames();
     QStringList names;
     Statement s = prepare(
         QStringLiteral("SELECT name FROM %1 WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
@@ -741,6 +833,8 @@ QStringList Database::tableNames()
 bool Database::hasTable(const QString &table)
 {
     const QString name = plainName(table);
+    if (onServer())
+        return serverHasTable(name);
     Statement s = prepare(
         QStringLiteral("SELECT 1 FROM %1 WHERE type = 'table' AND name = ?1 COLLATE NOCASE")
             .arg(qualified(QStringLiteral("sqlite_master"))));
@@ -754,6 +848,11 @@ std::shared_ptr<const TableInfo> Database::tableInfo(const QString &table)
     const QString lower = name.toLower();
     if (auto found = m_tables.value(lower))
         return found;
+    if (onServer()) {
+        auto info = serverTableInfo(name);
+        m_tables.insert(lower, info);
+        return info;
+    }
 
     QString canonical;
     {
@@ -823,6 +922,11 @@ void Database::createTable(const TableDef &def)
 {
     if (hasTable(def.name))
         return;
+    if (onServer()) {
+        atomically([&] { serverCreateTable(def); });
+        m_tables.remove(def.name.toLower());
+        return;
+    }
     // Key fields never hold NULL, so that ordered walks can compare whole keys.
     QSet<QString> keyFields;
     for (const IndexDef &idx : def.indexes)
@@ -859,7 +963,10 @@ void Database::createTable(const TableDef &def)
 void Database::dropTable(const QString &name)
 {
     const QString canonical = tableInfo(name)->def.name;
-    exec(QStringLiteral("DROP TABLE %1").arg(qualified(canonical)));
+    if (onServer())
+        atomically([&] { serverDropTable(canonical); });
+    else
+        exec(QStringLiteral("DROP TABLE %1").arg(qualified(canonical)));
     noteForeignWrite();
     m_tables.remove(name.toLower());
 }
@@ -873,15 +980,26 @@ qint64 Database::nextCounter(const QString &table, const QString &field)
         throw Error(info.def.name, QStringLiteral("Field not found: %1").arg(field));
     const QString t = qualified(info.def.name), f = quoted(info.def.fields[size_t(fi)].name);
     return atomically([&] {
-        exec(QStringLiteral("UPDATE %1 SET %2 = IFNULL(%2, 0) + 1 WHERE rowid = "
-                            "(SELECT min(rowid) FROM %1)")
-                 .arg(t, f));
-        if (changes() == 0)
-            throw Error(info.def.name, QStringLiteral("The counter table has no row."));
-        Statement s
-            = prepare(QStringLiteral("SELECT %2 FROM %1 ORDER BY rowid LIMIT 1").arg(t, f));
-        s.step();
-        const qint64 next = s.column(0).toLongLong();
+        qint64 next = 0;
+        if (onServer()) {
+            // One statement: the row stays locked by this transaction until it ends.
+            Statement s = prepare(QStringLiteral("UPDATE %1 SET %2 = coalesce(%2, 0) + 1 WHERE "
+                                                 "rowid = (SELECT min(rowid) FROM %1) RETURNING %2")
+                                      .arg(t, f));
+            if (!s.step())
+                throw Error(info.def.name, QStringLiteral("The counter table has no row."));
+            next = s.column(0).toLongLong();
+        } else {
+            exec(QStringLiteral("UPDATE %1 SET %2 = IFNULL(%2, 0) + 1 WHERE rowid = "
+                                "(SELECT min(rowid) FROM %1)")
+                     .arg(t, f));
+            if (changes() == 0)
+                throw Error(info.def.name, QStringLiteral("The counter table has no row."));
+            Statement s
+                = prepare(QStringLiteral("SELECT %2 FROM %1 ORDER BY rowid LIMIT 1").arg(t, f));
+            s.step();
+            next = s.column(0).toLongLong();
+        }
         // A counter never wraps or outgrows its field: the draw fails and is undone.
         const FieldType type = info.def.fields[size_t(fi)].type;
         const qint64 limit = type == FieldType::SmallInt ? 32767 : 2147483647LL;
@@ -917,14 +1035,15 @@ qint64 Database::nextAutoInc(const QString &table, const QString &field)
         ensureAutoIncTable();
         if (!m_autoIncIndexed.contains(key)) {
             // A file made before auto-increment fields had their index gets it now, once.
-            exec(autoIncIndexSql(*this, table, field, true));
+            exec(onServer() ? serverAutoIncIndexSql(table, field)
+                            : autoIncIndexSql(*this, table, field, true));
             m_autoIncIndexed.insert(key);
         }
         Statement s = prepare(
-            QStringLiteral("SELECT max(IFNULL((SELECT last FROM %3 WHERE tbl = ?1 AND fld = ?2), "
-                           "0), IFNULL((SELECT max(%2) FROM %1), 0))")
-                .arg(
-                    qualified(table), quoted(field), qualified(QStringLiteral("vendra_autoinc"))));
+            QStringLiteral("SELECT %4(coalesce((SELECT last FROM %3 WHERE tbl = ?1 AND fld = ?2), "
+                           "0), coalesce((SELECT max(%2) FROM %1), 0))")
+                .arg(qualified(table), quoted(field), qualified(QStringLiteral("vendra_autoinc")),
+                    onServer() ? QStringLiteral("greatest") : QStringLiteral("max")));
         s.bind(1, tbl);
         s.bind(2, fld);
         s.step();
@@ -946,17 +1065,21 @@ void Database::flushAutoInc()
     if (m_autoIncPending.isEmpty())
         return;
     ensureAutoIncTable();
-    Statement s = prepare(
-        QStringLiteral("INSERT OR REPLACE INTO %1 (tbl, fld, last) VALUES (?1, ?2, max(?3, "
-                       "IFNULL((SELECT last FROM %1 WHERE tbl = ?1 AND fld = ?2), 0)))")
-            .arg(qualified(QStringLiteral("vendra_autoinc"))));
+    Statement s = prepare(onServer()
+            ? QStringLiteral("INSERT INTO %1 AS a (tbl, fld, last) VALUES (?1, ?2, ?3) ON CONFLICT "
+                             "(tbl, fld) DO UPDATE SET last = greatest(excluded.last, a.last) "
+                             "RETURNING last")
+                  .arg(qualified(QStringLiteral("vendra_autoinc")))
+            : QStringLiteral("INSERT OR REPLACE INTO %1 (tbl, fld, last) VALUES (?1, ?2, max(?3, "
+                             "IFNULL((SELECT last FROM %1 WHERE tbl = ?1 AND fld = ?2), 0)))")
+                  .arg(qualified(QStringLiteral("vendra_autoinc"))));
     for (auto it = m_autoIncPending.cbegin(); it != m_autoIncPending.cend(); ++it) {
         const qsizetype sep = it.key().indexOf(QChar(0x1f));
         s.bind(1, it.key().left(sep));
         s.bind(2, it.key().mid(sep + 1));
         s.bind(3, it.value());
-        s.step();
-        sqlite3_reset(s.raw());
+        while (s.step()) { }
+        s.reset();
     }
     m_autoIncPending.clear();
 }
@@ -989,6 +1112,20 @@ void Database::resetAutoInc(const QString &table)
                               .arg(qualified(QStringLiteral("vendra_autoinc"))));
     s.bind(1, table.toLower());
     s.step();
+}
+
+bool Database::lockOpen(const QString &key, bool exclusive)
+{
+    if (onServer())
+        return link().tryLock(m_serverSchema + '.' + key, exclusive);
+    return lockRange(lockOffset(key), exclusive);
+}
+
+void Database::unlockOpen(const QString &key, bool exclusive)
+{
+    if (onServer())
+        return link().unlock(m_serverSchema + '.' + key, exclusive);
+    unlockRange(lockOffset(key));
 }
 
 bool Database::lockRange(qint64 offset, bool exclusive)
@@ -1026,14 +1163,14 @@ void Database::registerOpen(const QString &table, bool exclusive)
             throw Error(table,
                 QStringLiteral("The table is in use; it cannot be opened "
                                "exclusively."));
-        if (!lockRange(lockOffset(key), true))
+        if (!lockOpen(key, true))
             throw Error(table,
                 QStringLiteral("The table is in use by another program; it "
                                "cannot be opened exclusively."));
         c.exclusive = true;
         return;
     }
-    if (c.shared == 0 && !lockRange(lockOffset(key), false))
+    if (c.shared == 0 && !lockOpen(key, false))
         throw Error(table, QStringLiteral("The table is opened exclusively by another program."));
     ++c.shared;
 }
@@ -1049,9 +1186,358 @@ void Database::unregisterOpen(const QString &table, bool exclusive)
     else
         --it->shared;
     if (!it->exclusive && it->shared <= 0) {
-        unlockRange(lockOffset(key));
+        unlockOpen(key, exclusive);
         m_open.erase(it);
     }
+}
+
+// ---- on a database server -----------------------------------------------------------------
+
+namespace {
+
+// A station's own tables on the server: a schema named after this machine and the file's
+// folder, so that each workstation keeps its open sale apart from the others'.
+QString stationSchema(const QString &filePath)
+{
+    const QByteArray id = (QSysInfo::machineHostName() + ':' + QFileInfo(filePath).absoluteFilePath())
+                              .toUtf8();
+    return QStringLiteral("station_")
+        + QString::fromLatin1(QCryptographicHash::hash(id, QCryptographicHash::Sha256).toHex().left(16));
+}
+
+// The value a key column holds when none is given (the server's side of keyDefault).
+QVariant keyDefaultValue(FieldType type)
+{
+    switch (type) {
+    case FieldType::String:
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
+    case FieldType::Memo:
+        return QString();
+    case FieldType::Blob:
+        return QByteArray();
+    default:
+        return qint64(0);
+    }
+}
+
+char serverAffinity(FieldType type)
+{
+    const QString t = pg::columnType({QString(), type, 0});
+    if (t.startsWith(QLatin1String("text")))
+        return 't';
+    if (t.startsWith(QLatin1String("bigint")))
+        return 'i';
+    if (t.startsWith(QLatin1String("double")))
+        return 'r';
+    return 'x';
+}
+
+} // namespace
+
+std::shared_ptr<Database> Database::openOnServer(
+    const QString &uri, const std::shared_ptr<Database> &main, const QString &file)
+{
+    if (!main) {
+        if (auto existing = openDatabases().value(uri).lock())
+            return existing;
+        std::shared_ptr<Database> db(new Database(uri, nullptr, {}));
+        db->m_link = PgLink::connect(
+            uri, ClientConfig::value(QStringLiteral("Security"), QStringLiteral("ServerPassword")));
+        db->m_utf8 = true;
+        Database *raw = db.get();
+        db->m_link->onRowsWritten = [raw](int op, const QString &table, qint64 rows) {
+            raw->noteRowsWritten(op, table, rows);
+        };
+        {
+            Statement s = db->prepare(QStringLiteral("SELECT current_schema()"));
+            s.step();
+            db->m_serverSchema = s.column(0).toString();
+        }
+        db->prepareServerSchema();
+        openDatabases().insert(uri, db);
+        return db;
+    }
+    const std::shared_ptr<Database> owner = main->m_main ? main->m_main : main;
+    const QString schema = stationSchema(file);
+    const QString key = owner->m_path + '#' + schema;
+    if (auto existing = openDatabases().value(key).lock())
+        return existing;
+    if (owner->m_inTransaction)
+        throw Error(QStringLiteral("Cannot open %1 while a transaction is active.").arg(file));
+    std::shared_ptr<Database> db(new Database(key, nullptr, {}));
+    db->m_main = owner;
+    db->m_schema = schema;
+    db->m_serverSchema = schema;
+    db->m_utf8 = true;
+    owner->m_attached.insert(db.get());
+    db->atomically([&] {
+        db->exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(quoted(schema)));
+        // Which machine and folder a station's schema belongs to, for whoever keeps the server.
+        Statement s = owner->prepare(
+            QStringLiteral("INSERT INTO vendra_stations (schema_name, host, folder) VALUES (?1, "
+                           "?2, ?3) ON CONFLICT (schema_name) DO NOTHING RETURNING schema_name"));
+        s.bind(1, schema);
+        s.bind(2, QSysInfo::machineHostName());
+        s.bind(3, QFileInfo(file).absoluteFilePath());
+        while (s.step()) { }
+    });
+    db->prepareServerSchema();
+    openDatabases().insert(key, db);
+    return db;
+}
+
+// What the engine keeps beside the tables: their declared structure, auto-increment values
+// and, on the shared schema, the stations and the one function callers' statements use that
+// the server lacks. Made on first start, under the writer lock so two first starts cannot race.
+void Database::prepareServerSchema()
+{
+    atomically([&] {
+        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (tbl TEXT NOT NULL, pos INTEGER NOT "
+                            "NULL, name TEXT NOT NULL, decl TEXT NOT NULL, not_null INTEGER NOT "
+                            "NULL, PRIMARY KEY (tbl, pos))")
+                 .arg(qualified(QStringLiteral("vendra_fields"))));
+        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (tbl TEXT NOT NULL, idx TEXT NOT NULL, "
+                            "pos INTEGER NOT NULL, fld TEXT NOT NULL, uniq INTEGER NOT NULL, "
+                            "PRIMARY KEY (tbl, idx, pos))")
+                 .arg(qualified(QStringLiteral("vendra_indexes"))));
+        ensureAutoIncTable();
+        if (m_main)
+            return;
+        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS vendra_stations (schema_name TEXT PRIMARY "
+                            "KEY, host TEXT NOT NULL, folder TEXT NOT NULL)"));
+        for (const auto &[name, definition] : pg::sqliteFunctions()) {
+            Statement s = prepare(QStringLiteral(
+                "SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE "
+                "p.proname = ?1 AND n.nspname = current_schema()"));
+            s.bind(1, name);
+            if (!s.step())
+                exec(definition);
+        }
+    });
+}
+
+bool Database::stepOnServer(PgStatement *stmt)
+{
+    if (stmt->ran || inTransaction() || stmt->sql.writeTable.isEmpty())
+        return link().step(stmt);
+    // A write outside a transaction is one of its own, under the writer lock like any other, so
+    // no transaction of another workstation sees it appear half way.
+    link().begin();
+    try {
+        const bool row = link().step(stmt);
+        link().commit();
+        return row;
+    } catch (...) {
+        link().rollback();
+        throw;
+    }
+}
+
+const FieldDef *Database::serverColumn(PgStatement *stmt, int i, QString *declared)
+{
+    QString schema, table;
+    int column = 0;
+    if (!link().columnSource(stmt, i, schema, table, column))
+        return nullptr;
+    Database *file = &owner();
+    if (schema != file->m_serverSchema) {
+        file = nullptr;
+        for (Database *attached : owner().m_attached)
+            if (attached->m_serverSchema == schema)
+                file = attached;
+        if (!file)
+            return nullptr;
+    }
+    if (!file->serverHasTable(table))
+        return nullptr;
+    const auto info = file->tableInfo(table);
+    if (column < 0 || column >= int(info->def.fields.size()))
+        return nullptr;
+    if (declared)
+        *declared = info->declaredTypes.value(column);
+    return &info->def.fields[size_t(column)];
+}
+
+QStringList Database::serverTableNames()
+{
+    QStringList names;
+    Statement s = prepare(
+        QStringLiteral("SELECT coalesce(f.name, t.tablename) FROM pg_tables t LEFT JOIN %1 f ON "
+                       "f.tbl = t.tablename AND f.pos = -1 WHERE t.schemaname = ?1 AND t.tablename "
+                       "NOT LIKE 'vendra\\_%' ORDER BY 1 COLLATE \"C\"")
+            .arg(qualified(QStringLiteral("vendra_fields"))));
+    s.bind(1, m_serverSchema);
+    while (s.step())
+        names << s.column(0).toString();
+    return names;
+}
+
+bool Database::serverHasTable(const QString &name)
+{
+    Statement s = prepare(
+        QStringLiteral("SELECT 1 FROM pg_tables WHERE schemaname = ?1 AND tablename = ?2"));
+    s.bind(1, m_serverSchema);
+    s.bind(2, name.toLower());
+    return s.step();
+}
+
+std::shared_ptr<TableInfo> Database::serverTableInfo(const QString &name)
+{
+    const QString lower = name.toLower();
+    if (!serverHasTable(lower))
+        throw Error(name, QStringLiteral("Table not found."));
+    auto info = std::make_shared<TableInfo>();
+    info->def.name = name;
+    auto addField = [&](const QString &field, const QString &decl, bool notNull) {
+        const FieldDef f = fieldFromDeclaredType(field, decl);
+        info->def.fields.push_back(f);
+        info->notNull.push_back(notNull);
+        info->declaredTypes << decl;
+        info->affinity.push_back(serverAffinity(f.type));
+        info->defaults.push_back(notNull ? keyDefaultValue(f.type) : QVariant());
+        info->knownDefault.push_back(true);
+    };
+    {
+        Statement s = prepare(QStringLiteral("SELECT pos, name, decl, not_null FROM %1 WHERE tbl = "
+                                             "?1 ORDER BY pos")
+                                  .arg(qualified(QStringLiteral("vendra_fields"))));
+        s.bind(1, lower);
+        while (s.step()) {
+            if (s.column(0).toLongLong() < 0)
+                info->def.name = s.column(1).toString();
+            else
+                addField(s.column(1).toString(), s.column(2).toString(), s.column(3).toLongLong());
+        }
+    }
+    if (info->def.fields.empty()) {
+        // A table some other program made: judged by the server's own column types.
+        Statement s = prepare(QStringLiteral(
+            "SELECT column_name, data_type, is_nullable FROM information_schema.columns WHERE "
+            "table_schema = ?1 AND table_name = ?2 AND column_name <> 'rowid' ORDER BY "
+            "ordinal_position"));
+        s.bind(1, m_serverSchema);
+        s.bind(2, lower);
+        while (s.step()) {
+            const QString type = s.column(1).toString();
+            addField(s.column(0).toString(),
+                type.contains(QLatin1String("int"))        ? QStringLiteral("INTEGER")
+                    : type.contains(QLatin1String("double")) || type == QLatin1String("real")
+                        || type == QLatin1String("numeric")
+                    ? QStringLiteral("DOUBLE")
+                    : type == QLatin1String("bytea") ? QStringLiteral("BLOB")
+                                                     : QStringLiteral("MEMOTEXT"),
+                s.column(2).toString() == QLatin1String("NO"));
+        }
+    }
+    Statement s = prepare(QStringLiteral("SELECT idx, fld, uniq FROM %1 WHERE tbl = ?1 ORDER BY "
+                                         "idx COLLATE \"C\", pos")
+                              .arg(qualified(QStringLiteral("vendra_indexes"))));
+    s.bind(1, lower);
+    while (s.step()) {
+        const QString idx = s.column(0).toString();
+        if (info->def.indexes.empty() || info->def.indexes.back().name != idx)
+            info->def.indexes.push_back({idx, {}, s.column(2).toLongLong() != 0});
+        info->def.indexes.back().fields << s.column(1).toString();
+    }
+    return info;
+}
+
+void Database::serverCreateTable(const TableDef &def)
+{
+    QSet<QString> keyFields;
+    for (const IndexDef &idx : def.indexes)
+        for (const QString &f : idx.fields) {
+            if (!def.field(f))
+                throw Error(def.name,
+                    QStringLiteral("Index %1 names the unknown field %2.").arg(idx.name, f));
+            keyFields.insert(f.toLower());
+        }
+    const QString lower = def.name.toLower();
+    QStringList columns {QStringLiteral("rowid BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")};
+    Statement field = prepare(QStringLiteral("INSERT INTO %1 (tbl, pos, name, decl, not_null) "
+                                             "VALUES (?1, ?2, ?3, ?4, ?5) RETURNING pos")
+                                  .arg(qualified(QStringLiteral("vendra_fields"))));
+    auto note = [&](int pos, const QString &name, const QString &decl, bool notNull) {
+        field.bind(1, lower);
+        field.bind(2, pos);
+        field.bind(3, name);
+        field.bind(4, decl);
+        field.bind(5, notNull ? 1 : 0);
+        while (field.step()) { }
+        field.reset();
+    };
+    note(-1, def.name, QString(), false);
+    for (size_t i = 0; i < def.fields.size(); ++i) {
+        const FieldDef &f = def.fields[i];
+        QString col = quoted(f.name) + ' ' + pg::columnType(f);
+        const bool key = keyFields.contains(f.name.toLower());
+        if (key)
+            col += QStringLiteral(" NOT NULL DEFAULT ") + keyDefault(f.type).replace("X''", "''");
+        columns << col;
+        note(int(i), f.name, declaredType(f), key);
+    }
+    exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(qualified(def.name), columns.join(", ")));
+    Statement index = prepare(QStringLiteral("INSERT INTO %1 (tbl, idx, pos, fld, uniq) VALUES "
+                                             "(?1, ?2, ?3, ?4, ?5) RETURNING pos")
+                                  .arg(qualified(QStringLiteral("vendra_indexes"))));
+    for (const IndexDef &idx : def.indexes) {
+        QStringList cols;
+        for (int p = 0; p < idx.fields.size(); ++p) {
+            const QString name = def.field(idx.fields[p])->name;
+            cols << quoted(name);
+            index.bind(1, lower);
+            index.bind(2, idx.name);
+            index.bind(3, p);
+            index.bind(4, name);
+            index.bind(5, idx.unique ? 1 : 0);
+            while (index.step()) { }
+            index.reset();
+        }
+        exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                 .arg(idx.unique ? QStringLiteral("UNIQUE ") : QString(),
+                     quoted(def.name + '$' + idx.name), qualified(def.name), cols.join(", ")));
+    }
+    for (const FieldDef &f : def.fields)
+        if (f.type == FieldType::AutoInc)
+            exec(serverAutoIncIndexSql(def.name, f.name));
+}
+
+void Database::serverDropTable(const QString &canonical)
+{
+    exec(QStringLiteral("DROP TABLE %1").arg(qualified(canonical)));
+    for (const char *catalog : {"vendra_fields", "vendra_indexes"}) {
+        Statement s = prepare(QStringLiteral("DELETE FROM %1 WHERE tbl = ?1")
+                                  .arg(qualified(QLatin1String(catalog))));
+        s.bind(1, canonical.toLower());
+        s.step();
+    }
+}
+
+QString Database::serverAutoIncIndexSql(const QString &table, const QString &field) const
+{
+    // An index's name on the server takes no schema: it lives in its table's.
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+        .arg(quoted(QStringLiteral("vendra_autoinc$%1$%2").arg(table, field)), qualified(table),
+            quoted(field));
+}
+
+void Database::noteRowsWritten(int op, const QString &table, qint64 rows)
+{
+    m_rowsWritten += quint64(rows);
+    if (table.isEmpty()) {
+        noteForeignWrite();
+        return;
+    }
+    // The statement's table name does not say which schema it was in: every database on the
+    // connection counts it as written, which at worst reads a row back once more.
+    noteTableWrite(table);
+    for (Database *file : m_attached)
+        file->noteTableWrite(table);
+    if (rowWritten)
+        for (qint64 i = 0; i < rows; ++i)
+            rowWritten(op, table, 0);
 }
 
 // ---- dates --------------------------------------------------------------------------------

@@ -16,6 +16,8 @@ struct sqlite3_stmt;
 namespace db {
 
 class DataSet;
+class PgLink;
+struct PgStatement;
 
 // What a table looks like in the file: its declaration plus which columns may not hold NULL.
 struct TableInfo
@@ -27,7 +29,8 @@ struct TableInfo
     // back (NULL, '', 0, X''); knownDefault says which.
     std::vector<QVariant> defaults;
     std::vector<bool> knownDefault;
-    std::vector<char> affinity; // 't'ext, 'i'nteger, 'r'eal, 'n'umeric or 'b'lob (none)
+    // 't'ext, 'i'nteger, 'r'eal, 'n'umeric or 'b'lob (none); on a server 'x' for bytes
+    std::vector<char> affinity;
     int fieldIndex(const QString &name) const;
     // The file keeps this value of column i exactly as given (its affinity converts nothing),
     // so the row need not be read back after writing it.
@@ -50,8 +53,15 @@ public:
     // it. An empty key opens an unencrypted file. With `main`, the file is attached to main's
     // handle and shares its transactions. A wrong key, a damaged, empty or read-only file
     // fails here, naming the file, never later.
+    //
+    // A connection URI (postgresql://host/dbname) instead of a path names a database on a
+    // server: the key is then ignored; the server keeps the data at rest. A file opened with a
+    // key within the transactions of a server database is kept there, in a schema of its own
+    // named after the file and this machine, so that its writes commit with the server's.
     static std::shared_ptr<Database> open(
         const QString &filePath, const QString &key, const std::shared_ptr<Database> &main = {});
+    // The text names a database on a server rather than a file.
+    static bool isServerUri(const QString &text);
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
@@ -64,12 +74,15 @@ public:
     // has open, else opens the file with the table password or, failing that, without one.
     static void snapshot(const QString &filePath, const QString &copyPath);
     sqlite3 *handle() const { return m_db; }
+    // The tables live on a database server rather than in a file.
+    bool onServer() const { return bool(owner().m_link); }
 
     // A prepared statement, cached by its text; reset and unbound when the object goes.
     class Statement
     {
     public:
         Statement(Database *db, sqlite3_stmt *stmt, bool cached);
+        Statement(Database *db, PgStatement *stmt, bool cached);
         Statement(Statement &&other) noexcept;
         ~Statement();
         void bind(int index, const QVariant &value); // 1-based
@@ -80,11 +93,15 @@ public:
         QString columnName(int i) const;
         QString columnDeclType(int i) const;
         QVariant column(int i) const; // raw: qint64, double, QString, QByteArray or null
+        // The file's own statement; null on a server.
         sqlite3_stmt *raw() const { return m_stmt; }
+        // Ends the run of the statement so it can be bound and stepped again.
+        void reset();
 
     private:
         Database *m_db;
         sqlite3_stmt *m_stmt;
+        PgStatement *m_pg = nullptr;
         bool m_cached;
     };
     Statement prepare(const QString &sql);
@@ -204,8 +221,26 @@ public:
     int busyTimeoutMs() const { return owner().m_busyMs; }
     void setBusyTimeout(int ms);
 
+    // For the server link: rows a statement wrote to a table.
+    void noteRowsWritten(int op, const QString &table, qint64 rows);
+
 private:
     Database(const QString &path, sqlite3 *db, QByteArray keyDigest);
+    static std::shared_ptr<Database> openOnServer(
+        const QString &uri, const std::shared_ptr<Database> &main, const QString &file);
+    PgLink &link() const { return *owner().m_link; }
+    // The server's side of the structure, statements and open locks.
+    void prepareServerSchema();
+    bool stepOnServer(PgStatement *stmt);
+    const FieldDef *serverColumn(PgStatement *stmt, int i, QString *declared);
+    QStringList serverTableNames();
+    bool serverHasTable(const QString &name);
+    std::shared_ptr<TableInfo> serverTableInfo(const QString &name);
+    void serverCreateTable(const TableDef &def);
+    void serverDropTable(const QString &canonical);
+    QString serverAutoIncIndexSql(const QString &table, const QString &field) const;
+    bool lockOpen(const QString &key, bool exclusive);
+    void unlockOpen(const QString &key, bool exclusive);
     static std::shared_ptr<Database> attachTo(const std::shared_ptr<Database> &main,
         const QString &path, const QString &key, const QByteArray &digest);
     // The database that owns the handle: the main file's for an attached one.
@@ -224,6 +259,8 @@ private:
 
     QString m_path;
     sqlite3 *m_db = nullptr;
+    std::shared_ptr<PgLink> m_link; // on the owner, when the tables live on a server
+    QString m_serverSchema; // the schema on the server that holds this database's tables
     std::shared_ptr<Database> m_main; // the handle's owner, when attached to another file
     QString m_schema; // the file's name on that handle; empty for the handle's own file
     std::set<Database *> m_attached; // on an owner: the files attached to its handle

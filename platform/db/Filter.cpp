@@ -155,8 +155,9 @@ Filter Filter::operator!() const
 
 QString Filter::toSql(const Resolver &resolve, QVariantList &binds) const
 {
+    // Truth is written as a comparison, which a server takes as well as a file.
     if (!m_node)
-        return QStringLiteral("1");
+        return QStringLiteral("1 = 1");
     std::function<QString(const Node &)> walk = [&](const Node &n) -> QString {
         switch (n.op) {
         case Node::Op::And:
@@ -169,7 +170,7 @@ QString Filter::toSql(const Resolver &resolve, QVariantList &binds) const
                     right);
         }
         case Node::Op::Not:
-            return QStringLiteral("NOT (") + (n.left ? walk(*n.left) : QStringLiteral("1")) + ')';
+            return QStringLiteral("NOT (") + (n.left ? walk(*n.left) : QStringLiteral("1 = 1")) + ')';
         case Node::Op::Empty: {
             const Column c = resolve(n.field);
             if (isTextType(c.type))
@@ -196,13 +197,13 @@ QString Filter::toSql(const Resolver &resolve, QVariantList &binds) const
                     return QStringLiteral("%1 IS NULL").arg(c.expr);
                 if (n.sqlOp == QLatin1String("<>"))
                     return QStringLiteral("%1 IS NOT NULL").arg(c.expr);
-                return QStringLiteral("0");
+                return QStringLiteral("1 = 0");
             }
             binds << v;
             return QStringLiteral("%1 %2 ?").arg(c.expr, n.sqlOp);
         }
         }
-        return QStringLiteral("1");
+        return QStringLiteral("1 = 1");
     };
     return walk(*m_node);
 }

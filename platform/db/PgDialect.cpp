@@ -192,12 +192,14 @@ Translated translate(const QString &sql)
     out.reserve(sql.size() + 32);
     qsizetype tail = 0; // where the statement's last clause ends in `out`
     int largest = 0;
+    bool afterCollate = false;
     QHash<QString, int> named;
     for (size_t i = 0; i < tokens.size(); ++i) {
         const Token &t = tokens[i];
         switch (t.kind) {
         case Kind::Quoted:
-            out += t.text.toLower();
+            // A collation's name keeps its case ("C"); every name the engine makes is lower.
+            out += afterCollate ? t.text : t.text.toLower();
             break;
         case Kind::Param: {
             int number = t.number;
@@ -233,6 +235,8 @@ Translated translate(const QString &sql)
         }
         if (significant(t) && t.text != QLatin1String(";"))
             tail = out.size();
+        if (significant(t))
+            afterCollate = isWord(t, "COLLATE");
     }
     // Gives the caller the row's identity as SQLite's last insert rowid does.
     if (!sig.empty() && isWord(*sig[0], "INSERT") && !hasSelect && !hasReturning) {
@@ -352,6 +356,19 @@ QString columnType(const FieldDef &field)
         return QStringLiteral("bytea");
     }
     return QStringLiteral("bytea");
+}
+
+const std::vector<std::pair<QString, QString>> &sqliteFunctions()
+{
+    static const std::vector<std::pair<QString, QString>> functions {
+        {QStringLiteral("ifnull"),
+            QStringLiteral("CREATE FUNCTION ifnull(anycompatible, anycompatible) RETURNS "
+                           "anycompatible LANGUAGE sql IMMUTABLE AS 'SELECT coalesce($1, $2)'")},
+        {QStringLiteral("instr"),
+            QStringLiteral("CREATE FUNCTION instr(text, text) RETURNS bigint LANGUAGE sql "
+                           "IMMUTABLE AS 'SELECT strpos($1, $2)'")},
+    };
+    return functions;
 }
 
 } // namespace db::pg

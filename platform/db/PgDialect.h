@@ -33,5 +33,8 @@ Param toParam(const QVariant &value);
 QVariant fromText(unsigned oid, const char *text, int length);
 // The server column type of a field (also used for CREATE TABLE).
 QString columnType(const FieldDef &field);
+// Functions of SQLite's that statements use and the server lacks, by name, with the statement
+// that makes each on the server.
+const std::vector<std::pair<QString, QString>> &sqliteFunctions();
 
 } // namespace db::pg

@@ -211,7 +211,7 @@ void Query::run()
                     Database::quoted(m_columns[size_t(c)].name), m_columns[size_t(c)].type};
             },
             filterBinds);
-        sql = QStringLiteral("SELECT * FROM (%1) WHERE %2").arg(m_sql, cond);
+        sql = QStringLiteral("SELECT * FROM (%1) AS filtered WHERE %2").arg(m_sql, cond);
     }
     Database::Statement s = db.prepare(sql);
     const int firstFilterBind = s.parameterCount() - int(filterBinds.size()) + 1;

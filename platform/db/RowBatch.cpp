@@ -48,6 +48,43 @@ void RowBatch::append(sqlite3_stmt *stmt)
     }
 }
 
+void RowBatch::append(qint64 rowid, const QVariantList &values)
+{
+    Q_ASSERT(values.size() == m_columns);
+    m_rowids.push_back(rowid);
+    for (const QVariant &v : values) {
+        Cell cell;
+        cell.type = SQLITE_NULL;
+        QByteArray bytes;
+        switch (v.typeId()) {
+        case QMetaType::LongLong:
+            cell.type = SQLITE_INTEGER;
+            cell.i = v.toLongLong();
+            break;
+        case QMetaType::Double:
+            cell.type = SQLITE_FLOAT;
+            cell.d = v.toDouble();
+            break;
+        case QMetaType::QString:
+            cell.type = SQLITE_TEXT;
+            bytes = v.toString().toUtf8();
+            break;
+        case QMetaType::QByteArray:
+            cell.type = SQLITE_BLOB;
+            bytes = v.toByteArray();
+            break;
+        default:
+            break;
+        }
+        if (cell.type == SQLITE_TEXT || cell.type == SQLITE_BLOB) {
+            cell.size = int(bytes.size());
+            cell.offset = qsizetype(m_bytes.size());
+            m_bytes.insert(m_bytes.end(), bytes.cbegin(), bytes.cend());
+        }
+        m_cells.push_back(cell);
+    }
+}
+
 QVariant RowBatch::value(int row, int column) const
 {
     const Cell &cell = m_cells[size_t(row) * size_t(m_columns) + size_t(column)];

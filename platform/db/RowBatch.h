@@ -23,6 +23,8 @@ public:
     void clear(); // keeps the memory for the next batch
     // Appends the statement's current row: its rowid in column 0, the columns after it.
     void append(sqlite3_stmt *stmt);
+    // Appends a row given as values (from a server): its rowid and the columns after it.
+    void append(qint64 rowid, const QVariantList &values);
     int rows() const { return int(m_rowids.size()); }
     int columns() const { return m_columns; }
     qint64 rowid(int row) const { return m_rowids[size_t(row)]; }

@@ -328,7 +328,7 @@ void Table::rebuildView()
     QVariantList binds;
     if (m_master) {
         if (!m_linkHasRow) {
-            parts << QStringLiteral("0");
+            parts << QStringLiteral("1 = 0");
         } else {
             if (m_linkValues.size() > int(m_keyColumns.size()))
                 throw Error(displayName(),
@@ -363,7 +363,9 @@ void Table::rebuildView()
     }
     contentChanged();
     ++m_viewVersion;
-    m_viewWhere = parts.isEmpty() ? QStringLiteral("1") : parts.join(QStringLiteral(" AND "));
+    // Truth written as a comparison: a server takes no number for it.
+    m_viewWhere
+        = parts.isEmpty() ? QStringLiteral("1 = 1") : parts.join(QStringLiteral(" AND "));
     m_viewBinds = binds;
     m_viewDirty = false;
 }
@@ -483,8 +485,17 @@ bool Table::readRows(Database::Statement &s, int limit, bool inView)
         }
     if (!batch)
         batch = std::make_shared<RowBatch>(int(m_columns.size()), database().textIsUtf8());
-    while (batch->rows() < limit && s.step())
-        batch->append(s.raw());
+    while (batch->rows() < limit && s.step()) {
+        if (s.raw()) {
+            batch->append(s.raw());
+            continue;
+        }
+        QVariantList values;
+        values.reserve(int(m_columns.size()));
+        for (int c = 1; c <= int(m_columns.size()); ++c)
+            values << s.column(c);
+        batch->append(s.column(0).toLongLong(), values);
+    }
     if (batch->rows() == 0)
         return false;
     loadFrom(batch, 0);
@@ -644,7 +655,7 @@ QString Table::conditions(const QStringList &fields, const QVariantList &values,
         // A text longer than the field can match no record (cutting it would find another).
         if (def.type == FieldType::String && def.size > 0
             && values[i].toString().size() > def.size) {
-            conds << QStringLiteral("0");
+            conds << QStringLiteral("1 = 0");
             continue;
         }
         if (v.isNull() || (isTextType(def.type) && v.toString().isEmpty())) {

@@ -1,0 +1,425 @@
+// The link to a database server through libpq.
+//
+// Invariants: the password and the address's own password part never reach a message; a
+// transaction holds the database's writer lock from its first statement to its end, so two
+// workstations never write at once and a counter is drawn once; a statement that fails inside
+// a transaction leaves it failed on the server, and nothing more runs in it until the caller
+// rolls it back.
+#include "platform/db/PgLink.h"
+
+#include "platform/db/Error.h"
+
+#include <libpq-fe.h>
+
+namespace db {
+
+namespace {
+
+// The database's writer lock and the table open locks, apart from any lock of other programs
+// by the first number.
+constexpr int WriterLockClass = 0x56454e44;
+constexpr int TableLockClass = 0x56454e45;
+
+quint32 fnv1a(const QByteArray &bytes)
+{
+    quint32 h = 2166136261u;
+    for (char c : bytes) {
+        h ^= quint8(c);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+bool isLocalHost(const QString &host)
+{
+    return host.isEmpty() || host.startsWith('/') || host.startsWith('@')
+        || host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1")
+        || host == QLatin1String("::1");
+}
+
+// SQLSTATE classes that mean the data could not be kept, as opposed to a refused statement.
+bool isStorageFailure(const QByteArray &state)
+{
+    static const char *classes[] = {"08", "53", "58", "XX", "57P"};
+    for (const char *c : classes)
+        if (state.startsWith(c))
+            return true;
+    return false;
+}
+
+bool isBusy(const QByteArray &state)
+{
+    // Lock timeout, deadlock, serialisation failure, statement timeout.
+    return state == "55P03" || state == "40P01" || state == "40001" || state == "57014";
+}
+
+} // namespace
+
+std::shared_ptr<PgLink> PgLink::connect(const QString &uri, const QString &password)
+{
+    const QByteArray address = uri.toUtf8();
+    char *parseError = nullptr;
+    PQconninfoOption *options = PQconninfoParse(address.constData(), &parseError);
+    if (!options) {
+        const QString why = parseError ? QString::fromUtf8(parseError).trimmed() : QString();
+        PQfreemem(parseError);
+        throw Error(QStringLiteral("The database address in the client configuration is not "
+                                   "valid: %1")
+                        .arg(why));
+    }
+    QString hosts, dbname, sslmode, port;
+    for (PQconninfoOption *o = options; o->keyword; ++o) {
+        const QString value = o->val ? QString::fromUtf8(o->val) : QString();
+        if (qstrcmp(o->keyword, "host") == 0 || qstrcmp(o->keyword, "hostaddr") == 0) {
+            if (!value.isEmpty())
+                hosts += (hosts.isEmpty() ? QString() : QStringLiteral(",")) + value;
+        } else if (qstrcmp(o->keyword, "dbname") == 0) {
+            dbname = value;
+        } else if (qstrcmp(o->keyword, "sslmode") == 0) {
+            sslmode = value;
+        } else if (qstrcmp(o->keyword, "port") == 0) {
+            port = value;
+        }
+    }
+    PQconninfoFree(options);
+    bool remote = false;
+    for (const QString &h : hosts.split(',', Qt::SkipEmptyParts))
+        remote = remote || !isLocalHost(h.trimmed());
+    const QString display = QStringLiteral("%1%2/%3")
+                                .arg(hosts.isEmpty() ? QStringLiteral("localhost") : hosts,
+                                    port.isEmpty() ? QString() : ':' + port, dbname);
+    static const QStringList secure {QStringLiteral("require"), QStringLiteral("verify-ca"),
+        QStringLiteral("verify-full")};
+    if (remote && !sslmode.isEmpty() && !secure.contains(sslmode))
+        throw Error(QStringLiteral("The database server %1 is not on this machine, so its "
+                                   "connection must use TLS: sslmode=%2 is not allowed.")
+                        .arg(display, sslmode));
+
+    std::vector<const char *> keys {"dbname", "application_name", "connect_timeout"};
+    const QByteArray pw = password.toUtf8();
+    std::vector<const char *> values {address.constData(), "vendra", "10"};
+    if (!pw.isEmpty()) {
+        keys.push_back("password");
+        values.push_back(pw.constData());
+    }
+    if (remote && sslmode.isEmpty()) {
+        keys.push_back("sslmode");
+        values.push_back("require");
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn *conn = PQconnectdbParams(keys.data(), values.data(), 1);
+    if (!conn)
+        throw StorageError(QStringLiteral("Cannot open the database %1: out of memory.").arg(display));
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const QString why = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        PQfinish(conn);
+        throw StorageError(QStringLiteral("Cannot open the database %1: %2").arg(display, why));
+    }
+    std::shared_ptr<PgLink> link(new PgLink(conn, display));
+    // Notices (an index name shortened, a table already there) are not the user's business.
+    link->run("SET client_min_messages = warning; SET client_encoding = 'UTF8'; "
+              "SET standard_conforming_strings = on; SET lock_timeout = '10s'");
+    return link;
+}
+
+PgLink::PgLink(pg_conn *conn, QString display)
+    : m_conn(conn)
+    , m_display(std::move(display))
+{ }
+
+PgLink::~PgLink()
+{
+    for (PgStatement *s : std::as_const(m_cache)) {
+        PQclear(s->result);
+        PQclear(s->described);
+        delete s;
+    }
+    PQfinish(m_conn);
+}
+
+void PgLink::fail(pg_result *result) const
+{
+    const QByteArray state = result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE))
+                                    : QByteArray();
+    QString message = result ? QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY))
+                             : QString();
+    if (message.isEmpty())
+        message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+    PQclear(result);
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        throw StorageError(QStringLiteral("The connection to the database %1 was lost: %2")
+                               .arg(m_display, message));
+    if (isBusy(state))
+        throw Error(QStringLiteral("The data is in use by another workstation; try again (%1).")
+                        .arg(message));
+    if (isStorageFailure(state))
+        throw StorageError(message);
+    throw Error(message);
+}
+
+void PgLink::run(const QByteArray &sql)
+{
+    PGresult *r = PQexec(m_conn, sql.constData());
+    const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+        fail(r);
+    PQclear(r);
+}
+
+void PgLink::begin()
+{
+    run(QByteArray("BEGIN; SELECT pg_advisory_xact_lock(") + QByteArray::number(WriterLockClass)
+        + ", 0)");
+}
+
+void PgLink::commit()
+{
+    PGresult *r = PQexec(m_conn, "COMMIT");
+    // A transaction that failed on the server answers COMMIT with a rollback, not an error.
+    const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK
+        && qstrcmp(PQcmdStatus(r), "COMMIT") == 0;
+    if (!ok) {
+        if (r && PQresultStatus(r) == PGRES_COMMAND_OK) {
+            PQclear(r);
+            throw StorageError(QStringLiteral("The work was rolled back after a failure; "
+                                              "nothing of it was saved."));
+        }
+        fail(r);
+    }
+    PQclear(r);
+}
+
+void PgLink::rollback()
+{
+    if (PQtransactionStatus(m_conn) == PQTRANS_IDLE || PQstatus(m_conn) != CONNECTION_OK)
+        return;
+    PQclear(PQexec(m_conn, "ROLLBACK"));
+}
+
+bool PgLink::inTransaction() const
+{
+    const auto st = PQtransactionStatus(m_conn);
+    return st == PQTRANS_INTRANS || st == PQTRANS_INERROR || st == PQTRANS_ACTIVE;
+}
+
+bool PgLink::transactionFailed() const
+{
+    return PQstatus(m_conn) != CONNECTION_OK || PQtransactionStatus(m_conn) == PQTRANS_INERROR
+        || PQtransactionStatus(m_conn) == PQTRANS_IDLE;
+}
+
+void PgLink::setLockTimeout(int ms)
+{
+    run(QByteArray("SET lock_timeout = ") + QByteArray::number(qMax(ms, 1)));
+}
+
+PgStatement *PgLink::prepare(const QString &sql, bool &cached)
+{
+    auto it = m_cache.constFind(sql);
+    if (it != m_cache.constEnd() && !m_inUse.count(it.value())) {
+        m_inUse.insert(it.value());
+        cached = true;
+        return it.value();
+    }
+    auto *stmt = new PgStatement;
+    stmt->sql = pg::translate(sql);
+    stmt->params.resize(size_t(stmt->sql.names.size()));
+    cached = it == m_cache.constEnd() && m_cache.size() < 2000;
+    if (cached) {
+        // Prepared once on the server; run many times with new values.
+        stmt->name = "vendra" + QByteArray::number(++m_prepared);
+        PGresult *r
+            = PQprepare(m_conn, stmt->name.constData(), stmt->sql.text.constData(), 0, nullptr);
+        if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) {
+            delete stmt;
+            fail(r);
+        }
+        PQclear(r);
+        m_cache.insert(sql, stmt);
+        m_inUse.insert(stmt);
+    }
+    return stmt;
+}
+
+void PgLink::release(PgStatement *stmt, bool cached)
+{
+    reset(stmt);
+    if (cached) {
+        for (pg::Param &p : stmt->params)
+            p = {};
+        m_inUse.erase(stmt);
+        return;
+    }
+    PQclear(stmt->described);
+    delete stmt;
+}
+
+void PgLink::bind(PgStatement *stmt, int index, const QVariant &value)
+{
+    if (index < 1 || index > int(stmt->params.size()))
+        throw Error(QStringLiteral("Parameter %1 not found").arg(index));
+    stmt->params[size_t(index - 1)] = pg::toParam(value);
+}
+
+void PgLink::reset(PgStatement *stmt)
+{
+    PQclear(stmt->result);
+    stmt->result = nullptr;
+    stmt->row = -1;
+    stmt->ran = false;
+}
+
+// Which result columns the caller sees: every one but the row number column that a `*`
+// brought along, unless the statement asked for it by name.
+void PgLink::mapColumns(PgStatement *stmt, pg_result *shape)
+{
+    stmt->visible.clear();
+    const int n = PQnfields(shape);
+    for (int i = 0; i < n; ++i)
+        if (stmt->sql.namesRowid || qstrcmp(PQfname(shape, i), "rowid") != 0)
+            stmt->visible.push_back(i);
+}
+
+bool PgLink::step(PgStatement *stmt)
+{
+    if (!stmt->ran) {
+        std::vector<const char *> values(stmt->params.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = stmt->params[i].null ? nullptr : stmt->params[i].text.constData();
+        const int n = int(values.size());
+        PGresult *r = stmt->name.isEmpty()
+            ? PQexecParams(m_conn, stmt->sql.text.constData(), n, nullptr, values.data(), nullptr,
+                  nullptr, 0)
+            : PQexecPrepared(
+                  m_conn, stmt->name.constData(), n, values.data(), nullptr, nullptr, 0);
+        const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+            fail(r);
+        stmt->ran = true;
+        // Like the files' count of changes: a query leaves the last write's count.
+        const QByteArray verb = QByteArray(PQcmdStatus(r)).left(6);
+        const bool wrote = verb == "INSERT" || verb == "UPDATE" || verb == "DELETE";
+        if (wrote)
+            m_changes = atoi(PQcmdTuples(r));
+        if (stmt->sql.returnsRowid) {
+            const int rows = PQntuples(r);
+            if (rows > 0)
+                m_lastRowid = PQgetvalue(r, rows - 1, 0) ? atoll(PQgetvalue(r, rows - 1, 0)) : 0;
+            PQclear(r);
+            r = nullptr;
+        }
+        if (wrote && m_changes > 0 && onRowsWritten)
+            onRowsWritten(verb == "INSERT" ? 18 : verb == "DELETE" ? 9 : 23,
+                stmt->sql.writeTable, m_changes);
+        stmt->result = r;
+        if (r && st == PGRES_TUPLES_OK)
+            mapColumns(stmt, r);
+    }
+    if (!stmt->result || PQresultStatus(stmt->result) != PGRES_TUPLES_OK)
+        return false;
+    return ++stmt->row < PQntuples(stmt->result);
+}
+
+void PgLink::describe(PgStatement *stmt)
+{
+    if (stmt->result || stmt->described)
+        return;
+    PGresult *r = stmt->name.isEmpty()
+        ? nullptr
+        : PQdescribePrepared(m_conn, stmt->name.constData());
+    if (stmt->name.isEmpty()) {
+        // A one-off statement is prepared unnamed just to learn its columns.
+        r = PQprepare(m_conn, "", stmt->sql.text.constData(), 0, nullptr);
+        if (!r || PQresultStatus(r) != PGRES_COMMAND_OK)
+            fail(r);
+        PQclear(r);
+        r = PQdescribePrepared(m_conn, "");
+    }
+    if (!r || PQresultStatus(r) != PGRES_COMMAND_OK)
+        fail(r);
+    stmt->described = r;
+    mapColumns(stmt, r);
+}
+
+int PgLink::columnCount(PgStatement *stmt)
+{
+    describe(stmt);
+    return int(stmt->visible.size());
+}
+
+QString PgLink::columnName(PgStatement *stmt, int i)
+{
+    describe(stmt);
+    const PGresult *shape = stmt->result ? stmt->result : stmt->described;
+    return QString::fromUtf8(PQfname(shape, stmt->visible[size_t(i)]));
+}
+
+bool PgLink::columnSource(
+    PgStatement *stmt, int i, QString &schema, QString &table, int &column)
+{
+    describe(stmt);
+    const PGresult *shape = stmt->result ? stmt->result : stmt->described;
+    const int c = stmt->visible[size_t(i)];
+    const Oid oid = PQftable(shape, c);
+    const int attribute = PQftablecol(shape, c);
+    if (oid == InvalidOid || attribute <= 1)
+        return false;
+    auto found = m_tableOfOid.constFind(oid);
+    if (found == m_tableOfOid.constEnd()) {
+        const QByteArray id = QByteArray::number(oid);
+        const char *values[] = {id.constData()};
+        PGresult *r = PQexecParams(m_conn,
+            "SELECT n.nspname, c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = "
+            "c.relnamespace WHERE c.oid = $1::oid",
+            1, nullptr, values, nullptr, nullptr, 0);
+        if (!r || PQresultStatus(r) != PGRES_TUPLES_OK)
+            fail(r);
+        std::pair<QString, QString> names;
+        if (PQntuples(r) == 1)
+            names = {QString::fromUtf8(PQgetvalue(r, 0, 0)), QString::fromUtf8(PQgetvalue(r, 0, 1))};
+        PQclear(r);
+        found = m_tableOfOid.insert(oid, names);
+    }
+    if (found->second.isEmpty())
+        return false;
+    schema = found->first;
+    table = found->second;
+    column = attribute - 2; // after the row number column
+    return true;
+}
+
+QVariant PgLink::column(PgStatement *stmt, int i) const
+{
+    const PGresult *r = stmt->result;
+    if (!r || stmt->row < 0 || stmt->row >= PQntuples(r) || i < 0
+        || i >= int(stmt->visible.size()))
+        return QVariant();
+    const int c = stmt->visible[size_t(i)];
+    if (PQgetisnull(r, stmt->row, c))
+        return QVariant();
+    return pg::fromText(PQftype(r, c), PQgetvalue(r, stmt->row, c), PQgetlength(r, stmt->row, c));
+}
+
+bool PgLink::tryLock(const QString &key, bool exclusive)
+{
+    const QByteArray sql = QByteArray("SELECT pg_try_advisory_lock") + (exclusive ? "" : "_shared")
+        + "(" + QByteArray::number(TableLockClass) + ", "
+        + QByteArray::number(qint32(fnv1a(key.toLower().toUtf8()) & 0x3fffffffu)) + ")";
+    PGresult *r = PQexec(m_conn, sql.constData());
+    if (!r || PQresultStatus(r) != PGRES_TUPLES_OK)
+        fail(r);
+    const bool got = PQgetvalue(r, 0, 0)[0] == 't';
+    PQclear(r);
+    return got;
+}
+
+void PgLink::unlock(const QString &key, bool exclusive)
+{
+    const QByteArray sql = QByteArray("SELECT pg_advisory_unlock") + (exclusive ? "" : "_shared")
+        + "(" + QByteArray::number(TableLockClass) + ", "
+        + QByteArray::number(qint32(fnv1a(key.toLower().toUtf8()) & 0x3fffffffu)) + ")";
+    PQclear(PQexec(m_conn, sql.constData()));
+}
+
+} // namespace db

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/db/PgDialect.h"
+
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace db {
+
+// One statement on the server: its text as the server takes it, its parameters and, once run,
+// its result, read row by row.
+struct PgStatement
+{
+    pg::Translated sql;
+    QByteArray name; // the prepared statement's name on the server; empty until prepared
+    std::vector<pg::Param> params;
+    pg_result *result = nullptr;
+    pg_result *described = nullptr; // the columns, asked before the statement ran
+    int row = -1;
+    bool ran = false;
+    std::vector<int> visible; // the result column behind each column the caller sees
+};
+
+// The connection to a database server: prepared statements, their results and the server's
+// errors turned into the engine's own.
+//
+// It keeps: the credential is passed to the server and never kept, logged or shown, nor is
+// the address's password part; a server that is not on this machine is reached over TLS only;
+// every writer's transaction holds one lock of the database for its whole length, so writers
+// follow one another as on files and what a transaction read stays current while it runs.
+class PgLink
+{
+public:
+    // Connects to the database the URI names, with the password given (none when empty).
+    static std::shared_ptr<PgLink> connect(const QString &uri, const QString &password);
+    ~PgLink();
+    PgLink(const PgLink &) = delete;
+    PgLink &operator=(const PgLink &) = delete;
+
+    // Host and database of the address, without user or password, for messages.
+    const QString &displayName() const { return m_display; }
+
+    PgStatement *prepare(const QString &sql, bool &cached);
+    void release(PgStatement *stmt, bool cached);
+    void bind(PgStatement *stmt, int index, const QVariant &value); // 1-based
+    bool step(PgStatement *stmt); // runs the statement on the first call
+    void reset(PgStatement *stmt);
+    int columnCount(PgStatement *stmt);
+    QString columnName(PgStatement *stmt, int i);
+    // The table and its column (0-based, after the row number column) a result column comes
+    // from, when it is a plain column of a table; the table's schema and name.
+    bool columnSource(PgStatement *stmt, int i, QString &schema, QString &table, int &column);
+    QVariant column(PgStatement *stmt, int i) const;
+
+    // Runs statements without parameters or results (transaction control, settings).
+    void run(const QByteArray &sql);
+    // Starts a transaction holding the database's writer lock: waits for the writer before
+    // (up to the lock timeout, then fails as busy).
+    void begin();
+    void commit();
+    void rollback(); // quietly: a lost connection has nothing to roll back
+    bool inTransaction() const;
+    bool transactionFailed() const;
+    void setLockTimeout(int ms);
+
+    qint64 lastInsertRowid() const { return m_lastRowid; }
+    int changes() const { return m_changes; }
+
+    // Session locks of a table's open, held until given back.
+    bool tryLock(const QString &key, bool exclusive);
+    void unlock(const QString &key, bool exclusive);
+
+    // Called with each statement's written rows: the table and the count.
+    std::function<void(int op, const QString &table, qint64 rows)> onRowsWritten;
+
+private:
+    explicit PgLink(pg_conn *conn, QString display);
+    [[noreturn]] void fail(pg_result *result) const;
+    void describe(PgStatement *stmt);
+    void mapColumns(PgStatement *stmt, pg_result *shape);
+
+    pg_conn *m_conn;
+    QString m_display;
+    QHash<QString, PgStatement *> m_cache;
+    std::set<PgStatement *> m_inUse;
+    int m_prepared = 0;
+    qint64 m_lastRowid = 0;
+    int m_changes = 0;
+    // The tables behind result columns, by the server's number of the table.
+    QHash<unsigned, std::pair<QString, QString>> m_tableOfOid;
+};
+
+} // namespace db
