@@ -1,0 +1,357 @@
+#include "platform/db/PgDialect.h"
+
+#include "platform/db/Database.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QTime>
+#include <cmath>
+#include <limits>
+
+namespace db::pg {
+
+namespace {
+
+enum class Kind { Space, Comment, Literal, Quoted, Word, Param, Other };
+
+struct Token
+{
+    Kind kind = Kind::Other;
+    QString text;
+    // Param only: the number given (?NNN), or 0; the name (:name), or empty.
+    int number = 0;
+    QString name;
+};
+
+bool isWordStart(QChar c)
+{
+    return c.isLetter() || c == '_';
+}
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == '_' || c == '$';
+}
+
+// Up to the end of a quoted run opened at `from` by `quote`, a doubled quote standing for one.
+qsizetype quotedEnd(const QString &s, qsizetype from, QChar quote)
+{
+    qsizetype i = from + 1;
+    while (i < s.size()) {
+        if (s[i] == quote) {
+            if (i + 1 < s.size() && s[i + 1] == quote) {
+                i += 2;
+                continue;
+            }
+            return i + 1;
+        }
+        ++i;
+    }
+    return s.size();
+}
+
+std::vector<Token> tokenize(const QString &s)
+{
+    std::vector<Token> out;
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    while (i < n) {
+        const QChar c = s[i];
+        qsizetype end = i + 1;
+        Token t;
+        if (c.isSpace()) {
+            while (end < n && s[end].isSpace())
+                ++end;
+            t.kind = Kind::Space;
+        } else if (c == '-' && i + 1 < n && s[i + 1] == '-') {
+            end = s.indexOf('\n', i);
+            end = end < 0 ? n : end;
+            t.kind = Kind::Comment;
+        } else if (c == '/' && i + 1 < n && s[i + 1] == '*') {
+            end = s.indexOf(QLatin1String("*/"), i + 2);
+            end = end < 0 ? n : end + 2;
+            t.kind = Kind::Comment;
+        } else if (c == '\'') {
+            end = quotedEnd(s, i, c);
+            t.kind = Kind::Literal;
+        } else if (c == '"') {
+            end = quotedEnd(s, i, c);
+            t.kind = Kind::Quoted;
+        } else if (isWordStart(c)) {
+            while (end < n && isWordChar(s[end]))
+                ++end;
+            t.kind = Kind::Word;
+        } else if (c.isDigit()) {
+            // A number, whole, so that its letters (1e5) are not taken for words.
+            while (end < n && (isWordChar(s[end]) || s[end] == '.'))
+                ++end;
+        } else if (c == '?') {
+            while (end < n && s[end].isDigit())
+                ++end;
+            t.kind = Kind::Param;
+            t.number = end > i + 1 ? s.mid(i + 1, end - i - 1).toInt() : 0;
+        } else if (c == ':' && i + 1 < n && isWordStart(s[i + 1]) && (i == 0 || s[i - 1] != ':')) {
+            while (end < n && (s[end].isLetterOrNumber() || s[end] == '_'))
+                ++end;
+            t.kind = Kind::Param;
+            t.name = s.mid(i + 1, end - i - 1);
+        }
+        t.text = s.mid(i, end - i);
+        out.push_back(std::move(t));
+        i = end;
+    }
+    return out;
+}
+
+bool isWord(const Token &t, const char *word)
+{
+    return t.kind == Kind::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+bool significant(const Token &t)
+{
+    return t.kind != Kind::Space && t.kind != Kind::Comment;
+}
+
+// An identifier as the server names it: quotes taken off, lower-case.
+QString bareName(const Token &t)
+{
+    if (t.kind != Kind::Quoted)
+        return t.text.toLower();
+    QString inner = t.text.mid(1, t.text.size() - (t.text.endsWith('"') ? 2 : 1));
+    return inner.replace(QLatin1String("\"\""), QLatin1String("\"")).toLower();
+}
+
+// The last part of a possibly qualified table name starting at sig[at]; empty when none.
+QString tableNameAt(const std::vector<const Token *> &sig, size_t at)
+{
+    auto isName = [&](size_t k) {
+        return k < sig.size() && (sig[k]->kind == Kind::Word || sig[k]->kind == Kind::Quoted);
+    };
+    if (!isName(at))
+        return {};
+    while (at + 2 < sig.size() && sig[at + 1]->text == QLatin1String(".") && isName(at + 2))
+        at += 2;
+    return bareName(*sig[at]);
+}
+
+QString writeTableOf(const std::vector<const Token *> &sig)
+{
+    if (sig.size() < 2)
+        return {};
+    if (isWord(*sig[0], "UPDATE"))
+        return tableNameAt(sig, 1);
+    if ((isWord(*sig[0], "INSERT") && isWord(*sig[1], "INTO"))
+        || (isWord(*sig[0], "DELETE") && isWord(*sig[1], "FROM")))
+        return tableNameAt(sig, 2);
+    return {};
+}
+
+// Null-safe comparison with a parameter: SQLite's IS is the server's IS NOT DISTINCT FROM.
+// Returns how many tokens after `is` the rewrite consumed (up to and with NOT), or -1.
+int nullSafeComparison(const std::vector<Token> &tokens, size_t is, bool &negated)
+{
+    auto nextSignificant = [&](size_t from) {
+        while (from < tokens.size() && !significant(tokens[from]))
+            ++from;
+        return from;
+    };
+    size_t k = nextSignificant(is + 1);
+    negated = k < tokens.size() && isWord(tokens[k], "NOT");
+    if (negated)
+        k = nextSignificant(k + 1);
+    if (k >= tokens.size() || tokens[k].kind != Kind::Param)
+        return -1;
+    if (!negated)
+        return 0;
+    return int(nextSignificant(is + 1) - is);
+}
+
+} // namespace
+
+Translated translate(const QString &sql)
+{
+    const std::vector<Token> tokens = tokenize(sql);
+    Translated r;
+    std::vector<const Token *> sig;
+    bool hasSelect = false, hasReturning = false;
+    for (const Token &t : tokens) {
+        if (!significant(t))
+            continue;
+        sig.push_back(&t);
+        hasSelect = hasSelect || isWord(t, "SELECT");
+        hasReturning = hasReturning || isWord(t, "RETURNING");
+        if ((t.kind == Kind::Word || t.kind == Kind::Quoted)
+            && bareName(t) == QLatin1String("rowid"))
+            r.namesRowid = true;
+    }
+    r.writeTable = writeTableOf(sig);
+
+    QString out;
+    out.reserve(sql.size() + 32);
+    qsizetype tail = 0; // where the statement's last clause ends in `out`
+    int largest = 0;
+    QHash<QString, int> named;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const Token &t = tokens[i];
+        switch (t.kind) {
+        case Kind::Quoted:
+            out += t.text.toLower();
+            break;
+        case Kind::Param: {
+            int number = t.number;
+            if (!t.name.isEmpty()) {
+                number = named.value(t.name);
+                if (number == 0)
+                    named.insert(t.name, number = largest + 1);
+            } else if (number == 0) {
+                number = largest + 1;
+            }
+            largest = std::max(largest, number);
+            while (r.names.size() < largest)
+                r.names << QString();
+            if (!t.name.isEmpty())
+                r.names[number - 1] = t.name;
+            out += '$' + QString::number(number);
+            break;
+        }
+        case Kind::Word: {
+            bool negated = false;
+            const int skip = isWord(t, "IS") ? nullSafeComparison(tokens, i, negated) : -1;
+            if (skip < 0) {
+                out += t.text;
+                break;
+            }
+            out += negated ? QLatin1String("IS DISTINCT FROM")
+                           : QLatin1String("IS NOT DISTINCT FROM");
+            i += size_t(skip);
+            break;
+        }
+        default:
+            out += t.text;
+        }
+        if (significant(t) && t.text != QLatin1String(";"))
+            tail = out.size();
+    }
+    // Gives the caller the row's identity as SQLite's last insert rowid does.
+    if (!sig.empty() && isWord(*sig[0], "INSERT") && !hasSelect && !hasReturning) {
+        out.insert(tail, QLatin1String(" RETURNING rowid"));
+        r.returnsRowid = true;
+    }
+    r.text = out.toUtf8();
+    return r;
+}
+
+Param toParam(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {{}, true};
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return {value.toBool() ? "1" : "0"};
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        return {QByteArray::number(value.toLongLong())};
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+        return {QByteArray::number(value.toULongLong())};
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (std::isnan(d))
+            return {"NaN"};
+        if (std::isinf(d))
+            return {d > 0 ? "Infinity" : "-Infinity"};
+        return {QByteArray::number(d, 'g', 17)};
+    }
+    case QMetaType::QDate:
+        return {isoDate(value.toDate()).toUtf8()};
+    case QMetaType::QTime:
+        return {isoTime(value.toTime()).toUtf8()};
+    case QMetaType::QDateTime:
+        return {isoDateTime(value.toDateTime()).toUtf8()};
+    case QMetaType::QByteArray:
+        return {"\\x" + value.toByteArray().toHex()};
+    default:
+        return {value.toString().toUtf8()};
+    }
+}
+
+namespace {
+
+double textToDouble(const QByteArray &text)
+{
+    if (text == "NaN")
+        return std::numeric_limits<double>::quiet_NaN();
+    if (text == "Infinity")
+        return std::numeric_limits<double>::infinity();
+    if (text == "-Infinity")
+        return -std::numeric_limits<double>::infinity();
+    return text.toDouble();
+}
+
+} // namespace
+
+QVariant fromText(unsigned oid, const char *text, int length)
+{
+    // Borrowed, not copied: nothing returned keeps a reference to it.
+    const QByteArray v = QByteArray::fromRawData(text, length);
+    switch (oid) {
+    case 16: // bool
+        return qint64(length > 0 && text[0] == 't' ? 1 : 0);
+    case 17: // bytea, in the hex format
+        if (v.startsWith("\\x"))
+            return QByteArray::fromHex(v.mid(2));
+        return QByteArray(text, length);
+    case 20: // int8
+    case 21: // int2
+    case 23: // int4
+    case 26: // oid
+        return v.toLongLong();
+    case 700: // float4
+    case 701: // float8
+        return textToDouble(v);
+    case 1700: { // numeric: whole numbers stay integers, as SQLite keeps them
+        if (!v.contains('.') && !v.contains('e') && !v.contains('E')) {
+            bool ok = false;
+            const qint64 whole = v.toLongLong(&ok);
+            if (ok)
+                return whole;
+        }
+        return textToDouble(v);
+    }
+    default:
+        return QString::fromUtf8(text, length);
+    }
+}
+
+QString columnType(const FieldDef &field)
+{
+    switch (field.type) {
+    case FieldType::String:
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
+    case FieldType::Memo:
+        // Byte order, as the files sort; no padding and no length check: the engine cuts.
+        return QStringLiteral("text COLLATE \"C\"");
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::Boolean:
+    case FieldType::AutoInc:
+        // SQLite keeps every integer in 64 bits; booleans are stored 0/1.
+        return QStringLiteral("bigint");
+    case FieldType::Double:
+        return QStringLiteral("double precision");
+    case FieldType::Blob:
+        return QStringLiteral("bytea");
+    }
+    return QStringLiteral("bytea");
+}
+
+} // namespace db::pg
