@@ -1,6 +1,7 @@
 // Test entry point: a real application object on Qt's offscreen platform, so windows can be
 // created and driven without a display.
 #include "platform/ui/Application.h"
+#include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,14 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
+    // Not a pass: run by hand this fails; the server registration in CTest counts it skipped.
+    if (test::onServer() && !::testing::GTEST_FLAG(list_tests)) {
+        const QString missing = test::serverMissing();
+        if (!missing.isEmpty()) {
+            fprintf(stderr, "VENDRA_TEST_DB=postgres, but %s\n", qPrintable(missing));
+            return 77;
+        }
+    }
     ui::Application app(argc, argv);
     return RUN_ALL_TESTS();
 }

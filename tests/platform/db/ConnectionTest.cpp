@@ -15,6 +15,7 @@ class ConnectionTest : public test::DbFixture
 
 TEST_F(ConnectionTest, OpensByAliasAndReportsTheDirectory)
 {
+    SKIP_ON_SERVER("names the data file");
     EXPECT_TRUE(conn.connected());
     EXPECT_EQ(conn.directory(), QDir(dataDir).absolutePath());
     EXPECT_EQ(conn.databaseFile(), QDir(dataDir).absoluteFilePath("rivex.db"));
@@ -22,6 +23,7 @@ TEST_F(ConnectionTest, OpensByAliasAndReportsTheDirectory)
 
 TEST_F(ConnectionTest, OpensThePathDotAsTheWorkingDirectory)
 {
+    SKIP_ON_SERVER("names the station file");
     const QString old = QDir::currentPath();
     QDir::setCurrent(tmp.path());
     db::Connection station;
@@ -33,6 +35,7 @@ TEST_F(ConnectionTest, OpensThePathDotAsTheWorkingDirectory)
 
 TEST_F(ConnectionTest, AWrongKeyFailsAtOpenWithoutShowingIt)
 {
+    SKIP_ON_SERVER("the data file key");
     // Through a handle already shared in this process, and through a fresh one.
     for (bool fresh : {false, true}) {
         if (fresh)
@@ -118,6 +121,7 @@ TEST_F(ConnectionTest, ConnectionsToOneDirectoryShareTheTransaction)
 // waiting for the main file, and it reopens with its rows.
 TEST_F(ConnectionTest, AFileOpenedInTheMainTransactionsCommitsAndRollsBackWithIt)
 {
+    SKIP_ON_SERVER("the station file, its locks and copies");
     const db::TableDef lines {"RvLines", {db::str("CODE", 6)}, {}};
     const auto station = std::make_unique<db::Connection>();
     station->setConnectPath(tmp.path());
@@ -179,6 +183,7 @@ TEST_F(ConnectionTest, AFileOpenedInTheMainTransactionsCommitsAndRollsBackWithIt
 // opened in its transactions, is named, refused at open and left as it was.
 TEST_F(ConnectionTest, ADamagedEmptyOrReadOnlyFileIsNamedAndNeverReplaced)
 {
+    SKIP_ON_SERVER("damaged and read-only data files");
     test::FaultVfs::install(); // for the read-only files, whoever runs the test
     conn.close();
     const auto connect = [this](db::Connection &main, db::Connection &station) {

@@ -62,10 +62,7 @@ TEST_F(DatabaseTest, StructureIsReadBackFromTheFile)
 TEST_F(DatabaseTest, ABusyDatabaseWaitsABoundedTimeThenSaysSo)
 {
     addStock("0001", "A", 1);
-    sqlite3 *other = nullptr;
-    ASSERT_EQ(sqlite3_open(conn.databaseFile().toUtf8().constData(), &other), SQLITE_OK);
-    sqlite3_key(other, "K3Y9Z", 5);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    test::WriteLockHolder other(dataDir, "RvStocks");
     conn.database().setBusyTimeout(100);
     db::Table t(&conn, "RvStocks");
     t.open();
@@ -77,8 +74,7 @@ TEST_F(DatabaseTest, ABusyDatabaseWaitsABoundedTimeThenSaysSo)
         EXPECT_TRUE(e.message().contains("in use by another workstation")) << e.what();
     }
     EXPECT_EQ(t.state(), db::DataSetState::Edit);
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    other.release();
     t.post();
     EXPECT_EQ(t.fieldByName(u"QTY")->asFloat(), 5.0);
 }
@@ -89,6 +85,7 @@ TEST_F(DatabaseTest, ABusyDatabaseWaitsABoundedTimeThenSaysSo)
 // rollback nothing of the work is there; the database then works again.
 TEST(DatabaseFaultTest, AFailedWriteLeavesNothingOfTheTransaction)
 {
+    SKIP_ON_SERVER("the fault-injecting file layer");
     test::FaultVfs::install();
     struct Case
     {

@@ -6,6 +6,7 @@
 #include "platform/db/Table.h"
 
 #include "support/QtPrinters.h"
+#include "support/TestDatabase.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,16 +15,20 @@
 
 namespace test {
 
-// Writes a client configuration into dir/config and points XDG_CONFIG_HOME at it.
+// Writes a client configuration into dir/config and points XDG_CONFIG_HOME at it. On the test
+// server it names dataDir's database there; the folder is still made, for the files tests put in
+// it.
 inline void writeClientConfig(
     const QString &dir, const QString &dataDir, const QString &password = QStringLiteral("K3Y9Z"))
 {
+    QDir().mkpath(dataDir);
+    const QString rivex = onServer() ? serverDatabase(dataDir) : dataDir;
     QDir().mkpath(dir + "/config/vendra");
     const QString path = dir + "/config/vendra/client.ini";
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(QStringLiteral("[Aliases]\nRivex=%1\n\n[Security]\nTablePassword=%2\n")
-                .arg(dataDir, password)
+                .arg(rivex, password)
                 .toUtf8());
     f.close();
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);

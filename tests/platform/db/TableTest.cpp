@@ -3,28 +3,17 @@
 #include "platform/db/Error.h"
 
 #include <QThread>
-#include <sqlite3.h>
 
 namespace {
 
 using db::Filter;
 using db::Table;
 
-// Another workstation: its own connection to the data file, writing outside this process's
-// engine (and so outside anything it keeps in memory).
+// Another workstation: its own connection to the data, writing outside this process's engine
+// (and so outside anything it keeps in memory).
 void otherWorkstation(const QString &dataDir, const char *sql)
 {
-    sqlite3 *h = nullptr;
-    ASSERT_EQ(sqlite3_open_v2((dataDir + "/rivex.db").toUtf8().constData(), &h,
-                  SQLITE_OPEN_READWRITE, nullptr),
-        SQLITE_OK);
-    sqlite3_key(h, "K3Y9Z", 5);
-    sqlite3_busy_timeout(h, 10000);
-    char *error = nullptr;
-    const int rc = sqlite3_exec(h, sql, nullptr, nullptr, &error);
-    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(h);
+    test::execElsewhere(dataDir, sql);
 }
 
 class TableTest : public test::DbFixture

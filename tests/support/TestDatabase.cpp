@@ -1,0 +1,212 @@
+#include "TestDatabase.h"
+
+#include "PgCluster.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <memory>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <unistd.h>
+
+#ifdef VENDRA_TEST_HAS_LIBPQ
+#include <libpq-fe.h>
+#endif
+
+namespace test {
+
+namespace {
+
+// Set by the process that started the server, so the workers it starts use the same one.
+const char *serverVariable = "VENDRA_TEST_PG_SERVER";
+
+[[noreturn]] void fail(const QString &why)
+{
+    throw std::runtime_error(why.toStdString());
+}
+
+#ifdef VENDRA_TEST_HAS_LIBPQ
+
+using PgConn = std::unique_ptr<PGconn, decltype(&PQfinish)>;
+using PgResult = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+PgConn connect(const QString &uri)
+{
+    PgConn conn(PQconnectdb(uri.toUtf8().constData()), &PQfinish);
+    if (PQstatus(conn.get()) != CONNECTION_OK)
+        fail(QStringLiteral("cannot reach the test server: ")
+            + QString::fromUtf8(PQerrorMessage(conn.get())));
+    return conn;
+}
+
+// The server's `postgres` database URI: this process's own server, or its parent's.
+QString serverUri()
+{
+    struct Server
+    {
+        std::unique_ptr<PgCluster> cluster;
+        QString uri;
+        QString error;
+    };
+    static const Server server = [] {
+        Server s;
+        s.uri = qEnvironmentVariable(serverVariable);
+        if (!s.uri.isEmpty())
+            return s;
+        s.cluster = std::make_unique<PgCluster>();
+        if (!s.cluster->running()) {
+            s.error = s.cluster->error();
+            return s;
+        }
+        s.uri = s.cluster->uri();
+        qputenv(serverVariable, s.uri.toUtf8());
+        return s;
+    }();
+    if (server.uri.isEmpty())
+        fail(QStringLiteral("the test server did not start: ") + server.error);
+    return server.uri;
+}
+
+QString databaseUri(const QString &name)
+{
+    const QString uri = serverUri();
+    const QString base = QStringLiteral("postgresql:///postgres?");
+    if (!uri.startsWith(base))
+        fail(QStringLiteral("unexpected server URI ") + uri);
+    return QStringLiteral("postgresql:///") + name + "?" + uri.mid(base.size());
+}
+
+#endif
+
+// The database of a data folder is named from its path, so every process of a test that names
+// the folder reaches the same database.
+QString databaseName(const QString &dataDir)
+{
+    const QByteArray path = QDir::cleanPath(QDir(dataDir).absolutePath()).toUtf8();
+    return QStringLiteral("t")
+        + QString::fromLatin1(
+            QCryptographicHash::hash(path, QCryptographicHash::Sha1).toHex().left(24));
+}
+
+} // namespace
+
+bool onServer()
+{
+    return qgetenv("VENDRA_TEST_DB") == "postgres";
+}
+
+QString serverMissing()
+{
+#ifndef VENDRA_TEST_HAS_LIBPQ
+    return QStringLiteral("the tests were built without the PostgreSQL client library");
+#else
+    if (PgCluster::binDir().isEmpty())
+        return QStringLiteral("the PostgreSQL server binaries are not installed");
+    if (::geteuid() == 0 && !::getpwnam("postgres"))
+        return QStringLiteral("there is no user 'postgres' to run the PostgreSQL server as");
+    return {};
+#endif
+}
+
+QString serverDatabase(const QString &dataDir)
+{
+#ifndef VENDRA_TEST_HAS_LIBPQ
+    Q_UNUSED(dataDir);
+    fail(serverMissing());
+#else
+    const QString name = databaseName(dataDir);
+    PgConn conn = connect(serverUri());
+    // A generated name of hex digits: safe as an identifier, which cannot be bound.
+    const QByteArray create = "CREATE DATABASE " + name.toLatin1();
+    PgResult res(PQexec(conn.get(), create.constData()), &PQclear);
+    if (PQresultStatus(res.get()) != PGRES_COMMAND_OK) {
+        // Made already, by an earlier call for the folder or by a sibling worker.
+        const char *state = PQresultErrorField(res.get(), PG_DIAG_SQLSTATE);
+        if (!state || qstrcmp(state, "42P04") != 0)
+            fail(QStringLiteral("cannot make the test database: ")
+                + QString::fromUtf8(PQerrorMessage(conn.get())));
+    }
+    return databaseUri(name);
+#endif
+}
+
+void execElsewhere(const QString &dataDir, const QByteArray &sql)
+{
+    if (onServer()) {
+#ifdef VENDRA_TEST_HAS_LIBPQ
+        PgConn conn = connect(serverDatabase(dataDir));
+        PgResult res(PQexec(conn.get(), sql.constData()), &PQclear);
+        const ExecStatusType status = PQresultStatus(res.get());
+        EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+            << PQerrorMessage(conn.get());
+#else
+        fail(serverMissing());
+#endif
+        return;
+    }
+    sqlite3 *h = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((dataDir + "/rivex.db").toUtf8().constData(), &h,
+                  SQLITE_OPEN_READWRITE, nullptr),
+        SQLITE_OK);
+    sqlite3_key(h, "K3Y9Z", 5);
+    sqlite3_busy_timeout(h, 10000);
+    char *error = nullptr;
+    const int rc = sqlite3_exec(h, sql.constData(), nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(h);
+}
+
+struct WriteLockHolder::Handle
+{
+    sqlite3 *file = nullptr;
+#ifdef VENDRA_TEST_HAS_LIBPQ
+    PgConn server {nullptr, &PQfinish};
+#endif
+};
+
+WriteLockHolder::WriteLockHolder(const QString &dataDir, const QString &table)
+    : m_handle(new Handle)
+{
+    if (onServer()) {
+#ifdef VENDRA_TEST_HAS_LIBPQ
+        m_handle->server = connect(serverDatabase(dataDir));
+        // Unquoted, as the tests' own statements name tables.
+        const QByteArray sql = "BEGIN; LOCK TABLE " + table.toLatin1() + " IN EXCLUSIVE MODE";
+        PgResult res(PQexec(m_handle->server.get(), sql.constData()), &PQclear);
+        EXPECT_EQ(PQresultStatus(res.get()), PGRES_COMMAND_OK)
+            << PQerrorMessage(m_handle->server.get());
+#else
+        Q_UNUSED(table);
+        fail(serverMissing());
+#endif
+        return;
+    }
+    Q_UNUSED(table);
+    EXPECT_EQ(
+        sqlite3_open((dataDir + "/rivex.db").toUtf8().constData(), &m_handle->file), SQLITE_OK);
+    sqlite3_key(m_handle->file, "K3Y9Z", 5);
+    EXPECT_EQ(
+        sqlite3_exec(m_handle->file, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+}
+
+WriteLockHolder::~WriteLockHolder()
+{
+    release();
+    delete m_handle;
+}
+
+void WriteLockHolder::release()
+{
+    if (m_handle->file) {
+        sqlite3_exec(m_handle->file, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(m_handle->file);
+        m_handle->file = nullptr;
+    }
+#ifdef VENDRA_TEST_HAS_LIBPQ
+    m_handle->server.reset();
+#endif
+}
+
+} // namespace test

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+// The tests run on the data directory's files by default. With VENDRA_TEST_DB=postgres in the
+// environment the client configuration names a database on a private PostgreSQL server
+// instead, one database per data folder, so the same tests check the server backend.
+namespace test {
+
+// VENDRA_TEST_DB=postgres is set.
+bool onServer();
+
+// Why this process cannot run its tests on a server (no server binaries, no user to run them
+// as, no client library), or empty when it can.
+QString serverMissing();
+
+// The connection URI of the server database standing for `dataDir`: made empty on the first
+// call for that folder, the same database on later calls, also from worker processes this one
+// starts (they reach its server through the environment). Starts the process's server on first
+// use and stops it at exit. Throws std::runtime_error when the server cannot be had.
+QString serverDatabase(const QString &dataDir);
+
+// Runs `sql` as another workstation would: on its own connection to the tables of `dataDir`,
+// outside this process's engine and anything it keeps in memory.
+void execElsewhere(const QString &dataDir, const QByteArray &sql);
+
+// Another workstation in the middle of a write: holds the write lock on `table` of dataDir's
+// tables (on the data file, the whole file's) until release() or its end. Others may still read.
+class WriteLockHolder
+{
+public:
+    WriteLockHolder(const QString &dataDir, const QString &table);
+    ~WriteLockHolder();
+    WriteLockHolder(const WriteLockHolder &) = delete;
+    WriteLockHolder &operator=(const WriteLockHolder &) = delete;
+
+    void release();
+
+private:
+    struct Handle;
+    Handle *m_handle = nullptr;
+};
+
+} // namespace test
+
+// For a test about the data files themselves (damaged, empty or read-only files, the
+// fault-injecting file layer, the file key, file copies), which has no meaning on a server.
+#define SKIP_ON_SERVER(why)                                                                       \
+    if (::test::onServer())                                                                       \
+    GTEST_SKIP() << (why)
