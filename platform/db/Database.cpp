@@ -932,15 +932,7 @@ void Database::createTable(const TableDef &def)
         m_tables.remove(def.name.toLower());
         return;
     }
-    // Key fields never hold NULL, so that ordered walks can compare whole keys.
-    QSet<QString> keyFields;
-    for (const IndexDef &idx : def.indexes)
-        for (const QString &f : idx.fields) {
-            if (!def.field(f))
-                throw Error(def.name,
-                    QStringLiteral("Index %1 names the unknown field %2.").arg(idx.name, f));
-            keyFields.insert(f.toLower());
-        }
+    const QSet<QString> keyFields = def.keyFields();
     QStringList columns;
     for (const FieldDef &f : def.fields) {
         QString col = quoted(f.name) + ' ' + declaredType(f);
@@ -1451,14 +1443,7 @@ std::shared_ptr<TableInfo> Database::serverTableInfo(const QString &name)
 
 void Database::serverCreateTable(const TableDef &def)
 {
-    QSet<QString> keyFields;
-    for (const IndexDef &idx : def.indexes)
-        for (const QString &f : idx.fields) {
-            if (!def.field(f))
-                throw Error(def.name,
-                    QStringLiteral("Index %1 names the unknown field %2.").arg(idx.name, f));
-            keyFields.insert(f.toLower());
-        }
+    const QSet<QString> keyFields = def.keyFields();
     const QString lower = def.name.toLower();
     QStringList columns;
     Statement field = prepare(QStringLiteral("INSERT INTO %1 (tbl, pos, name, decl, not_null) "
