@@ -1366,7 +1366,7 @@ QStringList Database::serverTableNames()
     Statement s = prepare(
         QStringLiteral("SELECT coalesce(f.name, t.tablename) FROM pg_tables t LEFT JOIN %1 f ON "
                        "f.tbl = t.tablename AND f.pos = -1 WHERE t.schemaname = ?1 AND t.tablename "
-                       "NOT LIKE 'vendra\\_%' ORDER BY 1 COLLATE \"C\"")
+                       "NOT LIKE 'vendra\\_%' ORDER BY coalesce(f.name, t.tablename) COLLATE \"C\"")
             .arg(qualified(QStringLiteral("vendra_fields"))));
     s.bind(1, m_serverSchema);
     while (s.step())
