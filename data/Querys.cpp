@@ -92,7 +92,7 @@ TdmQuery::TdmQuery(TdmRivex &rivex)
         "Where a.Transtype = :mtype\n"
         "And a.Transno = :mtransno\n"
         "And b.Transtype = :mtype\n"
-        "And (:mlineno Is Null Or a.Lineno = :mlineno)\n"
+        "And (a.Lineno = :mlineno Or :mlineno Is Null)\n"
         "Order By a.Transno,b.recno"));
     addMoneyFields(QSales,
         {"GrossValue", "DiscValue", "VatValue", "LevyValue", "Total", "Lprice", "Ltotal",
