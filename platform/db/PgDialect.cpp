@@ -169,6 +169,25 @@ int nullSafeComparison(const std::vector<Token> &tokens, size_t is, bool &negate
     return int(nextSignificant(is + 1) - is);
 }
 
+// The significant tokens either side of a parameter: is one an arithmetic operator?
+bool besideArithmetic(const std::vector<Token> &tokens, size_t at)
+{
+    auto isOperator = [&](size_t k) {
+        static const QStringList ops {"+", "-", "*", "/", "%"};
+        return tokens[k].kind == Kind::Other && ops.contains(tokens[k].text);
+    };
+    for (size_t k = at; k-- > 0;)
+        if (significant(tokens[k])) {
+            if (isOperator(k))
+                return true;
+            break;
+        }
+    for (size_t k = at + 1; k < tokens.size(); ++k)
+        if (significant(tokens[k]))
+            return isOperator(k);
+    return false;
+}
+
 } // namespace
 
 Translated translate(const QString &sql)
@@ -216,6 +235,9 @@ Translated translate(const QString &sql)
                 r.names << QString();
             if (!t.name.isEmpty())
                 r.names[number - 1] = t.name;
+            r.arithmetic.resize(size_t(largest));
+            if (besideArithmetic(tokens, i))
+                r.arithmetic[size_t(number - 1)] = true;
             out += '$' + QString::number(number);
             break;
         }
@@ -244,6 +266,7 @@ Translated translate(const QString &sql)
         out.insert(tail, QLatin1String(" RETURNING rowid"));
         r.returnsRowid = true;
     }
+    r.arithmetic.resize(size_t(r.names.size()));
     // SQLite's REINDEX names the table alone; the server wants to be told it is one.
     if (sig.size() > 1 && isWord(*sig[0], "REINDEX")) {
         static const char *kinds[] = {"TABLE", "INDEX", "SCHEMA", "DATABASE", "SYSTEM"};

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <vector>
 
 // The SQL and values of the PostgreSQL backend. The engine and its callers write SQLite's
 // dialect; everything the server needs said differently is said here, and only here, as text.
@@ -19,6 +20,9 @@ struct Translated
     QString writeTable; // lower-case unqualified table an INSERT/UPDATE/DELETE writes; else empty
     bool returnsRowid = false; // " RETURNING rowid" was appended
     bool namesRowid = false; // the statement's own text names rowid (outside literals)
+    // Per $n: it stands beside an arithmetic operator, where the server cannot tell its type
+    // from the statement alone (two parameters multiplied), so it is sent with its value's.
+    std::vector<bool> arithmetic;
 };
 Translated translate(const QString &sql);
 
