@@ -381,4 +381,9 @@ const std::vector<std::pair<QString, QString>> &sqliteFunctions()
     return functions;
 }
 
+QString reindexSql(const QString &qualifiedTable)
+{
+    return QStringLiteral("REINDEX TABLE %1").arg(qualifiedTable);
+}
+
 } // namespace db::pg

@@ -36,5 +36,7 @@ QString columnType(const FieldDef &field);
 // Functions of SQLite's that statements use and the server lacks, by name, with the statement
 // that makes each on the server.
 const std::vector<std::pair<QString, QString>> &sqliteFunctions();
+// Rebuilds the indexes of a table (its name as the statements write it).
+QString reindexSql(const QString &qualifiedTable);
 
 } // namespace db::pg
