@@ -104,7 +104,7 @@ void copyToFile(Database &from, const QString &copyPath, const QString &key)
         std::shared_ptr<Database> to = Database::open(copyPath, key);
         copyBetween(from, *to);
     } catch (...) {
-        QFile::remove(copyPath);
+        removeDatabaseFile(copyPath);
         throw;
     }
 }
@@ -115,6 +115,12 @@ void replaceFromFile(Database &to, const QString &file, const QString &key)
         throw Error(QStringLiteral("Cannot open %1: no such file.").arg(file));
     std::shared_ptr<Database> from = Database::open(file, key);
     copyBetween(*from, to);
+}
+
+void removeDatabaseFile(const QString &path)
+{
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-locks"));
 }
 
 } // namespace db

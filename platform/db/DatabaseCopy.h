@@ -23,4 +23,8 @@ void copyToFile(Database &from, const QString &copyPath, const QString &key);
 // table the file lacks is emptied. Auto-increment values go on from the largest restored.
 void replaceFromFile(Database &to, const QString &file, const QString &key);
 
+// Removes a database file this process no longer holds open, with the side file of table locks
+// the engine keeps beside it (a staging copy leaves nothing behind).
+void removeDatabaseFile(const QString &path);
+
 } // namespace db
