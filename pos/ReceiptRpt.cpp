@@ -104,7 +104,7 @@ const QString SaleStatement
                      " And f.Lineno = a.Lineno\n"
                      "Where a.Transtype = 'CSL'\n"
                      "And a.Transno = :mtransno\n"
-                     "And (:mlineno Is Null Or a.Lineno = :mlineno)\n"
+                     "And (a.Lineno = :mlineno Or :mlineno Is Null)\n"
                      "Order By a.Transno, b.recno");
 
 } // namespace
