@@ -723,12 +723,12 @@ void TdmRivex::UpdateStockForSaleLine(
             updated = run(dbRivex,
                 QStringLiteral(
                     "Update RvStocks Set ON_HAND = IfNull(ON_HAND, 0) + :mchange,\n"
-                    "TOT_SALE1 = IfNull(TOT_SALE1, 0) + :msold * :mprice,\n"
+                    "TOT_SALE1 = IfNull(TOT_SALE1, 0) + :msoldvalue,\n"
                     "MTD_SALES = IfNull(MTD_SALES, 0) + :msold * IfNull(AVG_COST, 0),\n"
                     "YTD_SALES = IfNull(YTD_SALES, 0) + :msold * IfNull(AVG_COST, 0),\n"
                     "TOTAL_COST = IfNull(LAST_COST, 0) * (IfNull(ON_HAND, 0) + :mchange)\n"
                     "Where PROD_CODE = :mprod And WHOUSE = :mwhouse"),
-                {stockChange, sold, price, prodCode, warehouse});
+                {stockChange, sold * price, sold, prodCode, warehouse});
         } catch (const db::StorageError &) {
             throw; // the storage failed: the posting ends
         } catch (const db::Error &) {

@@ -45,10 +45,16 @@ TEST_F(DataTest, OpensAFreshDataDirectoryInItsFixedOrder)
     EXPECT_EQ(opened.back(), "taSerialno");
     EXPECT_FALSE(dm->taNextIss.active());
     EXPECT_FALSE(dm->taLineno.active());
-    // The station row lies in the working directory, everything else in the data directory.
-    EXPECT_TRUE(QFile::exists(stationDir + "/station.db"));
-    EXPECT_TRUE(QFile::exists(dataDir + "/rivex.db"));
-    EXPECT_EQ(dm->dbRivex.directory(), QDir(dataDir).absolutePath());
+    if (test::onServer()) {
+        // The tables are the server's; files (exchange, price lists) go to the working directory.
+        EXPECT_FALSE(QFile::exists(dataDir + "/rivex.db"));
+        EXPECT_EQ(dm->dbRivex.directory(), QDir(stationDir).absolutePath());
+    } else {
+        // The station row lies in the working directory, everything else in the data directory.
+        EXPECT_TRUE(QFile::exists(stationDir + "/station.db"));
+        EXPECT_TRUE(QFile::exists(dataDir + "/rivex.db"));
+        EXPECT_EQ(dm->dbRivex.directory(), QDir(dataDir).absolutePath());
+    }
     dm->CloseFiles();
     for (db::Table *t : dm->openOrder())
         EXPECT_FALSE(t->active()) << t->name.toStdString();
@@ -154,6 +160,7 @@ TEST_F(DataTest, AMissingTableStopsTheOpeningThere)
 
 TEST_F(DataTest, AWrongTablePasswordFailsAtCreation)
 {
+    SKIP_ON_SERVER("the table password is the data files' key; a server checks its own login");
     dm->DataModuleCreate();
     dm.reset();
     test::writeClientConfig(tmp.path(), dataDir, "NOPE1");

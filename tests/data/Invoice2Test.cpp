@@ -329,11 +329,13 @@ TEST_F(PrintedDocumentsTest, TheLogoPrintsWhenTheDataDirectoryHoldsIt)
     EXPECT_EQ(images(fmInvoice2->QuickRep1), 0);
     QImage logo(60, 30, QImage::Format_RGB32);
     logo.fill(Qt::darkBlue);
-    ASSERT_TRUE(logo.save(dataDir + "/Logo.jpg", "JPEG"));
+    // With the tables on a server, the shop's files lie in the working directory.
+    const QString files = test::onServer() ? dmRivex->dbRivex.directory() : dataDir;
+    ASSERT_TRUE(logo.save(files + "/Logo.jpg", "JPEG"));
     EXPECT_EQ(images(fmInvoice2->QuickRep1), 1);
     prepare("DNO", 95);
     EXPECT_EQ(images(fmDNote->QuickRep1), 0); // the delivery note has no logo
-    QFile::remove(dataDir + "/Logo.jpg");
+    QFile::remove(files + "/Logo.jpg");
     prepare("CSL", 77);
     EXPECT_EQ(images(fmInvoice2->QuickRep1), 0);
 }

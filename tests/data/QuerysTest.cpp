@@ -128,7 +128,10 @@ TEST_F(QuerysTest, CreationOpensTheQueriesAndLeavesTheOpenSaleClosed)
 TEST_F(QuerysTest, ANewOpenSaleLineTakesItsDefaults)
 {
     query->taTemp.open();
-    EXPECT_EQ(query->AdTemp.databaseFile(), QDir(stationDir).absolutePath() + "/station.db");
+    if (test::onServer()) // the station's own part of the server database
+        EXPECT_NE(query->AdTemp.databaseFile(), rivex->dbRivex.databaseFile());
+    else
+        EXPECT_EQ(query->AdTemp.databaseFile(), QDir(stationDir).absolutePath() + "/station.db");
     query->taTemp.append();
     db::Table &t = query->taTemp;
     EXPECT_EQ(t.fieldByName(u"Vsp")->asString(), "A");
