@@ -549,9 +549,4 @@ QString noteAutoIncSql(const QString &book)
         .arg(book);
 }
 
-QString reindexSql(const QString &qualifiedTable)
-{
-    return QStringLiteral("REINDEX TABLE %1").arg(qualifiedTable);
-}
-
 } // namespace db::pg

@@ -40,8 +40,6 @@ QString columnType(const FieldDef &field);
 // Functions of SQLite's that statements use and the server lacks, by name, with the statement
 // that makes each on the server.
 const std::vector<std::pair<QString, QString>> &sqliteFunctions();
-// Rebuilds the indexes of a table (its name as the statements write it).
-QString reindexSql(const QString &qualifiedTable);
 
 // The engine's own statements where the server's differ from the files'. Names come quoted
 // and qualified by the caller; parameters are SQLite's ?N, as every statement is translated.

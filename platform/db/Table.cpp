@@ -3,7 +3,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
-#include "platform/db/PgDialect.h"
 
 #include <QElapsedTimer>
 
@@ -947,8 +946,7 @@ void Table::reindex()
     connection()->open();
     Database &db = connection()->database();
     const QString canonical = db.tableInfo(m_tableName)->def.name;
-    const QString table = db.qualified(canonical);
-    db.exec(db.onServer() ? pg::reindexSql(table) : QStringLiteral("REINDEX %1").arg(table));
+    db.exec(QStringLiteral("REINDEX %1").arg(db.qualified(canonical)));
     if (active())
         refresh();
 }
