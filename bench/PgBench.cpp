@@ -22,6 +22,19 @@ PGresult *__real_PQdescribePrepared(PGconn *, const char *);
 namespace {
 
 bench::RoundTrips counted;
+bool recording = false;
+std::vector<bench::Sent> sent;
+std::map<std::pair<PGconn *, std::string>, std::string> preparedText; // by connection, name
+
+void record(const char *sql, int n, const char *const *values)
+{
+    bench::Sent s {sql, {}, {}};
+    for (int i = 0; i < n; ++i) {
+        s.params.push_back(values[i] ? QByteArray(values[i]) : QByteArray());
+        s.nulls.push_back(!values[i]);
+    }
+    sent.push_back(std::move(s));
+}
 // $VENDRA_BENCH_TRACE set prints each statement as it is prepared or run unprepared.
 const bool tracing = qEnvironmentVariableIsSet("VENDRA_BENCH_TRACE");
 
@@ -39,6 +52,8 @@ PGresult *__wrap_PQexecParams(PGconn *c, const char *sql, int n, const Oid *type
     const char *const *values, const int *lengths, const int *formats, int resultFormat)
 {
     ++counted.execParams;
+    if (recording)
+        record(sql, n, values);
     if (tracing)
         std::fprintf(stderr, "execParams: %s\n", sql);
     return __real_PQexecParams(c, sql, n, types, values, lengths, formats, resultFormat);
@@ -46,6 +61,7 @@ PGresult *__wrap_PQexecParams(PGconn *c, const char *sql, int n, const Oid *type
 PGresult *__wrap_PQprepare(PGconn *c, const char *name, const char *sql, int n, const Oid *types)
 {
     ++counted.prepare;
+    preparedText[{c, name}] = sql;
     if (tracing)
         std::fprintf(stderr, "prepare %s: %s\n", name, sql);
     return __real_PQprepare(c, name, sql, n, types);
@@ -54,6 +70,8 @@ PGresult *__wrap_PQexecPrepared(PGconn *c, const char *name, int n, const char *
     const int *lengths, const int *formats, int resultFormat)
 {
     ++counted.execPrepared;
+    if (recording)
+        record(preparedText[{c, name}].c_str(), n, values);
     if (tracing)
         std::fprintf(stderr, "run %s\n", name);
     return __real_PQexecPrepared(c, name, n, values, lengths, formats, resultFormat);
@@ -120,6 +138,24 @@ RoundTrips roundTrips()
     return counted;
 }
 
+bool Sent::writes() const
+{
+    const QByteArray verb = QByteArray(sql.c_str()).trimmed().left(6).toUpper();
+    return verb == "INSERT" || verb == "UPDATE" || verb == "DELETE";
+}
+
+void startRecording()
+{
+    sent.clear();
+    recording = true;
+}
+
+std::vector<Sent> stopRecording()
+{
+    recording = false;
+    return std::move(sent);
+}
+
 RawPg::RawPg(const QString &uri)
 {
     m_conn = PQconnectdb(uri.toUtf8().constData());
@@ -135,7 +171,8 @@ RawPg::~RawPg()
     PQfinish(m_conn);
 }
 
-PGresult *RawPg::run(const char *sql, const std::vector<QByteArray> &params)
+PGresult *RawPg::run(
+    const char *sql, const std::vector<QByteArray> &params, const std::vector<bool> &nulls)
 {
     PQclear(m_result);
     m_result = nullptr;
@@ -150,8 +187,8 @@ PGresult *RawPg::run(const char *sql, const std::vector<QByteArray> &params)
         PQclear(r);
     }
     std::vector<const char *> values;
-    for (const QByteArray &p : params)
-        values.push_back(p.isNull() ? nullptr : p.constData());
+    for (size_t i = 0; i < params.size(); ++i)
+        values.push_back(i < nulls.size() && nulls[i] ? nullptr : params[i].constData());
     m_result = PQexecPrepared(
         m_conn, name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0);
     const ExecStatusType st = PQresultStatus(m_result);

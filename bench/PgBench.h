@@ -41,6 +41,19 @@ struct RoundTrips
 };
 RoundTrips roundTrips();
 
+// A statement sent to the server with its parameters (text format; null where `nulls` says).
+struct Sent
+{
+    std::string sql;
+    std::vector<QByteArray> params;
+    std::vector<bool> nulls;
+    bool writes() const; // an INSERT, UPDATE or DELETE
+};
+// Notes every statement run on the server from now until stopRecording(), transaction control
+// (run unprepared without parameters) left out.
+void startRecording();
+std::vector<Sent> stopRecording();
+
 // One raw libpq connection running prepared statements, each prepared on its first use: the
 // floor. Aborts on any error (the floor's statements are fixed).
 class RawPg
@@ -53,7 +66,8 @@ public:
 
     // Runs a prepared statement with parameters in the server's text format; the result stays
     // until the next run.
-    pg_result *run(const char *sql, const std::vector<QByteArray> &params = {});
+    pg_result *run(const char *sql, const std::vector<QByteArray> &params = {},
+        const std::vector<bool> &nulls = {});
     void exec(const char *sql); // without parameters or results, not prepared
     int rows() const;
     const char *value(int row, int column) const;

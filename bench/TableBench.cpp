@@ -85,6 +85,8 @@ public:
     // Steps the lines in index order, giving QTY; false past the last one.
     virtual bool nextLine(double &qty) = 0;
     virtual void restartLines() = 0;
+    // Ends the walks of the lines and the headers: an open read keeps writers out of a file.
+    virtual void endReads() { restartLines(); }
     // Moves to the next header in index order (the first after the last), or to the first
     // with `key` (LINENO, TRANSTYPE); gives its LINENO and TRANSTYPE.
     virtual void header(const QVariantList *key, qint64 &lineNo, QByteArray &type) = 0;
@@ -182,6 +184,12 @@ public:
         return true;
     }
     void restartLines() override { sqlite3_reset(m_file.stmt(LinesInOrder)); }
+    void endReads() override
+    {
+        restartLines();
+        sqlite3_reset(m_file.stmt(
+            "SELECT rowid, * FROM RvSales ORDER BY LINENO, TRANSTYPE, TRANSNO, rowid"));
+    }
 
     void header(const QVariantList *key, qint64 &lineNo, QByteArray &type) override
     {
@@ -599,7 +607,7 @@ void nextRow(benchmark::State &state, Backend backend)
             floor.restartLines();
         }
     }
-    floor.restartLines();
+    floor.endReads();
     benchmark::DoNotOptimize(sum);
     p.report(state);
 }
@@ -664,6 +672,7 @@ void masterDetail(benchmark::State &state, Backend backend)
         }
         walked += n;
     }
+    floor.endReads();
     state.counters["lines"] = benchmark::Counter(double(walked), benchmark::Counter::kIsRate);
     p.report(state);
 }
