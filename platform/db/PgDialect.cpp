@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -242,6 +243,15 @@ Translated translate(const QString &sql)
     if (!sig.empty() && isWord(*sig[0], "INSERT") && !hasSelect && !hasReturning) {
         out.insert(tail, QLatin1String(" RETURNING rowid"));
         r.returnsRowid = true;
+    }
+    // SQLite's REINDEX names the table alone; the server wants to be told it is one.
+    if (sig.size() > 1 && isWord(*sig[0], "REINDEX")) {
+        static const char *kinds[] = {"TABLE", "INDEX", "SCHEMA", "DATABASE", "SYSTEM"};
+        if (std::none_of(std::begin(kinds), std::end(kinds),
+                [&](const char *k) { return isWord(*sig[1], k); })) {
+            const qsizetype at = out.indexOf(sig[0]->text);
+            out.insert(at + sig[0]->text.size(), QLatin1String(" TABLE"));
+        }
     }
     r.text = out.toUtf8();
     return r;

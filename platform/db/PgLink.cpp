@@ -363,7 +363,7 @@ bool PgLink::columnSource(
     const int c = stmt->visible[size_t(i)];
     const Oid oid = PQftable(shape, c);
     const int attribute = PQftablecol(shape, c);
-    if (oid == InvalidOid || attribute <= 1)
+    if (oid == InvalidOid || attribute < 1)
         return false;
     auto found = m_tableOfOid.constFind(oid);
     if (found == m_tableOfOid.constEnd()) {
@@ -385,7 +385,7 @@ bool PgLink::columnSource(
         return false;
     schema = found->first;
     table = found->second;
-    column = attribute - 2; // after the row number column
+    column = attribute - 1; // the row number column comes after the fields
     return true;
 }
 

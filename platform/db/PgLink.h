@@ -54,7 +54,7 @@ public:
     void reset(PgStatement *stmt);
     int columnCount(PgStatement *stmt);
     QString columnName(PgStatement *stmt, int i);
-    // The table and its column (0-based, after the row number column) a result column comes
+    // The table and its column (0-based; the row number column comes last) a result column comes
     // from, when it is a plain column of a table; the table's schema and name.
     bool columnSource(PgStatement *stmt, int i, QString &schema, QString &table, int &column);
     QVariant column(PgStatement *stmt, int i) const;

@@ -1,5 +1,7 @@
 #include "platform/db/Schema.h"
 
+#include "platform/db/Error.h"
+
 #include <QRegularExpression>
 
 namespace db {
@@ -18,6 +20,19 @@ const IndexDef *TableDef::index(const QString &name) const
         if (i.name.compare(name, Qt::CaseInsensitive) == 0)
             return &i;
     return nullptr;
+}
+
+QSet<QString> TableDef::keyFields() const
+{
+    QSet<QString> keys;
+    for (const IndexDef &idx : indexes)
+        for (const QString &f : idx.fields) {
+            if (!field(f))
+                throw Error(
+                    name, QStringLiteral("Index %1 names the unknown field %2.").arg(idx.name, f));
+            keys.insert(f.toLower());
+        }
+    return keys;
 }
 
 // The declared types are chosen so that SQLite's type affinity stores each field as intended:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -43,6 +44,9 @@ struct TableDef
 
     const FieldDef *field(const QString &name) const;
     const IndexDef *index(const QString &name) const;
+    // The lower-case names of the fields some index keys on (these never hold NULL, so that
+    // ordered walks can compare whole keys); raises when an index names an unknown field.
+    QSet<QString> keyFields() const;
 };
 
 // Shorthands that keep table declarations one field a line.

@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <memory>
 #include <pwd.h>
 #include <sqlite3.h>
@@ -54,6 +55,19 @@ QString serverUri()
         s.uri = qEnvironmentVariable(serverVariable);
         if (!s.uri.isEmpty())
             return s;
+#ifdef VENDRA_TEST_PG_SHARED
+        // The server the test run started for all its cases, when it answers.
+        QFile shared(QStringLiteral(VENDRA_TEST_PG_SHARED "/uri"));
+        if (shared.open(QIODevice::ReadOnly)) {
+            const QString uri = QString::fromUtf8(shared.readAll()).trimmed();
+            PgConn probe(PQconnectdb(uri.toUtf8().constData()), &PQfinish);
+            if (PQstatus(probe.get()) == CONNECTION_OK) {
+                s.uri = uri;
+                qputenv(serverVariable, s.uri.toUtf8());
+                return s;
+            }
+        }
+#endif
         s.cluster = std::make_unique<PgCluster>();
         if (!s.cluster->running()) {
             s.error = s.cluster->error();

@@ -20,7 +20,8 @@ protected:
         s.appendRecord({"CSL", "3", 30, QDate(2026, 1, 6), "C1", 50.0});
         c.appendRecord({"C1", "Alpha", "Nairobi"});
         c.appendRecord({"C2", "Beta", "Mombasa"});
-        conn.database().exec("CREATE TABLE \"User\" (\"Date\" DATETEXT, \"Time\" TIMETEXT)");
+        // Names that are words of SQL itself.
+        conn.createMissingTables({{"User", {db::date("Date"), db::time("Time")}, {}}});
     }
 };
 
