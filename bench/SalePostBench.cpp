@@ -52,6 +52,7 @@
 #include "data/Querys.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Database.h"
+#include "platform/db/Error.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "pos/ItemEntry.h"
@@ -71,6 +72,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <utility>
 #include <sqlite3.h>
 
 namespace {
@@ -255,7 +257,16 @@ void openWorld(const Size &size, Backend backend, int till = 0)
     if (!dmRivex->taLastno.locate(QStringLiteral("TILLNO"), {gTillNo}))
         add(dmRivex->taLastno, {{"TILLNO", gTillNo}, {"CSLCAT", 1}, {"GST", "B01"}});
     dmQuery = new TdmQuery(*dmRivex);
-    dmQuery->DataModuleCreate();
+    try {
+        dmQuery->DataModuleCreate();
+    } catch (const db::Error &e) {
+        // The posting needs none of the module's queries: say so and measure it all the same.
+        static bool told = false;
+        if (backend == Backend::File || std::exchange(told, true) == false)
+            std::fprintf(stderr, "The query module did not open: %s\n", qPrintable(e.message()));
+        if (backend == Backend::File)
+            throw;
+    }
     dmQuery->taTemp.open();
     if (till == 0)
         benchmark::AddCustomContext(std::string("data_dir_") + size.name
@@ -565,6 +576,13 @@ private:
     bench::RawPg m_db;
 };
 
+// The last message the posting showed, for the reason a sale was not posted.
+std::string lastMessage()
+{
+    auto *scripted = dynamic_cast<ui::ScriptedDialogs *>(&ui::dialogs());
+    return scripted ? scripted->lastMessage().toStdString() : std::string();
+}
+
 // Argument: 0 small, 1 large.
 void postSale(benchmark::State &state, Backend backend)
 {
@@ -609,7 +627,7 @@ void postSale(benchmark::State &state, Backend backend)
         gTenderEntry = false;
         gSkipLinePosting = true;
         if (!posted) {
-            state.SkipWithError("the sale was not posted");
+            state.SkipWithError(("the sale was not posted: " + lastMessage()).c_str());
             break;
         }
         engine += seconds;
@@ -685,7 +703,8 @@ int runTill(int till, int sales, Backend backend)
         gTenderEntry = false;
         gSkipLinePosting = true;
         if (!posted) {
-            std::fprintf(stderr, "till %d: sale %d was not posted\n", till, i + 1);
+            std::fprintf(stderr, "till %d: sale %d was not posted: %s\n", till, i + 1,
+                lastMessage().c_str());
             return 1;
         }
         r.slowestNs = std::max(r.slowestNs, ns);
