@@ -11,8 +11,8 @@
 // engine or the floor makes is counted here before it goes.
 extern "C" {
 PGresult *__real_PQexec(PGconn *, const char *);
-PGresult *__real_PQexecParams(PGconn *, const char *, int, const Oid *, const char *const *,
-    const int *, const int *, int);
+PGresult *__real_PQexecParams(
+    PGconn *, const char *, int, const Oid *, const char *const *, const int *, const int *, int);
 PGresult *__real_PQprepare(PGconn *, const char *, const char *, int, const Oid *);
 PGresult *__real_PQexecPrepared(
     PGconn *, const char *, int, const char *const *, const int *, const int *, int);

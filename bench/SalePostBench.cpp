@@ -72,8 +72,8 @@
 #include <map>
 #include <random>
 #include <set>
-#include <utility>
 #include <sqlite3.h>
+#include <utility>
 
 namespace {
 
@@ -230,7 +230,8 @@ void openWorld(const Size &size, Backend backend, int till = 0)
         add(dmRivex->taShifts, {{"Shiftno", 5}, {"Cashier", "JO"}, {"Till", "02"}});
     };
     QString name = QStringLiteral("sale-bench-") + QLatin1String(size.name);
-    const QString station = till == 0 ? QStringLiteral("station") : QStringLiteral("till") + gTillNo;
+    const QString station
+        = till == 0 ? QStringLiteral("station") : QStringLiteral("till") + gTillNo;
     QString dataDir;
     if (backend == Backend::File) {
         dataDir = bench::openDataModule(name, BenchKey, Marker, filler, {}, station);
@@ -239,17 +240,18 @@ void openWorld(const Size &size, Backend backend, int till = 0)
         static std::set<std::string> made;
         const bool make = till == 0 && made.insert(size.name).second;
         if (make)
-            bench::RawPg(serverUri()).exec(
-                ("CREATE DATABASE sale_" + std::string(size.name)).c_str());
+            bench::RawPg(serverUri())
+                .exec(("CREATE DATABASE sale_" + std::string(size.name)).c_str());
         dataDir = bench::openDataModule(name, BenchKey, Marker,
-            make ? std::function<void(db::Database &)>(filler) : nullptr,
-            serverDatabase(size), station);
+            make ? std::function<void(db::Database &)>(filler) : nullptr, serverDatabase(size),
+            station);
         if (make) {
             // The floor's copy: the database as made, taken while no one is connected to it.
             bench::closeDataModule();
-            bench::RawPg(serverUri()).exec(("CREATE DATABASE sale_" + std::string(size.name)
-                + "_floor TEMPLATE sale_" + size.name)
-                                              .c_str());
+            bench::RawPg(serverUri())
+                .exec(("CREATE DATABASE sale_" + std::string(size.name) + "_floor TEMPLATE sale_"
+                    + size.name)
+                          .c_str());
             bench::openDataModule(name, BenchKey, Marker, nullptr, serverDatabase(size), station);
         }
     }
@@ -268,9 +270,11 @@ void openWorld(const Size &size, Backend backend, int till = 0)
             throw;
     }
     dmQuery->taTemp.open();
-    if (till == 0)
-        benchmark::AddCustomContext(std::string("data_dir_") + size.name
-                + (backend == Backend::Server ? "_server" : ""),
+    static std::set<std::string> told;
+    const std::string context
+        = std::string("data_dir_") + size.name + (backend == Backend::Server ? "_server" : "");
+    if (till == 0 && told.insert(context).second)
+        benchmark::AddCustomContext(context,
             backend == Backend::Server ? "a local PostgreSQL server" : dataDir.toStdString());
 }
 
@@ -761,7 +765,8 @@ void fourTills(benchmark::State &state, Backend backend)
         bool failed = false;
         for (auto &p : tills) {
             p->waitForFinished(-1);
-            const QList<QByteArray> words = p->readAllStandardOutput().trimmed().split('\n').last().split(' ');
+            const QList<QByteArray> words
+                = p->readAllStandardOutput().trimmed().split('\n').last().split(' ');
             if (p->exitCode() != 0 || words.size() != 7 || words[0] != "till") {
                 failed = true;
                 continue;
@@ -777,11 +782,19 @@ void fourTills(benchmark::State &state, Backend backend)
         openWorld(size, backend);
         const double stockAfter = scalar(stock, {QStringLiteral("0001")});
         const QVariantList newHeaders {lastHeader};
-        const double headers = scalar(QStringLiteral("SELECT count(*) FROM RvSales WHERE rowid > ?"), newHeaders);
-        const double numbers = scalar(QStringLiteral("SELECT count(DISTINCT TRANSNO) FROM RvSales "
-                                      "WHERE rowid > ? AND TRANSTYPE = 'CSL'"), newHeaders);
-        const double lineNos = scalar(QStringLiteral("SELECT count(DISTINCT LINENO) FROM RvSales WHERE rowid > ?"), newHeaders);
-        const double linesSold = scalar(QStringLiteral("SELECT sum(QUANTITY) FROM Rvitems WHERE rowid > ?"), {lastLine});
+        // Each sale writes its header and its automatic receipt's: every document of a kind has
+        // a number of its own, every sale a line number of its own.
+        const double headers = scalar(
+            QStringLiteral("SELECT count(*) FROM RvSales WHERE rowid > ? AND TRANSTYPE = 'CSL'"),
+            newHeaders);
+        const double twice = scalar(QStringLiteral("SELECT count(*) - count(DISTINCT TRANSTYPE || "
+                                                   "'/' || TRANSNO) FROM RvSales WHERE rowid > ?"),
+            newHeaders);
+        const double lineNos = scalar(QStringLiteral("SELECT count(DISTINCT LINENO) FROM RvSales "
+                                                     "WHERE rowid > ? AND TRANSTYPE = 'CSL'"),
+            newHeaders);
+        const double linesSold = scalar(
+            QStringLiteral("SELECT sum(QUANTITY) FROM Rvitems WHERE rowid > ?"), {lastLine});
         closeWorld();
 
         double sold = 0;
@@ -800,11 +813,14 @@ void fourTills(benchmark::State &state, Backend backend)
         state.counters["sales_per_s"] = posted / wall;
         state.counters["slowest_ms"] = double(slowest) / 1e6;
         state.counters["mean_ms"] = double(total) / 1e6 / std::max(1, posted);
-        const auto differs = [](double a, double b) { return std::abs(a - b) > 1e-6 * std::max(1.0, std::abs(a)); };
-        if (posted != 4 * sales || int(headers) != posted || int(numbers) != posted
+        const auto differs = [](double a, double b) {
+            return std::abs(a - b) > 1e-6 * std::max(1.0, std::abs(a));
+        };
+        if (posted != 4 * sales || int(headers) != posted || twice != 0
             || int(lineNos) != posted) {
-            std::fprintf(stderr, "posted %d, new headers %g, numbers %g, line numbers %g\n",
-                posted, headers, numbers, lineNos);
+            std::fprintf(stderr,
+                "posted %d, new sales %g, numbers drawn twice %g, line numbers %g\n", posted,
+                headers, twice, lineNos);
             state.SkipWithError("a number was drawn twice or a sale is missing");
             break;
         }

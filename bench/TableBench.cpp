@@ -55,9 +55,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
-#include <functional>
 #include <random>
 #include <sqlite3.h>
 
@@ -207,8 +207,8 @@ public:
             sqlite3_step(h);
         }
         lineNo = sqlite3_column_int64(h, 3);
-        type = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(h, 1)),
-            sqlite3_column_bytes(h, 1));
+        type = QByteArray(
+            reinterpret_cast<const char *>(sqlite3_column_text(h, 1)), sqlite3_column_bytes(h, 1));
         if (key)
             sqlite3_reset(h);
     }
@@ -310,8 +310,9 @@ public:
 
     bool nextLine(double &qty) override
     {
-        if (!page(m_lines, m_linePos, m_lineKey, "SELECT * FROM rvitems ORDER BY lineno, "
-                                                  "transtype, rowid LIMIT 256",
+        if (!page(m_lines, m_linePos, m_lineKey,
+                "SELECT * FROM rvitems ORDER BY lineno, "
+                "transtype, rowid LIMIT 256",
                 "SELECT * FROM rvitems WHERE (lineno, transtype, rowid) > ($1, $2, $3) "
                 "ORDER BY lineno, transtype, rowid LIMIT 256",
                 {"lineno", "transtype", "rowid"}))
@@ -474,8 +475,7 @@ Env *env(Backend backend, benchmark::State *state = nullptr)
         return e;
     }();
     if (!e && state)
-        state->SkipWithError(
-            ("no PostgreSQL server: " + serverMissing().toStdString()).c_str());
+        state->SkipWithError(("no PostgreSQL server: " + serverMissing().toStdString()).c_str());
     return e;
 }
 
@@ -756,7 +756,8 @@ void postAppend(benchmark::State &state, Backend backend)
             price->setValue(9.5);
             t.post();
         }));
-        p.timeFloor([&] { floor.appendLine(AppendedLineNo + n, productCode(n % Codes), ++recNo); });
+        p.timeFloor(
+            [&] { floor.appendLine(AppendedLineNo + n, productCode(n % Codes), ++recNo); });
     }
     if (inTransaction) {
         e->conn.rollback();
@@ -905,8 +906,8 @@ void walkMemory(benchmark::State &state, Backend backend)
 
 // Each benchmark on both backends, as <name>/file/... and <name>/server/...
 template<typename F, typename... Args>
-void both(const std::string &name, const std::function<void(benchmark::internal::Benchmark *)> &shape,
-    F f, Args... args)
+void both(const std::string &name,
+    const std::function<void(benchmark::internal::Benchmark *)> &shape, F f, Args... args)
 {
     for (const auto &[suffix, backend] :
         {std::pair {"/file", Backend::File}, std::pair {"/server", Backend::Server}})
@@ -917,15 +918,27 @@ void registerBenchmarks()
 {
     using B = benchmark::internal::Benchmark;
     const auto us = [](B *b) { b->UseManualTime()->Unit(benchmark::kMicrosecond); };
-    const auto inTransaction
-        = [](B *b) { b->ArgName("in_transaction")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond); };
+    const auto inTransaction = [](B *b) {
+        b->ArgName("in_transaction")
+            ->Arg(0)
+            ->Arg(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+    };
     both("openFirst/RvStocks", us, openFirst, "RvStocks", "PRIMARY", "PROD_CODE");
-    both("openFirst/Rvitems", us, openFirst, "Rvitems", "IDXITEMS_LINENO_TRANSTYPE",
-        "PROD_CODE");
-    both("locateProduct", [](B *b) { b->ArgName("ordered")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond); },
+    both("openFirst/Rvitems", us, openFirst, "Rvitems", "IDXITEMS_LINENO_TRANSTYPE", "PROD_CODE");
+    both(
+        "locateProduct",
+        [](B *b) {
+            b->ArgName("ordered")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
+        },
         locateProduct);
     both("nextRow", us, nextRow);
-    both("masterDetail", [](B *b) { b->ArgName("locate")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond); },
+    both(
+        "masterDetail",
+        [](B *b) {
+            b->ArgName("locate")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+        },
         masterDetail);
     both("postEdit", inTransaction, postEdit);
     both("postAppend", inTransaction, postAppend);
@@ -933,7 +946,12 @@ void registerBenchmarks()
     both("open80", ms, open80);
     both("connectionOpen", ms, connectionOpen);
     both("open80FreshConnection", ms, open80FreshConnection);
-    both("walkMemory", [](B *b) { b->ArgName("rows")->Arg(100000)->Arg(Lines)->Iterations(1)->Unit(benchmark::kMillisecond); },
+    both(
+        "walkMemory",
+        [](B *b) {
+            b->ArgName("rows")->Arg(100000)->Arg(Lines)->Iterations(1)->Unit(
+                benchmark::kMillisecond);
+        },
         walkMemory);
 }
 
