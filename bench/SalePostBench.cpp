@@ -617,10 +617,14 @@ void postSale(benchmark::State &state, Backend backend)
             bench::startRecording();
         else
             floor.start();
+        if (floor.trace)
+            std::fprintf(stderr, "-- the sale posts --\n");
         QElapsedTimer t;
         t.start();
         const bool posted = PostPosSale();
         const double seconds = double(t.nsecsElapsed()) / 1e9;
+        if (floor.trace)
+            std::fprintf(stderr, "-- the sale is posted --\n");
         std::vector<bench::Sent> sent;
         if (serverFloor)
             sent = bench::stopRecording();
