@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <benchmark/benchmark.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +24,14 @@ namespace bench {
 // why() then says why.
 QString serverUri();
 QString serverMissing();
+// No server can be had: skips the benchmark with the reason and says so.
+inline bool skippedWithoutServer(benchmark::State &state)
+{
+    if (!serverUri().isEmpty())
+        return false;
+    state.SkipWithError(("no PostgreSQL server: " + serverMissing().toStdString()).c_str());
+    return true;
+}
 
 // Calls to the server by kind, counted for the whole process: every one of them is one round
 // trip (a statement run, prepared or described).
@@ -33,6 +43,15 @@ struct RoundTrips
     long describe = 0;
     long execPrepared = 0;
     long total() const { return exec + execParams + prepare + describe + execPrepared; }
+    RoundTrips &operator+=(const RoundTrips &o)
+    {
+        exec += o.exec;
+        execParams += o.execParams;
+        prepare += o.prepare;
+        describe += o.describe;
+        execPrepared += o.execPrepared;
+        return *this;
+    }
     RoundTrips operator-(const RoundTrips &o) const
     {
         return {exec - o.exec, execParams - o.execParams, prepare - o.prepare,

@@ -79,7 +79,6 @@ namespace {
 
 using bench::insertRow;
 using bench::insertSql;
-using bench::serverMissing;
 using bench::serverUri;
 
 struct Size
@@ -590,10 +589,8 @@ std::string lastMessage()
 // Argument: 0 small, 1 large.
 void postSale(benchmark::State &state, Backend backend)
 {
-    if (backend == Backend::Server && serverUri().isEmpty()) {
-        state.SkipWithError(("no PostgreSQL server: " + serverMissing().toStdString()).c_str());
+    if (backend == Backend::Server && bench::skippedWithoutServer(state))
         return;
-    }
     const Size &size = Sizes[state.range(0)];
     openWorld(size, backend);
     std::mt19937 rng(42);
@@ -641,11 +638,7 @@ void postSale(benchmark::State &state, Backend backend)
         engine += seconds;
         if (serverFloor) {
             raw += serverFloor->write(sent);
-            trips.exec += r.exec;
-            trips.execParams += r.execParams;
-            trips.prepare += r.prepare;
-            trips.describe += r.describe;
-            trips.execPrepared += r.execPrepared;
+            trips += r;
             statements += qint64(sent.size());
             rows += std::count_if(
                 sent.begin(), sent.end(), [](const bench::Sent &x) { return x.writes(); });
@@ -738,10 +731,8 @@ double scalar(const QString &sql, const QVariantList &args = {})
 
 void fourTills(benchmark::State &state, Backend backend)
 {
-    if (backend == Backend::Server && serverUri().isEmpty()) {
-        state.SkipWithError(("no PostgreSQL server: " + serverMissing().toStdString()).c_str());
+    if (backend == Backend::Server && bench::skippedWithoutServer(state))
         return;
-    }
     const int sales = int(state.range(0));
     const Size &size = Sizes[0];
     for (auto _ : state) {

@@ -475,7 +475,7 @@ Env *env(Backend backend, benchmark::State *state = nullptr)
         return e;
     }();
     if (!e && state)
-        state->SkipWithError(("no PostgreSQL server: " + serverMissing().toStdString()).c_str());
+        skippedWithoutServer(*state);
     return e;
 }
 
