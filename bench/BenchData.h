@@ -132,7 +132,8 @@ inline void resetPeakKb()
 inline void fill(db::Connection &conn)
 {
     db::Database &db = conn.database();
-    db.exec(QStringLiteral("PRAGMA cache_size = -262144")); // this connection only
+    if (!db.onServer())
+        db.exec(QStringLiteral("PRAGMA cache_size = -262144")); // this connection only
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> anyProduct(0, Products - 1);
     std::uniform_int_distribution<int> qty(1, 12);

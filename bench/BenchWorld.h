@@ -35,33 +35,39 @@ inline void writeClientConfig(const QString &dir, const QString &dataDir, const 
 }
 
 // Creates dmRivex on the named data directory and returns the directory; `fill` runs only
-// when the data is made, with dmRivex open on the empty tables.
+// when the data is made, with dmRivex open on the empty tables. With `server` (a connection
+// URI) the tables are that database's instead, made when `fill` is given; the folder keeps
+// the station directory. `station` names the station directory within the folder.
 inline QString openDataModule(const QString &name, const char *key, const char *marker,
-    const std::function<void(db::Database &)> &fill)
+    const std::function<void(db::Database &)> &fill, const QString &server = {},
+    const QString &station = QStringLiteral("station"))
 {
     const QByteArray override = qgetenv("VENDRA_BENCH_DIR");
     const QString base = override.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(override);
     const QString dir = base + QStringLiteral("/vendra-") + name;
-    const QString dataDir = dir + QStringLiteral("/data");
+    const QString dataDir = server.isEmpty() ? dir + QStringLiteral("/data") : server;
     const QString markerFile = dir + '/' + QLatin1String(marker);
-    const bool made = QFile::exists(markerFile);
+    const bool made = server.isEmpty() ? QFile::exists(markerFile) : !fill;
     if (!made)
         QDir(dir).removeRecursively();
-    QDir(dir + QStringLiteral("/station")).removeRecursively();
-    QDir().mkpath(dataDir);
-    QDir().mkpath(dir + QStringLiteral("/station"));
-    writeClientConfig(dir, dataDir, key);
-    QDir::setCurrent(dir + QStringLiteral("/station"));
+    QDir(dir + '/' + station).removeRecursively();
+    if (server.isEmpty())
+        QDir().mkpath(dataDir);
+    QDir().mkpath(dir + '/' + station);
+    // Each station its own configuration: tills started together never write one file at once.
+    writeClientConfig(dir + '/' + station + QStringLiteral("-config"), dataDir, key);
+    QDir::setCurrent(dir + '/' + station);
 
     dmRivex = new TdmRivex;
     dmRivex->DataModuleCreate();
     if (!made) {
-        std::fprintf(stderr, "Making the data directory %s ...\n", qPrintable(dataDir));
+        std::fprintf(stderr, "Making the data directory %s ...\n",
+            server.isEmpty() ? qPrintable(dataDir) : "on the server");
         QElapsedTimer t;
         t.start();
         fill(dmRivex->dbRivex.database());
         QFile f(markerFile);
-        if (f.open(QIODevice::WriteOnly))
+        if (server.isEmpty() && f.open(QIODevice::WriteOnly))
             f.write("made\n");
         std::fprintf(stderr, "... made in %.1f s\n", t.elapsed() / 1000.0);
         // Reopen so the benchmark starts on tables as a fresh start-up finds them.

@@ -25,38 +25,61 @@
 //   the files made before the first sale; ratio, the posting's time over the floor's (at most
 //   1.5).
 //
+// Both run on the data directory's files (postSale/file) and on a local PostgreSQL server
+// (postSale/server), started by the benchmark in a temporary folder, its database filled with
+// the same rows (skipped with the reason when the server's binaries are missing). On the server
+// the floor is raw libpq on one connection running the posting's own writes (INSERT, UPDATE,
+// DELETE, with the values the engine sent, each statement prepared once) in one transaction of
+// the same shape: BEGIN with the writers' advisory lock, the writes, COMMIT; on a copy of the
+// database made with the data. Counters on the server: trips, the calls the posting made to the
+// server (each one round trip), of them prepares, describes and writes; floor_trips the floor's.
+//
+// fourTills: four till processes (this program started again as workers, each with its own
+// station) post N 10-line sales each at once on the same tables (argument: N). Counters:
+// sales_per_s over all of them from the first start to the last end, slowest_ms the slowest
+// single sale, mean_ms. Afterwards it checks that every new sale has a number (TRANSNO) and a
+// line number of its own and that the stock of warehouse "0001" fell by exactly the quantities
+// the tills sold, and fails otherwise.
+//
 // $VENDRA_BENCH_TRACE set prints every statement the postings run.
 //
 // Run: build-bench/bench/sale_post_bench --benchmark_repetitions=5
 //      --benchmark_report_aggregates_only=true
 #include "bench/BenchData.h"
 #include "bench/BenchWorld.h"
+#include "bench/PgBench.h"
 #include "data/Data.h"
 #include "data/Querys.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Database.h"
+#include "platform/db/Error.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "pos/ItemEntry.h"
 #include "pos/PostSale.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <random>
 #include <set>
 #include <sqlite3.h>
+#include <utility>
 
 namespace {
 
 using bench::insertRow;
 using bench::insertSql;
+using bench::serverUri;
 
 struct Size
 {
@@ -85,7 +108,8 @@ QString warehouse(int n)
 // Products, past sales with their lines, and the counters moved past the numbers they use.
 void fill(db::Database &db, const Size &size)
 {
-    db.exec(QStringLiteral("PRAGMA cache_size = -262144")); // this connection only
+    if (!db.onServer())
+        db.exec(QStringLiteral("PRAGMA cache_size = -262144")); // this connection only
     std::mt19937 rng(7);
     const int products = size.codes * Warehouses;
     std::uniform_int_distribution<int> anyProduct(0, products - 1);
@@ -160,11 +184,29 @@ void add(db::Table &t, const QVariantMap &values)
     t.post();
 }
 
-// The data modules open on the size's data directory, with a fresh station directory: till
-// "02" of cash-sale category 1, its shift row, the bank its receipts go to.
-void openWorld(const Size &size)
+enum class Backend { File, Server };
+
+// The till a process sells at: "02" for the benchmark itself, "11".."14" for the four tills.
+QString tillNo(int till)
 {
-    gTillNo = QStringLiteral("02");
+    return till == 0 ? QStringLiteral("02") : QString::number(10 + till);
+}
+
+// The server database of a size and the copy the floor writes on, under the server's URI.
+QString serverDatabase(const Size &size, bool copy = false)
+{
+    QString uri = serverUri();
+    const QString name = QStringLiteral("sale_") + QLatin1String(size.name)
+        + (copy ? QStringLiteral("_floor") : QString());
+    return uri.replace(QStringLiteral(":///postgres?"), QStringLiteral(":///%1?").arg(name));
+}
+
+// The data modules open on the size's data directory (or its server database), with a fresh
+// station directory: the till of cash-sale category 1, its shift row, the bank its receipts go
+// to. On the server the tables are made once per process, and the floor's copy beside them.
+void openWorld(const Size &size, Backend backend, int till = 0)
+{
+    gTillNo = tillNo(till);
     gCashierCode = QStringLiteral("JO");
     gShiftNo = 5;
     gWarehouse = QStringLiteral("0001");
@@ -180,19 +222,59 @@ void openWorld(const Size &size)
     gAccLevy = QStringLiteral("2300");
     gAccSales = QStringLiteral("4000");
     gAccCashSales = QStringLiteral("4100");
-    const QString dataDir
-        = bench::openDataModule(QStringLiteral("sale-bench-") + QLatin1String(size.name), BenchKey,
-            Marker, [&](db::Database &db) {
-                fill(db, size);
-                add(dmRivex->taBanks, {{"CODE", "B01"}, {"NACC", "1210"}, {"TCURRENCY", "LOC"}});
-                add(dmRivex->taAccCharts, {{"ACCOUNTNO", "1210"}});
-                add(dmRivex->taShifts, {{"Shiftno", 5}, {"Cashier", "JO"}, {"Till", "02"}});
-            });
-    add(dmRivex->taLastno, {{"TILLNO", "02"}, {"CSLCAT", 1}, {"GST", "B01"}});
+    const auto filler = [&](db::Database &db) {
+        fill(db, size);
+        add(dmRivex->taBanks, {{"CODE", "B01"}, {"NACC", "1210"}, {"TCURRENCY", "LOC"}});
+        add(dmRivex->taAccCharts, {{"ACCOUNTNO", "1210"}});
+        add(dmRivex->taShifts, {{"Shiftno", 5}, {"Cashier", "JO"}, {"Till", "02"}});
+    };
+    QString name = QStringLiteral("sale-bench-") + QLatin1String(size.name);
+    const QString station
+        = till == 0 ? QStringLiteral("station") : QStringLiteral("till") + gTillNo;
+    QString dataDir;
+    if (backend == Backend::File) {
+        dataDir = bench::openDataModule(name, BenchKey, Marker, filler, {}, station);
+    } else {
+        name += QStringLiteral("-server");
+        static std::set<std::string> made;
+        const bool make = till == 0 && made.insert(size.name).second;
+        if (make)
+            bench::RawPg(serverUri())
+                .exec(("CREATE DATABASE sale_" + std::string(size.name)).c_str());
+        dataDir = bench::openDataModule(name, BenchKey, Marker,
+            make ? std::function<void(db::Database &)>(filler) : nullptr, serverDatabase(size),
+            station);
+        if (make) {
+            // The floor's copy: the database as made, taken while no one is connected to it.
+            bench::closeDataModule();
+            bench::RawPg(serverUri())
+                .exec(("CREATE DATABASE sale_" + std::string(size.name) + "_floor TEMPLATE sale_"
+                    + size.name)
+                          .c_str());
+            bench::openDataModule(name, BenchKey, Marker, nullptr, serverDatabase(size), station);
+        }
+    }
+    // On the server the station's tables outlive the station directory.
+    if (!dmRivex->taLastno.locate(QStringLiteral("TILLNO"), {gTillNo}))
+        add(dmRivex->taLastno, {{"TILLNO", gTillNo}, {"CSLCAT", 1}, {"GST", "B01"}});
     dmQuery = new TdmQuery(*dmRivex);
-    dmQuery->DataModuleCreate();
+    try {
+        dmQuery->DataModuleCreate();
+    } catch (const db::Error &e) {
+        // The posting needs none of the module's queries: say so and measure it all the same.
+        static bool told = false;
+        if (backend == Backend::File || std::exchange(told, true) == false)
+            std::fprintf(stderr, "The query module did not open: %s\n", qPrintable(e.message()));
+        if (backend == Backend::File)
+            throw;
+    }
     dmQuery->taTemp.open();
-    benchmark::AddCustomContext(std::string("data_dir_") + size.name, dataDir.toStdString());
+    static std::set<std::string> told;
+    const std::string context
+        = std::string("data_dir_") + size.name + (backend == Backend::Server ? "_server" : "");
+    if (till == 0 && told.insert(context).second)
+        benchmark::AddCustomContext(context,
+            backend == Backend::Server ? "a local PostgreSQL server" : dataDir.toStdString());
 }
 
 void closeWorld()
@@ -453,56 +535,322 @@ private:
     std::map<std::string, sqlite3_stmt *> m_statements;
 };
 
-void postSale(benchmark::State &state)
+// The tender of a cash sale paid in full, as the till's tender window leaves it.
+void tenderCash()
 {
+    gTenderEntry = true;
+    gTransType = QStringLiteral("CSL");
+    gTransTitle = QStringLiteral("Cash Sale (POS)");
+    gTenderAccount = QStringLiteral("CASH01");
+    gTenderAmount = gDocNet;
+    gTenderStatus = QStringLiteral("PD");
+    gTenderPayType = 1;
+}
+
+// On the server: the posting's writes, as the engine sent them, run again through raw libpq on
+// one connection to the copy of the database, in one transaction holding the writers' lock.
+class ServerFloor
+{
+public:
+    explicit ServerFloor(const QString &uri)
+        : m_db(uri)
+    { }
+    // Gives seconds.
+    double write(const std::vector<bench::Sent> &sent)
+    {
+        std::vector<const bench::Sent *> writes;
+        for (const bench::Sent &s : sent)
+            if (s.writes())
+                writes.push_back(&s);
+        const bench::RoundTrips r0 = bench::roundTrips();
+        QElapsedTimer t;
+        t.start();
+        m_db.exec("BEGIN; SELECT pg_advisory_xact_lock(1447382596, 0)");
+        for (const bench::Sent *s : writes)
+            m_db.run(s->sql.c_str(), s->params, s->nulls);
+        m_db.exec("COMMIT");
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        trips += (bench::roundTrips() - r0).total();
+        return seconds;
+    }
+    long trips = 0;
+
+private:
+    bench::RawPg m_db;
+};
+
+// The last message the posting showed, for the reason a sale was not posted.
+std::string lastMessage()
+{
+    auto *scripted = dynamic_cast<ui::ScriptedDialogs *>(&ui::dialogs());
+    return scripted ? scripted->lastMessage().toStdString() : std::string();
+}
+
+// Argument: 0 small, 1 large.
+void postSale(benchmark::State &state, Backend backend)
+{
+    if (backend == Backend::Server && bench::skippedWithoutServer(state))
+        return;
     const Size &size = Sizes[state.range(0)];
-    openWorld(size);
+    openWorld(size, backend);
     std::mt19937 rng(42);
     Floor floor;
-    for (db::Connection *c : {&dmRivex->dbRivex, &dmRivex->AdsCon, &dmQuery->AdTemp})
-        floor.watch(c->database());
+    std::unique_ptr<ServerFloor> serverFloor;
+    if (backend == Backend::File) {
+        for (db::Connection *c : {&dmRivex->dbRivex, &dmRivex->AdsCon, &dmQuery->AdTemp})
+            floor.watch(c->database());
+    } else {
+        serverFloor = std::make_unique<ServerFloor>(serverDatabase(size, true));
+    }
     double engine = 0, raw = 0;
     qint64 statements = 0, rows = 0;
+    bench::RoundTrips trips;
     for (auto _ : state) {
         enterSale(rng, size.codes);
-        gTenderEntry = true;
-        gTransType = QStringLiteral("CSL");
-        gTransTitle = QStringLiteral("Cash Sale (POS)");
-        gTenderAccount = QStringLiteral("CASH01");
-        gTenderAmount = gDocNet;
-        gTenderStatus = QStringLiteral("PD");
-        gTenderPayType = 1;
+        tenderCash();
         floor.trace = qEnvironmentVariableIsSet("VENDRA_BENCH_TRACE");
-        floor.start();
+        const bench::RoundTrips r0 = bench::roundTrips();
+        if (serverFloor)
+            bench::startRecording();
+        else
+            floor.start();
+        if (floor.trace)
+            std::fprintf(stderr, "-- the sale posts --\n");
         QElapsedTimer t;
         t.start();
         const bool posted = PostPosSale();
         const double seconds = double(t.nsecsElapsed()) / 1e9;
-        floor.stop();
+        if (floor.trace)
+            std::fprintf(stderr, "-- the sale is posted --\n");
+        std::vector<bench::Sent> sent;
+        if (serverFloor)
+            sent = bench::stopRecording();
+        else
+            floor.stop();
+        const bench::RoundTrips r = bench::roundTrips() - r0;
         state.SetIterationTime(seconds);
         gTenderEntry = false;
         gSkipLinePosting = true;
         if (!posted) {
-            state.SkipWithError("the sale was not posted");
+            state.SkipWithError(("the sale was not posted: " + lastMessage()).c_str());
             break;
         }
         engine += seconds;
-        raw += floor.write();
-        statements += floor.statements;
-        rows += floor.rows();
+        if (serverFloor) {
+            raw += serverFloor->write(sent);
+            trips += r;
+            statements += qint64(sent.size());
+            rows += std::count_if(
+                sent.begin(), sent.end(), [](const bench::Sent &x) { return x.writes(); });
+        } else {
+            raw += floor.write();
+            statements += floor.statements;
+            rows += floor.rows();
+        }
     }
     closeWorld();
     const double n = double(std::max<qint64>(1, state.iterations()));
     state.counters["statements"] = double(statements) / n;
-    state.counters["rows"] = double(rows) / n;
+    state.counters["rows"] = double(rows) / n; // on the server: the write statements
     state.counters["floor_ms"] = raw / n * 1e3;
     state.counters["ratio"] = raw > 0 ? engine / raw : 0;
+    if (serverFloor) {
+        state.counters["trips"] = double(trips.total()) / n;
+        state.counters["prepares"] = double(trips.prepare) / n;
+        state.counters["describes"] = double(trips.describe) / n;
+        state.counters["floor_trips"] = double(serverFloor->trips) / n;
+    }
 }
-BENCHMARK(postSale)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(postSale, file, Backend::File)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(postSale, server, Backend::Server)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// ---- four tills at once -------------------------------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+
+// What a till process reports on its last line of output.
+struct TillReport
+{
+    qint64 startNs = 0, endNs = 0, slowestNs = 0, totalNs = 0;
+    double sold = 0; // quantities
+    int sales = 0;
+};
+
+// A till process: posts `sales` sales at till `till` and prints its report; 0 when all posted.
+int runTill(int till, int sales, Backend backend)
+{
+    const Size &size = Sizes[0];
+    openWorld(size, backend, till);
+    std::mt19937 rng(1000 + till);
+    TillReport r;
+    r.startNs = Clock::now().time_since_epoch().count();
+    for (int i = 0; i < sales; ++i) {
+        enterSale(rng, size.codes);
+        db::Table &t = dmQuery->taTemp;
+        for (t.first(); !t.eof(); t.next())
+            r.sold += t.fieldByName(u"Quantity")->asFloat();
+        tenderCash();
+        const auto t0 = Clock::now();
+        const bool posted = PostPosSale();
+        const qint64 ns = (Clock::now() - t0).count();
+        gTenderEntry = false;
+        gSkipLinePosting = true;
+        if (!posted) {
+            std::fprintf(stderr, "till %d: sale %d was not posted: %s\n", till, i + 1,
+                lastMessage().c_str());
+            return 1;
+        }
+        r.slowestNs = std::max(r.slowestNs, ns);
+        r.totalNs += ns;
+        ++r.sales;
+    }
+    r.endNs = Clock::now().time_since_epoch().count();
+    closeWorld();
+    std::printf("till %lld %lld %lld %lld %.6f %d\n", static_cast<long long>(r.startNs),
+        static_cast<long long>(r.endNs), static_cast<long long>(r.slowestNs),
+        static_cast<long long>(r.totalNs), r.sold, r.sales);
+    return 0;
+}
+
+// One value of a query over the tables, through the engine.
+double scalar(const QString &sql, const QVariantList &args = {})
+{
+    db::Database::Statement s = dmRivex->dbRivex.database().prepare(sql);
+    for (int i = 0; i < args.size(); ++i)
+        s.bind(i + 1, args[i]);
+    return s.step() ? s.column(0).toDouble() : 0;
+}
+
+void fourTills(benchmark::State &state, Backend backend)
+{
+    if (backend == Backend::Server && bench::skippedWithoutServer(state))
+        return;
+    const int sales = int(state.range(0));
+    const Size &size = Sizes[0];
+    for (auto _ : state) {
+        openWorld(size, backend); // makes the tables when they are not there yet
+        const QString stock = QStringLiteral("SELECT sum(ON_HAND) FROM RvStocks WHERE WHOUSE = ?");
+        const double stockBefore = scalar(stock, {QStringLiteral("0001")});
+        const qint64 lastHeader = qint64(scalar(QStringLiteral("SELECT max(rowid) FROM RvSales")));
+        const qint64 lastLine = qint64(scalar(QStringLiteral("SELECT max(rowid) FROM Rvitems")));
+        closeWorld();
+
+        std::vector<std::unique_ptr<QProcess>> tills;
+        for (int till = 1; till <= 4; ++till) {
+            auto p = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            if (backend == Backend::Server)
+                env.insert(QStringLiteral("VENDRA_BENCH_PG"), serverUri());
+            p->setProcessEnvironment(env);
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--till=%1").arg(till), QStringLiteral("--sales=%1").arg(sales),
+                    backend == Backend::Server ? QStringLiteral("--server") : QString()});
+            tills.push_back(std::move(p));
+        }
+        std::vector<TillReport> reports;
+        bool failed = false;
+        for (auto &p : tills) {
+            p->waitForFinished(-1);
+            const QList<QByteArray> words
+                = p->readAllStandardOutput().trimmed().split('\n').last().split(' ');
+            if (p->exitCode() != 0 || words.size() != 7 || words[0] != "till") {
+                failed = true;
+                continue;
+            }
+            reports.push_back({words[1].toLongLong(), words[2].toLongLong(), words[3].toLongLong(),
+                words[4].toLongLong(), words[5].toDouble(), words[6].toInt()});
+        }
+        if (failed) {
+            state.SkipWithError("a till failed");
+            break;
+        }
+
+        openWorld(size, backend);
+        const double stockAfter = scalar(stock, {QStringLiteral("0001")});
+        const QVariantList newHeaders {lastHeader};
+        // Each sale writes its header and its automatic receipt's: every document of a kind has
+        // a number of its own, every sale a line number of its own.
+        const double headers = scalar(
+            QStringLiteral("SELECT count(*) FROM RvSales WHERE rowid > ? AND TRANSTYPE = 'CSL'"),
+            newHeaders);
+        const double twice = scalar(QStringLiteral("SELECT count(*) - count(DISTINCT TRANSTYPE || "
+                                                   "'/' || TRANSNO) FROM RvSales WHERE rowid > ?"),
+            newHeaders);
+        const double lineNos = scalar(QStringLiteral("SELECT count(DISTINCT LINENO) FROM RvSales "
+                                                     "WHERE rowid > ? AND TRANSTYPE = 'CSL'"),
+            newHeaders);
+        const double linesSold = scalar(
+            QStringLiteral("SELECT sum(QUANTITY) FROM Rvitems WHERE rowid > ?"), {lastLine});
+        closeWorld();
+
+        double sold = 0;
+        qint64 first = reports[0].startNs, last = reports[0].endNs, slowest = 0, total = 0;
+        int posted = 0;
+        for (const TillReport &r : reports) {
+            sold += r.sold;
+            first = std::min(first, r.startNs);
+            last = std::max(last, r.endNs);
+            slowest = std::max(slowest, r.slowestNs);
+            total += r.totalNs;
+            posted += r.sales;
+        }
+        const double wall = double(last - first) / 1e9;
+        state.SetIterationTime(wall);
+        state.counters["sales_per_s"] = posted / wall;
+        state.counters["slowest_ms"] = double(slowest) / 1e6;
+        state.counters["mean_ms"] = double(total) / 1e6 / std::max(1, posted);
+        const auto differs = [](double a, double b) {
+            return std::abs(a - b) > 1e-6 * std::max(1.0, std::abs(a));
+        };
+        if (posted != 4 * sales || int(headers) != posted || twice != 0
+            || int(lineNos) != posted) {
+            std::fprintf(stderr,
+                "posted %d, new sales %g, numbers drawn twice %g, line numbers %g\n", posted,
+                headers, twice, lineNos);
+            state.SkipWithError("a number was drawn twice or a sale is missing");
+            break;
+        }
+        if (differs(stockBefore - stockAfter, sold) || differs(linesSold, sold)) {
+            std::fprintf(stderr, "stock fell by %.4f, lines hold %.4f, tills sold %.4f\n",
+                stockBefore - stockAfter, linesSold, sold);
+            state.SkipWithError("the stock did not move by what was sold");
+            break;
+        }
+    }
+}
+BENCHMARK_CAPTURE(fourTills, file, Backend::File)
+    ->Arg(50)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(fourTills, server, Backend::Server)
+    ->Arg(50)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // A till of fourTills: --till=<1..4> --sales=<n> [--server]
+    if (argc > 2 && qstrncmp(argv[1], "--till=", 7) == 0) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        ui::Application app(argc, argv);
+        app.setDialogs(std::make_unique<ui::ScriptedDialogs>());
+        const bool server = argc > 3 && qstrcmp(argv[3], "--server") == 0;
+        return runTill(
+            atoi(argv[1] + 7), atoi(argv[2] + 8), server ? Backend::Server : Backend::File);
+    }
     return bench::runBenchmarks(argc, argv);
 }
