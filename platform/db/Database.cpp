@@ -46,7 +46,8 @@ qint64 lockOffset(const QString &table)
     return qint64(fnv1a(table.toLower().toUtf8()) & 0x3fffffffu);
 }
 
-QString keyDefault(FieldType type)
+// The value a key column holds when none is given.
+QVariant keyDefaultValue(FieldType type)
 {
     switch (type) {
     case FieldType::String:
@@ -54,12 +55,21 @@ QString keyDefault(FieldType type)
     case FieldType::Time:
     case FieldType::DateTime:
     case FieldType::Memo:
-        return QStringLiteral("''");
+        return QString();
     case FieldType::Blob:
-        return QStringLiteral("X''");
+        return QByteArray();
     default:
-        return QStringLiteral("0");
+        return qint64(0);
     }
+}
+
+// The same as the file's column default.
+QString keyDefault(FieldType type)
+{
+    const QVariant v = keyDefaultValue(type);
+    return v.typeId() == QMetaType::QString   ? QStringLiteral("''")
+        : v.typeId() == QMetaType::QByteArray ? QStringLiteral("X''")
+                                              : QStringLiteral("0");
 }
 
 // The index that lets the largest value of an auto-increment field be read without a scan of
@@ -1110,14 +1120,14 @@ void Database::resetAutoInc(const QString &table)
 bool Database::lockOpen(const QString &key, bool exclusive)
 {
     if (onServer())
-        return link().tryLock(m_serverSchema + '.' + key, exclusive);
+        return link().tryLock(qint32(lockOffset(m_serverSchema + '.' + key)), exclusive);
     return lockRange(lockOffset(key), exclusive);
 }
 
 void Database::unlockOpen(const QString &key, bool exclusive)
 {
     if (onServer())
-        return link().unlock(m_serverSchema + '.' + key, exclusive);
+        return link().unlock(qint32(lockOffset(m_serverSchema + '.' + key)), exclusive);
     unlockRange(lockOffset(key));
 }
 
@@ -1192,27 +1202,11 @@ namespace {
 // folder, so that each workstation keeps its open sale apart from the others'.
 QString stationSchema(const QString &filePath)
 {
-    const QByteArray id = (QSysInfo::machineHostName() + ':' + QFileInfo(filePath).absoluteFilePath())
-                              .toUtf8();
+    const QByteArray id
+        = (QSysInfo::machineHostName() + ':' + QFileInfo(filePath).absoluteFilePath()).toUtf8();
     return QStringLiteral("station_")
-        + QString::fromLatin1(QCryptographicHash::hash(id, QCryptographicHash::Sha256).toHex().left(16));
-}
-
-// The value a key column holds when none is given (the server's side of keyDefault).
-QVariant keyDefaultValue(FieldType type)
-{
-    switch (type) {
-    case FieldType::String:
-    case FieldType::Date:
-    case FieldType::Time:
-    case FieldType::DateTime:
-    case FieldType::Memo:
-        return QString();
-    case FieldType::Blob:
-        return QByteArray();
-    default:
-        return qint64(0);
-    }
+        + QString::fromLatin1(
+            QCryptographicHash::hash(id, QCryptographicHash::Sha256).toHex().left(16));
 }
 
 char serverAffinity(FieldType type)
@@ -1236,8 +1230,8 @@ std::shared_ptr<Database> Database::openOnServer(
         if (auto existing = openDatabases().value(uri).lock())
             return existing;
         std::shared_ptr<Database> db(new Database(uri, nullptr, {}));
-        db->m_link = PgLink::connect(
-            uri, ClientConfig::value(QStringLiteral("Security"), QStringLiteral("ServerPassword")));
+        db->m_link = PgLink::connect(uri,
+            ClientConfig::value(QStringLiteral("Security"), QStringLiteral("ServerPassword")));
         db->m_utf8 = true;
         Database *raw = db.get();
         db->m_link->onRowsWritten = [raw](int op, const QString &table, qint64 rows) {
@@ -1395,7 +1389,7 @@ std::shared_ptr<TableInfo> Database::serverTableInfo(const QString &name)
         while (s.step()) {
             const QString type = s.column(1).toString();
             addField(s.column(0).toString(),
-                type.contains(QLatin1String("int"))        ? QStringLiteral("INTEGER")
+                type.contains(QLatin1String("int")) ? QStringLiteral("INTEGER")
                     : type.contains(QLatin1String("double")) || type == QLatin1String("real")
                         || type == QLatin1String("numeric")
                     ? QStringLiteral("DOUBLE")

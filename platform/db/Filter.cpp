@@ -170,7 +170,8 @@ QString Filter::toSql(const Resolver &resolve, QVariantList &binds) const
                     right);
         }
         case Node::Op::Not:
-            return QStringLiteral("NOT (") + (n.left ? walk(*n.left) : QStringLiteral("1 = 1")) + ')';
+            return QStringLiteral("NOT (") + (n.left ? walk(*n.left) : QStringLiteral("1 = 1"))
+                + ')';
         case Node::Op::Empty: {
             const Column c = resolve(n.field);
             if (isTextType(c.type))

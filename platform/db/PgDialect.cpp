@@ -406,10 +406,11 @@ const std::vector<std::pair<QString, QString>> &sqliteFunctions()
 
 QStringList catalogSql(const QString &fields, const QString &indexes)
 {
-    return {QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (tbl TEXT NOT NULL, pos INTEGER NOT NULL, "
-                           "name TEXT NOT NULL, decl TEXT NOT NULL, not_null INTEGER NOT NULL, "
-                           "PRIMARY KEY (tbl, pos))")
-                .arg(fields),
+    return {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (tbl TEXT NOT NULL, pos INTEGER NOT NULL, "
+                       "name TEXT NOT NULL, decl TEXT NOT NULL, not_null INTEGER NOT NULL, "
+                       "PRIMARY KEY (tbl, pos))")
+            .arg(fields),
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (tbl TEXT NOT NULL, idx TEXT NOT NULL, pos "
                        "INTEGER NOT NULL, fld TEXT NOT NULL, uniq INTEGER NOT NULL, PRIMARY KEY "
                        "(tbl, idx, pos))")
@@ -446,10 +447,11 @@ QString functionExistsSql()
 
 QString tableNamesSql(const QString &fields)
 {
-    return QStringLiteral("SELECT coalesce(f.name, t.tablename) FROM pg_tables t LEFT JOIN %1 f ON "
-                          "f.tbl = t.tablename AND f.pos = -1 WHERE t.schemaname = ?1 AND "
-                          "t.tablename NOT LIKE 'vendra\\_%' ORDER BY coalesce(f.name, "
-                          "t.tablename) COLLATE \"C\"")
+    return QStringLiteral(
+        "SELECT coalesce(f.name, t.tablename) FROM pg_tables t LEFT JOIN %1 f ON "
+        "f.tbl = t.tablename AND f.pos = -1 WHERE t.schemaname = ?1 AND "
+        "t.tablename NOT LIKE 'vendra\\_%' ORDER BY coalesce(f.name, "
+        "t.tablename) COLLATE \"C\"")
         .arg(fields);
 }
 
@@ -523,8 +525,8 @@ QString createIndexSql(
 QString autoIncIndexSql(const QString &table, const QString &field, const QString &qualified)
 {
     return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-        .arg(Database::quoted(QStringLiteral("vendra_autoinc$%1$%2").arg(table, field)),
-            qualified, Database::quoted(field));
+        .arg(Database::quoted(QStringLiteral("vendra_autoinc$%1$%2").arg(table, field)), qualified,
+            Database::quoted(field));
 }
 
 QString drawCounterSql(const QString &table, const QString &field)

@@ -21,16 +21,6 @@ namespace {
 constexpr int WriterLockClass = 0x56454e44;
 constexpr int TableLockClass = 0x56454e45;
 
-quint32 fnv1a(const QByteArray &bytes)
-{
-    quint32 h = 2166136261u;
-    for (char c : bytes) {
-        h ^= quint8(c);
-        h *= 16777619u;
-    }
-    return h;
-}
-
 bool isLocalHost(const QString &host)
 {
     return host.isEmpty() || host.startsWith('/') || host.startsWith('@')
@@ -110,11 +100,11 @@ std::shared_ptr<PgLink> PgLink::connect(const QString &uri, const QString &passw
     bool remote = false;
     for (const QString &h : hosts.split(',', Qt::SkipEmptyParts))
         remote = remote || !isLocalHost(h.trimmed());
-    const QString display = QStringLiteral("%1%2/%3")
-                                .arg(hosts.isEmpty() ? QStringLiteral("localhost") : hosts,
-                                    port.isEmpty() ? QString() : ':' + port, dbname);
-    static const QStringList secure {QStringLiteral("require"), QStringLiteral("verify-ca"),
-        QStringLiteral("verify-full")};
+    const QString display
+        = QStringLiteral("%1%2/%3").arg(hosts.isEmpty() ? QStringLiteral("localhost") : hosts,
+            port.isEmpty() ? QString() : ':' + port, dbname);
+    static const QStringList secure {
+        QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
     if (remote && !sslmode.isEmpty() && !secure.contains(sslmode))
         throw Error(QStringLiteral("The database server %1 is not on this machine, so its "
                                    "connection must use TLS: sslmode=%2 is not allowed.")
@@ -135,7 +125,8 @@ std::shared_ptr<PgLink> PgLink::connect(const QString &uri, const QString &passw
     values.push_back(nullptr);
     PGconn *conn = PQconnectdbParams(keys.data(), values.data(), 1);
     if (!conn)
-        throw StorageError(QStringLiteral("Cannot open the database %1: out of memory.").arg(display));
+        throw StorageError(
+            QStringLiteral("Cannot open the database %1: out of memory.").arg(display));
     if (PQstatus(conn) != CONNECTION_OK) {
         const QString why = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
         PQfinish(conn);
@@ -165,10 +156,11 @@ PgLink::~PgLink()
 
 void PgLink::fail(pg_result *result) const
 {
-    const QByteArray state = result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE))
-                                    : QByteArray();
-    QString message = result ? QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY))
-                             : QString();
+    const QByteArray state
+        = result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
+    QString message = result
+        ? QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY))
+        : QString();
     if (message.isEmpty())
         message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
     PQclear(result);
@@ -202,8 +194,8 @@ void PgLink::commit()
 {
     PGresult *r = PQexec(m_conn, "COMMIT");
     // A transaction that failed on the server answers COMMIT with a rollback, not an error.
-    const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK
-        && qstrcmp(PQcmdStatus(r), "COMMIT") == 0;
+    const bool ok
+        = r && PQresultStatus(r) == PGRES_COMMAND_OK && qstrcmp(PQcmdStatus(r), "COMMIT") == 0;
     if (!ok) {
         if (r && PQresultStatus(r) == PGRES_COMMAND_OK) {
             PQclear(r);
@@ -327,9 +319,9 @@ bool PgLink::step(PgStatement *stmt)
         const int n = int(values.size());
         PGresult *r = stmt->name.isEmpty()
             ? PQexecParams(m_conn, stmt->sql.text.constData(), n,
-                  stmt->typed ? stmt->types.data() : nullptr, values.data(), nullptr, nullptr, 0)
+                stmt->typed ? stmt->types.data() : nullptr, values.data(), nullptr, nullptr, 0)
             : PQexecPrepared(
-                  m_conn, stmt->name.constData(), n, values.data(), nullptr, nullptr, 0);
+                m_conn, stmt->name.constData(), n, values.data(), nullptr, nullptr, 0);
         const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
             fail(r);
@@ -347,7 +339,9 @@ bool PgLink::step(PgStatement *stmt)
             r = nullptr;
         }
         if (wrote && m_changes > 0 && onRowsWritten)
-            onRowsWritten(verb == "INSERT" ? 18 : verb == "DELETE" ? 9 : 23,
+            onRowsWritten(verb == "INSERT" ? 18
+                    : verb == "DELETE"     ? 9
+                                           : 23,
                 stmt->sql.writeTable, m_changes);
         stmt->result = r;
         if (r && st == PGRES_TUPLES_OK)
@@ -362,9 +356,8 @@ void PgLink::describe(PgStatement *stmt)
 {
     if (stmt->result || stmt->described)
         return;
-    PGresult *r = stmt->name.isEmpty()
-        ? nullptr
-        : PQdescribePrepared(m_conn, stmt->name.constData());
+    PGresult *r
+        = stmt->name.isEmpty() ? nullptr : PQdescribePrepared(m_conn, stmt->name.constData());
     if (stmt->name.isEmpty()) {
         // A one-off statement is prepared unnamed just to learn its columns.
         r = PQprepare(m_conn, "", stmt->sql.text.constData(), int(stmt->types.size()),
@@ -393,8 +386,7 @@ QString PgLink::columnName(PgStatement *stmt, int i)
     return QString::fromUtf8(PQfname(shape, stmt->visible[size_t(i)]));
 }
 
-bool PgLink::columnSource(
-    PgStatement *stmt, int i, QString &schema, QString &table, int &column)
+bool PgLink::columnSource(PgStatement *stmt, int i, QString &schema, QString &table, int &column)
 {
     describe(stmt);
     const PGresult *shape = stmt->result ? stmt->result : stmt->described;
@@ -415,7 +407,8 @@ bool PgLink::columnSource(
             fail(r);
         std::pair<QString, QString> names;
         if (PQntuples(r) == 1)
-            names = {QString::fromUtf8(PQgetvalue(r, 0, 0)), QString::fromUtf8(PQgetvalue(r, 0, 1))};
+            names
+                = {QString::fromUtf8(PQgetvalue(r, 0, 0)), QString::fromUtf8(PQgetvalue(r, 0, 1))};
         PQclear(r);
         found = m_tableOfOid.insert(oid, names);
     }
@@ -439,11 +432,10 @@ QVariant PgLink::column(PgStatement *stmt, int i) const
     return pg::fromText(PQftype(r, c), PQgetvalue(r, stmt->row, c), PQgetlength(r, stmt->row, c));
 }
 
-bool PgLink::tryLock(const QString &key, bool exclusive)
+bool PgLink::tryLock(qint32 key, bool exclusive)
 {
     const QByteArray sql = QByteArray("SELECT pg_try_advisory_lock") + (exclusive ? "" : "_shared")
-        + "(" + QByteArray::number(TableLockClass) + ", "
-        + QByteArray::number(qint32(fnv1a(key.toLower().toUtf8()) & 0x3fffffffu)) + ")";
+        + "(" + QByteArray::number(TableLockClass) + ", " + QByteArray::number(key) + ")";
     PGresult *r = PQexec(m_conn, sql.constData());
     if (!r || PQresultStatus(r) != PGRES_TUPLES_OK)
         fail(r);
@@ -452,11 +444,10 @@ bool PgLink::tryLock(const QString &key, bool exclusive)
     return got;
 }
 
-void PgLink::unlock(const QString &key, bool exclusive)
+void PgLink::unlock(qint32 key, bool exclusive)
 {
     const QByteArray sql = QByteArray("SELECT pg_advisory_unlock") + (exclusive ? "" : "_shared")
-        + "(" + QByteArray::number(TableLockClass) + ", "
-        + QByteArray::number(qint32(fnv1a(key.toLower().toUtf8()) & 0x3fffffffu)) + ")";
+        + "(" + QByteArray::number(TableLockClass) + ", " + QByteArray::number(key) + ")";
     PQclear(PQexec(m_conn, sql.constData()));
 }
 

@@ -78,8 +78,8 @@ public:
     int changes() const { return m_changes; }
 
     // Session locks of a table's open, held until given back.
-    bool tryLock(const QString &key, bool exclusive);
-    void unlock(const QString &key, bool exclusive);
+    bool tryLock(qint32 key, bool exclusive);
+    void unlock(qint32 key, bool exclusive);
 
     // Called with each statement's written rows: the table and the count.
     std::function<void(int op, const QString &table, qint64 rows)> onRowsWritten;

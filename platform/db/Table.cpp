@@ -364,8 +364,7 @@ void Table::rebuildView()
     contentChanged();
     ++m_viewVersion;
     // Truth written as a comparison: a server takes no number for it.
-    m_viewWhere
-        = parts.isEmpty() ? QStringLiteral("1 = 1") : parts.join(QStringLiteral(" AND "));
+    m_viewWhere = parts.isEmpty() ? QStringLiteral("1 = 1") : parts.join(QStringLiteral(" AND "));
     m_viewBinds = binds;
     m_viewDirty = false;
 }
