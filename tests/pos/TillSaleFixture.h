@@ -229,6 +229,21 @@ protected:
         q.open();
         return q.isEmpty() ? QVariant() : q.fields().front()->value();
     }
+    // The first column of every row, joined by `separator`.
+    static QString joined(
+        const QString &sql, const QVariantList &values = {}, const QString &separator = ",")
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql(sql);
+        const QStringList names = q.paramNames();
+        for (int i = 0; i < names.size(); ++i)
+            q.setParam(names[i], values[i]);
+        q.open();
+        QStringList out;
+        for (q.first(); !q.eof(); q.next())
+            out << q.fields().front()->value().toString();
+        return out.join(separator);
+    }
     static int count(
         const QString &table, const QString &where = "1 = 1", const QVariantList &values = {})
     {
