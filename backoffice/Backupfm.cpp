@@ -4,6 +4,7 @@
 #include "data/Querys.h"
 #include "platform/db/ClientConfig.h"
 #include "platform/db/Database.h"
+#include "platform/db/DatabaseCopy.h"
 #include "platform/ui/Application.h"
 #include "pos/EdPassWord.h"
 #include "pos/PasswordGate.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -52,13 +54,37 @@ QString dataDirectory()
     return dmRivex->dbRivex.directory();
 }
 
+// The tables live on a database server rather than in the data directory's files.
+bool tablesOnServer()
+{
+    return db::Database::isServerUri(db::ClientConfig::aliasPath(QStringLiteral("Rivex")));
+}
+
+// The tables of a server stand in the working directory as the file a data directory holds
+// them in, so an archive is the same on both and restores onto either.
+QString serverTablesFile()
+{
+    return dataDirectory() + QStringLiteral("/rivex.db");
+}
+
+bool isServerTablesFile(const QString &file)
+{
+    return tablesOnServer()
+        && QFileInfo(file).absoluteFilePath().compare(serverTablesFile(), Qt::CaseInsensitive)
+        == 0;
+}
+
 // A database file of the data directory (every one of ours ends in ".db") is read from a
-// copy the engine takes while other workstations may go on writing.
+// copy the engine takes while other workstations may go on writing; the server's tables from
+// the engine's copy of them into such a file, encrypted with the table password.
 bool snapshotDatabase(const QString &file, const QString &copy)
 {
     if (!file.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
         return false;
-    db::Database::snapshot(file, copy);
+    if (isServerTablesFile(file))
+        db::copyToFile(dmRivex->dbRivex.database(), copy, db::ClientConfig::tablePassword());
+    else
+        db::Database::snapshot(file, copy);
     return true;
 }
 
@@ -265,6 +291,8 @@ TfmBackup::TfmBackup(QWidget *parent)
     Backupfile1.OnProgress = [this](TBackupFile &, const QString &file, TPercentage percent,
                                  bool &) { Backupfile1Progress(file, percent); };
     Backupfile1.OnSnapshot = snapshotDatabase;
+    Backupfile1.OnDatabaseFiles
+        = [] { return tablesOnServer() ? QStringList {serverTablesFile()} : QStringList(); };
 
     auto on = [this](QAbstractButton *b, void (TfmBackup::*handler)()) {
         connect(b, &QAbstractButton::clicked, this,
@@ -460,7 +488,10 @@ void TfmBackup::Button3Click()
 {
     Backupfile1.RestoreMode = TRestoreMode(rgRestoreMode.itemIndex());
     QString target;
-    if (rbOrigpath->isChecked()) {
+    const bool toServer = rbOrigpath->isChecked() && tablesOnServer();
+    if (toServer) {
+        target = dataDirectory();
+    } else if (rbOrigpath->isChecked()) {
         target = db::ClientConfig::aliasPath(QStringLiteral("Rivex"));
     } else {
         target = EdPath->text().trimmed();
@@ -472,13 +503,43 @@ void TfmBackup::Button3Click()
     Backupfile1.RestoreFullPath = CbFullPath->isEnabled() && CbFullPath->isChecked();
     const QString archive = chosenArchive();
     bool restored = false;
+    // The server's tables come out of the archive as a file beside the working directory's
+    // files, and go onto the server from there in one transaction: all of them, or none.
+    const QString staged = QDir(target).filePath(QStringLiteral(".rivex-restore.db"));
+    const TRestoreFileEvent before = Backupfile1.OnRestoreFile;
+    if (toServer) {
+        db::removeDatabaseFile(staged);
+        Backupfile1.OnRestoreFile = [&](TBackupFile &, QString &name, qint32, bool &restore) {
+            if (!isServerTablesFile(name))
+                return;
+            name = staged;
+            // The tables are there, and older than any archive.
+            restore = Backupfile1.RestoreMode != rmNoOverwrite;
+        };
+    }
+    struct Undo
+    {
+        TBackupFile &file;
+        const TRestoreFileEvent &before;
+        ~Undo() { file.OnRestoreFile = before; }
+    } undo {Backupfile1, before};
     if (!archive.isEmpty()) {
         // The tables let go of the files, and come back once they are restored.
         bool released = false;
         const std::vector<db::DataSet *> reopen = closeDataDirectory(released);
         restored = Backupfile1.Restore(archive, target);
-        if (released) {
+        // A server's tables need no file let go of: they are replaced while connected.
+        if (released || toServer) {
             dmRivex->dbRivex.open();
+            if (toServer && QFileInfo::exists(staged)) {
+                try {
+                    db::replaceFromFile(
+                        dmRivex->dbRivex.database(), staged, db::ClientConfig::tablePassword());
+                } catch (const std::exception &e) {
+                    restored = false;
+                    ui::dialogs().showMessage(QString::fromUtf8(e.what()));
+                }
+            }
             dmRivex->Openfiles();
             for (db::DataSet *q : reopen)
                 q->open();
@@ -487,6 +548,8 @@ void TfmBackup::Button3Click()
                 QStringLiteral("Please restart Vendra to work with the restored files !!"));
         }
     }
+    if (toServer)
+        db::removeDatabaseFile(staged);
     if (restored)
         ui::dialogs().showMessage(QStringLiteral("Restore successfully finished, ")
             + QString::number(Backupfile1.FilesProcessed()) + QStringLiteral(" files of ")

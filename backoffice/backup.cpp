@@ -390,6 +390,12 @@ void TBackupFile::ExpandFileMask(const QString &entry, QStringList &list, const 
         // No archive attribute on this system: an incremental backup takes every file.
         list << path;
     }
+    for (const QString &path : m_databaseFiles) {
+        const QFileInfo f(path);
+        if (f.absoluteDir() == dir && pattern.match(f.fileName()).hasMatch()
+            && !list.contains(path, Qt::CaseInsensitive))
+            list << path;
+    }
 }
 
 // The total size, the snapshots of databases and the file-ID lines, before anything is
@@ -400,9 +406,11 @@ bool TBackupFile::collect(const QStringList &files, std::vector<Item> &items, QB
     qint64 total = 0;
     for (const QString &path : files) {
         const QFileInfo info(path);
-        if (!info.exists())
+        const bool elsewhere = m_databaseFiles.contains(path, Qt::CaseInsensitive);
+        if (!info.exists() && !elsewhere)
             continue;
-        Item item {path, path, DateTimeToFileDate(info.lastModified())};
+        Item item {path, path,
+            DateTimeToFileDate(elsewhere ? QDateTime::currentDateTime() : info.lastModified())};
         qint64 size = info.size();
         if (OnSnapshot) {
             if (!snapshots)
@@ -417,6 +425,10 @@ bool TBackupFile::collect(const QStringList &files, std::vector<Item> &items, QB
                 fail(1, QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what())));
                 return false;
             }
+        }
+        if (elsewhere && item.source == path) {
+            fail(1, QStringLiteral("%1: no copy of it was taken.").arg(path));
+            return false;
         }
         total += size;
         if (SaveFileID)
@@ -452,6 +464,7 @@ bool TBackupFile::Backup(const QStringList &fileList, const QString &archiveName
     m_bytesProcessed = m_bytesWritten = 0;
     m_archiveName = archiveName;
     const QString archive = QFileInfo(archiveName).absoluteFilePath();
+    m_databaseFiles = OnDatabaseFiles ? OnDatabaseFiles() : QStringList();
     QStringList files;
     for (const QString &entry : fileList)
         ExpandFileMask(entry, files, archive);

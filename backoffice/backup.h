@@ -30,6 +30,10 @@ using TBackupErrorEvent
 // Fills copy (a fresh temporary name) with a consistent copy of file and returns true, or
 // returns false when the file is to be read as it stands.
 using TSnapshotEvent = std::function<bool(const QString &file, const QString &copy)>;
+// The database files that stand in a folder without being files there (the tables of a
+// database server stand as the data directory's "rivex.db"), as absolute paths: a mask lists
+// them as if they were there, and their bytes come through OnSnapshot.
+using TDatabaseFilesEvent = std::function<QStringList()>;
 
 // The backup archive: the files of a list of masks in one compressed archive, split over
 // volumes when a volume size is set, and restored from it. It knows nothing of the database;
@@ -71,6 +75,7 @@ public:
     TFileRestoredEvent OnFileRestored;
     TBackupErrorEvent OnError;
     TSnapshotEvent OnSnapshot;
+    TDatabaseFilesEvent OnDatabaseFiles;
 
     // True when every file was written and the end marker stands.
     bool Backup(const QStringList &fileList, const QString &archiveName);
@@ -132,6 +137,7 @@ private:
     int m_volume = 1;
     std::unique_ptr<Codec> m_codec;
     std::unique_ptr<QTemporaryDir> m_snapshots; // consistent copies of the databases
+    QStringList m_databaseFiles; // of the running backup: OnDatabaseFiles' answer
 };
 
 // The MS-DOS packed date-time of local time: date in the high 16 bits, time in the low.

@@ -77,7 +77,8 @@ TdmQuery::TdmQuery(TdmRivex &rivex)
 
     // One row per line of the sale. The lines and the delivery header are the sale's own by
     // number, internal line number and type (two series of cash sales can share a number:
-    // :mlineno, when set, picks one); product, shift and user rows are joined outer so that none
+    // :mlineno, when set, picks one; its comparison comes first, so a database server takes its
+    // type from it); product, shift and user rows are joined outer so that none
     // of them can drop a line; a sale without a delivery header has no rows.
     QSales.name = QStringLiteral("QSales");
     QSales.setSql(QStringLiteral(

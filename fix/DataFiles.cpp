@@ -6,6 +6,7 @@
 // every file it began a transaction on when anything fails.
 #include "fix/DataFiles.h"
 
+#include "platform/db/ClientConfig.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 
@@ -47,8 +48,9 @@ bool isPasswordField(const QString &table, const QString &field)
     return false;
 }
 
-DataFiles::DataFiles(const QString &folder)
+DataFiles::DataFiles(const QString &folder, bool serverTables)
     : m_folder(QDir(folder).absolutePath())
+    , m_serverTables(serverTables)
 { }
 
 DataFiles::~DataFiles() = default;
@@ -61,18 +63,38 @@ QString DataFiles::folder() const
 void DataFiles::open()
 {
     close();
+    auto add = [this](std::unique_ptr<db::Connection> conn) {
+        conn->open();
+        for (const QString &table : conn->database().tableNames())
+            m_tables.push_back({table, conn.get()});
+        m_connections.push_back(std::move(conn));
+    };
+    m_onServer = m_serverTables
+        && db::Database::isServerUri(db::ClientConfig::aliasPath(QStringLiteral("Rivex")));
+    if (m_onServer) {
+        auto shared = std::make_unique<db::Connection>();
+        shared->name = QStringLiteral("rivex.db");
+        shared->setAliasName(QStringLiteral("Rivex"));
+        auto station = std::make_unique<db::Connection>();
+        station->name = QStringLiteral("station.db");
+        station->setConnectPath(m_folder);
+        station->setFileName(QStringLiteral("station.db"));
+        station->setMainConnection(shared.get());
+        add(std::move(shared));
+        add(std::move(station));
+    }
     const QStringList files = QDir(m_folder).entryList(
         {QStringLiteral("*.db")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
     for (const QString &file : files) {
+        // With the tables on a server, files of those names are not its tables.
+        if (m_onServer && isEncryptedFile(file))
+            continue;
         auto conn = std::make_unique<db::Connection>();
         conn->name = file;
         conn->setConnectPath(m_folder);
         conn->setFileName(file);
         conn->setEncrypted(isEncryptedFile(file));
-        conn->open();
-        for (const QString &table : conn->database().tableNames())
-            m_tables.push_back({table, conn.get()});
-        m_connections.push_back(std::move(conn));
+        add(std::move(conn));
     }
     std::stable_sort(
         m_tables.begin(), m_tables.end(), [](const TableEntry &a, const TableEntry &b) {
@@ -99,6 +121,9 @@ void DataFiles::atomically(const std::function<void()> &work)
     std::vector<db::Connection *> begun;
     try {
         for (const auto &conn : m_connections) {
+            // The station's tables on a server share the shared tables' transaction.
+            if (conn->inTransaction())
+                continue;
             conn->startTransaction();
             begun.push_back(conn.get());
         }

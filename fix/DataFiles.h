@@ -30,12 +30,17 @@ bool isPasswordField(const QString &table, const QString &field);
 // and the single-table files that travel between branches, unencrypted), each table listed
 // under the name its file gives it, the list ordered by name without regard to case.
 //
+// With `serverTables`, and the client configuration's alias "Rivex" naming a database server,
+// the shared tables are the server's and the station's tables those the server keeps for this
+// folder; the folder then gives only its single-table files.
+//
 // Invariants: nothing is created in the folder (only files that are there are opened); a
-// command run through atomically() is kept in every file of the folder, or in none.
+// command run through atomically() is kept in every file of the folder (and on the server), or
+// in none.
 class DataFiles
 {
 public:
-    explicit DataFiles(const QString &folder);
+    explicit DataFiles(const QString &folder, bool serverTables = false);
     ~DataFiles();
     DataFiles(const DataFiles &) = delete;
     DataFiles &operator=(const DataFiles &) = delete;
@@ -44,6 +49,8 @@ public:
     void open();
     void close();
     QString folder() const; // absolute
+    // The shared tables are on a database server (known once open).
+    bool onServer() const { return m_onServer; }
 
     const std::vector<TableEntry> &tables() const { return m_tables; }
     const TableEntry *find(const QString &name) const; // nullptr when the folder lacks it
@@ -54,6 +61,8 @@ public:
 
 private:
     QString m_folder;
+    bool m_serverTables = false;
+    bool m_onServer = false;
     std::vector<std::unique_ptr<db::Connection>> m_connections;
     std::vector<TableEntry> m_tables;
 };

@@ -60,7 +60,7 @@ private:
 
 TfmEditTable::TfmEditTable(QWidget *parent)
     : QDialog(parent)
-    , FileFolder(QStringLiteral("."))
+    , FileFolder(QStringLiteral("."), true)
 {
     setObjectName(QStringLiteral("fmEditTable"));
     setWindowTitle(QStringLiteral("Table Edit"));
@@ -159,7 +159,8 @@ void TfmEditTable::connectTo(const QString &folder)
 {
     EditTable.close();
     tablecon.reset();
-    auto files = std::make_unique<DataFiles>(folder);
+    // The working directory's tables are the server's when the tables live on one.
+    auto files = std::make_unique<DataFiles>(folder, folder == QLatin1String("."));
     files->open();
     tablecon = std::move(files);
 }

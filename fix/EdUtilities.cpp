@@ -61,7 +61,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption)
 
 TfmReindex::TfmReindex(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
-    , AdsConnection(QStringLiteral("."))
+    , AdsConnection(QStringLiteral("."), true)
 {
     setObjectName(QStringLiteral("fmReindex"));
     setWindowTitle(QStringLiteral("Reindex DataFiles"));

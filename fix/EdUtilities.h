@@ -16,9 +16,11 @@ class Table;
 namespace fix {
 
 // The maintenance window "Reindex DataFiles": the tables of the working directory (the data
-// directory the utility is started in), and the commands that re-index them, upgrade them from
-// an older data directory, empty them and restart the counters, write their structure files,
-// repair serial-number and stock records, rebuild the ledger, and open the table editor.
+// directory the utility is started in, or the database server's tables with the station's for
+// this folder when the client configuration names a server), and the commands that re-index them,
+// upgrade them from an older data directory, empty them and restart the counters, write their
+// structure files, repair serial-number and stock records, rebuild the ledger, and open the table
+// editor.
 //
 // Every table is opened exclusively while a command works on it, so a table a running Vendra
 // holds stops the command with the engine's message naming it. Upgrade, Append and Zap ask

@@ -985,9 +985,7 @@ qint64 Database::nextCounter(const QString &table, const QString &field)
         qint64 next = 0;
         if (onServer()) {
             // One statement: the row stays locked by this transaction until it ends.
-            Statement s = prepare(QStringLiteral("UPDATE %1 SET %2 = coalesce(%2, 0) + 1 WHERE "
-                                                 "rowid = (SELECT min(rowid) FROM %1) RETURNING %2")
-                                      .arg(t, f));
+            Statement s = prepare(pg::drawCounterSql(t, f));
             if (!s.step())
                 throw Error(info.def.name, QStringLiteral("The counter table has no row."));
             next = s.column(0).toLongLong();
@@ -1037,15 +1035,16 @@ qint64 Database::nextAutoInc(const QString &table, const QString &field)
         ensureAutoIncTable();
         if (!m_autoIncIndexed.contains(key)) {
             // A file made before auto-increment fields had their index gets it now, once.
-            exec(onServer() ? serverAutoIncIndexSql(table, field)
+            exec(onServer() ? pg::autoIncIndexSql(table, field, qualified(table))
                             : autoIncIndexSql(*this, table, field, true));
             m_autoIncIndexed.insert(key);
         }
-        Statement s = prepare(
-            QStringLiteral("SELECT %4(coalesce((SELECT last FROM %3 WHERE tbl = ?1 AND fld = ?2), "
-                           "0), coalesce((SELECT max(%2) FROM %1), 0))")
-                .arg(qualified(table), quoted(field), qualified(QStringLiteral("vendra_autoinc")),
-                    onServer() ? QStringLiteral("greatest") : QStringLiteral("max")));
+        const QString book = qualified(QStringLiteral("vendra_autoinc"));
+        Statement s = prepare(onServer()
+                ? pg::lastAutoIncSql(qualified(table), quoted(field), book)
+                : QStringLiteral("SELECT max(IFNULL((SELECT last FROM %3 WHERE tbl = ?1 AND fld = "
+                                 "?2), 0), IFNULL((SELECT max(%2) FROM %1), 0))")
+                      .arg(qualified(table), quoted(field), book));
         s.bind(1, tbl);
         s.bind(2, fld);
         s.step();
@@ -1068,10 +1067,7 @@ void Database::flushAutoInc()
         return;
     ensureAutoIncTable();
     Statement s = prepare(onServer()
-            ? QStringLiteral("INSERT INTO %1 AS a (tbl, fld, last) VALUES (?1, ?2, ?3) ON CONFLICT "
-                             "(tbl, fld) DO UPDATE SET last = greatest(excluded.last, a.last) "
-                             "RETURNING last")
-                  .arg(qualified(QStringLiteral("vendra_autoinc")))
+            ? pg::noteAutoIncSql(qualified(QStringLiteral("vendra_autoinc")))
             : QStringLiteral("INSERT OR REPLACE INTO %1 (tbl, fld, last) VALUES (?1, ?2, max(?3, "
                              "IFNULL((SELECT last FROM %1 WHERE tbl = ?1 AND fld = ?2), 0)))")
                   .arg(qualified(QStringLiteral("vendra_autoinc"))));
@@ -1253,7 +1249,7 @@ std::shared_ptr<Database> Database::openOnServer(
             raw->noteRowsWritten(op, table, rows);
         };
         {
-            Statement s = db->prepare(QStringLiteral("SELECT current_schema()"));
+            Statement s = db->prepare(pg::currentSchemaSql());
             s.step();
             db->m_serverSchema = s.column(0).toString();
         }
@@ -1275,11 +1271,9 @@ std::shared_ptr<Database> Database::openOnServer(
     db->m_utf8 = true;
     owner->m_attached.insert(db.get());
     db->atomically([&] {
-        db->exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(quoted(schema)));
+        db->exec(pg::createSchemaSql(quoted(schema)));
         // Which machine and folder a station's schema belongs to, for whoever keeps the server.
-        Statement s = owner->prepare(
-            QStringLiteral("INSERT INTO vendra_stations (schema_name, host, folder) VALUES (?1, "
-                           "?2, ?3) ON CONFLICT (schema_name) DO NOTHING RETURNING schema_name"));
+        Statement s = owner->prepare(pg::registerStationSql());
         s.bind(1, schema);
         s.bind(2, QSysInfo::machineHostName());
         s.bind(3, QFileInfo(file).absoluteFilePath());
@@ -1302,23 +1296,15 @@ std::shared_ptr<Database> Database::openOnServer(
 void Database::prepareServerSchema()
 {
     atomically([&] {
-        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (tbl TEXT NOT NULL, pos INTEGER NOT "
-                            "NULL, name TEXT NOT NULL, decl TEXT NOT NULL, not_null INTEGER NOT "
-                            "NULL, PRIMARY KEY (tbl, pos))")
-                 .arg(qualified(QStringLiteral("vendra_fields"))));
-        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (tbl TEXT NOT NULL, idx TEXT NOT NULL, "
-                            "pos INTEGER NOT NULL, fld TEXT NOT NULL, uniq INTEGER NOT NULL, "
-                            "PRIMARY KEY (tbl, idx, pos))")
-                 .arg(qualified(QStringLiteral("vendra_indexes"))));
+        for (const QString &sql : pg::catalogSql(qualified(QStringLiteral("vendra_fields")),
+                 qualified(QStringLiteral("vendra_indexes"))))
+            exec(sql);
         ensureAutoIncTable();
         if (m_main)
             return;
-        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS vendra_stations (schema_name TEXT PRIMARY "
-                            "KEY, host TEXT NOT NULL, folder TEXT NOT NULL)"));
+        exec(pg::stationsSql());
         for (const auto &[name, definition] : pg::sqliteFunctions()) {
-            Statement s = prepare(QStringLiteral(
-                "SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE "
-                "p.proname = ?1 AND n.nspname = current_schema()"));
+            Statement s = prepare(pg::functionExistsSql());
             s.bind(1, name);
             if (!s.step())
                 exec(definition);
@@ -1371,11 +1357,7 @@ const FieldDef *Database::serverColumn(PgStatement *stmt, int i, QString *declar
 QStringList Database::serverTableNames()
 {
     QStringList names;
-    Statement s = prepare(
-        QStringLiteral("SELECT coalesce(f.name, t.tablename) FROM pg_tables t LEFT JOIN %1 f ON "
-                       "f.tbl = t.tablename AND f.pos = -1 WHERE t.schemaname = ?1 AND t.tablename "
-                       "NOT LIKE 'vendra\\_%' ORDER BY coalesce(f.name, t.tablename) COLLATE \"C\"")
-            .arg(qualified(QStringLiteral("vendra_fields"))));
+    Statement s = prepare(pg::tableNamesSql(qualified(QStringLiteral("vendra_fields"))));
     s.bind(1, m_serverSchema);
     while (s.step())
         names << s.column(0).toString();
@@ -1384,8 +1366,7 @@ QStringList Database::serverTableNames()
 
 bool Database::serverHasTable(const QString &name)
 {
-    Statement s = prepare(
-        QStringLiteral("SELECT 1 FROM pg_tables WHERE schemaname = ?1 AND tablename = ?2"));
+    Statement s = prepare(pg::hasTableSql());
     s.bind(1, m_serverSchema);
     s.bind(2, name.toLower());
     return s.step();
@@ -1408,9 +1389,7 @@ std::shared_ptr<TableInfo> Database::serverTableInfo(const QString &name)
         info->knownDefault.push_back(true);
     };
     {
-        Statement s = prepare(QStringLiteral("SELECT pos, name, decl, not_null FROM %1 WHERE tbl = "
-                                             "?1 ORDER BY pos")
-                                  .arg(qualified(QStringLiteral("vendra_fields"))));
+        Statement s = prepare(pg::declaredFieldsSql(qualified(QStringLiteral("vendra_fields"))));
         s.bind(1, lower);
         while (s.step()) {
             if (s.column(0).toLongLong() < 0)
@@ -1421,10 +1400,7 @@ std::shared_ptr<TableInfo> Database::serverTableInfo(const QString &name)
     }
     if (info->def.fields.empty()) {
         // A table some other program made: judged by the server's own column types.
-        Statement s = prepare(QStringLiteral(
-            "SELECT column_name, data_type, is_nullable FROM information_schema.columns WHERE "
-            "table_schema = ?1 AND table_name = ?2 AND column_name <> 'rowid' ORDER BY "
-            "ordinal_position"));
+        Statement s = prepare(pg::serverColumnsSql());
         s.bind(1, m_serverSchema);
         s.bind(2, lower);
         while (s.step()) {
@@ -1439,9 +1415,7 @@ std::shared_ptr<TableInfo> Database::serverTableInfo(const QString &name)
                 s.column(2).toString() == QLatin1String("NO"));
         }
     }
-    Statement s = prepare(QStringLiteral("SELECT idx, fld, uniq FROM %1 WHERE tbl = ?1 ORDER BY "
-                                         "idx COLLATE \"C\", pos")
-                              .arg(qualified(QStringLiteral("vendra_indexes"))));
+    Statement s = prepare(pg::declaredIndexesSql(qualified(QStringLiteral("vendra_indexes"))));
     s.bind(1, lower);
     while (s.step()) {
         const QString idx = s.column(0).toString();
@@ -1457,9 +1431,7 @@ void Database::serverCreateTable(const TableDef &def)
     const QSet<QString> keyFields = def.keyFields();
     const QString lower = def.name.toLower();
     QStringList columns;
-    Statement field = prepare(QStringLiteral("INSERT INTO %1 (tbl, pos, name, decl, not_null) "
-                                             "VALUES (?1, ?2, ?3, ?4, ?5) RETURNING pos")
-                                  .arg(qualified(QStringLiteral("vendra_fields"))));
+    Statement field = prepare(pg::noteFieldSql(qualified(QStringLiteral("vendra_fields"))));
     auto note = [&](int pos, const QString &name, const QString &decl, bool notNull) {
         field.bind(1, lower);
         field.bind(2, pos);
@@ -1472,20 +1444,12 @@ void Database::serverCreateTable(const TableDef &def)
     note(-1, def.name, QString(), false);
     for (size_t i = 0; i < def.fields.size(); ++i) {
         const FieldDef &f = def.fields[i];
-        QString col = quoted(f.name) + ' ' + pg::columnType(f);
         const bool key = keyFields.contains(f.name.toLower());
-        if (key)
-            col += QStringLiteral(" NOT NULL DEFAULT ") + keyDefault(f.type).replace("X''", "''");
-        columns << col;
+        columns << pg::columnSql(quoted(f.name), f, key);
         note(int(i), f.name, declaredType(f), key);
     }
-    // The row's identity comes last, so that a statement giving values without naming the
-    // columns fills the declared fields as on a file.
-    columns << QStringLiteral("rowid BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
-    exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(qualified(def.name), columns.join(", ")));
-    Statement index = prepare(QStringLiteral("INSERT INTO %1 (tbl, idx, pos, fld, uniq) VALUES "
-                                             "(?1, ?2, ?3, ?4, ?5) RETURNING pos")
-                                  .arg(qualified(QStringLiteral("vendra_indexes"))));
+    exec(pg::createTableSql(qualified(def.name), columns));
+    Statement index = prepare(pg::noteIndexSql(qualified(QStringLiteral("vendra_indexes"))));
     for (const IndexDef &idx : def.indexes) {
         QStringList cols;
         for (int p = 0; p < idx.fields.size(); ++p) {
@@ -1499,13 +1463,12 @@ void Database::serverCreateTable(const TableDef &def)
             while (index.step()) { }
             index.reset();
         }
-        exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                 .arg(idx.unique ? QStringLiteral("UNIQUE ") : QString(),
-                     quoted(def.name + '$' + idx.name), qualified(def.name), cols.join(", ")));
+        exec(pg::createIndexSql(
+            idx.unique, quoted(def.name + '$' + idx.name), qualified(def.name), cols));
     }
     for (const FieldDef &f : def.fields)
         if (f.type == FieldType::AutoInc)
-            exec(serverAutoIncIndexSql(def.name, f.name));
+            exec(pg::autoIncIndexSql(def.name, f.name, qualified(def.name)));
 }
 
 void Database::serverDropTable(const QString &canonical)
@@ -1517,14 +1480,6 @@ void Database::serverDropTable(const QString &canonical)
         s.bind(1, canonical.toLower());
         s.step();
     }
-}
-
-QString Database::serverAutoIncIndexSql(const QString &table, const QString &field) const
-{
-    // An index's name on the server takes no schema: it lives in its table's.
-    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-        .arg(quoted(QStringLiteral("vendra_autoinc$%1$%2").arg(table, field)), qualified(table),
-            quoted(field));
 }
 
 void Database::noteRowsWritten(int op, const QString &table, qint64 rows)

@@ -238,7 +238,6 @@ private:
     std::shared_ptr<TableInfo> serverTableInfo(const QString &name);
     void serverCreateTable(const TableDef &def);
     void serverDropTable(const QString &canonical);
-    QString serverAutoIncIndexSql(const QString &table, const QString &field) const;
     bool lockOpen(const QString &key, bool exclusive);
     void unlockOpen(const QString &key, bool exclusive);
     static std::shared_ptr<Database> attachTo(const std::shared_ptr<Database> &main,

@@ -236,6 +236,25 @@ std::vector<QLatin1String> nullsInSqliteOrder(const std::vector<Token> &tokens)
     return after;
 }
 
+// The significant tokens either side of a parameter: is one an arithmetic operator?
+bool besideArithmetic(const std::vector<Token> &tokens, size_t at)
+{
+    auto isOperator = [&](size_t k) {
+        static const QStringList ops {"+", "-", "*", "/", "%"};
+        return tokens[k].kind == Kind::Other && ops.contains(tokens[k].text);
+    };
+    for (size_t k = at; k-- > 0;)
+        if (significant(tokens[k])) {
+            if (isOperator(k))
+                return true;
+            break;
+        }
+    for (size_t k = at + 1; k < tokens.size(); ++k)
+        if (significant(tokens[k]))
+            return isOperator(k);
+    return false;
+}
+
 } // namespace
 
 Translated translate(const QString &sql)
@@ -285,6 +304,9 @@ Translated translate(const QString &sql)
                 r.names << QString();
             if (!t.name.isEmpty())
                 r.names[number - 1] = t.name;
+            r.arithmetic.resize(size_t(largest));
+            if (besideArithmetic(tokens, i))
+                r.arithmetic[size_t(number - 1)] = true;
             out += '$' + QString::number(number);
             break;
         }
@@ -314,6 +336,7 @@ Translated translate(const QString &sql)
         out.insert(tail, QLatin1String(" RETURNING rowid"));
         r.returnsRowid = true;
     }
+    r.arithmetic.resize(size_t(r.names.size()));
     // SQLite's REINDEX names the table alone; the server wants to be told it is one.
     if (sig.size() > 1 && isWord(*sig[0], "REINDEX")) {
         static const char *kinds[] = {"TABLE", "INDEX", "SCHEMA", "DATABASE", "SYSTEM"};
@@ -449,6 +472,151 @@ const std::vector<std::pair<QString, QString>> &sqliteFunctions()
                            "IMMUTABLE AS 'SELECT strpos($1, $2)'")},
     };
     return functions;
+}
+
+QStringList catalogSql(const QString &fields, const QString &indexes)
+{
+    return {QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (tbl TEXT NOT NULL, pos INTEGER NOT NULL, "
+                           "name TEXT NOT NULL, decl TEXT NOT NULL, not_null INTEGER NOT NULL, "
+                           "PRIMARY KEY (tbl, pos))")
+                .arg(fields),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (tbl TEXT NOT NULL, idx TEXT NOT NULL, pos "
+                       "INTEGER NOT NULL, fld TEXT NOT NULL, uniq INTEGER NOT NULL, PRIMARY KEY "
+                       "(tbl, idx, pos))")
+            .arg(indexes)};
+}
+
+QString stationsSql()
+{
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS vendra_stations (schema_name TEXT PRIMARY "
+                          "KEY, host TEXT NOT NULL, folder TEXT NOT NULL)");
+}
+
+QString registerStationSql()
+{
+    return QStringLiteral("INSERT INTO vendra_stations (schema_name, host, folder) VALUES (?1, "
+                          "?2, ?3) ON CONFLICT (schema_name) DO NOTHING RETURNING schema_name");
+}
+
+QString createSchemaSql(const QString &schema)
+{
+    return QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(schema);
+}
+
+QString currentSchemaSql()
+{
+    return QStringLiteral("SELECT current_schema()");
+}
+
+QString functionExistsSql()
+{
+    return QStringLiteral("SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = "
+                          "p.pronamespace WHERE p.proname = ?1 AND n.nspname = current_schema()");
+}
+
+QString tableNamesSql(const QString &fields)
+{
+    return QStringLiteral("SELECT coalesce(f.name, t.tablename) FROM pg_tables t LEFT JOIN %1 f ON "
+                          "f.tbl = t.tablename AND f.pos = -1 WHERE t.schemaname = ?1 AND "
+                          "t.tablename NOT LIKE 'vendra\\_%' ORDER BY coalesce(f.name, "
+                          "t.tablename) COLLATE \"C\"")
+        .arg(fields);
+}
+
+QString hasTableSql()
+{
+    return QStringLiteral("SELECT 1 FROM pg_tables WHERE schemaname = ?1 AND tablename = ?2");
+}
+
+QString declaredFieldsSql(const QString &fields)
+{
+    return QStringLiteral("SELECT pos, name, decl, not_null FROM %1 WHERE tbl = ?1 ORDER BY pos")
+        .arg(fields);
+}
+
+QString serverColumnsSql()
+{
+    return QStringLiteral("SELECT column_name, data_type, is_nullable FROM "
+                          "information_schema.columns WHERE table_schema = ?1 AND table_name = ?2 "
+                          "AND column_name <> 'rowid' ORDER BY ordinal_position");
+}
+
+QString declaredIndexesSql(const QString &indexes)
+{
+    return QStringLiteral("SELECT idx, fld, uniq FROM %1 WHERE tbl = ?1 ORDER BY idx COLLATE "
+                          "\"C\", pos")
+        .arg(indexes);
+}
+
+QString noteFieldSql(const QString &fields)
+{
+    return QStringLiteral("INSERT INTO %1 (tbl, pos, name, decl, not_null) VALUES (?1, ?2, ?3, "
+                          "?4, ?5) RETURNING pos")
+        .arg(fields);
+}
+
+QString noteIndexSql(const QString &indexes)
+{
+    return QStringLiteral("INSERT INTO %1 (tbl, idx, pos, fld, uniq) VALUES (?1, ?2, ?3, ?4, ?5) "
+                          "RETURNING pos")
+        .arg(indexes);
+}
+
+QString columnSql(const QString &name, const FieldDef &field, bool key)
+{
+    const QString type = columnType(field);
+    if (!key)
+        return name + ' ' + type;
+    const QString empty = field.type == FieldType::Blob ? QStringLiteral("''::bytea")
+        : type.startsWith(QLatin1String("text"))        ? QStringLiteral("''")
+                                                        : QStringLiteral("0");
+    return name + ' ' + type + QStringLiteral(" NOT NULL DEFAULT ") + empty;
+}
+
+QString createTableSql(const QString &table, const QStringList &columns)
+{
+    // The row's identity comes last, so that a statement giving values without naming the
+    // columns fills the declared fields as on a file.
+    return QStringLiteral("CREATE TABLE %1 (%2, rowid BIGINT GENERATED BY DEFAULT AS IDENTITY "
+                          "PRIMARY KEY)")
+        .arg(table, columns.join(QStringLiteral(", ")));
+}
+
+QString createIndexSql(
+    bool unique, const QString &name, const QString &table, const QStringList &columns)
+{
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg(unique ? QStringLiteral("UNIQUE ") : QString(), name, table,
+            columns.join(QStringLiteral(", ")));
+}
+
+QString autoIncIndexSql(const QString &table, const QString &field, const QString &qualified)
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+        .arg(Database::quoted(QStringLiteral("vendra_autoinc$%1$%2").arg(table, field)),
+            qualified, Database::quoted(field));
+}
+
+QString drawCounterSql(const QString &table, const QString &field)
+{
+    return QStringLiteral("UPDATE %1 SET %2 = coalesce(%2, 0) + 1 WHERE rowid = (SELECT "
+                          "min(rowid) FROM %1) RETURNING %2")
+        .arg(table, field);
+}
+
+QString lastAutoIncSql(const QString &table, const QString &field, const QString &book)
+{
+    return QStringLiteral("SELECT greatest(coalesce((SELECT last FROM %3 WHERE tbl = ?1 AND fld = "
+                          "?2), 0), coalesce((SELECT max(%2) FROM %1), 0))")
+        .arg(table, field, book);
+}
+
+QString noteAutoIncSql(const QString &book)
+{
+    return QStringLiteral("INSERT INTO %1 AS a (tbl, fld, last) VALUES (?1, ?2, ?3) ON CONFLICT "
+                          "(tbl, fld) DO UPDATE SET last = greatest(excluded.last, a.last) "
+                          "RETURNING last")
+        .arg(book);
 }
 
 } // namespace db::pg

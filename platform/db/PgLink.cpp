@@ -9,6 +9,7 @@
 
 #include "platform/db/Error.h"
 
+#include <algorithm>
 #include <libpq-fe.h>
 
 namespace db {
@@ -45,6 +46,30 @@ bool isStorageFailure(const QByteArray &state)
         if (state.startsWith(c))
             return true;
     return false;
+}
+
+// The type of a value beside arithmetic: a number's own (int8, float8), else unknown. One not
+// bound yet (a statement asked for its columns before its values) is taken for a number.
+unsigned numericType(const QVariant &value)
+{
+    if (!value.isValid())
+        return 701;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::ULongLong:
+        return 20;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return 701;
+    default:
+        return 0;
+    }
 }
 
 bool isBusy(const QByteArray &state)
@@ -228,8 +253,18 @@ PgStatement *PgLink::prepare(const QString &sql, bool &cached)
     auto *stmt = new PgStatement;
     stmt->sql = pg::translate(sql);
     stmt->params.resize(size_t(stmt->sql.names.size()));
+    stmt->types.assign(stmt->params.size(), 0);
+    for (size_t i = 0; i < stmt->types.size(); ++i)
+        if (stmt->sql.arithmetic[i])
+            stmt->types[i] = numericType(QVariant());
+    stmt->typed = std::find(stmt->sql.arithmetic.begin(), stmt->sql.arithmetic.end(), true)
+        != stmt->sql.arithmetic.end();
     cached = it == m_cache.constEnd() && m_cache.size() < 2000;
-    if (cached) {
+    if (cached && stmt->typed) {
+        // Its parameters' types come with each run's values: it is parsed at every run.
+        m_cache.insert(sql, stmt);
+        m_inUse.insert(stmt);
+    } else if (cached) {
         // Prepared once on the server; run many times with new values.
         stmt->name = "vendra" + QByteArray::number(++m_prepared);
         PGresult *r
@@ -263,6 +298,8 @@ void PgLink::bind(PgStatement *stmt, int index, const QVariant &value)
     if (index < 1 || index > int(stmt->params.size()))
         throw Error(QStringLiteral("Parameter %1 not found").arg(index));
     stmt->params[size_t(index - 1)] = pg::toParam(value);
+    if (stmt->sql.arithmetic[size_t(index - 1)])
+        stmt->types[size_t(index - 1)] = numericType(value);
 }
 
 void PgLink::reset(PgStatement *stmt)
@@ -292,8 +329,8 @@ bool PgLink::step(PgStatement *stmt)
             values[i] = stmt->params[i].null ? nullptr : stmt->params[i].text.constData();
         const int n = int(values.size());
         PGresult *r = stmt->name.isEmpty()
-            ? PQexecParams(m_conn, stmt->sql.text.constData(), n, nullptr, values.data(), nullptr,
-                  nullptr, 0)
+            ? PQexecParams(m_conn, stmt->sql.text.constData(), n,
+                  stmt->typed ? stmt->types.data() : nullptr, values.data(), nullptr, nullptr, 0)
             : PQexecPrepared(
                   m_conn, stmt->name.constData(), n, values.data(), nullptr, nullptr, 0);
         const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
@@ -333,7 +370,8 @@ void PgLink::describe(PgStatement *stmt)
         : PQdescribePrepared(m_conn, stmt->name.constData());
     if (stmt->name.isEmpty()) {
         // A one-off statement is prepared unnamed just to learn its columns.
-        r = PQprepare(m_conn, "", stmt->sql.text.constData(), 0, nullptr);
+        r = PQprepare(m_conn, "", stmt->sql.text.constData(), int(stmt->types.size()),
+            stmt->typed ? stmt->types.data() : nullptr);
         if (!r || PQresultStatus(r) != PGRES_COMMAND_OK)
             fail(r);
         PQclear(r);

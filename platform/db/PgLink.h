@@ -21,6 +21,10 @@ struct PgStatement
     pg::Translated sql;
     QByteArray name; // the prepared statement's name on the server; empty until prepared
     std::vector<pg::Param> params;
+    // The types sent with the values: unknown (0), for the server to tell from where each
+    // stands, but for those beside arithmetic, which take their value's.
+    std::vector<unsigned> types;
+    bool typed = false; // some are typed: run with the types of each run's values
     pg_result *result = nullptr;
     pg_result *described = nullptr; // the columns, asked before the statement ran
     int row = -1;

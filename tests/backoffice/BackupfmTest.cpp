@@ -5,6 +5,7 @@
 #include "BackofficeTestSupport.h"
 #include "pos/EdPassWord.h"
 #include "pos/PasswordGate.h"
+#include "support/TestDatabase.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -302,6 +303,100 @@ TEST_F(BackupfmTest, TheBackupPasswordGatesTheWindow)
     EXPECT_EQ(dialogs->shown().back().text, "TfmBackup");
     EXPECT_EQ(fmPassword->windowTitle(), "Administrator Mode Entry");
     EXPECT_EQ(test::stored("RvLogFile", {}, {}, "UserName").toString(), "CLERK");
+}
+
+// The window with the tables on a database server (whatever VENDRA_TEST_DB says): the archive
+// holds them as the data directory's "rivex.db" would, and restores onto the server or a folder.
+class BackupOnServerTest : public BackupfmTest
+{
+protected:
+    void SetUp() override
+    {
+        if (const QString missing = test::serverMissing(); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+        was = qgetenv("VENDRA_TEST_DB");
+        qputenv("VENDRA_TEST_DB", "postgres");
+        started = true;
+        BackupfmTest::SetUp();
+    }
+    void TearDown() override
+    {
+        if (!started)
+            return;
+        BackupfmTest::TearDown();
+        if (was.isEmpty())
+            qunsetenv("VENDRA_TEST_DB");
+        else
+            qputenv("VENDRA_TEST_DB", was);
+    }
+    static qint64 stockRows()
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql("SELECT count(*) FROM RvStocks");
+        q.open();
+        return q.fields()[0]->asInteger();
+    }
+
+    QByteArray was;
+    bool started = false;
+};
+
+TEST_F(BackupOnServerTest, TheServersTablesRoundTripAsTheDataDirectorysFile)
+{
+    ASSERT_TRUE(dmRivex->dbRivex.database().onServer());
+    const QString station = QDir::currentPath();
+    backup("server.bck");
+    ASSERT_TRUE(dialogs->lastMessage().startsWith("Backup sucessful"))
+        << dialogs->messages().join('\n').toStdString();
+    choose(archives, "server.bck");
+    const QStringList lines = fmBackup->MeFiles->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 1) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines[0].startsWith(station + "/rivex.db from ")) << lines[0].toStdString();
+
+    // Onto the server: what was added after the backup is gone, nothing is left in the folder.
+    addStock("P2", 5);
+    fmBackup->Button3Click();
+    EXPECT_EQ(dialogs->lastMessage(), "Restore successfully finished, 1 files of 1 restored")
+        << dialogs->messages().join('|').toStdString();
+    ASSERT_TRUE(dmRivex->taStocks.active());
+    EXPECT_TRUE(dmRivex->dbRivex.database().onServer());
+    EXPECT_TRUE(hasStock("P1"));
+    EXPECT_FALSE(hasStock("P2"));
+    EXPECT_EQ(stockRows(), 1);
+    EXPECT_EQ(QDir(station).entryList(QDir::Files | QDir::Hidden).filter(".db"), QStringList());
+
+    // Into a folder: the file a data directory holds, encrypted with the table password.
+    const QString folder = tmp.path() + "/files";
+    fmBackup->rbOtherPath->setChecked(true);
+    fmBackup->rbOrigpathClick();
+    fmBackup->EdPath->setText(folder);
+    fmBackup->Button3Click();
+    ASSERT_EQ(dialogs->lastMessage(), "Restore successfully finished, 1 files of 1 restored");
+    {
+        const auto file = db::Database::open(folder + "/rivex.db", "K3Y9Z");
+        EXPECT_FALSE(file->onServer());
+        db::Database::Statement s
+            = file->prepare("SELECT PROD_CODE FROM RvStocks WHERE WHOUSE = '0001'");
+        ASSERT_TRUE(s.step());
+        EXPECT_EQ(s.column(0).toString(), "P1");
+        EXPECT_FALSE(s.step());
+    }
+
+    // An archive of a data directory's file restores onto the server alike.
+    fmBackup->FileListBox->clear();
+    fmBackup->FileListBox->addItem(folder + "/*.db");
+    saveAs(archives + "/files.bck");
+    fmBackup->Button2Click();
+    ASSERT_TRUE(dialogs->lastMessage().startsWith("Backup sucessful"));
+    addStock("P3", 1);
+    choose(archives, "files.bck");
+    fmBackup->rbOrigpath->setChecked(true);
+    fmBackup->rbOrigpathClick();
+    fmBackup->Button3Click();
+    EXPECT_EQ(dialogs->lastMessage(), "Restore successfully finished, 1 files of 1 restored");
+    EXPECT_TRUE(hasStock("P1"));
+    EXPECT_FALSE(hasStock("P3"));
+    EXPECT_FALSE(QFileInfo::exists(station + "/rivex.db"));
 }
 
 // A backup taken while another workstation posts: every sale takes one unit of stock in one

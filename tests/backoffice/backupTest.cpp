@@ -286,6 +286,38 @@ TEST_F(BackupFileTest, TheArchiveInsideItsOwnMaskIsLeftOutAndSubFoldersFollowThe
         QStringList({base + "/B.DB", base + "/a.db", base + "/other.txt", base + "/sub/c.db"}));
 }
 
+TEST_F(BackupFileTest, ADatabaseKeptElsewhereIsListedByItsMaskAndStoredFromItsCopy)
+{
+    writeFile(src + "/a.db", "file a");
+    bf.OnDatabaseFiles = [this] { return QStringList {src + "/tables.db"}; };
+    QStringList copied;
+    bf.OnSnapshot = [&](const QString &file, const QString &copy) {
+        copied << file;
+        if (!file.endsWith("tables.db"))
+            return false;
+        writeFile(copy, "the tables");
+        return true;
+    };
+    bf.SaveFileID = true;
+    ASSERT_TRUE(bf.Backup({src + "/*.db", src + "/*.txt"}, archive));
+    EXPECT_EQ(copied, QStringList({src + "/a.db", src + "/tables.db"}));
+    EXPECT_EQ(bf.FileCount(), 2);
+    ASSERT_TRUE(bf.Restore(archive, dst));
+    EXPECT_EQ(readAll(dst + "/tables.db"), "the tables");
+    EXPECT_EQ(readAll(dst + "/a.db"), "file a");
+
+    // A mask of another folder or pattern leaves it out; one that takes no copy fails.
+    copied.clear();
+    EXPECT_FALSE(bf.Backup({src + "/*.txt", tmp.path() + "/*.db"}, archive));
+    EXPECT_TRUE(copied.isEmpty());
+    errors.clear();
+    bf.OnSnapshot = [](const QString &, const QString &) { return false; };
+    EXPECT_FALSE(bf.Backup({src + "/tables.*"}, archive));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].second,
+        TBackupFile::ErrorMessage(1) + '\r' + src + "/tables.db: no copy of it was taken.");
+}
+
 TEST_F(BackupFileTest, FailuresReachOnErrorWithTheirCode)
 {
     auto expectError = [&](int code, bool result) {

@@ -35,4 +35,50 @@ TEST_F(DataFilesTest, AFailedCommandIsUndoneInEveryFile)
     EXPECT_FALSE(snapshot()["RvLastno"].isEmpty()); // the station's file too
 }
 
+using ServerTablesTest = test::ServerFixFixture;
+
+TEST_F(ServerTablesTest, TheWorkingDirectorysTablesAreTheServersAndAFailureIsUndoneEverywhere)
+{
+    {
+        // A single-table file that travels between branches stays a file of the folder.
+        db::Connection tr;
+        tr.setConnectPath(station);
+        tr.setFileName("Tr_Sales.db");
+        tr.setEncrypted(false);
+        tr.createMissingTables({db::TableDef {"Tr_Sales", {db::str("TRANSNO", 10)}, {}}});
+    }
+    fix::DataFiles files(".", true);
+    files.open();
+    EXPECT_TRUE(files.onServer());
+    // Shared, station and single-table file, each where it lives.
+    for (const auto &[table, server] : {std::pair {"RvStocks", true}, {"RvNextInv", true},
+             {"RvLastno", true}, {"RVTITEMS", true}, {"Tr_Sales", false}}) {
+        const fix::TableEntry *e = files.find(table);
+        ASSERT_NE(e, nullptr) << table;
+        EXPECT_EQ(e->connection->database().onServer(), server) << table;
+    }
+    // The first start made the counters as on a new data directory.
+    const auto before = contents();
+    ASSERT_EQ(before["RvNextInv"].size(), 1);
+    for (const QString &v : before["RvNextInv"][0].split('|'))
+        EXPECT_EQ(v, "1");
+    EXPECT_EQ(before["RvStocks"].size(), 20);
+    ASSERT_EQ(before["RvLastno"].size(), 1);
+
+    EXPECT_THROW(files.atomically([&] {
+        for (const fix::TableEntry &e : files.tables())
+            db::Table(e.connection, e.name).emptyTable();
+        throw db::Error("failed at the end");
+    }),
+        db::Error);
+    EXPECT_EQ(contents(), before);
+
+    // Without the server's tables: the folder's files alone.
+    fix::DataFiles plain(".");
+    plain.open();
+    EXPECT_FALSE(plain.onServer());
+    ASSERT_EQ(plain.tables().size(), 1u);
+    EXPECT_EQ(plain.tables()[0].name, "Tr_Sales");
+}
+
 } // namespace

@@ -152,6 +152,39 @@ TEST_F(EdUtilitiesTest, ZapNamesACounterTableThatIsMissingAndRestartsTheOthers)
     expectCountersRestarted({"RvNextIss"});
 }
 
+using ServerUtilitiesTest = test::ServerFixFixture;
+
+TEST_F(ServerUtilitiesTest, ReindexZapAndUpgradeWorkOnTheServersTables)
+{
+    fix::TfmReindex w;
+    for (const char *t : {"RvStocks", "RvSystemid", "RvLastno", "RvNextInv"})
+        EXPECT_FALSE(w.FileList->findItems(t, Qt::MatchExactly).isEmpty()) << t;
+    const auto before = contents();
+    w.bbReindexClick();
+    EXPECT_EQ(dialogs->lastMessage(), "Reindex completed Successfully !!!!.");
+    EXPECT_EQ(contents(), before);
+
+    dialogs->answerYes();
+    w.bbZapClick();
+    EXPECT_EQ(dialogs->lastMessage(), "Files Zapped Successfully !!!!.");
+    auto after = contents();
+    EXPECT_TRUE(after["RvStocks"].isEmpty());
+    EXPECT_EQ(after["RvSystemid"], before["RvSystemid"]);
+    EXPECT_EQ(after["RvLastno"], before["RvLastno"]);
+    ASSERT_EQ(after["RvNextInv"].size(), 1);
+
+    // An older data directory's files go onto the server.
+    const QString old = tmp.path() + "/old";
+    test::copyDemoData(QStringLiteral(VENDRA_DEMO_PROGRAM), old);
+    dialogs->answerText(old).answerYes();
+    w.BitBtn1Click();
+    EXPECT_TRUE(dialogs->lastMessage().startsWith("Upgrade completed Successfully !!!!."))
+        << dialogs->lastMessage().toStdString();
+    after = contents();
+    EXPECT_EQ(after["RvStocks"].size(), 20);
+    EXPECT_EQ(after["RvSystemid"], before["RvSystemid"]); // kept by an upgrade
+}
+
 // Another program's side: opens a table of the data directory and holds it until told to stop.
 TEST(TableHolderWorker, DISABLED_Hold)
 {

@@ -5,9 +5,11 @@
 #include "platform/db/Passwords.h"
 #include "platform/db/Table.h"
 
+#include "fix/DataFiles.h"
 #include "platform/db/DbFixture.h"
 #include "support/DemoData.h"
 #include "support/DialogsFixture.h"
+#include "support/TestDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -140,6 +142,71 @@ protected:
     QTemporaryDir tmp;
     QString dataDir;
     QString oldDir;
+};
+
+// A station's working directory as the utility's, with the tables on a database server
+// (whatever VENDRA_TEST_DB says) that the demo program's first start filled, as vendra's own
+// first start fills an empty one. Skips where the server binaries are missing.
+class ServerFixFixture : public DialogsFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (const QString missing = serverMissing(); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+        DialogsFixture::SetUp();
+        was = qgetenv("VENDRA_TEST_DB");
+        qputenv("VENDRA_TEST_DB", "postgres");
+        started = true;
+        ASSERT_TRUE(tmp.isValid());
+        station = tmp.path() + "/station";
+        QDir().mkpath(station);
+        writeClientConfig(tmp.path(), tmp.path() + "/data");
+        oldDir = QDir::currentPath();
+        QDir::setCurrent(station);
+        QProcess demo; // reaches this process's server through the environment
+        demo.setWorkingDirectory(station);
+        demo.start(QStringLiteral(VENDRA_DEMO_PROGRAM), {});
+        ASSERT_TRUE(demo.waitForFinished(120000));
+        ASSERT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
+        ASSERT_TRUE(demo.readAllStandardOutput().startsWith("Demo data made."));
+    }
+    void TearDown() override
+    {
+        if (!started)
+            return;
+        QDir::setCurrent(oldDir);
+        if (was.isEmpty())
+            qunsetenv("VENDRA_TEST_DB");
+        else
+            qputenv("VENDRA_TEST_DB", was);
+        DialogsFixture::TearDown();
+    }
+
+    // Every table the utility sees in the working directory, with its rows.
+    static QMap<QString, QStringList> contents()
+    {
+        fix::DataFiles files(QStringLiteral("."), true);
+        files.open();
+        QMap<QString, QStringList> all;
+        for (const fix::TableEntry &e : files.tables()) {
+            db::Table t(e.connection, e.name);
+            t.open();
+            QStringList &out = all[e.name];
+            for (t.first(); !t.eof(); t.next()) {
+                QStringList values;
+                for (db::Field *f : t.fields())
+                    values << f->asString();
+                out << values.join('|');
+            }
+        }
+        return all;
+    }
+
+    QTemporaryDir tmp;
+    QString station, oldDir;
+    QByteArray was;
+    bool started = false;
 };
 
 // Another program holding a table of a data directory open, as a running Vendra does, until the

@@ -19,6 +19,9 @@ namespace test {
 
 namespace {
 
+// How the process was started, before any test changed its environment.
+const bool launchedOnServer = qgetenv("VENDRA_TEST_DB") == "postgres";
+
 // Set by the process that started the server, so the workers it starts use the same one.
 const char *serverVariable = "VENDRA_TEST_PG_SERVER";
 
@@ -56,9 +59,10 @@ QString serverUri()
         if (!s.uri.isEmpty())
             return s;
 #ifdef VENDRA_TEST_PG_SHARED
-        // The server the test run started for all its cases, when it answers.
+        // The server the test run started for all its cases, when it answers. Only cases the
+        // run started on the server use it: it lives exactly as long as they do.
         QFile shared(QStringLiteral(VENDRA_TEST_PG_SHARED "/uri"));
-        if (shared.open(QIODevice::ReadOnly)) {
+        if (launchedOnServer && shared.open(QIODevice::ReadOnly)) {
             const QString uri = QString::fromUtf8(shared.readAll()).trimmed();
             PgConn probe(PQconnectdb(uri.toUtf8().constData()), &PQfinish);
             if (PQstatus(probe.get()) == CONNECTION_OK) {

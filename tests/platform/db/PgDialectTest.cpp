@@ -202,4 +202,22 @@ TEST(PgDialect, FieldsMapToServerTypes)
         EXPECT_EQ(columnType({"F", type, 10}), QLatin1String(sqlType));
 }
 
+TEST(PgDialect, ParametersBesideArithmeticAreMarkedAndReindexNamesATable)
+{
+    struct Case
+    {
+        QString sql;
+        std::vector<bool> arithmetic;
+    };
+    const Case cases[] = {
+        {"UPDATE t SET v = IfNull(v, 0) + :a * :b WHERE c = :c", {true, true, false}},
+        {"SELECT -? , ? || 'x', (?) FROM t WHERE a = ?5 / 2", {true, false, false, false, true}},
+        {"SELECT a FROM t WHERE b = :x AND c = :x", {false}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(translate(c.sql).arithmetic, c.arithmetic) << c.sql.toStdString();
+    EXPECT_EQ(translate("REINDEX \"RvStocks\"").text, "REINDEX TABLE \"rvstocks\"");
+    EXPECT_EQ(translate("REINDEX INDEX x").text, "REINDEX INDEX x");
+}
+
 } // namespace
