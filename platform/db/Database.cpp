@@ -634,9 +634,14 @@ bool Database::transactionLost() const
 
 void Database::checkTransaction() const
 {
-    if (transactionLost())
-        throw StorageError(QStringLiteral("The work was rolled back after a storage failure; "
-                                          "nothing of it was saved."));
+    if (!transactionLost())
+        return;
+    QString message = QStringLiteral("The work was rolled back after a storage failure; "
+                                     "nothing of it was saved.");
+    // On a server a refused statement ends the whole transaction: its reason is the one to tell.
+    if (onServer() && !link().failure().isEmpty())
+        message += QStringLiteral(" (%1)").arg(link().failure());
+    throw StorageError(message);
 }
 
 Database::Statement Database::prepare(const QString &sql)
@@ -1269,6 +1274,12 @@ std::shared_ptr<Database> Database::openOnServer(
         while (s.step()) { }
     });
     db->prepareServerSchema();
+    // A statement names a station's table without its schema, as SQLite finds a table of an
+    // attached file when the main one has none of that name.
+    QByteArray path = "SET search_path TO " + quoted(owner->m_serverSchema).toUtf8();
+    for (Database *attached : owner->m_attached)
+        path += ", " + quoted(attached->m_serverSchema).toUtf8();
+    owner->link().run(path);
     openDatabases().insert(key, db);
     return db;
 }

@@ -169,6 +169,73 @@ int nullSafeComparison(const std::vector<Token> &tokens, size_t is, bool &negate
     return int(nextSignificant(is + 1) - is);
 }
 
+// SQLite sorts nulls first going up and last going down; the server the other way round. Each
+// ORDER BY term that does not say where its nulls go gets SQLite's place spelled out after it:
+// the text to put after each token.
+std::vector<QLatin1String> nullsInSqliteOrder(const std::vector<Token> &tokens)
+{
+    struct Clause
+    {
+        bool orderWord = false; // ORDER was the last word, BY may follow
+        bool ordering = false; // inside ORDER BY's terms
+        qsizetype last = -1; // the last token of the term so far
+        bool descending = false;
+        bool placed = false; // the term has its own NULLS
+    };
+    std::vector<QLatin1String> after(tokens.size());
+    std::vector<Clause> open(1);
+    const auto finish = [&](Clause &c) {
+        if (c.ordering && c.last >= 0 && !c.placed)
+            after[size_t(c.last)]
+                = c.descending ? QLatin1String(" NULLS LAST") : QLatin1String(" NULLS FIRST");
+        c.last = -1;
+        c.descending = c.placed = false;
+    };
+    static const char *ends[] = {"LIMIT", "OFFSET", "FETCH", "UNION", "EXCEPT", "INTERSECT",
+        "WINDOW", "ROWS", "RANGE", "GROUPS", "FOR"};
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const Token &t = tokens[i];
+        if (!significant(t))
+            continue;
+        Clause &c = open.back();
+        const bool orderWord = c.orderWord;
+        c.orderWord = false;
+        if (t.text == QLatin1String("(")) {
+            c.last = qsizetype(i);
+            open.emplace_back();
+        } else if (t.text == QLatin1String(")")) {
+            if (open.size() > 1) {
+                finish(open.back());
+                open.pop_back();
+                open.back().last = qsizetype(i);
+            }
+        } else if (isWord(t, "ORDER")) {
+            finish(c);
+            c.ordering = false;
+            c.orderWord = true;
+        } else if (orderWord && isWord(t, "BY")) {
+            c.ordering = true;
+            c.last = -1;
+        } else if (!c.ordering) {
+            continue;
+        } else if (t.text == QLatin1String(",")) {
+            finish(c);
+        } else if (t.text == QLatin1String(";")
+            || std::any_of(
+                std::begin(ends), std::end(ends), [&](const char *w) { return isWord(t, w); })) {
+            finish(c);
+            c.ordering = false;
+        } else {
+            c.descending = c.descending || isWord(t, "DESC");
+            c.placed = c.placed || isWord(t, "NULLS");
+            c.last = qsizetype(i);
+        }
+    }
+    for (Clause &c : open)
+        finish(c);
+    return after;
+}
+
 // The significant tokens either side of a parameter: is one an arithmetic operator?
 bool besideArithmetic(const std::vector<Token> &tokens, size_t at)
 {
@@ -214,8 +281,10 @@ Translated translate(const QString &sql)
     int largest = 0;
     bool afterCollate = false;
     QHash<QString, int> named;
+    const std::vector<QLatin1String> after = nullsInSqliteOrder(tokens);
     for (size_t i = 0; i < tokens.size(); ++i) {
         const Token &t = tokens[i];
+        const size_t at = i;
         switch (t.kind) {
         case Kind::Quoted:
             // A collation's name keeps its case ("C"); every name the engine makes is lower.
@@ -256,6 +325,7 @@ Translated translate(const QString &sql)
         default:
             out += t.text;
         }
+        out += after[at];
         if (significant(t) && t.text != QLatin1String(";"))
             tail = out.size();
         if (significant(t))

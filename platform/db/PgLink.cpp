@@ -164,6 +164,8 @@ void PgLink::fail(pg_result *result) const
     if (message.isEmpty())
         message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
     PQclear(result);
+    if (m_failure.isEmpty() && PQtransactionStatus(m_conn) == PQTRANS_INERROR)
+        m_failure = message;
     if (PQstatus(m_conn) != CONNECTION_OK)
         throw StorageError(QStringLiteral("The connection to the database %1 was lost: %2")
                                .arg(m_display, message));
@@ -186,6 +188,7 @@ void PgLink::run(const QByteArray &sql)
 
 void PgLink::begin()
 {
+    m_failure.clear();
     run(QByteArray("BEGIN; SELECT pg_advisory_xact_lock(") + QByteArray::number(WriterLockClass)
         + ", 0)");
 }

@@ -73,6 +73,8 @@ public:
     bool inTransaction() const;
     bool transactionFailed() const;
     void setLockTimeout(int ms);
+    // Why the current transaction failed on the server: the first refused statement's message.
+    const QString &failure() const { return m_failure; }
 
     qint64 lastInsertRowid() const { return m_lastRowid; }
     int changes() const { return m_changes; }
@@ -97,6 +99,7 @@ private:
     int m_prepared = 0;
     qint64 m_lastRowid = 0;
     int m_changes = 0;
+    mutable QString m_failure;
     // The tables behind result columns, by the server's number of the table.
     QHash<unsigned, std::pair<QString, QString>> m_tableOfOid;
 };

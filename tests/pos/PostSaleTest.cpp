@@ -4,6 +4,7 @@
 #include "support/FaultVfs.h"
 
 #include <QThread>
+#include <csignal>
 #include <iostream>
 #include <limits>
 #include <sqlite3.h>
@@ -432,12 +433,12 @@ protected:
     {
         EXPECT_LT(std::fabs(scalar("Select Sum(TRNSAMOUNT) From RvGeneral")), 0.005);
         EXPECT_EQ(rows("(Select TRANSNO From RvGeneral Group By TRANSNO "
-                       "Having Abs(Sum(TRNSAMOUNT)) >= 0.005)"),
+                       "Having Abs(Sum(TRNSAMOUNT)) >= 0.005) t"),
             0);
         EXPECT_EQ(rows("(Select TRANSTYPE, TRANSNO From RvSales Group By TRANSTYPE, TRANSNO "
-                       "Having Count(*) > 1)"),
+                       "Having Count(*) > 1) t"),
             0);
-        EXPECT_EQ(rows("(Select REF_NO From RvSales Group By REF_NO Having Count(*) > 1)"), 0);
+        EXPECT_EQ(rows("(Select REF_NO From RvSales Group By REF_NO Having Count(*) > 1) t"), 0);
         EXPECT_EQ(rows("Rvitems i Where Not Exists (Select 1 From RvSales s Where "
                        "s.TRANSTYPE = i.TRANSTYPE And s.TRANSNO = i.INV_NO)"),
             0);
@@ -498,6 +499,7 @@ protected:
 // the reason shown; the books balance and no number is given twice.
 TEST_F(PostSaleFaultTest, AWriteFailingAnywhereLeavesTheSaleWholeOrNotAtAll)
 {
+    SKIP_ON_SERVER("the failing writes are those of the data files' layer");
     // A sale without a failure gives the number of writes to try.
     ASSERT_TRUE(sell(std::numeric_limits<int>::max(), SQLITE_FULL));
     const int writes = FaultVfs::writes();
@@ -553,7 +555,7 @@ TEST_F(PostSaleFaultTest, ATillKilledWhilePostingKeepsEachSaleWholeOrNotAtAll)
                        "r Where r.TRANSTYPE = 'RCT' And r.DNOTENO = s.TRANSNO)"),
             0);
         EXPECT_EQ(
-            rows("(Select ITEM_MEMO From Rvitems Group By ITEM_MEMO Having Count(*) > 1)"), 0);
+            rows("(Select ITEM_MEMO From Rvitems Group By ITEM_MEMO Having Count(*) > 1) t"), 0);
         EXPECT_EQ(stock("P1"), 50 - sales);
         db::Table &openSale = dmQuery->taTemp;
         const bool posted = rows("Rvitems Where ITEM_MEMO Like '" + lastSale + "_'") == 2;
@@ -589,6 +591,14 @@ TEST(PostSaleCrashWorker, DISABLED_SellAndDie)
     dmQuery->DataModuleCreate();
     db::Table &openSale = dmQuery->taTemp;
     openSale.open();
+    // On a server no file layer lies under the engine: the till dies just after one of the rows
+    // its sale writes instead, its transaction still open there.
+    int serverWrites = 0, serverDieAt = 0;
+    if (test::onServer())
+        dmRivex->dbRivex.database().rowWritten = [&](int, const QString &, qint64) {
+            if (++serverWrites == serverDieAt)
+                ::raise(SIGKILL);
+        };
     const auto mark = [&](const QString &memo) {
         openSale.edit();
         openSale.fieldByName(u"Item_memo")->setValue(memo);
@@ -605,6 +615,8 @@ TEST(PostSaleCrashWorker, DISABLED_SellAndDie)
         dmQuery->UpdateTempTotals();
         setTender({2, "CASH02", gDocNet, "PD"}, "CHQ1");
         FaultVfs::arm(home, failAt, rc);
+        serverWrites = 0;
+        serverDieAt = rc == FaultVfs::Die ? failAt : 0;
         ASSERT_TRUE(PostPosSale());
         FaultVfs::disarm();
         gTenderEntry = false;
@@ -612,7 +624,7 @@ TEST(PostSaleCrashWorker, DISABLED_SellAndDie)
     };
     sell(0, 0, SQLITE_OK);
     sell(1, std::numeric_limits<int>::max(), SQLITE_OK);
-    const int writes = FaultVfs::writes();
+    const int writes = test::onServer() ? serverWrites : FaultVfs::writes();
     sell(2, std::max(1, int(std::lround(dieAt * writes))), FaultVfs::Die);
     ADD_FAILURE() << "still alive after " << writes << " writes";
     ui::Application::instance()->setDialogs(std::move(previous));

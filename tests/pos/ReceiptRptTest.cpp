@@ -149,7 +149,9 @@ TEST_F(ReceiptRptTest, ExemptRowPrintsEvenWithoutVatAndTheLogoWhenItExists)
 
     QImage logo(80, 30, QImage::Format_RGB32);
     logo.fill(Qt::darkGreen);
-    ASSERT_TRUE(logo.save(dataDir + "/Logo.jpg", "JPEG"));
+    // With the tables on a server, the shop's files lie in the working directory.
+    const QString files = test::onServer() ? dmRivex->dbRivex.directory() : dataDir;
+    ASSERT_TRUE(logo.save(files + "/Logo.jpg", "JPEG"));
     gLogoFile = "Logo.jpg";
     form->Prepare("1042");
     auto pages = form->QuickRep1.layout();

@@ -77,6 +77,7 @@ TEST_F(StartupTest, ASecondCopyIsRefusedBeforeTheLogin)
 
 TEST_F(StartupTest, ATableThatCannotOpenEndsTheProgramWithItsError)
 {
+    SKIP_ON_SERVER("the table password is the data files' key; a server checks its own login");
     test::writeClientConfig(tmp.path(), dataDir);
     {
         TdmRivex dm; // a data directory made with one key...
@@ -95,6 +96,7 @@ TEST_F(StartupTest, ATableThatCannotOpenEndsTheProgramWithItsError)
 // station to set up afresh with its counters back at 1. The start-up names the file and ends.
 TEST_F(StartupTest, AnEmptyDatabaseFileIsNamedAsDamagedAndEndsTheProgram)
 {
+    SKIP_ON_SERVER("about damaged data files");
     for (const QString &file : {dataDir + "/rivex.db", tmp.path() + "/station/station.db"}) {
         SCOPED_TRACE(file.toStdString());
         QFile empty(file);

@@ -138,8 +138,7 @@ TEST_F(TenderTest, AFailedPostingKeepsTheOpenSale)
     enter("BREAD");
     enter("MILK");
     // The delivery header fails halfway through the posting.
-    dmRivex->dbRivex.database().exec("CREATE TRIGGER failing BEFORE INSERT ON RvHeader "
-                                     "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    test::failWrites(dataDir, "INSERT", "RvHeader", "disk is full");
     typeValue("200");
     main->bbCashClick();
     EXPECT_TRUE(dialogs->lastMessage().contains("disk is full"))

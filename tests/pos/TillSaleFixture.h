@@ -219,7 +219,8 @@ protected:
     {
         return ds.fieldByName(field)->asFloat();
     }
-    static QVariant value(const QString &sql, const QVariantList &values = {})
+    // The values of `sql`'s first column, one a row.
+    static QVariantList firstColumn(const QString &sql, const QVariantList &values = {})
     {
         db::Query q(&dmRivex->dbRivex);
         q.setSql(sql);
@@ -227,7 +228,24 @@ protected:
         for (int i = 0; i < names.size(); ++i)
             q.setParam(names[i], values[i]);
         q.open();
-        return q.isEmpty() ? QVariant() : q.fields().front()->value();
+        QVariantList out;
+        for (q.first(); !q.eof(); q.next())
+            out << q.fields().front()->value();
+        return out;
+    }
+    static QVariant value(const QString &sql, const QVariantList &values = {})
+    {
+        const QVariantList rows = firstColumn(sql, values);
+        return rows.isEmpty() ? QVariant() : rows.front();
+    }
+    // The first column of every row, joined by `separator`.
+    static QString joined(
+        const QString &sql, const QVariantList &values = {}, const QString &separator = ",")
+    {
+        QStringList out;
+        for (const QVariant &v : firstColumn(sql, values))
+            out << v.toString();
+        return out.join(separator);
     }
     static int count(
         const QString &table, const QString &where = "1 = 1", const QVariantList &values = {})

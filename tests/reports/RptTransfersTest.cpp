@@ -163,8 +163,10 @@ TEST_F(RptTransfersTest, TheLogoComesFromTheDataDirectoryOnly)
     transfer57();
     QImage logo(60, 30, QImage::Format_RGB32);
     logo.fill(Qt::darkBlue);
-    ASSERT_TRUE(logo.save(dataDir + "/Logo.jpg", "JPEG"));
-    ASSERT_TRUE(logo.save(dataDir + "/../Outside.jpg", "JPEG"));
+    // With the tables on a server, the shop's files lie in the working directory.
+    const QString files = test::onServer() ? dmRivex->dbRivex.directory() : dataDir;
+    ASSERT_TRUE(logo.save(files + "/Logo.jpg", "JPEG"));
+    ASSERT_TRUE(logo.save(files + "/../Outside.jpg", "JPEG"));
     const struct
     {
         const char *file;

@@ -176,6 +176,30 @@ void execElsewhere(const QString &dataDir, const QByteArray &sql)
     sqlite3_close(h);
 }
 
+void failWrites(const QString &dataDir, const QString &op, const QString &table,
+    const QString &message, const QString &when)
+{
+    static int made = 0;
+    const QString name = QStringLiteral("vendra_fail_%1").arg(++made);
+    QString text = message;
+    text.replace('\'', QLatin1String("''"));
+    QString sql;
+    if (onServer()) {
+        text.replace('%', QLatin1String("%%")).replace('\'', QLatin1String("''"));
+        sql = QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN "
+                             "RAISE EXCEPTION ''%2''; END'; CREATE TRIGGER %1 BEFORE %3 ON %4 FOR "
+                             "EACH ROW %5 EXECUTE FUNCTION %1()")
+                  .arg(name, text, op, table,
+                      when.isEmpty() ? QString() : QStringLiteral("WHEN (%1)").arg(when));
+    } else {
+        sql = QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 %4 BEGIN SELECT RAISE(ABORT, "
+                             "'%5'); END")
+                  .arg(name, op, table,
+                      when.isEmpty() ? QString() : QStringLiteral("WHEN %1").arg(when), text);
+    }
+    execElsewhere(dataDir, sql.toUtf8());
+}
+
 struct WriteLockHolder::Handle
 {
     sqlite3 *file = nullptr;

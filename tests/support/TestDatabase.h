@@ -26,6 +26,12 @@ QString serverDatabase(const QString &dataDir);
 // outside this process's engine and anything it keeps in memory.
 void execElsewhere(const QString &dataDir, const QByteArray &sql);
 
+// Makes every `op` (INSERT, UPDATE or DELETE) of a row of `table` in dataDir's tables fail with
+// `message`, as a full disk or a broken rule would; with `when`, a condition on the row (NEW. and
+// OLD. fields), only the rows it holds for.
+void failWrites(const QString &dataDir, const QString &op, const QString &table,
+    const QString &message, const QString &when = {});
+
 // Another workstation in the middle of a write: holds the write lock on `table` of dataDir's
 // tables (on the data file, the whole file's) until release() or its end. Others may still read.
 class WriteLockHolder

@@ -120,12 +120,9 @@ TEST_F(QueryRctsTest, VoidingACashSaleReversesItWhole)
     EXPECT_EQ(crn.fieldByName(u"PAYTYPE")->asInteger(), 1);
     EXPECT_EQ(crn.fieldByName(u"SHIFTNO")->asInteger(), 5);
     EXPECT_EQ(str(crn, u"CASHIER"), "ANN");
-    EXPECT_EQ(value("Select Group_Concat(PROD_CODE || ':' || QUANTITY || ':' || AMOUNTINCL, ' ')"
-                    " From (Select * From Rvitems Where TRANSTYPE = :t Order By RECNO)",
-                  {"CRN"}),
-        value("Select Group_Concat(PROD_CODE || ':' || QUANTITY || ':' || AMOUNTINCL, ' ')"
-              " From (Select * From Rvitems Where TRANSTYPE = :t Order By RECNO)",
-            {"CSL"}));
+    const QString lines = "Select PROD_CODE || ':' || QUANTITY || ':' || AMOUNTINCL From Rvitems "
+                          "Where TRANSTYPE = :t Order By RECNO";
+    EXPECT_EQ(joined(lines, {"CRN"}, " "), joined(lines, {"CSL"}, " "));
     EXPECT_EQ(count("Rvitems", "TRANSTYPE = 'CRN' And INV_NO = :n", {note}), 3);
 
     for (const char *code : {"P1", "P2", "SER"})
@@ -294,14 +291,11 @@ TEST_F(QueryRctsTest, SalesOfTwoSeriesWithOneNumberAreKeptApart)
     EXPECT_FALSE(reprint.contains("P1"));
 
     voidSale(second, 2);
-    EXPECT_EQ(
-        value("Select Group_Concat(PROD_CODE) From Rvitems Where TRANSTYPE = 'CRN'").toString(),
-        "P2");
+    EXPECT_EQ(joined("Select PROD_CODE From Rvitems Where TRANSTYPE = 'CRN'"), "P2");
     EXPECT_EQ(stock("P2"), 50);
     EXPECT_EQ(stock("P1"), 49);
-    EXPECT_EQ(value("Select Group_Concat(VOID) From (Select VOID From RvSales Where "
-                    "TRANSTYPE = 'CSL' Order By LINENO)")
-                  .toString(),
+    EXPECT_EQ(joined("Select Cast(VOID As Integer) From RvSales Where TRANSTYPE = 'CSL' "
+                     "Order By LINENO"),
         "0,1");
     voidSale(first);
     EXPECT_EQ(stock("P1"), 50);

@@ -72,6 +72,19 @@ TEST(PgDialect, StatementsAreTranslatedForTheServer)
             "SELECT t.ROWID, 'rowid', $1, rowids FROM t", {"rowid"}, "", false, true},
         {"SELECT 'rowid', :rowid, rowids, \"rowid2\" FROM t",
             "SELECT 'rowid', $1, rowids, \"rowid2\" FROM t", {"rowid"}, "", false, false},
+        // Nulls sort where SQLite puts them: first going up, last going down, unless placed.
+        {"SELECT a FROM t ORDER BY a, f(b, c) DESC, d Nulls Last, \"E\" COLLATE \"C\" asc",
+            "SELECT a FROM t ORDER BY a NULLS FIRST, f(b, c) DESC NULLS LAST, d Nulls Last, "
+            "\"e\" COLLATE \"C\" asc NULLS FIRST",
+            {}, "", false, false},
+        {"SELECT (SELECT x FROM u ORDER BY x LIMIT 1), rank() OVER (ORDER BY b desc) FROM t "
+         "Order By 1 Limit ?;",
+            "SELECT (SELECT x FROM u ORDER BY x NULLS FIRST LIMIT 1), rank() OVER (ORDER BY b "
+            "desc NULLS LAST) FROM t Order By 1 NULLS FIRST Limit $1;",
+            {""}, "", false, false},
+        {"SELECT a FROM t GROUP BY a ORDER BY (a + 1) -- by a\n",
+            "SELECT a FROM t GROUP BY a ORDER BY (a + 1) NULLS FIRST -- by a\n", {}, "", false,
+            false},
     };
     for (const Case &c : cases) {
         const Translated t = translate(c.sql);
