@@ -261,14 +261,15 @@ void ClearMovement()
     gStatementCutoff = true;
     gTransTitle = QStringLiteral("Balance B/F");
     sbDR6Click();
-    const std::vector<TfmStatement::AccountBalance> balances = fmStatement->AccountBalances();
 
     TdmRivex &dm = *dmRivex;
     {
         Transaction tx(dm.dbRivex);
         dm.HoldPostingMessages();
         try {
-            TfmStatement::PostBalanceRecords(balances, cutoff);
+            // What moves is carried forward, nothing else: the rows that stay keep counting
+            // themselves, and a second run over the same date finds nothing to move.
+            TfmStatement::PostBalanceRecords(TfmStatement::BalancesBefore(cutoff), cutoff);
             MoveSalesToHistory(cutoff);
             tx.commit();
         } catch (...) {

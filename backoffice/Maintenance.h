@@ -35,10 +35,11 @@ void PriceReCalc();
 void DumpSerialNumbers();
 
 // "Clear Movement": asks for the statement cut-off date, asks whether to go on, prints or
-// previews the debtors' statements at that date, then in one transaction writes each
-// statement's balance record ("Balance B/F", dated at the cut-off) and moves every sales header
-// dated before the cut-off into RvSalesHist, field by field. A failure writes nothing and
-// moves nothing; gStatementCutoff is clear again on every way out.
+// previews the debtors' statements at that date, then in one transaction writes, per account and
+// currency, a balance record ("Balance B/F", dated at the cut-off) of what the rows dated before
+// the cut-off add up to, and moves those rows into RvSalesHist, field by field. Every balance
+// stays as it was, and a second run over the same date writes and moves nothing. A failure writes
+// nothing and moves nothing; gStatementCutoff is clear again on every way out.
 void ClearMovement();
 
 // Moves the sales headers dated before `cutoff` from RvSales into RvSalesHist by field name,

@@ -4,8 +4,11 @@
 #include "data/Data.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "reports/ReportCommand.h"
+
+#include <cmath>
 
 using namespace report;
 
@@ -153,6 +156,29 @@ std::vector<TfmStatement::AccountBalance> TfmStatement::AccountBalances()
     return out;
 }
 
+std::vector<TfmStatement::AccountBalance> TfmStatement::BalancesBefore(const QDate &cutoff)
+{
+    db::Query q(&dmRivex->dbRivex);
+    q.setSql(QStringLiteral("Select CustNo, TCurrency, TransType, TransNet From RvSales\n"
+                            "Where TransDate < :mcutoff\n"
+                            "Order By CustNo, TCurrency"));
+    q.setParam(QStringLiteral("mcutoff"), cutoff);
+    q.open();
+    std::vector<AccountBalance> out;
+    for (; !q.eof(); q.next()) {
+        const QString custNo = q.fieldByName(u"CustNo")->asString();
+        const QString currency = q.fieldByName(u"TCurrency")->asString();
+        if (out.empty() || out.back().custNo != custNo || out.back().currency != currency)
+            out.push_back({custNo, 0, currency});
+        const double net = q.fieldByName(u"TransNet")->asFloat();
+        out.back().balance
+            += SplitDebitCredit(q.fieldByName(u"TransType")->asString(), net, std::fabs(net))
+                   .balance();
+    }
+    std::erase_if(out, [](const AccountBalance &b) { return std::fabs(b.balance) < 0.005; });
+    return out;
+}
+
 void TfmStatement::PostBalanceRecords(
     const std::vector<AccountBalance> &balances, const QDate &date)
 {
@@ -178,6 +204,13 @@ void TfmStatement::PostBalanceRecords(
             sales.fieldByName(u"TRANSDATE")->setValue(date);
             sales.fieldByName(u"TRNSAMOUNT")->setValue(b.balance);
             sales.fieldByName(u"TRANSNET")->setValue(b.balance);
+            sales.fieldByName(u"TCURRENCY")->setValue(b.currency);
+            if (dm.taCurrency.active())
+                sales.fieldByName(u"TCURR_RATE")
+                    ->setValue(dm.taCurrency
+                                   .lookup(QStringLiteral("CODE"), {b.currency},
+                                       QStringLiteral("CUR_RATE"))
+                                   .toDouble());
             sales.post();
         } catch (...) {
             if (sales.state() != db::DataSetState::Browse)

@@ -5,10 +5,12 @@
 // four age columns at the foot. Pages count from 1 within each statement, and the second and
 // later pages of a statement repeat its account block.
 //
-// The statement only reads. At a statement cut-off the balance each account shows is carried
-// forward by PostBalanceRecords, which the cut-off calls once after the statements printed or
-// were previewed, inside its own transaction; printing or previewing again writes nothing.
+// The statement only reads. At a statement cut-off the balance of the rows that move to the
+// history is carried forward by PostBalanceRecords, which the cut-off calls once after the
+// statements printed or were previewed, inside its own transaction; printing or previewing
+// again writes nothing.
 
+#include "data/Codes.h"
 #include "reports/AccountReport.h"
 
 #include <vector>
@@ -25,14 +27,20 @@ public:
     {
         QString custNo;
         double balance = 0;
+        QString currency = LocalCurrency;
     };
     // Every account of Query1 with the balance its statement shows, in the query's order. The
     // query is walked from its first row.
     std::vector<AccountBalance> AccountBalances();
 
+    // What the debtors' rows dated before `cutoff` add to each account's balance, every
+    // document at its full amount, per account and currency; accounts and currencies whose rows
+    // net to nothing are left out. Reads the sales table itself, not Query1.
+    static std::vector<AccountBalance> BalancesBefore(const QDate &cutoff);
+
     // Writes one balance record per account: a "JRN" sales row of the account dated `date`
-    // with the balance as its amounts, numbered and stamped by the data module under
-    // gTransTitle, with no ledger lines (gModule "XX"). Must run inside the caller's
+    // with the balance as its amounts, in the balance's currency, numbered and stamped by the data
+    // module under gTransTitle, with no ledger lines (gModule "XX"). Must run inside the caller's
     // transaction; gTransType and gModule are restored on every way out.
     static void PostBalanceRecords(const std::vector<AccountBalance> &balances, const QDate &date);
 

@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QTextStream>
+#include <cmath>
+#include <map>
 
 namespace {
 
@@ -193,12 +195,16 @@ protected:
         fmStatement = new TfmStatement;
         gDetailedReport = false;
         // A owes 100 from February and paid 30 on the cut-off day; B's invoice and credit note
-        // of January net to 0; C's sale of the day after the cut-off stays out of it.
+        // of January net to 0; C's sale of the day after the cut-off stays out of it; D owes
+        // 150 dollars and 40 in the local currency, all from before the cut-off.
         sale("A", "INV", "1", {2023, 2, 10}, 100);
         sale("A", "RCT", "2", {2023, 3, 1}, 30);
         sale("B", "INV", "3", {2023, 1, 5}, 50);
         sale("B", "CRN", "4", {2023, 1, 6}, 50);
         sale("C", "INV", "5", {2023, 3, 2}, 10);
+        sale("D", "INV", "6", {2023, 2, 15}, 200, "USD");
+        sale("D", "RCT", "7", {2023, 2, 20}, 50, "USD");
+        sale("D", "INV", "8", {2023, 1, 1}, 40);
         dmRivex->taSales.refresh();
     }
     void TearDown() override
@@ -210,8 +216,8 @@ protected:
         gStatementCutoff = false;
         BackOfficeFixture::TearDown();
     }
-    static void sale(
-        const char *custNo, const char *type, const char *number, const QDate &date, double net)
+    static void sale(const char *custNo, const char *type, const char *number, const QDate &date,
+        double net, const char *currency = "LOC")
     {
         static int lineNo = 500;
         db::Table t(&dmRivex->dbRivex, "RvSales");
@@ -219,25 +225,45 @@ protected:
         t.append();
         const QVariantMap values {{"CUSTNO", custNo}, {"TRANSTYPE", type}, {"TRANSNO", number},
             {"LINENO", ++lineNo}, {"TRANSDATE", date}, {"TRANSNET", net}, {"TRNSAMOUNT", net},
-            {"TRANSST", "NP"}, {"AMOUNTPAID", 0.0}, {"TCURRENCY", "LOC"}};
+            {"TRANSST", "NP"}, {"AMOUNTPAID", 0.0}, {"TCURRENCY", currency}};
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             t.fieldByName(it.key())->setValue(it.value());
         t.post();
     }
-    // The rows of a sales table: customer, type, date and net.
+    // The rows of a sales table: customer, type, date, net and currency.
     static QStringList rowsOf(const QString &table)
     {
         db::Query q(&dmRivex->dbRivex);
-        q.setSql("Select CustNo, TransType, TransDate, TransNet From " + table
-            + " Order By CustNo, TransDate, TransType");
+        q.setSql("Select CustNo, TransType, TransDate, TransNet, TCurrency From " + table
+            + " Order By CustNo, TransDate, TransType, TCurrency");
         q.open();
         QStringList out;
         for (; !q.eof(); q.next())
-            out << QString("%1 %2 %3 %4")
+            out << QString("%1 %2 %3 %4 %5")
                        .arg(q.fieldByName(u"CustNo")->asString().trimmed(),
                            q.fieldByName(u"TransType")->asString(),
                            q.fieldByName(u"TransDate")->asDate().toString("dd/MM/yyyy"))
-                       .arg(q.fieldByName(u"TransNet")->asFloat());
+                       .arg(q.fieldByName(u"TransNet")->asFloat())
+                       .arg(q.fieldByName(u"TCurrency")->asString());
+        return out;
+    }
+    // Every customer's balance in every currency that has one: receipts and credit notes
+    // count against it, the other documents (journals by their sign) for it.
+    static std::map<QString, double> balances()
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql("Select CustNo, TCurrency, Sum(Case When TransType In ('RCT', 'CRN')"
+                 " Then -TransNet Else TransNet End) As Balance From RvSales"
+                 " Group By CustNo, TCurrency");
+        q.open();
+        std::map<QString, double> out;
+        for (; !q.eof(); q.next()) {
+            const double balance = q.fieldByName(u"Balance")->asFloat();
+            if (std::fabs(balance) >= 0.005)
+                out[q.fieldByName(u"CustNo")->asString().trimmed() + ' '
+                    + q.fieldByName(u"TCurrency")->asString()]
+                    = balance;
+        }
         return out;
     }
     static int ledgerRows()
@@ -256,17 +282,28 @@ protected:
 
 TEST_F(ClearMovementTest, CarriesEachBalanceForwardOnceAndMovesTheOlderRows)
 {
-    const QStringList before = rowsOf("RvSales");
+    const std::map<QString, double> owed {
+        {"A LOC", 70}, {"C LOC", 10}, {"D LOC", 40}, {"D USD", 150}};
+    const auto expectOwed = [&](const char *when) {
+        const auto now = balances();
+        ASSERT_EQ(now.size(), owed.size()) << when;
+        for (const auto &[account, balance] : owed)
+            EXPECT_NEAR(now.at(account), balance, 0.005) << when << ' ' << account.toStdString();
+    };
+    expectOwed("before");
     answerPreview("01/03/2023");
     ClearMovement();
     EXPECT_FALSE(gStatementCutoff);
-    // One balance record per account, a balance of 0 included, no ledger lines; the rows of
-    // the cut-off day stay.
-    EXPECT_EQ(rowsOf("RvSales"),
-        (QStringList {"A JRN 01/03/2023 70", "A RCT 01/03/2023 30", "B JRN 01/03/2023 0",
-            "C INV 02/03/2023 10"}));
-    EXPECT_EQ(rowsOf("RvSalesHist"),
-        (QStringList {"A INV 10/02/2023 100", "B INV 05/01/2023 50", "B CRN 06/01/2023 50"}));
+    expectOwed("after one run");
+    // One balance record per account and currency with a balance, carrying what moved; no
+    // ledger lines; the rows of the cut-off day and later stay.
+    const QStringList kept {"A JRN 01/03/2023 100 LOC", "A RCT 01/03/2023 30 LOC",
+        "C INV 02/03/2023 10 LOC", "D JRN 01/03/2023 40 LOC", "D JRN 01/03/2023 150 USD"};
+    const QStringList moved {"A INV 10/02/2023 100 LOC", "B INV 05/01/2023 50 LOC",
+        "B CRN 06/01/2023 50 LOC", "D INV 01/01/2023 40 LOC", "D INV 15/02/2023 200 USD",
+        "D RCT 20/02/2023 50 USD"};
+    EXPECT_EQ(rowsOf("RvSales"), kept);
+    EXPECT_EQ(rowsOf("RvSalesHist"), moved);
     EXPECT_EQ(ledgerRows(), 0);
     db::Query q(&dmRivex->dbRivex);
     q.setSql("Select Comments, TransNo From RvSales Where TransType = 'JRN'");
@@ -274,12 +311,15 @@ TEST_F(ClearMovementTest, CarriesEachBalanceForwardOnceAndMovesTheOlderRows)
     EXPECT_TRUE(q.fieldByName(u"Comments")->asString().contains("Balance B/F"));
     EXPECT_FALSE(q.fieldByName(u"TransNo")->asString().trimmed().isEmpty());
 
-    // Printing the statements afterwards writes nothing more.
-    const QStringList after = rowsOf("RvSales");
+    // Printing the statements afterwards writes nothing more, nor does a second run.
     dialogs->answerModal(ui::mrNo).answerModal(ui::mrCancel);
     sbDR6Click();
-    EXPECT_EQ(rowsOf("RvSales"), after);
-    EXPECT_NE(before, after);
+    EXPECT_EQ(rowsOf("RvSales"), kept);
+    answerPreview("01/03/2023");
+    ClearMovement();
+    expectOwed("after two runs");
+    EXPECT_EQ(rowsOf("RvSales"), kept);
+    EXPECT_EQ(rowsOf("RvSalesHist"), moved);
 }
 
 // The date is asked first, then whether to go on; nothing is written before both answers.
