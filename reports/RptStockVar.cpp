@@ -3,6 +3,7 @@
 #include "data/Codes.h"
 #include "data/Data.h"
 #include "data/VarGlobal.h"
+#include "platform/db/Filter.h"
 #include "platform/ui/Application.h"
 #include "pos/PasswordGate.h"
 
@@ -40,6 +41,7 @@ TfmStockVar::TfmStockVar()
         "from RvStocks a, RvWarehouse b\n"
         "Where Coalesce(Product, 0) = 0\n"
         "And a.Whouse = :mwhouse\n"
+        "And Exists (Select 1 From RvStockTake c Where c.Whouse = a.Whouse)\n"
         "And a.Whouse = b.Code\n"
         "Order By a.Whouse,a.Prod_code"));
     Query1.setParam(QStringLiteral("mwhouse"), QStringLiteral("0000"));
@@ -123,6 +125,12 @@ TfmStockVar::TfmStockVar()
 void TfmStockVar::ReportBeforePrint()
 {
     m_variances.clear();
+    // Without counts there is no stock take to post: a confirmed update is used up and says so.
+    if (gStockTakeUpdate && Query1.active() && Query1.isEmpty()) {
+        gStockTakeUpdate = false;
+        ui::dialogs().showMessage(
+            QStringLiteral("There are no stock take counts for this warehouse: nothing to post."));
+    }
 }
 
 void TfmStockVar::OpenCounts()
@@ -175,9 +183,13 @@ void TfmStockVar::PostVariances(const std::vector<Variance> &variances)
     try {
         // The header's post books every line, once.
         gSkipLinePosting = true;
-        for (const Variance &v : variances)
+        QStringList warehouses;
+        for (const Variance &v : variances) {
             PostVariance(v);
-        EmptyCounts();
+            if (!warehouses.contains(v.whouse))
+                warehouses << v.whouse;
+        }
+        EmptyCounts(warehouses);
         dm.dbRivex.commit();
     } catch (...) {
         dm.DropHeldMessages();
@@ -207,8 +219,9 @@ void TfmStockVar::PostVariance(const Variance &v)
     dm.taTrans.post();
 }
 
-// Emptying needs the table to itself; it is opened shared again whatever happens.
-void TfmStockVar::EmptyCounts()
+// Emptying needs the table to itself, so that no count is entered meanwhile; it is opened shared
+// again whatever happens. Other warehouses' counts stay for their own posting.
+void TfmStockVar::EmptyCounts(const QStringList &warehouses)
 {
     db::Table &counts = dmRivex->taStockTake;
     counts.close();
@@ -216,10 +229,14 @@ void TfmStockVar::EmptyCounts()
     struct Reopen
     {
         db::Table &counts;
+        db::Filter filter = counts.filter();
+        bool filtered = counts.filtered();
         ~Reopen()
         {
             try {
                 counts.close();
+                counts.setFilter(filter);
+                counts.setFiltered(filtered);
                 counts.setExclusive(false);
                 counts.open();
             } catch (...) {
@@ -230,7 +247,12 @@ void TfmStockVar::EmptyCounts()
     } reopen {counts};
     counts.setExclusive(true);
     counts.open();
-    counts.emptyTable();
+    for (const QString &warehouse : warehouses) {
+        counts.setFilter(db::Filter::eq(QStringLiteral("WHOUSE"), warehouse));
+        counts.setFiltered(true);
+        for (counts.first(); !counts.isEmpty(); counts.first())
+            counts.remove();
+    }
 }
 
 void AskStockTakeUpdate(const char *passwordField)

@@ -8,11 +8,15 @@
 // A run with the stock update confirmed (gStockTakeUpdate) also posts the variances, once: when
 // the whole report has been laid out, the flag is cleared and, in one transaction, every product
 // gets one "ADJ" document titled "Stock Take Update - Adjustment" (a line of its variance, none
-// when it has no variance) and the count table is emptied; when anything fails nothing is
+// when it has no variance) and the counts of the warehouses posted are emptied, those of other
+// warehouses stay; when anything fails nothing is
 // posted and the counts stay. The posting's messages come after the commit. A preview prints
 // the pages it laid out and never runs the report again, and a later run without a new
 // confirmation writes nothing. A run without the confirmation leaves the counts as they are:
 // they are the only record of the stock take.
+//
+// Only a warehouse with counts takes part: once its variances are posted and its counts emptied,
+// a new run lists nothing and posts nothing, rather than every product at a physical 0.
 
 #include "reports/StockReport.h"
 
@@ -31,8 +35,9 @@ public:
     // The variances of the products laid out so far in the current or last run, in order.
     const std::vector<Variance> &Variances() const { return m_variances; }
 
-    // Posts the variances and empties the count table, all in one transaction of dbRivex, or
-    // nothing. gTransType, gTransTitle and gSkipLinePosting are restored on every way out.
+    // Posts the variances and empties the counts of their warehouses, all in one transaction of
+    // dbRivex, or nothing. gTransType, gTransTitle and gSkipLinePosting are restored on every way
+    // out.
     static void PostVariances(const std::vector<Variance> &variances);
 
 private:
@@ -41,7 +46,7 @@ private:
     void OpenCounts();
     void ProductLine();
     static void PostVariance(const Variance &v);
-    static void EmptyCounts();
+    static void EmptyCounts(const QStringList &warehouses);
 
     RunningTotals *m_product = nullptr; // physical, quantity variance, value variance
     RunningTotals *m_warehouse = nullptr;

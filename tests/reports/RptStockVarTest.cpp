@@ -153,6 +153,40 @@ TEST_F(RptStockVarTest, ACountTableThatCannotBeEmptiedLeavesTheStockUntouched)
     EXPECT_EQ(dmRivex->taTrans.state(), db::DataSetState::Browse);
 }
 
+// Posting one warehouse's stock take empties its counts only; the other warehouse is posted
+// later from its own counts, and a run over a posted warehouse lists and posts nothing.
+TEST_F(RptStockVarTest, PostingOneWarehouseKeepsTheOtherWarehousesCounts)
+{
+    product("BREAD", {{"ON_HAND", 20.0}, {"AVG_COST", 1.0}}, "0002");
+    count("6", "BREAD", 18, "0002");
+    const auto post = [&](const char *warehouse) {
+        r->Query1.close();
+        r->Query1.setParam("mwhouse", warehouse);
+        r->Query1.open();
+        gStockTakeUpdate = true;
+        rows(r->Report);
+        EXPECT_FALSE(gStockTakeUpdate);
+    };
+    post("0001");
+    EXPECT_EQ(counts(), 1);
+    EXPECT_DOUBLE_EQ(onHand("A"), 12);
+    EXPECT_DOUBLE_EQ(onHand("BREAD", "0002"), 20);
+    post("0002");
+    EXPECT_EQ(counts(), 0);
+    EXPECT_DOUBLE_EQ(onHand("BREAD", "0002"), 18);
+    EXPECT_DOUBLE_EQ(onHand("A", "0002"), 0); // not counted in a warehouse that was
+    const int posted = adjustments();
+
+    // Again over 0001: nothing is listed at a physical 0, nothing is posted, and it says so.
+    const int shown = int(dialogs->messages().size());
+    post("0001");
+    EXPECT_TRUE(bandRows(r->Report, "groupFooter").isEmpty());
+    EXPECT_EQ(adjustments(), posted);
+    EXPECT_DOUBLE_EQ(onHand("A"), 12);
+    EXPECT_EQ(dialogs->messages().mid(shown),
+        QStringList {"There are no stock take counts for this warehouse: nothing to post."});
+}
+
 TEST_F(RptStockVarTest, AnEmptyWarehousePrintsNothing)
 {
     r->Query1.close();

@@ -263,7 +263,8 @@ TEST_F(StockReportCommandsTest, StockVariancesAskForTheManagersPasswordToUpdate)
             c.message ? QStringList {c.message} : QStringList {});
         rows(fmStockVar->Report); // the print lays the report out
         EXPECT_EQ(onHand("A"), c.update ? 6 : 4);
-        EXPECT_EQ(rowsOf("RvStockTake") == 0, c.update);
+        // Posting empties the counts of "0001" only; B's count in "0002" stays.
+        EXPECT_EQ(rowsOf("RvStockTake"), c.update ? 1 : 2);
     }
     // A second run without a new confirmation posts nothing more.
     const int adjustments = rowsOf("RvTrans");
