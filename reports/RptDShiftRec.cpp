@@ -179,7 +179,7 @@ void TfmDShiftRecRpt::show(Row &row, const RunningTotals &s) const
     // The daily report deducts neither vouchers nor debtor sales.
     const double deducted = m_daily ? 0 : s[Voucher] + s[Debtor];
     const double values[9] = {s[Cash], s[Cheque], s[Card], s[Voucher], s[Debtor], total, s[Payout],
-        s[Voided], total - deducted - s[Payout] - s[Voided]};
+        s[Voided], total - deducted - s[Payout] - s[Voided] + s[PayIn]};
     for (int i = 0; i < 9; ++i)
         row[size_t(i)]->caption = FormatAmount(values[i]);
 }
@@ -224,7 +224,8 @@ void TfmDShiftRecRpt::QRBand3BeforePrint()
 {
     if (Query2.active())
         for (Query2.first(); !Query2.eof(); Query2.next())
-            (*m_cashier)[Payout] += Query2.fieldByName(u"Amount")->asFloat();
+            (*m_cashier)[Query2.fieldByName(u"Transtype")->asBoolean() ? PayIn : Payout]
+                += Query2.fieldByName(u"Amount")->asFloat();
     show(cashierRow, *m_cashier);
 }
 

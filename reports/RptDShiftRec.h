@@ -3,7 +3,8 @@
 // The shift reconciliation report (A4 landscape): every invoice and cash sale of a shift, by
 // till and cashier, in the column of its pay type, with totals per cashier, till and shift of
 // the takings by pay type, the pay-outs (Query2, per cashier), the voided sales and the amount
-// to bank: Total - Voucher - Debtor - Payout - Voided.
+// to bank: Total - Voucher - Debtor - Payout - Voided + the pay-ins. A pay-in (Transtype set)
+// is money put into the drawer: it is no pay-out, it adds to the cash to bank.
 //
 // Invariants: it only reads; a sale counts whether or not its cashier has a shift row (the
 // shift row is joined outer); a voided sale shows in its pay-type column and under "Voided",
@@ -18,8 +19,8 @@ class TfmDShiftRecRpt : public ReportWindow
 public:
     TfmDShiftRecRpt();
 
-    // Pay types 1 to 5, pay-outs, voided.
-    enum Slot { Cash, Cheque, Card, Voucher, Debtor, Payout, Voided, Slots };
+    // Pay types 1 to 5, pay-outs, voided, pay-ins (no column of their own).
+    enum Slot { Cash, Cheque, Card, Voucher, Debtor, Payout, Voided, PayIn, Slots };
     // The nine columns of a total line: the five pay types, Total, Payout, Voided, Banking.
     using Row = std::array<report::Label *, 9>;
 

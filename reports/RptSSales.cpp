@@ -24,11 +24,16 @@ template<typename T> T &styled(T &item, Qt::Alignment align = Qt::AlignLeft, boo
 TfmSSales::TfmSSales()
     : ReportWindow(QStringLiteral("Summary of Sales"), QPageLayout::Portrait)
 {
-    // Every sales-side document of the shift; cashiers and pay types are joined outer.
+    // Every sales-side document of the shift; cashiers and pay types are joined outer. A cash
+    // sale's own receipts (the automatic one, and the one reversing it at a void) name the sale:
+    // its takings are the sale's, counted once.
     Query1.setSql(QStringLiteral("Select * From RvSales a\n"
                                  "Left Join RvUsers b On a.Cashier = b.\"User\"\n"
                                  "Left Join RvPaytypes c On a.Paytype = c.Code\n"
                                  "Where a.Shiftno = :mshiftno\n"
+                                 "And Not (a.TransType = 'RCT' And Exists (Select 1 From RvSales s"
+                                 " Where s.TransType = 'CSL' And s.TransNo = a.DNoteNo"
+                                 " And s.Shiftno = a.Shiftno))\n"
                                  "Order by a.Shiftno, a.Paytype, a.Tillno, a.Cashier, a.Transno"));
 
     const double w = pageWidth();

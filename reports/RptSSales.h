@@ -5,7 +5,8 @@
 // Without gDetailedReport only the shift header and the totals print.
 //
 // Invariants: it only reads; a document counts whether or not its cashier has a user row or
-// its pay type a row of RvPaytypes (both joined outer).
+// its pay type a row of RvPaytypes (both joined outer); a cash sale's takings count once, not
+// again through the receipts that name it (its automatic receipt, and the reversal at a void).
 
 #include "reports/ReportWindow.h"
 

@@ -78,6 +78,27 @@ TEST_F(RptDShiftRecTest, AVoidedCashSaleCountsInTotalButNotInBanking)
         EXPECT_FALSE(row.startsWith("detail:")) << row.toStdString();
 }
 
+// CLERK pays out 30 and takes in 10: "Payout" stays 30.00, and the 10 is cash to bank, in the
+// shift reconciliation and in the daily cashier reconciliation alike.
+TEST_F(RptDShiftRecTest, APayInIsNoPayoutAndAddsToTheBanking)
+{
+    insert("RvPayout",
+        {{"Payoutno", 3}, {"Shiftno", 7}, {"Cashier", "CLERK"}, {"Tillno", "01"},
+            {"Description", "Float"}, {"Amount", 10.0}, {"Transtype", true}});
+    open("01");
+    const QStringList all = rows(r->Report);
+    EXPECT_TRUE(
+        all.contains("groupFooter:CLERK|260.00|0.00|0.00|0.00|0.00|260.00|30.00|100.00|140.00"))
+        << all.join('\n').toStdString();
+    TfmDCashierRecRpt daily;
+    daily.Query1.open();
+    const QStringList days = rows(daily.Report);
+    EXPECT_TRUE(
+        days.contains("groupFooter:CLERK|Cash|Cheque|C/Card|Voucher|Debtor|Total|Payout|"
+                      "Voided|Banking|260.00|0.00|0.00|0.00|0.00|260.00|30.00|100.00|140.00"))
+        << days.join('\n').toStdString();
+}
+
 TEST_F(RptDShiftRecTest, APayTypeOutsideOneToFiveShowsUnderTotalOnlyAndCountsNowhere)
 {
     sale("CSL", "1009", 18, "01", "ANNE", 7, "CASH01", false, {{"P1", 1, 25}});

@@ -56,6 +56,28 @@ TEST_F(RptSSalesTest, WithoutDetailOnlyTheShiftHeaderAndTheTotalsPrint)
     EXPECT_EQ(rows(r->Report), expected);
 }
 
+// CLERK's cash sale 1001 (160.00) has its automatic receipt, which names it: the sale counts
+// once. A debtor's own receipt of 25.00 is money taken and counts.
+TEST_F(RptSSalesTest, ACashSalesOwnReceiptDoesNotCountItsTakingsAgain)
+{
+    const auto receipt = [](const char *number, int lineNo, double net, const char *sale) {
+        insert("RvSales",
+            {{"TRANSTYPE", "RCT"}, {"TRANSNO", number}, {"LINENO", lineNo},
+                {"TRANSDATE", QDate(2024, 3, 4)}, {"TRANSTIME", QTime(10, lineNo, 0)},
+                {"CUSTNO", "CASH01"}, {"SHIFTNO", 7}, {"VOID", false}, {"Tillno", "01"},
+                {"CASHIER", "CLERK"}, {"PAYTYPE", 1}, {"TRNSAMOUNT", net}, {"TRANSVAT", 0.0},
+                {"TRANSNET", net}, {"DNOTENO", sale}, {"TCURRENCY", "LOC"}});
+    };
+    receipt("R1", 31, 160, "1001");
+    receipt("R2", 32, 25, "");
+    r->Query1.close();
+    r->Query1.open();
+    const QStringList all = rows(r->Report);
+    EXPECT_TRUE(all.contains("groupFooter:Total Cashier : Clerk One|259.00|26.00|285.00"))
+        << all.join('\n').toStdString();
+    EXPECT_TRUE(all.contains("groupFooter:Total Shift No. : 7|1,051.00|114.00|1,165.00"));
+}
+
 TEST_F(RptSSalesTest, ACashierAtTwoTillsGetsAFooterInEach)
 {
     sale("CSL", "1010", 19, "02", "CLERK", 1, "CASH01", false, {{"P1", 1, 40}});
