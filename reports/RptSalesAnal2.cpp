@@ -43,7 +43,12 @@ TfmSalesAnal2::TfmSalesAnal2()
         byDepartment.header, 90, 300, [this] { return text(u"Description"); }, true);
     onBand(byDepartment.header, [this](bool &) { QRGroupDeptBeforePrint(); });
 
-    Group &byGroup = Report.addGroup([this] { return Query1.fieldByName(u"GroupA")->value(); });
+    // By document the launcher orders the lines by type and number, and the group follows: one
+    // line per document, whatever product groups its lines have.
+    Group &byGroup = Report.addGroup([this] {
+        return gCostByInvoice ? QVariant(text(u"Transtype") + u' ' + text(u"TransNo"))
+                              : Query1.fieldByName(u"GroupA")->value();
+    });
     addCaption(
         byGroup.header, 10, 60, [] { return QStringLiteral("Group A :"); }, true);
     addCaption(

@@ -71,6 +71,28 @@ TEST_F(RptSalesAnal2Test, ByDocumentTheGroupLineNamesTheDocument)
     EXPECT_EQ(all.filter("groupHeader:Group A").size(), 0);
 }
 
+// By document, as the launcher orders it: invoices 101, 104 and 105 share product group 0001,
+// yet each prints a line of its own.
+TEST_F(RptSalesAnal2Test, ByDocumentEachDocumentHasItsLineWhateverItsGroup)
+{
+    sale("INV", "104", 25, "0001", "C001", {{"P1", 1, 116, 16, 80}});
+    sale("INV", "105", 26, "0001", "C001", {{"P1", 1, 116, 16, 80}, {"P1", 2, 116, 16, 80}});
+    r->Query1.close();
+    r->Query1.setSql(r->Query1.sql().replace(
+        "Order by a.Department, GroupA", "Order by a.Department,a.Transtype,Transno"));
+    r->Query1.open();
+    gCostByInvoice = true;
+    gDetailedReport = false;
+    const QStringList all = rows(r->Report);
+    EXPECT_EQ(all.filter("groupFooter:INV : "),
+        (QStringList {"groupFooter:INV : 101|2.00|200.00|32.00|232.00|160.00|25.00|40.00",
+            "groupFooter:INV : 102|1.00|150.00|0.00|150.00|100.00|50.00|50.00",
+            "groupFooter:INV : 104|1.00|100.00|16.00|116.00|80.00|25.00|20.00",
+            "groupFooter:INV : 105|3.00|300.00|48.00|348.00|240.00|25.00|60.00",
+            "groupFooter:INV : 103|2.00|60.00|9.60|69.60|5.00|1100.00|55.00"}))
+        << all.join('\n').toStdString();
+}
+
 TEST_F(RptSalesAnal2Test, PrintsAsTheGoldenText)
 {
     if (!test::hasPdfToText())
