@@ -2,14 +2,20 @@
 // purchase documents, with fixed control accounts.
 //
 // Invariants: the caller runs it in one transaction, so the ledger gains every rebuilt row or
-// none; a cash-book row whose header or bank is not found is left out and reported, never
-// posted with another row's reference or account; a credit is "CR" with a negative amount, a
-// debit "DR" with a positive one; an amount within half a cent of 0 counts as 0.
+// none; a cash-book line whose header is not found is left out and reported, never posted with
+// another row's reference; a cash-book header without a known bank (or whose bank's account is
+// not in the chart) posts to the cash-book control account, as the posting of a receipt does;
+// the rebuilt rows of each reference sum to 0 within half a cent, or the rebuild fails naming
+// the references that do not; a credit is "CR" with a negative amount, a debit "DR" with a
+// positive one; an amount within half a cent of 0 counts as 0.
 #include "fix/LedgerRebuild.h"
 
 #include "fix/Repairs.h"
+#include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
+
+#include <QMap>
 
 #include <cmath>
 
@@ -59,6 +65,16 @@ public:
     void credit(const QString &account, double amount) { post(account, -amount, "CR"); }
     int rows() const { return m_rows; }
 
+    // The references whose rebuilt rows do not sum to 0, in order.
+    QStringList unbalanced() const
+    {
+        QStringList out;
+        for (auto it = m_sums.cbegin(); it != m_sums.cend(); ++it)
+            if (!isZero(it.value()))
+                out << it.key();
+        return out;
+    }
+
 private:
     void post(const QString &account, double amount, const char *type)
     {
@@ -77,12 +93,14 @@ private:
         g.fieldByName(u"COMMENTS")->setValue(m_source->fieldByName(u"COMMENTS")->asString());
         g.post();
         ++m_rows;
+        m_sums[m_ref] += amount;
     }
 
     std::unique_ptr<db::Table> m_general;
     const db::DataSet *m_source = nullptr;
     QString m_ref, m_control;
     int m_rows = 0;
+    QMap<QString, double> m_sums; // by reference
 };
 
 void cashbookLines(const DataFiles &files, Ledger &ledger, QStringList &leftOut)
@@ -105,20 +123,26 @@ void cashbookLines(const DataFiles &files, Ledger &ledger, QStringList &leftOut)
     }
 }
 
-void cashbookHeaders(const DataFiles &files, Ledger &ledger, QStringList &leftOut)
+// The bank's ledger account when the bank is on file with an account of the chart, else the
+// cash-book control account: the account a receipt's posting gives the same row.
+QString bankAccount(db::Table &banks, db::Table &chart, const QString &bank)
+{
+    if (!banks.locate(QStringLiteral("CODE"), {bank}))
+        return Cashbook;
+    const QString account = text(banks, "NACC");
+    if (account.isEmpty() || !chart.locate(QStringLiteral("ACCOUNTNO"), {account}))
+        return Cashbook;
+    return account;
+}
+
+void cashbookHeaders(const DataFiles &files, Ledger &ledger)
 {
     auto headers = openTable(files, QStringLiteral("RvCashbook"));
     auto banks = openTable(files, QStringLiteral("RvBanks"));
+    auto chart = openTable(files, QStringLiteral("RvAcCharts"));
     for (headers->first(); !headers->eof(); headers->next()) {
         const QString type = text(*headers, "TRANSTYPE");
-        const QString bank = text(*headers, "BANK");
-        const QString account
-            = banks->locate(QStringLiteral("CODE"), {bank}) ? text(*banks, "NACC") : QString();
-        if (account.isEmpty()) {
-            leftOut << QStringLiteral("cash-book %1 %2 : bank [%3] or its account not found")
-                           .arg(type, text(*headers, "TRANSNO"), bank);
-            continue;
-        }
+        const QString account = bankAccount(*banks, *chart, text(*headers, "BANK"));
         ledger.from(*headers, text(*headers, "REF_NO"), Cashbook);
         const double net = number(*headers, "TRANSNET");
         if (type == QLatin1String("PMT"))
@@ -168,9 +192,15 @@ LedgerRebuilt rebuildLedger(const DataFiles &files)
     Ledger ledger(files);
     LedgerRebuilt done;
     cashbookLines(files, ledger, done.leftOut);
-    cashbookHeaders(files, ledger, done.leftOut);
+    cashbookHeaders(files, ledger);
     documents(files, ledger, true);
     documents(files, ledger, false);
+    // A ledger that does not balance is worse than none: the caller's transaction is undone.
+    const QStringList unbalanced = ledger.unbalanced();
+    if (!unbalanced.isEmpty())
+        throw db::Error(QStringLiteral("The rebuilt ledger does not balance for reference %1; "
+                                       "nothing was written.")
+                            .arg(unbalanced.join(QStringLiteral(", "))));
     done.rows = ledger.rows();
     return done;
 }

@@ -6,8 +6,8 @@ namespace fix {
 
 class DataFiles;
 
-// What a ledger rebuild wrote, and the cash-book rows it left out: a line whose header is not
-// found, a header whose bank (or the bank's ledger account) is not found.
+// What a ledger rebuild wrote, and the cash-book lines it left out: those whose header is not
+// found.
 struct LedgerRebuilt
 {
     int rows = 0;
@@ -16,8 +16,10 @@ struct LedgerRebuilt
 
 // Appends general-ledger rows to RvGeneral rebuilt from the cash book (RvGrlItems with their
 // RvCashbook headers and RvBanks), the sales documents (RvSales) and the purchase documents
-// (RvPurchases), with the fixed control accounts. The ledger is not emptied first: a second run
-// doubles every row.
+// (RvPurchases), with the fixed control accounts; a cash-book header without a known bank posts
+// to the cash-book control account. The ledger is not emptied first: a second run doubles every
+// row. Throws db::Error, naming them, when the rebuilt rows of some reference do not sum to 0:
+// the caller's transaction is then to be rolled back.
 LedgerRebuilt rebuildLedger(const DataFiles &files);
 
 } // namespace fix
