@@ -563,6 +563,11 @@ TEST_F(BackOfficeTest, ReportButtonsChooseSummaryOrDetailed)
         {TBackOffice::DebtorReports, {"sbDR1", "sbDR5", "sbDR6"}},
         {TBackOffice::CreditorReports, {"sbCR1", "sbCR5", "sbCR6", "sbCR8"}},
     };
+    // The report commands come with the reports; any command enables its button.
+    for (const auto &m : menus)
+        for (const char *name : m.buttons)
+            page->setCommand(name, [] {});
+    page->ApplyMenuRights();
     for (const auto &m : menus) {
         page->menu(m.menu)->setEnabled(true);
         for (const char *name : m.buttons) {
