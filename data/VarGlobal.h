@@ -154,7 +154,7 @@ extern QString gUploadFileName; // file name part of the daily sales file
 extern bool gDetailedReport; // reports print their detail bands, else a summary
 extern QDate gReportFromDate; // start of the report period
 extern QDate gReportToDate; // end of the report period
-extern QString gReportCurrency; // currency of the report being configured ("LOC" by default)
+extern QString gReportCurrency; // currency of the report being configured
 extern bool gStatementCutoff; // statements print a balance brought forward at gCutoffDate
 extern QDate gCutoffDate; // statement cut-off date
 extern bool gStockTakeUpdate; // the stock variance report posts its variances
