@@ -25,6 +25,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -39,6 +40,27 @@ namespace {
 
 using Menu = TBackOffice::Menu;
 using Gate = TBackOffice::Gate;
+
+// The keyboard's context-menu key opens a button's popup as a right click does, under the
+// button. Where the windowing system turns the key into a context-menu event itself, the popup
+// is open before the key arrives and takes it.
+class ContextMenuKey : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Menu) {
+            emit w->customContextMenuRequested(w->rect().center());
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 // ---- the registry of back-office windows ----------------------------------------------------
 
@@ -821,10 +843,25 @@ void TBackOffice::build(TVendraMain &main)
         b->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(b, &QWidget::customContextMenuRequested, this,
             [b, popup](const QPoint &p) { popup->popup(b->mapToGlobal(p)); });
+        b->installEventFilter(new ContextMenuKey(b));
     };
     popupOn(button(QStringLiteral("sbP1")), popGroups);
     popupOn(button(QStringLiteral("sbS2")), main.popSpecial);
     popupOn(button(QStringLiteral("sbtm2")), main.popSpecial);
+    // Every report button of the four report menus carries the detail switch; the last button
+    // of each menu is its way back.
+    PrintPreview = new QMenu(page);
+    PrintPreview->setObjectName(QStringLiteral("PrintPreview"));
+    Print1 = PrintPreview->addAction(QStringLiteral("Summary"));
+    Print1->setObjectName(QStringLiteral("Print1"));
+    Preview1 = PrintPreview->addAction(QStringLiteral("Detailed"));
+    Preview1->setObjectName(QStringLiteral("Preview1"));
+    for (QGroupBox *reports : {mnReports, dbReports, Streports, gbCreditorsRpt}) {
+        const auto buttons = reports->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly);
+        for (QPushButton *b : buttons)
+            if (b != buttons.back())
+                popupOn(b, PrintPreview);
+    }
 }
 
 void TBackOffice::wire()
@@ -847,6 +884,8 @@ void TBackOffice::wire()
         [this] { ui::Application::instance()->run([&] { Groups1Click(); }); });
     connect(SubGroups1, &QAction::triggered, this,
         [this] { ui::Application::instance()->run([&] { SubGroups1Click(); }); });
+    connect(Print1, &QAction::triggered, this, &TBackOffice::Print1Click);
+    connect(Preview1, &QAction::triggered, this, &TBackOffice::Preview1Click);
     for (auto it = m_buttonMenu.cbegin(); it != m_buttonMenu.cend(); ++it) {
         const QString name = it.key();
         connect(m_buttons.value(name), &QPushButton::clicked, this, [this, name] {
@@ -1087,6 +1126,16 @@ void TBackOffice::Groups1Click()
 void TBackOffice::SubGroups1Click()
 {
     RunCommand(QStringLiteral("SubGroups1"));
+}
+
+void TBackOffice::Print1Click()
+{
+    gDetailedReport = false;
+}
+
+void TBackOffice::Preview1Click()
+{
+    gDetailedReport = true;
 }
 
 // ---- rights -----------------------------------------------------------------------------------

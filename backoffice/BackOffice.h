@@ -67,6 +67,9 @@ public:
         *mnReports, *dbReports, *Streports, *gbCreditorsRpt;
     QMenu *popGroups; // right click on "Add/Edit Groups"
     QAction *Groups1, *SubGroups1;
+    // Right click or the context-menu key on a report button: "Summary" or "Detailed".
+    QMenu *PrintPreview;
+    QAction *Print1, *Preview1;
     QPushButton *S1, *S2, *S3, *S4, *S5; // the special menu pnSpecial
     QFrame *pnReindex;
     QListWidget *FileList;
@@ -99,6 +102,9 @@ public:
     // The code window's preparations of the right-click menu of "Add/Edit Groups".
     void Groups1Click();
     void SubGroups1Click();
+    // The detail switch of the reports: "Summary" clears gDetailedReport, "Detailed" sets it.
+    void Print1Click();
+    void Preview1Click();
 
     // Enables each button by the user's rights (and whether its command is built).
     void ApplyMenuRights();

@@ -117,7 +117,7 @@ QString gUploadFileName;
 bool gDetailedReport = false;
 QDate gReportFromDate;
 QDate gReportToDate;
-QString gReportCurrency;
+QString gReportCurrency = QStringLiteral("LOC");
 bool gStatementCutoff = false;
 QDate gCutoffDate;
 bool gStockTakeUpdate = false;

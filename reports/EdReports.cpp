@@ -109,6 +109,14 @@ void reopen(db::Query &query)
     query.open();
 }
 
+// A stock-take list that covers one warehouse covers the station's, as the main window's stock
+// commands set it; one they left without the condition (till "Z") covers every warehouse.
+void stationWarehouse(db::Query &query)
+{
+    if (query.paramNames().contains(QStringLiteral("mwhouse"), Qt::CaseInsensitive))
+        query.setParam(QStringLiteral("mwhouse"), gWarehouse);
+}
+
 } // namespace
 
 // ---- the items and what configures them -------------------------------------------------------
@@ -133,10 +141,10 @@ const std::vector<TfmRepForm::Item> &TfmRepForm::listItems()
             {"Product", &TfmRepForm::reopenList<&fmProducts>},
             {"Stock Status", &TfmRepForm::reopenList<&fmStockStatus>},
             {"Stock History", &TfmRepForm::listStockHistory},
-            {"Stock Take Sheets", &TfmRepForm::reopenList<&fmStockSheets>},
+            {"Stock Take Sheets", &TfmRepForm::reopenStockTakeList<&fmStockSheets>},
             {"Stock Variances", &TfmRepForm::listStockVariances},
             {"Product Labels", &TfmRepForm::reopenList<&fmStkLabels>},
-            {"Stock Take Listing", &TfmRepForm::reopenList<&fmCStockTake>}};
+            {"Stock Take Listing", &TfmRepForm::reopenStockTakeList<&fmCStockTake>}};
     return items;
 }
 
@@ -362,7 +370,7 @@ void TfmRepForm::FormCreate()
     Label6->setVisible(false);
     gAgeBySalesman = false;
     gCashSalePayType = 0;
-    gDetailedReport = false;
+    // gDetailedReport stays as the main window's popup or the report type last set it.
     // The report windows are created after the launcher when the program starts; the first
     // showing configures the invoice audit trail then.
     if (fmInvAudit)
@@ -828,10 +836,19 @@ void TfmRepForm::listWarehouses()
 }
 
 // The stock listings run with the text and parameters the main window's stock commands last
-// gave them (the design's warehouse "0000" before any of them ran).
+// gave them (the design's warehouse "0000" before any of them ran); the stock-take lists take
+// the station's warehouse from the start.
 template<auto *Window> void TfmRepForm::reopenList()
 {
     auto &w = created(*Window);
+    reopen(w.Query1);
+    SetReport(w.Report);
+}
+
+template<auto *Window> void TfmRepForm::reopenStockTakeList()
+{
+    auto &w = created(*Window);
+    stationWarehouse(w.Query1);
     reopen(w.Query1);
     SetReport(w.Report);
 }
@@ -858,6 +875,7 @@ void TfmRepForm::listStockVariances()
 {
     TfmStockVar &w = created(fmStockVar);
     AskStockUpdate();
+    stationWarehouse(w.Query1);
     reopen(w.Query1);
     reopen(w.Query2);
     SetReport(w.Report);

@@ -130,6 +130,7 @@ private:
     void listAccounts();
     void listWarehouses();
     template<auto *Window> void reopenList();
+    template<auto *Window> void reopenStockTakeList();
     void listStockHistory();
     void listStockVariances();
     // Analysis.

@@ -9,7 +9,9 @@
 #include "pos/ReportSelector.h"
 #include "reports/EdReports.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 qint32 gReportShiftNo = 0;
 
@@ -104,6 +106,16 @@ void RunReportCommand(report::Report &report)
         throw db::Error(QStringLiteral("The report windows are not created"));
     fmRepForm->SetReport(report);
     PrintOrPreview(*fmRepForm->CurrentReport());
+}
+
+void RunOwnReportCommand(report::Report &report)
+{
+    if (!fmPrintDlg)
+        throw db::Error(QStringLiteral("The report windows are not created"));
+    const QString question = fmPrintDlg->Label1->text();
+    const auto restore = qScopeGuard([&] { fmPrintDlg->Label1->setText(question); });
+    fmPrintDlg->Label1->setText(QStringLiteral("Print Report ?"));
+    RunReportCommand(report);
 }
 
 void RunReportCommand(ReportWindow &window)

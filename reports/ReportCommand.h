@@ -78,3 +78,7 @@ void RunReportCommand(report::Report &report);
 // The same for a report window whose parameters were just set: its main query is opened anew
 // first.
 void RunReportCommand(ReportWindow &window);
+
+// RunReportCommand for a window outside the report menus (the product window): the print
+// question asks "Print Report ?" and gets back the text it had.
+void RunOwnReportCommand(report::Report &report);

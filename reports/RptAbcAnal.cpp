@@ -80,9 +80,10 @@ TfmAbcAnal::TfmAbcAnal()
         styled(band.addExpression({indent, 1, 400, 12}, std::move(text)), {}, true);
     };
     header(QRGroupShift->header, 0, caption(QStringLiteral("Shift No. : "), u"Shiftno"));
+    // A report by date has no shift to name.
     onBand(QRGroupShift->header, [this](bool &print) {
         m_shift.zero();
-        print = gPosDocument;
+        print = gPosDocument && hasExpression(*QRGroupShift);
     });
     header(QRGroupWhouse->header, 5, caption(QStringLiteral("Warehouse : "), u"Description_1"));
     onBand(QRGroupWhouse->header, [this](bool &print) {

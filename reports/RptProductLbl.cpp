@@ -34,8 +34,9 @@ TfmProductLblRpt::TfmProductLblRpt()
     DataText &code = Styled(label.addField({4, 3, w - 8, 12}, Query1, QStringLiteral("PROD_CODE")),
         Qt::AlignHCenter, true);
     Styled(label.addLabel({4, 16, w - 8, 12}, QStringLiteral("Kshs.")), Qt::AlignLeft, true);
+    // The price the till charges, with VAT, as the offer price is.
     DataText &price = Styled(
-        label.addField({4, 28, w - 8, 18}, Query1, QStringLiteral("UNIT_PRICE"), PriceMask),
+        label.addField({4, 28, w - 8, 18}, Query1, QStringLiteral("UNIT_PRICEINCL"), PriceMask),
         Qt::AlignHCenter, true, 14);
     DataText &offer = Styled(
         label.addField({4, 46, w - 8, 18}, Query1, QStringLiteral("SALE_PRICE"), PriceMask),

@@ -116,5 +116,5 @@ void ProductSerialReport(const QString &prodCode, const QString &whouse)
     w.Query1.setParam(QStringLiteral("mwhouse"), whouse);
     w.Query1.setParam(QStringLiteral("mprod"), prodCode);
     w.Query1.open();
-    RunReportCommand(w.Report);
+    RunOwnReportCommand(w.Report);
 }

@@ -153,5 +153,5 @@ void ProductMovementReport(const QString &prodCode, const QString &whouse)
     w.Query1.setParam(QStringLiteral("mprod"), prodCode);
     w.Query1.setParam(QStringLiteral("mwhouse"), whouse);
     w.Query1.open();
-    RunReportCommand(w.Report);
+    RunOwnReportCommand(w.Report);
 }

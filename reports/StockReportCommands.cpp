@@ -16,6 +16,7 @@
 
 #include <QDate>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QWidget>
 
 namespace {
@@ -42,12 +43,21 @@ public:
     using QObject::QObject;
 
 protected:
+    // A question, a popup or another window taking the keyboard leaves the button the focus
+    // of its own window: only a move within the window enters or leaves it. So the print
+    // question does not clear the switch before the report is laid out, and the way back from
+    // the popup does not undo its choice.
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::FocusIn)
-            sbPR4Enter();
-        else if (event->type() == QEvent::FocusOut)
-            sbPR4Exit();
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            const bool withinWindow
+                = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+            if (withinWindow && event->type() == QEvent::FocusIn)
+                sbPR4Enter();
+            else if (withinWindow)
+                sbPR4Exit();
+        }
         return QObject::eventFilter(watched, event);
     }
 };

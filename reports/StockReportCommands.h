@@ -19,7 +19,8 @@ void sbPR11Click(); // "Stock Take": the counts entered
 void sbPR13Click(); // "Serial No's": units in stock; every status on request at till "Z"
 
 // "Stock Movement" prints in detail while its button has the focus: Enter sets gDetailedReport,
-// Exit clears it.
+// Exit clears it. Only a move of the focus within the main window counts: the print question
+// and the Summary/Detailed popup leave the switch as it is.
 void sbPR4Enter();
 void sbPR4Exit();
 // Runs sbPR4Enter and sbPR4Exit as the button gains and loses the focus.

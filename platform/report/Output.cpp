@@ -7,6 +7,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QXmlStreamWriter>
 
@@ -81,6 +82,123 @@ std::vector<const Cell *> readingOrder(const Row &row)
     return out;
 }
 
+// ---- the table of the comma-separated and spreadsheet filters ----------------------------------
+
+// Items whose left or right edges lie within two points of each other share a column: the
+// values of a column and their totals stand in the same frame or end where the column ends.
+constexpr double ColumnSlack = 2.0;
+
+struct Column
+{
+    double left = 0, right = 0; // the frame of its first item
+    double leftmost = 0; // the leftmost edge of its items, which orders the columns
+};
+
+// The report as a table: the column captions once, then every line of every band, each item
+// in the column of the items that stand where it stands on the page. So a total sits under the
+// values it totals, whatever the band leaves out to its left.
+struct Table
+{
+    std::vector<Column> columns;
+    std::vector<std::vector<std::vector<const Cell *>>> records; // record, column, items
+
+    int columnOf(const Cell &c) const
+    {
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (std::fabs(columns[i].left - c.rect.left()) <= ColumnSlack
+                || std::fabs(columns[i].right - c.rect.right()) <= ColumnSlack)
+                return int(i);
+        return -1;
+    }
+};
+
+// The column captions of a report without a column header band: the lowest line of the first
+// page header that holds more than one item.
+std::vector<const Cell *> pageHeaderCaptions(PageSource &source)
+{
+    if (source.pagesReady() == 0)
+        return {};
+    std::vector<const Cell *> captions;
+    for (const Row &row : source.page(0).rows)
+        if (row.band == BandType::PageHeader)
+            for (const auto &line : lines(row))
+                if (line.size() > 1)
+                    captions = line;
+    std::erase_if(captions, [](const Cell *c) { return c->text.isEmpty(); });
+    return captions;
+}
+
+Table tableOf(PageSource &source)
+{
+    const auto rows = dataRows(source);
+    bool columnHeader = false;
+    for (const Row *r : rows)
+        columnHeader = columnHeader || r->band == BandType::ColumnHeader;
+    Table table;
+    const auto addColumn = [&table](const Cell &c) {
+        if (table.columnOf(c) < 0)
+            table.columns.push_back({c.rect.left(), c.rect.right(), c.rect.left()});
+        Column &col = table.columns[size_t(table.columnOf(c))];
+        col.leftmost = std::min(col.leftmost, c.rect.left());
+    };
+    // An item without text takes no column.
+    for (const Row *r : rows)
+        for (const Cell &c : r->cells)
+            if (!c.text.isEmpty())
+                addColumn(c);
+    // Captions in the page header take the column of the values under them: the one they
+    // share an edge with, else the one whose middle lies within the caption; or one of their own.
+    std::vector<const Cell *> captions;
+    if (!columnHeader)
+        captions = pageHeaderCaptions(source);
+    std::vector<int> captionColumns;
+    for (const Cell *c : captions) {
+        int best = table.columnOf(*c);
+        for (size_t i = 0; best < 0 && i < table.columns.size(); ++i) {
+            const double middle = (table.columns[i].left + table.columns[i].right) / 2;
+            if (middle >= c->rect.left() && middle <= c->rect.right())
+                best = int(i);
+        }
+        if (best < 0) {
+            addColumn(*c);
+            best = table.columnOf(*c);
+        }
+        captionColumns.push_back(best);
+    }
+    // The columns in the order they stand across the page.
+    std::vector<int> order(table.columns.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(), [&table](int a, int b) {
+        return table.columns[size_t(a)].leftmost < table.columns[size_t(b)].leftmost;
+    });
+    std::vector<int> position(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        position[size_t(order[i])] = int(i);
+    std::vector<Column> sorted;
+    for (int i : order)
+        sorted.push_back(table.columns[size_t(i)]);
+
+    const auto emptyRecord
+        = [&sorted] { return std::vector<std::vector<const Cell *>>(sorted.size()); };
+    if (!captions.empty()) {
+        auto record = emptyRecord();
+        for (size_t i = 0; i < captions.size(); ++i)
+            record[size_t(position[size_t(captionColumns[i])])].push_back(captions[i]);
+        table.records.push_back(std::move(record));
+    }
+    for (const Row *r : rows)
+        for (const auto &line : lines(*r)) {
+            auto record = emptyRecord();
+            for (const Cell *c : line)
+                if (!c->text.isEmpty())
+                    record[size_t(position[size_t(table.columnOf(*c))])].push_back(c);
+            table.records.push_back(std::move(record));
+        }
+    table.columns = std::move(sorted);
+    return table;
+}
+
 QString oneLine(QString text)
 {
     text.replace(QLatin1String("\r\n"), QLatin1String(" "));
@@ -103,6 +221,25 @@ bool isNumber(const QVariant &v)
     default:
         return false;
     }
+}
+
+// The form of the amounts the reports print as text.
+const QString AmountFormat = QStringLiteral("#,##0.00");
+
+// A number in a spreadsheet: a number the report holds as one, or an amount it printed as text
+// with two decimals ("1,234.56", "-5.00", "(12.00)"); codes and counts printed as text stay
+// texts.
+std::optional<double> amountOf(const Cell &c)
+{
+    if (isNumber(c.value))
+        return c.value.toDouble();
+    static const QRegularExpression amount(
+        QStringLiteral(R"(^(\()?(-)?(\d{1,3}(?:,\d{3})+|\d+)\.(\d{2})(\))?$)"));
+    const QRegularExpressionMatch m = amount.match(c.text.trimmed());
+    if (!m.hasMatch() || m.hasCaptured(1) != m.hasCaptured(5))
+        return std::nullopt;
+    const double value = (m.captured(3).remove(',') + '.' + m.captured(4)).toDouble();
+    return m.hasCaptured(1) || m.hasCaptured(2) ? -value : value;
 }
 
 double leftmost(const std::vector<const Row *> &rows)
@@ -148,14 +285,23 @@ QString csvField(const QString &text)
     return '"' + quoted + '"';
 }
 
+QString joined(const std::vector<const Cell *> &items)
+{
+    QStringList texts;
+    for (const Cell *c : items)
+        texts << c->text;
+    return texts.join(' ');
+}
+
 void writeCsv(PageSource &source, const QString &path)
 {
+    const Table table = tableOf(source);
     QSaveFile file(path);
     open(file, path);
-    for (const Row *row : dataRows(source)) {
+    for (const auto &record : table.records) {
         QStringList fields;
-        for (const Cell *c : readingOrder(*row))
-            fields << csvField(c->text);
+        for (const auto &items : record)
+            fields << csvField(joined(items));
         file.write((fields.join(',') + QLatin1String("\r\n")).toUtf8());
     }
     save(file, path);
@@ -255,7 +401,6 @@ QString sheetFormat(const QString &mask)
 
 void writeXlsx(PageSource &source, const QString &path)
 {
-    const auto rows = dataRows(source);
     // libxlsxwriter writes the file itself: it goes to a temporary name first, which is
     // renamed over the target only when the workbook closed cleanly.
     const QString temp = path + QStringLiteral(".part");
@@ -271,30 +416,41 @@ void writeXlsx(PageSource &source, const QString &path)
     if (sheetName.isEmpty())
         sheetName = QStringLiteral("Report");
     lxw_worksheet *sheet = workbook_add_worksheet(book, sheetName.toUtf8().constData());
+    const Table table = tableOf(source);
+    // Each column's number format: the mask of its first masked number, else the amount form.
+    std::vector<QString> columnMasks(table.columns.size());
+    for (const auto &record : table.records)
+        for (size_t col = 0; col < record.size(); ++col)
+            for (const Cell *c : record[col])
+                if (columnMasks[col].isEmpty() && isNumber(c->value))
+                    columnMasks[col] = c->mask;
     std::map<QString, lxw_format *> formats;
+    const auto formatFor = [&](const QString &mask) {
+        auto &slot = formats[mask];
+        if (!slot) {
+            slot = workbook_add_format(book);
+            format_set_num_format(slot, sheetFormat(mask).toUtf8().constData());
+        }
+        return slot;
+    };
     lxw_error error = LXW_NO_ERROR;
     lxw_row_t r = 0;
-    for (const Row *row : rows) {
-        lxw_col_t col = 0;
-        for (const Cell *c : readingOrder(*row)) {
-            if (isNumber(c->value)) {
-                lxw_format *format = nullptr;
-                if (!c->mask.isEmpty()) {
-                    auto &slot = formats[c->mask];
-                    if (!slot) {
-                        slot = workbook_add_format(book);
-                        format_set_num_format(slot, sheetFormat(c->mask).toUtf8().constData());
-                    }
-                    format = slot;
-                }
-                error = worksheet_write_number(sheet, r, col, c->value.toDouble(), format);
-            } else if (!c->text.isEmpty()) {
+    for (const auto &record : table.records) {
+        for (size_t col = 0; col < record.size() && error == LXW_NO_ERROR; ++col) {
+            const auto &items = record[col];
+            const std::optional<double> number
+                = items.size() == 1 ? amountOf(*items.front()) : std::nullopt;
+            if (number) {
+                const Cell &c = *items.front();
+                QString mask = isNumber(c.value) && !c.mask.isEmpty() ? c.mask : columnMasks[col];
+                if (mask.isEmpty() && !isNumber(c.value))
+                    mask = AmountFormat;
+                error = worksheet_write_number(
+                    sheet, r, lxw_col_t(col), *number, mask.isEmpty() ? nullptr : formatFor(mask));
+            } else if (const QString text = oneLine(joined(items)); !text.isEmpty()) {
                 error = worksheet_write_string(
-                    sheet, r, col, oneLine(c->text).toUtf8().constData(), nullptr);
+                    sheet, r, lxw_col_t(col), text.toUtf8().constData(), nullptr);
             }
-            if (error != LXW_NO_ERROR)
-                break;
-            ++col;
         }
         if (error != LXW_NO_ERROR)
             break;
@@ -346,6 +502,17 @@ void writeXml(PageSource &source, const QString &path)
     save(file, path);
 }
 
+// An empty document is neither printed nor exported: the user is told so, and no job or file
+// is made.
+bool nothingTo(PageSource &source, const QString &action)
+{
+    source.finish();
+    if (source.pagesReady() > 0)
+        return false;
+    ui::dialogs().showMessage(QStringLiteral("There is nothing to %1.").arg(action));
+    return true;
+}
+
 } // namespace
 
 std::optional<ExportFormat> formatForFile(const QString &path)
@@ -373,6 +540,8 @@ QStringList exportFilters()
 
 void exportPages(PageSource &source, const QString &path, ExportFormat format)
 {
+    if (nothingTo(source, QStringLiteral("export")))
+        return;
     switch (format) {
     case ExportFormat::Pdf:
         writePdf(source, path);
@@ -397,6 +566,8 @@ void exportPages(PageSource &source, const QString &path, ExportFormat format)
 
 int printPages(PageSource &source, QPrinter &printer)
 {
+    if (nothingTo(source, QStringLiteral("print")))
+        return 0;
     printer.setFullPage(true);
     if (printer.docName().isEmpty())
         printer.setDocName(source.title());
@@ -405,6 +576,8 @@ int printPages(PageSource &source, QPrinter &printer)
 
 int printPages(PageSource &source, const QString &printerName)
 {
+    if (nothingTo(source, QStringLiteral("print")))
+        return 0;
     const QPrinterInfo info = printerName.isEmpty() ? QPrinterInfo::defaultPrinter()
                                                     : QPrinterInfo::printerInfo(printerName);
     if (info.isNull())

@@ -10,9 +10,12 @@ namespace report {
 
 // Where a laid-out document goes: a printer, or a file through one of the export filters.
 // PDF draws the pages themselves; the text-like filters (comma-separated, text, RTF, xlsx,
-// XML) write the text items of the printed bands, one record per band in print order, the
-// repeated page headers and footers left out and the column header written once. A file
-// is written whole or not at all.
+// XML) write the text items of the printed bands in print order, the repeated page headers and
+// footers left out and the column header written once. The comma-separated and spreadsheet
+// files are tables: one row of column captions (the column header, else the captions of the
+// page header), then a row for each line of a band, every item in the column of the items that
+// stand where it stands on the page; the spreadsheet keeps amounts as numbers with their
+// column's number format. A file is written whole or not at all.
 
 enum class ExportFormat { Pdf, Csv, Text, Rtf, Xlsx, Xml };
 
@@ -21,10 +24,12 @@ std::optional<ExportFormat> formatForFile(const QString &path);
 // "PDF Document (*.pdf)" and the like, one per format, in the order of ExportFormat.
 QStringList exportFilters();
 
-// Lays the whole document out and writes it; throws when the file cannot be written.
+// Lays the whole document out and writes it; throws when the file cannot be written. A document
+// without pages writes no file: "There is nothing to export." is shown.
 void exportPages(PageSource &source, const QString &path, ExportFormat format);
 
-// Prints every page; gives the number printed (0 for an empty document).
+// Prints every page; gives the number printed. A document without pages makes no job: "There
+// is nothing to print." is shown and 0 given.
 int printPages(PageSource &source, QPrinter &printer);
 // On the printer of that name, or the default printer; throws when there is none.
 int printPages(PageSource &source, const QString &printerName = {});

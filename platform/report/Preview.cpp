@@ -156,6 +156,10 @@ void PreviewWindow::refresh()
     m_prior->setEnabled(m_current > 0);
     m_next->setEnabled(more);
     m_last->setEnabled(more);
+    // "No pages": nothing to print or export.
+    for (const char *name : {"btnPrint", "btnExport"})
+        findChild<QPushButton *>(QLatin1String(name))
+            ->setEnabled(ready > 0 || !m_source.finished());
 }
 
 void PreviewWindow::showPage(int index)

@@ -2,11 +2,16 @@
 #include "BackOfficeFixture.h"
 #include "backoffice/EdCustomer.h"
 #include "backoffice/fmTrans.h"
+#include "data/VarGlobal.h"
 
 #include <QLabel>
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -519,6 +524,70 @@ TEST_F(BackOfficeTest, F11OpensTheBranchUpdateBehindTheManagerPassword)
     EXPECT_TRUE(main->ClearPanel->isHidden()); // "Continue" after the window
     EXPECT_EQ(fmPassword->windowTitle(), "Administrator Mode Entry");
     fmEdTrans = nullptr;
+}
+
+// Every report button of the four report menus carries the "Summary"/"Detailed" popup, by a
+// right click and by the context-menu key; the ways back and the other menus carry none.
+TEST_F(BackOfficeTest, ReportButtonsChooseSummaryOrDetailed)
+{
+    everyRight();
+    const auto choose = [this](QAction *item) {
+        QMenu *popup = page->PrintPreview;
+        ASSERT_TRUE(popup->isVisible());
+        const QPointF at = QRectF(popup->actionGeometry(item)).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, popup->mapToGlobal(at), Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
+            QApplication::sendEvent(popup, &e);
+        }
+        EXPECT_FALSE(popup->isVisible());
+    };
+    const auto rightClick = [](QWidget *b) {
+        const QPoint at = b->rect().center();
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, b->mapToGlobal(at));
+        QApplication::sendEvent(b, &e);
+    };
+    const auto menuKey = [](QWidget *b) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Menu, Qt::NoModifier);
+        QApplication::sendEvent(b, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Menu, Qt::NoModifier);
+        QApplication::sendEvent(b, &release);
+    };
+    const struct
+    {
+        TBackOffice::Menu menu;
+        std::vector<const char *> buttons;
+    } menus[] = {
+        {TBackOffice::ManagerReports, {"sbMR1", "sbMR4", "sbMR5", "sbMR8", "sbMR9"}},
+        {TBackOffice::StockReports, {"sbPR4", "sbPR7", "sbPR13"}},
+        {TBackOffice::DebtorReports, {"sbDR1", "sbDR5", "sbDR6"}},
+        {TBackOffice::CreditorReports, {"sbCR1", "sbCR5", "sbCR6", "sbCR8"}},
+    };
+    // The report commands come with the reports; any command enables its button.
+    for (const auto &m : menus)
+        for (const char *name : m.buttons)
+            page->setCommand(name, [] {});
+    page->ApplyMenuRights();
+    for (const auto &m : menus) {
+        page->menu(m.menu)->setEnabled(true);
+        for (const char *name : m.buttons) {
+            SCOPED_TRACE(name);
+            QPushButton *b = page->button(name);
+            gDetailedReport = false;
+            rightClick(b);
+            choose(page->Preview1);
+            EXPECT_TRUE(gDetailedReport);
+            menuKey(b);
+            choose(page->Print1);
+            EXPECT_FALSE(gDetailedReport);
+        }
+    }
+    for (const char *name : {"sbMR10", "sbPR15", "sbDR10", "sbCR10", "sbP4", "sbM7"}) {
+        rightClick(page->button(name));
+        EXPECT_FALSE(page->PrintPreview->isVisible()) << name;
+    }
+    EXPECT_EQ(page->Print1->text(), "Summary");
+    EXPECT_EQ(page->Preview1->text(), "Detailed");
 }
 
 } // namespace

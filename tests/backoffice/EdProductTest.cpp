@@ -3,6 +3,12 @@
 #include "ProductFixture.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbNavigator.h"
+#include "pos/PrintDlg.h"
+#include "reports/EdReports.h"
+#include "reports/RptSerialno.h"
+#include "reports/RptStockHist.h"
+
+#include <QLabel>
 
 #include <QPushButton>
 #include <QTabWidget>
@@ -210,6 +216,34 @@ TEST_F(EdProductTest, TheSalesPageShowsTheProductsSalesWithTheirValues)
     w->MovementEnter();
     EXPECT_EQ(w->Query1.recordCount(), 2);
     EXPECT_DOUBLE_EQ(w->Query1.fieldByName(u"QtyOut")->asFloat(), 2.0);
+}
+
+// "&Movement" and "&Serial No's" ask the report's question, whatever the last receipt left in
+// the print question, and give its text back.
+TEST_F(EdProductTest, ProductReportsAskTheReportsQuestion)
+{
+    fmPrintDlg = new TfmPrintDlg;
+    fmRepForm = new TfmRepForm;
+    fmStockHist = new TfmStockHist;
+    fmSerialnorpt = new TfmSerialnorpt;
+    fmPrintDlg->Label1->setText("Print Receipt ?");
+    QStringList asked;
+    const auto ask
+        = [&](QDialog &question) { asked << static_cast<TfmPrintDlg &>(question).Label1->text(); };
+    for (QPushButton *b : {w->bbPreview, w->bbSerial}) {
+        dialogs->answerModal(ui::mrNo, ask).answerModal(ui::mrOk);
+        b->click();
+    }
+    EXPECT_EQ(asked, QStringList({"Print Report ?", "Print Report ?"}));
+    EXPECT_EQ(fmPrintDlg->Label1->text(), "Print Receipt ?");
+    delete fmSerialnorpt;
+    delete fmStockHist;
+    delete fmRepForm;
+    delete fmPrintDlg;
+    fmSerialnorpt = nullptr;
+    fmStockHist = nullptr;
+    fmRepForm = nullptr;
+    fmPrintDlg = nullptr;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "DailyFixture.h"
 #include "ReportCommandFixture.h"
+#include "support/SheetReaders.h"
 
 #include "platform/db/Error.h"
 #include "pos/PrintDlg.h"
@@ -213,6 +214,59 @@ TEST_F(DailyReportCommandsTest, DailySalesAnalysisByShiftOrByDate)
     gReportToDate = QDate(2024, 2, 1);
     runPreviewing(sbMR8Click);
     EXPECT_TRUE(shifts().isEmpty());
+}
+
+// "Daily Sales Analysis" names the shift it reports by shift, and none by date.
+TEST_F(DailyReportCommandsTest, DailySalesAnalysisNamesItsShiftOnlyByShift)
+{
+    logIn(9);
+    gShiftNo = 7;
+    gPosDocument = true; // as the launcher leaves it at start-up
+    dmRivex->dbRivex.database().exec("UPDATE RvSales SET VSP = 'A'");
+    dmRivex->dbRivex.database().exec("UPDATE Rvitems SET VSP = 'A'");
+    QStringList laidOut;
+    PrintReport = [&](report::Report &r) { laidOut = rows(r); };
+    const auto shiftLines = [&] { return laidOut.filter("Shift No. :"); };
+    dialogs->answerModal(ui::mrYes);
+    sbMR8Click();
+    EXPECT_TRUE(shiftLines().contains("groupHeader:Shift No. : 7"))
+        << laidOut.join('\n').toStdString();
+    ReportSelector->SetItemIndex(1);
+    gReportFromDate = QDate(2024, 3, 1);
+    gReportToDate = QDate(2024, 3, 31);
+    dialogs->answerModal(ui::mrYes);
+    sbMR8Click();
+    ASSERT_FALSE(laidOut.isEmpty());
+    EXPECT_TRUE(shiftLines().isEmpty()) << shiftLines().join('\n').toStdString();
+}
+
+// The daily sales analysis by date, exported from its print: the comma-separated file has one
+// row of captions and each total under the column it totals; the spreadsheet holds the amounts
+// as numbers.
+TEST_F(DailyReportCommandsTest, DailySalesAnalysisExportsAsATable)
+{
+    logIn(9);
+    gShiftNo = 7;
+    gDetailedReport = false;
+    dmRivex->dbRivex.database().exec("UPDATE RvSales SET VSP = 'A'");
+    dmRivex->dbRivex.database().exec("UPDATE Rvitems SET VSP = 'A'");
+    ReportSelector->SetItemIndex(1);
+    gReportFromDate = QDate(2024, 3, 1);
+    gReportToDate = QDate(2024, 3, 31);
+    const QString csv = tmp.path() + "/sales.csv", xlsx = tmp.path() + "/sales.xlsx";
+    PrintReport = [&](report::Report &r) {
+        r.exportTo(csv);
+        r.exportTo(xlsx);
+    };
+    dialogs->answerModal(ui::mrYes);
+    sbMR8Click();
+    const auto records = test::readCsvStrictly(csv);
+    const auto sheet = test::readSheet(xlsx);
+    if (!records || !sheet)
+        GTEST_SKIP() << "python3 or unzip is not installed";
+    test::expectTotalsInTheirColumns(
+        *records, *sheet, {"Quantity", "Gross", "V.A.T", "Nett"},
+        [](const QStringList &) { return true; }, "Total Sales");
 }
 
 // Yes sends the report to the printer and shows no preview; No previews it.

@@ -325,18 +325,18 @@ TEST_F(EdReportsTest, EveryItemConfiguresItsReportWindow)
                 "Order By a.Whouse, a.Prod_code,Inv_Date, a.Recno, Inv_No"},
             {"And a.Whouse = :mwhouse"},
             {{"mfromDate", QDate(2023, 3, 1)}, {"mtoDate", QDate(2023, 3, 31)}}, 1},
-        {Lists, "Stock Take Sheets", [] { fmStockSheets->Query1.setParam("mwhouse", "0001"); },
-            [] { return fmStockSheets; }, {}, {}, {{"mwhouse", "0001"}}, 1},
+        // The stock-take lists take the station's warehouse.
+        {Lists, "Stock Take Sheets", [] { gWarehouse = "0001"; }, [] { return fmStockSheets; }, {},
+            {}, {{"mwhouse", "0001"}}, 1},
         {Lists, "Stock Variances",
             [this] {
-                fmStockVar->Query1.setParam("mwhouse", "0001");
+                gWarehouse = "0001";
                 dialogs->answerNo();
             },
             [] { return fmStockVar; }, {}, {}, {{"mwhouse", "0001"}}, 1},
         {Lists, "Product Labels", {}, [] { return fmStkLabels; }, {"from RvStocks"}, {}, {}, 1},
-        {Lists, "Stock Take Listing", [] { fmCStockTake->Query1.setParam("mwhouse", "0001"); },
-            [] { return fmCStockTake; }, {"Where a.Whouse = :mwhouse"}, {}, {{"mwhouse", "0001"}},
-            1},
+        {Lists, "Stock Take Listing", [] { gWarehouse = "0001"; }, [] { return fmCStockTake; },
+            {"Where a.Whouse = :mwhouse"}, {}, {{"mwhouse", "0001"}}, 1},
         {Analysis, "Ageing", {}, [] { return fmAgeing; },
             {"From RvSales a", "And Transdate >= :mfromdate",
                 "Order By Location,a.CustNo,TransDate,Transtime,Transtype"},
@@ -631,7 +631,7 @@ TEST_F(EdReportsTest, StockUpdateAsksThenTheCompanyPassword)
 TEST_F(EdReportsTest, StockVariancesAskAtThePickAndOnPrint)
 {
     companyPassword("SECRET");
-    fmStockVar->Query1.setParam("mwhouse", "0001");
+    gWarehouse = "0001";
 
     dialogs->answerYes();
     typed("WRONG");
@@ -715,6 +715,35 @@ TEST_F(EdReportsTest, ShowingAndClosingSetTheirFlags)
     f->txtFromDate->setText("1/13/2023");
     ui::handled([this] { f->txtFromDateDblClick(); });
     EXPECT_EQ(dialogs->lastMessage(), "'1/13/2023' is not a valid date");
+}
+
+// The launcher, created after the main window, leaves the detail switch as the main window's
+// popup set it.
+TEST_F(EdReportsTest, TheLauncherLeavesTheDetailSwitchAsItWasSet)
+{
+    for (const bool detailed : {true, false}) {
+        gDetailedReport = detailed;
+        TfmRepForm launcher;
+        EXPECT_EQ(gDetailedReport, detailed);
+    }
+}
+
+// Before any stock command of the main window ran, the stock-take lists cover the station's
+// warehouse, not the design's "0000".
+TEST_F(EdReportsTest, StockTakeListsCoverTheStationsWarehouseFromTheStart)
+{
+    gWarehouse = "0001";
+    const std::pair<const char *, ReportWindow *> lists[] = {{"Stock Take Sheets", fmStockSheets},
+        {"Stock Take Listing", fmCStockTake}, {"Stock Variances", fmStockVar}};
+    for (const auto &[item, window] : lists) {
+        SCOPED_TRACE(item);
+        if (window == fmStockVar)
+            dialogs->answerNo(); // no stock update
+        pickItem(Lists, item);
+        ASSERT_EQ(f->CurrentReport(), &window->Report);
+        EXPECT_EQ(window->Query1.param("mwhouse").toString(), "0001");
+        EXPECT_EQ(window->Query1.recordCount(), 1); // P1's count in 0001
+    }
 }
 
 } // namespace

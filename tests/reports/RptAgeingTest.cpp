@@ -2,6 +2,8 @@
 #include "reports/RptStatement.h"
 
 #include "AccountsFixture.h"
+#include "reports/ReportCommand.h"
+#include "support/SheetReaders.h"
 
 namespace {
 
@@ -117,6 +119,30 @@ TEST_F(RptAgeingTest, PdfMatchesTheGoldenText)
     gDetailedReport = true;
     test::expectGoldenLines(
         test::pdfLines(r->Report, pdfPath("ageing")), "reports", "ageing-detailed.txt");
+}
+
+// The ageing exported from its command's print: one row of captions, and every category's
+// totals and the grand totals under the columns they total, as numbers in the spreadsheet.
+TEST_F(RptAgeingTest, ExportedEachTotalStandsUnderItsColumn)
+{
+    fmAgeing = r.get();
+    const QString csv = tmp.path() + "/ageing.csv", xlsx = tmp.path() + "/ageing.xlsx";
+    const auto savedPrint = PrintReport;
+    PrintReport = [&](report::Report &report) {
+        report.exportTo(csv);
+        report.exportTo(xlsx);
+    };
+    dialogs->answerModal(ui::mrYes);
+    sbDR5Click();
+    PrintReport = savedPrint;
+    fmAgeing = nullptr;
+    const auto records = test::readCsvStrictly(csv);
+    const auto sheet = test::readSheet(xlsx);
+    if (!records || !sheet)
+        GTEST_SKIP() << "python3 or unzip is not installed";
+    test::expectTotalsInTheirColumns(
+        *records, *sheet, {"Balance", "Current", "Over 30 Days", "Over 60 Days", "Over 90 Days"},
+        [](const QStringList &r) { return r.contains("TOTALS"); }, "GRAND TOTALS");
 }
 
 } // namespace

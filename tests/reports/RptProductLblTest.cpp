@@ -8,7 +8,8 @@
 namespace {
 
 // Shelf labels: L1 on the last day of its offer with an EAN-13 barcode, L2 whose offer ended
-// yesterday and has no barcode, L3 whose barcode fails the EAN-13 check digit.
+// yesterday and has no barcode, L3 whose barcode fails the EAN-13 check digit. Each label
+// prints the selling price with VAT, as the till charges it.
 class RptProductLblTest : public test::StockFixture
 {
 protected:
@@ -17,13 +18,14 @@ protected:
         StockFixture::SetUp();
         const QDate today = QDate::currentDate();
         product("L1",
-            {{"BARCODE", "5901234123457"}, {"UNIT_PRICE", 250.0}, {"SALE_PRICE", 199.0},
-                {"SALEFROM", today.addDays(-5)}, {"SALETO", today}});
+            {{"BARCODE", "5901234123457"}, {"UNIT_PRICE", 215.52}, {"UNIT_PRICEINCL", 250.0},
+                {"SALE_PRICE", 199.0}, {"SALEFROM", today.addDays(-5)}, {"SALETO", today}});
         product("L2",
-            {{"UNIT_PRICE", 80.0}, {"SALE_PRICE", 70.0}, {"SALEFROM", today.addDays(-5)},
-                {"SALETO", today.addDays(-1)}});
-        product("L3", {{"BARCODE", "5901234123458"}, {"UNIT_PRICE", 1500.0}});
-        product("L4", {{"UNIT_PRICE", 9.0}}, "0002");
+            {{"UNIT_PRICE", 68.97}, {"UNIT_PRICEINCL", 80.0}, {"SALE_PRICE", 70.0},
+                {"SALEFROM", today.addDays(-5)}, {"SALETO", today.addDays(-1)}});
+        product("L3",
+            {{"BARCODE", "5901234123458"}, {"UNIT_PRICE", 1293.10}, {"UNIT_PRICEINCL", 1500.0}});
+        product("L4", {{"UNIT_PRICE", 7.76}, {"UNIT_PRICEINCL", 9.0}}, "0002");
         r = std::make_unique<TfmProductLblRpt>();
         r->Query1.setParam("mwhouse", "0001");
         r->Query1.open();

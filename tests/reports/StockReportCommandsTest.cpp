@@ -22,7 +22,10 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+
+#include <optional>
 
 #include <set>
 
@@ -228,6 +231,61 @@ TEST_F(StockReportCommandsTest, StockMovementIsDetailedWhileItsButtonHasTheFocus
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(button, &out);
     EXPECT_FALSE(gDetailedReport);
+}
+
+// A click on "Stock Movement" prints the movement in detail: the print question takes the
+// keyboard from the main window while the report is laid out, and that leaves the switch set.
+TEST_F(StockReportCommandsTest, StockMovementClickedPrintsInDetailPastThePrintQuestion)
+{
+    const auto click = [](QWidget *w) {
+        const QPointF at = QRectF(w->rect()).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
+            QApplication::sendEvent(w, &e);
+        }
+    };
+    QWidget page;
+    auto *other = new QPushButton("Stock Status", &page);
+    auto *button = new QPushButton("Stock Movement", &page);
+    other->move(0, 50);
+    WatchStockMovementFocus(*button);
+    QObject::connect(button, &QPushButton::clicked, [] { sbPR4Click(); });
+    page.show();
+    QApplication::setActiveWindow(&page);
+    other->setFocus(Qt::TabFocusReason);
+    gDetailedReport = false;
+    std::optional<bool> detailedWhenLaidOut;
+    PrintReport = [&](report::Report &) { detailedWhenLaidOut = gDetailedReport; };
+    // The question comes up as the real one does: shown and active over the main window.
+    dialogs->answerModal(ui::mrYes, [](QDialog &question) {
+        question.show();
+        QApplication::setActiveWindow(&question);
+    });
+    click(button);
+    fmPrintDlg->hide();
+    ASSERT_TRUE(detailedWhenLaidOut.has_value());
+    EXPECT_TRUE(*detailedWhenLaidOut);
+    // Back in the main window, leaving the button for another one clears it.
+    QApplication::setActiveWindow(&page);
+    EXPECT_TRUE(gDetailedReport);
+    other->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(gDetailedReport);
+}
+
+// "Item Labels" prints the price the till charges, with VAT, and the offer against it.
+TEST_F(StockReportCommandsTest, ItemLabelsPrintThePriceWithVat)
+{
+    dmRivex->dbRivex.database().exec(
+        "UPDATE RvStocks SET UNIT_PRICE = 51.72, UNIT_PRICEINCL = 60, SALE_PRICE = 50"
+        " WHERE PROD_CODE = 'L'");
+    QStringList labels;
+    PrintReport = [&](report::Report &r) { labels = bandRows(r, "detail"); };
+    dialogs->answerModal(ui::mrYes);
+    sbPR9Click();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_TRUE(labels[0].contains("|60.00/=|")) << labels[0].toStdString();
+    EXPECT_FALSE(labels[0].contains("51.72")) << labels[0].toStdString();
 }
 
 // The stock update asks, then the manager's password (the company password is refused); only

@@ -86,7 +86,9 @@ TEST_F(ReportOutputTest, PdfHoldsEveryPageWithItsNumbers)
     EXPECT_TRUE(QRegularExpression("INV\\s+6\\s+30\\.50").match(text).hasMatch());
 }
 
-TEST_F(ReportOutputTest, CommaSeparatedHoldsOneRecordPerBand)
+// One record per line of a band, each item in the column of the items standing where it
+// stands: the totals under the values they total, every record as wide as the captions.
+TEST_F(ReportOutputTest, CommaSeparatedHoldsEachValueInItsColumn)
 {
     // A customer code with a comma and a quote travels whole.
     conn.database().exec("update RvSales set CUSTNO = 'C2,\"' where CUSTNO = 'C2'");
@@ -99,11 +101,53 @@ TEST_F(ReportOutputTest, CommaSeparatedHoldsOneRecordPerBand)
     QStringList flat;
     for (const QStringList &r : records)
         flat << r.join('|');
-    QStringList expected;
-    for (const QString &row : standardRows())
-        expected << row.section(':', 1).replace("C2", "C2,\"");
+    const QStringList expected = {"Type|No|Net|", "Customer|C1||", "CSL|||", "CSL|1|100.00|",
+        "CSL|2|50.00|", "Type total||150.00|", "INV|||", "INV|3|200.00|", "Type total||200.00|",
+        "Customer total||350.00|3", "Customer|C2,\"||", "CSL|||", "CSL|4|10.00|",
+        "Type total||10.00|", "INV|||", "INV|5|20.00|", "INV|6|30.50|", "Type total||50.50|",
+        "Customer total||60.50|3", "Total||410.50|"};
     EXPECT_EQ(flat, expected);
-    EXPECT_TRUE(read(path).contains("Customer,\"C2,\"\"\"\r\n"));
+    EXPECT_TRUE(read(path).contains("Customer,\"C2,\"\"\",,\r\n"));
+}
+
+// Without a column header band the captions come from the last line of the page header that
+// holds several items, each over the values under it.
+TEST_F(ReportOutputTest, CommaSeparatedTakesItsCaptionsFromThePageHeader)
+{
+    Band &head = s.report.band(BandType::PageHeader);
+    head.height = 34;
+    head.addLabel({0, 20, 60, 14}, "Kind");
+    head.addLabel({200, 20, 80, 14}, "Amount").alignment = Qt::AlignRight;
+    s.report.band(BandType::ColumnHeader).height = 0;
+    s.report.band(BandType::ColumnHeader).enabled = false;
+    const QString path = file("captions.csv");
+    s.report.exportTo(path);
+    const QList<QStringList> records = parseCsv(QString::fromUtf8(read(path)));
+    ASSERT_GE(records.size(), 2);
+    EXPECT_EQ(records[0], QStringList({"Kind", "", "Amount", ""}));
+    EXPECT_EQ(records.back(), QStringList({"Total", "", "410.50", ""}));
+}
+
+// An empty report writes no file in any format and says there is nothing to export; printed,
+// it makes no job and says so.
+TEST_F(ReportOutputTest, AnEmptyReportIsNeitherExportedNorPrinted)
+{
+    conn.database().exec("delete from RvSales");
+    auto none = salesQuery();
+    SalesReport r;
+    buildSalesReport(r, *none);
+    r.report.printIfEmpty = false;
+    for (const char *name : {"e.pdf", "e.csv", "e.txt", "e.rtf", "e.xlsx", "e.xml"}) {
+        r.report.exportTo(file(name));
+        EXPECT_FALSE(QFile::exists(file(name))) << name;
+        EXPECT_EQ(dialogs->lastMessage(), "There is nothing to export.") << name;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file("empty.pdf"));
+    EXPECT_EQ(r.report.print(printer), 0);
+    EXPECT_FALSE(QFile::exists(file("empty.pdf")));
+    EXPECT_EQ(dialogs->lastMessage(), "There is nothing to print.");
 }
 
 TEST_F(ReportOutputTest, TextPlacesItemsInColumns)
@@ -179,7 +223,7 @@ TEST_F(ReportOutputTest, SpreadsheetKeepsNumbersAsNumbers)
     const QString detail = row4.match(sheet).captured(0);
     EXPECT_TRUE(detail.contains(QRegularExpression("<c r=\"C4\" s=\"\\d+\"><v>100</v></c>")))
         << detail.toStdString();
-    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"B20\"[^>]*><v>410.5</v></c>")))
+    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"C20\"[^>]*><v>410.5</v></c>")))
         << sheet.toStdString();
     EXPECT_TRUE(styles.contains("formatCode=\"###,###,##0.00\""));
     EXPECT_TRUE(workbook.contains("name=\"Sales by customer\""));

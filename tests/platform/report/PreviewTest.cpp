@@ -132,4 +132,29 @@ TEST_F(ReportPreviewTest, FailedExportIsShown)
         << dialogs->lastMessage().toStdString();
 }
 
+// An empty report previews "No pages", with nothing to print or export.
+TEST_F(ReportPreviewTest, NoPagesLeaveNothingToPrintOrExport)
+{
+    conn.database().exec("delete from RvSales");
+    auto none = salesQuery();
+    SalesReport empty;
+    buildSalesReport(empty, *none);
+    empty.report.printIfEmpty = false;
+    dialogs->answerModal(ui::mrCancel, [&](QDialog &d) {
+        PreviewWindow &w = preview(d);
+        while (!w.layoutFinished())
+            QCoreApplication::processEvents();
+        EXPECT_EQ(w.statusText(), "No pages");
+        for (const char *name : {"btnPrint", "btnExport"})
+            EXPECT_FALSE(d.findChild<QPushButton *>(name)->isEnabled()) << name;
+    });
+    empty.report.preview();
+    // A report with pages keeps both.
+    dialogs->answerModal(ui::mrCancel, [&](QDialog &d) {
+        for (const char *name : {"btnPrint", "btnExport"})
+            EXPECT_TRUE(d.findChild<QPushButton *>(name)->isEnabled()) << name;
+    });
+    s.report.preview();
+}
+
 } // namespace
