@@ -170,7 +170,7 @@ void PriceReCalc()
 
 void DumpSerialNumbers()
 {
-    if (!ui::dialogs().confirm(
+    if (!ui::dialogs().confirmDestructive(
             QStringLiteral("This deletes every captured serial number of every till (RvSerialno) "
                            "and every stored sales and order line without a document number "
                            "(RvItems, RvOrders).\r\rDo you wish to Continue ?")))
@@ -252,10 +252,11 @@ void ClearMovement()
     if (!cutoff.isValid())
         throw db::Error(QStringLiteral("'%1' is not a valid date").arg(typed));
     const QString day = ui::Application::dateToStr(cutoff);
-    if (!ConfirmYesNo(QStringLiteral("The statements at %1 carry each debtor's balance forward, "
-                                     "and the sales dated before %1 move to the history.\r\r"
-                                     "Clear Movement ?")
-                          .arg(day)))
+    if (!ConfirmDestructive(
+            QStringLiteral("The statements at %1 carry each debtor's balance forward, "
+                           "and the sales dated before %1 move to the history.\r\r"
+                           "Clear Movement ?")
+                .arg(day)))
         return;
     gCutoffDate = cutoff;
     gStatementCutoff = true;

@@ -155,7 +155,7 @@ void TdmRivex::taCashbookBeforeCancel(db::DataSet &ds)
     if (!ownCashbookPosting() || ds.state() != db::DataSetState::Insert)
         return;
     if (hasRow(taGrlLine)
-        && !ConfirmYesNo(
+        && !ConfirmDestructive(
             QStringLiteral("Cancel Transaction being inserted and delete all line items?")))
         throw SilentAbort();
     DeleteItems();
@@ -169,7 +169,7 @@ void TdmRivex::taCashbookAfterCancel(db::DataSet &)
 
 void TdmRivex::taCashbookBeforeDelete(db::DataSet &)
 {
-    if (!ConfirmYesNo(QStringLiteral("Delete Transaction and item lines?")))
+    if (!ConfirmDestructive(QStringLiteral("Delete Transaction and item lines?")))
         throw SilentAbort();
     // The allocation lines go with their row; its ledger rows stay. Outside the cash-book window
     // the document variables describe another document, whose lines are not this row's.

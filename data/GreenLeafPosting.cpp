@@ -34,7 +34,7 @@ void TdmRivex::bindGreenLeafEvents()
     taGreen.beforeCancel = [this](db::DataSet &ds) {
         if (ds.state() != db::DataSetState::Insert || !hasRow(taGLeafs))
             return;
-        if (!ConfirmYesNo(
+        if (!ConfirmDestructive(
                 QStringLiteral("Cancel Transaction being inserted and delete all line items?")))
             throw SilentAbort();
         cancelPending(taGLeafs);

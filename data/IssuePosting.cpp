@@ -62,7 +62,7 @@ void TdmRivex::stockDocumentBeforeCancel(db::DataSet &header, const db::Table &l
     if (header.state() != db::DataSetState::Insert)
         return;
     if (hasRow(lines)
-        && !ConfirmYesNo(
+        && !ConfirmDestructive(
             QStringLiteral("Cancel Transaction being inserted and delete all line items?")))
         throw SilentAbort();
     DeleteItems();

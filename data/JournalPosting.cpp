@@ -119,7 +119,7 @@ void TdmRivex::taJournalsBeforeCancel(db::DataSet &ds)
     if (ds.state() != db::DataSetState::Insert)
         return;
     if (hasRow(taGjournal)
-        && !ConfirmYesNo(
+        && !ConfirmDestructive(
             QStringLiteral("Cancel Transaction being inserted and delete all line items?")))
         throw SilentAbort();
     removeJournalLines(ds);
@@ -135,7 +135,7 @@ void TdmRivex::taJournalsBeforeDelete(db::DataSet &ds)
 {
     // DeleteDocument asked already, before its transaction.
     if (!std::exchange(m_deleteConfirmed, false)
-        && !ConfirmYesNo(QStringLiteral("Delete Transaction and item lines?")))
+        && !ConfirmDestructive(QStringLiteral("Delete Transaction and item lines?")))
         throw SilentAbort();
     removeJournalLines(ds);
 }

@@ -51,7 +51,7 @@ void TdmRivex::bindLocalEvents()
     taLocal.beforeDelete = [this](db::DataSet &) {
         // DeleteDocument asked already, before its transaction.
         if (!std::exchange(m_deleteConfirmed, false)
-            && !ConfirmYesNo(QStringLiteral("Delete Transaction and item lines?")))
+            && !ConfirmDestructive(QStringLiteral("Delete Transaction and item lines?")))
             throw SilentAbort();
         removeAllRows(taOrders, false);
     };
@@ -147,7 +147,7 @@ void TdmRivex::taLocalBeforeCancel(db::DataSet &ds)
     if (ds.state() != db::DataSetState::Insert)
         return;
     if (hasRow(taOrders)
-        && !ConfirmYesNo(
+        && !ConfirmDestructive(
             QStringLiteral("Cancel Transaction being inserted and delete all line items?")))
         throw SilentAbort();
     cancelPending(taOrders);

@@ -235,7 +235,7 @@ void TdmRivex::taPurchasesBeforeCancel(db::DataSet &ds)
     else if (type == TransType::CreditorJournal)
         hasLines = journalLineCount(ds) > 0;
     if (hasLines
-        && !ConfirmYesNo(isGoods(type)
+        && !ConfirmDestructive(isGoods(type)
                 ? QStringLiteral("Cancel Transaction being inserted and delete all line items?")
                 : QStringLiteral("Cancel Journal being inserted and delete all line items?")))
         throw SilentAbort();
@@ -260,7 +260,7 @@ void TdmRivex::taPurchasesBeforeDelete(db::DataSet &ds)
 {
     // DeleteDocument asked already, before its transaction.
     if (!std::exchange(m_deleteConfirmed, false)
-        && !ConfirmYesNo(QStringLiteral("Delete Transaction and item lines?")))
+        && !ConfirmDestructive(QStringLiteral("Delete Transaction and item lines?")))
         throw SilentAbort();
     const QString type = text(ds, u"TRANSTYPE");
     if (type != TransType::CreditorJournal && type != TransType::Payment) {

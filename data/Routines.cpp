@@ -16,6 +16,11 @@ bool ConfirmYesNo(const QString &Msg)
     return ui::dialogs().confirm(Msg);
 }
 
+bool ConfirmDestructive(const QString &Msg)
+{
+    return ui::dialogs().confirmDestructive(Msg);
+}
+
 // ---- Amount in words ---------------------------------------------------------------------
 
 namespace {

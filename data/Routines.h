@@ -8,6 +8,8 @@
 // Asks Msg with the buttons Yes and No; true only when the user answered Yes. Callers take
 // false as "stop".
 bool ConfirmYesNo(const QString &Msg);
+// The same for a question whose Yes destroys or replaces data: No is the default answer.
+bool ConfirmDestructive(const QString &Msg);
 
 // The amount in English words: the whole part followed by CurrencyWord, then " and " and the
 // cents (the first two decimals, not rounded) followed by CentsWord, each part only when it is

@@ -178,7 +178,7 @@ void TdmRivex::DeleteDocument(db::DataSet &header)
         return;
     }
     // Asked before the transaction: nothing waits on the user while it holds the database.
-    if (!ConfirmYesNo(QStringLiteral("Delete Transaction and item lines?")))
+    if (!ConfirmDestructive(QStringLiteral("Delete Transaction and item lines?")))
         throw SilentAbort();
     m_deleteConfirmed = true;
     dbRivex.startTransaction();
@@ -519,7 +519,7 @@ void TdmRivex::taSalesBeforeCancel(db::DataSet &ds)
     const bool journal = type == TransType::Journal;
     db::Table &lines = type == TransType::Receipt ? taGrlLine : journal ? taGrlItems : taItems;
     if (hasRow(lines)
-        && !ConfirmYesNo(journal
+        && !ConfirmDestructive(journal
                 ? QStringLiteral("Cancel Journal being inserted and delete all line items?")
                 : QStringLiteral("Cancel Transaction being inserted and delete all line items?")))
         throw SilentAbort();
@@ -535,7 +535,7 @@ void TdmRivex::taSalesAfterCancel(db::DataSet &)
 void TdmRivex::taSalesBeforeDelete(db::DataSet &ds)
 {
     if (!std::exchange(m_deleteConfirmed, false)
-        && !ConfirmYesNo(QStringLiteral("Delete Transaction and item lines?")))
+        && !ConfirmDestructive(QStringLiteral("Delete Transaction and item lines?")))
         throw SilentAbort();
     const QString type = text(ds, u"TRANSTYPE");
     // The delivery header of this document alone, by its line number and type together.

@@ -45,7 +45,7 @@ void TdmRivex::bindStockEvents()
     taTrans.beforeDelete = [this](db::DataSet &ds) {
         // DeleteDocument asked already, before its transaction.
         if (!std::exchange(m_deleteConfirmed, false)
-            && !ConfirmYesNo(QStringLiteral("Delete Transaction and item lines?")))
+            && !ConfirmDestructive(QStringLiteral("Delete Transaction and item lines?")))
             throw SilentAbort();
         removeStockDocumentLines(ds);
     };
@@ -107,7 +107,7 @@ void TdmRivex::taTransBeforeCancel(db::DataSet &ds)
     if (ds.state() != db::DataSetState::Insert)
         return;
     if (hasRow(taTransItems)
-        && !ConfirmYesNo(
+        && !ConfirmDestructive(
             QStringLiteral("Cancel Transaction being inserted and delete all line items?")))
         throw SilentAbort();
     removeStockDocumentLines(ds);

@@ -9,6 +9,8 @@
 #include "platform/db/ClientConfig.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
+#include "platform/db/Error.h"
+#include "platform/ui/Application.h"
 
 #include <QDir>
 #include <algorithm>
@@ -94,6 +96,8 @@ void DataFiles::open()
         conn->setConnectPath(m_folder);
         conn->setFileName(file);
         conn->setEncrypted(isEncryptedFile(file));
+        if (!m_key.isEmpty())
+            conn->setKey(m_key);
         add(std::move(conn));
     }
     std::stable_sort(
@@ -139,6 +143,37 @@ void DataFiles::atomically(const std::function<void()> &work)
                 conn->rollback();
         throw;
     }
+}
+
+bool openOlderFolder(DataFiles &files)
+{
+    try {
+        files.open();
+        return true;
+    } catch (const db::WrongKeyError &) {
+        files.close();
+    }
+    // Every installation makes its own table password.
+    std::optional<QString> typed = ui::dialogs().passwordBox(QStringLiteral("Older Installation"),
+        QStringLiteral("This installation's table password does not open [%1].\r"
+                       "Enter the table password of the older installation :")
+            .arg(QDir::toNativeSeparators(files.folder())));
+    if (!typed || typed->isEmpty())
+        return false;
+    files.setKey(*typed);
+    typed->fill(QChar(0));
+    try {
+        files.open();
+    } catch (const db::WrongKeyError &) {
+        files.close();
+        files.setKey(QString());
+        ui::dialogs().showMessage(
+            QStringLiteral("The older installation's table password you entered does not open "
+                           "[%1] either !!!")
+                .arg(QDir::toNativeSeparators(files.folder())));
+        return false;
+    }
+    return true;
 }
 
 } // namespace fix

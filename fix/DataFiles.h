@@ -45,6 +45,8 @@ public:
     DataFiles(const DataFiles &) = delete;
     DataFiles &operator=(const DataFiles &) = delete;
 
+    // The table password of the folder's encrypted files, when it is not this installation's.
+    void setKey(const QString &key) { m_key = key; }
     // Connects to every database file of the folder and lists their tables.
     void open();
     void close();
@@ -61,10 +63,16 @@ public:
 
 private:
     QString m_folder;
+    QString m_key;
     bool m_serverTables = false;
     bool m_onServer = false;
     std::vector<std::unique_ptr<db::Connection>> m_connections;
     std::vector<TableEntry> m_tables;
 };
+
+// Opens an older installation's folder: with this installation's table password, or else with
+// the older installation's, which the user is asked for (never shown). False, having said why,
+// when that is not given or does not open the folder either.
+bool openOlderFolder(DataFiles &files);
 
 } // namespace fix

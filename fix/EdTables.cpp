@@ -151,8 +151,14 @@ void TfmEditTable::showEvent(QShowEvent *event)
 
 void TfmEditTable::done(int result)
 {
-    FormCloseQuery();
-    QDialog::done(result);
+    // A row that cannot be written keeps the window open, with the row as typed.
+    bool closed = false;
+    ui::handled([&] {
+        FormCloseQuery();
+        closed = true;
+    });
+    if (closed)
+        QDialog::done(result);
 }
 
 void TfmEditTable::connectTo(const QString &folder)
@@ -160,8 +166,14 @@ void TfmEditTable::connectTo(const QString &folder)
     EditTable.close();
     tablecon.reset();
     // The working directory's tables are the server's when the tables live on one.
-    auto files = std::make_unique<DataFiles>(folder, folder == QLatin1String("."));
-    files->open();
+    const bool here = folder == QLatin1String(".");
+    auto files = std::make_unique<DataFiles>(folder, here);
+    if (here)
+        files->open();
+    else if (!openOlderFolder(*files)) {
+        rbLocal->setChecked(true);
+        return connectTo(QStringLiteral("."));
+    }
     tablecon = std::move(files);
 }
 
@@ -243,6 +255,15 @@ void TfmEditTable::BitBtn1Click()
 
 void TfmEditTable::FormCloseQuery()
 {
+    // A row typed into and not yet written is the user's to keep or drop.
+    const auto state = EditTable.state();
+    if (state == db::DataSetState::Edit || state == db::DataSetState::Insert) {
+        if (ui::dialogs().confirm(
+                QStringLiteral("The row being edited is not saved yet.\r\rSave it ?")))
+            EditTable.post();
+        else
+            EditTable.cancel();
+    }
     EditTable.close();
 }
 

@@ -210,7 +210,8 @@ void TfmReindex::upgradeFrom(const QString &caption, bool emptyEnds)
         return;
     }
     DataFiles old(folder.absoluteFilePath());
-    old.open();
+    if (!openOlderFolder(old))
+        return;
     if (old.tables().empty()) {
         ui::dialogs().showMessage(
             QStringLiteral("The old Database Location [%1] holds no tables !!!").arg(path));
@@ -218,7 +219,7 @@ void TfmReindex::upgradeFrom(const QString &caption, bool emptyEnds)
     }
     ui::dialogs().showMessage(
         QStringLiteral("You have Chosen : [%1] as your old Database Location").arg(path));
-    if (!ui::dialogs().confirm(QStringLiteral(
+    if (!ui::dialogs().confirmDestructive(QStringLiteral(
             "Every table but the company and station records will be emptied and filled "
             "from the old Database Location. Continue ?")))
         return;
@@ -266,7 +267,7 @@ void TfmReindex::upgradeFrom(const QString &caption, bool emptyEnds)
 
 void TfmReindex::bbZapClick()
 {
-    if (!ui::dialogs().confirm(QStringLiteral(
+    if (!ui::dialogs().confirmDestructive(QStringLiteral(
             "Every table but the set-up tables will be emptied and the counters restarted. "
             "Continue ?")))
         return;
@@ -353,7 +354,7 @@ void TfmReindex::SpeedButton2Click()
 
 void TfmReindex::SpeedButton1Click()
 {
-    if (!ui::dialogs().confirm(QStringLiteral(
+    if (!ui::dialogs().confirmDestructive(QStringLiteral(
             "The ledger rebuild APPENDS rows made from the cash book, sales and purchases to the "
             "general ledger; it does not empty it first, so running it again doubles every row. "
             "Continue ?")))

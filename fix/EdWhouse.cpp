@@ -119,10 +119,11 @@ void TfmEdWhouse::bbUpdateClick()
     if (txtWhouse->text().isEmpty() || !Query1.active() || !Query1.hasRecord())
         return;
     const QString code = Query1.fieldByName(u"Code")->asString();
-    if (!ui::dialogs().confirm(QStringLiteral("Every stock quantity of warehouse %1 [%2] will be "
-                                              "set to 0 and its items, orders, serial numbers "
-                                              "and removed lines deleted. Continue ?")
-                                   .arg(code, txtWhouse->text())))
+    if (!ui::dialogs().confirmDestructive(
+            QStringLiteral("Every stock quantity of warehouse %1 [%2] will be "
+                           "set to 0 and its items, orders, serial numbers "
+                           "and removed lines deleted. Continue ?")
+                .arg(code, txtWhouse->text())))
         return;
     db::Database &db = CnQuery1.database();
     db.atomically([&] {

@@ -73,7 +73,9 @@ void TfmUpgrade::bbOkayClick()
     txtPassword->setText(QString());
     const bool accepted = db::verifyPassword(typed, m_accessHash);
     typed.fill(QChar(0));
-    if (accepted && fmReindex)
+    if (!accepted)
+        ui::dialogs().showMessage(QStringLiteral("Access code refused."));
+    else if (fmReindex)
         ui::dialogs().showModal(*fmReindex);
 }
 

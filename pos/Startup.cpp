@@ -4,6 +4,8 @@
 #include "data/Querys.h"
 #include "data/VarGlobal.h"
 #include "platform/ui/Application.h"
+#include "platform/db/Error.h"
+#include "platform/db/Field.h"
 #include "data/DNote.h"
 #include "data/Invoice2.h"
 #include "pos/BrDateForm.h"
@@ -31,6 +33,16 @@
 
 namespace {
 
+// A workstation sells as a till of its own code: one without it would share a blank till with
+// every other such workstation. It is refused before it writes anything.
+void requireTillCode(TdmRivex &dm)
+{
+    db::Table &station = dm.taLastno;
+    if (station.isEmpty() || station.fieldByName(u"TILLNO")->asString().trimmed().isEmpty())
+        throw db::Error(QStringLiteral("This workstation has no till code. Give it one (TILLNO "
+                                       "of RvLastno) before starting Vendra here."));
+}
+
 // The windows and data modules in the order they are created. Windows join the list as they
 // are built; the main window comes first and the data modules after the login dialog.
 std::vector<Creation> creationOrder()
@@ -46,6 +58,7 @@ std::vector<Creation> creationOrder()
          [] {
              dmRivex = new TdmRivex;
              dmRivex->DataModuleCreate();
+             requireTillCode(*dmRivex);
          },
          [] {
              delete dmRivex;

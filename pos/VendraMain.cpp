@@ -400,8 +400,20 @@ void TVendraMain::FormCreate()
 
 bool TVendraMain::event(QEvent *e)
 {
-    if (e->type() == QEvent::WindowActivate && !m_refused && dmRivex && dmQuery)
-        ui::Application::instance()->run([this] { FormActivate(); });
+    if (e->type() == QEvent::WindowActivate && !m_refused && dmRivex && dmQuery) {
+        // The message of a failed re-read gives the window back when it closes: that return
+        // reads nothing, so a lost server says so once instead of after every OK.
+        if (std::exchange(m_rereadFailed, false))
+            return QMainWindow::event(e);
+        ui::Application::instance()->run([this] {
+            try {
+                FormActivate();
+            } catch (const db::StorageError &) {
+                m_rereadFailed = true;
+                throw;
+            }
+        });
+    }
     return QMainWindow::event(e);
 }
 
@@ -693,8 +705,9 @@ bool TVendraMain::MPagesChanging()
     if (m_currentPage != 0 || dmRivex->taSales.state() != db::DataSetState::Insert
         || dmRivex->taItems.isEmpty())
         return true;
-    if (ui::dialogs().confirm(QStringLiteral("You have not completed the current Transaction.\r\r"
-                                             "Do you wish to Abandon It?")))
+    if (ui::dialogs().confirmDestructive(
+            QStringLiteral("You have not completed the current Transaction.\r\r"
+                           "Do you wish to Abandon It?")))
         sbDeleteAllClick();
     return false;
 }

@@ -258,7 +258,7 @@ void TfmStockVar::EmptyCounts(const QStringList &warehouses)
 void AskStockTakeUpdate(const char *passwordField)
 {
     gStockTakeUpdate = false;
-    if (!ui::dialogs().confirm(
+    if (!ui::dialogs().confirmDestructive(
             QStringLiteral("Do you wish to update Stock with Physical Value ?")))
         return;
     gStockTakeUpdate = PasswordGate(QString(), {CompanyPassword(passwordField)});

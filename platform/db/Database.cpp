@@ -331,7 +331,7 @@ namespace {
 {
     switch (rc & 0xff) {
     case SQLITE_NOTADB:
-        throw StorageError(
+        throw WrongKeyError(
             QStringLiteral("Cannot open %1: wrong table password, or the file is damaged.")
                 .arg(path));
     case SQLITE_CORRUPT:
@@ -1279,7 +1279,7 @@ std::shared_ptr<Database> Database::openOnServer(
     QByteArray path = "SET search_path TO " + quoted(owner->m_serverSchema).toUtf8();
     for (Database *attached : owner->m_attached)
         path += ", " + quoted(attached->m_serverSchema).toUtf8();
-    owner->link().run(path);
+    owner->link().setSession("search_path", path);
     openDatabases().insert(key, db);
     return db;
 }

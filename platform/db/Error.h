@@ -23,6 +23,13 @@ public:
     using Error::Error;
 };
 
+// A database file that its key does not open (or that is damaged past reading its header).
+class WrongKeyError : public StorageError
+{
+public:
+    using StorageError::StorageError;
+};
+
 } // namespace db
 
 // A refused action: the event loop ends it without a word. Before-events raise it to cancel.

@@ -9,8 +9,11 @@
 
 #include "platform/db/Error.h"
 
+#include <QDeadlineTimer>
 #include <algorithm>
+#include <cerrno>
 #include <libpq-fe.h>
+#include <poll.h>
 
 namespace db {
 
@@ -70,6 +73,80 @@ bool isBusy(const QByteArray &state)
 
 } // namespace
 
+namespace {
+
+const QStringList &secureModes()
+{
+    static const QStringList modes {
+        QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+    return modes;
+}
+
+// What the library made of the address, the environment (PGHOST, PGSSLMODE, ...) and any
+// service file together: the hosts it goes to, its TLS mode and, for messages, its name.
+struct Resolved
+{
+    QString display;
+    QString sslmode;
+    bool remote = false;
+};
+
+Resolved resolve(PGconn *conn)
+{
+    QString hosts, dbname, port;
+    Resolved r;
+    PQconninfoOption *options = PQconninfo(conn);
+    for (PQconninfoOption *o = options; o && o->keyword; ++o) {
+        const QString value = o->val ? QString::fromUtf8(o->val) : QString();
+        if (qstrcmp(o->keyword, "host") == 0 || qstrcmp(o->keyword, "hostaddr") == 0) {
+            if (!value.isEmpty())
+                hosts += (hosts.isEmpty() ? QString() : QStringLiteral(",")) + value;
+        } else if (qstrcmp(o->keyword, "dbname") == 0) {
+            dbname = value;
+        } else if (qstrcmp(o->keyword, "sslmode") == 0) {
+            r.sslmode = value;
+        } else if (qstrcmp(o->keyword, "port") == 0) {
+            port = value;
+        }
+    }
+    PQconninfoFree(options);
+    for (const QString &h : hosts.split(',', Qt::SkipEmptyParts))
+        r.remote = r.remote || !isLocalHost(h.trimmed());
+    r.display
+        = QStringLiteral("%1%2/%3").arg(hosts.isEmpty() ? QStringLiteral("localhost") : hosts,
+            port.isEmpty() ? QString() : ':' + port, dbname);
+    return r;
+}
+
+[[noreturn]] void refuseWithoutTls(const QString &display, const QString &sslmode = {})
+{
+    const QString rule = QStringLiteral("The database server %1 is not on this machine, so its "
+                                        "connection must use TLS")
+                             .arg(display);
+    if (sslmode.isEmpty())
+        throw Error(rule + QStringLiteral(", and it does not."));
+    throw Error(rule + QStringLiteral(": sslmode=%1 is not allowed.").arg(sslmode));
+}
+
+// Waits for a connection started without blocking to be made, up to the timeout.
+bool finishConnecting(PGconn *conn, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    PostgresPollingStatusType st = PGRES_POLLING_WRITING;
+    while (st != PGRES_POLLING_OK && st != PGRES_POLLING_FAILED) {
+        pollfd fd {PQsocket(conn), short(st == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = ::poll(&fd, 1, int(qMax<qint64>(deadline.remainingTime(), 0)));
+        if (ready == 0)
+            return false;
+        if (ready < 0 && errno != EINTR)
+            return false;
+        st = PQconnectPoll(conn);
+    }
+    return st == PGRES_POLLING_OK;
+}
+
+} // namespace
+
 std::shared_ptr<PgLink> PgLink::connect(const QString &uri, const QString &password)
 {
     const QByteArray address = uri.toUtf8();
@@ -82,33 +159,11 @@ std::shared_ptr<PgLink> PgLink::connect(const QString &uri, const QString &passw
                                    "valid: %1")
                         .arg(why));
     }
-    QString hosts, dbname, sslmode, port;
-    for (PQconninfoOption *o = options; o->keyword; ++o) {
-        const QString value = o->val ? QString::fromUtf8(o->val) : QString();
-        if (qstrcmp(o->keyword, "host") == 0 || qstrcmp(o->keyword, "hostaddr") == 0) {
-            if (!value.isEmpty())
-                hosts += (hosts.isEmpty() ? QString() : QStringLiteral(",")) + value;
-        } else if (qstrcmp(o->keyword, "dbname") == 0) {
-            dbname = value;
-        } else if (qstrcmp(o->keyword, "sslmode") == 0) {
-            sslmode = value;
-        } else if (qstrcmp(o->keyword, "port") == 0) {
-            port = value;
-        }
-    }
+    QString givenMode; // the address's own
+    for (PQconninfoOption *o = options; o->keyword; ++o)
+        if (qstrcmp(o->keyword, "sslmode") == 0 && o->val)
+            givenMode = QString::fromUtf8(o->val);
     PQconninfoFree(options);
-    bool remote = false;
-    for (const QString &h : hosts.split(',', Qt::SkipEmptyParts))
-        remote = remote || !isLocalHost(h.trimmed());
-    const QString display
-        = QStringLiteral("%1%2/%3").arg(hosts.isEmpty() ? QStringLiteral("localhost") : hosts,
-            port.isEmpty() ? QString() : ':' + port, dbname);
-    static const QStringList secure {
-        QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
-    if (remote && !sslmode.isEmpty() && !secure.contains(sslmode))
-        throw Error(QStringLiteral("The database server %1 is not on this machine, so its "
-                                   "connection must use TLS: sslmode=%2 is not allowed.")
-                        .arg(display, sslmode));
 
     std::vector<const char *> keys {"dbname", "application_name", "connect_timeout"};
     const QByteArray pw = password.toUtf8();
@@ -117,26 +172,51 @@ std::shared_ptr<PgLink> PgLink::connect(const QString &uri, const QString &passw
         keys.push_back("password");
         values.push_back(pw.constData());
     }
-    if (remote && sslmode.isEmpty()) {
-        keys.push_back("sslmode");
-        values.push_back("require");
-    }
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    PGconn *conn = PQconnectdbParams(keys.data(), values.data(), 1);
-    if (!conn)
-        throw StorageError(
-            QStringLiteral("Cannot open the database %1: out of memory.").arg(display));
-    if (PQstatus(conn) != CONNECTION_OK) {
-        const QString why = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    // Where the connection goes is known once the library has taken in the environment and
+    // the service file, before it sends anything but the start-up: a server elsewhere without
+    // TLS is refused then, and one that would use TLS only if offered is made to.
+    PGconn *conn = nullptr;
+    Resolved where;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        conn = PQconnectStartParams(keys.data(), values.data(), 1);
+        if (!conn)
+            throw StorageError(QStringLiteral("Cannot open the database: out of memory."));
+        where = resolve(conn);
+        if (!where.remote || secureModes().contains(where.sslmode))
+            break;
         PQfinish(conn);
-        throw StorageError(QStringLiteral("Cannot open the database %1: %2").arg(display, why));
+        conn = nullptr;
+        if (where.sslmode == QLatin1String("disable") || !givenMode.isEmpty() || attempt > 0)
+            refuseWithoutTls(where.display, where.sslmode);
+        keys.insert(keys.end() - 1, "sslmode");
+        values.insert(values.end() - 1, "require");
     }
-    std::shared_ptr<PgLink> link(new PgLink(conn, display));
+    if (PQstatus(conn) == CONNECTION_BAD || !finishConnecting(conn, 10000)
+        || PQstatus(conn) != CONNECTION_OK) {
+        QString why = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        if (why.isEmpty())
+            why = QStringLiteral("no answer");
+        PQfinish(conn);
+        throw StorageError(
+            QStringLiteral("Cannot open the database %1: %2").arg(where.display, why));
+    }
+    std::shared_ptr<PgLink> link(new PgLink(conn, where.display));
+    link->checkTls();
     // Notices (an index name shortened, a table already there) are not the user's business.
-    link->run("SET client_min_messages = warning; SET client_encoding = 'UTF8'; "
-              "SET standard_conforming_strings = on; SET lock_timeout = '10s'");
+    link->setSession("settings",
+        "SET client_min_messages = warning; SET client_encoding = 'UTF8'; "
+        "SET standard_conforming_strings = on; SET lock_timeout = '10s'");
     return link;
+}
+
+// The host the connection reached, and whether it speaks TLS: the last word on the rule.
+void PgLink::checkTls() const
+{
+    const char *host = PQhost(m_conn);
+    if (!isLocalHost(host ? QString::fromUtf8(host) : QString()) && !PQsslInUse(m_conn))
+        refuseWithoutTls(m_display);
 }
 
 PgLink::PgLink(pg_conn *conn, QString display)
@@ -166,7 +246,7 @@ void PgLink::fail(pg_result *result) const
     PQclear(result);
     if (m_failure.isEmpty() && PQtransactionStatus(m_conn) == PQTRANS_INERROR)
         m_failure = message;
-    if (PQstatus(m_conn) != CONNECTION_OK)
+    if (m_lost || PQstatus(m_conn) != CONNECTION_OK)
         throw StorageError(QStringLiteral("The connection to the database %1 was lost: %2")
                                .arg(m_display, message));
     if (isBusy(state))
@@ -177,9 +257,77 @@ void PgLink::fail(pg_result *result) const
     throw Error(message);
 }
 
+PGresult *PgLink::send(const std::function<PGresult *()> &call)
+{
+    const bool mayReconnect = !m_inTransaction && !m_reconnecting;
+    if (mayReconnect && m_lost)
+        reconnect(); // lost before: this statement needs it again
+    PGresult *r = call();
+    noteLoss(r);
+    if (mayReconnect && m_lost) {
+        // Found lost by this statement, outside a transaction: nothing was half done.
+        PQclear(r);
+        reconnect();
+        r = call();
+    }
+    return r;
+}
+
+// A server that went away mid-statement may leave the status as it was: a failure without a
+// state of its own, or one of the connection classes, says so too.
+void PgLink::noteLoss(const PGresult *r)
+{
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        m_lost = true;
+        return;
+    }
+    if (!r || PQresultStatus(r) != PGRES_FATAL_ERROR)
+        return;
+    const QByteArray state(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+    m_lost = state.isEmpty() || state.startsWith("08") || state.startsWith("57P0");
+}
+
+void PgLink::reconnect()
+{
+    m_reconnecting = true;
+    struct Done
+    {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done {m_reconnecting};
+    PQreset(m_conn);
+    m_lost = PQstatus(m_conn) != CONNECTION_OK;
+    if (m_lost)
+        throw StorageError(
+            QStringLiteral("The connection to the database %1 was lost and "
+                           "could not be made again: %2")
+                .arg(m_display, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()));
+    checkTls();
+    ++m_session; // the statements prepared on the server went with the old connection
+    for (const auto &[name, sql] : m_settings)
+        run(sql);
+    for (const auto &[key, exclusive] : m_locks)
+        if (!tryLockOnServer(key, exclusive))
+            throw Error(QStringLiteral("The connection to the database %1 was made again, but "
+                                       "another workstation now holds a table this one had "
+                                       "open.")
+                            .arg(m_display));
+}
+
+void PgLink::setSession(const QByteArray &name, const QByteArray &sql)
+{
+    run(sql);
+    for (auto &setting : m_settings)
+        if (setting.first == name) {
+            setting.second = sql;
+            return;
+        }
+    m_settings.emplace_back(name, sql);
+}
+
 void PgLink::run(const QByteArray &sql)
 {
-    PGresult *r = PQexec(m_conn, sql.constData());
+    PGresult *r = send([&] { return PQexec(m_conn, sql.constData()); });
     const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
         fail(r);
@@ -189,13 +337,21 @@ void PgLink::run(const QByteArray &sql)
 void PgLink::begin()
 {
     m_failure.clear();
-    run(QByteArray("BEGIN; SELECT pg_advisory_xact_lock(") + QByteArray::number(WriterLockClass)
-        + ", 0)");
+    try {
+        run(QByteArray("BEGIN; SELECT pg_advisory_xact_lock(")
+            + QByteArray::number(WriterLockClass) + ", 0)");
+    } catch (...) {
+        rollback(); // the lock not granted leaves a failed transaction behind
+        throw;
+    }
+    m_inTransaction = true;
 }
 
 void PgLink::commit()
 {
     PGresult *r = PQexec(m_conn, "COMMIT");
+    noteLoss(r);
+    m_inTransaction = false;
     // A transaction that failed on the server answers COMMIT with a rollback, not an error.
     const bool ok
         = r && PQresultStatus(r) == PGRES_COMMAND_OK && qstrcmp(PQcmdStatus(r), "COMMIT") == 0;
@@ -212,7 +368,8 @@ void PgLink::commit()
 
 void PgLink::rollback()
 {
-    if (PQtransactionStatus(m_conn) == PQTRANS_IDLE || PQstatus(m_conn) != CONNECTION_OK)
+    m_inTransaction = false;
+    if (PQtransactionStatus(m_conn) == PQTRANS_IDLE || m_lost || PQstatus(m_conn) != CONNECTION_OK)
         return;
     PQclear(PQexec(m_conn, "ROLLBACK"));
 }
@@ -225,13 +382,15 @@ bool PgLink::inTransaction() const
 
 bool PgLink::transactionFailed() const
 {
-    return PQstatus(m_conn) != CONNECTION_OK || PQtransactionStatus(m_conn) == PQTRANS_INERROR
+    return m_lost || PQstatus(m_conn) != CONNECTION_OK
+        || PQtransactionStatus(m_conn) == PQTRANS_INERROR
         || PQtransactionStatus(m_conn) == PQTRANS_IDLE;
 }
 
 void PgLink::setLockTimeout(int ms)
 {
-    run(QByteArray("SET lock_timeout = ") + QByteArray::number(qMax(ms, 1)));
+    setSession(
+        "lock_timeout", QByteArray("SET lock_timeout = ") + QByteArray::number(qMax(ms, 1)));
 }
 
 PgStatement *PgLink::prepare(const QString &sql, bool &cached)
@@ -259,8 +418,7 @@ PgStatement *PgLink::prepare(const QString &sql, bool &cached)
     } else if (cached) {
         // Prepared once on the server; run many times with new values.
         stmt->name = "vendra" + QByteArray::number(++m_prepared);
-        PGresult *r
-            = PQprepare(m_conn, stmt->name.constData(), stmt->sql.text.constData(), 0, nullptr);
+        PGresult *r = send([&] { return prepareOnServer(stmt); });
         if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) {
             delete stmt;
             fail(r);
@@ -270,6 +428,12 @@ PgStatement *PgLink::prepare(const QString &sql, bool &cached)
         m_inUse.insert(stmt);
     }
     return stmt;
+}
+
+PGresult *PgLink::prepareOnServer(PgStatement *stmt)
+{
+    stmt->session = m_session;
+    return PQprepare(m_conn, stmt->name.constData(), stmt->sql.text.constData(), 0, nullptr);
 }
 
 void PgLink::release(PgStatement *stmt, bool cached)
@@ -320,11 +484,20 @@ bool PgLink::step(PgStatement *stmt)
         for (size_t i = 0; i < values.size(); ++i)
             values[i] = stmt->params[i].null ? nullptr : stmt->params[i].text.constData();
         const int n = int(values.size());
-        PGresult *r = stmt->name.isEmpty()
-            ? PQexecParams(m_conn, stmt->sql.text.constData(), n,
-                stmt->typed ? stmt->types.data() : nullptr, values.data(), nullptr, nullptr, 0)
-            : PQexecPrepared(
+        PGresult *r = send([&]() -> PGresult * {
+            if (stmt->name.isEmpty())
+                return PQexecParams(m_conn, stmt->sql.text.constData(), n,
+                    stmt->typed ? stmt->types.data() : nullptr, values.data(), nullptr, nullptr,
+                    0);
+            if (stmt->session != m_session) {
+                PGresult *prepared = prepareOnServer(stmt);
+                if (!prepared || PQresultStatus(prepared) != PGRES_COMMAND_OK)
+                    return prepared;
+                PQclear(prepared);
+            }
+            return PQexecPrepared(
                 m_conn, stmt->name.constData(), n, values.data(), nullptr, nullptr, 0);
+        });
         const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
             fail(r);
@@ -359,17 +532,19 @@ void PgLink::describe(PgStatement *stmt)
 {
     if (stmt->result || stmt->described)
         return;
-    PGresult *r
-        = stmt->name.isEmpty() ? nullptr : PQdescribePrepared(m_conn, stmt->name.constData());
-    if (stmt->name.isEmpty()) {
-        // A one-off statement is prepared unnamed just to learn its columns.
-        r = PQprepare(m_conn, "", stmt->sql.text.constData(), int(stmt->types.size()),
-            stmt->typed ? stmt->types.data() : nullptr);
-        if (!r || PQresultStatus(r) != PGRES_COMMAND_OK)
-            fail(r);
-        PQclear(r);
-        r = PQdescribePrepared(m_conn, "");
-    }
+    PGresult *r = send([&]() -> PGresult * {
+        if (stmt->name.isEmpty() || stmt->session != m_session) {
+            // A one-off statement is prepared unnamed just to learn its columns.
+            PGresult *prepared = stmt->name.isEmpty()
+                ? PQprepare(m_conn, "", stmt->sql.text.constData(), int(stmt->types.size()),
+                    stmt->typed ? stmt->types.data() : nullptr)
+                : prepareOnServer(stmt);
+            if (!prepared || PQresultStatus(prepared) != PGRES_COMMAND_OK)
+                return prepared;
+            PQclear(prepared);
+        }
+        return PQdescribePrepared(m_conn, stmt->name.constData());
+    });
     if (!r || PQresultStatus(r) != PGRES_COMMAND_OK)
         fail(r);
     stmt->described = r;
@@ -402,10 +577,12 @@ bool PgLink::columnSource(PgStatement *stmt, int i, QString &schema, QString &ta
     if (found == m_tableOfOid.constEnd()) {
         const QByteArray id = QByteArray::number(oid);
         const char *values[] = {id.constData()};
-        PGresult *r = PQexecParams(m_conn,
-            "SELECT n.nspname, c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = "
-            "c.relnamespace WHERE c.oid = $1::oid",
-            1, nullptr, values, nullptr, nullptr, 0);
+        PGresult *r = send([&] {
+            return PQexecParams(m_conn,
+                "SELECT n.nspname, c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                "c.relnamespace WHERE c.oid = $1::oid",
+                1, nullptr, values, nullptr, nullptr, 0);
+        });
         if (!r || PQresultStatus(r) != PGRES_TUPLES_OK)
             fail(r);
         std::pair<QString, QString> names;
@@ -437,9 +614,17 @@ QVariant PgLink::column(PgStatement *stmt, int i) const
 
 bool PgLink::tryLock(qint32 key, bool exclusive)
 {
+    const bool got = tryLockOnServer(key, exclusive);
+    if (got)
+        m_locks.insert({key, exclusive});
+    return got;
+}
+
+bool PgLink::tryLockOnServer(qint32 key, bool exclusive)
+{
     const QByteArray sql = QByteArray("SELECT pg_try_advisory_lock") + (exclusive ? "" : "_shared")
         + "(" + QByteArray::number(TableLockClass) + ", " + QByteArray::number(key) + ")";
-    PGresult *r = PQexec(m_conn, sql.constData());
+    PGresult *r = send([&] { return PQexec(m_conn, sql.constData()); });
     if (!r || PQresultStatus(r) != PGRES_TUPLES_OK)
         fail(r);
     const bool got = PQgetvalue(r, 0, 0)[0] == 't';
@@ -449,6 +634,12 @@ bool PgLink::tryLock(qint32 key, bool exclusive)
 
 void PgLink::unlock(qint32 key, bool exclusive)
 {
+    const auto held = m_locks.find({key, exclusive});
+    if (held != m_locks.end())
+        m_locks.erase(held);
+    // A lost connection took its locks with it.
+    if (m_lost || PQstatus(m_conn) != CONNECTION_OK)
+        return;
     const QByteArray sql = QByteArray("SELECT pg_advisory_unlock") + (exclusive ? "" : "_shared")
         + "(" + QByteArray::number(TableLockClass) + ", " + QByteArray::number(key) + ")";
     PQclear(PQexec(m_conn, sql.constData()));

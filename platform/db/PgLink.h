@@ -27,6 +27,7 @@ struct PgStatement
     bool typed = false; // some are typed: run with the types of each run's values
     pg_result *result = nullptr;
     pg_result *described = nullptr; // the columns, asked before the statement ran
+    int session = 0; // the connection it was prepared on: after a reconnection, again
     int row = -1;
     bool ran = false;
     std::vector<int> visible; // the result column behind each column the caller sees
@@ -39,6 +40,9 @@ struct PgStatement
 // the address's password part; a server that is not on this machine is reached over TLS only;
 // every writer's transaction holds one lock of the database for its whole length, so writers
 // follow one another as on files and what a transaction read stays current while it runs.
+// A connection found lost outside a transaction is made again once, when the next statement
+// needs it, with the session's settings, prepared statements and table locks; one lost inside
+// a transaction fails it, and the caller rolls it back before going on.
 class PgLink
 {
 public:
@@ -65,6 +69,8 @@ public:
 
     // Runs statements without parameters or results (transaction control, settings).
     void run(const QByteArray &sql);
+    // Runs a setting of the session, kept under its name and run again on a new connection.
+    void setSession(const QByteArray &name, const QByteArray &sql);
     // Starts a transaction holding the database's writer lock: waits for the writer before
     // (up to the lock timeout, then fails as busy).
     void begin();
@@ -89,6 +95,14 @@ public:
 private:
     explicit PgLink(pg_conn *conn, QString display);
     [[noreturn]] void fail(pg_result *result) const;
+    // Sends through call(); a connection lost outside a transaction is made again first, or
+    // once when call() finds it lost.
+    pg_result *send(const std::function<pg_result *()> &call);
+    void noteLoss(const pg_result *result);
+    void reconnect();
+    void checkTls() const;
+    bool tryLockOnServer(qint32 key, bool exclusive);
+    pg_result *prepareOnServer(PgStatement *stmt);
     void describe(PgStatement *stmt);
     void mapColumns(PgStatement *stmt, pg_result *shape);
 
@@ -97,6 +111,12 @@ private:
     QHash<QString, PgStatement *> m_cache;
     std::set<PgStatement *> m_inUse;
     int m_prepared = 0;
+    int m_session = 0; // counts the connections made
+    bool m_inTransaction = false; // begun and not yet ended by commit or rollback
+    bool m_reconnecting = false;
+    bool m_lost = false; // the server went away: nothing more is sent before a reconnection
+    std::vector<std::pair<QByteArray, QByteArray>> m_settings; // by name, in order
+    std::multiset<std::pair<qint32, bool>> m_locks; // the table locks held: key, exclusive
     qint64 m_lastRowid = 0;
     int m_changes = 0;
     mutable QString m_failure;

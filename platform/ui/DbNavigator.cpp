@@ -133,7 +133,8 @@ bool DbNavigator::click(Button b)
             break;
         case Delete:
             if (confirmDelete
-                && !dialogs().confirm(QStringLiteral("Delete record?"), QStringLiteral("Confirm")))
+                && !dialogs().confirmDestructive(
+                    QStringLiteral("Delete record?"), QStringLiteral("Confirm")))
                 throw SilentAbort();
             ds->remove();
             break;

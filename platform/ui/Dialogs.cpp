@@ -15,11 +15,11 @@ void QtDialogs::showMessage(const QString &text)
     box.exec();
 }
 
-bool QtDialogs::confirm(const QString &text, const QString &caption)
+bool QtDialogs::question(const QString &text, const QString &caption, int defaultButton)
 {
     QMessageBox box(QMessageBox::Question, caption.isEmpty() ? Application::title() : caption,
         text, QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(defaultButton == mrNo ? QMessageBox::No : QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -36,6 +36,16 @@ std::optional<QString> QtDialogs::inputBox(
     bool ok = false;
     QString text = QInputDialog::getText(
         QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> QtDialogs::passwordBox(const QString &caption, const QString &prompt)
+{
+    bool ok = false;
+    QString text = QInputDialog::getText(
+        QApplication::activeWindow(), caption, prompt, QLineEdit::Password, QString(), &ok);
     if (!ok)
         return std::nullopt;
     return text;

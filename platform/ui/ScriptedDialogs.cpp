@@ -82,9 +82,9 @@ void ScriptedDialogs::showMessage(const QString &text)
         onMessage(text);
 }
 
-bool ScriptedDialogs::confirm(const QString &text, const QString &caption)
+bool ScriptedDialogs::question(const QString &text, const QString &caption, int defaultButton)
 {
-    m_shown.push_back({Kind::Confirm, text, caption});
+    m_shown.push_back({Kind::Confirm, text, caption, defaultButton});
     auto a = take(Kind::Confirm, text);
     return a && a->yes;
 }
@@ -93,6 +93,13 @@ std::optional<QString> ScriptedDialogs::inputBox(
     const QString &caption, const QString &prompt, const QString &)
 {
     m_shown.push_back({Kind::Input, prompt, caption});
+    auto a = take(Kind::Input, prompt);
+    return a ? a->text : std::nullopt;
+}
+
+std::optional<QString> ScriptedDialogs::passwordBox(const QString &caption, const QString &prompt)
+{
+    m_shown.push_back({Kind::Input, prompt, caption, mrNone, true});
     auto a = take(Kind::Input, prompt);
     return a ? a->text : std::nullopt;
 }

@@ -22,6 +22,8 @@ public:
         Kind kind;
         QString text; // message, question or prompt; a modal window's class name
         QString caption; // caption of a question or input box; a modal window's title
+        int defaultButton = mrNone; // a question's button that Enter presses
+        bool secret = false; // an input box whose typing is not shown
     };
     using Fill = std::function<void(QDialog &)>;
 
@@ -35,9 +37,11 @@ public:
     ScriptedDialogs &answerModal(int result, Fill fill = {});
 
     void showMessage(const QString &text) override;
-    bool confirm(const QString &text, const QString &caption) override;
+    bool question(const QString &text, const QString &caption, int defaultButton) override;
     std::optional<QString> inputBox(
         const QString &caption, const QString &prompt, const QString &value) override;
+    // Answered by answerText / answerCancel, like an input box.
+    std::optional<QString> passwordBox(const QString &caption, const QString &prompt) override;
     int showModal(QDialog &window) override;
 
     // Called with each message as it is shown, to look at the screen behind it.

@@ -136,6 +136,17 @@ TEST_F(RoutinesDialogTest, ConfirmYesNoIsTrueOnlyForYes)
     ASSERT_EQ(dialogs->shown().size(), 2u);
     EXPECT_EQ(dialogs->shown()[0].kind, ui::ScriptedDialogs::Kind::Confirm);
     EXPECT_EQ(dialogs->shown()[0].text, "Delete Transaction and item lines?");
+    EXPECT_EQ(dialogs->shown()[0].defaultButton, ui::mrYes);
+}
+
+TEST_F(RoutinesDialogTest, ADestructiveQuestionDefaultsToNo)
+{
+    dialogs->answerYes().answerNo();
+    EXPECT_TRUE(ConfirmDestructive("Delete Transaction and item lines?"));
+    EXPECT_FALSE(ConfirmDestructive("Delete Transaction and item lines?"));
+    ASSERT_EQ(dialogs->shown().size(), 2u);
+    for (const auto &shown : dialogs->shown())
+        EXPECT_EQ(shown.defaultButton, ui::mrNo);
 }
 
 // A source folder with four files and an empty copy folder.

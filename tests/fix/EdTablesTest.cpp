@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 
 namespace {
@@ -68,6 +69,27 @@ TEST_F(EdTablesTest, ChangesARowOfAnyTableAndWritesItWhenTheRowIsLeft)
     choose(w, "RvNextInv");
     EXPECT_EQ(w.EditTable.tableName(), "RvNextInv");
     EXPECT_EQ(m->rowCount(), 1);
+}
+
+// Close asks about a row typed into and not yet written: Yes writes it, No drops it.
+TEST_F(EdTablesTest, CloseAsksToSaveOrDropARowBeingEdited)
+{
+    addRow("RvWarehouse", {{"CODE", "0002"}, {"DESCRIPTION", "Branch Two"}});
+    for (const bool save : {false, true}) {
+        dialogs->clear();
+        fix::TfmEditTable w;
+        w.FormActivate();
+        choose(w, "RvWarehouse");
+        auto *m = w.DBGrid1->gridModel();
+        const QString typed = save ? "Kept" : "Dropped";
+        ASSERT_TRUE(m->setData(m->index(1, column(w, "DESCRIPTION")), typed));
+        dialogs->answerConfirm(save);
+        w.bbClose->click();
+        ASSERT_EQ(dialogs->shown().size(), 1u);
+        EXPECT_TRUE(dialogs->shown()[0].text.contains("not saved")) << save;
+        EXPECT_FALSE(w.EditTable.active());
+        EXPECT_EQ(rows("RvWarehouse").contains("0002|" + typed + "|"), save);
+    }
 }
 
 TEST_F(EdTablesTest, APasswordIsNeverShownInClearNorEdited)
@@ -136,6 +158,38 @@ TEST_F(EdTablesTest, TheRemoteSourceIsAnExistingFolderOrTheWorkingDirectory)
     choose(w, "RvWarehouse");
     EXPECT_FALSE(w.EditTable.active());
     EXPECT_EQ(w.DBGrid1->gridModel()->rowCount(), 0);
+}
+
+// Another installation's folder opens with its own table password, asked for when this
+// installation's does not open it; none given leaves the working directory's tables.
+TEST_F(EdTablesTest, ARemoteFolderWithAnotherTablePasswordOpensWithTheOneGiven)
+{
+    const QString remote = tmp.path() + "/remote";
+    QDir().mkpath(remote);
+    {
+        db::Connection c;
+        c.setConnectPath(remote);
+        c.setFileName("rivex.db");
+        c.setKey("OLD42");
+        c.createMissingTables(
+            {db::TableDef {"RvWarehouse", {db::str("CODE", 4), db::str("DESCRIPTION", 30)}, {}}});
+        c.database().exec("INSERT INTO RvWarehouse VALUES ('0009', 'Remote Store'), "
+                          "('0010', 'Far Store')");
+    }
+    fix::TfmEditTable w;
+    dialogs->answerText(remote).answerCancel();
+    w.rbRemote->click();
+    EXPECT_TRUE(dialogs->shown().back().secret);
+    EXPECT_TRUE(w.rbLocal->isChecked());
+    choose(w, "RvWarehouse");
+    EXPECT_EQ(w.DBGrid1->gridModel()->rowCount(), 1); // the working directory's
+
+    dialogs->clear();
+    dialogs->answerText(remote).answerText("OLD42");
+    w.rbRemote->click();
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+    choose(w, "RvWarehouse");
+    EXPECT_EQ(w.DBGrid1->gridModel()->rowCount(), 2);
 }
 
 } // namespace

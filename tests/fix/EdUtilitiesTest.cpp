@@ -328,6 +328,71 @@ TEST_F(UpgradeFromOlderTest, AFailureMidTableLeavesEveryTableAsItWas)
     EXPECT_NE(w.result(), ui::mrOk);
 }
 
+// Another installation made its own table password: it is asked for (never shown), and the
+// upgrade goes on with it; a wrong one says which password failed and changes nothing.
+TEST_F(UpgradeFromOlderTest, AnOlderFolderWithAnotherTablePasswordIsOpenedWithTheOneGiven)
+{
+    const QString other = tmp.path() + "/other";
+    QDir().mkpath(other);
+    {
+        db::Connection c;
+        c.setConnectPath(other);
+        c.setFileName("rivex.db");
+        c.setKey("OLD42");
+        c.createMissingTables({db::TableDef {"RvStocks",
+            {db::str("PROD_CODE", 15), db::str("WHOUSE", 4), db::str("PROD_NAME", 30)}, {}}});
+        c.database().exec("INSERT INTO RvStocks VALUES ('2001', '0000', 'Other Salt')");
+    }
+    const auto before = snapshot();
+    fix::TfmReindex w;
+    dialogs->answerText(other).answerText("WRONG");
+    w.BitBtn1Click();
+    ASSERT_EQ(dialogs->shown().size(), 3u);
+    EXPECT_TRUE(dialogs->shown()[1].secret);
+    EXPECT_TRUE(dialogs->shown()[1].text.contains("This installation's table password does not "
+                                                  "open"));
+    EXPECT_TRUE(dialogs->lastMessage().contains("older installation's table password"));
+    EXPECT_TRUE(dialogs->lastMessage().contains("either"));
+    EXPECT_FALSE(dialogs->lastMessage().contains("WRONG"));
+    EXPECT_EQ(snapshot(), before);
+
+    dialogs->clear();
+    dialogs->answerText(other).answerText("OLD42").answerYes();
+    w.BitBtn1Click();
+    EXPECT_TRUE(dialogs->lastMessage().startsWith("Upgrade completed Successfully !!!!."))
+        << dialogs->lastMessage().toStdString();
+    EXPECT_EQ(rows("RvStocks").size(), 1);
+    EXPECT_TRUE(rows("RvStocks")[0].startsWith("2001|0000|Other Salt"));
+    for (const auto &shown : dialogs->shown())
+        EXPECT_FALSE(shown.text.contains("OLD42"));
+}
+
+// Each question whose Yes empties or overwrites tables leaves them as they were on Enter.
+TEST_F(UpgradeFromOlderTest, EveryDestructiveQuestionDefaultsToNo)
+{
+    const auto before = snapshot();
+    fix::TfmReindex w;
+    struct Case
+    {
+        QPushButton *button;
+        bool asksFolder;
+    };
+    const Case cases[]
+        = {{w.bbZap, false}, {w.BitBtn1, true}, {w.BitBtn2, true}, {w.SpeedButton1, false}};
+    for (const Case &c : cases) {
+        dialogs->clear();
+        if (c.asksFolder)
+            dialogs->answerText(oldData);
+        dialogs->answerNo();
+        c.button->click(); // some have no visible button
+        ASSERT_EQ(dialogs->pendingAnswers(), 0) << c.button->text().toStdString();
+        const auto &asked = dialogs->shown().back();
+        EXPECT_EQ(asked.kind, ui::ScriptedDialogs::Kind::Confirm);
+        EXPECT_EQ(asked.defaultButton, ui::mrNo) << asked.text.toStdString();
+    }
+    EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(UpgradeFromOlderTest, AppendEndsAtOnceOnAnEmptyPathAndOtherwiseUpgrades)
 {
     const auto before = snapshot();

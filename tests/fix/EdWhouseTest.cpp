@@ -66,6 +66,8 @@ TEST_F(EdWhouseTest, PurgeAsksThenZeroesTheWarehousesStockAndRemovesItsRowsOnly)
     dialogs->answerNo();
     w.bbUpdateClick();
     EXPECT_EQ(rowsOf("Rvitems", "0002").size(), 1);
+    ASSERT_EQ(dialogs->shown().size(), 1u);
+    EXPECT_EQ(dialogs->shown()[0].defaultButton, ui::mrNo); // Enter purges nothing
 
     dialogs->clear();
     dialogs->answerYes();

@@ -9,7 +9,7 @@ namespace {
 
 using UpgradeTest = test::FixFixture;
 
-TEST_F(UpgradeTest, OnlyTheAccessCodeOpensTheMaintenanceWindowAndAWrongOneSaysNothing)
+TEST_F(UpgradeTest, OnlyTheAccessCodeOpensTheMaintenanceWindowAndAWrongOneIsRefused)
 {
     fix::TfmReindex reindex;
     fix::fmReindex = &reindex;
@@ -28,10 +28,11 @@ TEST_F(UpgradeTest, OnlyTheAccessCodeOpensTheMaintenanceWindowAndAWrongOneSaysNo
         gate.FormActivate();
         gate.txtPassword->insert(QString::fromLatin1(c.typed)); // as typed: upper-cased
         gate.bbOkayClick();
-        EXPECT_EQ(dialogs->shown().size(), c.opens ? 1u : 0u) << c.typed;
-        if (c.opens) {
+        ASSERT_EQ(dialogs->shown().size(), 1u) << c.typed;
+        if (c.opens)
             EXPECT_EQ(dialogs->shown()[0].caption, "Reindex DataFiles");
-        }
+        else
+            EXPECT_EQ(dialogs->messages(), QStringList {"Access code refused."}) << c.typed;
         EXPECT_TRUE(gate.txtPassword->text().isEmpty()) << c.typed;
     }
     fix::fmReindex = nullptr;

@@ -29,8 +29,18 @@ protected:
         QDir::setCurrent(oldDir);
         DialogsFixture::TearDown();
     }
+    // The station set up as a till, as its installation does.
+    void giveTillCode()
+    {
+        TdmRivex dm;
+        dm.DataModuleCreate();
+        dm.taLastno.append();
+        dm.taLastno.fieldByName(u"TILLNO")->setValue("01");
+        dm.taLastno.post();
+    }
     void acceptLogin()
     {
+        giveTillCode();
         dialogs->answerNo(); // "Maximise Screen ?"
         dialogs->answerModal(ui::mrOk, [](QDialog &) { gLoginOk = true; });
     }
@@ -58,9 +68,35 @@ TEST_F(StartupTest, AFreshDataDirectoryReachesTheLoginAndTheMainWindow)
 
 TEST_F(StartupTest, ARefusedLoginEndsWithoutTheMainWindow)
 {
+    giveTillCode();
     dialogs->answerNo().answerModal(ui::mrCancel);
     EXPECT_FALSE(VendraStartup());
     EXPECT_FALSE(VendraMain->isVisible());
+}
+
+// A workstation without a till code is refused with a message before the login, and leaves no
+// till or station row behind.
+TEST_F(StartupTest, AWorkstationWithoutATillCodeIsRefusedAndWritesNothing)
+{
+    for (const char *till : {"", "  "}) {
+        if (*till) {
+            TdmRivex dm;
+            dm.DataModuleCreate();
+            dm.taLastno.append();
+            dm.taLastno.fieldByName(u"TILLNO")->setValue(QString::fromLatin1(till));
+            dm.taLastno.post();
+        }
+        dialogs->clear();
+        dialogs->answerNo(); // "Maximise Screen ?"
+        EXPECT_FALSE(VendraStartup());
+        EXPECT_TRUE(dialogs->lastMessage().contains("no till code"))
+            << dialogs->lastMessage().toStdString();
+        EXPECT_EQ(dmRivex, nullptr);
+        TdmRivex dm;
+        dm.DataModuleCreate();
+        EXPECT_TRUE(dm.taTills.isEmpty());
+        EXPECT_EQ(dm.taLastno.recordCount(), *till ? 1 : 0);
+    }
 }
 
 TEST_F(StartupTest, ASecondCopyIsRefusedBeforeTheLogin)

@@ -1,5 +1,6 @@
 #include "pos/VendraMain.h"
 #include "PosFixture.h"
+#include "support/FaultVfs.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -55,6 +56,47 @@ TEST_F(VendraMainTest, ActivationMakesTheTillAndShiftRowsOnce)
     gUserCode = "OTHER";
     main->FormActivate();
     EXPECT_EQ(count(dmRivex->taShifts), 2);
+}
+
+// The fault layer goes under the engine before any database is opened.
+class VendraMainFaultTest : public VendraMainTest
+{
+protected:
+    void SetUp() override
+    {
+        test::FaultVfs::install();
+        VendraMainTest::SetUp();
+    }
+    void TearDown() override
+    {
+        test::FaultVfs::disarm();
+        VendraMainTest::TearDown();
+    }
+    void activate()
+    {
+        QEvent e(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(main.get(), &e);
+    }
+};
+
+// A re-read that fails on the storage is said once: closing its message gives the window back,
+// and that return does not read (and fail) again; the activation after it reads once more.
+TEST_F(VendraMainFaultTest, AFailedReReadIsSaidOnceNotAfterEveryOk)
+{
+    SKIP_ON_SERVER("the fault layer is under the data files");
+    main->FormActivate();
+    gUserCode = "OTHER"; // the station row is written on the next activation
+    dialogs->clear();
+    test::FaultVfs::arm(tmp.path(), 1, 10); // an I/O error
+    activate();
+    ASSERT_EQ(dialogs->messages().size(), 1);
+    test::FaultVfs::arm(tmp.path(), 1, 10);
+    activate(); // the message closed
+    EXPECT_EQ(dialogs->messages().size(), 1);
+    test::FaultVfs::disarm();
+    activate();
+    EXPECT_EQ(dialogs->messages().size(), 1);
+    EXPECT_EQ(dmRivex->taLastno.fieldByName(u"CASHIER")->asString(), "OTHER");
 }
 
 TEST_F(VendraMainTest, PerTillShiftsTakeTheTillsNumber)

@@ -96,17 +96,31 @@ PgCluster::PgCluster()
             {"-D", data, "-U", superuser, "-A", "trust", "-E", "UTF8", "--no-locale",
                 "--no-sync"}))
         return;
-    const QString options = QStringLiteral("-k %1 -p %2 -c listen_addresses='' -c fsync=off")
-                                .arg(m_dir.path(), QString::number(m_port));
-    m_running = run("pg_ctl",
-        {"start", "-w", "-t", "60", "-D", data, "-l", m_dir.filePath("server.log"), "-o",
-            options});
+    start();
 }
 
 PgCluster::~PgCluster()
 {
-    if (m_running)
-        run("pg_ctl", {"stop", "-w", "-t", "60", "-m", "immediate", "-D", m_dir.filePath("data")});
+    stop();
+}
+
+bool PgCluster::start()
+{
+    const QString options = QStringLiteral("-k %1 -p %2 -c listen_addresses='' -c fsync=off")
+                                .arg(m_dir.path(), QString::number(m_port));
+    m_running = run("pg_ctl",
+        {"start", "-w", "-t", "60", "-D", m_dir.filePath("data"), "-l",
+            m_dir.filePath("server.log"), "-o", options});
+    return m_running;
+}
+
+bool PgCluster::stop()
+{
+    if (m_running
+        && run(
+            "pg_ctl", {"stop", "-w", "-t", "60", "-m", "immediate", "-D", m_dir.filePath("data")}))
+        m_running = false;
+    return !m_running;
 }
 
 QString PgCluster::uri() const

@@ -29,6 +29,11 @@ public:
     QString folder() const { return m_dir.path(); }
     int port() const { return m_port; }
 
+    // Stops the server as a crash or a restart would (open connections are cut), and starts it
+    // again on the same files and socket; true when done.
+    bool stop();
+    bool start();
+
     // The folder holding initdb, pg_ctl and postgres, or empty when none is installed.
     static QString binDir();
 

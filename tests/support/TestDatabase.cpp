@@ -25,6 +25,31 @@ const bool launchedOnServer = qgetenv("VENDRA_TEST_DB") == "postgres";
 // Set by the process that started the server, so the workers it starts use the same one.
 const char *serverVariable = "VENDRA_TEST_PG_SERVER";
 
+} // namespace
+
+#ifdef VENDRA_TEST_PG_SHARED
+QString sharedServerBase()
+{
+    return QStringLiteral(VENDRA_TEST_PG_SHARED);
+}
+
+QString sharedServerFolder(const QString &run)
+{
+    if (!run.isEmpty())
+        return sharedServerBase() + '-' + run;
+    return sharedServerFolder(qEnvironmentVariableIsSet("VENDRA_TEST_RUN")
+            ? qEnvironmentVariable("VENDRA_TEST_RUN")
+            : QString::number(::getppid()));
+}
+
+QString sharedServerScript()
+{
+    return QStringLiteral(VENDRA_TEST_PG_SCRIPT);
+}
+#endif
+
+namespace {
+
 [[noreturn]] void fail(const QString &why)
 {
     throw std::runtime_error(why.toStdString());
@@ -61,7 +86,7 @@ QString serverUri()
 #ifdef VENDRA_TEST_PG_SHARED
         // The server the test run started for all its cases, when it answers. Only cases the
         // run started on the server use it: it lives exactly as long as they do.
-        QFile shared(QStringLiteral(VENDRA_TEST_PG_SHARED "/uri"));
+        QFile shared(sharedServerFolder() + QStringLiteral("/uri"));
         if (launchedOnServer && shared.open(QIODevice::ReadOnly)) {
             const QString uri = QString::fromUtf8(shared.readAll()).trimmed();
             PgConn probe(PQconnectdb(uri.toUtf8().constData()), &PQfinish);

@@ -16,6 +16,12 @@ bool onServer();
 // as, no client library), or empty when it can.
 QString serverMissing();
 
+// The folder of the server that a test run (by default this one: $VENDRA_TEST_RUN, else the
+// parent process) shares among its cases; the script that starts and stops it, given the base.
+QString sharedServerFolder(const QString &run = {});
+QString sharedServerBase();
+QString sharedServerScript();
+
 // The connection URI of the server database standing for `dataDir`: made empty on the first
 // call for that folder, the same database on later calls, also from worker processes this one
 // starts (they reach its server through the environment). Starts the process's server on first

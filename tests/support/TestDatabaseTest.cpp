@@ -118,3 +118,44 @@ TEST(TestDatabaseWorker, DISABLED_AddTable)
 }
 
 } // namespace
+
+namespace {
+
+// Runs the shared server's script as the test run `run` would.
+int runScript(const QString &command, const QString &run)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VENDRA_TEST_RUN"), run);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(test::sharedServerScript(), {command, test::sharedServerBase()});
+    if (!p.waitForFinished(180000))
+        return -1;
+    return p.exitCode();
+}
+
+// Two runs of the tests of one build folder each start their own shared server: the second
+// start leaves the first run's server running.
+TEST(SharedTestServer, TwoRunsOfOneBuildFolderKeepTheirOwnServers)
+{
+    if (!test::serverMissing().isEmpty())
+        GTEST_SKIP() << test::serverMissing().toStdString();
+    const QString runs[] = {QStringLiteral("a%1").arg(QCoreApplication::applicationPid()),
+        QStringLiteral("b%1").arg(QCoreApplication::applicationPid())};
+    QStringList uris;
+    for (const QString &run : runs) {
+        ASSERT_EQ(runScript(QStringLiteral("start"), run), 0);
+        QFile uri(test::sharedServerFolder(run) + QStringLiteral("/uri"));
+        ASSERT_TRUE(uri.open(QIODevice::ReadOnly)) << uri.fileName().toStdString();
+        uris << QString::fromUtf8(uri.readAll()).trimmed();
+    }
+    EXPECT_NE(uris[0], uris[1]);
+    for (const QString &uri : uris)
+        EXPECT_EQ(column(uri, "select 1"), QStringList {"1"}) << uri.toStdString();
+    for (const QString &run : runs)
+        EXPECT_EQ(runScript(QStringLiteral("stop"), run), 0);
+    EXPECT_NE(column(uris[0], "select 1"), QStringList {"1"});
+}
+
+} // namespace

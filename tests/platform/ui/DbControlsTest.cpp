@@ -394,6 +394,7 @@ TEST_F(DbControlsTest, NavigatorDeleteAsksFirst)
     ASSERT_EQ(dialogs->shown().size(), 1u);
     EXPECT_EQ(dialogs->shown()[0].kind, ui::ScriptedDialogs::Kind::Confirm);
     EXPECT_EQ(dialogs->shown()[0].text, "Delete record?");
+    EXPECT_EQ(dialogs->shown()[0].defaultButton, ui::mrNo); // Enter keeps the record
 
     dialogs->answerYes();
     EXPECT_TRUE(nav.click(Nav::Delete));

@@ -34,6 +34,21 @@ TEST(ScriptedDialogs, UnscriptedOrMismatchedQuestionsAreFaultsAnsweredNegatively
     EXPECT_EQ(d.faults().size(), 3);
 }
 
+TEST(ScriptedDialogs, RecordsTheDefaultButtonOfAQuestionAndNeverAPasswordsText)
+{
+    ScriptedDialogs d;
+    d.answerYes().answerNo().answerText("s3cret");
+    EXPECT_TRUE(d.confirm("Print Receipt ?"));
+    EXPECT_FALSE(d.confirmDestructive("Zap ?"));
+    EXPECT_EQ(d.passwordBox("Old Data", "Table Password"), QString("s3cret"));
+    ASSERT_EQ(d.shown().size(), 3u);
+    EXPECT_EQ(d.shown()[0].defaultButton, ui::mrYes);
+    EXPECT_EQ(d.shown()[1].defaultButton, ui::mrNo);
+    EXPECT_TRUE(d.shown()[2].secret);
+    EXPECT_EQ(d.shown()[2].text, "Table Password");
+    EXPECT_TRUE(d.faults().isEmpty());
+}
+
 TEST(ScriptedDialogs, ModalAnswerFillsTheWindowsFields)
 {
     ScriptedDialogs d;
