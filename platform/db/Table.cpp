@@ -43,7 +43,13 @@ Table::~Table()
 {
     if (m_master)
         m_master->removeListener(m_masterListener);
-    close();
+    // Closing ends here whatever its followers fail at; those who close a table on purpose
+    // hear of it.
+    try {
+        close();
+    } catch (const std::exception &e) {
+        qWarning("%s: %s", qPrintable(displayName()), e.what());
+    }
 }
 
 void Table::setTableName(const QString &tableName)

@@ -12,11 +12,16 @@ namespace {
 struct State
 {
     QByteArray pathPart;
+    QByteArray after; // counting starts once a file whose path contains it is written
     int failAt = 0;
     int rc = SQLITE_FULL;
     int writes = 0;
     bool fired = false;
     QByteArray readOnlyPart;
+    QByteArray deletePart;
+    bool failReadsAfterDelete = false;
+    QByteArray readPart;
+    bool readsFail = false;
 };
 
 State &state()
@@ -47,6 +52,10 @@ int xClose(sqlite3_file *f)
 
 int xRead(sqlite3_file *f, void *buf, int n, sqlite3_int64 off)
 {
+    const State &s = state();
+    const char *name = reinterpret_cast<FaultFile *>(f)->name;
+    if (s.readsFail && name && std::strstr(name, s.readPart.constData()))
+        return SQLITE_IOERR_READ;
     return real(f)->pMethods->xRead(real(f), buf, n, off);
 }
 
@@ -54,7 +63,9 @@ int xWrite(sqlite3_file *f, const void *buf, int n, sqlite3_int64 off)
 {
     State &s = state();
     const char *name = reinterpret_cast<FaultFile *>(f)->name;
-    if (s.failAt > 0 && name && std::strstr(name, s.pathPart.constData())) {
+    if (!s.after.isEmpty() && name && std::strstr(name, s.after.constData()))
+        s.after.clear();
+    if (s.failAt > 0 && s.after.isEmpty() && name && std::strstr(name, s.pathPart.constData())) {
         if (++s.writes == s.failAt) {
             if (s.rc == FaultVfs::Die)
                 ::raise(SIGKILL);
@@ -157,6 +168,18 @@ int xOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int
     return rc;
 }
 
+int xDelete(sqlite3_vfs *, const char *name, int syncDir)
+{
+    State &s = state();
+    const int rc = realVfs->xDelete(realVfs, name, syncDir);
+    if (rc != SQLITE_OK || s.deletePart.isEmpty() || !std::strstr(name, s.deletePart.constData()))
+        return rc;
+    s.deletePart.clear();
+    s.fired = true;
+    s.readsFail = s.failReadsAfterDelete;
+    return SQLITE_IOERR_DIR_FSYNC;
+}
+
 } // namespace
 
 void FaultVfs::install()
@@ -170,14 +193,16 @@ void FaultVfs::install()
     vfs.zName = "vendra-faults";
     vfs.szOsFile = int(sizeof(FaultFile)) + realVfs->szOsFile;
     vfs.xOpen = xOpen;
+    vfs.xDelete = xDelete;
     vfs.pAppData = nullptr;
     sqlite3_vfs_register(&vfs, 1);
 }
 
-void FaultVfs::arm(const QString &pathPart, int failAt, int rc)
+void FaultVfs::arm(const QString &pathPart, int failAt, int rc, const QString &after)
 {
     State &s = state();
     s.pathPart = pathPart.toUtf8();
+    s.after = after.toUtf8();
     s.failAt = failAt;
     s.rc = rc;
     s.writes = 0;
@@ -189,9 +214,22 @@ void FaultVfs::setReadOnly(const QString &pathPart)
     state().readOnlyPart = pathPart.toUtf8();
 }
 
+void FaultVfs::armDelete(const QString &pathPart, bool thenFailReads, const QString &readPart)
+{
+    State &s = state();
+    s.deletePart = pathPart.toUtf8();
+    s.failReadsAfterDelete = thenFailReads;
+    s.readPart = readPart.toUtf8();
+    s.readsFail = false;
+    s.fired = false;
+}
+
 void FaultVfs::disarm()
 {
-    state().failAt = 0;
+    State &s = state();
+    s.failAt = 0;
+    s.deletePart.clear();
+    s.readsFail = false;
 }
 
 int FaultVfs::writes()
