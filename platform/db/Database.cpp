@@ -560,6 +560,11 @@ bool Database::isOpen(const QString &filePath)
     return !openDatabases().value(QFileInfo(filePath).absoluteFilePath()).expired();
 }
 
+bool Database::othersMayHaveItOpen() const
+{
+    return onServer() || othersHoldLocks(m_lockFd);
+}
+
 void Database::snapshot(const QString &filePath, const QString &copyPath)
 {
     const QString path = QFileInfo(filePath).absoluteFilePath();
@@ -639,14 +644,18 @@ Database::~Database()
     openDatabases().remove(m_path);
     if (m_lockFd >= 0)
         ::close(m_lockFd);
-    // The marker row goes with the handle; one left by a killed program is only a row.
-    if (!m_commitOwner.isEmpty() && !owner().m_inTransaction)
+    // The marker row goes with the handle; one left by a killed program is only a row. Closing
+    // never waits for another workstation's write for it.
+    if (!m_commitOwner.isEmpty() && !owner().m_inTransaction) {
+        sqlite3_busy_timeout(m_db, 0);
         runWithText(m_db,
             QStringLiteral("DELETE FROM %1 WHERE owner = ?1")
                 .arg(qualified(QStringLiteral("vendra_commit")))
                 .toUtf8()
                 .constData(),
             {m_commitOwner});
+        sqlite3_busy_timeout(m_db, owner().m_busyMs);
+    }
     if (m_main) {
         // The handle stays with its owner; the file leaves it unless a transaction is open
         // (then it stays attached, unused, until the owner closes).
@@ -767,6 +776,7 @@ void Database::noteTableWrite(const QString &table)
     const QString key = table.toLower();
     ++m_tableWrites[key];
     ++m_writeSerial;
+    m_wrote = true;
     // A row the table components did not write may carry any auto-increment value.
     if (m_engineWrites == 0 && !m_autoIncLast.isEmpty()) {
         const QString prefix = key + QChar(0x1f);
@@ -787,7 +797,6 @@ void Database::onRowWritten(
                 break;
             }
     ++db->m_rowsWritten;
-    db->m_wrote = true;
     const QString name = QString::fromUtf8(table);
     db->noteTableWrite(name);
     if (db->rowWritten)

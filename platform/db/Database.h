@@ -69,6 +69,9 @@ public:
     QString filePath() const { return m_path; }
     // True while this process holds the file open.
     static bool isOpen(const QString &filePath);
+    // False while no other process has any of the file's tables open; on a server, where
+    // nothing tells, always true.
+    bool othersMayHaveItOpen() const;
     // Writes a consistent copy of a database file (the engine's online backup, taken while
     // other workstations may write), encrypted as the file is. Uses the handle this process
     // has open, else opens the file with the table password or, failing that, without one.

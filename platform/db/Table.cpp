@@ -43,8 +43,8 @@ Table::~Table()
 {
     if (m_master)
         m_master->removeListener(m_masterListener);
-    // Closing ends here whatever its followers fail at; those who close a table on purpose
-    // hear of it.
+    // Closing here ends whatever a follower fails at (a detail reading an unreadable file);
+    // those who close on purpose hear of it.
     try {
         close();
     } catch (const std::exception &e) {

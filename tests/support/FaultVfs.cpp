@@ -19,9 +19,8 @@ struct State
     bool fired = false;
     QByteArray readOnlyPart;
     QByteArray deletePart;
-    bool failReadsAfterDelete = false;
-    QByteArray readPart;
-    bool readsFail = false;
+    bool failReadAfterDelete = false;
+    bool failNextRead = false; // of a database file
 };
 
 State &state()
@@ -38,6 +37,7 @@ struct FaultFile
     sqlite3_file base;
     sqlite3_file *real;
     const char *name; // valid until the file is closed
+    bool database; // the database file itself, not a journal
 };
 
 sqlite3_file *real(sqlite3_file *f)
@@ -52,10 +52,11 @@ int xClose(sqlite3_file *f)
 
 int xRead(sqlite3_file *f, void *buf, int n, sqlite3_int64 off)
 {
-    const State &s = state();
-    const char *name = reinterpret_cast<FaultFile *>(f)->name;
-    if (s.readsFail && name && std::strstr(name, s.readPart.constData()))
+    State &s = state();
+    if (s.failNextRead && reinterpret_cast<FaultFile *>(f)->database) {
+        s.failNextRead = false;
         return SQLITE_IOERR_READ;
+    }
     return real(f)->pMethods->xRead(real(f), buf, n, off);
 }
 
@@ -152,6 +153,7 @@ int xOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int
     auto *f = reinterpret_cast<FaultFile *>(file);
     f->real = reinterpret_cast<sqlite3_file *>(f + 1);
     f->name = name;
+    f->database = flags & SQLITE_OPEN_MAIN_DB;
     const QByteArray &readOnly = state().readOnlyPart;
     if (name && !readOnly.isEmpty() && std::strstr(name, readOnly.constData())
         && (flags & SQLITE_OPEN_MAIN_DB)) {
@@ -176,7 +178,7 @@ int xDelete(sqlite3_vfs *, const char *name, int syncDir)
         return rc;
     s.deletePart.clear();
     s.fired = true;
-    s.readsFail = s.failReadsAfterDelete;
+    s.failNextRead = s.failReadAfterDelete;
     return SQLITE_IOERR_DIR_FSYNC;
 }
 
@@ -214,13 +216,12 @@ void FaultVfs::setReadOnly(const QString &pathPart)
     state().readOnlyPart = pathPart.toUtf8();
 }
 
-void FaultVfs::armDelete(const QString &pathPart, bool thenFailReads, const QString &readPart)
+void FaultVfs::armDelete(const QString &pathPart, bool thenFailARead)
 {
     State &s = state();
     s.deletePart = pathPart.toUtf8();
-    s.failReadsAfterDelete = thenFailReads;
-    s.readPart = readPart.toUtf8();
-    s.readsFail = false;
+    s.failReadAfterDelete = thenFailARead;
+    s.failNextRead = false;
     s.fired = false;
 }
 
@@ -229,7 +230,7 @@ void FaultVfs::disarm()
     State &s = state();
     s.failAt = 0;
     s.deletePart.clear();
-    s.readsFail = false;
+    s.failNextRead = false;
 }
 
 int FaultVfs::writes()

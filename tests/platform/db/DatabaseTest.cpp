@@ -151,7 +151,7 @@ TEST(DatabaseFaultTest, ACommitThatFailsAfterReachingTheFilesIsNotCalledLost)
     SKIP_ON_SERVER("the fault-injecting file layer");
     test::FaultVfs::install();
     for (const bool unreadable : {false, true}) {
-        SCOPED_TRACE(unreadable ? "files unreadable afterwards" : "files readable");
+        SCOPED_TRACE(unreadable ? "the file unreadable afterwards" : "the file readable");
         QTemporaryDir tmp;
         const QString dataDir = tmp.path() + "/data";
         test::writeClientConfig(tmp.path(), dataDir);
@@ -168,7 +168,7 @@ TEST(DatabaseFaultTest, ACommitThatFailsAfterReachingTheFilesIsNotCalledLost)
         conn.startTransaction();
         clients.appendRecord({"C1"});
         lines.appendRecord({"L1"});
-        test::FaultVfs::armDelete("-mj", unreadable, dataDir);
+        test::FaultVfs::armDelete("-mj", unreadable);
         QString failure;
         try {
             conn.commit();
