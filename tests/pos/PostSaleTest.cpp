@@ -520,39 +520,25 @@ TEST_F(PostSaleFaultTest, AWriteFailingAnywhereLeavesTheSaleWholeOrNotAtAll)
 }
 
 // The sale's commit fails after it reached the files (the journal naming both files is gone,
-// then the folder cannot be flushed). When the files can be read back the sale is posted as any
-// other; when they cannot, the message says that nobody can tell, never that the sale was not
-// posted, and the open sale stays for the cashier to check.
+// then the folder cannot be flushed): the sale is there, so it is posted as any other and never
+// called not posted, which would have the cashier post it again.
 TEST_F(PostSaleFaultTest, ACommitFailingAfterReachingTheFilesIsNeverCalledNotPosted)
 {
     SKIP_ON_SERVER("the failing commit is that of the data files' layer");
-    for (const bool unreadable : {false, true}) {
-        SCOPED_TRACE(unreadable ? "the file unreadable afterwards" : "the file readable");
-        addOpenLine({"P1", 1, 116, 16});
-        setTender({2, "CASH02", gDocNet, "PD"}, "CHQ1");
-        const int sales = rows("RvSales Where TRANSTYPE = 'CSL'");
-        dialogs->clear();
-        FaultVfs::armDelete("-mj", unreadable);
-        const bool posted = PostPosSale();
-        FaultVfs::disarm();
-        ASSERT_TRUE(FaultVfs::fired());
-        EXPECT_EQ(posted, !unreadable);
-        EXPECT_EQ(rows("RvSales Where TRANSTYPE = 'CSL'"), sales + 1);
-        EXPECT_EQ(dmQuery->taTemp.recordCount(), unreadable ? 1 : 0);
-        for (const QString &m : dialogs->messages()) {
-            EXPECT_FALSE(m.contains("not posted")) << m.toStdString();
-            EXPECT_FALSE(m.contains("nothing of it was saved")) << m.toStdString();
-        }
-        if (unreadable) {
-            EXPECT_TRUE(
-                dialogs->lastMessage().contains("cannot be told whether the work was saved"))
-                << dialogs->lastMessage().toStdString();
-            dmQuery->taTemp.emptyTable();
-            dmQuery->UpdateTempTotals();
-        }
-        gTenderEntry = false;
-        gSkipLinePosting = true;
-    }
+    addOpenLine({"P1", 1, 116, 16});
+    setTender({2, "CASH02", gDocNet, "PD"}, "CHQ1");
+    const int sales = rows("RvSales Where TRANSTYPE = 'CSL'");
+    dialogs->clear();
+    FaultVfs::armDelete("-mj");
+    EXPECT_TRUE(PostPosSale());
+    FaultVfs::disarm();
+    ASSERT_TRUE(FaultVfs::fired());
+    EXPECT_EQ(rows("RvSales Where TRANSTYPE = 'CSL'"), sales + 1);
+    EXPECT_EQ(dmQuery->taTemp.recordCount(), 0);
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('\n').toStdString();
+    expectBooksConsistent();
+    gTenderEntry = false;
+    gSkipLinePosting = true;
 }
 
 // A till killed while it posts a sale (the power cut, the process ended), at a write early in

@@ -20,7 +20,8 @@ struct State
     QByteArray readOnlyPart;
     QByteArray deletePart;
     bool failReadAfterDelete = false;
-    bool failNextRead = false; // of a database file
+    bool failNextRead = false; // of a database file whose path contains readPart
+    QByteArray readPart;
 };
 
 State &state()
@@ -53,7 +54,9 @@ int xClose(sqlite3_file *f)
 int xRead(sqlite3_file *f, void *buf, int n, sqlite3_int64 off)
 {
     State &s = state();
-    if (s.failNextRead && reinterpret_cast<FaultFile *>(f)->database) {
+    const FaultFile *file = reinterpret_cast<FaultFile *>(f);
+    if (s.failNextRead && file->database && file->name
+        && std::strstr(file->name, s.readPart.constData())) {
         s.failNextRead = false;
         return SQLITE_IOERR_READ;
     }
@@ -216,9 +219,10 @@ void FaultVfs::setReadOnly(const QString &pathPart)
     state().readOnlyPart = pathPart.toUtf8();
 }
 
-void FaultVfs::armDelete(const QString &pathPart, bool thenFailARead)
+void FaultVfs::armDelete(const QString &pathPart, bool thenFailARead, const QString &readPart)
 {
     State &s = state();
+    s.readPart = readPart.toUtf8();
     s.deletePart = pathPart.toUtf8();
     s.failReadAfterDelete = thenFailARead;
     s.failNextRead = false;
