@@ -4,6 +4,7 @@
 #include "backoffice/ShiftExchange.h"
 #include "data/Data.h"
 #include "data/Routines.h"
+#include "data/SavedLines.h"
 #include "data/Schema.h"
 #include "data/VarGlobal.h"
 #include "platform/db/ClientConfig.h"
@@ -28,6 +29,12 @@ namespace {
 const QString StockTypes
     = QStringLiteral("And ((Transtype = 'GRA') or (Transtype = 'GRN') or (Transtype = 'ADJ') or "
                      "(Transtype = 'ISS') or (Transtype = 'TRN'))\n");
+
+// Only lines of saved documents leave: one a program killed during entry left was never booked.
+QString savedLines()
+{
+    return data::savedLineCondition(QStringLiteral("RvItems")) + QLatin1Char('\n');
+}
 
 // The data directory's file of a diskette table.
 QString tableFile(const QString &table)
@@ -222,8 +229,8 @@ void TfmSpecialdlg::bbCopytoBranchClick()
                 + QStringLiteral("Order by Transtype, Serialno")))
         return;
     copy(QStringLiteral("TItems"),
-        QStringLiteral("Select * from RvItems\nWhere whouse = :mwhouse\n") + StockTypes
-            + QStringLiteral("Order by Inv_no, Lineno"));
+        QStringLiteral("Select * from RvItems\nWhere whouse = :mwhouse\nAnd ") + savedLines()
+            + StockTypes + QStringLiteral("Order by Inv_no, Lineno"));
     copy(QStringLiteral("TOrders"),
         QStringLiteral("Select * from RvOrders\nWhere whouse = :mwhouse\n") + StockTypes
             + QStringLiteral("Order by Inv_no, Lineno"));
@@ -250,10 +257,11 @@ void TfmSpecialdlg::bbcopytoHOClick()
         return;
     const Notice notice;
     Query1.close();
-    Query1.setSql(QStringLiteral(
-        "Select * from RvItems\nWhere whouse = :mwhouse\nAnd Coalesce(updated, 0) = 0\n"
-        "And ((Transtype = 'INV') or (Transtype = 'CSL') or (Transtype = 'CRN'))\n"
-        "Order by Inv_no, Lineno"));
+    Query1.setSql(
+        QStringLiteral(
+            "Select * from RvItems\nWhere whouse = :mwhouse\nAnd Coalesce(updated, 0) = 0\n"
+            "And ((Transtype = 'INV') or (Transtype = 'CSL') or (Transtype = 'CRN'))\nAnd ")
+        + savedLines() + QStringLiteral("Order by Inv_no, Lineno"));
     Query1.setParam(QStringLiteral("mwhouse"), gWarehouse);
     if (!copyQuery(QStringLiteral("RvBatchmove"))) {
         ui::dialogs().showMessage(QStringLiteral("No sales lines to copy !!!"));

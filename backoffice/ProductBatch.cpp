@@ -4,6 +4,7 @@
 #include "data/Data.h"
 #include "data/LineValues.h"
 #include "data/Routines.h"
+#include "data/SavedLines.h"
 #include "data/Schema.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Connection.h"
@@ -435,8 +436,8 @@ int ReadPriceList()
 
 void RebuildOnHand()
 {
-    // Query4: every line of a product the warehouse table and the stock table know; summed per
-    // warehouse and product here, so in no particular order.
+    // Query4: every line of a saved document of a product the warehouse table and the stock
+    // table know; summed per warehouse and product here, so in no particular order.
     db::Query lines(&dmRivex->dbRivex);
     lines.name = QStringLiteral("Query4");
     lines.setSql(QStringLiteral("Select a.Whouse, a.Prod_code, a.Quantity, a.TransType\n"
@@ -444,7 +445,9 @@ void RebuildOnHand()
                                 "Where a.Prod_Code = b.Prod_code\n"
                                 "And a.Whouse = b.Whouse\n"
                                 "And b.Whouse = c.Code\n"
-                                "And Coalesce(b.Product, 0) = 0"));
+                                "And Coalesce(b.Product, 0) = 0\n"
+                                "And ")
+        + data::savedLineCondition(QStringLiteral("a")));
     QHash<QPair<QString, QString>, double> balances;
     lines.open();
     db::Field *whouse = lines.fieldByName(u"Whouse");

@@ -17,10 +17,12 @@
 
 #include "data/Codes.h"
 #include "data/LineValues.h"
+#include "data/SavedLines.h"
 #include "data/Schema.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
+#include "platform/ui/Application.h"
 
 #include <limits>
 
@@ -653,15 +655,22 @@ void TdmRivex::ensureTables()
 void TdmRivex::DataModuleCreate()
 {
     ensureTables();
+    // Lines a program killed during entry left behind, before their header was saved.
+    data::RemoveUnsavedLines(dbRivex);
     CloseFiles();
     Openfiles();
 }
 
 void TdmRivex::DataModuleDestroy()
 {
-    CloseFiles();
-    taNextIss.close();
-    taLineno.close();
+    // It runs as the program ends: a storage failure is told once and the program still ends.
+    try {
+        CloseFiles();
+        taNextIss.close();
+        taLineno.close();
+    } catch (const std::exception &e) {
+        ui::dialogs().showMessage(QString::fromUtf8(e.what()));
+    }
 }
 
 void TdmRivex::Openfiles()
@@ -673,8 +682,17 @@ void TdmRivex::Openfiles()
 
 void TdmRivex::CloseFiles()
 {
+    // Every table is closed whatever one of them fails at; the first failure is the one told.
+    std::exception_ptr failure;
     for (db::Table *t : m_openOrder)
-        t->close();
+        try {
+            t->close();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 qint64 TdmRivex::DrawCounter(db::Table &counter, const QString &field)

@@ -274,6 +274,17 @@ std::optional<QString> failureText(const std::exception_ptr &error)
     }
 }
 
+bool outcomeUnknown(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const db::CommitUnknown &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 // The steps after the commit. The sale is posted whatever happens here, so a failure is shown
 // and the rest still runs.
 void afterCommit(const SaleKey &sale)
@@ -350,8 +361,11 @@ bool PostTillTransaction(const std::function<void()> &write, const QString &notP
     saved.restore();
     if (salesFiltered)
         rv.taSales.setFiltered(true);
+    // When nobody can tell whether the commit held, the message claims neither; the open sale
+    // stays for the cashier to check against the tables.
     if (const std::optional<QString> reason = failureText(error))
-        ui::dialogs().showMessage(notPosted.isEmpty() ? *reason : notPosted + '\r' + *reason);
+        ui::dialogs().showMessage(
+            notPosted.isEmpty() || outcomeUnknown(error) ? *reason : notPosted + '\r' + *reason);
     return false;
 }
 

@@ -78,10 +78,11 @@ void TfmSplash::FormCreate()
         move(s->geometry().center() - rect().center());
 }
 
-// Shows the company from the data directory; a new directory has no company yet.
+// Shows the company from the data directory; a new directory has no company yet. Data that
+// cannot be read leaves the names empty: the start-up's checks tell why, once.
 void TfmSplash::FormActivate()
 {
-    ui::Application::instance()->run([this] {
+    try {
         m_connection.open();
         if (!m_connection.database().hasTable(m_company.tableName()))
             return;
@@ -90,7 +91,9 @@ void TfmSplash::FormActivate()
         ADDRESS1->setText(m_company.fieldByName(u"ADDRESS1")->asString());
         ADDRESS2->setText(m_company.fieldByName(u"ADDRESS2")->asString());
         repaint();
-    });
+    } catch (const std::exception &) {
+        m_connection.close();
+    }
 }
 
 void TfmSplash::FormClose()

@@ -111,7 +111,23 @@ void freeSplash()
     fmSplash = nullptr;
 }
 
+// Opens the two databases of the data module and closes them again: a missing configuration
+// or data directory, a wrong table password, a damaged or read-only file is known before any
+// window asks anything.
+void checkDataFiles()
+{
+    TdmRivex probe;
+    probe.dbRivex.open();
+    probe.AdsCon.open();
+}
+
 } // namespace
+
+std::vector<std::function<void()>> &StartupChecks()
+{
+    static std::vector<std::function<void()>> checks {checkDataFiles};
+    return checks;
+}
 
 bool VendraStartup(const std::vector<Creation> &more)
 {
@@ -122,6 +138,16 @@ bool VendraStartup(const std::vector<Creation> &more)
     fmSplash->Loading->setMaximum(100);
     ui::Application::setTitle(
         QStringLiteral("Vendra 1.01 for Windows - Retail / Wholesale Point of Sale"));
+
+    for (const std::function<void()> &check : StartupChecks()) {
+        try {
+            check();
+        } catch (const std::exception &e) {
+            freeSplash();
+            ui::dialogs().showMessage(QString::fromUtf8(e.what()));
+            return false;
+        }
+    }
 
     std::vector<Creation> order = creationOrder();
     order.insert(order.end(), more.begin(), more.end());

@@ -27,6 +27,11 @@ Creation window(const char *name, T *&global)
             }};
 }
 
+// A check run before any window is built, raising what the program cannot run with (a
+// configuration or data error): the error is shown once and the program ends before anything
+// is asked. The first opens the data directory and the station as the data module will.
+std::vector<std::function<void()>> &StartupChecks();
+
 // `more` are the windows of the libraries above the till's (cash control, back office,
 // reports), created after the till's own.
 bool VendraStartup(const std::vector<Creation> &more = {});

@@ -236,7 +236,14 @@ void DataSet::close()
     for (QVariant &v : m_buffer)
         v = QVariant();
     std::fill(m_pending.begin(), m_pending.end(), 0);
-    notify(DataSource::Event::ActiveChanged);
+    // A follower that fails (a detail reading an unreadable file) does not leave this one half
+    // closed: the close completes, then the failure goes to the caller.
+    std::exception_ptr failure;
+    try {
+        notify(DataSource::Event::ActiveChanged);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     m_dynamic.clear();
     m_fields.clear();
     m_byName.clear();
@@ -244,6 +251,8 @@ void DataSet::close()
         m_fields.push_back(f.get());
         m_byName.insert(f->fieldName().toLower(), f.get());
     }
+    if (failure)
+        std::rethrow_exception(failure);
     fire(afterClose);
 }
 

@@ -16,7 +16,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSysInfo>
+#include <QtEndian>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -362,6 +364,71 @@ int runWithText(sqlite3 *handle, const char *sql, std::initializer_list<QByteArr
     return rc;
 }
 
+// A new data file is made readable by its owner alone, as the client configuration is; the
+// engine then opens it as the empty database it is.
+void createPrivately(const QString &path)
+{
+    const int fd
+        = ::open(path.toUtf8().constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+// True while another process holds any of the file's open locks: a workstation has its tables
+// open.
+bool othersHoldLocks(int fd)
+{
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0; // the whole file
+    return fd < 0 || fcntl(fd, F_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
+}
+
+// True when the journal exists and names the super journal as its own: it ends with the name,
+// the name's length, a checksum and the journal's magic number.
+bool namesSuperJournal(const QByteArray &journal, const QByteArray &superName)
+{
+    static const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    QFile file(QString::fromUtf8(journal));
+    if (!file.open(QIODevice::ReadOnly))
+        return file.exists(); // one that cannot be read is kept to be safe
+    const qint64 size = file.size();
+    if (size < 16 || !file.seek(size - 16))
+        return false;
+    const QByteArray tail = file.read(16);
+    if (tail.size() != 16 || tail.mid(8) != magic)
+        return false;
+    const quint32 length = qFromBigEndian<quint32>(tail.constData());
+    if (length == 0 || length > size - 16 || !file.seek(size - 16 - length))
+        return false;
+    return file.read(length).endsWith(superName);
+}
+
+// A commit over two files first writes a journal naming both files' journals; a program killed
+// before those name it back leaves it behind for good, since nothing ever reads it again. One
+// whose journals are all gone is of no use to anyone.
+void removeStaleSuperJournals(const QString &path)
+{
+    const QFileInfo file(path);
+    const QDir dir = file.absoluteDir();
+    const QStringList found
+        = dir.entryList({file.fileName() + QStringLiteral("-mj*")}, QDir::Files | QDir::Hidden);
+    for (const QString &name : found) {
+        QFile super(dir.filePath(name));
+        if (!super.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> journals = super.readAll().split('\0');
+        super.close();
+        bool used = false;
+        for (const QByteArray &journal : journals)
+            used = used || (!journal.isEmpty() && namesSuperJournal(journal, name.toUtf8()));
+        if (!used)
+            QFile::remove(super.fileName());
+    }
+}
+
 // Only a missing file is made anew: an empty one lost its contents.
 void checkFileBeforeOpen(const QString &path)
 {
@@ -409,6 +476,8 @@ std::shared_ptr<Database> Database::open(
         return attachTo(main, path, key, digest);
 
     const bool created = !QFileInfo::exists(path);
+    if (created)
+        createPrivately(path);
     sqlite3 *handle = nullptr;
     // The handle, like this object and its statement cache, serves one thread only: it needs
     // no lock of its own around every call (each column read of a row took and left one).
@@ -442,6 +511,8 @@ std::shared_ptr<Database> Database::open(
     // A new file gets its first page at once, so it is never left empty.
     if (created)
         db->ensureAutoIncTable();
+    else if (!othersHoldLocks(db->m_lockFd))
+        removeStaleSuperJournals(path);
     openDatabases().insert(path, db);
     return db;
 }
@@ -456,6 +527,8 @@ std::shared_ptr<Database> Database::attachTo(const std::shared_ptr<Database> &ma
     static int attachments = 0;
     const QString schema = QStringLiteral("attached%1").arg(++attachments);
     const bool created = !QFileInfo::exists(path);
+    if (created)
+        createPrivately(path);
     int rc = runWithText(main->m_db, "ATTACH DATABASE ?1 AS ?2 KEY ?3",
         {path.toUtf8(), schema.toUtf8(), key.toUtf8()});
     if (rc != SQLITE_OK)
@@ -485,6 +558,11 @@ bool Database::isOpen(const QString &filePath)
     if (isServerUri(filePath))
         return !openDatabases().value(filePath).expired();
     return !openDatabases().value(QFileInfo(filePath).absoluteFilePath()).expired();
+}
+
+bool Database::othersMayHaveItOpen() const
+{
+    return onServer() || othersHoldLocks(m_lockFd);
 }
 
 void Database::snapshot(const QString &filePath, const QString &copyPath)
@@ -566,6 +644,18 @@ Database::~Database()
     openDatabases().remove(m_path);
     if (m_lockFd >= 0)
         ::close(m_lockFd);
+    // The marker row goes with the handle; one left by a killed program is only a row. Closing
+    // never waits for another workstation's write for it.
+    if (!m_commitOwner.isEmpty() && !owner().m_inTransaction) {
+        sqlite3_busy_timeout(m_db, 0);
+        runWithText(m_db,
+            QStringLiteral("DELETE FROM %1 WHERE owner = ?1")
+                .arg(qualified(QStringLiteral("vendra_commit")))
+                .toUtf8()
+                .constData(),
+            {m_commitOwner});
+        sqlite3_busy_timeout(m_db, owner().m_busyMs);
+    }
     if (m_main) {
         // The handle stays with its owner; the file leaves it unless a transaction is open
         // (then it stays attached, unused, until the owner closes).
@@ -686,6 +776,7 @@ void Database::noteTableWrite(const QString &table)
     const QString key = table.toLower();
     ++m_tableWrites[key];
     ++m_writeSerial;
+    m_wrote = true;
     // A row the table components did not write may carry any auto-increment value.
     if (m_engineWrites == 0 && !m_autoIncLast.isEmpty()) {
         const QString prefix = key + QChar(0x1f);
@@ -757,8 +848,11 @@ void Database::begin(bool immediate)
     ++m_transactionSerial;
     // Other workstations may have drawn since the last transaction.
     m_autoIncLast.clear();
-    for (Database *file : m_attached)
+    m_wrote = false;
+    for (Database *file : m_attached) {
         file->m_autoIncLast.clear();
+        file->m_wrote = false;
+    }
 }
 
 void Database::commit()
@@ -774,12 +868,97 @@ void Database::commit()
         if (m_link)
             m_link->commit();
         else
-            exec(QStringLiteral("COMMIT"));
+            commitFiles();
     } catch (...) {
-        rollback();
+        try {
+            rollback();
+        } catch (const std::exception &) {
+            // the commit's own failure is the one to tell
+        }
         throw;
     }
     m_inTransaction = false;
+}
+
+// A COMMIT can fail after the transaction reached the files: the journal naming both files was
+// removed, then removing the rest or flushing the folder failed. The engine reports the failure
+// all the same, so a marker row written inside the transaction is read back to tell whether the
+// work holds. When that cannot be read either, nobody can tell: the caller is told so.
+void Database::commitFiles()
+{
+    Database *marked = markCommit();
+    const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        return;
+    // Still open (another workstation reading, say): the caller's rollback undoes all of it.
+    if (!sqlite3_get_autocommit(m_db) || !marked)
+        fail({}, rc);
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+    switch (marked->commitOutcome()) {
+    case Outcome::Saved:
+        qWarning("%s: the work was saved; the engine then reported: %s", qPrintable(m_path),
+            qPrintable(msg));
+        return;
+    case Outcome::NotSaved:
+        throw StorageError(
+            QStringLiteral("%1. The work was rolled back; nothing of it was saved.").arg(msg));
+    case Outcome::Unknown:
+        break;
+    }
+    throw CommitUnknown(QStringLiteral("%1. It cannot be told whether the work was saved: "
+                                       "look for it before entering it again.")
+                            .arg(msg));
+}
+
+Database *Database::markCommit()
+{
+    Database *file = m_wrote ? this : nullptr;
+    for (Database *attached : m_attached)
+        if (!file && attached->m_wrote)
+            file = attached;
+    if (!file)
+        return nullptr; // nothing written, nothing to tell
+    const QString table = file->qualified(QStringLiteral("vendra_commit"));
+    if (!file->m_commitReady) {
+        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (owner TEXT PRIMARY KEY, "
+                            "serial INTEGER NOT NULL)")
+                 .arg(table));
+        file->m_commitReady = true;
+    }
+    // One row per handle, named at random: other workstations' commits never touch it.
+    if (file->m_commitOwner.isEmpty())
+        file->m_commitOwner = QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    file->m_commitSerial = m_transactionSerial;
+    Statement s = prepare(
+        QStringLiteral("INSERT OR REPLACE INTO %1 (owner, serial) VALUES (?1, ?2)").arg(table));
+    s.bind(1, QString::fromLatin1(file->m_commitOwner));
+    s.bind(2, qint64(file->m_commitSerial));
+    s.step();
+    return file;
+}
+
+Database::Outcome Database::commitOutcome() const
+{
+    const QByteArray sql = QStringLiteral("SELECT serial FROM %1 WHERE owner = ?1")
+                               .arg(qualified(QStringLiteral("vendra_commit")))
+                               .toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, sql.constData(), -1, &stmt, nullptr);
+    Outcome outcome = Outcome::Unknown;
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(
+            stmt, 1, m_commitOwner.constData(), int(m_commitOwner.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW)
+            outcome = quint64(sqlite3_column_int64(stmt, 0)) == m_commitSerial ? Outcome::Saved
+                                                                               : Outcome::NotSaved;
+        else if (rc == SQLITE_DONE)
+            outcome = Outcome::NotSaved;
+    } else if ((rc & 0xff) == SQLITE_ERROR) {
+        outcome = Outcome::NotSaved; // the table was made in the transaction and is gone
+    }
+    sqlite3_finalize(stmt);
+    return outcome;
 }
 
 void Database::rollbackQuietly()
@@ -802,6 +981,7 @@ void Database::forgetTransaction()
 {
     m_tables.clear();
     m_autoIncReady = false;
+    m_commitReady = false;
     m_autoIncIndexed.clear();
     m_autoIncPending.clear();
     noteForeignWrite();
@@ -814,10 +994,19 @@ void Database::rollback()
     if (!m_inTransaction)
         throw Error(QStringLiteral("No transaction is active."));
     rollbackQuietly();
+    // Every data set is reset, even after one of them failed to read its rows again.
+    std::exception_ptr failure;
     const std::set<DataSet *> sets = m_dataSets;
     for (DataSet *ds : sets)
-        if (m_dataSets.count(ds))
-            ds->resetAfterRollback();
+        try {
+            if (m_dataSets.count(ds))
+                ds->resetAfterRollback();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QString Database::quoted(const QString &identifier)

@@ -69,6 +69,9 @@ public:
     QString filePath() const { return m_path; }
     // True while this process holds the file open.
     static bool isOpen(const QString &filePath);
+    // False while no other process has any of the file's tables open; on a server, where
+    // nothing tells, always true.
+    bool othersMayHaveItOpen() const;
     // Writes a consistent copy of a database file (the engine's online backup, taken while
     // other workstations may write), encrypted as the file is. Uses the handle this process
     // has open, else opens the file with the table password or, failing that, without one.
@@ -249,6 +252,13 @@ private:
     QString pragma(const QString &name, const QString &argument) const; // on this file
     void rollbackQuietly();
     bool transactionLost() const;
+    // COMMIT on a file handle, telling a commit that failed yet holds from one that did not.
+    void commitFiles();
+    // Writes this transaction's marker into one file it wrote; that file, or null.
+    Database *markCommit();
+    enum class Outcome { Saved, NotSaved, Unknown };
+    // Reads the marker back after a failed COMMIT.
+    Outcome commitOutcome() const;
     void ensureAutoIncTable();
     void flushAutoInc();
     // After a rollback: nothing read or drawn inside the transaction is kept.
@@ -269,6 +279,10 @@ private:
     bool m_inTransaction = false;
     bool m_utf8 = false;
     quint64 m_transactionSerial = 0;
+    bool m_wrote = false; // a row of this file was written in the open transaction
+    bool m_commitReady = false; // the marker table exists on this connection
+    QByteArray m_commitOwner; // this handle's marker row, once written
+    quint64 m_commitSerial = 0; // the transaction the marker names
     bool m_autoIncReady = false; // the bookkeeping table exists on this connection
     QSet<QString> m_autoIncIndexed; // "table\x1ffield" whose index was made sure of
     QHash<QString, qint64> m_autoIncLast; // last drawn in this transaction, by "table\x1ffield"

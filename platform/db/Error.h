@@ -30,6 +30,14 @@ public:
     using StorageError::StorageError;
 };
 
+// A COMMIT failed and whether the work was saved cannot be told: the caller claims neither and
+// keeps what it would enter again.
+class CommitUnknown : public StorageError
+{
+public:
+    using StorageError::StorageError;
+};
+
 } // namespace db
 
 // A refused action: the event loop ends it without a word. Before-events raise it to cancel.

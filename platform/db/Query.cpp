@@ -82,7 +82,13 @@ Query::Query(Connection *connection)
 
 Query::~Query()
 {
-    close();
+    // Closing here ends whatever a follower fails at (a detail reading an unreadable file);
+    // those who close on purpose hear of it.
+    try {
+        close();
+    } catch (const std::exception &e) {
+        qWarning("%s: %s", qPrintable(displayName()), e.what());
+    }
 }
 
 void Query::setSql(const QString &sql)

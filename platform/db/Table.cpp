@@ -43,7 +43,13 @@ Table::~Table()
 {
     if (m_master)
         m_master->removeListener(m_masterListener);
-    close();
+    // Closing here ends whatever a follower fails at (a detail reading an unreadable file);
+    // those who close on purpose hear of it.
+    try {
+        close();
+    } catch (const std::exception &e) {
+        qWarning("%s: %s", qPrintable(displayName()), e.what());
+    }
 }
 
 void Table::setTableName(const QString &tableName)

@@ -107,5 +107,19 @@ TEST_F(EdSpecialTest, CopyToHeadOfficeChecksTheFileItCopied)
     EXPECT_EQ(rows(disk, "RvBatchmove", "INV_NO, PROD_CODE"), QStringList {"6|P2"});
 }
 
+// Lines of a sale never saved (its program killed during entry) were never booked: they do
+// not go to head office.
+TEST_F(EdSpecialTest, CopyToHeadOfficeLeavesOutLinesOfADocumentNeverSaved)
+{
+    execute("Insert Into RvSales (TRANSTYPE, TRANSNO, LINENO) Values ('CSL', '6', 2)");
+    execute("Insert Into Rvitems (TRANSTYPE, INV_NO, LINENO, WHOUSE, PROD_CODE, QUANTITY, "
+            "UPDATED) Values ('CSL', '', 9, '0002', 'P1', 5, 0)");
+    gWarehouse = "0002";
+    QDir().mkpath(disk);
+    w->bbcopytoHOClick();
+    EXPECT_EQ(dialogs->messages(), (QStringList {ToOffice, "File copied Successfully !!!"}));
+    EXPECT_EQ(rows(disk, "RvBatchmove", "INV_NO, PROD_CODE"), QStringList {"6|P2"});
+}
+
 } // namespace
 } // namespace test

@@ -83,6 +83,23 @@ TEST_F(ProductBatchTest, RebuildSetsOnHandFromEveryLineAndZeroesTheRest)
         QStringList({"0001/P1=4@116", "0001/P2=0@116", "0001/P3=0@116", "0002/P1=5@116"}));
 }
 
+// Lines are written as they are entered, before their header is saved: those of a document
+// never saved (its program killed during entry) were never booked and move no stock.
+TEST_F(ProductBatchTest, RebuildCountsOnlyLinesOfSavedDocuments)
+{
+    product("P1", "0001", 99);
+    insert("RvPurchases", {{"TRANSTYPE", "GRN"}, {"TRANSNO", "1"}, {"LINENO", 1}});
+    insert("RvSales", {{"TRANSTYPE", "INV"}, {"TRANSNO", "1"}, {"LINENO", 1}});
+    for (const auto &[lineNo, type, q] : {std::tuple {1, "GRN", 10.0}, std::tuple {2, "GRN", 56.0},
+             std::tuple {1, "INV", -3.0}, std::tuple {2, "INV", -19.0}})
+        insert("RvItems",
+            {{"PROD_CODE", "P1"}, {"WHOUSE", "0001"}, {"TRANSTYPE", type}, {"LINENO", lineNo},
+                {"QUANTITY", q}});
+    dmRivex->taStocks.refresh();
+    product::RebuildOnHand();
+    EXPECT_EQ(stockRows(), QStringList({"0001/P1=7@116"}));
+}
+
 TEST_F(ProductBatchTest, AFailureMidRebuildChangesNothing)
 {
     product("P1", "0001", 1);

@@ -4,6 +4,8 @@
 #include "data/VarGlobal.h"
 #include "platform/db/DbFixture.h"
 #include "platform/db/Error.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ScriptedDialogs.h"
 
 namespace {
 
@@ -189,6 +191,38 @@ TEST_F(DataTest, APostedProductStaysCurrentUnderTheWarehouseFilter)
 
 // The data module open on a fresh data directory, the document variables of a back-office
 // invoice, and helpers that add headers and lines.
+// The data file became unreadable while the program ran. Closing the data module, as the
+// program does when it ends, never throws: every table closes and the failure is told once.
+TEST_F(DataTest, ClosingOnAnUnreadableFileTellsItOnceAndNeverThrows)
+{
+    SKIP_ON_SERVER("a damaged data file");
+    dm->DataModuleCreate();
+    // A stock document on file, current: its lines follow it as it closes.
+    gTransType = "ADJ";
+    dm->taTrans.append();
+    dm->taTrans.fieldByName(u"TRANSTYPE")->setValue("ADJ");
+    dm->taTrans.fieldByName(u"LINENO")->setValue(7);
+    dm->taTrans.post();
+    ASSERT_TRUE(dm->taTransItems.active());
+    {
+        QFile file(dataDir + "/rivex.db");
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(8192, 'Z'));
+    }
+    auto scripted = std::make_unique<ui::ScriptedDialogs>();
+    ui::ScriptedDialogs *dialogs = scripted.get();
+    auto previous = ui::Application::instance()->setDialogs(std::move(scripted));
+    std::vector<db::Table *> tables = dm->openOrder();
+    EXPECT_NO_THROW(dm->DataModuleDestroy());
+    for (db::Table *t : tables)
+        EXPECT_FALSE(t->active()) << t->name.toStdString();
+    EXPECT_NO_THROW(dm.reset());
+    EXPECT_EQ(dialogs->messages().size(), 1) << dialogs->messages().join('\n').toStdString();
+    EXPECT_TRUE(dialogs->lastMessage().contains("not a database"))
+        << dialogs->lastMessage().toStdString();
+    ui::Application::instance()->setDialogs(std::move(previous));
+}
+
 class LineTotalsTest : public DataTest
 {
 protected:

@@ -519,6 +519,28 @@ TEST_F(PostSaleFaultTest, AWriteFailingAnywhereLeavesTheSaleWholeOrNotAtAll)
     ASSERT_TRUE(sell(0, SQLITE_OK));
 }
 
+// The sale's commit fails after it reached the files (the journal naming both files is gone,
+// then the folder cannot be flushed): the sale is there, so it is posted as any other and never
+// called not posted, which would have the cashier post it again.
+TEST_F(PostSaleFaultTest, ACommitFailingAfterReachingTheFilesIsNeverCalledNotPosted)
+{
+    SKIP_ON_SERVER("the failing commit is that of the data files' layer");
+    addOpenLine({"P1", 1, 116, 16});
+    setTender({2, "CASH02", gDocNet, "PD"}, "CHQ1");
+    const int sales = rows("RvSales Where TRANSTYPE = 'CSL'");
+    dialogs->clear();
+    FaultVfs::armDelete("-mj");
+    EXPECT_TRUE(PostPosSale());
+    FaultVfs::disarm();
+    ASSERT_TRUE(FaultVfs::fired());
+    EXPECT_EQ(rows("RvSales Where TRANSTYPE = 'CSL'"), sales + 1);
+    EXPECT_EQ(dmQuery->taTemp.recordCount(), 0);
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('\n').toStdString();
+    expectBooksConsistent();
+    gTenderEntry = false;
+    gSkipLinePosting = true;
+}
+
 // A till killed while it posts a sale (the power cut, the process ended), at a write early in
 // the sale, in its middle, at its commit and at its very last write: after the restart the
 // sale is there whole with its open sale gone, or not there at all with its open sale intact;

@@ -120,12 +120,50 @@ TEST_F(StartupTest, ATableThatCannotOpenEndsTheProgramWithItsError)
         dm.DataModuleCreate();
     }
     test::writeClientConfig(tmp.path(), dataDir, "OTHER"); // ...opened with another
-    dialogs->answerNo();
     EXPECT_FALSE(VendraStartup());
-    // The splash says so first and goes on; the data module's failure ends the start-up.
-    EXPECT_EQ(dialogs->messages().size(), 2);
+    // Told once, before anything is asked, and nothing is built.
+    ASSERT_EQ(dialogs->shown().size(), 1u);
     EXPECT_TRUE(dialogs->lastMessage().contains("wrong table password"));
+    EXPECT_EQ(VendraMain, nullptr);
     EXPECT_EQ(dmRivex, nullptr);
+}
+
+// A fatal configuration or data error, whichever it is, is told once and ends the program
+// before the first question.
+TEST_F(StartupTest, AFatalErrorIsToldOnceBeforeAnyQuestion)
+{
+    SKIP_ON_SERVER("the data directory and files of a file station");
+    struct Case
+    {
+        const char *what;
+        std::function<void()> damage;
+        const char *told;
+    };
+    const QString station = tmp.path() + "/station/station.db";
+    const std::vector<Case> cases = {
+        {"no data directory", [this] { QDir(dataDir).removeRecursively(); }, "does not exist"},
+        {"a damaged station file",
+            [station] {
+                QFile f(station);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(QByteArray(4096, 'Z'));
+            },
+            "station.db"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs->clear();
+        c.damage();
+        EXPECT_FALSE(VendraStartup());
+        ASSERT_EQ(dialogs->shown().size(), 1u);
+        EXPECT_TRUE(dialogs->lastMessage().contains(c.told))
+            << dialogs->lastMessage().toStdString();
+        EXPECT_EQ(VendraMain, nullptr);
+        EXPECT_EQ(fmSplash, nullptr);
+        VendraShutdown();
+        QDir().mkpath(dataDir);
+        QFile::remove(station);
+    }
 }
 
 // An empty database file lost its contents: it is damage, never a new data directory or
@@ -139,8 +177,8 @@ TEST_F(StartupTest, AnEmptyDatabaseFileIsNamedAsDamagedAndEndsTheProgram)
         ASSERT_TRUE(empty.open(QIODevice::WriteOnly | QIODevice::Truncate));
         empty.close();
         dialogs->clear();
-        dialogs->answerNo(); // "Maximise Screen ?"
         EXPECT_FALSE(VendraStartup());
+        ASSERT_EQ(dialogs->shown().size(), 1u); // before "Maximise Screen ?"
         EXPECT_TRUE(dialogs->lastMessage().contains(QFileInfo(file).absoluteFilePath()))
             << dialogs->lastMessage().toStdString();
         EXPECT_TRUE(dialogs->lastMessage().contains("damaged"));

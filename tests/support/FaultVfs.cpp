@@ -12,11 +12,16 @@ namespace {
 struct State
 {
     QByteArray pathPart;
+    QByteArray after; // counting starts once a file whose path contains it is written
     int failAt = 0;
     int rc = SQLITE_FULL;
     int writes = 0;
     bool fired = false;
     QByteArray readOnlyPart;
+    QByteArray deletePart;
+    bool failReadAfterDelete = false;
+    bool failNextRead = false; // of a database file whose path contains readPart
+    QByteArray readPart;
 };
 
 State &state()
@@ -33,6 +38,7 @@ struct FaultFile
     sqlite3_file base;
     sqlite3_file *real;
     const char *name; // valid until the file is closed
+    bool database; // the database file itself, not a journal
 };
 
 sqlite3_file *real(sqlite3_file *f)
@@ -47,6 +53,13 @@ int xClose(sqlite3_file *f)
 
 int xRead(sqlite3_file *f, void *buf, int n, sqlite3_int64 off)
 {
+    State &s = state();
+    const FaultFile *file = reinterpret_cast<FaultFile *>(f);
+    if (s.failNextRead && file->database && file->name
+        && std::strstr(file->name, s.readPart.constData())) {
+        s.failNextRead = false;
+        return SQLITE_IOERR_READ;
+    }
     return real(f)->pMethods->xRead(real(f), buf, n, off);
 }
 
@@ -54,7 +67,9 @@ int xWrite(sqlite3_file *f, const void *buf, int n, sqlite3_int64 off)
 {
     State &s = state();
     const char *name = reinterpret_cast<FaultFile *>(f)->name;
-    if (s.failAt > 0 && name && std::strstr(name, s.pathPart.constData())) {
+    if (!s.after.isEmpty() && name && std::strstr(name, s.after.constData()))
+        s.after.clear();
+    if (s.failAt > 0 && s.after.isEmpty() && name && std::strstr(name, s.pathPart.constData())) {
         if (++s.writes == s.failAt) {
             if (s.rc == FaultVfs::Die)
                 ::raise(SIGKILL);
@@ -141,6 +156,7 @@ int xOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int
     auto *f = reinterpret_cast<FaultFile *>(file);
     f->real = reinterpret_cast<sqlite3_file *>(f + 1);
     f->name = name;
+    f->database = flags & SQLITE_OPEN_MAIN_DB;
     const QByteArray &readOnly = state().readOnlyPart;
     if (name && !readOnly.isEmpty() && std::strstr(name, readOnly.constData())
         && (flags & SQLITE_OPEN_MAIN_DB)) {
@@ -157,6 +173,18 @@ int xOpen(sqlite3_vfs *vfs, const char *name, sqlite3_file *file, int flags, int
     return rc;
 }
 
+int xDelete(sqlite3_vfs *, const char *name, int syncDir)
+{
+    State &s = state();
+    const int rc = realVfs->xDelete(realVfs, name, syncDir);
+    if (rc != SQLITE_OK || s.deletePart.isEmpty() || !std::strstr(name, s.deletePart.constData()))
+        return rc;
+    s.deletePart.clear();
+    s.fired = true;
+    s.failNextRead = s.failReadAfterDelete;
+    return SQLITE_IOERR_DIR_FSYNC;
+}
+
 } // namespace
 
 void FaultVfs::install()
@@ -170,14 +198,16 @@ void FaultVfs::install()
     vfs.zName = "vendra-faults";
     vfs.szOsFile = int(sizeof(FaultFile)) + realVfs->szOsFile;
     vfs.xOpen = xOpen;
+    vfs.xDelete = xDelete;
     vfs.pAppData = nullptr;
     sqlite3_vfs_register(&vfs, 1);
 }
 
-void FaultVfs::arm(const QString &pathPart, int failAt, int rc)
+void FaultVfs::arm(const QString &pathPart, int failAt, int rc, const QString &after)
 {
     State &s = state();
     s.pathPart = pathPart.toUtf8();
+    s.after = after.toUtf8();
     s.failAt = failAt;
     s.rc = rc;
     s.writes = 0;
@@ -189,9 +219,22 @@ void FaultVfs::setReadOnly(const QString &pathPart)
     state().readOnlyPart = pathPart.toUtf8();
 }
 
+void FaultVfs::armDelete(const QString &pathPart, bool thenFailARead, const QString &readPart)
+{
+    State &s = state();
+    s.readPart = readPart.toUtf8();
+    s.deletePart = pathPart.toUtf8();
+    s.failReadAfterDelete = thenFailARead;
+    s.failNextRead = false;
+    s.fired = false;
+}
+
 void FaultVfs::disarm()
 {
-    state().failAt = 0;
+    State &s = state();
+    s.failAt = 0;
+    s.deletePart.clear();
+    s.failNextRead = false;
 }
 
 int FaultVfs::writes()

@@ -16,7 +16,14 @@ public:
     static constexpr int Die = -1;
 
     static void install();
-    static void arm(const QString &pathPart, int failAt, int rc);
+    // With `after`, writes are counted only once a file whose path contains it was written.
+    static void arm(const QString &pathPart, int failAt, int rc, const QString &after = {});
+    // The next removal of a file whose path contains `pathPart` removes it, then fails as a
+    // folder that could not be flushed does. With `thenFailARead`, the next read after it of a
+    // database file (not a journal) whose path contains `readPart` fails as a failing device
+    // does.
+    static void armDelete(
+        const QString &pathPart, bool thenFailARead = false, const QString &readPart = {});
     static void disarm();
     // Files whose path contains `pathPart` open read-only from now on, as a file without write
     // permission does (whoever runs the test); an empty part ends it.

@@ -4,6 +4,9 @@
 #include "platform/db/Error.h"
 #include "support/FaultVfs.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QThread>
 #include <memory>
 #include <sqlite3.h>
 
@@ -12,6 +15,12 @@ namespace {
 class ConnectionTest : public test::DbFixture
 {
 };
+
+void touch(const QString &path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+}
 
 TEST_F(ConnectionTest, OpensByAliasAndReportsTheDirectory)
 {
@@ -246,6 +255,120 @@ TEST_F(ConnectionTest, ADamagedEmptyOrReadOnlyFileIsNamedAndNeverReplaced)
             EXPECT_EQ(QFileInfo(file).size(), size);
         }
     }
+}
+
+// The data files are made readable by their owner alone, as the client configuration is.
+TEST_F(ConnectionTest, NewDataFilesAreTheOwnersAlone)
+{
+    SKIP_ON_SERVER("the data files");
+    db::Connection station;
+    station.setConnectPath(tmp.path());
+    station.setMainConnection(&conn);
+    station.createMissingTables({db::TableDef {"RvLines", {db::str("CODE", 6)}, {}}});
+    for (const QString &file : {conn.databaseFile(), station.databaseFile()}) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(QFileInfo(file).permissions(),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                | QFileDevice::WriteUser);
+    }
+}
+
+// A sale writes the data directory's file and the station's in one commit. Killed after the
+// journal naming both was written but before they name it, the program leaves that journal
+// behind; the next start removes it when no other workstation has the directory open, and the
+// sale is not there.
+TEST_F(ConnectionTest, AJournalLeftByAKilledCommitGoesAtTheNextStart)
+{
+    SKIP_ON_SERVER("the data files and their journals");
+    const db::TableDef lines {"RvLines", {db::str("CODE", 6)}, {}};
+    {
+        db::Connection station;
+        station.setConnectPath(tmp.path());
+        station.setMainConnection(&conn);
+        station.createMissingTables({lines});
+    }
+    conn.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VENDRA_WORKER_HOME", tmp.path());
+    const auto worker = [&env](QProcess &p, const char *test) {
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=KilledCommitWorker.DISABLED_%1").arg(test),
+                "--gtest_also_run_disabled_tests"});
+    };
+    // Another workstation has the directory open all along.
+    QProcess other;
+    worker(other, "HoldOpen");
+    ASSERT_TRUE(other.waitForStarted());
+    const QString ready = tmp.path() + "/ready";
+    for (int i = 0; i < 6000 && !QFile::exists(ready) && other.state() == QProcess::Running; ++i)
+        QThread::msleep(20);
+    ASSERT_TRUE(QFile::exists(ready));
+
+    QProcess till;
+    worker(till, "Sell");
+    ASSERT_TRUE(till.waitForFinished(120000));
+    ASSERT_EQ(till.exitStatus(), QProcess::CrashExit);
+    const auto superJournals
+        = [this] { return QDir(dataDir).entryList({"rivex.db-mj*"}, QDir::Files | QDir::Hidden); };
+    ASSERT_EQ(superJournals().size(), 1);
+    {
+        // It may be committing: the journal stays.
+        db::Connection again;
+        again.setAliasName("Rivex");
+        again.open();
+        EXPECT_EQ(superJournals().size(), 1);
+    }
+    touch(tmp.path() + "/release");
+    ASSERT_TRUE(other.waitForFinished(120000));
+    EXPECT_EQ(other.exitCode(), 0);
+
+    conn.open();
+    EXPECT_TRUE(superJournals().isEmpty());
+    db::Connection station;
+    station.setConnectPath(tmp.path());
+    station.setMainConnection(&conn);
+    db::Table clients(&conn, "RvClients"), line(&station, "RvLines");
+    clients.open();
+    line.open();
+    EXPECT_EQ(clients.recordCount(), 0);
+    EXPECT_EQ(line.recordCount(), 0);
+}
+
+// Writes to both files and is killed at the commit, once the journal naming both is written.
+TEST(KilledCommitWorker, DISABLED_Sell)
+{
+    const QString home = qEnvironmentVariable("VENDRA_WORKER_HOME");
+    ASSERT_FALSE(home.isEmpty());
+    test::FaultVfs::install();
+    db::Connection conn, station;
+    conn.setAliasName("Rivex");
+    station.setConnectPath(home);
+    station.setMainConnection(&conn);
+    db::Table clients(&conn, "RvClients"), line(&station, "RvLines");
+    clients.open();
+    line.open();
+    conn.startTransaction();
+    clients.appendRecord({"C1"});
+    line.appendRecord({"L1"});
+    test::FaultVfs::arm("-journal", 1, test::FaultVfs::Die, "-mj");
+    conn.commit();
+    ADD_FAILURE() << "the commit was not killed";
+}
+
+// Keeps the data directory open until told to let go.
+TEST(KilledCommitWorker, DISABLED_HoldOpen)
+{
+    const QString home = qEnvironmentVariable("VENDRA_WORKER_HOME");
+    ASSERT_FALSE(home.isEmpty());
+    db::Connection conn;
+    conn.setAliasName("Rivex");
+    db::Table clients(&conn, "RvClients");
+    clients.open();
+    touch(home + "/ready");
+    for (int i = 0; i < 6000 && !QFile::exists(home + "/release"); ++i)
+        QThread::msleep(20);
 }
 
 } // namespace

@@ -142,6 +142,58 @@ TEST(DatabaseFaultTest, AFailedWriteLeavesNothingOfTheTransaction)
     }
 }
 
+// A COMMIT of the main file and the station's together that fails after its commit point: the
+// journal naming both files is gone, then flushing the folder fails. The work is there, so it is
+// not reported as lost; when the files cannot be read back either, the failure says that it
+// cannot tell rather than claiming either.
+TEST(DatabaseFaultTest, ACommitThatFailsAfterReachingTheFilesIsNotCalledLost)
+{
+    SKIP_ON_SERVER("the fault-injecting file layer");
+    test::FaultVfs::install();
+    for (const bool unreadable : {false, true}) {
+        SCOPED_TRACE(unreadable ? "the file unreadable afterwards" : "the file readable");
+        QTemporaryDir tmp;
+        const QString dataDir = tmp.path() + "/data";
+        test::writeClientConfig(tmp.path(), dataDir);
+        db::Connection conn, station;
+        conn.setAliasName("Rivex");
+        conn.createMissingTables(test::sampleTables());
+        station.setConnectPath(tmp.path());
+        station.setMainConnection(&conn);
+        station.createMissingTables({db::TableDef {"RvLines", {db::str("CODE", 6)}, {}}});
+        db::Table clients(&conn, "RvClients"), lines(&station, "RvLines");
+        clients.open();
+        lines.open();
+
+        conn.startTransaction();
+        clients.appendRecord({"C1"});
+        lines.appendRecord({"L1"});
+        test::FaultVfs::armDelete("-mj", unreadable);
+        QString failure;
+        try {
+            conn.commit();
+        } catch (const db::CommitUnknown &e) {
+            failure = "unknown: " + e.message();
+        } catch (const db::Error &e) {
+            failure = e.message();
+        }
+        test::FaultVfs::disarm();
+        ASSERT_TRUE(test::FaultVfs::fired());
+        EXPECT_FALSE(conn.inTransaction());
+        EXPECT_FALSE(failure.contains("nothing of it was saved")) << failure.toStdString();
+        if (unreadable)
+            EXPECT_TRUE(failure.startsWith("unknown: ")
+                && failure.contains("cannot be told whether the work was saved"))
+                << failure.toStdString();
+        else
+            EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        clients.refresh();
+        lines.refresh();
+        EXPECT_EQ(clients.recordCount(), 1);
+        EXPECT_EQ(lines.recordCount(), 1);
+    }
+}
+
 // Two processes sell the same product and draw numbers from the same counter, each sale in
 // one transaction, and one draws numbers on its own too: no update is lost, no number shared.
 // On a loaded machine a process may wait long for its turn: the workers wait far longer than
