@@ -5,6 +5,7 @@
 #include "data/VarGlobal.h"
 #include "platform/db/DbFixture.h"
 #include "support/DialogsFixture.h"
+#include "support/LedgerCheck.h"
 
 namespace test {
 
@@ -39,6 +40,10 @@ protected:
     }
     void TearDown() override
     {
+        // Whatever the test posted, each ledger reference balances on its own.
+        if (dmRivex && dmRivex->dbRivex.connected()) {
+            EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+        }
         delete dmQuery;
         dmQuery = nullptr;
         delete dmRivex;
