@@ -14,18 +14,22 @@ LedgerGuard::LedgerGuard(db::Connection &ledger)
 
 LedgerGuard::~LedgerGuard()
 {
-    if (m_installed && m_ledger.connected())
-        m_ledger.database().beforeCommit = nullptr;
+    if (const std::shared_ptr<db::Database> database = m_database.lock())
+        database->beforeCommit = nullptr;
 }
 
 void LedgerGuard::install()
 {
-    m_ledger.database().beforeCommit = [this] { check(); };
-    m_installed = true;
+    db::Database &database = m_ledger.database();
+    if (m_database.lock().get() == &database)
+        return;
+    database.beforeCommit = [this] { check(); };
+    m_database = m_ledger.databasePtr();
 }
 
 void LedgerGuard::noteRow(const db::DataSet &row)
 {
+    install();
     const quint64 transaction = m_ledger.database().transactionSerial();
     if (transaction == 0)
         return; // a row written alone commits at once; only postings run in a transaction
@@ -40,7 +44,8 @@ void LedgerGuard::noteRow(const db::DataSet &row)
 
 void LedgerGuard::check()
 {
-    if (m_transaction != m_ledger.database().transactionSerial() || m_refs.isEmpty())
+    if (m_refs.isEmpty() || !m_ledger.connected()
+        || m_transaction != m_ledger.database().transactionSerial())
         return;
     const QSet<QString> refs = std::exchange(m_refs, {});
     for (const QString &ref : refs) {

@@ -2,10 +2,12 @@
 
 #include <QSet>
 #include <QString>
+#include <memory>
 #include <stdexcept>
 
 namespace db {
 class Connection;
+class Database;
 class DataSet;
 } // namespace db
 
@@ -27,7 +29,8 @@ public:
     LedgerGuard(const LedgerGuard &) = delete;
     LedgerGuard &operator=(const LedgerGuard &) = delete;
 
-    // Checks every commit of the connection's database from now on.
+    // Checks every commit of the connection's database from now on (again after the
+    // connection has been closed and opened anew).
     void install();
     // A ledger row was written: its reference is summed at the commit of its transaction. A
     // row without a reference (a journal line being typed) is not ledger yet.
@@ -37,7 +40,7 @@ public:
 
 private:
     db::Connection &m_ledger;
-    bool m_installed = false;
+    std::weak_ptr<db::Database> m_database; // the database whose commits are checked
     quint64 m_transaction = 0;
     QSet<QString> m_refs;
 };

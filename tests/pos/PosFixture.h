@@ -5,7 +5,6 @@
 #include "data/VarGlobal.h"
 #include "platform/db/DbFixture.h"
 #include "support/DialogsFixture.h"
-#include "support/LedgerCheck.h"
 
 namespace test {
 
@@ -40,10 +39,6 @@ protected:
     }
     void TearDown() override
     {
-        // Whatever the test posted, each ledger reference balances on its own.
-        if (dmRivex && dmRivex->dbRivex.connected()) {
-            EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
-        }
         delete dmQuery;
         dmQuery = nullptr;
         delete dmRivex;
