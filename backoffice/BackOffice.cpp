@@ -390,11 +390,11 @@ const CashbookRow cashbookRows[] = {
 // The customer's unpaid credits and debits; the type conditions are grouped, so only unpaid
 // rows of this customer are offered, whatever their type.
 const char *const bulkCredits
-    = "Select Transtype, TransNo, Transdate, TransNet, Custno, Transst\nfrom RvSales\n"
+    = "Select Transtype, TransNo, Transdate, TransNet, Custno, Transst, LineNo\nfrom RvSales\n"
       "Where Custno = :mcustno\nAND (transtype = 'RCT'\nOR Transtype = 'CRN'\n"
       "OR Transnet <0)\nAnd Transst = 'NP'\nOrder by Transdate, Transtype, TransNo";
 const char *const bulkDebits
-    = "Select Transtype, TransNo, Transdate, TransNet, Custno, Transst\nfrom RvSales\n"
+    = "Select Transtype, TransNo, Transdate, TransNet, Custno, Transst, LineNo\nfrom RvSales\n"
       "Where Custno = :mcustno\nAnd (transtype = 'INV'\nOR Transtype = 'CSL'\n"
       "OR (Transtype = 'JRN' And Transnet >0))\nAnd Transst = 'NP'\n"
       "Order by Transdate, Transtype, TransNo";

@@ -25,8 +25,9 @@ TfmEdBulkAllocate *fmEdBulkAllocate = nullptr;
 
 namespace {
 
-// Where a list row's document is kept.
-enum Data { Type = Qt::UserRole, Number, Amount };
+// Where a list row's document is kept: by its internal line number and type, which tell it
+// apart from another document of the same number (the till's and the office's series).
+enum Data { Type = Qt::UserRole, Number, Amount, LineNo };
 
 QTableWidget *list(QWidget *parent, const QStringList &titles)
 {
@@ -58,6 +59,7 @@ void fill(QTableWidget &t, db::Query &q)
         first->setData(Type, cells[0]);
         first->setData(Number, cells[1]);
         first->setData(Amount, amount);
+        first->setData(LineNo, q.fieldByName(u"LineNo")->value());
     }
 }
 
@@ -247,24 +249,19 @@ void TfmEdBulkAllocate::bbSaveClick()
         reRun();
         return;
     }
-    const db::DataSet *customers = ActiveSource.dataSet();
-    const QString customer = customers && customers->active() && customers->hasRecord()
-        ? customers->fieldByName(u"CUSTNO")->asString()
-        : QString();
     const QList<QTableWidgetItem *> rows = marked(*dbRct) + marked(*dbInv);
     if (!rows.isEmpty()) {
         const bool sales = gAllocationLedger == 0;
         const QString sql
             = QStringLiteral("Update %1 Set TRANSST = :mst\n"
-                             "Where CUSTNO = :mcustno And TRANSTYPE = :mtype "
-                             "And TRANSNO = :mtransno")
+                             "Where LINENO = :mline And TRANSTYPE = :mtype")
                   .arg(sales ? QStringLiteral("RvSales") : QStringLiteral("RvPurchases"));
         db::Connection &con = dmRivex->dbRivex;
         con.startTransaction();
         try {
             for (const QTableWidgetItem *row : rows)
-                posting::run(con, sql,
-                    {QString(PayStatus::Paid), customer, row->data(Type), row->data(Number)});
+                posting::run(
+                    con, sql, {QString(PayStatus::Paid), row->data(LineNo), row->data(Type)});
             con.commit();
         } catch (...) {
             if (con.inTransaction())

@@ -167,10 +167,10 @@ TfmEdInvoice2::TfmEdInvoice2(QWidget *parent)
     connect(UnhideHeader1, &QAction::triggered, this, [this] { UnhideHeader1Click(); });
     connect(dbItems, &QAbstractItemView::doubleClicked, this,
         [this] { ui::handled([this] { dbItemsDblClick(); }); });
-    connect(txtInvoiceNo, &QLineEdit::editingFinished, this, [this] {
-        if (txtInvoiceNo->isVisible())
-            ui::handled([this] { txtInvoiceNoExit(); });
-    });
+    // The number is checked each time the box is left, as on Return: Qt 6 reports
+    // editingFinished only after a change, so an empty box left again would pass unwarned.
+    txtInvoiceNo->installEventFilter(this);
+    connect(txtInvoiceNo, &QLineEdit::returnPressed, this, [this] { invoiceNoLeft(); });
     m_listener = ActiveSource.addListener([this](db::DataSource::Event e, db::Field *) {
         if (e == db::DataSource::Event::StateChanged || e == db::DataSource::Event::ActiveChanged)
             ActiveSourceStateChange();
@@ -489,6 +489,13 @@ void TfmEdInvoice2::keyPressEvent(QKeyEvent *event)
 
 bool TfmEdInvoice2::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == txtInvoiceNo && event->type() == QEvent::FocusOut) {
+        // Not when a message box or a popup takes the focus for a moment.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            invoiceNoLeft();
+        return false;
+    }
     if (m_items->enterPressed(watched, event)) {
         ui::handled([this] { sbHidenClick(); });
         return true;
@@ -627,6 +634,17 @@ void TfmEdInvoice2::bbSaveClick()
     db::Table *h = header();
     if (!h || !editing())
         return;
+    // A purchase document is saved under the supplier's number, never without one.
+    if (purchase() && gInvoiceNo.trimmed().isEmpty()) {
+        ui::dialogs().showMessage(QStringLiteral("No Number was Entered."));
+        txtInvoiceNo->setFocus();
+        return;
+    }
+    if (lines().isEmpty()) {
+        ui::dialogs().showMessage(QString(NothingToPost));
+        focusItem();
+        return;
+    }
     if (h->fieldByName(u"CUSTNO")->asString().trimmed().isEmpty()
         || !h->fieldByName(u"TRANSNO")->asString().trimmed().isEmpty()) {
         ui::dialogs().showMessage(QStringLiteral(
@@ -650,15 +668,16 @@ void TfmEdInvoice2::bbSaveClick()
         h->fieldByName(u"AMOUNTPAID")->setValue(0.0);
         if (type == TransType::Invoice)
             h->fieldByName(u"TRANSST")->setValue(QString(PayStatus::NotPaid));
-    } else if (tillDocument) {
+    } else if (tillDocument || cashSale) {
+        // A cash sale is paid in full by its automatic receipt, whichever window saves it.
         h->fieldByName(u"AMOUNTPAID")->setValue(number(*h, u"TRANSNET"));
     }
+    if (cashSale)
+        h->fieldByName(u"TRANSST")->setValue(QString(PayStatus::Paid));
     if (tillDocument) {
         h->fieldByName(u"SHIFTNO")->setValue(gShiftNo);
         h->fieldByName(u"Tillno")->setValue(gTillNo);
         h->fieldByName(u"CASHIER")->setValue(gCashierCode);
-        if (cashSale)
-            h->fieldByName(u"TRANSST")->setValue(QString(PayStatus::Paid));
     }
 
     TdmRivex &rv = *dmRivex;
@@ -765,6 +784,15 @@ void TfmEdInvoice2::bbCancelClick()
     if (db::Table *h = header(); h && editing())
         h->cancel();
     refreshHeaderTotals();
+}
+
+// The exit moves the focus itself: that move does not check the box a second time.
+void TfmEdInvoice2::invoiceNoLeft()
+{
+    if (m_leavingInvoiceNo || !txtInvoiceNo->isVisible())
+        return;
+    const QScopedValueRollback<bool> leaving(m_leavingInvoiceNo, true);
+    ui::handled([this] { txtInvoiceNoExit(); });
 }
 
 void TfmEdInvoice2::txtInvoiceNoExit()

@@ -126,9 +126,11 @@ private:
     void focusItem();
     void takeShiftTakings(db::Table &h);
     void postAutoReceipt(db::Table &h);
+    void invoiceNoLeft();
 
     std::unique_ptr<entry::ItemPanel> m_items;
     int m_listener = 0;
+    bool m_leavingInvoiceNo = false; // while the number box's exit runs
 };
 
 extern TfmEdInvoice2 *fmEdInvoice2;

@@ -286,6 +286,8 @@ void TfmEdPurchases::ActiveSourceStateChange()
     bbSave->setEnabled(entering);
     bbCancel->setEnabled(entering);
     bbClose->setEnabled(!entering);
+    // Moving off a note being entered would offer to post it half-made.
+    nbNavigate->setEnabled(!entering);
     for (QWidget *w : {static_cast<QWidget *>(pnItem), static_cast<QWidget *>(luSupplier),
              static_cast<QWidget *>(sbSupplier), static_cast<QWidget *>(dbDate)})
         w->setEnabled(entering);
@@ -551,8 +553,7 @@ void TfmEdPurchases::bbSaveClick()
     if (!editing())
         return;
     if (lines().isEmpty()) {
-        ui::dialogs().showMessage(
-            QStringLiteral("Nothing to Post !!!\r\rPlease Check entries !!!"));
+        ui::dialogs().showMessage(QString(NothingToPost));
         return;
     }
     db::Table &h = header();

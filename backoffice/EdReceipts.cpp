@@ -417,14 +417,23 @@ void TfmEdReceipts::allocate(bool enter)
         ui::dialogs().showMessage(enter ? NotFoundOnEnter : NothingLeft);
         return;
     }
+    // The first item of the number with something left: the till's and the office's series
+    // may give two items one number. What the rows above took of an item is no longer open.
+    const QString matched = text(Query1, u"TRANSNO");
     Allocation a;
-    a.type = text(Query1, u"TRANSTYPE");
-    a.number = text(Query1, u"TRANSNO");
-    // What the rows above took of the same item is no longer open.
-    a.amount = number(Query1, u"TRANSNET") - number(Query1, u"AMOUNTPAID");
-    for (const Allocation &above : m_rows)
-        if (above.type == a.type && above.number == a.number)
-            a.amount -= above.allocated;
+    for (; !Query1.eof(); Query1.next()) {
+        if (text(Query1, u"TRANSNO") != matched)
+            continue;
+        a.type = text(Query1, u"TRANSTYPE");
+        a.number = text(Query1, u"TRANSNO");
+        a.lineNo = Query1.fieldByName(u"LINENO")->value();
+        a.amount = number(Query1, u"TRANSNET") - number(Query1, u"AMOUNTPAID");
+        for (const Allocation &above : m_rows)
+            if (above.type == a.type && above.lineNo == a.lineNo)
+                a.amount -= above.allocated;
+        if (a.amount >= 0.005)
+            break;
+    }
     if (a.amount < 0.005) {
         ui::dialogs().showMessage(NothingLeft);
         return;
@@ -512,7 +521,6 @@ void TfmEdReceipts::bbSaveClick()
         put(t, u"TRANSST",
             QString(isZeroMoney(amount - allocated) ? PayStatus::Paid : PayStatus::PartPaid));
     const std::vector<Allocation> rows = inFull ? m_rows : std::vector<Allocation> {};
-    const QString customer = text(t, u"CUSTNO");
     const int payType = int(number(t, u"PAYTYPE"));
     // A posting that fails gives the entry back as typed, the bank of its new cash-book row
     // too.
@@ -532,8 +540,7 @@ void TfmEdReceipts::bbSaveClick()
             }
         }
         for (const Allocation &a : rows) {
-            if (!Table1.locate(
-                    QStringLiteral("Transtype;Transno;Custno"), {a.type, a.number, customer}))
+            if (!Table1.locate(QStringLiteral("LINENO;TRANSTYPE"), {a.lineNo, a.type}))
                 continue;
             posting::writeRow(Table1, false, [&] {
                 const double paid = number(Table1, u"AMOUNTPAID") + a.allocated;

@@ -74,6 +74,7 @@ public:
     struct Allocation
     {
         QString type, number;
+        QVariant lineNo; // with the type, the item itself: two items may share a number
         double amount = 0; // the item's balance before this row
         double allocated = 0;
         double balance = 0; // after it

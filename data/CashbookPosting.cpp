@@ -124,12 +124,11 @@ void TdmRivex::postCashbookLedger(const db::DataSet &row)
     const QString currency = text(row, u"TCURRENCY");
     const QDate date = row.fieldByName(u"TRANSDATE")->asDate();
     const QString documentNo = text(row, u"TRANSNO");
-    double sum = 0;
+    // The ledger guard sums the rows before the posting commits.
     const auto post = [&](const QString &account, double amount, QLatin1String zeroSide) {
         // A cash-book row's ledger rows carry no exchange rate.
         PostLedgerLine({gLedgerRefNo, account, sideOf(amount, zeroSide), amount, gAccCashbook,
             currency, date, std::nullopt, gTransTitle, documentNo});
-        sum += amount;
     };
     post(bankLedgerAccount(receiptBank()), bankAmount, bankSide);
     const double lineSign = type == TransType::Payment ? 1 : -1;
@@ -137,7 +136,6 @@ void TdmRivex::postCashbookLedger(const db::DataSet &row)
         post(
             text(taGrlLine, u"ACCOUNTNO"), lineSign * number(taGrlLine, u"TRANSAMOUNT"), lineSide);
     });
-    Q_ASSERT_X(isZeroMoney(sum), "postCashbookLedger", "the ledger rows balance");
 }
 
 // The allocation lines take the row's number; the totals then follow the lines as they stand.

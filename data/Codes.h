@@ -65,5 +65,8 @@ inline constexpr QLatin1String Paid {"PD"}; // cash-book rows, receipts
 // The series letter of every new header and line (VSP, gVsp).
 inline constexpr QLatin1String VspLetter {"A"};
 
+// The answer of every document window, and of the data layer, to a document without a line.
+inline constexpr QLatin1String NothingToPost {"Nothing to Post !!!\r\rPlease Check entries !!!"};
+
 // The currency code of the local currency (TCURRENCY, gCurrencyCode).
 inline constexpr QLatin1String LocalCurrency {"LOC"};

@@ -447,6 +447,13 @@ void TdmRivex::bindEvents()
     bindStockEvents();
     bindLocalEvents();
     bindGreenLeafEvents();
+    // Every ledger row written, whichever component writes it, is summed before its commit.
+    for (db::Table *ledger : {&taGeneral, &taGjournal})
+        ledger->afterPost = [this, own = std::move(ledger->afterPost)](db::DataSet &ds) {
+            m_ledgerGuard.noteRow(ds);
+            if (own)
+                own(ds);
+        };
     // The sales line's edit takes the snapshot first, then runs whatever the sales events add.
     taItems.beforeEdit = [this, own = std::move(taItems.beforeEdit)](db::DataSet &ds) {
         LineSnapshot.fill(ds);
@@ -657,6 +664,7 @@ void TdmRivex::DataModuleCreate()
     ensureTables();
     // Lines a program killed during entry left behind, before their header was saved.
     data::RemoveUnsavedLines(dbRivex);
+    m_ledgerGuard.install();
     CloseFiles();
     Openfiles();
 }
@@ -854,9 +862,9 @@ bool TdmRivex::NumberDocument(DocumentTable table, db::DataSet &header)
     db::Field *number = header.fieldByName(
         table == T::Issues ? QStringView(u"IssueNo") : QStringView(u"TRANSNO"));
 
-    // Posted before: the document keeps its numbers, and the postings that follow see its own
-    // ledger reference.
-    if (header.state() == db::DataSetState::Edit && !number->isNull()) {
+    // Posted before (a header is stored only by its posting): the document keeps its numbers,
+    // and the postings that follow see its own ledger reference. Its number says nothing.
+    if (header.state() == db::DataSetState::Edit) {
         if (drawsLedgerRef)
             gLedgerRefNo = qint32(header.fieldByName(refField)->asString().toLongLong());
         return false;
@@ -883,6 +891,10 @@ bool TdmRivex::NumberDocument(DocumentTable table, db::DataSet &header)
     case NumberSource::From::Caller:
         break;
     }
+    // A document is never posted without its number; nothing has been drawn for it yet but a
+    // visible number, which a counter never gives empty.
+    if (number->asString().trimmed().isEmpty())
+        throw db::Error(QStringLiteral("No Number was Entered."));
     if (drawsLedgerRef)
         DrawLedgerRef();
 
@@ -917,9 +929,13 @@ void TdmRivex::PostLedgerLine()
 void TdmRivex::PostLedgerLine(const LedgerLine &line)
 {
     // Debit positive, credit negative: the rows of a balanced document sum to zero.
-    Q_ASSERT_X((line.side == LedgerSide::Debit && line.amount > -0.005)
-            || (line.side == LedgerSide::Credit && line.amount < 0.005),
-        "PostLedgerLine", "a debit is positive and a credit negative");
+    if ((line.side == LedgerSide::Debit && line.amount <= -0.005)
+        || (line.side == LedgerSide::Credit && line.amount >= 0.005))
+        throw LedgerOutOfBalance(
+            QStringLiteral("%1 was not posted: a %2 row of account %3 carries %4.")
+                .arg(numberedComment(line.title, line.docNo), line.side, line.account,
+                    QString::number(line.amount, 'f', 2))
+                .toStdString());
     taGeneral.append();
     try {
         taGeneral.fieldByName(u"TRANSNO")->setValue(QString::number(line.refNo));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/LedgerGuard.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -655,6 +656,8 @@ private:
     bool m_bookingTransLine = false;
     bool m_holdMessages = false;
     QStringList m_heldMessages;
+    // Refuses the commit of a posting whose ledger rows do not balance per reference.
+    LedgerGuard m_ledgerGuard {dbRivex};
 
     std::vector<db::Table *> m_openOrder;
     QHash<QString, db::Table *> m_components;

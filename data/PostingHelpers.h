@@ -64,6 +64,14 @@ inline db::Error notAnInteger(const QString &text)
     return db::Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
 }
 
+// The refusal of a line added under a posted header, which would be stored but never booked.
+inline db::Error postedAlready(const QString &documentNo)
+{
+    return db::Error(
+        QStringLiteral("Transaction %1 has already been posted. No item can be added to it.")
+            .arg(documentNo));
+}
+
 // A text read as a 32-bit whole number (blanks around it allowed), or the conversion error.
 inline qint32 wholeNumber(const QString &text)
 {

@@ -91,11 +91,14 @@ void TdmRivex::taPurItemsNewRecord(db::DataSet &ds)
             gTransTitle, hasRow(taPurchases) ? text(taPurchases, u"TRANSNO") : QString()));
 }
 
-// A line added to a posted document puts its header into edit, to be posted again.
+// A line under a posted header would be stored but never booked: it is refused, as under a
+// sales header. Posted: a stored header, which its posting never leaves without its number.
 void TdmRivex::taPurItemsBeforeInsert(db::DataSet &)
 {
-    if (taPurchases.state() == db::DataSetState::Browse && taPurchases.hasRecord())
-        taPurchases.edit();
+    if (taPurItems.masterSource() == &dsPurchases && hasRow(taPurchases)
+        && taPurchases.state() != db::DataSetState::Insert
+        && !text(taPurchases, u"TRANSNO").trimmed().isEmpty())
+        throw postedAlready(text(taPurchases, u"TRANSNO"));
 }
 
 void TdmRivex::taPurItemsAfterPost(db::DataSet &ds)

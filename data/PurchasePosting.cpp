@@ -89,8 +89,11 @@ void TdmRivex::taPurchasesBeforePost(db::DataSet &ds)
 {
     m_purchaseNumberedNow = false;
     const QString type = text(ds, u"TRANSTYPE");
-    const bool postedBefore
-        = ds.state() == db::DataSetState::Edit && !ds.fieldByName(u"TRANSNO")->isNull();
+    // Posted before: the header is a stored row (it is stored only by its posting).
+    const bool postedBefore = ds.state() == db::DataSetState::Edit;
+    // Goods without a line are nothing to post, whichever path posts them.
+    if (!postedBefore && isGoods(type) && !hasRow(taPurItems))
+        throw db::Error(QString(NothingToPost));
     // A serialised line without its range refuses the document before any number is drawn.
     if (!postedBefore && isGoods(type) && gModule == ModuleCode::Inventory)
         CheckPurchaseSerials();
@@ -177,12 +180,11 @@ void TdmRivex::postPurchaseLedger(const db::DataSet &header)
     const QDate date = header.fieldByName(u"TRANSDATE")->asDate();
     const double rate = number(header, u"TCURR_RATE");
     const QString documentNo = text(header, u"TRANSNO");
-    double sum = 0;
+    // The ledger guard sums the rows before the posting commits.
     const auto post = [&](const QString &account, double amount, QLatin1String zeroSide,
                           const QString &ref1, const QString &currency) {
         PostLedgerLine({gLedgerRefNo, account, sideOf(amount, zeroSide), amount, ref1, currency,
             date, rate, gTransTitle, documentNo});
-        sum += amount;
     };
     using namespace LedgerSide;
 
@@ -193,7 +195,6 @@ void TdmRivex::postPurchaseLedger(const db::DataSet &header)
         post(bankLedgerAccount(bank),
             -(number(header, u"TRNSAMOUNT") - number(header, u"TRANSDISC")), Credit, gAccCreditors,
             currency);
-        Q_ASSERT_X(isZeroMoney(sum), "postPurchaseLedger", "a payment's rows balance");
         return;
     }
 
@@ -218,7 +219,6 @@ void TdmRivex::postPurchaseLedger(const db::DataSet &header)
     const double levy = number(header, u"TRANSLEVY");
     if (!isZeroMoney(levy))
         post(gAccLevy, sign * levy, side, received ? gAccCreditors : gAccPurchases, currency);
-    Q_ASSERT_X(isZeroMoney(sum), "postPurchaseLedger", "the rows of goods balance");
 }
 
 void TdmRivex::taPurchasesBeforeCancel(db::DataSet &ds)

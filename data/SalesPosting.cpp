@@ -653,9 +653,7 @@ void TdmRivex::refuseLineUnderPostedHeader() const
     // Posted: numbered by its first post.
     if (!carriesSalesLines(text(taSales, u"TRANSTYPE")) || text(taSales, u"TRANSNO").isEmpty())
         return;
-    throw db::Error(QStringLiteral("Transaction %1 has already been posted. "
-                                   "No item can be added to it.")
-                        .arg(text(taSales, u"TRANSNO")));
+    throw postedAlready(text(taSales, u"TRANSNO"));
 }
 
 void TdmRivex::taItemsBeforeInsert(db::DataSet &)

@@ -862,6 +862,8 @@ void Database::commit()
     if (!m_inTransaction)
         throw Error(QStringLiteral("No transaction is active."));
     try {
+        if (beforeCommit)
+            beforeCommit();
         flushAutoInc();
         for (Database *file : m_attached)
             file->flushAutoInc();

@@ -135,6 +135,9 @@ public:
     // Called for each row written on this connection (SQLITE_INSERT, _UPDATE or _DELETE), for
     // instruments such as the benchmarks.
     std::function<void(int op, const QString &table, qint64 rowid)> rowWritten;
+    // Runs inside the open transaction just before it commits (a check the data must pass);
+    // an exception from it rolls the transaction back and reaches the caller of commit.
+    std::function<void()> beforeCommit;
 
     // Marks the writes of the table components themselves while it lives: they keep what is
     // known about auto-increment values.

@@ -12,6 +12,7 @@
 #include "platform/db/Schema.h"
 #include "pos/PrintDlg.h"
 #include "pos/QClients.h"
+#include "support/LedgerCheck.h"
 
 namespace test {
 
@@ -80,6 +81,10 @@ protected:
     }
     void TearDown() override
     {
+        // Whatever the window posted, each ledger reference balances on its own.
+        if (dmRivex && dmRivex->dbRivex.connected()) {
+            EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+        }
         for (const char *c : windowClasses)
             RegisterBackOfficeWindow(c, static_cast<LaunchTarget *>(nullptr));
         recorded.clear();

@@ -76,6 +76,36 @@ TEST_F(EdBulkAllocateTest, BalancedMarksAreSettledTogether)
     EXPECT_EQ(w().dbInv->rowCount(), 0);
 }
 
+// Two cash sales of one customer may share a number (the till's and the office's series): the
+// one marked is settled, found by its own line number and type, and the other stays open.
+TEST_F(EdBulkAllocateTest, TheMarkedDocumentIsSettledByItsOwnLine)
+{
+    document("RvSales", "RCT", "R1", 30);
+    document("RvSales", "CSL", "S7", 30);
+    document("RvSales", "CSL", "S7", 45);
+    open();
+    ASSERT_EQ(numbers(*w().dbInv), QStringList({"CSL S7", "CSL S7"}));
+    mark(*w().dbRct, "R1");
+    w().dbRctExit();
+    QTableWidget &debits = *w().dbInv;
+    for (int r = 0; r < debits.rowCount(); ++r)
+        if (debits.item(r, 3)->text() == "30.00")
+            debits.selectRow(r);
+    w().dbInvExit();
+    ASSERT_EQ(w().txtBal->text(), "0.00");
+    w().bbSave->click();
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    db::Query q(&dmRivex->dbRivex);
+    q.setSql("Select TRANSNET, TRANSST From RvSales Where TRANSTYPE = 'CSL' Order By LINENO");
+    q.open();
+    QStringList settled;
+    for (q.first(); !q.eof(); q.next())
+        settled << QString::number(q.fieldByName(u"TRANSNET")->asFloat()) + " "
+                + q.fieldByName(u"TRANSST")->asString();
+    EXPECT_EQ(settled, QStringList({"30 PD", "45 NP"}));
+    EXPECT_EQ(numbers(*w().dbInv), QStringList({"CSL S7"}));
+}
+
 TEST_F(EdBulkAllocateTest, ACreditStoredNegativeCountsPositive)
 {
     document("RvSales", "CRN", "C1", -150);

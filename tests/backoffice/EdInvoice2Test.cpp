@@ -4,11 +4,17 @@
 
 #include "backoffice/EdInvoice2.h"
 #include "backoffice/PopMemo.h"
+#include "data/Codes.h"
 #include "data/DNote.h"
 #include "data/Invoice2.h"
+#include "data/Schema.h"
 #include "platform/db/Error.h"
 #include "pos/EdPricing.h"
+#include "pos/KeypadTestSupport.h"
+#include "reports/RptAgeing.h"
 #include "reports/RptPurchases.h"
+#include "reports/RptStatement.h"
+#include "support/LedgerCheck.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -519,7 +525,8 @@ TEST_F(EdInvoice2SaveTest, SavesEachSalesType)
         bool receipt;
     };
     const Case cases[] = {
-        {"office cash sale", "sbD9", false, "CASH01", 1, 0, "NP", "", true},
+        // Paid by its automatic receipt, as the till's is.
+        {"office cash sale", "sbD9", false, "CASH01", 1, 250, "PD", "", true},
         {"till cash sale", "sbD9", true, "CASH01", 1, 250, "PD", "Cash1", true},
         {"accounting invoice", "sbA4", true, "C001", 5, 0, "NP", "Cash5", false},
         {"debtors invoice", "sbD8", false, "C001", 5, 0, "NP", "", false},
@@ -573,7 +580,7 @@ TEST_F(EdInvoice2SaveTest, SavesEachSalesType)
         }
         // Every saved document's ledger rows balance.
         EXPECT_GT(value("Select Count(*) From RvGeneral").toInt(), 0);
-        EXPECT_NEAR(value("Select Sum(TRNSAMOUNT) From RvGeneral").toDouble(), 0, 0.005);
+        EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
         dialogs->clear();
     }
 }
@@ -602,7 +609,7 @@ TEST_F(EdInvoice2SaveTest, SavesTheOtherTypes)
         EXPECT_NEAR(onHand(), stockBefore + c.stockMove, 1e-9);
         EXPECT_EQ(
             value("Select Count(*) From RvSales Where TRANSTYPE = 'RCT'").toString(), receipts);
-        EXPECT_NEAR(value("Select Sum(TRNSAMOUNT) From RvGeneral").toDouble(), 0, 0.005);
+        EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
         dialogs->clear();
     }
 }
@@ -714,6 +721,146 @@ TEST_F(EdInvoice2SaveTest, PrintsThePurchaseAdvice)
     }
     delete fmRptPurchases;
     fmRptPurchases = nullptr;
+}
+
+// Every counter the documents draw from, to see that a refused save used up no number.
+QStringList counters()
+{
+    QStringList out;
+    for (const db::TableDef &t : data::sharedTables()) {
+        if (!t.name.startsWith("RvNext") && t.name != "RvLineno")
+            continue;
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql("Select * From " + t.name);
+        q.open();
+        for (db::Field *f : q.fields())
+            out << t.name + "." + f->fieldName() + "=" + f->asString();
+    }
+    return out;
+}
+
+// A purchase return is saved under the supplier's number only: leaving the number box empty
+// warns each time, also a second time without a change, and Save refuses the document.
+TEST_F(EdInvoice2SaveTest, APurchaseReturnIsNeverSavedWithoutItsNumber)
+{
+    const QStringList before = snapshot();
+    dialogs->answerModal(ui::mrOk, [](QDialog &) { fmEdInvoice2->FormActivate(); });
+    ASSERT_TRUE(page->RunCommand("sbC5"));
+    test::showWithFocus(*w, w->txtInvoiceNo);
+    test::typeText(w->txtInvoiceNo, "SUP-7");
+    test::typeKey(w->txtInvoiceNo, Qt::Key_Tab);
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
+    ASSERT_TRUE(w->bbSave->isEnabled());
+    for (int time = 1; time <= 2; ++time) {
+        SCOPED_TRACE(time);
+        w->txtInvoiceNo->setFocus(Qt::MouseFocusReason);
+        test::typeKey(w->txtInvoiceNo, Qt::Key_A, {}, Qt::ControlModifier);
+        test::typeText(w->txtInvoiceNo, "\b");
+        test::typeKey(w->txtInvoiceNo, Qt::Key_Tab);
+        EXPECT_EQ(dialogs->messages(), QStringList(time, "No Number was Entered."));
+    }
+    header().fieldByName(u"CUSTNO")->setValue("S001");
+    w->txtItem->setFocus();
+    test::typeText(w->txtItem, "TV");
+    test::typeKey(w->txtItem, Qt::Key_Return, "\r");
+    ASSERT_EQ(lines().recordCount(), 1);
+    const QStringList numbers = counters();
+    dialogs->clear();
+    w->bbSave->click();
+    EXPECT_EQ(dialogs->messages(), QStringList({"No Number was Entered."}));
+    EXPECT_TRUE(w->bbSave->isEnabled());
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(counters(), numbers);
+
+    // With its number typed again it saves under it, booked once.
+    w->txtInvoiceNo->setFocus(Qt::MouseFocusReason);
+    test::typeText(w->txtInvoiceNo, "SUP-7");
+    test::typeKey(w->txtInvoiceNo, Qt::Key_Tab);
+    dialogs->answerYes(); // "You have selected to SAVE ..."
+    dialogs->answerNo(); // the printer question
+    w->bbSave->click();
+    ASSERT_FALSE(w->bbSave->isEnabled()) << dialogs->lastMessage().toStdString();
+    EXPECT_EQ(header().fieldByName(u"TRANSNO")->asString(), "SUP-7");
+    EXPECT_NEAR(onHand(), 9, 1e-9);
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+// A document without a line is nothing to post in every type the window enters: nothing is
+// stored and no number is used up.
+TEST_F(EdInvoice2SaveTest, ADocumentWithoutALineIsNothingToPost)
+{
+    struct Case
+    {
+        const char *name, *button;
+        bool posDocument;
+        const char *party;
+    };
+    const Case cases[] = {{"office cash sale", "sbD9", false, "CASH01"},
+        {"till cash sale", "sbD9", true, "CASH01"}, {"invoice", "sbD8", false, "C001"},
+        {"credit note", "sbD7", false, "C001"}, {"delivery note", "sbA5", false, "C001"},
+        {"goods received", "sbc4", false, "S001"}, {"purchase return", "sbC5", false, "S001"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = snapshot();
+        const QStringList numbers = counters();
+        open(c.button);
+        gPosDocument = c.posDocument;
+        header().fieldByName(u"CUSTNO")->setValue(c.party);
+        w->bbSave->click();
+        EXPECT_EQ(dialogs->messages(), QStringList({QString(NothingToPost)}));
+        EXPECT_TRUE(w->bbSave->isEnabled());
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(counters(), numbers);
+        w->bbCancel->click();
+        dialogs->clear();
+    }
+}
+
+// A cash sale saved in the office is paid, as one saved at the till: the summary and the
+// detailed ageing and statement give every customer the same balance.
+TEST_F(EdInvoice2SaveTest, SummaryAndDetailedBalancesAgree)
+{
+    set(dmRivex->taClients, {{"CUSTNO", "C002"}, {"CUSTNAME", "Second Customer"}});
+    struct Document
+    {
+        const char *button;
+        bool posDocument;
+        const char *party;
+    };
+    for (const Document &d : {Document {"sbD9", false, "CASH01"},
+             Document {"sbD9", true, "CASH01"}, Document {"sbD8", false, "C001"},
+             Document {"sbD8", false, "C002"}, Document {"sbD7", false, "C002"}}) {
+        enterTv(d.button, d.posDocument, d.party);
+        save();
+        ASSERT_FALSE(w->bbSave->isEnabled()) << dialogs->lastMessage().toStdString();
+    }
+    EXPECT_EQ(value("Select Count(*) From RvSales Where TRANSTYPE = 'CSL' And TRANSST = 'PD' "
+                    "And Abs(TRANSNET - AMOUNTPAID) < 0.005")
+                  .toInt(),
+        2);
+    const std::map<QString, double> expected {{"CASH01", 0}, {"C001", 250}, {"C002", 0}};
+    TfmAgeing ageing;
+    ageing.Query1.setParam("mtodate", QDate::currentDate());
+    ageing.Query1.open();
+    TfmStatement statement;
+    statement.Query1.setParam("mtoDate", QDate::currentDate());
+    statement.Query1.open();
+    const bool detailedBefore = gDetailedReport;
+    for (const bool detailed : {false, true}) {
+        SCOPED_TRACE(detailed ? "detailed" : "summary");
+        gDetailedReport = detailed;
+        std::map<QString, double> aged;
+        for (ageing.Query1.first(); !ageing.Query1.eof(); ageing.Query1.next())
+            aged[ageing.Query1.fieldByName(u"CustNo")->asString()]
+                += ageing.Query1.fieldByName(u"Debit")->asFloat()
+                - ageing.Query1.fieldByName(u"Credit")->asFloat();
+        statement.Query1.refresh();
+        for (const auto &[custNo, balance] : expected)
+            EXPECT_NEAR(aged[custNo], balance, 0.005) << custNo.toStdString();
+        for (const auto &b : statement.AccountBalances())
+            EXPECT_NEAR(b.balance, expected.at(b.custNo), 0.005) << b.custNo.toStdString();
+    }
+    gDetailedReport = detailedBefore;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "data/Querys.h"
 #include "platform/db/Error.h"
 #include "platform/db/Filter.h"
+#include "platform/ui/DbNavigator.h"
 #include "reports/RptPurchases.h"
 
 #include <QComboBox>
@@ -291,6 +292,30 @@ TEST_F(EdPurchasesTest, ClearCancelAndClose)
     EXPECT_EQ(gTransType, "CSL");
     EXPECT_TRUE(dmRivex->taStocks.filtered());
     dmRivex->taStocks.setFiltered(false);
+}
+
+// While a note is entered the navigator is off, so nothing moves off it to post it half-made;
+// and the data layer posts no note without a line, whatever path asks it to.
+TEST_F(EdPurchasesTest, AnEmptyNoteIsNeverPosted)
+{
+    open("G-8");
+    ASSERT_TRUE(w->bbSave->isEnabled());
+    EXPECT_FALSE(w->nbNavigate->isEnabled());
+    const QStringList before = snapshot();
+    w->nbNavigate->button(ui::DbNavigator::Last)->click();
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
+    EXPECT_TRUE(w->bbSave->isEnabled());
+    try {
+        dmRivex->PostDocument(dmRivex->taPurchases);
+        ADD_FAILURE() << "an empty note was posted";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.message(), "Nothing to Post !!!\r\rPlease Check entries !!!");
+    }
+    EXPECT_EQ(snapshot(), before);
+    w->bbCancel->click();
+    EXPECT_FALSE(w->bbSave->isEnabled());
+    EXPECT_TRUE(w->nbNavigate->isEnabled());
+    EXPECT_EQ(snapshot(), before);
 }
 
 } // namespace

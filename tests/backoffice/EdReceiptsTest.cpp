@@ -99,6 +99,30 @@ TEST_F(EdReceiptsTest, AnItemEnteredTwiceIsOfferedOnlyWhatIsLeftOfIt)
     EXPECT_EQ(w().allocations().size(), 1u);
 }
 
+// Two cash sales of one customer may share a number (the till's and the office's series): the
+// number typed twice allocates each in turn, and each is settled by its own line number.
+TEST_F(EdReceiptsTest, ItemsSharingANumberAreAllocatedEachByItsOwnLine)
+{
+    document("RvSales", "CSL", "S7", 30);
+    document("RvSales", "CSL", "S7", 45);
+    startReceipt(60);
+    allocate("S7");
+    allocate("S7");
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    EXPECT_EQ(gridRow(0).mid(1), QStringList({"CSL", "S7", "30.00", "30.00", "0.00"}));
+    EXPECT_EQ(gridRow(1).mid(1), QStringList({"CSL", "S7", "45.00", "30.00", "15.00"}));
+    w().bbSaveClick();
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    db::Query q(&dmRivex->dbRivex);
+    q.setSql("Select TRANSST, AMOUNTPAID From RvSales Where TRANSTYPE = 'CSL' Order By LINENO");
+    q.open();
+    QStringList settled;
+    for (q.first(); !q.eof(); q.next())
+        settled << q.fieldByName(u"TRANSST")->asString() + " "
+                + QString::number(q.fieldByName(u"AMOUNTPAID")->asFloat());
+    EXPECT_EQ(settled, QStringList({"PD 30", "PP 30"}));
+}
+
 TEST_F(EdReceiptsTest, CentsAddUpWithinHalfACent)
 {
     document("RvSales", "INV", "I1", 0.30);

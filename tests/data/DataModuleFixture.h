@@ -6,6 +6,7 @@
 #include "platform/db/DbFixture.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/LedgerCheck.h"
 
 #include <cmath>
 #include <string>
@@ -60,6 +61,8 @@ protected:
 
     void TearDown() override
     {
+        // Whatever the test posted, each ledger reference balances on its own.
+        EXPECT_LEDGER_BALANCED(dm->dbRivex);
         dm.reset();
         dmRivex = nullptr;
         QDir::setCurrent(oldDir);

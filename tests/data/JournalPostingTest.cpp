@@ -1,5 +1,6 @@
 #include "DataModuleFixture.h"
 
+#include "data/LedgerGuard.h"
 #include "platform/db/Error.h"
 
 namespace {
@@ -68,14 +69,29 @@ TEST_F(JournalPostingTest, PostingTurnsTheLinesIntoLedgerRowsOfTheNewReference)
     EXPECT_TRUE(dialogs->messages().isEmpty());
 }
 
-// A journal that does not balance is posted all the same, without a word.
-TEST_F(JournalPostingTest, AnUnbalancedJournalIsPostedWithoutAMessage)
+// A journal that does not balance is refused by the ledger guard: nothing is numbered, its
+// typed lines stay lines being typed, and it stays open to be put right.
+TEST_F(JournalPostingTest, AnUnbalancedJournalIsRefused)
 {
+    const qint64 journalNo = counter("RvNextGJrn");
+    const qint64 ref = counter("RvNextGrlNo");
     start();
     addLine("1200", 100);
+    try {
+        dm->PostDocument(dm->taJournals);
+        ADD_FAILURE() << "the journal was posted";
+    } catch (const LedgerOutOfBalance &e) {
+        EXPECT_TRUE(QString(e.what()).endsWith("out of balance by 100.00.")) << e.what();
+    }
+    EXPECT_EQ(dm->taJournals.state(), db::DataSetState::Insert);
+    EXPECT_EQ(count("RvJournals"), 0);
+    EXPECT_EQ(count("RvGeneral", "Coalesce(TRANSNO, '') = ''"), 1);
+    EXPECT_EQ(counter("RvNextGJrn"), journalNo);
+    EXPECT_EQ(counter("RvNextGrlNo"), ref);
+    addLine("4000", -100);
     dm->PostDocument(dm->taJournals);
-    expectLedger(header(u"REF"), {{"1200", 100, "DR", "1200", "LOC"}}, false);
-    EXPECT_TRUE(dialogs->messages().isEmpty());
+    expectLedger(QString::number(ref),
+        {{"1200", 100, "DR", "1200", "LOC"}, {"4000", -100, "CR", "4000", "LOC"}});
 }
 
 // Posted again it keeps its number and reference; its lines keep theirs, and a line added since
@@ -103,8 +119,9 @@ TEST_F(JournalPostingTest, AJournalPostedAgainKeepsItsNumbers)
 
 TEST_F(JournalPostingTest, CancellingANewJournalAsksAndYesLeavesNoLine)
 {
-    // Another document's ledger row stays whatever happens.
+    // Another document's ledger rows stay whatever happens.
     add(dm->taGeneral, {{"TRANSNO", "7"}, {"ACCOUNTNO", "1200"}, {"TRNSAMOUNT", 9.0}});
+    add(dm->taGeneral, {{"TRANSNO", "7"}, {"ACCOUNTNO", "4000"}, {"TRNSAMOUNT", -9.0}});
     start();
     const qint64 lineNo = dm->taJournals.fieldByName(u"LINENO")->asInteger();
     addLine("1200", 500);
@@ -117,7 +134,7 @@ TEST_F(JournalPostingTest, CancellingANewJournalAsksAndYesLeavesNoLine)
     dm->taJournalsAfterCancel(dm->taJournals);
     EXPECT_EQ(dm->taJournals.state(), db::DataSetState::Browse);
     EXPECT_EQ(linesOf(lineNo), 0);
-    EXPECT_EQ(count("RvGeneral"), 1);
+    EXPECT_EQ(count("RvGeneral"), 2);
     EXPECT_EQ(dialogs->shown().front().text,
         "Cancel Transaction being inserted and delete all line items?");
     // Without lines nothing is asked.
@@ -130,16 +147,18 @@ TEST_F(JournalPostingTest, CancellingTheEditOfAPostedJournalKeepsItsLines)
 {
     start();
     addLine("1200", 500);
+    addLine("4000", -500);
     dm->PostDocument(dm->taJournals);
     dm->taJournals.edit();
     dm->taJournals.fieldByName(u"COMMENTS")->setValue("changed");
     dm->taJournals.cancel();
-    EXPECT_EQ(ledger(header(u"REF")).size(), 1u);
+    EXPECT_EQ(ledger(header(u"REF")).size(), 2u);
 }
 
 TEST_F(JournalPostingTest, DeletingAJournalRemovesItsLedgerLines)
 {
     add(dm->taGeneral, {{"TRANSNO", "7"}, {"ACCOUNTNO", "1200"}, {"TRNSAMOUNT", 9.0}});
+    add(dm->taGeneral, {{"TRANSNO", "7"}, {"ACCOUNTNO", "4000"}, {"TRNSAMOUNT", -9.0}});
     start();
     addLine("1200", 500);
     addLine("4000", -500);
@@ -151,7 +170,7 @@ TEST_F(JournalPostingTest, DeletingAJournalRemovesItsLedgerLines)
     dm->DeleteDocument(dm->taJournals);
     EXPECT_EQ(dialogs->shown().back().text, "Delete Transaction and item lines?");
     EXPECT_EQ(count("RvJournals"), 0);
-    EXPECT_EQ(count("RvGeneral"), 1);
+    EXPECT_EQ(count("RvGeneral"), 2);
 }
 
 // A posting that fails part way leaves nothing: no number, no reference, no stamped line.

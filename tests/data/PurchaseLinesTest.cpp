@@ -248,6 +248,32 @@ TEST_F(PurchaseLinesTest, ALineIsBookedOnceWhenItsHeaderIsFirstPosted)
     EXPECT_EQ(stock("P1"), 15);
 }
 
+// A line added under a posted document would be stored but never booked: it is refused, the
+// header left as it was, as the sales side refuses it.
+TEST_F(PurchaseLinesTest, ALineUnderAPostedHeaderIsRefused)
+{
+    post("GRN", {{}});
+    const QStringList booked = snapshot();
+    for (const bool editing : {false, true}) {
+        SCOPED_TRACE(editing ? "header in edit" : "header browsed");
+        if (editing)
+            dm->taPurchases.edit();
+        try {
+            dm->taPurItems.append();
+            ADD_FAILURE() << "a line was added";
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.message(),
+                "Transaction SUP-1 has already been posted. No item can be added to it.");
+        }
+        EXPECT_EQ(dm->taPurItems.state(), db::DataSetState::Browse);
+        EXPECT_EQ(
+            dm->taPurchases.state(), editing ? db::DataSetState::Edit : db::DataSetState::Browse);
+    }
+    dm->taPurchases.cancel();
+    EXPECT_EQ(snapshot(), booked);
+    EXPECT_EQ(stock("P1"), 15);
+}
+
 TEST_F(PurchaseLinesTest, AMissingStockRowIsReportedAndTheLinesUnitsAreStillBooked)
 {
     post("GRN", {{"SER", 2, 116, 16, 5, 6, "0002"}, {}});

@@ -1,7 +1,9 @@
 #include "DataModuleFixture.h"
 
 #include "data/Codes.h"
+#include "data/LedgerGuard.h"
 #include "platform/db/Error.h"
+#include "support/LedgerCheck.h"
 
 namespace {
 
@@ -132,8 +134,6 @@ TEST_F(PurchasePostingTest, GoodsPostTheirLedgerRowsAndBookTheirLines)
                 {"2200", -39.2, "CR", "2100", "LOC"}, {"2300", -2, "CR", "5000", "LOC"}},
             3, 8, 386.2},
         {"goods of no value", "GRN", {{"P1", 3, 0, 16}}, "IN", {}, 1, 13, 0},
-        {"goods entered in another module", "GRN", threeLines, "XX",
-            {{"2100", -384.2, "CR", "2100", "LOC"}}, 0, 10, 384.2, false},
     };
     int document = 0;
     for (const Case &c : cases) {
@@ -278,6 +278,110 @@ TEST_F(PurchasePostingTest, PostingAPostedDocumentAgainBooksNothing)
     dm->taPurchases.cancel(); // no question for a posted document
     EXPECT_EQ(count("Rvitems"), 3);
     EXPECT_EQ(stock("P1"), 12);
+}
+
+// A payment whose bank row leaves its document discount out would book 5.00 to no account: the
+// ledger guard refuses it with the document and the difference named, and every table stays
+// as it was.
+TEST_F(PurchasePostingTest, APaymentWhoseLedgerDoesNotBalanceIsRefused)
+{
+    start("PMT");
+    ASSERT_TRUE(dm->taBanks.locate("CODE", {"B01"}));
+    dm->taPurchases.fieldByName(u"TRANSNET")->setValue(100.0);
+    gPaymentNo = "CHQ8";
+    gDocDiscount = 5;
+    const QStringList before = snapshot({"RvLineno"});
+    gSkipLinePosting = false;
+    try {
+        dm->PostDocument(dm->taPurchases);
+        ADD_FAILURE() << "the payment was posted";
+    } catch (const LedgerOutOfBalance &e) {
+        const QString text = e.what();
+        EXPECT_TRUE(text.startsWith("Supplier Payment No : CHQ8 (ledger reference ")) << e.what();
+        EXPECT_TRUE(text.endsWith("was not posted: its ledger rows are out of balance by 5.00."))
+            << e.what();
+    }
+    EXPECT_FALSE(dm->dbRivex.inTransaction());
+    EXPECT_EQ(snapshot({"RvLineno"}), before);
+    EXPECT_EQ(dm->taPurchases.state(), db::DataSetState::Insert);
+    EXPECT_LEDGER_BALANCED(dm->dbRivex);
+
+    gDocDiscount = 0;
+    save();
+    EXPECT_EQ(ledger(header(u"REF_NO")).size(), 2u);
+    EXPECT_LEDGER_BALANCED(dm->dbRivex);
+}
+
+// Goods entered outside module "IN" would owe their supplier against no account: the ledger
+// guard refuses them, and nothing is written.
+TEST_F(PurchasePostingTest, GoodsOwedAgainstNoAccountAreRefused)
+{
+    const QStringList before = snapshot({"RvLineno", "Rvitems"});
+    EXPECT_THROW(postGoods("GRN", threeLines, "XX", "SUP-3"), LedgerOutOfBalance);
+    EXPECT_EQ(dm->taPurchases.state(), db::DataSetState::Insert);
+    EXPECT_EQ(snapshot({"RvLineno", "Rvitems"}), before);
+    EXPECT_EQ(count("Rvitems", "INV_NO = 'SUP-3'"), 0);
+    dialogs->answerYes(); // "Cancel Transaction being inserted and delete all line items?"
+    dm->taPurchases.cancel();
+}
+
+// Goods are never posted without their number or without a line, whichever path posts them:
+// nothing is drawn or written, and the document stays open as typed.
+TEST_F(PurchasePostingTest, GoodsWithoutTheirNumberOrALineAreRefused)
+{
+    struct Case
+    {
+        const char *name, *number;
+        bool line;
+        QString refusal;
+    };
+    const Case cases[] = {{"no number", "", true, "No Number was Entered."},
+        {"a blank number", "   ", true, "No Number was Entered."},
+        {"no line", "SUP-9", false, QString(NothingToPost)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = snapshot({"RvLineno"});
+        start("GRN");
+        if (c.line)
+            addLine(threeLines[0]);
+        const QStringList typed = snapshot({"RvLineno"});
+        gInvoiceNo = c.number;
+        gSkipLinePosting = false;
+        try {
+            dm->PostDocument(dm->taPurchases);
+            ADD_FAILURE() << "the document was posted";
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.message(), c.refusal);
+        }
+        EXPECT_EQ(snapshot({"RvLineno"}), typed);
+        EXPECT_EQ(dm->taPurchases.state(), db::DataSetState::Insert);
+        EXPECT_EQ(header(u"CUSTNO"), "S1");
+        if (c.line)
+            dialogs->answerYes(); // "Cancel Transaction being inserted and delete all ..."
+        dm->taPurchases.cancel();
+        EXPECT_EQ(snapshot({"RvLineno"}), before);
+    }
+    EXPECT_EQ(stock("P1"), 10);
+}
+
+// Whether a document was posted is its own state, not its number: a stored document posted
+// again keeps its ledger reference and books nothing, even one stored without a number (by an
+// older version).
+TEST_F(PurchasePostingTest, AStoredDocumentIsPostedWhateverItsNumber)
+{
+    postGoods("GRN", threeLines);
+    const QString ref = header(u"REF_NO");
+    execute("Update RvPurchases Set TRANSNO = '' Where REF_NO = :r", {ref});
+    dm->taPurchases.refresh();
+    ASSERT_TRUE(dm->taPurchases.locate("REF_NO", {ref}));
+    const QStringList booked = snapshot({"RvLineno"});
+    gInvoiceNo.clear();
+    dm->taPurchases.edit();
+    save();
+    EXPECT_EQ(header(u"REF_NO"), ref);
+    EXPECT_EQ(snapshot({"RvLineno"}), booked);
+    EXPECT_EQ(stock("P1"), 12);
+    EXPECT_LEDGER_BALANCED(dm->dbRivex);
 }
 
 // A posting that fails part way is rolled back whole: no header, no stamped or booked line, no

@@ -6,6 +6,9 @@
 #include "platform/db/Error.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/LedgerCheck.h"
+
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -114,6 +117,8 @@ protected:
 
     void TearDown() override
     {
+        // Whatever the test posted, each ledger reference balances on its own.
+        EXPECT_LEDGER_BALANCED(dm->dbRivex);
         dm.reset();
         dmRivex = nullptr;
         QDir::setCurrent(oldDir);
@@ -466,6 +471,8 @@ TEST_F(SalesPostingTest, ATillCashSaleAddsItsNetToItsCustomersTakingsColumn)
     };
     gPosDocument = true;
     dm->CopyingPostedLines = true; // a till header with the open sale's totals
+    // Its lines, which would balance its ledger rows, are not copied here: no ledger.
+    const QScopedValueRollback<bool> noLedger(gPostToLedger, false);
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.custNo);
         double before[6];

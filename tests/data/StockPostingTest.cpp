@@ -39,6 +39,9 @@ protected:
         gSkipLinePosting = true;
         dm->taTrans.append();
         dm->taTrans.fieldByName(u"Comments")->setValue(comment);
+        // A transfer is numbered by its caller, as the transfer window does.
+        if (type == "TRN")
+            dm->taTrans.fieldByName(u"TransNo")->setValue("T1");
     }
     void addLine(const StockLine &l)
     {

@@ -1,0 +1,68 @@
+#include "data/LedgerGuard.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+
+#include <QLocale>
+#include <cmath>
+
+LedgerGuard::LedgerGuard(db::Connection &ledger)
+    : m_ledger(ledger)
+{ }
+
+LedgerGuard::~LedgerGuard()
+{
+    if (const std::shared_ptr<db::Database> database = m_database.lock())
+        database->beforeCommit = nullptr;
+}
+
+void LedgerGuard::install()
+{
+    db::Database &database = m_ledger.database();
+    if (m_database.lock().get() == &database)
+        return;
+    database.beforeCommit = [this] { check(); };
+    m_database = m_ledger.databasePtr();
+}
+
+void LedgerGuard::noteRow(const db::DataSet &row)
+{
+    install();
+    const quint64 transaction = m_ledger.database().transactionSerial();
+    if (transaction == 0)
+        return; // a row written alone commits at once; only postings run in a transaction
+    if (transaction != m_transaction) {
+        m_transaction = transaction;
+        m_refs.clear();
+    }
+    const QString ref = row.fieldByName(u"TRANSNO")->asString().trimmed();
+    if (!ref.isEmpty())
+        m_refs.insert(ref);
+}
+
+void LedgerGuard::check()
+{
+    if (m_refs.isEmpty() || !m_ledger.connected()
+        || m_transaction != m_ledger.database().transactionSerial())
+        return;
+    const QSet<QString> refs = std::exchange(m_refs, {});
+    for (const QString &ref : refs) {
+        db::Query q(&m_ledger);
+        q.setSql(QStringLiteral("Select Sum(TRNSAMOUNT) As BALANCE, Max(COMMENTS) As DOCUMENT "
+                                "From RvGeneral Where TRANSNO = :mref"));
+        q.setParam(QStringLiteral("mref"), ref);
+        q.open();
+        const double balance = q.fieldByName(u"BALANCE")->asFloat();
+        if (std::fabs(balance) < 0.005)
+            continue;
+        const QString document = q.fieldByName(u"DOCUMENT")->asString().trimmed();
+        throw LedgerOutOfBalance(
+            QStringLiteral("%1 (ledger reference %2) was not posted: its ledger rows are out of "
+                           "balance by %3.")
+                .arg(document.isEmpty() ? QStringLiteral("The document") : document, ref,
+                    QLocale::c().toString(balance, 'f', 2))
+                .toStdString());
+    }
+}
