@@ -34,7 +34,12 @@ inline void click(QWidget *control)
 inline void chooseByClick(QComboBox *box, const QString &text)
 {
     ASSERT_TRUE(box);
+    // A drop-down ignores a release that comes sooner than a double click after it opened;
+    // a test's clicks come at once.
+    const int doubleClick = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(0);
     QTest::mouseClick(box, Qt::LeftButton);
+    QApplication::processEvents();
     QAbstractItemView *list = box->view();
     ASSERT_TRUE(list->isVisible()) << "the drop-down of " << box->objectName().toStdString();
     const int row = box->findText(text);
@@ -42,6 +47,7 @@ inline void chooseByClick(QComboBox *box, const QString &text)
     const QRect item = list->visualRect(list->model()->index(row, box->modelColumn()));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
     QApplication::processEvents();
+    QApplication::setDoubleClickInterval(doubleClick);
 }
 
 // Types text into a control and presses a key after it.
