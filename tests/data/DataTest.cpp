@@ -88,7 +88,7 @@ TEST_F(DataTest, StoredMoneyShowsAsMoney)
         {dm->taItems, "QUANTITY", 2.5, "2.5"},
     };
     for (const Case &c : cases) {
-        const db::Field &f = *c.table.fieldByName(QLatin1String(c.field));
+        const db::Field &f = *c.table.fieldByName(QString::fromLatin1(c.field));
         EXPECT_EQ(ui::formatFloat(c.value, f.displayFormat), c.shown)
             << c.table.name.toStdString() << "." << c.field;
     }
