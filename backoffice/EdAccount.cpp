@@ -5,6 +5,7 @@
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbFormat.h"
 #include "platform/ui/DbLookupComboBox.h"
+#include "platform/ui/GridWidth.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -44,6 +45,7 @@ TfmEdAccount::TfmEdAccount(QWidget *parent)
     dgGrid->setObjectName(QStringLiteral("dgGrid"));
     dgGrid->horizontalHeader()->hide();
     dgGrid->verticalHeader()->hide();
+    ui::showAllColumns(*dgGrid);
     auto *layout = new QHBoxLayout(Body);
     layout->addLayout(form, 1);
     layout->addWidget(dgGrid, 1);

@@ -2,6 +2,7 @@
 
 #include "data/Data.h"
 #include "data/VarGlobal.h"
+#include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DbComboBox.h"
@@ -48,6 +49,8 @@ TfmEdCustomer::TfmEdCustomer(QWidget *parent)
     dbCustno->setObjectName(QStringLiteral("dbCustno"));
     dbCustno->setDataField(QStringLiteral("CUSTNO"));
     dbCustno->setMaxLength(6);
+    // Codes are found upper-cased wherever they are typed (Receipt Entry, the searches).
+    dbCustno->setCharCase(ui::DbEdit::CharCase::Upper);
     Label2 = new QLabel(QStringLiteral("Customer's Name"), Body);
     Label2->setObjectName(QStringLiteral("Label2"));
     dbCustName = new ui::DbText(Body);
@@ -135,6 +138,23 @@ TfmEdCustomer::TfmEdCustomer(QWidget *parent)
     setCodeControl(dbCustno);
     setMinimumSize(720, 480);
     set(QStringLiteral("ActiveSource"), &dm.dsClients);
+}
+
+void TfmEdCustomer::bbSaveClick()
+{
+    if (Inserting() && dbCustno->updateRecord()) {
+        db::Field *code = activeSet()->fieldByName(u"CUSTNO");
+        const QString typed = code->asString().trimmed().toUpper();
+        if (typed.isEmpty()) {
+            ui::dialogs().showMessage(
+                QStringLiteral("You must enter a %1 !!!").arg(Label1->text()));
+            dbCustno->setFocus();
+            throw SilentAbort();
+        }
+        if (typed != code->asString())
+            code->setValue(typed);
+    }
+    TEntryForm::bbSaveClick();
 }
 
 void TfmEdCustomer::bind(db::DataSource *source)

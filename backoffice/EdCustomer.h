@@ -40,6 +40,7 @@ public:
     void ActiveSourceStateChange() override;
     void FindRecord() override; // F2
     bool MayDelete() override; // Ctrl+D
+    void bbSaveClick() override; // a new account's code is required, upper-cased
 
     // The launcher's properties: "Caption", "Label1.Caption", "Label2.Caption",
     // "CusData.Caption", "ActiveSource".

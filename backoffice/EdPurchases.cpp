@@ -185,7 +185,7 @@ TfmEdPurchases::TfmEdPurchases(QWidget *parent)
     bbCancel = ui::button(this, "bbCancel", QStringLiteral("Cancel"));
     bbClose = ui::button(this, "bbClose", QStringLiteral("Close"));
     entry::layOutLineWindow(*this, {grnLabel, txtInvno, DBEdit1}, sbPrint, pnHeader, lines,
-        control, nbNavigate, {bbSave, bbCancel, bbClose});
+        control, nbNavigate, {bbSave, bbCancel, bbClose}, QString()); // captioned "Total : "
 
     ui::onClick(bbInsert, [this] { bbInsertClick(); });
     ui::onClick(sbDelete1, [this] { sbDelete1Click(); });

@@ -12,6 +12,7 @@
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbText.h"
+#include "platform/ui/GridWidth.h"
 #include "pos/QClients.h"
 
 #include <QButtonGroup>
@@ -142,6 +143,7 @@ TfmEdReceipts::TfmEdReceipts(QWidget *parent)
         {QStringLiteral("Date"), QStringLiteral("Type"), QStringLiteral("Number"),
             QStringLiteral("Amount"), QStringLiteral("Allocated"), QStringLiteral("Balance")});
     QItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui::showAllColumns(*QItems);
     form->addRow(QItems);
     layout->addWidget(Panel1, 1);
 

@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -68,13 +69,22 @@ void fillWarehouses(
 {
     db::Table &whouse = dmRivex->taWhouse;
     const db::ControlsOff quiet(whouse);
-    box->clear();
+    QList<std::pair<QString, QString>> wanted;
     for (whouse.first(); !whouse.eof(); whouse.next()) {
         const QString code = text(whouse, u"CODE");
         const QString description = text(whouse, u"DESCRIPTION");
         if (!offered || offered(code, description))
-            box->addItem(description, code);
+            wanted.append({description, code});
     }
+    // A list that offers the same is left alone, with the choice made in it.
+    QList<std::pair<QString, QString>> offeredNow;
+    for (int i = 0; i < box->count(); ++i)
+        offeredNow.append({box->itemText(i), box->itemData(i).toString()});
+    if (offeredNow == wanted)
+        return;
+    box->clear();
+    for (const auto &[description, code] : wanted)
+        box->addItem(description, code);
 }
 
 } // namespace
@@ -762,9 +772,12 @@ bool TfmEdStockTransfer::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == txtItem && event->type() == QEvent::FocusIn)
         ui::handled([this] { txtItemEnter(); });
-    if (watched == cbTo && event->type() == QEvent::FocusIn)
+    // The box's own drop-down taking and giving back the focus neither leaves nor enters it.
+    const bool popup = (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        && static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason;
+    if (watched == cbTo && event->type() == QEvent::FocusIn && !popup)
         ui::handled([this] { cbToEnter(); });
-    if (watched == cbTo && event->type() == QEvent::FocusOut)
+    if (watched == cbTo && event->type() == QEvent::FocusOut && !popup)
         ui::handled([this] { cbToExit(); });
     return QDialog::eventFilter(watched, event);
 }

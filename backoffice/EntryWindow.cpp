@@ -28,7 +28,7 @@ namespace entry {
 
 void layOutLineWindow(QWidget &window, std::initializer_list<QWidget *> numberLine, QWidget *print,
     QWidget *panel, QWidget *grid, QWidget *control, QWidget *navigator,
-    std::initializer_list<QPushButton *> buttons)
+    std::initializer_list<QPushButton *> buttons, const QString &controlCaption)
 {
     auto *top = new QHBoxLayout;
     for (QWidget *w : numberLine)
@@ -38,7 +38,8 @@ void layOutLineWindow(QWidget &window, std::initializer_list<QWidget *> numberLi
     auto *controlLine = new QHBoxLayout;
     if (control) {
         controlLine->addStretch(1);
-        controlLine->addWidget(new QLabel(QStringLiteral("Control"), &window));
+        if (!controlCaption.isEmpty())
+            controlLine->addWidget(new QLabel(controlCaption, &window));
         controlLine->addWidget(control);
     }
     auto *buttonLine = new QHBoxLayout;

@@ -60,10 +60,12 @@ enum class NewNumber { Empty, Used, New };
 NewNumber checkNewNumber(db::Table &table, const QString &type, const QString &number, bool enter);
 
 // Lays out a line-entry window: its number line with Print at the right, the header panel,
-// the line grid, the control total (none when null), then the navigator and the buttons.
+// the line grid, the control total (none when null) after its caption (none when empty), then
+// the navigator and the buttons.
 void layOutLineWindow(QWidget &window, std::initializer_list<QWidget *> numberLine, QWidget *print,
     QWidget *panel, QWidget *grid, QWidget *control, QWidget *navigator,
-    std::initializer_list<QPushButton *> buttons);
+    std::initializer_list<QPushButton *> buttons,
+    const QString &controlCaption = QStringLiteral("Control"));
 
 // The item panel of the windows that enter lines as the till does: the upper-case item box
 // (window filters its keys), the hidden clear panel ("Clear Item", "Clear All", "Continue"), the

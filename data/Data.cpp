@@ -172,6 +172,100 @@ const CalcSpec calculated[] = {
 };
 
 const QString MoneyFormat = QStringLiteral("###,###,##0.00");
+const QString Money12Format = QStringLiteral("###,###,###,##0.00");
+const QString PercentFormat = QStringLiteral("###0.00%");
+const QString RateFormat = QStringLiteral("###0.00");
+
+// Stored fields shown other than as plain numbers. A name ending in "#" stands for that name
+// followed by any number (BUDGET_1 to BUDGET_12).
+struct StoredFormat
+{
+    const char *table;
+    const QString &format;
+    std::initializer_list<const char *> fields;
+};
+
+const StoredFormat storedFormats[] = {
+    // Document headers and lines: twelve-digit money.
+    {"RvSales", Money12Format,
+        {"TRNSAMOUNT", "TRANSDISC", "TRANSVAT", "TRANSSERV", "TRANSLEVY", "TRANSNET", "TCURR_RATE",
+            "AMOUNTPAID"}},
+    {"RvSalesHist", Money12Format,
+        {"TRNSAMOUNT", "TRANSDISC", "TRANSVAT", "TRANSSERV", "TRANSLEVY", "TRANSNET", "TCURR_RATE",
+            "AMOUNTPAID"}},
+    {"RvPurchases", Money12Format,
+        {"TRNSAMOUNT", "TRANSDISC", "TRANSVAT", "TRANSSERV", "TRANSLEVY", "TRANSNET", "TCURR_RATE",
+            "AMOUNTPAID"}},
+    {"RvLocal", Money12Format,
+        {"TRNSAMOUNT", "TRANSDISC", "TRANSVAT", "TRANSSERV", "TRANSLEVY", "TRANSNET",
+            "TCURR_RATE"}},
+    {"RvCashbook", Money12Format,
+        {"TRNSAMOUNT", "TRANSDISC", "TRANSSERV", "TRANSLEVY", "TRANSVAT", "TRANSNET",
+            "TCURR_RATE"}},
+    {"RvGrlItems", Money12Format, {"TRANSAMOUNT"}},
+    {"RvGeneral", Money12Format, {"TCURR_AMOUNT", "TRNSAMOUNT"}},
+    {"RvJournals", Money12Format, {"TRNSAMOUNT"}},
+    {"Rvitems", Money12Format,
+        {"UNIT_PRICE", "COST_PRICE", "AMOUNTDISC", "AMOUNTVAT", "AMOUNTEXCL", "AMOUNTINCL",
+            "TOTALCOST", "AMOUNTLEVY"}},
+    {"RvOrders", Money12Format, {"QUANTITY", "UNIT_PRICE"}},
+    {"RvOrders", RateFormat, {"DISC", "VAT"}},
+    {"RvGreen", Money12Format, {"Kilos", "Price"}},
+    {"RvGLeafs", Money12Format, {"Kgs", "Price"}},
+    // Master and settings tables.
+    {"RvSystemid", PercentFormat, {"VATA", "VATB", "VATC", "VATD", "VATE"}},
+    {"RvStocks", MoneyFormat,
+        {"OP_STOCK", "ON_HAND", "ON_ORDER", "FORWARD", "BACKORD", "EOQTY", "EXP_COST",
+            "REODER_LVL", "ALLOCATED", "MTD_UNITS", "YTD_UNITS", "AVG_COST", "CURR_COST",
+            "LAST_COST", "TOTAL_COST", "MTD_SALES", "MTD_COST", "YTD_COST", "YTD_SALES", "MTD_PTA",
+            "YTD_PTA", "MTD_ADJ", "YTD_ADJ", "MTD_TRN", "YTD_TRN", "AVG_ISS1", "AVG_ISS2",
+            "AVG_ISS3", "AVG_SALE", "TOT_SALE1", "TOT_SALE2", "TOT_SALE3", "MTD_ISS", "YTD_ISS",
+            "TOTISS", "UNIT_PRICEINCL", "UNIT_PRICE", "PRICE_2", "PRICE_3", "MARGIN", "SALE_PRICE",
+            "VatRate"}},
+    {"RvStocks", PercentFormat, {"MARKUP"}},
+    {"RvClients", MoneyFormat,
+        {"CREDIT_LMT", "CURR_BAL", "MTD_COST", "YTD_COST", "MTD_SALES", "YTD_SALES"}},
+    {"RvSuppliers", MoneyFormat,
+        {"CREDIT_LMT", "CURR_BAL", "MTD_COST", "YTD_COST", "MTD_SALES", "YTD_SALES"}},
+    {"RvAcCharts", MoneyFormat,
+        {"OP_BAL", "MTD_DEBITS", "YTD_DEBITS", "MTD_CREDIT", "YTD_CREDIT", "BUDGET_#"}},
+    {"RvBudgets", MoneyFormat, {"OP_BAL", "BUDGET_#", "ACTUAL_#"}},
+    {"RvCurrency", MoneyFormat, {"CUR_RATE"}},
+    {"RvStockTake", MoneyFormat, {"QUANTITY"}},
+    // Till tables.
+    {"RvShifts", MoneyFormat,
+        {"Cash#", "Void#", "Payout#", "Drop#", "Amount#", "Balance1", "OpeningBalance",
+            "ClosingBalance"}},
+    {"RvPayout", MoneyFormat, {"Amount"}},
+    {"RvDrops", MoneyFormat, {"Amount"}},
+    {"RvDelitems", MoneyFormat, {"QUANTITY", "UNIT_PRICE", "VAT", "COST_PRICE"}},
+};
+
+bool fieldMatches(const QString &field, QLatin1StringView pattern)
+{
+    if (!pattern.endsWith(u'#'))
+        return field.compare(pattern, Qt::CaseInsensitive) == 0;
+    const QLatin1StringView prefix = pattern.chopped(1);
+    if (field.size() <= prefix.size() || !field.startsWith(prefix, Qt::CaseInsensitive))
+        return false;
+    bool number = false;
+    QStringView(field).mid(prefix.size()).toInt(&number);
+    return number;
+}
+
+// How a stored field shows in controls and grids: money with two decimals and thousands
+// separators, percentages with a sign; other fields as they are.
+QString storedDisplayFormat(const QString &table, const QString &field)
+{
+    for (const StoredFormat &s : storedFormats) {
+        if (table.compare(QLatin1StringView(s.table), Qt::CaseInsensitive) != 0)
+            continue;
+        for (const char *pattern : s.fields)
+            if (fieldMatches(field, QLatin1StringView(pattern)))
+                return s.format;
+    }
+    return {};
+}
 
 // The line values every line component may declare, in the order the rule fills them.
 const char *const lineValueFields[]
@@ -366,7 +460,7 @@ void TdmRivex::declareFields()
         const db::TableDef *def = data::findTable(t->tableName());
         Q_ASSERT_X(def, "TdmRivex", qPrintable(t->tableName()));
         for (const db::FieldDef &f : def->fields)
-            t->addField(f.name);
+            t->addField(f.name)->displayFormat = storedDisplayFormat(def->name, f.name);
     }
 }
 

@@ -376,8 +376,9 @@ void QuickGroups::fillFirst()
         m_buttons[i]->setText(groups.fieldByName(u"DESCRIPTION")->asString());
         *m_codes[i] = groups.fieldByName(u"CODE")->asString().left(4);
         groups.next();
+        // More groups than buttons: the next four are a page away.
         if (i == 3)
-            m_next->setEnabled(true);
+            m_next->setEnabled(!groups.eof());
     }
     for (int i = 0; i < 4; ++i)
         m_buttons[i]->setEnabled(!m_codes[i]->isEmpty());

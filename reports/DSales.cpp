@@ -186,7 +186,8 @@ TfmDsalesView::TfmDsalesView(QWidget *parent)
     for (int s = 0; s < int(DecisionCube1.Summaries().size()); ++s) {
         auto *b = new QToolButton(DecisionPivot1);
         b->setText(DecisionCube1.Summaries()[size_t(s)].name);
-        b->setMinimumSize(64, 24);
+        // The summary's whole name shows ("Sum of TransNet"), however narrow the bar.
+        b->setMinimumSize(b->sizeHint().expandedTo(QSize(64, 24)));
         b->setCheckable(true);
         connect(
             b, &QToolButton::clicked, this, [this, s] { ui::handled([&] { ShowSummary(s); }); });
@@ -226,7 +227,10 @@ TfmDsalesView::TfmDsalesView(QWidget *parent)
     connect(Close, &QPushButton::clicked, this, &QDialog::reject);
     bottom->addWidget(Close);
     layout->addLayout(bottom);
-    resize(800, 600);
+    // Wide enough for the whole pivot bar where the screen allows.
+    resize(
+        std::max(800, DecisionPivot1->sizeHint().width() + 2 * layout->contentsMargins().left()),
+        600);
     refreshButtons();
 }
 

@@ -10,8 +10,12 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace report {
 
@@ -50,6 +54,8 @@ QPushButton *button(QWidget *parent, QHBoxLayout *row, const QString &name, cons
     auto *b = new QPushButton(text, parent);
     b->setObjectName(name);
     b->setAutoDefault(false);
+    // On a narrow screen the bar gives up its buttons' spare width before the window outgrows it.
+    b->setMinimumWidth(b->fontMetrics().horizontalAdvance(text) + 2 * b->fontMetrics().height());
     row->addWidget(b);
     return b;
 }
@@ -86,7 +92,7 @@ PreviewWindow::PreviewWindow(PageSource &source, QWidget *parent)
     m_view->setObjectName(QStringLiteral("pageView"));
     m_scroll->setWidget(m_view);
     top->addWidget(m_scroll, 1);
-    resize(900, 1000);
+    fitToScreen();
 
     connect(m_first, &QPushButton::clicked, this, [this] { guarded([this] { firstPage(); }); });
     connect(m_prior, &QPushButton::clicked, this, [this] { guarded([this] { priorPage(); }); });
@@ -110,6 +116,28 @@ PreviewWindow::PreviewWindow(PageSource &source, QWidget *parent)
 }
 
 PreviewWindow::~PreviewWindow() = default;
+
+// A page's height where the screen has it, else the screen's: the scroll bars and the page's
+// last columns stay on the screen the window opens on, its title bar included.
+void PreviewWindow::fitToScreen()
+{
+    const QScreen *here = screen();
+    if (!here)
+        return;
+    const QRect room = here->availableGeometry();
+    // The frame a window manager adds is known once the window is shown; until then a title
+    // bar's height is kept free.
+    const QSize frame = (frameGeometry().size() - size()).expandedTo(QSize(0, 32));
+    resize(QSize(900, 1000).boundedTo(room.size() - frame));
+    move(room.left() + std::max(0, (room.width() - width() - frame.width()) / 2), room.top());
+}
+
+void PreviewWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        fitToScreen();
+}
 
 template<typename F> void PreviewWindow::guarded(F &&action)
 {

@@ -44,7 +44,11 @@ public:
     // The export button: a file dialog; the filter follows the file's suffix.
     void exportDocument();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void fitToScreen();
     void layOutMore();
     void refresh();
     template<typename F> void guarded(F &&action);

@@ -4,10 +4,64 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
 namespace ui {
 
 namespace {
+
+// Keeps the program's windows in the order they were shown, so that the keyboard goes where a
+// user expects also where no window manager hands it on: a window shown while none has it
+// takes it, and when a window closes the one beneath takes it back.
+class WindowFocus : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType())
+            track(static_cast<QWidget *>(watched), type);
+        return false;
+    }
+
+private:
+    void track(QWidget *widget, QEvent::Type type)
+    {
+        const Qt::WindowType kind = widget->windowType();
+        if (!widget->isWindow() || kind == Qt::Popup || kind == Qt::ToolTip
+            || kind == Qt::SplashScreen)
+            return;
+        std::erase_if(
+            m_windows, [widget](const QPointer<QWidget> &w) { return !w || w == widget; });
+        if (type == QEvent::Show)
+            m_windows.emplace_back(widget);
+        // The activation waits until the window's own show or close has ended.
+        if ((type == QEvent::Hide || !QApplication::activeWindow()) && !m_queued) {
+            m_queued = true;
+            QTimer::singleShot(0, this, [this] { activateTop(); });
+        }
+    }
+    void activateTop()
+    {
+        m_queued = false;
+        QWidget *target = QApplication::activeModalWidget();
+        for (auto w = m_windows.rbegin(); !target && w != m_windows.rend(); ++w)
+            if (*w && (*w)->isVisible())
+                target = *w;
+        const QWidget *active = QApplication::activeWindow();
+        if (target && (!active || !active->isVisible()))
+            target->activateWindow();
+    }
+
+    std::vector<QPointer<QWidget>> m_windows;
+    bool m_queued = false;
+};
+
 QString &titleText()
 {
     static QString text = QStringLiteral("Vendra");
@@ -21,6 +75,7 @@ Application::Application(int &argc, char **argv)
 {
     // Amounts and dates are shown the shop's way whatever the desktop's locale says.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    installEventFilter(new WindowFocus(this));
 }
 
 Application::~Application() = default;

@@ -6,6 +6,8 @@
 
 #include <QHeaderView>
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -605,7 +607,8 @@ void DbGrid::applyWidths()
     for (int c = 0; c < m_model->columns().size(); ++c) {
         const DbGridColumn &col = m_model->columns()[c];
         if (col.width > 0) {
-            setColumnWidth(c, col.width);
+            // A title wider than its column shows whole.
+            setColumnWidth(c, std::max(col.width, horizontalHeader()->sectionSizeHint(c)));
             continue;
         }
         int chars = 10;

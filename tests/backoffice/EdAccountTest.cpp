@@ -3,6 +3,7 @@
 #include "BackofficeTestSupport.h"
 
 #include "platform/db/Error.h"
+#include "support/WidgetDriving.h"
 
 #include <QPushButton>
 #include <QTableWidget>
@@ -98,3 +99,11 @@ TEST_F(EdAccountTest, ACellThatIsNotANumberStopsWithTheConversionError)
 }
 
 } // namespace
+
+// The window opens wide enough for the whole budget grid, its "Budget" column included.
+TEST_F(EdAccountTest, TheBudgetGridShowsEveryColumn)
+{
+    test::showActive(*w);
+    test::expectAllColumnsShown(*w->dgGrid);
+    w->hide();
+}

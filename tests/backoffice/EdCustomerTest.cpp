@@ -1,7 +1,9 @@
 #include "backoffice/EdCustomer.h"
 
 #include "BackofficeTestSupport.h"
+#include "platform/db/Table.h"
 #include "platform/ui/DbEdit.h"
+#include "support/WidgetDriving.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -56,6 +58,13 @@ protected:
         QKeyEvent e(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier, QString(QChar(4)));
         QApplication::sendEvent(w->dbCustno, &e);
     }
+    static int rowsOf(const QString &table)
+    {
+        db::Table t(&dmRivex->dbRivex, table);
+        t.open();
+        return t.recordCount();
+    }
+    void addWithTheMouseAndKeys(const QString &table, const QString &message);
     std::unique_ptr<TfmEdCustomer> w;
 };
 
@@ -158,3 +167,42 @@ TEST_F(EdCustomerTest, TheLauncherSetsCaptionsAndTheTable)
 }
 
 } // namespace
+
+// Added with the mouse and keys: a code typed in lower case is stored upper-cased, as Receipt
+// Entry and the searches find it; Save with no code is refused with a message, stores nothing
+// and leaves the code's edit to be typed in.
+void EdCustomerTest::addWithTheMouseAndKeys(const QString &table, const QString &message)
+{
+    w->FormActivate();
+    test::showActive(*w);
+    ui::DbEdit *name = nullptr;
+    for (ui::DbEdit *e : w->findChildren<ui::DbEdit *>())
+        if (e->dataField() == "CUSTNAME")
+            name = e;
+    ASSERT_TRUE(name);
+    const int rows = rowsOf(table);
+
+    test::click(w->bbAdd);
+    test::click(name);
+    test::typeInto(name, "Nameless");
+    test::click(w->bbSave);
+    EXPECT_EQ(dialogs->messages(), QStringList({message}));
+    EXPECT_EQ(rowsOf(table), rows);
+    EXPECT_EQ(w->focusWidget(), w->dbCustno);
+
+    test::typeInto(w->dbCustno, "c009");
+    test::click(w->bbSave);
+    EXPECT_EQ(stored(table, "CUSTNO", "C009", "CUSTNAME").toString(), "Nameless");
+    w->hide();
+}
+
+TEST_F(EdCustomerTest, ANewCustomerNeedsACodeAndStoresItUpperCased)
+{
+    addWithTheMouseAndKeys("RvClients", "You must enter a Customer Code !!!");
+}
+
+TEST_F(EdCustomerTest, ANewSupplierNeedsACodeAndStoresItUpperCased)
+{
+    suppliers();
+    addWithTheMouseAndKeys("RvSuppliers", "You must enter a Supplier Code !!!");
+}

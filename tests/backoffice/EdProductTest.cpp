@@ -7,10 +7,12 @@
 #include "reports/EdReports.h"
 #include "reports/RptSerialno.h"
 #include "reports/RptStockHist.h"
+#include "support/WidgetDriving.h"
 
 #include <QLabel>
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 
 #include <cmath>
@@ -247,3 +249,24 @@ TEST_F(EdProductTest, ProductReportsAskTheReportsQuestion)
 }
 
 } // namespace
+
+// Prices and costs show as money while their edits are not being typed in.
+TEST_F(EdProductTest, PricesShowAsMoney)
+{
+    dmRivex->taStocks.edit();
+    set("CURR_COST", 1234.5);
+    set("UNIT_PRICEINCL", 47.4137931034483);
+    dmRivex->taStocks.post();
+    test::showActive(*w);
+    QMap<QString, QString> shown;
+    for (ui::DbEdit *e : w->findChildren<ui::DbEdit *>())
+        if (e->dataField() == "CURR_COST" || e->dataField() == "UNIT_PRICEINCL")
+            shown[e->dataField()] = e->text();
+    EXPECT_EQ(shown.value("CURR_COST"), "1,234.50");
+    // Whatever the price rules made of it, two decimals.
+    EXPECT_TRUE(QRegularExpression(R"(^[0-9,]+\.[0-9]{2}$)")
+                    .match(shown.value("UNIT_PRICEINCL"))
+                    .hasMatch())
+        << shown.value("UNIT_PRICEINCL").toStdString();
+    w->hide();
+}

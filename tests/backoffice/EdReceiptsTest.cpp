@@ -1,6 +1,8 @@
 #include "AccountWindowFixture.h"
+#include "support/WidgetDriving.h"
 
 #include "platform/ui/DbEdit.h"
+#include "platform/ui/DbLookupComboBox.h"
 #include "support/FaultVfs.h"
 
 #include <QAbstractButton>
@@ -267,6 +269,20 @@ TEST_F(EdReceiptsTest, TheAccountWindowsOpenFromTheirButtons)
     EXPECT_EQ(w().Label1->text(), "Receipt No.");
     EXPECT_EQ(w().ActiveSource.dataSet(), &dmRivex->taSales);
     EXPECT_EQ(gTransType, "RCT");
+}
+
+// Opened from its button, the window shows its allocation grid whole, "Allocated" and
+// "Balance" included.
+TEST_F(EdReceiptsTest, TheAllocationGridShowsEveryColumn)
+{
+    page->sbDebtorsClick();
+    dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
+        test::showActive(window);
+        test::expectAllColumnsShown(*w().QItems);
+        window.hide();
+    });
+    test::click(page->button("sbD4"));
+    EXPECT_TRUE(dialogs->faults().isEmpty());
 }
 
 class EdReceiptsFaultTest : public EdReceiptsTest

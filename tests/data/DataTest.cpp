@@ -6,6 +6,7 @@
 #include "platform/db/Error.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/DbFormat.h"
 
 namespace {
 
@@ -60,6 +61,39 @@ TEST_F(DataTest, OpensAFreshDataDirectoryInItsFixedOrder)
     dm->CloseFiles();
     for (db::Table *t : dm->openOrder())
         EXPECT_FALSE(t->active()) << t->name.toStdString();
+}
+
+// Stored money shows as money in every control and grid that shows the field; rates with their
+// sign; other numbers as they are.
+TEST_F(DataTest, StoredMoneyShowsAsMoney)
+{
+    struct Case
+    {
+        db::Table &table;
+        const char *field;
+        double value;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {dm->taSales, "TRANSNET", 512.931034482759, "512.93"},
+        {dm->taPurchases, "TRANSVAT", 1234567.891, "1,234,567.89"},
+        {dm->taLocal, "TRNSAMOUNT", -70.5, "-70.50"},
+        {dm->taItems, "AMOUNTINCL", 5, "5.00"},
+        {dm->taGrlLine, "TRANSAMOUNT", 0.005, "0.01"},
+        {dm->taStocks, "UNIT_PRICE", 47.4137931034483, "47.41"},
+        {dm->taStocks, "MARKUP", 25, "25.00%"},
+        {dm->taClients, "CURR_BAL", 1000, "1,000.00"},
+        {dm->taAccCharts, "BUDGET_12", 99.999, "100.00"},
+        {dm->taSystemId, "VATA", 16, "16.00%"},
+        {dm->taPayout, "Amount", 3, "3.00"},
+        {dm->taOrders, "DISC", 2.5, "2.50"},
+        {dm->taItems, "QUANTITY", 2.5, "2.5"},
+    };
+    for (const Case &c : cases) {
+        const db::Field &f = *c.table.fieldByName(QString::fromLatin1(c.field));
+        EXPECT_EQ(ui::formatFloat(c.value, f.displayFormat), c.shown)
+            << c.table.name.toStdString() << "." << c.field;
+    }
 }
 
 // Each component against the table it opens: every stored field is declared, its order and

@@ -151,8 +151,12 @@ TEST_F(VendraMainTest, QuickGroupButtonsTakeTheFirstFourGroups)
     EXPECT_EQ(main->bb1->text(), "BAKE group");
     EXPECT_EQ(gQuickGroup4, "HOUS");
     EXPECT_TRUE(main->bb4->isEnabled());
-    EXPECT_TRUE(main->bbNext->isEnabled());
+    // Four groups fill one page: ">>" would page to four blank buttons.
+    EXPECT_FALSE(main->bbNext->isEnabled());
     EXPECT_FALSE(main->bbPrior->isEnabled());
+    set(dmRivex->taGroups, {{"CODE", "TOYS"}, {"DESCRIPTION", "TOYS group"}});
+    main->FormActivate();
+    EXPECT_TRUE(main->bbNext->isEnabled());
 }
 
 // A station whose warehouse has no row shows no warehouse name, not another row's.

@@ -7,6 +7,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -67,6 +68,21 @@ TEST_F(ReportPreviewTest, ShowsTheFirstPageAtOnceAndPagesThrough)
     EXPECT_EQ(s.report.preview(), ui::mrCancel);
     EXPECT_EQ(sales->fieldByName(u"TRANSNO")->asString(), "77");
     EXPECT_TRUE(s.report.available());
+}
+
+// However tall a page, the window, its scroll bars included, stays on the screen it opens on.
+TEST_F(ReportPreviewTest, FitsTheScreenItOpensOn)
+{
+    QRect room, window;
+    dialogs->answerModal(ui::mrCancel, [&](QDialog &d) {
+        d.show();
+        room = d.screen()->availableGeometry();
+        window = d.frameGeometry();
+        d.hide();
+    });
+    s.report.preview();
+    EXPECT_TRUE(room.contains(window)) << window.width() << "x" << window.height() << " on "
+                                       << room.width() << "x" << room.height();
 }
 
 TEST_F(ReportPreviewTest, LaysTheRestOutBetweenEvents)

@@ -1,8 +1,12 @@
 #include "platform/db/Error.h"
 #include "support/DialogsFixture.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -70,6 +74,36 @@ TEST(ApplicationTitleTest, WindowsKeepTheirOwnCaptions)
     EXPECT_EQ(ui::Application::title(), title); // still the title of the message boxes
     EXPECT_FALSE(QGuiApplication::applicationDisplayName().contains("Vendra"));
     ui::Application::setTitle(kept);
+}
+
+} // namespace
+
+namespace {
+
+// With no window manager to hand the keyboard back, the program does: a window shown while
+// none has the keyboard takes it, and when a dialog above it closes (a message box, a modal
+// window) the window beneath takes it again, its focused control with it.
+TEST(ApplicationFocusTest, TheWindowBeneathTakesTheKeyboardBackWhenADialogCloses)
+{
+    QWidget window;
+    window.setObjectName("beneath");
+    auto *edit = new QLineEdit(&window);
+    new QLineEdit(&window);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+    edit->setFocus();
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QDialog dialog(&window);
+        dialog.show();
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }));
+        dialog.hide();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+        EXPECT_EQ(QApplication::focusWidget(), edit);
+    }
+    window.hide();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/ui/DbGrid.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 
 namespace {
@@ -74,6 +75,16 @@ TEST_F(DbGridTest, ShowsTheVisibleFieldsOrTheChosenColumnsWithTheirFormats)
 
     stocks.close();
     EXPECT_EQ(model->rowCount(), 0);
+}
+
+// A column narrower than its title widens to show the title whole.
+TEST_F(DbGridTest, AColumnShowsItsTitleWhole)
+{
+    addStock("0001", "A01", 1, "Alpha");
+    bind();
+    grid.setColumns({{"QTY", "QUANTITY", 20}, {"PROD_CODE", {}, 0}});
+    const QFontMetrics title(grid.horizontalHeader()->font());
+    EXPECT_GE(grid.columnWidth(0), title.horizontalAdvance("QUANTITY"));
 }
 
 TEST_F(DbGridTest, TheCurrentRowFollowsTheCursorAndClicksAndKeysMoveIt)
