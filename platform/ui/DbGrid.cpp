@@ -673,6 +673,25 @@ bool DbGrid::canAddRows() const
     return !isReadOnly() && isEnabled() && ds && ds->active() && canModify(ds);
 }
 
+namespace {
+
+// The row being typed is stored first, and the rows in sight are read while the data set still
+// browses (none is read while a record is inserted), so that they show while the new one is
+// typed.
+bool startNewRow(DbGrid &grid, db::DataSet *ds)
+{
+    if (!runAction([ds] { ds->checkBrowseMode(); }))
+        return false;
+    const DbGridModel *model = grid.gridModel();
+    const int bottom = grid.rowAt(grid.viewport()->height() - 1);
+    const int last = bottom < 0 ? model->rowCount() - 1 : bottom;
+    for (int r = std::max(grid.rowAt(0), 0); r <= last; ++r)
+        model->data(model->index(r, 0));
+    return true;
+}
+
+} // namespace
+
 bool DbGrid::appendRow()
 {
     commitEditor();
@@ -680,6 +699,8 @@ bool DbGrid::appendRow()
     // A new record still as it came waits for its values rather than making another.
     if (ds->state() == db::DataSetState::Insert && !m_model->insertTouched())
         return true;
+    if (!startNewRow(*this, ds))
+        return false;
     m_model->showNextInsertAtEnd();
     const bool done = runAction([ds] { ds->append(); });
     m_model->showNextInsertAtEnd(false);
@@ -692,7 +713,7 @@ bool DbGrid::insertRow()
     db::DataSet *ds = dataSource()->dataSet();
     if (ds->state() == db::DataSetState::Insert && !m_model->insertTouched())
         return true;
-    return runAction([ds] { ds->insert(); });
+    return startNewRow(*this, ds) && runAction([ds] { ds->insert(); });
 }
 
 void DbGrid::keyPressEvent(QKeyEvent *event)
