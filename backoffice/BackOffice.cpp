@@ -1333,6 +1333,12 @@ void AttachBackOffice()
         if (fmEdTrans)
             ui::dialogs().showModal(*fmEdTrans);
     };
+    backOfficeServices().cancelEntries = [] {
+        for (LaunchTarget *w : windows())
+            if (!w->cancelEntry())
+                return false;
+        return true;
+    };
     BackOffice->ApplyMenuRights();
 }
 
@@ -1342,6 +1348,7 @@ void DetachBackOffice()
     backOfficeServices().pageChanged = nullptr;
     backOfficeServices().managerMenu = nullptr;
     backOfficeServices().branchUpdate = nullptr;
+    backOfficeServices().cancelEntries = nullptr;
     delete BackOffice;
     BackOffice = nullptr;
 }

@@ -3,7 +3,9 @@
 #include "backoffice/EntryWindow.h"
 #include "backoffice/SrchDlg.h"
 #include "data/Data.h"
+#include "data/Routines.h"
 #include "data/VarGlobal.h"
+#include "platform/db/Connection.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/DbCheckBox.h"
@@ -91,8 +93,9 @@ TfmEdCashbook::TfmEdCashbook(QWidget *parent)
 
     Gitems = new ui::DbGrid(this);
     Gitems->setObjectName(QStringLiteral("Gitems"));
-    Gitems->setColumns({entry::column(QStringLiteral("ACCOUNTNO"), QStringLiteral("Code")),
-        entry::column(QStringLiteral("Description"), {}, true),
+    ui::DbGridColumn code = entry::column(QStringLiteral("ACCOUNTNO"), QStringLiteral("Code"));
+    code.ellipsis = true;
+    Gitems->setColumns({code, entry::column(QStringLiteral("Description"), {}, true),
         entry::column(QStringLiteral("TRANSAMOUNT"), QStringLiteral("Amount")),
         entry::column(QStringLiteral("COMMENTS"), QStringLiteral("Comments"))});
     Gitems->setReadOnly(false);
@@ -104,6 +107,9 @@ TfmEdCashbook::TfmEdCashbook(QWidget *parent)
     txtControl->setReadOnly(true);
     nbNavigate = new ui::DbNavigator(this);
     nbNavigate->setObjectName(QStringLiteral("nbNavigate"));
+    // A stored entry is posted: it is browsed, never edited, re-posted or deleted here.
+    nbNavigate->setVisibleButtons({ui::DbNavigator::First, ui::DbNavigator::Prior,
+        ui::DbNavigator::Next, ui::DbNavigator::Last, ui::DbNavigator::Refresh});
     nbNavigate->onClick = [this](ui::DbNavigator::Button) { nbNavigateClick(); };
     bbAdd = ui::button(this, "bbAdd", QStringLiteral("&Add"));
     bbSave = ui::button(this, "bbSave", QStringLiteral("&Save"));
@@ -119,7 +125,14 @@ TfmEdCashbook::TfmEdCashbook(QWidget *parent)
     ui::onClick(sbPrint, [this] { sbPrintClick(); });
     connect(Gitems, &QAbstractItemView::doubleClicked, this,
         [this] { ui::handled([this] { PickItem(); }); });
+    connect(Gitems, &ui::DbGrid::editButtonClicked, this,
+        [this] { ui::handled([this] { PickItem(); }); });
     m_active.onStateChange = [this] { dsCashStateChange(); };
+    // The data layer totals the lines as each is stored or deleted.
+    m_lines.onDataChange = [this] {
+        if (entry::isEditing(&dmRivex->taCashbook) && !entry::isEditing(&dmRivex->taGrlLine))
+            txtControl->setText(entry::controlText(gDocNet));
+    };
 }
 
 TfmEdCashbook::~TfmEdCashbook()
@@ -169,6 +182,7 @@ void TfmEdCashbook::bind()
     coDepartment->setDataSource(cashbook);
     coDepartment->setListSource(&dmRivex->dsDepartments);
     Gitems->setDataSource(&dmRivex->dsGrlLine);
+    m_lines.setDataSource(&dmRivex->dsGrlLine);
     nbNavigate->setDataSource(cashbook);
     dmRivex->GrlLineNewRecordFocus = [this] {
         Gitems->setFocus();
@@ -220,9 +234,32 @@ void TfmEdCashbook::bbCancelClick()
     // A line being typed goes with the document it belongs to.
     if (entry::isEditing(&dmRivex->taGrlLine))
         dmRivex->taGrlLine.cancel();
-    if (entry::isEditing(&dmRivex->taCashbook))
+    db::Table &row = dmRivex->taCashbook;
+    if (row.state() == db::DataSetState::Insert && !dmRivex->taGrlLine.isEmpty()) {
+        // The entry's stored lines go after the question, all together or none.
+        if (!ConfirmYesNo(
+                QStringLiteral("Cancel Transaction being inserted and delete all line items?")))
+            return;
+        db::Connection &c = dmRivex->dbRivex;
+        c.startTransaction();
+        try {
+            dmRivex->DeleteItems();
+            c.commit();
+        } catch (...) {
+            if (c.inTransaction())
+                c.rollback();
+            dmRivex->taGrlLine.refresh();
+            throw;
+        }
+    }
+    if (entry::isEditing(&row))
         nbNavigate->click(ui::DbNavigator::Cancel);
     nbNavigateClick();
+}
+
+void TfmEdCashbook::reject()
+{
+    close();
 }
 
 void TfmEdCashbook::bbCloseClick()
@@ -240,10 +277,12 @@ void TfmEdCashbook::closeEvent(QCloseEvent *event)
 {
     ui::handled([this] { FormCloseQuery(); });
     // Nothing pending may stay behind a closed window: a refused cancel keeps it open.
-    if (entry::isEditing(&dmRivex->taCashbook))
+    if (entry::isEditing(&dmRivex->taCashbook)) {
         event->ignore();
-    else
-        QDialog::closeEvent(event);
+        return;
+    }
+    QDialog::reject(); // hides, and ends a modal run; this reject() would close again
+    event->accept();
 }
 
 void TfmEdCashbook::bbSaveClick()

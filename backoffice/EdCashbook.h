@@ -75,6 +75,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void reject() override; // Escape closes, as Close does: never hides an entry
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -82,6 +83,7 @@ private:
     bool paymentEntry() const;
     void bind();
     ui::FieldLink m_active; // follows the state of ActiveSource
+    ui::FieldLink m_lines; // the lines stored, deleted or re-read
 };
 
 extern TfmEdCashbook *fmEdCashbook;

@@ -5,6 +5,7 @@
 #include "data/Data.h"
 #include "data/PostingHelpers.h"
 #include "data/VarGlobal.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/DbEdit.h"
@@ -50,8 +51,9 @@ TfmEdGJournal::TfmEdGJournal(QWidget *parent)
 
     Gitems = new ui::DbGrid(this);
     Gitems->setObjectName(QStringLiteral("Gitems"));
-    Gitems->setColumns({entry::column(QStringLiteral("ACCOUNTNO"), QStringLiteral("Code")),
-        entry::column(QStringLiteral("Description"), {}, true),
+    ui::DbGridColumn code = entry::column(QStringLiteral("ACCOUNTNO"), QStringLiteral("Code"));
+    code.ellipsis = true;
+    Gitems->setColumns({code, entry::column(QStringLiteral("Description"), {}, true),
         entry::column(QStringLiteral("COMMENTS"), QStringLiteral("Details")),
         entry::column(QStringLiteral("TRNSAMOUNT"), QStringLiteral("Amount"))});
     Gitems->setReadOnly(false);
@@ -96,7 +98,10 @@ TfmEdGJournal::TfmEdGJournal(QWidget *parent)
     ui::onClick(sbPrint, [this] { sbPrintClick(); });
     connect(Gitems, &QAbstractItemView::doubleClicked, this,
         [this] { ui::handled([this] { PickItem(); }); });
+    connect(Gitems, &ui::DbGrid::editButtonClicked, this,
+        [this] { ui::handled([this] { PickItem(); }); });
     m_active.onStateChange = [this] { dsSalesStateChange(); };
+    m_lines.onDataChange = [this] { showBalance(); };
 }
 
 TfmEdGJournal::~TfmEdGJournal()
@@ -121,6 +126,7 @@ void TfmEdGJournal::RunJournalEntry()
     DBLookupComboBox1->setListSource(&dmRivex->dsDepartments);
     DBNavigator1->setDataSource(journals);
     Gitems->setDataSource(&dmRivex->dsGJournal);
+    m_lines.setDataSource(&dmRivex->dsGJournal);
     dmRivex->GjournalBeforeInsertFocus = [this] {
         Gitems->setFocus();
         entry::selectColumn(*Gitems, colCode);
@@ -128,6 +134,7 @@ void TfmEdGJournal::RunJournalEntry()
     db::Table &header = dmRivex->taJournals;
     if (!header.active())
         header.open();
+    removeLeftLines();
     if (!entry::isEditing(&header))
         header.insert();
     dsSalesStateChange();
@@ -207,10 +214,54 @@ void TfmEdGJournal::closeEvent(QCloseEvent *event)
 {
     // A journal left unsaved takes its lines with it; kept, the window stays.
     ui::handled([this] { bbCancelClick(); });
-    if (entry::isEditing(&dmRivex->taJournals))
+    if (entry::isEditing(&dmRivex->taJournals)) {
         event->ignore();
-    else
-        QDialog::closeEvent(event);
+        return;
+    }
+    QDialog::reject(); // hides, and ends a modal run; this reject() would close again
+    event->accept();
+}
+
+void TfmEdGJournal::reject()
+{
+    close();
+}
+
+bool TfmEdGJournal::cancelEntry()
+{
+    if (!entry::isEditing(&dmRivex->taJournals))
+        return true;
+    close();
+    return !entry::isEditing(&dmRivex->taJournals);
+}
+
+void TfmEdGJournal::removeLeftLines()
+{
+    // Lines this station typed for a journal that was neither saved nor cancelled (the program
+    // ended under it) never become ledger; the journal in entry now keeps its own.
+    db::Table &header = dmRivex->taJournals;
+    const qint64 own = entry::isEditing(&header) ? header.fieldByName(u"LINENO")->asInteger() : -1;
+    db::Query q(&dmRivex->dbRivex);
+    q.setSql(QStringLiteral("Delete From RvGeneral Where Coalesce(TRANSNO, '') = ''"
+                            " And REF_2 = :mstation And LINENO <> :mline"));
+    q.setParam(QStringLiteral("mstation"), gTillNo);
+    q.setParam(QStringLiteral("mline"), own);
+    if (q.execSql() > 0)
+        posting::refreshIfBrowsing(dmRivex->taGjournal);
+}
+
+void TfmEdGJournal::showBalance()
+{
+    const db::Table &header = dmRivex->taJournals;
+    if (entry::isEditing(&dmRivex->taGjournal) || !header.active() || !header.hasRecord())
+        return;
+    db::Query q(&dmRivex->dbRivex);
+    q.setSql(QStringLiteral("Select Coalesce(Sum(TRNSAMOUNT), 0) As BALANCE From RvGeneral"
+                            " Where LINENO = :mline"));
+    q.setParam(QStringLiteral("mline"), header.fieldByName(u"LINENO")->value());
+    q.open();
+    txtBalance->setText(
+        ui::formatFloat(q.fieldByName(u"BALANCE")->asFloat(), QStringLiteral("0.00")));
 }
 
 void TfmEdGJournal::GitemsEnter()

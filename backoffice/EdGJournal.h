@@ -62,15 +62,21 @@ public:
     // LaunchTarget
     int show() override;
     void runEntry() override { RunJournalEntry(); }
+    bool cancelEntry() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void reject() override; // Escape closes, as Close does: never hides a journal in entry
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool pickAccount(); // the search dialog; true when an account was chosen
     db::Table &editLine(); // the current line, in edit
+    void removeLeftLines();
+    // The signed sum of the journal's stored lines, in txtBalance.
+    void showBalance();
     ui::FieldLink m_active; // follows the journal's state
+    ui::FieldLink m_lines; // the lines stored, deleted or re-read
     double m_total = 0, m_debits = 0, m_credits = 0;
 };
 

@@ -44,6 +44,9 @@ public:
     // The window's own entry routine (RunCashbookEntry, RunJournalEntry); by default it is
     // shown.
     virtual void runEntry() { show(); }
+    // Gives up a document left in entry, as closing the window does (with its question); false
+    // when the user keeps it. Called as the program ends.
+    virtual bool cancelEntry() { return true; }
 };
 
 // Registers the window of a class ("TfmEdCodes"); a null target takes it away again.

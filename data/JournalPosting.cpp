@@ -61,6 +61,8 @@ void TdmRivex::taGjournalNewRecord(db::DataSet &ds)
     }
     put(ds, u"TCURRENCY", QString(LocalCurrency));
     put(ds, u"TRNSAMOUNT", 0.0);
+    // The station typing the line, so that it alone clears a journal it left behind.
+    put(ds, u"REF_2", gTillNo);
 }
 
 // The number, the ledger reference and the comment (cut to its field by the field itself).

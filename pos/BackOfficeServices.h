@@ -13,6 +13,8 @@ struct BackOfficeServices
     std::function<void()> pageChanged; // the page was shown or left: locked menus lock again
     std::function<void()> managerMenu; // F12's menu, after the manager password
     std::function<void()> branchUpdate; // F11's branch update window, after the same password
+    // Before the program ends: documents left in entry are given up; false when one is kept.
+    std::function<bool()> cancelEntries;
 };
 
 inline BackOfficeServices &backOfficeServices()

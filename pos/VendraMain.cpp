@@ -1426,6 +1426,9 @@ bool TVendraMain::FormCloseQuery()
     case TfmPassword::Check::Accepted:
         break;
     }
+    // A journal being typed is not ledger yet: it goes with the program, or the program stays.
+    if (backOfficeServices().cancelEntries && !backOfficeServices().cancelEntries())
+        return false;
     temp.close();
     fmPassword->setWindowTitle(QStringLiteral("Administrator Mode Entry"));
     if (backOfficeServices().exitBackup

@@ -1065,7 +1065,7 @@ void TfmRepForm::trialBalance()
                           " TCurrency"),
             QStringLiteral("from RvGeneral a"),
             QStringLiteral("Left Join RvAcCharts b On a.AccountNo = b.AccountNo"),
-            QStringLiteral("Where Transdate >= :mfromDate"),
+            QStringLiteral("Where a.TransNo <> ''"), QStringLiteral("And Transdate >= :mfromDate"),
             QStringLiteral("And Transdate <= :mtoDate")};
     if (!p.currency.isEmpty())
         lines << QStringLiteral("And Tcurrency = :mtype");
@@ -1088,7 +1088,7 @@ void TfmRepForm::accountAnalysis()
                                         " Comments,Account,Ref_1,Tcurrency"),
         QStringLiteral("from RvGeneral a"),
         QStringLiteral("Left Join RvAcCharts b On a.AccountNo=b.AccountNo"),
-        QStringLiteral("where Transdate >= :mfromdate")};
+        QStringLiteral("where a.TransNo <> ''"), QStringLiteral("And Transdate >= :mfromdate")};
     if (!p.code.isEmpty())
         lines << QStringLiteral("And a.AccountNo=:maccount");
     lines << QStringLiteral("And Transdate <=:mtodate") << QStringLiteral("And TCurrency = :mtype")
@@ -1129,7 +1129,7 @@ QStringList statementLines(int mode, bool currency)
         QStringLiteral("Join RvCatAccounts c On a.AccountNo >= c.Low And a.AccountNo <= c.High"),
         QStringLiteral("Left Join RvCategories d On c.Catcode = d.Code"),
         QStringLiteral("Left Join RvAcCharts b On a.AccountNo = b.AccountNo"),
-        QStringLiteral("Where Transdate >= :mfromDate"),
+        QStringLiteral("Where a.TransNo <> ''"), QStringLiteral("And Transdate >= :mfromDate"),
         QStringLiteral("And Transdate <= :mtoDate")};
     if (currency)
         lines << QStringLiteral("And TCurrency = :mtype");

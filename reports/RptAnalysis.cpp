@@ -34,6 +34,7 @@ QString TfmAnalysis::DesignSql()
                           "from RvGeneral a\n"
                           "Left Join RvAcCharts b On a.AccountNo = b.AccountNo\n"
                           "where a.AccountNo = :maccount\n"
+                          "And a.TransNo <> ''\n"
                           "And Transdate >= :mfromdate\n"
                           "And Transdate <= :mtodate\n"
                           "And a.TCurrency = :mtype\n"

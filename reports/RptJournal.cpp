@@ -27,7 +27,8 @@ QString TfmJournal::DesignSql()
                           "a.TCurrency\n"
                           "from RvGeneral a\n"
                           "Left Join RvAcCharts b On a.AccountNo = b.AccountNo\n"
-                          "Where TransDate >= :mfromDate\n"
+                          "Where a.TransNo <> ''\n"
+                          "And TransDate >= :mfromDate\n"
                           "And TransDate <= :mtoDate\n"
                           "And a.TCurrency = :mtype\n"
                           "Order by TransNo,Transdate,a.AccountNo");

@@ -43,7 +43,7 @@ TfmTransJournalRpt::TfmTransJournalRpt()
     Query2.setSql(QStringLiteral("Select *\n"
                                  "From RvGeneral a\n"
                                  "Left Join Rvaccharts b On a.Accountno = b.Accountno\n"
-                                 "Where Transno = :mTransNo\n"
+                                 "Where a.Transno = :mTransNo And a.Transno <> ''\n"
                                  "Order by Transno, TransRec"));
     Report.printIfEmpty = false;
 

@@ -5,6 +5,12 @@
 #include "platform/ui/DbLink.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <utility>
 
 #include <algorithm>
 
@@ -24,6 +30,47 @@ struct Changing
     }
     ~Changing() { m_flag = false; }
     bool &m_flag;
+};
+
+// Draws the ellipsis button of the grid's current cell and keeps its editor clear of it; an
+// editor opens with its text selected, so what is typed replaces it.
+class CellDelegate : public QStyledItemDelegate
+{
+public:
+    explicit CellDelegate(DbGrid *grid)
+        : QStyledItemDelegate(grid)
+        , m_grid(grid)
+    { }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QRect button = m_grid->editButtonRect(index);
+        if (button.isEmpty())
+            return;
+        QStyleOptionButton b;
+        b.rect = button;
+        b.text = QStringLiteral("...");
+        b.state = QStyle::State_Enabled | QStyle::State_Raised;
+        m_grid->style()->drawControl(QStyle::CE_PushButton, &b, painter, m_grid);
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::setEditorData(editor, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->selectAll();
+    }
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+        const QRect button = m_grid->editButtonRect(index);
+        if (!button.isEmpty())
+            editor->setGeometry(editor->geometry().adjusted(0, 0, -button.width(), 0));
+    }
+
+private:
+    DbGrid *m_grid;
 };
 
 bool isNumber(db::FieldType type)
@@ -156,6 +203,8 @@ void DbGridModel::event(db::DataSource::Event event)
         scrolled();
         break;
     case E::FieldChanged:
+        if (m_insertRow >= 0)
+            m_insertTouched = true;
         rowChanged(m_current);
         break;
     }
@@ -199,8 +248,10 @@ void DbGridModel::stateChanged()
     if (!ds)
         return;
     if (ds->state() == db::DataSetState::Insert && m_insertRow < 0) {
-        // The new record shows before the current one until it is posted.
-        const int row = std::max(m_current, 0);
+        // The new record shows before the current one (an appended one after the last) until
+        // it is posted.
+        const int row = std::exchange(m_insertAtEnd, false) ? m_count : std::max(m_current, 0);
+        m_insertTouched = false;
         const Changing changing(m_changing);
         beginInsertRows({}, row, row);
         m_insertRow = row;
@@ -458,8 +509,16 @@ bool DbGridModel::moveTo(int row)
     // The rows may move when a pending edit posts: aim by bookmark when the row was read.
     const auto cached = m_cache.find(storeRow(row));
     const db::Bookmark mark = cached != m_cache.end() ? cached->second.bookmark : db::Bookmark {};
+    const int insertRow = m_insertRow;
     const bool moved = runAction([&] {
-        ds->checkBrowseMode(); // a post shows in the rows before the move
+        if (insertRow >= 0 && !m_insertTouched) {
+            // A new record left as it came is dropped; the rows after it move up.
+            ds->cancel();
+            if (row > insertRow)
+                --row;
+        } else {
+            ds->checkBrowseMode(); // a post shows in the rows before the move
+        }
         // One notice at the end instead of one per step.
         ds->disableControls();
         try {
@@ -556,6 +615,7 @@ DbGrid::DbGrid(QWidget *parent)
     , m_model(new DbGridModel(this))
 {
     setModel(m_model);
+    setItemDelegate(new CellDelegate(this));
     setSelectionBehavior(SelectRows);
     setSelectionMode(SingleSelection);
     setEditTriggers(NoEditTriggers);
@@ -578,6 +638,145 @@ void DbGrid::setReadOnly(bool on)
 {
     m_model->setReadOnly(on);
     setEditTriggers(on ? NoEditTriggers : DoubleClicked | EditKeyPressed | AnyKeyPressed);
+}
+
+bool DbGrid::hasEllipsis(const QModelIndex &index) const
+{
+    return index.isValid() && !isReadOnly() && isEnabled()
+        && index.column() < m_model->columns().size()
+        && m_model->columns()[index.column()].ellipsis;
+}
+
+QRect DbGrid::editButtonRect(const QModelIndex &index) const
+{
+    if (index != currentIndex() || !hasEllipsis(index))
+        return {};
+    const QRect cell = visualRect(index);
+    const int width = std::min(cell.height(), 24);
+    return {cell.right() - width + 1, cell.top(), width, cell.height()};
+}
+
+void DbGrid::commitEditor()
+{
+    if (state() != EditingState)
+        return;
+    // The open editor is the viewport's child; anything else is no editor and is left alone.
+    for (QWidget *w : viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible()) {
+            commitData(w);
+            closeEditor(w, QAbstractItemDelegate::NoHint);
+        }
+}
+
+bool DbGrid::canAddRows() const
+{
+    const db::DataSource *source = dataSource();
+    const db::DataSet *ds = source ? source->dataSet() : nullptr;
+    return !isReadOnly() && isEnabled() && ds && ds->active() && canModify(ds);
+}
+
+namespace {
+
+// The row being typed is stored first, and the rows in sight are read while the data set still
+// browses (none is read while a record is inserted), so that they show while the new one is
+// typed.
+bool startNewRow(DbGrid &grid, db::DataSet *ds)
+{
+    if (!runAction([ds] { ds->checkBrowseMode(); }))
+        return false;
+    const DbGridModel *model = grid.gridModel();
+    const int bottom = grid.rowAt(grid.viewport()->height() - 1);
+    const int last = bottom < 0 ? model->rowCount() - 1 : bottom;
+    for (int r = std::max(grid.rowAt(0), 0); r <= last; ++r)
+        model->data(model->index(r, 0));
+    return true;
+}
+
+} // namespace
+
+bool DbGrid::appendRow()
+{
+    commitEditor();
+    db::DataSet *ds = dataSource()->dataSet();
+    // A new record still as it came waits for its values rather than making another.
+    if (ds->state() == db::DataSetState::Insert && !m_model->insertTouched())
+        return true;
+    if (!startNewRow(*this, ds))
+        return false;
+    m_model->showNextInsertAtEnd();
+    const bool done = runAction([ds] { ds->append(); });
+    m_model->showNextInsertAtEnd(false);
+    return done;
+}
+
+bool DbGrid::insertRow()
+{
+    commitEditor();
+    db::DataSet *ds = dataSource()->dataSet();
+    if (ds->state() == db::DataSetState::Insert && !m_model->insertTouched())
+        return true;
+    return startNewRow(*this, ds) && runAction([ds] { ds->insert(); });
+}
+
+void DbGrid::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (canAddRows()) {
+        const QModelIndex here = currentIndex();
+        if (event->key() == Qt::Key_Down && mods == Qt::NoModifier
+            && (m_model->rowCount() == 0 || here.row() >= m_model->rowCount() - 1)) {
+            appendRow();
+            return;
+        }
+        if (event->key() == Qt::Key_Insert && mods == Qt::NoModifier) {
+            insertRow();
+            return;
+        }
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            && mods == Qt::ControlModifier && hasEllipsis(here)) {
+            commitEditor();
+            emit editButtonClicked();
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DbGrid::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && editButtonRect(indexAt(at)).contains(at)) {
+        commitEditor();
+        setFocus(Qt::MouseFocusReason);
+        emit editButtonClicked();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+QModelIndex DbGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex here = currentIndex();
+    const int columns = m_model->columnCount();
+    if (isReadOnly() || !here.isValid() || (action != MoveNext && action != MovePrevious))
+        return QTableView::moveCursor(action, modifiers);
+    // Along the row and round again: a new row comes from Down or Insert, never from Tab.
+    const int step = action == MoveNext ? 1 : -1;
+    for (int c = here.column(), n = 0; n < columns; ++n) {
+        c = (c + step + columns) % columns;
+        if (!isColumnHidden(c))
+            return m_model->index(here.row(), c);
+    }
+    return here;
+}
+
+bool DbGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    // Only the current cell is edited: a check that moved the cell back keeps its editor away
+    // from the cell a Tab was heading for.
+    if (index.isValid() && index != currentIndex())
+        return false;
+    return QTableView::edit(index, trigger, event);
 }
 
 void DbGrid::followCursor(int row)

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QRect>
 #include <QTableView>
 #include <functional>
 #include <map>
@@ -18,7 +19,10 @@ struct DbGridColumn
     int width = 0; // pixels; 0 sizes the column from the field
     bool readOnly = false; // never edited, even in an editable grid
     // How the cell shows its field; the field's formatted value when empty.
-    std::function<QString(const db::Field &)> text;
+    std::function<QString(const db::Field &)> text {};
+    // The current cell shows an ellipsis button; a click on it, or Ctrl+Enter, is the grid's
+    // editButtonClicked.
+    bool ellipsis = false;
 };
 
 // The rows of a data set as a table model, read through the data set's own cursor. A row is
@@ -46,6 +50,11 @@ public:
     bool isReadOnly() const { return m_readOnly; }
 
     int currentRow() const { return m_current; }
+    // The next record inserted shows after the last row, as an appended one does.
+    void showNextInsertAtEnd(bool on = true) { m_insertAtEnd = on; }
+    // Whether the record being inserted was given a value since its defaults: one that was not
+    // is dropped, not posted, when the grid leaves it.
+    bool insertTouched() const { return m_insertRow >= 0 && m_insertTouched; }
     // Makes a row's record current; false when the data set refused to move (the error is
     // shown) and the current row stays.
     bool moveTo(int row);
@@ -98,6 +107,8 @@ private:
     int m_current = -1; // the current record's row
     qint64 m_currentId = 0;
     int m_insertRow = -1; // the row of a record being inserted
+    bool m_insertAtEnd = false;
+    bool m_insertTouched = false;
     bool m_stale = false; // posted, cancelled or deleted: the rows may have moved
     bool m_readOnly = true;
     mutable bool m_busy = false; // walking the data set
@@ -109,7 +120,10 @@ private:
 
 // A grid over a data source: a table view of a DbGridModel whose current row follows the data
 // set's cursor, and whose clicks and keys move it. Read-only unless asked; an edited cell
-// writes its field, and leaving the row posts it (the data set posts on any move).
+// writes its field, and leaving the row posts it (the data set posts on any move). An editable
+// grid adds rows as data grids do: Down on the last row (or in an empty grid) appends a
+// record, unless the one being inserted is still untouched, and Insert inserts one before the
+// current row; Tab and Shift+Tab move along the row and stay in it.
 class DbGrid : public QTableView
 {
     Q_OBJECT
@@ -123,7 +137,28 @@ public:
     bool isReadOnly() const { return m_model->isReadOnly(); }
     DbGridModel *gridModel() const { return m_model; }
 
+    // Where the ellipsis button of a cell lies, in viewport coordinates; empty when the cell
+    // shows none.
+    QRect editButtonRect(const QModelIndex &index) const;
+    // Writes what the open cell editor holds and closes it.
+    void commitEditor();
+    // A new record after the last row, or before the current one; false when refused.
+    bool appendRow();
+    bool insertRow();
+
+signals:
+    // The ellipsis button of the current cell was clicked.
+    void editButtonClicked();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+
 private:
+    bool hasEllipsis(const QModelIndex &index) const;
+    bool canAddRows() const;
     void followCursor(int row);
     void applyWidths();
     DbGridModel *m_model;

@@ -1,13 +1,20 @@
 #include "backoffice/EdCashbook.h"
 
+#include "BackOfficeFixture.h"
 #include "LedgerEntryFixture.h"
 #include "backoffice/EntryWindow.h"
 #include "platform/report/Report.h"
+#include "platform/ui/DbEdit.h"
 #include "platform/ui/DbGrid.h"
+#include "platform/ui/DbLookupComboBox.h"
+#include "platform/ui/DbNavigator.h"
 
+#include <QAbstractItemView>
 #include <QDate>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -24,7 +31,7 @@ class EdCashbookTest : public test::LedgerEntryFixture
 protected:
     void SetUp() override
     {
-        LedgerEntryFixture::SetUp();
+        test::LedgerEntryFixture::SetUp();
         fmEdCashbook = new TfmEdCashbook;
         w = fmEdCashbook;
     }
@@ -32,7 +39,7 @@ protected:
     {
         delete fmEdCashbook;
         fmEdCashbook = nullptr;
-        LedgerEntryFixture::TearDown();
+        test::LedgerEntryFixture::TearDown();
     }
 
     void launch(const QString &type)
@@ -262,6 +269,135 @@ TEST_F(EdCashbookTest, ThePrintQuestionAnsweredNoPrintsNothing)
     const auto report = entry::FormImageReport(w->grab().toImage());
     EXPECT_EQ(report->band(report::BandType::Detail).items().size(), 1u);
     w->bbCancelClick();
+}
+
+// A posted entry is only browsed: the navigator offers no Edit, Post or Delete, and neither
+// its fields nor its lines take a change.
+TEST_F(EdCashbookTest, APostedEntryIsReadOnlyInTheWindow)
+{
+    launch("RCT");
+    fill(today, "Tenant", "B01", {{"4000", 100}, {"4010", 200}});
+    w->bbSaveClick();
+    ASSERT_FALSE(editing());
+    for (const auto b : {ui::DbNavigator::Edit, ui::DbNavigator::Post, ui::DbNavigator::Delete})
+        EXPECT_TRUE(w->nbNavigate->button(b)->isHidden()) << b;
+    EXPECT_FALSE(w->nbNavigate->button(ui::DbNavigator::First)->isHidden());
+    EXPECT_FALSE(w->Panel2->isEnabled());
+    EXPECT_FALSE(w->Gitems->isEnabled());
+    EXPECT_EQ(value("Select TRANSNET From RvCashbook").toDouble(), 300);
+    EXPECT_EQ(expectEachReferenceBalances(), 1);
+}
+
+// Giving up a new entry asks once; No keeps its lines, Yes removes them all.
+TEST_F(EdCashbookTest, CancellingANewEntryRemovesItsLinesTogether)
+{
+    launch("RCT");
+    fill(today, "Tenant", "B01", {{"4000", 100}, {"4010", 200}});
+    dialogs->answerNo();
+    w->bbCancelClick();
+    EXPECT_TRUE(editing());
+    EXPECT_EQ(value("Select Count(*) From RvGrlItems").toInt(), 2);
+    dialogs->clear();
+    dialogs->answerYes();
+    w->bbCancelClick();
+    EXPECT_EQ(dialogs->shown().size(), 1u); // asked once
+    EXPECT_FALSE(editing());
+    EXPECT_EQ(value("Select Count(*) From RvGrlItems").toInt(), 0);
+}
+
+// The receipt window opened from the Back Office page (Manager, [Accounting], "Cashbook
+// Receipt") and filled by keys and clicks.
+class CashbookPageTest : public test::LedgerWorld<test::BackOfficeFixture>
+{
+protected:
+    void SetUp() override
+    {
+        LedgerWorld::SetUp();
+        everyRight();
+        fmEdCashbook = new TfmEdCashbook;
+        w = fmEdCashbook;
+        RegisterBackOfficeWindow("TfmEdCashbook", w);
+    }
+    void TearDown() override
+    {
+        RegisterBackOfficeWindow("TfmEdCashbook", static_cast<LaunchTarget *>(nullptr));
+        delete fmEdCashbook;
+        fmEdCashbook = nullptr;
+        LedgerWorld::TearDown();
+    }
+    // A choice of a lookup box made in its drop-down list by a click.
+    static void choose(QComboBox &box, const QString &text)
+    {
+        const int i = box.findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        box.showPopup();
+        QAbstractItemView *list = box.view();
+        const QRect item = list->visualRect(list->model()->index(i, box.modelColumn()));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+        EXPECT_EQ(box.currentIndex(), i);
+    }
+    void typeLine(const QString &account, const QString &amount, const QString &comment)
+    {
+        QWidget *focus = QApplication::focusWidget();
+        if (focus != w->Gitems && !w->Gitems->isAncestorOf(focus))
+            QTest::mouseClick(w->Gitems->viewport(), Qt::LeftButton, {},
+                {5, w->Gitems->viewport()->height() - 5});
+        press(Qt::Key_Down);
+        ASSERT_EQ(dmRivex->taGrlLine.state(), db::DataSetState::Insert);
+        answerAccount(account);
+        clickEllipsis(*w->Gitems);
+        ASSERT_EQ(entry::selectedColumn(*w->Gitems), TfmEdCashbook::colAmount);
+        typeCell(*w->Gitems, amount);
+        ASSERT_EQ(entry::selectedColumn(*w->Gitems), TfmEdCashbook::colComments);
+        typeCell(*w->Gitems, comment);
+        ASSERT_EQ(entry::selectedColumn(*w->Gitems), TfmEdCashbook::colCode);
+    }
+
+    TfmEdCashbook *w = nullptr;
+};
+
+TEST_F(CashbookPageTest, AReceiptOfTwoLinesIsTypedAndPosted)
+{
+    QString control;
+    typePassword("BOSS");
+    page->sbManagerClick();
+    typePassword("SECRET");
+    page->sbM8Click();
+    dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
+        ASSERT_EQ(&window, w);
+        ASSERT_TRUE(activate(*w));
+        EXPECT_EQ(w->windowTitle(), "CashBook Receipt Entry");
+        QTest::mouseClick(w->dbName, Qt::LeftButton);
+        QTest::keyClicks(w->dbName, "Tenant");
+        choose(*w->dbLookBank, "First Bank");
+        QTest::mouseClick(w->DBEdit2, Qt::LeftButton);
+        QTest::keyClicks(w->DBEdit2, "march rent");
+        typeLine("4000", "100", "Shop");
+        typeLine("4010", "200.50", "Flat");
+        press(Qt::Key_Down); // the second line stored, a third one offered
+        control = w->txtControl->text();
+        QTest::mouseClick(w->bbSave, Qt::LeftButton);
+    });
+    ASSERT_TRUE(page->RunCommand("sbA7")); // "Cashbook Receipt"
+    EXPECT_EQ(control, "300.50"); // the total followed the lines
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    ASSERT_FALSE(entry::isEditing(&dmRivex->taCashbook));
+    const db::Table &row = dmRivex->taCashbook;
+    EXPECT_EQ(row.fieldByName(u"CUSTNAME")->asString(), "Tenant");
+    EXPECT_EQ(row.fieldByName(u"BANK")->asString(), "B01");
+    EXPECT_EQ(row.fieldByName(u"TRANSNET")->asFloat(), 300.5);
+    const QString ref = row.fieldByName(u"REF_NO")->asString();
+    db::Query q(&dmRivex->dbRivex);
+    q.setSql("Select ACCOUNTNO, TRNSAMOUNT From RvGeneral Where TRANSNO = :r Order By TRANSREC");
+    q.setParam("r", ref);
+    q.open();
+    QStringList got;
+    for (; !q.eof(); q.next())
+        got << q.fieldByName(u"ACCOUNTNO")->asString() + " "
+                + QString::number(q.fieldByName(u"TRNSAMOUNT")->asFloat());
+    EXPECT_EQ(got, (QStringList {"1210 300.5", "4000 -100", "4010 -200.5"}));
+    EXPECT_EQ(expectEachReferenceBalances(), 1);
+    EXPECT_EQ(value("Select Count(*) From RvGrlItems").toInt(), 2);
 }
 
 } // namespace

@@ -1,13 +1,17 @@
 #include "backoffice/EdGJournal.h"
 
+#include "BackOfficeFixture.h"
 #include "LedgerEntryFixture.h"
 #include "backoffice/EntryWindow.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbGrid.h"
 
 #include <QDate>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
 
 namespace {
 
@@ -16,7 +20,7 @@ class EdGJournalTest : public test::LedgerEntryFixture
 protected:
     void SetUp() override
     {
-        LedgerEntryFixture::SetUp();
+        test::LedgerEntryFixture::SetUp();
         fmEdGJournal = new TfmEdGJournal;
         w = fmEdGJournal;
         gTransTitle = "Manual G/Ledger Journal";
@@ -26,7 +30,7 @@ protected:
     {
         delete fmEdGJournal;
         fmEdGJournal = nullptr;
-        LedgerEntryFixture::TearDown();
+        test::LedgerEntryFixture::TearDown();
     }
 
     void addLine(const QString &account, double amount)
@@ -156,6 +160,183 @@ TEST_F(EdGJournalTest, LeavingACellChecksItsColumn)
     dialogs->answerYes();
     w->bbCancelClick();
     EXPECT_EQ(value("Select Count(*) From RvGeneral").toInt(), 0);
+}
+
+// The journal window opened from the Back Office page (Manager, [Accounting], "G/L Journals")
+// and driven by keys and clicks.
+class GJournalPageTest : public test::LedgerWorld<test::BackOfficeFixture>
+{
+protected:
+    void SetUp() override
+    {
+        LedgerWorld::SetUp();
+        everyRight();
+        gTillNo = "02";
+        fmEdGJournal = new TfmEdGJournal;
+        w = fmEdGJournal;
+        RegisterBackOfficeWindow("TfmEdGJournal", w);
+    }
+    void TearDown() override
+    {
+        if (entry::isEditing(&dmRivex->taJournals)) {
+            if (!dmRivex->taGjournal.isEmpty())
+                dialogs->answerYes();
+            w->bbCancelClick();
+        }
+        RegisterBackOfficeWindow("TfmEdGJournal", static_cast<LaunchTarget *>(nullptr));
+        delete fmEdGJournal;
+        fmEdGJournal = nullptr;
+        LedgerWorld::TearDown();
+    }
+    void open()
+    {
+        if (page->csMenu->currentWidget() != static_cast<QWidget *>(page->gbAccounting)) {
+            typePassword("BOSS");
+            page->sbManagerClick();
+            typePassword("SECRET");
+            page->sbM8Click();
+        }
+        ASSERT_TRUE(page->RunCommand("sbA3")); // "G/L Journals"
+        ASSERT_TRUE(w->isVisible());
+        ASSERT_TRUE(activate(*w));
+    }
+    // A new line by Down, its account by the ellipsis or typed, its details and its amount.
+    void typeLine(const QString &account, bool pick, const QString &details, const QString &amount)
+    {
+        focusGrid();
+        press(Qt::Key_Down);
+        ASSERT_EQ(dmRivex->taGjournal.state(), db::DataSetState::Insert);
+        ASSERT_EQ(entry::selectedColumn(*w->Gitems), TfmEdGJournal::colCode);
+        if (pick) {
+            answerAccount(account);
+            clickEllipsis(*w->Gitems);
+        } else {
+            typeCell(*w->Gitems, account);
+        }
+        ASSERT_EQ(entry::selectedColumn(*w->Gitems), TfmEdGJournal::colDetails);
+        typeCell(*w->Gitems, details);
+        ASSERT_EQ(entry::selectedColumn(*w->Gitems), TfmEdGJournal::colAmount);
+        typeCell(*w->Gitems, amount);
+        ASSERT_EQ(entry::selectedColumn(*w->Gitems), TfmEdGJournal::colCode);
+    }
+    // A click below the rows, unless the keyboard is in the grid already.
+    void focusGrid()
+    {
+        QWidget *focus = QApplication::focusWidget();
+        if (focus != w->Gitems && !w->Gitems->isAncestorOf(focus))
+            QTest::mouseClick(w->Gitems->viewport(), Qt::LeftButton, {},
+                {5, w->Gitems->viewport()->height() - 5});
+    }
+    static int pendingLines()
+    {
+        return value("Select Count(*) From RvGeneral Where Coalesce(TRANSNO, '') = ''").toInt();
+    }
+
+    TfmEdGJournal *w = nullptr;
+};
+
+TEST_F(GJournalPageTest, AJournalOfThreeLinesIsTypedAndPosted)
+{
+    open();
+    typeLine("1210", true, "Bank charges", "100");
+    typeLine("4000", false, "Fees", "-60");
+    EXPECT_EQ(w->txtBalance->text(), "100.00"); // the lines stored so far
+    typeLine("5000", true, "Wages", "-40");
+    EXPECT_EQ(w->txtBalance->text(), "40.00");
+    QTest::mouseClick(w->bbSave, Qt::LeftButton);
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    ASSERT_FALSE(entry::isEditing(&dmRivex->taJournals));
+    const QString ref = dmRivex->taJournals.fieldByName(u"REF")->asString();
+    db::Query q(&dmRivex->dbRivex);
+    q.setSql("Select ACCOUNTNO, TRNSAMOUNT, COMMENTS From RvGeneral Where TRANSNO = :r"
+             " Order By TRANSREC");
+    q.setParam("r", ref);
+    q.open();
+    QStringList got;
+    for (; !q.eof(); q.next())
+        got << q.fieldByName(u"ACCOUNTNO")->asString() + " "
+                + QString::number(q.fieldByName(u"TRNSAMOUNT")->asFloat()) + " "
+                + q.fieldByName(u"COMMENTS")->asString();
+    EXPECT_EQ(got, (QStringList {"1210 100 Bank charges", "4000 -60 Fees", "5000 -40 Wages"}));
+    EXPECT_EQ(expectEachReferenceBalances(), 1);
+    EXPECT_EQ(pendingLines(), 0);
+}
+
+// Leaving the Amount cell with 0 keeps it there with the message; a code not in the chart
+// opens the search.
+TEST_F(GJournalPageTest, TabChecksTheLineAsItIsTyped)
+{
+    open();
+    focusGrid();
+    press(Qt::Key_Down);
+    answerAccount("4010");
+    typeCell(*w->Gitems, "7777");
+    EXPECT_EQ(dmRivex->taGjournal.fieldByName(u"ACCOUNTNO")->asString(), "4010");
+    typeCell(*w->Gitems, "Rent");
+    typeCell(*w->Gitems, "0");
+    EXPECT_EQ(dialogs->messages(), QStringList {"You must enter an Amount !!!"});
+    EXPECT_EQ(entry::selectedColumn(*w->Gitems), TfmEdGJournal::colAmount);
+}
+
+// A journal left in entry when the program ends is cancelled by the exit, with the window's
+// own question: No keeps the program and the journal, Yes takes the lines with it.
+TEST_F(GJournalPageTest, TheExitCancelsAJournalLeftInEntry)
+{
+    open();
+    typeLine("1210", true, "Pending", "25");
+    press(Qt::Key_Down); // the line stored
+    ASSERT_EQ(pendingLines(), 1);
+    w->hide(); // out of sight, still in entry
+    for (const bool yes : {false, true}) {
+        dialogs->answerYes(); // "Do you realy want to Quit ?"
+        typePassword("BOSS");
+        yes ? dialogs->answerYes() : dialogs->answerNo();
+        EXPECT_EQ(main->FormCloseQuery(), yes);
+        EXPECT_EQ(dialogs->shown().back().text,
+            "Cancel Transaction being inserted and delete all line items?");
+        EXPECT_EQ(entry::isEditing(&dmRivex->taJournals), !yes);
+        EXPECT_EQ(pendingLines(), yes ? 0 : 1);
+    }
+}
+
+// Escape goes the way of Close: it never hides a journal in entry.
+TEST_F(GJournalPageTest, EscapeAsksAsCloseDoes)
+{
+    open();
+    typeLine("1210", true, "Pending", "25");
+    press(Qt::Key_Down);
+    for (const bool yes : {false, true}) {
+        yes ? dialogs->answerYes() : dialogs->answerNo();
+        QTest::keyClick(w, Qt::Key_Escape);
+        EXPECT_EQ(w->isVisible(), !yes);
+        EXPECT_EQ(pendingLines(), yes ? 0 : 1);
+    }
+}
+
+// Lines left by a program that ended under them are removed the next time the same station
+// opens the window; another station's are left alone.
+TEST_F(GJournalPageTest, LinesLeftByACrashGoWhenTheStationOpensTheWindowAgain)
+{
+    for (const char *station : {"02", "03"}) {
+        gTillNo = station;
+        open();
+        typeLine("1210", true, station, "30");
+        press(Qt::Key_Down); // stored
+        // The program ends without a word: nothing is cancelled.
+        dmRivex->taGjournal.close();
+        dmRivex->taJournals.close();
+        dmRivex->taGjournal.open();
+        // The program starts again, with a window of its own.
+        delete fmEdGJournal;
+        fmEdGJournal = w = new TfmEdGJournal;
+        RegisterBackOfficeWindow("TfmEdGJournal", w);
+    }
+    ASSERT_EQ(pendingLines(), 2);
+    gTillNo = "02";
+    open();
+    EXPECT_EQ(
+        value("Select REF_2 From RvGeneral Where Coalesce(TRANSNO, '') = ''").toString(), "03");
+    EXPECT_EQ(pendingLines(), 1);
 }
 
 } // namespace

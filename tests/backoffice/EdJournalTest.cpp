@@ -16,7 +16,7 @@ class EdJournalTest : public test::LedgerEntryFixture
 protected:
     void SetUp() override
     {
-        LedgerEntryFixture::SetUp();
+        test::LedgerEntryFixture::SetUp();
         fmEdJournal = new TfmEdJournal;
         w = fmEdJournal;
     }
@@ -24,7 +24,7 @@ protected:
     {
         delete fmEdJournal;
         fmEdJournal = nullptr;
-        LedgerEntryFixture::TearDown();
+        test::LedgerEntryFixture::TearDown();
     }
     void begin(const QString &module, const QString &type)
     {

@@ -2,43 +2,87 @@
 
 // The ledger entry windows' world: a chart of accounts, two banks (one booked to its own
 // account, one to the cash-book account), a department, customers and suppliers, and the
-// search dialog.
+// search dialog; over the bare data module, or over the main window with its Back Office page.
 #include "backoffice/SrchDlg.h"
 #include "platform/db/Query.h"
+#include "platform/ui/DbGrid.h"
 #include "pos/PosFixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 
 namespace test {
 
-class LedgerEntryFixture : public PosFixture
+template<typename Base> class LedgerWorld : public Base
 {
 protected:
     void SetUp() override
     {
-        PosFixture::SetUp();
+        Base::SetUp();
         gAccCashbook = "1200";
         for (const auto &[code, name] : {std::pair {"1200", "Cash Book"}, {"1210", "Bank Current"},
                  {"4000", "Sales Income"}, {"4010", "Rent O'Brien"}, {"5000", "Salaries"}})
-            set(dmRivex->taAccCharts, {{"ACCOUNTNO", code}, {"ACCOUNT", name}});
-        set(dmRivex->taBanks,
+            this->set(dmRivex->taAccCharts, {{"ACCOUNTNO", code}, {"ACCOUNT", name}});
+        this->set(dmRivex->taBanks,
             {{"CODE", "B01"}, {"BANK", "First Bank"}, {"NACC", "1210"}, {"TCURRENCY", "LOC"}});
-        set(dmRivex->taBanks,
+        this->set(dmRivex->taBanks,
             {{"CODE", "B02"}, {"BANK", "Other Bank"}, {"NACC", ""}, {"TCURRENCY", "LOC"}});
-        set(dmRivex->taDepartments, {{"CODE", "0000"}, {"DESCRIPTION", "General"}});
-        set(dmRivex->taClients, {{"CUSTNO", "C001"}, {"CUSTNAME", "Alpha Traders"}});
-        set(dmRivex->taSuppliers, {{"CUSTNO", "S001"}, {"CUSTNAME", "Supply Co"}});
+        this->set(dmRivex->taDepartments, {{"CODE", "0000"}, {"DESCRIPTION", "General"}});
+        this->set(dmRivex->taClients, {{"CUSTNO", "C001"}, {"CUSTNAME", "Alpha Traders"}});
+        this->set(dmRivex->taSuppliers, {{"CUSTNO", "S001"}, {"CUSTNAME", "Supply Co"}});
         xSearchDlg = new TxSearchDlg;
     }
     void TearDown() override
     {
         delete xSearchDlg;
         xSearchDlg = nullptr;
-        PosFixture::TearDown();
+        Base::TearDown();
+    }
+
+    // Shows a window and waits (by events, not time) until it is the active one, so that keys
+    // go where a user's would.
+    static bool activate(QWidget &window)
+    {
+        window.show();
+        window.activateWindow();
+        for (int i = 0; i < 200 && QApplication::activeWindow() != &window; ++i)
+            QApplication::processEvents();
+        return QApplication::activeWindow() == &window;
+    }
+    // Types into the grid's current cell as a user does: the first key opens the cell's editor
+    // (or goes to the one open, replacing its text), then Tab leaves the cell.
+    static void typeCell(ui::DbGrid &grid, const QString &text)
+    {
+        QWidget *editor = QApplication::focusWidget();
+        if (!qobject_cast<QLineEdit *>(editor) || editor->parentWidget() != grid.viewport()) {
+            QTest::keyClicks(&grid, text.left(1));
+            editor = QApplication::focusWidget();
+            ASSERT_TRUE(qobject_cast<QLineEdit *>(editor));
+            QTest::keyClicks(editor, text.mid(1));
+        } else {
+            QTest::keyClicks(editor, text);
+        }
+        QTest::keyClick(editor, Qt::Key_Tab);
+    }
+    // A key pressed wherever the keyboard is.
+    static void press(Qt::Key key)
+    {
+        ASSERT_TRUE(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), key);
+    }
+    // A click on the ellipsis of the grid's current cell.
+    static void clickEllipsis(ui::DbGrid &grid)
+    {
+        const QRect button = grid.editButtonRect(grid.currentIndex());
+        ASSERT_FALSE(button.isEmpty());
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, button.center());
     }
 
     // A scripted pick in the search dialog: the account made current, then OK.
     void answerAccount(const QString &account)
     {
-        dialogs->answerModal(ui::mrOk, [account](QDialog &) {
+        this->dialogs->answerModal(ui::mrOk, [account](QDialog &) {
             ASSERT_TRUE(dmRivex->taAccCharts.locate("ACCOUNTNO", {account}));
         });
     }
@@ -57,6 +101,20 @@ protected:
     {
         return value("Select Coalesce(Sum(TRNSAMOUNT), 0) From RvGeneral").toDouble();
     }
+    // Every ledger reference sums to 0 within half a cent; gives the number of references.
+    static int expectEachReferenceBalances()
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql("Select TRANSNO, Sum(TRNSAMOUNT) As BALANCE From RvGeneral Group By TRANSNO");
+        q.open();
+        int refs = 0;
+        for (; !q.eof(); q.next(), ++refs)
+            EXPECT_NEAR(q.fieldByName(u"BALANCE")->asFloat(), 0, 0.005)
+                << "reference " << q.fieldByName(u"TRANSNO")->asString().toStdString();
+        return refs;
+    }
 };
+
+using LedgerEntryFixture = LedgerWorld<PosFixture>;
 
 } // namespace test

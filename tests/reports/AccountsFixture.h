@@ -97,6 +97,27 @@ protected:
 
     static QDate reportDate() { return {2023, 3, 31}; }
 
+    // A journal typed in the journal window on 20/03/2023 and never saved (the program ended
+    // under it): its lines 1000 +500 and 4000 -200 are stored without a ledger reference.
+    static void abandonedJournal()
+    {
+        TdmRivex &dm = *dmRivex;
+        dm.taJournals.open();
+        dm.taJournals.insert();
+        dm.taJournals.fieldByName(u"TRANSDATE")->setValue(QDate(2023, 3, 20));
+        if (!dm.taGjournal.active())
+            dm.taGjournal.open();
+        for (const auto &[account, amount] : {std::pair {"1000", 500.0}, {"4000", -200.0}}) {
+            dm.taGjournal.append();
+            dm.taGjournal.fieldByName(u"ACCOUNTNO")->setValue(account);
+            dm.taGjournal.fieldByName(u"TRNSAMOUNT")->setValue(amount);
+            dm.taGjournal.post();
+        }
+        dm.taGjournal.close();
+        dm.taJournals.close(); // nothing cancelled
+        dm.taGjournal.open();
+    }
+
     // A supplier with a goods-received note paid in full and one not paid.
     static void creditor()
     {

@@ -516,6 +516,17 @@ TEST_F(EdReportsTest, BalanceSheetComputesThePeriodResultFirst)
     EXPECT_EQ(fmProLoss->Report.title, "Profit & Loss Statement");
 }
 
+// Lines of a journal not saved are no ledger: the period result leaves them out.
+TEST_F(EdReportsTest, AJournalNotSavedIsNotInTheStatements)
+{
+    abandonedJournal();
+    f->txtCurrency->setText("LOC");
+    f->txtrate->setText("100");
+    gPeriodResult = 0;
+    pickItem(Financial, "Balance Sheet");
+    EXPECT_DOUBLE_EQ(gPeriodResult, -250);
+}
+
 TEST_F(EdReportsTest, ABadDateOrRateStopsThePickAndKeepsTheLastGoodOne)
 {
     pickItem(Analysis, "Statement");

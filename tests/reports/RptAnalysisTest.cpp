@@ -34,6 +34,14 @@ TEST_F(RptAnalysisTest, EachLineNamesTheLedgerItCameFrom)
     EXPECT_EQ(bandRows(r->Report, "groupFooter"), QStringList {"325.00|105.00|Balance|220.00"});
 }
 
+TEST_F(RptAnalysisTest, AJournalNotSavedIsNotInTheAnalysis)
+{
+    abandonedJournal();
+    r->Query1.close();
+    r->Query1.open();
+    EXPECT_EQ(bandRows(r->Report, "groupFooter"), QStringList {"325.00|105.00|Balance|220.00"});
+}
+
 TEST_F(RptAnalysisTest, PdfMatchesTheGoldenText)
 {
     if (!test::hasPdfToText())

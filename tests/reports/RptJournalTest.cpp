@@ -31,6 +31,16 @@ TEST_F(RptJournalTest, DetailedListsEveryReference)
     EXPECT_EQ(bandRows(r->Report, "summary"), QStringList {"530.00|520.00"});
 }
 
+TEST_F(RptJournalTest, AJournalNotSavedIsNotInTheAuditTrail)
+{
+    abandonedJournal();
+    gDetailedReport = true;
+    r->Query1.close();
+    r->Query1.open();
+    EXPECT_EQ(bandRows(r->Report, "groupFooter").size(), 5);
+    EXPECT_EQ(bandRows(r->Report, "summary"), QStringList {"530.00|520.00"});
+}
+
 TEST_F(RptJournalTest, PdfMatchesTheGoldenText)
 {
     if (!test::hasPdfToText())

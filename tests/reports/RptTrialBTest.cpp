@@ -32,6 +32,14 @@ TEST_F(RptTrialBTest, ABalancedLedgerGivesEqualTotals)
     EXPECT_EQ(bandRows(r->Report, "summary"), QStringList {"250.00|250.00"});
 }
 
+// Lines of a journal still being typed, or left by a crash, are not ledger yet.
+TEST_F(RptTrialBTest, AJournalNotSavedIsNotInTheTrialBalance)
+{
+    abandonedJournal();
+    run({2023, 3, 1}, {2023, 3, 31});
+    EXPECT_EQ(bandRows(r->Report, "summary"), QStringList {"250.00|250.00"});
+}
+
 TEST_F(RptTrialBTest, AnUnbalancedLedgerShowsTheDifference)
 {
     run({2023, 3, 1}, {2023, 4, 30});

@@ -4,6 +4,9 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -282,6 +285,76 @@ TEST_F(DbGridTest, ABigTableIsReadOnlyWhereTheGridLooks)
     EXPECT_EQ(cell(6999, 0), code(6999));
     EXPECT_EQ(cell(7001, 0), code(7001));
     EXPECT_EQ(current(), code(7000));
+}
+
+// An editable grid adds rows by its keys: Down on the last row appends one (not a second while
+// the new one is untouched, and an untouched one is dropped when left), Insert puts one before
+// the current row; Tab stays in the row; the ellipsis of the current cell is clicked.
+TEST_F(DbGridTest, KeysAddRowsTabStaysInTheRowAndTheEllipsisIsClicked)
+{
+    fillStocks(2);
+    stocks.onNewRecord = [](db::DataSet &ds) { ds.fieldByName(u"WHOUSE")->setValue("0001"); };
+    bind();
+    ui::DbGridColumn name {"PROD_NAME", "Name", 0};
+    name.ellipsis = true;
+    grid.setColumns({{"PROD_CODE", {}, 0}, name, {"QTY", {}, 0}});
+    grid.setReadOnly(false);
+    grid.resize(600, 300);
+    ASSERT_TRUE(activate(grid));
+    const QSignalSpy clicks(&grid, &ui::DbGrid::editButtonClicked);
+    const auto typeCell = [&](const QString &text) {
+        QTest::keyClicks(&grid, text.left(1)); // the first key opens the editor
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_TRUE(qobject_cast<QLineEdit *>(editor));
+        QTest::keyClicks(editor, text.mid(1));
+        QTest::keyClick(editor, Qt::Key_Tab);
+    };
+
+    QTest::mouseClick(
+        grid.viewport(), Qt::LeftButton, {}, grid.visualRect(model->index(1, 0)).center());
+    EXPECT_EQ(current(), code(1));
+    QTest::keyClick(&grid, Qt::Key_Down);
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(stocks.state(), DataSetState::Insert);
+    EXPECT_EQ(grid.currentIndex().row(), 2); // after the last row
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(model->rowCount(), 3); // the new row waits for its values
+    QTest::keyClick(&grid, Qt::Key_Up);
+    EXPECT_EQ(stocks.state(), DataSetState::Browse); // left untouched: dropped
+    EXPECT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(current(), code(1));
+
+    QTest::keyClick(&grid, Qt::Key_Down);
+    ASSERT_EQ(stocks.state(), DataSetState::Insert);
+    grid.setCurrentIndex(model->index(2, 0));
+    typeCell("Z01");
+    EXPECT_EQ(grid.currentIndex(), model->index(2, 1));
+    // The current cell of an ellipsis column shows the button; a click on it is the signal.
+    const QRect button = grid.editButtonRect(grid.currentIndex());
+    ASSERT_FALSE(button.isEmpty());
+    EXPECT_TRUE(grid.editButtonRect(model->index(0, 1)).isEmpty());
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, button.center());
+    EXPECT_EQ(clicks.size(), 1);
+    QTest::keyClick(&grid, Qt::Key_Tab);
+    typeCell("7");
+    EXPECT_EQ(grid.currentIndex(), model->index(2, 0)); // round the row, not to the next
+    EXPECT_EQ(stocks.fieldByName(u"QTY")->asFloat(), 7);
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(model->rowCount(), 4); // the typed row posted, another appended
+    EXPECT_EQ(stocks.state(), DataSetState::Insert);
+    stocks.cancel();
+    db::Table check(&conn, "RvStocks");
+    check.open();
+    ASSERT_TRUE(check.locate("PROD_CODE", {"Z01"}));
+    EXPECT_EQ(check.fieldByName(u"QTY")->asFloat(), 7);
+
+    // Insert: a new row before the current one.
+    stocks.first();
+    QTest::keyClick(&grid, Qt::Key_Insert);
+    EXPECT_EQ(stocks.state(), DataSetState::Insert);
+    EXPECT_EQ(model->currentRow(), 0);
+    EXPECT_EQ(model->rowCount(), 4);
+    stocks.cancel();
 }
 
 } // namespace
