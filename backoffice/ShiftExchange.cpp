@@ -8,6 +8,7 @@
 #include "platform/db/ClientConfig.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
+#include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Application.h"
@@ -66,6 +67,50 @@ QVariantMap rowOf(const db::DataSet &ds)
     for (const db::Field *f : ds.fields())
         row.insert(f->fieldName().toUpper(), f->value());
     return row;
+}
+
+const db::FieldDef *pairField(const QString &name)
+{
+    for (const db::TableDef *table : {&data::exchangeSales(), &data::exchangeItems()})
+        for (const db::FieldDef &f : table->fields)
+            if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &f;
+    return nullptr;
+}
+
+// A value as the file stores it, against the type its column declares: the typed columns
+// would read 'abc' in a number field as 0 and a date that is none as no date.
+QString storedValueFault(const QString &column, const QVariant &raw)
+{
+    const db::FieldDef *def = pairField(column);
+    if (!def || raw.isNull())
+        return {};
+    double number = 0;
+    switch (def->type) {
+    case db::FieldType::SmallInt:
+    case db::FieldType::Integer:
+    case db::FieldType::AutoInc:
+        if (!readNumber(raw, number) || number != std::floor(number))
+            return QStringLiteral("%1 is not a whole number").arg(def->name.toUpper());
+        return {};
+    case db::FieldType::Double:
+        if (!readNumber(raw, number))
+            return QStringLiteral("%1 is not a number").arg(def->name.toUpper());
+        return {};
+    case db::FieldType::Date:
+    case db::FieldType::Time:
+    case db::FieldType::DateTime: {
+        const QVariant read = db::fromStorage(def->type, raw);
+        const bool valid = raw.typeId() == QMetaType::QString
+            && (raw.toString().isEmpty() || read.toDate().isValid() || read.toTime().isValid()
+                || read.toDateTime().isValid());
+        if (!valid)
+            return QStringLiteral("%1 is not a date or time").arg(def->name.toUpper());
+        return {};
+    }
+    default:
+        return {};
+    }
 }
 
 bool importedBefore(const QVariantMap &header, const QString &warehouse)
@@ -327,18 +372,33 @@ ImportResult importPair(const QString &salesPath, const QString &itemsPath, cons
     const ProductCheck known = [&](const QString &warehouse, const QString &product) {
         return warehouse == key.warehouse && products.contains(product);
     };
+    // Every row is checked as the files store it before anything is written.
+    {
+        db::Database::Statement stored = sales.database().prepare(pair.sql());
+        stored.bind(QStringLiteral("mshiftno"), key.shift);
+        stored.bind(QStringLiteral("mwhouse"), key.warehouse);
+        for (int rowNo = 1; stored.step(); ++rowNo) {
+            QVariantMap row;
+            QString fault;
+            for (int i = 0; i < stored.columnCount(); ++i) {
+                const QString column = stored.columnName(i).toUpper();
+                row.insert(column, stored.column(i));
+                if (fault.isEmpty())
+                    fault = storedValueFault(column, stored.column(i));
+            }
+            if (fault.isEmpty())
+                fault = checkRow(row, known);
+            if (!fault.isEmpty())
+                throw db::Error(
+                    QStringLiteral("Nothing was imported: row %1 of %2 (document %3): %4.")
+                        .arg(rowNo)
+                        .arg(QFileInfo(itemsPath).fileName(),
+                            row.value(QStringLiteral("TRANSNO")).toString().trimmed(), fault));
+        }
+    }
     std::vector<Document> documents;
-    int rowNo = 0;
     for (pair.first(); !pair.eof(); pair.next()) {
-        ++rowNo;
         const QVariantMap row = rowOf(pair);
-        const QString fault = checkRow(row, known);
-        if (!fault.isEmpty())
-            throw db::Error(
-                QStringLiteral("Nothing was imported: row %1 of %2 (document %3): %4.")
-                    .arg(rowNo)
-                    .arg(QFileInfo(itemsPath).fileName(),
-                        row.value(QStringLiteral("TRANSNO")).toString().trimmed(), fault));
         const auto same = [&row](const QVariantMap &other) {
             return other.value(QStringLiteral("TRANSTYPE"))
                 == row.value(QStringLiteral("TRANSTYPE"))

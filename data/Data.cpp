@@ -19,6 +19,8 @@
 #include "data/LineValues.h"
 #include "data/Schema.h"
 #include "data/VarGlobal.h"
+#include "platform/db/ClientConfig.h"
+#include "platform/db/DataFolder.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 
@@ -652,6 +654,10 @@ void TdmRivex::ensureTables()
 
 void TdmRivex::DataModuleCreate()
 {
+    // A restore killed while it put its files in place is completed, or undone, first.
+    const QString folder = db::ClientConfig::aliasPath(QStringLiteral("Rivex"));
+    if (!folder.isEmpty() && !db::Database::isServerUri(folder))
+        db::finishInterruptedRestore(folder);
     ensureTables();
     CloseFiles();
     Openfiles();
