@@ -13,11 +13,14 @@
 #include "platform/db/Table.h"
 #include "platform/ui/Application.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QSet>
+#include <QTime>
 #include <cmath>
 
 namespace exchange {
@@ -76,41 +79,6 @@ const db::FieldDef *pairField(const QString &name)
             if (f.name.compare(name, Qt::CaseInsensitive) == 0)
                 return &f;
     return nullptr;
-}
-
-// A value as the file stores it, against the type its column declares: the typed columns
-// would read 'abc' in a number field as 0 and a date that is none as no date.
-QString storedValueFault(const QString &column, const QVariant &raw)
-{
-    const db::FieldDef *def = pairField(column);
-    if (!def || raw.isNull())
-        return {};
-    double number = 0;
-    switch (def->type) {
-    case db::FieldType::SmallInt:
-    case db::FieldType::Integer:
-    case db::FieldType::AutoInc:
-        if (!readNumber(raw, number) || number != std::floor(number))
-            return QStringLiteral("%1 is not a whole number").arg(def->name.toUpper());
-        return {};
-    case db::FieldType::Double:
-        if (!readNumber(raw, number))
-            return QStringLiteral("%1 is not a number").arg(def->name.toUpper());
-        return {};
-    case db::FieldType::Date:
-    case db::FieldType::Time:
-    case db::FieldType::DateTime: {
-        const QVariant read = db::fromStorage(def->type, raw);
-        const bool valid = raw.typeId() == QMetaType::QString
-            && (raw.toString().isEmpty() || read.toDate().isValid() || read.toTime().isValid()
-                || read.toDateTime().isValid());
-        if (!valid)
-            return QStringLiteral("%1 is not a date or time").arg(def->name.toUpper());
-        return {};
-    }
-    default:
-        return {};
-    }
 }
 
 bool importedBefore(const QVariantMap &header, const QString &warehouse)
@@ -383,8 +351,8 @@ ImportResult importPair(const QString &salesPath, const QString &itemsPath, cons
             for (int i = 0; i < stored.columnCount(); ++i) {
                 const QString column = stored.columnName(i).toUpper();
                 row.insert(column, stored.column(i));
-                if (fault.isEmpty())
-                    fault = storedValueFault(column, stored.column(i));
+                if (const db::FieldDef *def = pairField(column); def && fault.isEmpty())
+                    fault = storedValueFault(*def, stored.column(i));
             }
             if (fault.isEmpty())
                 fault = checkRow(row, known);
@@ -435,6 +403,38 @@ ImportResult importPair(const QString &salesPath, const QString &itemsPath, cons
     }
     dm.ShowHeldMessages();
     return result;
+}
+
+QString storedValueFault(const db::FieldDef &field, const QVariant &raw)
+{
+    if (raw.isNull())
+        return {};
+    double number = 0;
+    switch (field.type) {
+    case db::FieldType::SmallInt:
+    case db::FieldType::Integer:
+    case db::FieldType::AutoInc:
+        if (!readNumber(raw, number) || number != std::floor(number))
+            return QStringLiteral("%1 is not a whole number").arg(field.name.toUpper());
+        return {};
+    case db::FieldType::Double:
+        if (!readNumber(raw, number))
+            return QStringLiteral("%1 is not a number").arg(field.name.toUpper());
+        return {};
+    case db::FieldType::Date:
+    case db::FieldType::Time:
+    case db::FieldType::DateTime: {
+        const QVariant read = db::fromStorage(field.type, raw);
+        const bool valid = raw.typeId() == QMetaType::QString
+            && (raw.toString().isEmpty() || read.toDate().isValid() || read.toTime().isValid()
+                || read.toDateTime().isValid());
+        if (!valid)
+            return QStringLiteral("%1 is not a date or time").arg(field.name.toUpper());
+        return {};
+    }
+    default:
+        return {};
+    }
 }
 
 } // namespace exchange

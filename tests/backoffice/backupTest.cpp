@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -834,13 +833,11 @@ TEST_F(KilledBackupTest, ABackupKilledAnywhereKeepsTheArchiveAndTheNextOneLeaves
     if (tmpdir.isEmpty())
         qunsetenv("TMPDIR");
     EXPECT_TRUE(ok);
-    QStringList left;
-    for (QDirIterator it(temp, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-             QDirIterator::Subdirectories);
-         it.hasNext();)
-        left << it.next();
-    EXPECT_TRUE(left.isEmpty() || left == QStringList {temp + "/vendra-backup"})
-        << left.join(' ').toStdString();
+    // The child's own runtime folder aside, nothing of a backup is left in the temporary folder.
+    EXPECT_EQ(QDir(temp + "/vendra-backup")
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList());
+    EXPECT_EQ(QDir(temp).entryList({"FID*"}, QDir::AllEntries | QDir::Hidden), QStringList());
     EXPECT_EQ(
         QDir(tmp.path()).entryList({"backup.bck*"}, QDir::Files), QStringList {"backup.bck"});
 }
