@@ -3,6 +3,7 @@
 #include "data/Data.h"
 #include "data/Querys.h"
 #include "platform/db/ClientConfig.h"
+#include "platform/db/DataFolder.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseCopy.h"
 #include "platform/ui/Application.h"
@@ -86,6 +87,27 @@ bool snapshotDatabase(const QString &file, const QString &copy)
     else
         db::Database::snapshot(file, copy);
     return true;
+}
+
+// A restore into target writes into the data directory: the target is that folder or one
+// that holds it (a full path restored there reaches it).
+bool holdsDataDirectory(const QString &target)
+{
+    const QString data = QFileInfo(dataDirectory()).canonicalFilePath();
+    QString into = QFileInfo(target).canonicalFilePath();
+    if (into.isEmpty())
+        return false; // a folder still to be made holds nothing yet
+    if (!into.endsWith('/'))
+        into += '/';
+    return (data + '/').startsWith(into);
+}
+
+// A restored database is read as the engine will read it before it replaces anything.
+QString verifyRestored(const QString &target, const QString &staged)
+{
+    if (!target.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+        return {};
+    return db::checkDatabaseFile(staged, db::ClientConfig::tablePassword());
 }
 
 // Every table and query of the data modules on the data directory closed, and their
@@ -291,6 +313,7 @@ TfmBackup::TfmBackup(QWidget *parent)
     Backupfile1.OnProgress = [this](TBackupFile &, const QString &file, TPercentage percent,
                                  bool &) { Backupfile1Progress(file, percent); };
     Backupfile1.OnSnapshot = snapshotDatabase;
+    Backupfile1.OnVerifyFile = verifyRestored;
     Backupfile1.OnDatabaseFiles
         = [] { return tablesOnServer() ? QStringList {serverTablesFile()} : QStringList(); };
 
@@ -523,30 +546,39 @@ void TfmBackup::Button3Click()
         const TRestoreFileEvent &before;
         ~Undo() { file.OnRestoreFile = before; }
     } undo {Backupfile1, before};
-    if (!archive.isEmpty()) {
-        // The tables let go of the files, and come back once they are restored.
+    if (archive.isEmpty()) {
+        // nothing chosen: nothing restored
+    } else if (!toServer && !holdsDataDirectory(target)) {
+        // Elsewhere: the program's own files stay open and in use.
+        restored = Backupfile1.Restore(archive, target);
+    } else {
+        // The tables let go of the files, and come back once they are restored; the folder
+        // is first taken from every other workstation, or nothing is restored.
         bool released = false;
         const std::vector<db::DataSet *> reopen = closeDataDirectory(released);
-        restored = Backupfile1.Restore(archive, target);
+        db::FolderLock lock;
+        QString why;
+        if (!toServer && !released)
+            why = QStringLiteral("the data directory is still in use by this program.");
+        if (toServer || (why.isEmpty() && lock.take(dataDirectory(), why)))
+            restored = Backupfile1.Restore(archive, target);
+        else
+            ui::dialogs().showMessage(QStringLiteral("The files were not restored: ") + why);
+        lock.release();
+        dmRivex->dbRivex.open();
         // A server's tables need no file let go of: they are replaced while connected.
-        if (released || toServer) {
-            dmRivex->dbRivex.open();
-            if (toServer && QFileInfo::exists(staged)) {
-                try {
-                    db::replaceFromFile(
-                        dmRivex->dbRivex.database(), staged, db::ClientConfig::tablePassword());
-                } catch (const std::exception &e) {
-                    restored = false;
-                    ui::dialogs().showMessage(QString::fromUtf8(e.what()));
-                }
+        if (toServer && restored && QFileInfo::exists(staged)) {
+            try {
+                db::replaceFromFile(
+                    dmRivex->dbRivex.database(), staged, db::ClientConfig::tablePassword());
+            } catch (const std::exception &e) {
+                restored = false;
+                ui::dialogs().showMessage(QString::fromUtf8(e.what()));
             }
-            dmRivex->Openfiles();
-            for (db::DataSet *q : reopen)
-                q->open();
-        } else {
-            ui::dialogs().showMessage(
-                QStringLiteral("Please restart Vendra to work with the restored files !!"));
         }
+        dmRivex->Openfiles();
+        for (db::DataSet *q : reopen)
+            q->open();
     }
     if (toServer)
         db::removeDatabaseFile(staged);

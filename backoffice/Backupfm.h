@@ -25,10 +25,13 @@ class QTabWidget;
 // "Backup/Restore": backs the data directory's files up into an archive, on disk or over
 // several removable disks, and restores them.
 //
-// Invariants: a database file is archived from a consistent copy taken by the engine; before
-// a restore every table is closed, and afterwards the tables are opened again or the user is
-// told to restart; a restore writes only inside the chosen folder ("Original path" is the
-// data directory). A failed, aborted or empty backup or restore is never shown as a success.
+// Invariants: a database file is archived from a consistent copy taken by the engine; a
+// restore into the data directory first closes every table of this program and takes the
+// folder from every other workstation (or restores nothing and says why), and opens the
+// tables again afterwards; a restore elsewhere leaves them open. A restored database replaces
+// nothing unless the engine reads it as sound. A restore writes only inside the chosen folder
+// ("Original path" is the data directory). A failed, aborted or empty backup or restore is
+// never shown as a success.
 class TfmBackup : public QDialog
 {
     Q_OBJECT

@@ -8,15 +8,19 @@
 #include "platform/db/ClientConfig.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
+#include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Application.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QSet>
+#include <QTime>
 #include <cmath>
 
 namespace exchange {
@@ -66,6 +70,15 @@ QVariantMap rowOf(const db::DataSet &ds)
     for (const db::Field *f : ds.fields())
         row.insert(f->fieldName().toUpper(), f->value());
     return row;
+}
+
+const db::FieldDef *pairField(const QString &name)
+{
+    for (const db::TableDef *table : {&data::exchangeSales(), &data::exchangeItems()})
+        for (const db::FieldDef &f : table->fields)
+            if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &f;
+    return nullptr;
 }
 
 bool importedBefore(const QVariantMap &header, const QString &warehouse)
@@ -327,18 +340,33 @@ ImportResult importPair(const QString &salesPath, const QString &itemsPath, cons
     const ProductCheck known = [&](const QString &warehouse, const QString &product) {
         return warehouse == key.warehouse && products.contains(product);
     };
+    // Every row is checked as the files store it before anything is written.
+    {
+        db::Database::Statement stored = sales.database().prepare(pair.sql());
+        stored.bind(QStringLiteral("mshiftno"), key.shift);
+        stored.bind(QStringLiteral("mwhouse"), key.warehouse);
+        for (int rowNo = 1; stored.step(); ++rowNo) {
+            QVariantMap row;
+            QString fault;
+            for (int i = 0; i < stored.columnCount(); ++i) {
+                const QString column = stored.columnName(i).toUpper();
+                row.insert(column, stored.column(i));
+                if (const db::FieldDef *def = pairField(column); def && fault.isEmpty())
+                    fault = storedValueFault(*def, stored.column(i));
+            }
+            if (fault.isEmpty())
+                fault = checkRow(row, known);
+            if (!fault.isEmpty())
+                throw db::Error(
+                    QStringLiteral("Nothing was imported: row %1 of %2 (document %3): %4.")
+                        .arg(rowNo)
+                        .arg(QFileInfo(itemsPath).fileName(),
+                            row.value(QStringLiteral("TRANSNO")).toString().trimmed(), fault));
+        }
+    }
     std::vector<Document> documents;
-    int rowNo = 0;
     for (pair.first(); !pair.eof(); pair.next()) {
-        ++rowNo;
         const QVariantMap row = rowOf(pair);
-        const QString fault = checkRow(row, known);
-        if (!fault.isEmpty())
-            throw db::Error(
-                QStringLiteral("Nothing was imported: row %1 of %2 (document %3): %4.")
-                    .arg(rowNo)
-                    .arg(QFileInfo(itemsPath).fileName(),
-                        row.value(QStringLiteral("TRANSNO")).toString().trimmed(), fault));
         const auto same = [&row](const QVariantMap &other) {
             return other.value(QStringLiteral("TRANSTYPE"))
                 == row.value(QStringLiteral("TRANSTYPE"))
@@ -375,6 +403,38 @@ ImportResult importPair(const QString &salesPath, const QString &itemsPath, cons
     }
     dm.ShowHeldMessages();
     return result;
+}
+
+QString storedValueFault(const db::FieldDef &field, const QVariant &raw)
+{
+    if (raw.isNull())
+        return {};
+    double number = 0;
+    switch (field.type) {
+    case db::FieldType::SmallInt:
+    case db::FieldType::Integer:
+    case db::FieldType::AutoInc:
+        if (!readNumber(raw, number) || number != std::floor(number))
+            return QStringLiteral("%1 is not a whole number").arg(field.name.toUpper());
+        return {};
+    case db::FieldType::Double:
+        if (!readNumber(raw, number))
+            return QStringLiteral("%1 is not a number").arg(field.name.toUpper());
+        return {};
+    case db::FieldType::Date:
+    case db::FieldType::Time:
+    case db::FieldType::DateTime: {
+        const QVariant read = db::fromStorage(field.type, raw);
+        const bool valid = raw.typeId() == QMetaType::QString
+            && (raw.toString().isEmpty() || read.toDate().isValid() || read.toTime().isValid()
+                || read.toDateTime().isValid());
+        if (!valid)
+            return QStringLiteral("%1 is not a date or time").arg(field.name.toUpper());
+        return {};
+    }
+    default:
+        return {};
+    }
 }
 
 } // namespace exchange

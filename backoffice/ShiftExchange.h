@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backoffice/ExchangeRows.h"
+#include "platform/db/Schema.h"
 
 #include <QString>
 #include <optional>
@@ -80,5 +81,10 @@ struct ImportResult
 // Any fault (a file that is not an exchange file, a row that fails its check, a storage error)
 // raises before the commit and leaves the data directory as it was.
 ImportResult importPair(const QString &salesPath, const QString &itemsPath, const ShiftKey &key);
+
+// Checks a value as a branch file stores it against the type its column declares, before the
+// typed columns convert it (they would read 'abc' in a number field as 0, a date that is none
+// as no date). Gives the fault, empty when none.
+QString storedValueFault(const db::FieldDef &field, const QVariant &raw);
 
 } // namespace exchange

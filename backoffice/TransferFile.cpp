@@ -126,6 +126,20 @@ std::vector<QVariantMap> readTransferFile(const QString &path)
     } catch (const db::Error &e) {
         throw db::Error(QStringLiteral("%1 is not a transfer file: %2").arg(name, e.message()));
     }
+    // Each value as the file stores it, before the typed fields convert it.
+    {
+        db::Database::Statement stored = con.database().prepare(
+            QStringLiteral("Select * From %1").arg(con.database().qualified(TemplateName)));
+        for (int rowNo = 1; stored.step(); ++rowNo)
+            for (int i = 0; i < stored.columnCount(); ++i)
+                if (const db::Field *f = file.findField(stored.columnName(i)))
+                    if (const QString fault
+                        = storedValueFault({f->fieldName(), f->dataType()}, stored.column(i));
+                        !fault.isEmpty())
+                        throw db::Error(QStringLiteral("Nothing was imported: row %1 of %2: %3.")
+                                            .arg(rowNo)
+                                            .arg(name, fault));
+    }
     std::vector<QVariantMap> rows;
     for (file.first(); !file.eof(); file.next()) {
         QVariantMap row;

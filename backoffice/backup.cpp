@@ -9,6 +9,7 @@
 // checks every length before it allocates or seeks, and writes only below its target folder.
 #include "backoffice/backup.h"
 
+#include "platform/db/DataFolder.h"
 #include "platform/ui/Application.h"
 
 #include <QBuffer>
@@ -18,11 +19,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <QTemporaryDir>
-#include <QTemporaryFile>
+#include <QUuid>
 #include <QtEndian>
+#include <fcntl.h>
 #include <limits>
+#include <sys/file.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -145,8 +147,8 @@ public:
         return false;
     }
 
-    // Expands one block in one call into at most 16384 bytes. Damaged: the stream does not end
-    // inside the area or leaves bytes over; Failed: zlib refuses the data.
+    // Expands one block in one call into at most 16384 bytes. Damaged: the data is no zlib
+    // stream, or it does not end inside the area or leaves bytes over; Failed: zlib fails.
     Result expand(const QByteArray &in, QByteArray &out)
     {
         if (!m_inflating) {
@@ -167,9 +169,10 @@ public:
             out.resize(int(m_inflate.total_out));
             return m_inflate.avail_in == 0 ? Result::Ok : Result::Damaged;
         }
-        if (rc == Z_OK || rc == Z_BUF_ERROR)
-            return Result::Damaged;
-        return Result::Failed;
+        // Data zlib cannot read is a damaged block; only zlib's own failure is not.
+        if (rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR)
+            return Result::Failed;
+        return Result::Damaged;
     }
 
 private:
@@ -186,6 +189,42 @@ struct TBackupFile::Volume
 {
     QFile file;
     QString name;
+    bool writing = false; // file is the temporary of a volume being written
+
+    ~Volume() { abandon(); }
+    // A volume is written under a temporary name in its folder and takes its own name only
+    // once it is whole and on the disk: a failure or a stop keeps the earlier archive.
+    static QString partName(const QString &volume) { return volume + QStringLiteral(".writing"); }
+    bool create(const QString &volume)
+    {
+        abandon();
+        name = volume;
+        file.setFileName(partName(volume));
+        writing = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        return writing;
+    }
+    bool finish()
+    {
+        if (!file.flush() || !db::syncToDisk(file.handle()))
+            return false;
+        file.close();
+        writing = false;
+        if (::rename(QFile::encodeName(file.fileName()).constData(),
+                QFile::encodeName(name).constData())
+            != 0) {
+            QFile::remove(file.fileName());
+            return false;
+        }
+        return true;
+    }
+    void abandon()
+    {
+        if (!writing)
+            return;
+        file.close();
+        QFile::remove(file.fileName());
+        writing = false;
+    }
 
     bool writeInt(qint32 v)
     {
@@ -243,6 +282,70 @@ struct TBackupFile::Item
     QString name;
     QString source;
     qint32 fileDate = 0;
+};
+
+// ---- the backup's working folder -----------------------------------------------------------
+
+// Where a running backup keeps its database snapshots and its file-ID list: a folder of its
+// own below the temporary folder, held by a lock while the backup runs. A backup that was
+// killed leaves its folder unlocked, and the next backup removes it.
+class TBackupFile::WorkFolder
+{
+public:
+    static std::unique_ptr<WorkFolder> make(QString &why)
+    {
+        RemoveStale();
+        auto work = std::unique_ptr<WorkFolder>(new WorkFolder);
+        const QString root = rootPath();
+        const QString id = QUuid::createUuid().toString(QUuid::Id128).left(16);
+        work->m_path = root + '/' + id;
+        if (!QDir().mkpath(root)) {
+            why = QStringLiteral("%1 cannot be made.").arg(root);
+            return {};
+        }
+        work->m_lock = ::open(QFile::encodeName(lockName(work->m_path)).constData(),
+            O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (work->m_lock < 0 || ::flock(work->m_lock, LOCK_EX | LOCK_NB) != 0
+            || !QDir().mkpath(work->m_path)) {
+            why = QStringLiteral("%1 cannot be made.").arg(work->m_path);
+            return {};
+        }
+        return work;
+    }
+    ~WorkFolder()
+    {
+        if (m_lock < 0)
+            return;
+        QDir(m_path).removeRecursively();
+        QFile::remove(lockName(m_path));
+        ::close(m_lock);
+    }
+    QString filePath(const QString &name) const { return m_path + '/' + name; }
+
+    // Removes the folders of backups that no longer run.
+    static void RemoveStale()
+    {
+        const QDir root(rootPath());
+        for (const QString &lock : root.entryList({QStringLiteral("*.lock")}, QDir::Files)) {
+            const QString path = root.filePath(lock);
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                QDir(path.chopped(5)).removeRecursively();
+                QFile::remove(path);
+            }
+            ::close(fd);
+        }
+    }
+
+private:
+    WorkFolder() = default;
+    static QString rootPath() { return QDir::tempPath() + QStringLiteral("/vendra-backup"); }
+    static QString lockName(const QString &folder) { return folder + QStringLiteral(".lock"); }
+
+    QString m_path;
+    int m_lock = -1;
 };
 
 // ---- common --------------------------------------------------------------------------------
@@ -400,9 +503,9 @@ void TBackupFile::ExpandFileMask(const QString &entry, QStringList &list, const 
 
 // The total size, the snapshots of databases and the file-ID lines, before anything is
 // written: a total the header cannot hold refuses the backup.
-bool TBackupFile::collect(const QStringList &files, std::vector<Item> &items, QByteArray &idText)
+bool TBackupFile::collect(const QStringList &files, std::vector<Item> &items, QByteArray &idText,
+    const QString &workError)
 {
-    std::unique_ptr<QTemporaryDir> snapshots;
     qint64 total = 0;
     for (const QString &path : files) {
         const QFileInfo info(path);
@@ -413,9 +516,11 @@ bool TBackupFile::collect(const QStringList &files, std::vector<Item> &items, QB
             DateTimeToFileDate(elsewhere ? QDateTime::currentDateTime() : info.lastModified())};
         qint64 size = info.size();
         if (OnSnapshot) {
-            if (!snapshots)
-                snapshots = std::make_unique<QTemporaryDir>();
-            const QString copy = snapshots->filePath(QString::number(items.size()));
+            if (!m_work) {
+                fail(1, QStringLiteral("%1: no folder for its copy: %2").arg(path, workError));
+                return false;
+            }
+            const QString copy = m_work->filePath(QString::number(items.size()));
             try {
                 if (OnSnapshot(path, copy)) {
                     item.source = copy;
@@ -436,7 +541,6 @@ bool TBackupFile::collect(const QStringList &files, std::vector<Item> &items, QB
                 += QStringLiteral("%1\t%2=%3\r\n").arg(path).arg(item.fileDate).arg(size).toUtf8();
         items.push_back(item);
     }
-    m_snapshots = std::move(snapshots);
     if (items.empty()) {
         fail(1, QStringLiteral("No file matches the backup list."));
         return false;
@@ -473,11 +577,15 @@ bool TBackupFile::Backup(const QStringList &fileList, const QString &archiveName
     report({}, 0);
     std::vector<Item> items;
     QByteArray idText;
-    QTemporaryFile idFile(QDir::tempPath() + QStringLiteral("/FIDXXXXXX"));
-    bool ok = collect(files, items, idText);
+    QString workError;
+    if (OnSnapshot || SaveFileID)
+        m_work = WorkFolder::make(workError);
+    bool ok = collect(files, items, idText, workError);
     if (ok && SaveFileID) {
-        if (!idFile.open() || idFile.write(idText) != idText.size() || !idFile.flush()) {
-            fail(7, idFile.errorString());
+        QFile idFile(m_work ? m_work->filePath(QStringLiteral("FID")) : QString());
+        if (!m_work || !idFile.open(QIODevice::WriteOnly) || idFile.write(idText) != idText.size()
+            || !idFile.flush()) {
+            fail(7, m_work ? idFile.errorString() : workError);
             ok = false;
         } else {
             idFile.close();
@@ -491,21 +599,18 @@ bool TBackupFile::Backup(const QStringList &fileList, const QString &archiveName
     if (ok) {
         m_fileCount = qint32(items.size()) - (SaveFileID ? 1 : 0);
         m_volume = 1;
-        out.name = archiveName;
-        out.file.setFileName(archiveName);
-        if (!out.file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || !out.writeString(BackupTitle.toUtf8()) || !out.writeInt(m_totalSize)
-            || !out.writeInt(m_fileCount))
+        if (!out.create(archiveName) || !out.writeString(BackupTitle.toUtf8())
+            || !out.writeInt(m_totalSize) || !out.writeInt(m_fileCount))
             fail(4, out.file.errorString());
         else if (writeEntries(items, out) && m_continue) {
-            if (out.writeInt(0) && out.file.flush())
+            if (out.writeInt(0) && out.finish())
                 result = m_error == 0;
             else
                 fail(4, out.file.errorString());
         }
-        out.file.close();
+        out.abandon();
     }
-    m_snapshots.reset();
+    m_work.reset();
     m_currentFile.clear();
     report({}, 100);
     m_busy = false;
@@ -592,16 +697,13 @@ bool TBackupFile::WriteFileBlocks(QFile &source, Volume &out)
     // The volume is full: name the next one, close this one and ask for the next disk.
     const int volume = ++m_volume;
     const QString digits = QStringLiteral("%1").arg(volume % 1000, 3, 10, QLatin1Char('0'));
-    if (!out.writeString(NextDisk + digits.toLatin1()) || !out.file.flush()) {
+    if (!out.writeString(NextDisk + digits.toLatin1()) || !out.finish()) {
         fail(4, out.file.errorString());
         return false;
     }
-    out.file.close();
     if (!askDisk(volume))
         return true;
-    out.name = VolumeName(m_archiveName, volume);
-    out.file.setFileName(out.name);
-    if (!out.file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!out.create(VolumeName(m_archiveName, volume))) {
         fail(4, out.file.errorString());
         return false;
     }
@@ -629,19 +731,18 @@ QString TBackupFile::RestoreTarget(const QString &stored, const QString &target,
     return target + (fullPath ? QDir::cleanPath(relative) : parts.last());
 }
 
-// A file being restored: written under a temporary name beside its target and put in place
-// once all its segments are read, so a failure leaves the old file as it was.
+// A file being restored: written under a staged name beside its target; every file of the
+// archive is put in place together once all are read and checked.
 struct PendingFile
 {
-    QSaveFile file;
+    QFile file;
     QString name;
     qint32 fileDate = 0;
-    explicit PendingFile(const QString &target)
-        : file(target)
+    PendingFile(const QString &target, const QString &staged)
+        : file(staged)
         , name(target)
     { }
 };
-
 bool TBackupFile::Restore(const QString &archiveName, QString targetPath)
 {
     if (!targetPath.isEmpty() && !targetPath.endsWith('/'))
@@ -675,22 +776,29 @@ bool TBackupFile::Restore(const QString &archiveName, QString targetPath)
 
 bool TBackupFile::restoreEntries(Volume &in, const QString &target)
 {
+    db::StagedFiles staged(target);
     std::unique_ptr<PendingFile> pending;
-    // The file whose segments are all read is put in place, its date-time set and counted.
+    // The file whose segments are all read is closed, its date-time set, checked and counted.
     auto finish = [&] {
         if (!pending)
             return;
         if (OnFileRestored)
             OnFileRestored(*this, pending->name, pending->file);
-        if (!pending->file.commit()) {
+        // Flushed first: a write after the date-time is set would set it again.
+        const bool written = pending->file.flush();
+        if (written)
+            pending->file.setFileTime(
+                FileDateToDateTime(pending->fileDate), QFileDevice::FileModificationTime);
+        pending->file.close();
+        const QString fault = written && OnVerifyFile
+            ? OnVerifyFile(pending->name, pending->file.fileName())
+            : QString();
+        if (!written)
             fail(1, QStringLiteral("%1: %2").arg(pending->name, pending->file.errorString()));
-        } else {
-            QFile done(pending->file.fileName());
-            if (done.open(QIODevice::ReadWrite))
-                done.setFileTime(
-                    FileDateToDateTime(pending->fileDate), QFileDevice::FileModificationTime);
+        else if (!fault.isEmpty())
+            fail(1, QStringLiteral("%1: damaged (%2)").arg(pending->name, fault));
+        else
             ++m_filesProcessed;
-        }
         pending.reset();
     };
 
@@ -798,9 +906,15 @@ bool TBackupFile::restoreEntries(Volume &in, const QString &target)
                 fail(1, QStringLiteral("%1: the folder lies outside the target.").arg(name));
                 break;
             }
-            pending = std::make_unique<PendingFile>(name);
+            QString why;
+            const QString stagedName = staged.stage(name, why);
+            if (stagedName.isEmpty()) {
+                fail(1, QStringLiteral("%1: %2").arg(name, why));
+                break;
+            }
+            pending = std::make_unique<PendingFile>(name, stagedName);
             pending->fileDate = fileDate;
-            if (!pending->file.open(QIODevice::WriteOnly)) {
+            if (!pending->file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
                 fail(1, QStringLiteral("%1: %2").arg(name, pending->file.errorString()));
                 break;
             }
@@ -808,8 +922,16 @@ bool TBackupFile::restoreEntries(Volume &in, const QString &target)
         if (!ExtractFileData(in, restore ? &pending->file : nullptr))
             break;
     }
-    if (pending)
-        pending->file.cancelWriting(); // a file cut short by a failure or a stop
+    pending.reset();
+    // All of them or none: a failure or a stop anywhere leaves every file as it was.
+    QString why;
+    // Once the files are being put in place there is nothing left to stop.
+    const auto placed = [this](const QString &name) {
+        report(name, 100);
+        m_continue = true;
+    };
+    if (m_error == 0 && m_continue && !staged.commit(why, placed))
+        fail(2, why);
     return m_error == 0;
 }
 
@@ -859,7 +981,9 @@ bool TBackupFile::ExtractFileData(Volume &in, QIODevice *target, qint64 limit)
                 data = &expanded;
                 break;
             case Codec::Result::Damaged:
-                fail(1, QStringLiteral("%1: a block is damaged.").arg(m_currentFile));
+                fail(1,
+                    QStringLiteral("%1: damaged (a compressed block cannot be expanded)")
+                        .arg(m_currentFile));
                 return false;
             case Codec::Result::Failed:
                 fail(6);

@@ -10,7 +10,6 @@
 class QFile;
 class QFileDevice;
 class QIODevice;
-class QTemporaryDir;
 
 enum TBackupMode { bmAll, bmIncremental };
 enum TCompressionLevel { clFastest, clNone, clDefault, clMax };
@@ -27,6 +26,9 @@ using TFileRestoredEvent
     = std::function<void(TBackupFile &sender, QString &fileName, QFileDevice &target)>;
 using TBackupErrorEvent
     = std::function<void(TBackupFile &sender, int code, const QString &message)>;
+// Checks a restored file, written under staged, before it replaces target: gives the fault,
+// empty when the file may replace it.
+using TVerifyFileEvent = std::function<QString(const QString &target, const QString &staged)>;
 // Fills copy (a fresh temporary name) with a consistent copy of file and returns true, or
 // returns false when the file is to be read as it stands.
 using TSnapshotEvent = std::function<bool(const QString &file, const QString &copy)>;
@@ -41,9 +43,12 @@ using TDatabaseFilesEvent = std::function<QStringList()>;
 //
 // Invariants: a backup or restore that failed, was stopped or found nothing to do never
 // returns True. The reader bounds everything it reads (names, blocks, the file-ID list) and
-// writes only below the target folder it was given; a file is replaced only once its whole
-// data has been read, so a damaged archive leaves the file as it was. Memory does not grow
-// with a file's size: each block is one stream of its own, at most 16384 bytes.
+// writes only below the target folder it was given; files are replaced only once every file
+// was read whole and passed OnVerifyFile, all together through a journal (see
+// db::StagedFiles), so a damaged archive or a kill leaves the files as they were. An archive
+// takes its name only once written whole and flushed, so a failed backup keeps the earlier
+// one. Memory does not grow with a file's size: each block is one stream of its own, at most
+// 16384 bytes.
 class TBackupFile
 {
 public:
@@ -76,6 +81,7 @@ public:
     TBackupErrorEvent OnError;
     TSnapshotEvent OnSnapshot;
     TDatabaseFilesEvent OnDatabaseFiles;
+    TVerifyFileEvent OnVerifyFile;
 
     // True when every file was written and the end marker stands.
     bool Backup(const QStringList &fileList, const QString &archiveName);
@@ -114,7 +120,8 @@ private:
     bool askDisk(int volume);
 
     void ExpandFileMask(const QString &entry, QStringList &list, const QString &archive);
-    bool collect(const QStringList &files, std::vector<Item> &items, QByteArray &idText);
+    bool collect(const QStringList &files, std::vector<Item> &items, QByteArray &idText,
+        const QString &workError);
     bool WriteFileBlocks(QFile &source, Volume &out);
     bool writeEntries(const std::vector<Item> &items, Volume &out);
     // Reads one segment into target, or passes it over when target is null; a target that
@@ -136,7 +143,8 @@ private:
     QString m_errorDetail;
     int m_volume = 1;
     std::unique_ptr<Codec> m_codec;
-    std::unique_ptr<QTemporaryDir> m_snapshots; // consistent copies of the databases
+    class WorkFolder;
+    std::unique_ptr<WorkFolder> m_work; // consistent copies of the databases, the file IDs
     QStringList m_databaseFiles; // of the running backup: OnDatabaseFiles' answer
 };
 

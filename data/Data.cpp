@@ -20,6 +20,8 @@
 #include "data/SavedLines.h"
 #include "data/Schema.h"
 #include "data/VarGlobal.h"
+#include "platform/db/ClientConfig.h"
+#include "platform/db/DataFolder.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/ui/Application.h"
@@ -755,6 +757,10 @@ void TdmRivex::ensureTables()
 
 void TdmRivex::DataModuleCreate()
 {
+    // A restore killed while it put its files in place is completed, or undone, first.
+    const QString folder = db::ClientConfig::aliasPath(QStringLiteral("Rivex"));
+    if (!folder.isEmpty() && !db::Database::isServerUri(folder))
+        db::finishInterruptedRestore(folder);
     ensureTables();
     // Lines a program killed during entry left behind, before their header was saved.
     data::RemoveUnsavedLines(dbRivex);

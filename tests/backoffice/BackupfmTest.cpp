@@ -3,6 +3,7 @@
 #include "backoffice/Backupfm.h"
 
 #include "BackofficeTestSupport.h"
+#include "platform/db/DataFolder.h"
 #include "pos/EdPassWord.h"
 #include "pos/PasswordGate.h"
 #include "support/TestDatabase.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QtEndian>
 #include <sqlite3.h>
 
 namespace {
@@ -303,6 +305,143 @@ TEST_F(BackupfmTest, TheBackupPasswordGatesTheWindow)
     EXPECT_EQ(dialogs->shown().back().text, "TfmBackup");
     EXPECT_EQ(fmPassword->windowTitle(), "Administrator Mode Entry");
     EXPECT_EQ(test::stored("RvLogFile", {}, {}, "UserName").toString(), "CLERK");
+}
+
+// The offset of the first stored block of the archive's entry whose name ends in name.
+qint64 firstStoredBlock(const QByteArray &a, const QString &name)
+{
+    qint64 pos = 0;
+    auto int32 = [&] {
+        const qint32 v = qFromLittleEndian<qint32>(a.constData() + pos);
+        pos += 4;
+        return v;
+    };
+    pos += int32(); // the title
+    pos += 8; // total and count
+    for (qint32 n = int32(); n > 0 && pos < a.size(); n = int32()) {
+        const QString entry = QString::fromUtf8(a.mid(pos, n));
+        pos += n + 4 + 4; // the name, its date-time, the segment tag
+        for (qint32 block = int32(); block != 0; block = int32()) {
+            if (block < 0 && entry.endsWith(name))
+                return pos - 4;
+            pos += qAbs(block);
+        }
+    }
+    return -1;
+}
+
+TEST_F(BackupfmTest, ADamagedArchiveIsNeverRestoredOverGoodData)
+{
+    backup("shop.bck");
+    addStock("P2", 5); // after the backup: it stays, as the restore fails
+    {
+        QFile f(archives + "/shop.bck");
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const qint64 block = firstStoredBlock(bytes, "/rivex.db");
+        ASSERT_GT(block, 0);
+        bytes[block + 4 + 8192 + 100] = char(bytes[block + 4 + 8192 + 100] ^ 0x10);
+        f.seek(0);
+        f.write(bytes);
+    }
+    choose(archives, "shop.bck");
+    fmBackup->rbOrigpath->click();
+    dialogs->clear();
+    fmBackup->Button3->click();
+    ASSERT_EQ(dialogs->messages().size(), 2) << dialogs->messages().join('|').toStdString();
+    EXPECT_TRUE(
+        dialogs->messages()[0].startsWith("Cannot read file\r" + dataDir + "/rivex.db: damaged ("))
+        << dialogs->messages()[0].toStdString();
+    EXPECT_EQ(dialogs->messages()[1], "Restore failed or user has canceled");
+    ASSERT_TRUE(dmRivex->taStocks.active());
+    EXPECT_TRUE(hasStock("P1"));
+    EXPECT_TRUE(hasStock("P2"));
+    EXPECT_EQ(db::checkDatabaseFile(dataDir + "/rivex.db", "K3Y9Z"), "");
+    EXPECT_EQ(QDir(dataDir).entryList(QDir::Files | QDir::Hidden).filter("restor"), QStringList());
+}
+
+TEST_F(BackupfmTest, ARestoreElsewhereLeavesTheProgramsDataOpenAndInUse)
+{
+    backup("shop.bck");
+    // A window's query on the data directory, open across the restore.
+    db::Query products(&dmRivex->dbRivex);
+    products.setSql("Select PROD_CODE From RvStocks");
+    products.open();
+    choose(archives, "shop.bck");
+    fmBackup->rbOtherPath->click();
+    fmBackup->EdPath->setText(tmp.path() + "/other");
+    dialogs->clear();
+    fmBackup->Button3->click();
+    EXPECT_EQ(
+        dialogs->messages(), QStringList {"Restore successfully finished, 1 files of 1 restored"});
+    EXPECT_TRUE(QFileInfo::exists(tmp.path() + "/other/rivex.db"));
+    ASSERT_TRUE(products.active());
+    products.first();
+    EXPECT_EQ(products.fields()[0]->asString(), "P1");
+    addStock("P3", 2); // a posting after it
+    EXPECT_TRUE(hasStock("P3"));
+    EXPECT_EQ(test::stored("RvStocks", "PROD_CODE", "P3", "ON_HAND").toDouble(), 2.0);
+}
+
+TEST_F(BackupfmTest, ARestoreOverTheDataDirectoryWaitsForTheOtherWorkstations)
+{
+    backup("shop.bck");
+    addStock("P2", 5);
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VENDRA_WORKER_HOME", tmp.path() + "/worker");
+    env.insert("VENDRA_WORKER_DATA", dataDir);
+    other.setProcessEnvironment(env);
+    other.setProcessChannelMode(QProcess::SeparateChannels);
+    other.start(QCoreApplication::applicationFilePath(),
+        {"--gtest_filter=BackupHolder.DISABLED_Hold", "--gtest_also_run_disabled_tests"});
+    ASSERT_TRUE(other.waitForStarted());
+    QByteArray said;
+    while (!said.contains("holding") && other.waitForReadyRead(60000))
+        said += other.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("holding")) << said.toStdString();
+
+    choose(archives, "shop.bck");
+    fmBackup->rbOrigpath->click();
+    dialogs->clear();
+    fmBackup->Button3->click();
+    EXPECT_EQ(dialogs->messages(),
+        QStringList({"The files were not restored: rivex.db is open on another workstation.",
+            "Restore failed or user has canceled"}));
+    ASSERT_TRUE(dmRivex->taStocks.active());
+    EXPECT_TRUE(hasStock("P2"));
+
+    other.write("done\n");
+    other.closeWriteChannel();
+    ASSERT_TRUE(other.waitForFinished(60000));
+    EXPECT_EQ(other.exitCode(), 0);
+    dialogs->clear();
+    fmBackup->Button3->click();
+    EXPECT_EQ(
+        dialogs->messages(), QStringList {"Restore successfully finished, 1 files of 1 restored"});
+    ASSERT_TRUE(dmRivex->taStocks.active());
+    EXPECT_FALSE(hasStock("P2"));
+    addStock("P4", 1);
+    EXPECT_TRUE(hasStock("P4"));
+}
+
+// The other workstation of the test above: its tables open on the data directory until told.
+TEST(BackupHolder, DISABLED_Hold)
+{
+    const QString home = qEnvironmentVariable("VENDRA_WORKER_HOME");
+    ASSERT_FALSE(home.isEmpty());
+    test::writeClientConfig(home, qEnvironmentVariable("VENDRA_WORKER_DATA"));
+    db::Connection c;
+    c.setAliasName("Rivex");
+    db::Table customers(&c, "RvClients");
+    customers.open();
+    QFile out;
+    ASSERT_TRUE(out.open(stdout, QIODevice::WriteOnly));
+    out.write("holding\n");
+    out.flush();
+    QFile in;
+    ASSERT_TRUE(in.open(stdin, QIODevice::ReadOnly));
+    in.readLine();
 }
 
 // The window with the tables on a database server (whatever VENDRA_TEST_DB says): the archive

@@ -461,6 +461,23 @@ TEST_F(EdStockTransferTest, ImportRefusesBadNamesAndRows)
     EXPECT_TRUE(dialogs->lastMessage().contains("Nothing was imported: row 2 of BAD.Adt"));
     EXPECT_TRUE(dmRivex->taOrders.isEmpty());
     EXPECT_EQ(value("Select Count(*) From RvSerialno").toInt(), 0);
+
+    // A quantity in words, which the typed field would read as 0.
+    {
+        db::Connection con;
+        con.setConnectPath(shiftFiles());
+        con.setFileName("BAD.Adt");
+        con.setEncrypted(false);
+        db::Query q(&con);
+        q.setSql("Update TempItems Set QUANTITY = 'abc', SERIALNO = 0, TOSERIALNO = 0");
+        q.execSql();
+    }
+    dialogs->answerText("BAD");
+    ui::handled([this] { w->FormKeyDown(Qt::Key_F9); });
+    EXPECT_TRUE(dialogs->lastMessage().contains(
+        "Nothing was imported: row 1 of BAD.Adt: QUANTITY is not a number"))
+        << dialogs->lastMessage().toStdString();
+    EXPECT_TRUE(dmRivex->taOrders.isEmpty());
 }
 
 // The chooser lists every employee and Assign makes the chosen one current.

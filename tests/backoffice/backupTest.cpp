@@ -3,15 +3,21 @@
 #include "backoffice/backup.h"
 
 #include "backoffice/BackupArchiveBuilder.h"
+#include "platform/db/DataFolder.h"
 #include "support/DialogsFixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 namespace {
@@ -381,11 +387,15 @@ TEST_F(BackupFileTest, FailuresReachOnErrorWithTheirCode)
         expectError(3, bf.Restore(archive, dst));
     }
     {
-        SCOPED_TRACE("a block zlib refuses");
+        SCOPED_TRACE("a block zlib refuses is a damaged file, named");
         ArchiveBuilder a;
         a.header("t", 10, 1).entry("/x/f.txt").block(QByteArray(10, 'z')).endSegment().end();
         a.save(archive);
-        expectError(6, bf.Restore(archive, dst));
+        EXPECT_FALSE(bf.Restore(archive, dst));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].second,
+            "Cannot read file\r/x/f.txt: damaged (a compressed block cannot be expanded)");
+        errors.clear();
     }
 }
 
@@ -518,11 +528,10 @@ TEST_F(BackupFileTest, AbortStopsAfterTheCurrentBlockAndIsNoSuccess)
     EXPECT_EQ(blocks, 2);
     EXPECT_FALSE(bf.IsBusy());
     EXPECT_TRUE(errors.empty());
-    // The stopped archive has no end marker: restoring it is no success either.
+    // A stopped backup leaves no archive, whole or cut short.
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList());
     EXPECT_FALSE(bf.Restore(archive, dst));
     EXPECT_FALSE(QFileInfo::exists(dst + "/f.bin"));
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].first, 5);
 }
 
 // ---- crafted archives ---------------------------------------------------------------------
@@ -617,6 +626,220 @@ TEST_F(BackupFileTest, ALinkInsideTheTargetLeadsNowhereOutside)
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors[0].first, 1);
     }
+}
+
+// ---- failures and kills ------------------------------------------------------------------
+
+// The files written while the file-size limit stands fail as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_was);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_was;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_was);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    rlimit m_was {};
+    void (*m_signal)(int) = nullptr;
+};
+
+TEST_F(BackupFileTest, AFailedOrStoppedBackupKeepsTheEarlierArchive)
+{
+    writeFile(src + "/f.bin", randomBytes(200000));
+    ASSERT_TRUE(bf.Backup({src + "/f.bin"}, archive));
+    const QByteArray earlier = readAll(archive);
+    writeFile(src + "/f.bin", randomBytes(400000, 9));
+    struct Case
+    {
+        const char *what;
+        std::function<bool()> run;
+        int code;
+    };
+    const Case cases[] = {
+        {"the disk fills up",
+            [&] {
+                const FileSizeLimit full(100000);
+                return bf.Backup({src + "/f.bin"}, archive);
+            },
+            4},
+        {"the user stops it",
+            [&] {
+                bf.OnProgress = [](TBackupFile &self, const QString &file, int, bool &) {
+                    if (!file.isEmpty())
+                        self.Abort();
+                };
+                const bool ok = bf.Backup({src + "/f.bin"}, archive);
+                bf.OnProgress = {};
+                return ok;
+            },
+            0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.clear();
+        EXPECT_FALSE(c.run());
+        EXPECT_EQ(errors.empty() ? 0 : errors[0].first, c.code);
+        EXPECT_EQ(readAll(archive), earlier);
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList {"backup.bck"});
+    }
+    errors.clear();
+    EXPECT_TRUE(bf.Restore(archive, dst));
+    EXPECT_EQ(readAll(dst + "/f.bin"), randomBytes(200000));
+}
+
+// A restore writes nothing over its target until every file of the archive was read whole and
+// checked; a check that fails names the file and keeps the one there.
+TEST_F(BackupFileTest, AFileThatFailsItsCheckReplacesNothing)
+{
+    writeFile(src + "/a.txt", "new a");
+    writeFile(src + "/b.txt", "new b");
+    ASSERT_TRUE(bf.Backup({src + "/*.txt"}, archive));
+    writeFile(dst + "/a.txt", "old a");
+    writeFile(dst + "/b.txt", "old b");
+    bf.OnVerifyFile = [](const QString &target, const QString &staged) {
+        EXPECT_EQ(readAll(staged), "new " + QFileInfo(target).baseName().toUtf8());
+        return target.endsWith("b.txt") ? QString("unreadable") : QString();
+    };
+    EXPECT_FALSE(bf.Restore(archive, dst));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].second, "Cannot read file\r" + dst + "/b.txt: damaged (unreadable)");
+    EXPECT_EQ(readAll(dst + "/a.txt"), "old a");
+    EXPECT_EQ(readAll(dst + "/b.txt"), "old b");
+    EXPECT_EQ(QDir(dst).entryList(QDir::Files | QDir::Hidden), QStringList({"a.txt", "b.txt"}));
+}
+
+// A child process killed at its n-th progress report, backing up or restoring (the test below).
+TEST(BackupKillWorker, DISABLED_Run)
+{
+    const QString mode = qEnvironmentVariable("VENDRA_KILL_MODE");
+    const int at = qEnvironmentVariableIntValue("VENDRA_KILL_AT");
+    const QString from = qEnvironmentVariable("VENDRA_KILL_FROM");
+    const QString to = qEnvironmentVariable("VENDRA_KILL_TO");
+    ASSERT_FALSE(mode.isEmpty());
+    TBackupFile bf;
+    bf.OnError = [](TBackupFile &, int, const QString &) {};
+    int reports = 0;
+    bf.OnProgress = [&](TBackupFile &, const QString &file, int, bool &) {
+        if (!file.isEmpty() && ++reports == at)
+            std::raise(SIGKILL);
+    };
+    if (mode == "backup") {
+        bf.SaveFileID = true;
+        bf.OnSnapshot
+            = [](const QString &file, const QString &copy) { return QFile::copy(file, copy); };
+        ASSERT_TRUE(bf.Backup({from + "/*.*"}, to));
+    } else {
+        ASSERT_TRUE(bf.Restore(from, to));
+    }
+}
+
+class KilledBackupTest : public BackupFileTest
+{
+protected:
+    // Runs the worker; false when it ran to its end before its n-th report.
+    bool killedAt(const QString &mode, int at, const QString &from, const QString &to,
+        const QString &tempFolder = {})
+    {
+        QProcess worker;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VENDRA_KILL_MODE", mode);
+        env.insert("VENDRA_KILL_AT", QString::number(at));
+        env.insert("VENDRA_KILL_FROM", from);
+        env.insert("VENDRA_KILL_TO", to);
+        if (!tempFolder.isEmpty())
+            env.insert("TMPDIR", tempFolder);
+        worker.setProcessEnvironment(env);
+        worker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        worker.start(QCoreApplication::applicationFilePath(),
+            {"--gtest_filter=BackupKillWorker.DISABLED_Run", "--gtest_also_run_disabled_tests"});
+        EXPECT_TRUE(worker.waitForFinished(120000));
+        const bool killed = worker.exitStatus() == QProcess::CrashExit;
+        EXPECT_TRUE(killed || worker.exitCode() == 0) << worker.readAll().toStdString();
+        return killed;
+    }
+};
+
+TEST_F(KilledBackupTest, ARestoreKilledAnywhereLeavesTheOldFilesOrTheNewOnes)
+{
+    // Each file several blocks long, so that kills fall inside files, between them and while
+    // they are put in place.
+    const QString older = tmp.path() + "/older.bck", newer = tmp.path() + "/newer.bck";
+    for (const char *name : {"/a.bin", "/b.bin", "/c.bin"})
+        writeFile(src + name, "old" + randomBytes(40000, name[1]));
+    ASSERT_TRUE(bf.Backup({src + "/*.bin"}, older));
+    for (const char *name : {"/a.bin", "/b.bin", "/c.bin"})
+        writeFile(src + name, "new" + randomBytes(50000, name[1] + 10));
+    ASSERT_TRUE(bf.Backup({src + "/*.bin"}, newer));
+
+    int oldSeen = 0, newSeen = 0, at = 1;
+    for (; at < 100; ++at) {
+        SCOPED_TRACE(at);
+        ASSERT_TRUE(bf.Restore(older, dst));
+        if (!killedAt("restore", at, newer, dst))
+            break;
+        db::finishInterruptedRestore(dst); // as the next start does
+        QSet<QByteArray> generations;
+        for (const char *name : {"/a.bin", "/b.bin", "/c.bin"})
+            generations.insert(readAll(dst + name).left(3));
+        ASSERT_EQ(generations.size(), 1) << "a mix of old and new files";
+        (generations.contains("old") ? oldSeen : newSeen)++;
+        EXPECT_EQ(QDir(dst).entryList(QDir::Files | QDir::Hidden),
+            QStringList({"a.bin", "b.bin", "c.bin"}));
+    }
+    EXPECT_GT(oldSeen, 0);
+    EXPECT_GT(newSeen, 0); // killed while the files were put in place
+    EXPECT_LT(at, 100);
+}
+
+TEST_F(KilledBackupTest, ABackupKilledAnywhereKeepsTheArchiveAndTheNextOneLeavesNoLitter)
+{
+    const QString temp = tmp.path() + "/temp";
+    QDir().mkpath(temp);
+    writeFile(src + "/a.db", randomBytes(60000, 1));
+    writeFile(src + "/b.db", randomBytes(60000, 2));
+    ASSERT_TRUE(bf.Backup({src + "/*.db"}, archive));
+    const QByteArray earlier = readAll(archive);
+    int at = 1;
+    for (; at < 50; ++at) {
+        SCOPED_TRACE(at);
+        if (!killedAt("backup", at, src, archive, temp))
+            break;
+        EXPECT_EQ(readAll(archive), earlier);
+    }
+    EXPECT_GT(at, 2);
+    EXPECT_LT(at, 50);
+    EXPECT_NE(readAll(archive), earlier); // the last run went through
+
+    // A backup killed while it held its snapshots, then the next backup.
+    ASSERT_TRUE(killedAt("backup", 1, src, archive, temp));
+    EXPECT_FALSE(QDir(temp).isEmpty());
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.toUtf8());
+    bf.SaveFileID = true;
+    bf.OnSnapshot
+        = [](const QString &file, const QString &copy) { return QFile::copy(file, copy); };
+    const bool ok = bf.Backup({src + "/*.db"}, archive);
+    qputenv("TMPDIR", tmpdir);
+    if (tmpdir.isEmpty())
+        qunsetenv("TMPDIR");
+    EXPECT_TRUE(ok);
+    // The child's own runtime folder aside, nothing of a backup is left in the temporary folder.
+    EXPECT_EQ(QDir(temp + "/vendra-backup")
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList());
+    EXPECT_EQ(QDir(temp).entryList({"FID*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+    EXPECT_EQ(
+        QDir(tmp.path()).entryList({"backup.bck*"}, QDir::Files), QStringList {"backup.bck"});
 }
 
 } // namespace

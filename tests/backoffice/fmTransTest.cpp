@@ -352,5 +352,65 @@ TEST_F(fmTransTest, AFileThatIsNotADatabaseOrARowThatFailsItsCheckImportsNothing
     EXPECT_EQ(snapshot(), before);
 }
 
+TEST_F(fmTransTest, AValueThatIsNotWhatItsColumnHoldsRefusesTheWholeFile)
+{
+    struct Case
+    {
+        const char *file;
+        const char *update;
+        const char *fault;
+    };
+    const Case cases[] = {
+        {"0002Items12.db", "Update Tr_Items Set QUANTITY = 'abc' Where INV_NO = '7'",
+            "QUANTITY is not a number"},
+        {"0002Items12.db", "Update Tr_Items Set UNIT_PRICE = x'01' Where INV_NO = '9'",
+            "UNIT_PRICE is not a number"},
+        {"0002Sales12.db", "Update Tr_Sales Set TRANSDATE = 'soon' Where TRANSNO = '3'",
+            "TRANSDATE is not a date or time"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.update);
+        uploadAndCarry();
+        const QStringList before = snapshot();
+        const QString good = dataDir("office") + "/" + c.file + ".good";
+        QFile::remove(good);
+        ASSERT_TRUE(QFile::copy(dataDir("office") + "/" + c.file, good));
+        {
+            db::Connection file;
+            file.setConnectPath(dataDir("office"));
+            file.setFileName(c.file);
+            file.setEncrypted(false);
+            db::Query q(&file);
+            q.setSql(c.update);
+            q.execSql();
+        }
+        w->bbDownload->click();
+        ASSERT_EQ(dialogs->messages().size(), 1);
+        EXPECT_TRUE(dialogs->messages()[0].startsWith("Nothing was imported"))
+            << dialogs->messages()[0].toStdString();
+        EXPECT_TRUE(dialogs->messages()[0].contains(c.fault))
+            << dialogs->messages()[0].toStdString();
+        EXPECT_EQ(snapshot(), before);
+        dialogs->clear();
+
+        // The file as the branch wrote it then imports whole.
+        w.reset();
+        fmEdTrans = nullptr;
+        ASSERT_TRUE(QFile::remove(dataDir("office") + "/" + c.file));
+        ASSERT_TRUE(QFile::rename(good, dataDir("office") + "/" + c.file));
+        w = std::make_unique<TfmEdTrans>();
+        fmEdTrans = w.get();
+        w->FormActivate();
+        w->bbDownload->click();
+        EXPECT_EQ(dialogs->messages(), QStringList {Downloaded});
+        EXPECT_EQ(count("RvSales"), 3);
+        EXPECT_DOUBLE_EQ(onHand("P1"), 10 - 2 - 1);
+        dialogs->clear();
+        close();
+        QDir(tmp.path() + "/office").removeRecursively();
+        QDir(tmp.path() + "/branch").removeRecursively();
+    }
+}
+
 } // namespace
 } // namespace test

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace db {
+
+// Taking a folder of database files for this program alone while they are replaced, and
+// replacing several files so that an interruption leaves all of them old or all new.
+//
+// Invariants: the folder is taken only when no other program holds a lock of the engine in
+// it (a table open anywhere holds one), and others cannot open a table while it is taken; a
+// set of staged files is put in place only after each was written and flushed, and a journal
+// beside them decides after an interruption: before its commit mark nothing was replaced and
+// the staged files go; after it every one is put in place.
+class FolderLock
+{
+public:
+    FolderLock() = default;
+    ~FolderLock() { release(); }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+    // Takes every database file's lock side file of the folder. False, with the reason in
+    // why, when another program holds one of them.
+    bool take(const QString &folder, QString &why);
+    void release();
+
+private:
+    std::vector<int> m_fds;
+};
+
+// Files written beside their targets, replacing them together.
+class StagedFiles
+{
+public:
+    explicit StagedFiles(const QString &folder);
+    ~StagedFiles(); // discards what was not committed
+    StagedFiles(const StagedFiles &) = delete;
+    StagedFiles &operator=(const StagedFiles &) = delete;
+
+    // The name to write target's new content to; the journal lists it first, so that an
+    // interruption removes it. Empty, with the reason in why, when the journal cannot be
+    // written.
+    QString stage(const QString &target, QString &why);
+    // Flushes the staged files to the disk, marks the journal committed and puts each in
+    // place, calling placed with each target put in place. False, with the reason in why,
+    // when that fails before the mark (nothing replaced then).
+    bool commit(QString &why, const std::function<void(const QString &)> &placed = {});
+    // Removes the staged files and the journal.
+    void discard();
+    const QStringList &targets() const { return m_targets; }
+
+    static QString stagedName(const QString &target);
+
+private:
+    QString m_folder;
+    QStringList m_targets;
+    int m_journal = -1;
+};
+
+// Ends a replacement that was interrupted in the folder: completes it when it was committed,
+// removes its staged files otherwise. Run before the folder's files are opened.
+void finishInterruptedRestore(
+    const QString &folder, const std::function<void(const QString &)> &placed = {});
+
+// Checks a database file as the engine reads it: opened with key (or, failing that, without
+// one) and its pages and structure verified. Gives the fault, empty when the file is sound.
+QString checkDatabaseFile(const QString &path, const QString &key);
+
+// Writes an open file's buffered data through to the disk; false when that fails.
+bool syncToDisk(int fd);
+
+} // namespace db
