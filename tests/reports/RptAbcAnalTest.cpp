@@ -54,9 +54,9 @@ TEST_F(RptAbcAnalTest, BlankGroupsPrintNothingYetTheTotalHoldsEveryLine)
     r->SetGroupExpression(*r->QRGroupShift, false);
     r->SetGroupExpression(*r->QRGroupWhouse, false);
     const QStringList all = rows(r->Report);
-    // One line per product, and the grand total.
-    const QStringList expected = {"groupHeader:Shift No. : 7",
-        "groupFooter:|1.00|10.00|1.60|11.60", "groupFooter:Soda 500ml|2.00|200.00|32.00|232.00",
+    // One line per product, and the grand total; no shift is named.
+    const QStringList expected = {"groupFooter:|1.00|10.00|1.60|11.60",
+        "groupFooter:Soda 500ml|2.00|200.00|32.00|232.00",
         "groupFooter:Gift|1.00|50.00|8.00|58.00", "groupFooter:Bread Loaf|2.00|160.00|0.00|160.00",
         "summary:Total Sales|6.00|420.00|41.60|461.60"};
     EXPECT_EQ(all, expected) << all.join('\n').toStdString();

@@ -262,6 +262,7 @@ TEST_F(StockReportCommandsTest, StockMovementClickedPrintsInDetailPastThePrintQu
         question.show();
         QApplication::setActiveWindow(&question);
     });
+    button->setFocus(Qt::MouseFocusReason); // as the press gives it
     click(button);
     fmPrintDlg->hide();
     ASSERT_TRUE(detailedWhenLaidOut.has_value());

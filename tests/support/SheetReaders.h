@@ -171,9 +171,11 @@ inline void expectTotalsInTheirColumns(const QList<QStringList> &records,
     }
     EXPECT_GT(totals, 0) << "every total is 0";
     // The captions stand in the sheet's first row as texts.
-    for (int col = 0; col < head.size(); ++col)
-        if (!head[col].isEmpty())
+    for (int col = 0; col < head.size(); ++col) {
+        if (!head[col].isEmpty()) {
             EXPECT_EQ(sheet.value(columnName(col) + "1").value, head[col]);
+        }
+    }
 }
 
 } // namespace test
