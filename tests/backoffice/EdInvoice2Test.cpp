@@ -786,9 +786,15 @@ TEST_F(EdInvoice2SaveTest, APurchaseReturnIsNeverSavedWithoutItsNumber)
 }
 
 // A document without a line is nothing to post in every type the window enters: nothing is
-// stored and no number is used up.
+// stored and no visible number is used up. (The internal line number is drawn when the entry
+// starts, so that its lines can link to it.)
 TEST_F(EdInvoice2SaveTest, ADocumentWithoutALineIsNothingToPost)
 {
+    const auto visible = [] {
+        QStringList numbers = counters();
+        numbers.removeIf([](const QString &n) { return n.startsWith(u"RvLineno."); });
+        return numbers;
+    };
     struct Case
     {
         const char *name, *button;
@@ -802,7 +808,7 @@ TEST_F(EdInvoice2SaveTest, ADocumentWithoutALineIsNothingToPost)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QStringList before = snapshot();
-        const QStringList numbers = counters();
+        const QStringList numbers = visible();
         open(c.button);
         gPosDocument = c.posDocument;
         header().fieldByName(u"CUSTNO")->setValue(c.party);
@@ -810,7 +816,7 @@ TEST_F(EdInvoice2SaveTest, ADocumentWithoutALineIsNothingToPost)
         EXPECT_EQ(dialogs->messages(), QStringList({QString(NothingToPost)}));
         EXPECT_TRUE(w->bbSave->isEnabled());
         EXPECT_EQ(snapshot(), before);
-        EXPECT_EQ(counters(), numbers);
+        EXPECT_EQ(visible(), numbers);
         w->bbCancel->click();
         dialogs->clear();
     }

@@ -61,8 +61,11 @@ protected:
 
     void TearDown() override
     {
-        // Whatever the test posted, each ledger reference balances on its own.
-        EXPECT_LEDGER_BALANCED(dm->dbRivex);
+        // Whatever the test posted, each ledger reference balances on its own (unless the test
+        // closed the data module itself).
+        if (dm && dm->dbRivex.connected()) {
+            EXPECT_LEDGER_BALANCED(dm->dbRivex);
+        }
         dm.reset();
         dmRivex = nullptr;
         QDir::setCurrent(oldDir);
