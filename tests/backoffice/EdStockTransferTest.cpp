@@ -11,6 +11,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Table.h"
 #include "reports/RptTransfers.h"
+#include "support/WidgetDriving.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -213,6 +214,27 @@ TEST_F(EdStockTransferTest, ATransferMovesStockAndCreatesTheMissingRow)
     EXPECT_EQ(w->txtLast->text(), "0");
     EXPECT_EQ(dmRivex->taLocal.state(), db::DataSetState::Insert);
     EXPECT_TRUE(dmRivex->taOrders.isEmpty());
+}
+
+// Opened from its button and driven with the mouse: the destination chosen in its drop-down
+// stays chosen, and a product entered after it makes a line instead of asking for both
+// warehouses.
+TEST_F(EdStockTransferTest, TheDestinationIsChosenWithTheMouse)
+{
+    dialogs->answerModal(ui::mrOk, [this](QDialog &window) {
+        test::showActive(window);
+        test::chooseByClick(w->cbFrom, "Depot");
+        test::chooseByClick(w->cbTo, "Westlands");
+        EXPECT_EQ(w->cbTo->currentText(), "Westlands");
+        test::typeInto(w->txtItem, "RADIO", Qt::Key_Return);
+        EXPECT_EQ(w->cbTo->currentText(), "Westlands");
+        EXPECT_EQ(w->ToWarehouse, "0002");
+        window.hide();
+    });
+    dialogs->answerModal(ui::mrCancel); // the first group's products, offered with the source
+    ASSERT_TRUE(page->RunCommand("sbP9"));
+    EXPECT_FALSE(dialogs->messages().contains(BothWarehouses));
+    EXPECT_EQ(dmRivex->taOrders.recordCount(), 1);
 }
 
 // An issue writes one line of -3 and lowers on hand; an advice writes +3 and raises it; neither
