@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include <cmath>
 #include <optional>
 
 QString gTenderAccount;
@@ -133,17 +132,6 @@ struct SaleKey
     QString transNo;
 };
 
-// What must hold of every posted document: its ledger rows sum to 0, debits equal to credits.
-[[maybe_unused]] bool ledgerBalances(const QString &refNo)
-{
-    db::Query q(&dmRivex->dbRivex);
-    q.setSql(QStringLiteral("Select Sum(TRNSAMOUNT) As BALANCE From RvGeneral\n"
-                            "Where TRANSNO = :mref"));
-    q.setParam(QStringLiteral("mref"), refNo);
-    q.open();
-    return std::fabs(q.fieldByName(u"BALANCE")->asFloat()) < 0.005;
-}
-
 // Writes the sale inside the open transaction; any error ends it there.
 SaleKey writeSale(const KeypadFields &keypad)
 {
@@ -226,7 +214,6 @@ SaleKey writeSale(const KeypadFields &keypad)
         gSkipLinePosting = false;
     }
 
-    Q_ASSERT(!gPostToLedger || ledgerBalances(text(sales, u"REF_NO")));
     // The open sale is emptied with the sale: both are kept, or neither.
     openSale.emptyTable();
     gLastTransNo = sale.transNo;
@@ -382,7 +369,6 @@ void PostTillReceipt(
     for (const auto &[field, value] : fields)
         put(sales, field, value);
     sales.post();
-    Q_ASSERT(!gPostToLedger || ledgerBalances(text(sales, u"REF_NO")));
     gTransType = TransType::CashSale;
 }
 

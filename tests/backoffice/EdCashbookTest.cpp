@@ -152,17 +152,8 @@ TEST_F(EdCashbookTest, AReceiptOfTwoLinesBooksItsBankAgainstTheLines)
     EXPECT_TRUE(w->bbClose->isEnabled());
     EXPECT_EQ(w->txtControl->text(), "300.50");
     const QString ref = dmRivex->taCashbook.fieldByName(u"REF_NO")->asString();
-    db::Query q(&dmRivex->dbRivex);
-    q.setSql("Select ACCOUNTNO, TRNSAMOUNT, TRANSTYPE From RvGeneral Where TRANSNO = :r"
-             " Order By TRANSREC");
-    q.setParam("r", ref);
-    q.open();
-    QStringList got;
-    for (; !q.eof(); q.next())
-        got << q.fieldByName(u"ACCOUNTNO")->asString() + " "
-                + QString::number(q.fieldByName(u"TRNSAMOUNT")->asFloat()) + " "
-                + q.fieldByName(u"TRANSTYPE")->asString();
-    EXPECT_EQ(got, (QStringList {"1210 300.5 DR", "4000 -100 CR", "4010 -200.5 CR"}));
+    EXPECT_EQ(test::ledgerRows(dmRivex->dbRivex, ref, "TRANSTYPE"),
+        (QStringList {"1210 300.5 DR", "4000 -100 CR", "4010 -200.5 CR"}));
     EXPECT_NEAR(ledgerSum(), 0, 0.005);
 }
 

@@ -247,17 +247,8 @@ TEST_F(GJournalPageTest, AJournalOfThreeLinesIsTypedAndPosted)
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
     ASSERT_FALSE(entry::isEditing(&dmRivex->taJournals));
     const QString ref = dmRivex->taJournals.fieldByName(u"REF")->asString();
-    db::Query q(&dmRivex->dbRivex);
-    q.setSql("Select ACCOUNTNO, TRNSAMOUNT, COMMENTS From RvGeneral Where TRANSNO = :r"
-             " Order By TRANSREC");
-    q.setParam("r", ref);
-    q.open();
-    QStringList got;
-    for (; !q.eof(); q.next())
-        got << q.fieldByName(u"ACCOUNTNO")->asString() + " "
-                + QString::number(q.fieldByName(u"TRNSAMOUNT")->asFloat()) + " "
-                + q.fieldByName(u"COMMENTS")->asString();
-    EXPECT_EQ(got, (QStringList {"1210 100 Bank charges", "4000 -60 Fees", "5000 -40 Wages"}));
+    EXPECT_EQ(test::ledgerRows(dmRivex->dbRivex, ref, "COMMENTS"),
+        (QStringList {"1210 100 Bank charges", "4000 -60 Fees", "5000 -40 Wages"}));
     EXPECT_EQ(expectEachReferenceBalances(), 1);
     EXPECT_EQ(pendingLines(), 0);
 }

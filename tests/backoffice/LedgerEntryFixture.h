@@ -14,6 +14,22 @@
 
 namespace test {
 
+// The ledger rows of one reference in the order written, each as "account amount <column>".
+inline QStringList ledgerRows(db::Connection &db, const QString &ref, const QString &column)
+{
+    db::Query q(&db);
+    q.setSql("Select ACCOUNTNO, TRNSAMOUNT, " + column
+        + " As THIRD From RvGeneral Where TRANSNO = :r Order By TRANSREC");
+    q.setParam("r", ref);
+    q.open();
+    QStringList rows;
+    for (; !q.eof(); q.next())
+        rows << q.fieldByName(u"ACCOUNTNO")->asString() + " "
+                + QString::number(q.fieldByName(u"TRNSAMOUNT")->asFloat()) + " "
+                + q.fieldByName(u"THIRD")->asString();
+    return rows;
+}
+
 template<typename Base> class LedgerWorld : public Base
 {
 protected:
