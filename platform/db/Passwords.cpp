@@ -34,16 +34,25 @@ private:
     QByteArray m_bytes;
 };
 
+bool gCheapHashes = false;
+
 } // namespace
+
+void useCheapHashesForTests()
+{
+    gCheapHashes = true;
+}
 
 QString hashPassword(const QString &upperCasedText)
 {
     ensureSodium();
     const WipedUtf8 text(upperCasedText);
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, text.data(), text.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-            crypto_pwhash_MEMLIMIT_INTERACTIVE)
-        != 0)
+    const unsigned long long ops
+        = gCheapHashes ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    const size_t mem
+        = gCheapHashes ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
+    if (crypto_pwhash_str(out, text.data(), text.size(), ops, mem) != 0)
         throw db::Error(QStringLiteral("Not enough memory to protect the password."));
     return QString::fromLatin1(out);
 }

@@ -20,4 +20,9 @@ QString hashPassword(const QString &upperCasedText);
 // copy of the typed text is wiped before it returns.
 bool verifyPassword(const QString &typed, const QString &storedHash);
 
+// Makes hashPassword use libsodium's smallest cost from now on. Only the test programs call it:
+// they hash thousands of passwords, and the interactive cost made that most of their run time.
+// Verification reads the cost from the stored hash, so hashes made either way keep verifying.
+void useCheapHashesForTests();
+
 } // namespace db

@@ -1,5 +1,6 @@
 // Test entry point: a real application object on Qt's offscreen platform, so windows can be
 // created and driven without a display.
+#include "platform/db/Passwords.h"
 #include "platform/ui/Application.h"
 #include "support/TestDatabase.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
             return 77;
         }
     }
+    db::useCheapHashesForTests();
     ui::Application app(argc, argv);
     return RUN_ALL_TESTS();
 }
