@@ -12,6 +12,7 @@
 #include "data/Querys.h"
 #include "data/Routines.h"
 #include "data/VarGlobal.h"
+#include "platform/db/Error.h"
 #include "platform/db/Filter.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -316,6 +317,15 @@ double TfmEdInvoice2::sellingRulePrice() const
     return gLinePrice;
 }
 
+// Starts a new line. The grid shows it after the lines entered, where it stays once posted: a
+// memo line is seen before its product's line, also while a price is asked for that line.
+void TfmEdInvoice2::appendLine()
+{
+    // The grid has shown why it could not; the item is not entered.
+    if (!dbItems->appendRow())
+        throw SilentAbort();
+}
+
 // Writes the price, cost, VAT and warehouse of the product into the line being entered and
 // posts it; an order line has no cost and stores none.
 void TfmEdInvoice2::writeLine(bool)
@@ -387,7 +397,7 @@ void TfmEdInvoice2::enterItem(const QString &code)
     db::Table &line = lines();
     if (flag(stock, u"PRODUCT") && PopMemo) {
         if (const auto memo = PopMemo->Ask(&DataSource)) {
-            line.insert();
+            appendLine();
             line.fieldByName(u"ITEM_MEMO")->setValue(memo->trimmed());
         }
     }
@@ -403,7 +413,7 @@ void TfmEdInvoice2::enterItem(const QString &code)
         }
         gSerialised = flag(stock, u"Serialised");
         if (line.state() != db::DataSetState::Insert)
-            line.insert();
+            appendLine();
         line.fieldByName(u"PROD_CODE")->setValue(productCode);
         line.fieldByName(u"QUANTITY")->setValue(*quantity);
         line.fieldByName(u"DISC")->setValue(gLineDiscountPct);
@@ -428,7 +438,7 @@ void TfmEdInvoice2::enterItem(const QString &code)
         // A memo line still open is a line of its own, before the product's.
         if (line.state() == db::DataSetState::Insert)
             line.post();
-        line.insert();
+        appendLine();
         line.fieldByName(u"PROD_CODE")->setValue(productCode);
         line.fieldByName(u"QUANTITY")->setValue(1.0);
         line.fieldByName(u"DISC")->setValue(gLineDiscountPct);

@@ -121,6 +121,7 @@ private:
     void enterItem(const QString &code);
     double sellingRulePrice() const;
     void writeLine(bool quantityAsked);
+    void appendLine();
     void askLineTotal();
     void refreshHeaderTotals();
     void focusItem();

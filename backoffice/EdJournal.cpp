@@ -109,8 +109,10 @@ TfmEdJournal::TfmEdJournal(QWidget *parent)
 
     Gitems = new ui::DbGrid(this);
     Gitems->setObjectName(QStringLiteral("Gitems"));
-    Gitems->setColumns({entry::column(QStringLiteral("PROD_CODE"), QStringLiteral("Code")),
-        entry::column(QStringLiteral("Description"), {}, true),
+    // The account is picked from the Code cell's ellipsis: a double click edits the cell.
+    ui::DbGridColumn code = entry::column(QStringLiteral("PROD_CODE"), QStringLiteral("Code"));
+    code.ellipsis = true;
+    Gitems->setColumns({code, entry::column(QStringLiteral("Description"), {}, true),
         entry::column(QStringLiteral("UNIT_PRICE"), QStringLiteral("Amount"))});
     Gitems->setReadOnly(false);
     entry::onColumnExit(*Gitems, [this](int column) { GitemsColExit(column); });
@@ -133,6 +135,8 @@ TfmEdJournal::TfmEdJournal(QWidget *parent)
     ui::onClick(bbClose, [this] { bbCloseClick(); });
     ui::onClick(sbPrint, [this] { sbPrintClick(); });
     connect(Gitems, &QAbstractItemView::doubleClicked, this,
+        [this] { ui::handled([this] { PickItem(); }); });
+    connect(Gitems, &ui::DbGrid::editButtonClicked, this,
         [this] { ui::handled([this] { PickItem(); }); });
     m_active.onStateChange = [this] { dsSalesStateChange(); };
     m_customer.setFieldName(QStringLiteral("CUSTNO"));
@@ -318,6 +322,14 @@ void TfmEdJournal::bbSaveClick()
     db::Table &row = header();
     if (!entry::isEditing(&row))
         return;
+    // A line still being typed counts once it names an account; an empty one is dropped.
+    db::Table &lines = dmRivex->taGrlItems;
+    if (entry::isEditing(&lines)) {
+        if (lines.fieldByName(u"PROD_CODE")->asString().trimmed().isEmpty())
+            lines.cancel();
+        else
+            lines.post();
+    }
     gInvoiceNo = txtInvoiceNo->text();
     const QString customer = row.fieldByName(u"CUSTNO")->asString().trimmed();
     db::Table &customers = salesSide() ? dmRivex->taClients : dmRivex->taSuppliers;

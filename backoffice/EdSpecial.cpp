@@ -14,12 +14,13 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 TfmSpecialdlg *fmSpecialdlg = nullptr;
@@ -51,6 +52,15 @@ public:
     Notice(const Notice &) = delete;
     Notice &operator=(const Notice &) = delete;
 };
+
+// Whether the widget lies in the box, also inside a drop-down opened from it.
+bool within(const QWidget *box, const QWidget *widget)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (widget == box)
+            return true;
+    return false;
+}
 
 QGroupBox *group(QWidget *parent, const char *name)
 {
@@ -98,20 +108,28 @@ TfmSpecialdlg::TfmSpecialdlg(QWidget *parent)
     txtShiftno->hide();
     bbClose = ui::button(this, "bbClose", QStringLiteral("Close"));
 
-    // The four boxes lie on one spot, the last on top.
-    auto *boxes = new QStackedLayout;
-    for (QGroupBox *box : {gbtoBranch, gbtoHeadoffice, gbfromHeadoffice, gbfromBranch})
-        boxes->addWidget(box);
-    boxes->setCurrentWidget(gbfromBranch);
+    // The four boxes side by side: stacked on one spot, only the top one could be reached.
+    auto *boxes = new QGridLayout;
+    boxes->addWidget(gbtoBranch, 0, 0);
+    boxes->addWidget(gbtoHeadoffice, 0, 1);
+    boxes->addWidget(gbfromHeadoffice, 1, 0);
+    boxes->addWidget(gbfromBranch, 1, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(boxes);
     layout->addWidget(bbClose);
-    resize(245, 248);
 
     ui::onClick(bbCopytoBranch, [this] { bbCopytoBranchClick(); });
     ui::onClick(bbcopytoHO, [this] { bbcopytoHOClick(); });
     ui::onClick(bbDownload, [this] { bbDownloadClick(); });
     ui::onClick(bbClose, [this] { close(); });
+    // A box's list of warehouses is read when the keyboard comes into the box from outside it
+    // (not when it comes back from the box's own drop-down).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        for (auto [box, enter] : {std::pair {gbtoBranch, &TfmSpecialdlg::gbtoBranchEnter},
+                 {gbfromBranch, &TfmSpecialdlg::gbfromBranchEnter}})
+            if (within(box, now) && !within(box, old))
+                ui::handled([this, enter] { (this->*enter)(); });
+    });
     connect(cbto, &QComboBox::activated, this, [this] { ui::handled([this] { cbtoExit(); }); });
     connect(
         cbfrom, &QComboBox::activated, this, [this] { ui::handled([this] { cbfromExit(); }); });

@@ -1,8 +1,11 @@
 #include "AccountWindowFixture.h"
+#include "support/WidgetDriving.h"
 
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 namespace test {
 namespace {
@@ -143,6 +146,51 @@ TEST_F(EdBulkAllocateTest, AnotherCustomerIsListedWhenItsCodeIsTyped)
     EXPECT_EQ(numbers(*w().dbInv), QStringList({"INV X1"}));
     w().FormCloseQuery();
     EXPECT_EQ(w().ActiveSource.dataSet(), nullptr);
+}
+
+// Clicks the row of a list that shows the number, as a user marks it.
+void clickRow(QTableWidget &t, const QString &number)
+{
+    for (int r = 0; r < t.rowCount(); ++r)
+        if (t.item(r, 1)->text() == number) {
+            const QRect cell = t.visualItemRect(t.item(r, 1));
+            QTest::mouseClick(t.viewport(), Qt::LeftButton, {}, cell.center());
+            return;
+        }
+    ADD_FAILURE() << number.toStdString();
+}
+
+// An allocation made as a user does: Debtors, Reports, "Bulk Allocation" clicked, the customer's
+// code typed, a receipt and the two invoices it pays marked by clicks, Save clicked.
+TEST_F(EdBulkAllocateTest, MarksClickedAreSettledBySave)
+{
+    set(dmRivex->taClients, {{"CUSTNO", "C002"}, {"CUSTNAME", "Beta Stores"}});
+    document("RvSales", "RCT", "R1", 500, "C002");
+    document("RvSales", "INV", "I1", 200, "C002");
+    document("RvSales", "INV", "I2", 300, "C002");
+    document("RvSales", "INV", "I3", 70, "C002");
+    test::showActive(*main);
+    test::click(page->sbDebtors);
+    test::click(page->button("sbD10")); // "Reports"
+    dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
+        test::showActive(window);
+        test::click(w().txtCustNo);
+        QTest::keyClick(w().txtCustNo, Qt::Key_A, Qt::ControlModifier);
+        test::typeInto(w().txtCustNo, "C002", Qt::Key_Tab);
+        ASSERT_EQ(numbers(*w().dbInv), QStringList({"INV I1", "INV I2", "INV I3"}));
+        clickRow(*w().dbRct, "R1");
+        clickRow(*w().dbInv, "I1");
+        clickRow(*w().dbInv, "I2");
+        test::click(w().bbSave);
+    });
+    test::click(page->button("sbDR9"));
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    for (const auto &[number, status] :
+        {std::pair {"R1", "PD"}, {"I1", "PD"}, {"I2", "PD"}, {"I3", "NP"}})
+        EXPECT_EQ(field("RvSales", number[0] == 'R' ? "RCT" : "INV", number, "TRANSST").toString(),
+            status)
+            << number;
+    EXPECT_EQ(numbers(*w().dbInv), QStringList({"INV I3"}));
 }
 
 } // namespace

@@ -9,17 +9,21 @@
 #include "data/Invoice2.h"
 #include "data/Schema.h"
 #include "platform/db/Error.h"
+#include "platform/ui/DbGrid.h"
+#include "platform/ui/DbLookupComboBox.h"
 #include "pos/EdPricing.h"
 #include "pos/KeypadTestSupport.h"
 #include "reports/RptAgeing.h"
 #include "reports/RptPurchases.h"
 #include "reports/RptStatement.h"
 #include "support/LedgerCheck.h"
+#include "support/WidgetDriving.h"
 
 #include <QFrame>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <cmath>
 #include <optional>
@@ -867,6 +871,78 @@ TEST_F(EdInvoice2SaveTest, SummaryAndDetailedBalancesAgree)
             EXPECT_NEAR(b.balance, expected.at(b.custNo), 0.005) << b.custNo.toStdString();
     }
     gDetailedReport = detailedBefore;
+}
+
+// The rows of the line grid as it shows them: description, quantity and total.
+QStringList shownLines(const QAbstractItemView &grid)
+{
+    QStringList out;
+    const QAbstractItemModel &m = *grid.model();
+    for (int r = 0; r < m.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m.columnCount(); ++c)
+            cells << m.index(r, c).data().toString();
+        out << cells.join('|');
+    }
+    return out;
+}
+
+// A sales invoice entered as a user does: "Sales Invoice" clicked on the Debtors menu, Add, the
+// customer picked from the drop-down, items typed with Enter, Save clicked and its questions
+// answered. A described item's memo is a line of its own, shown before the item's line, also
+// while the item's price is asked: each new line shows after the lines already entered.
+TEST_F(EdInvoice2SaveTest, AnInvoiceIsTypedAndSavedThroughItsControls)
+{
+    const double bread
+        = value("Select ON_HAND From RvStocks Where PROD_CODE = 'BREAD'").toDouble();
+    test::showActive(*main);
+    test::click(page->sbDebtors);
+    QStringList shown;
+    dialogs->answerModal(ui::mrOk, [&](QDialog &) {
+        test::showActive(*w);
+        test::click(w->bbAdd);
+        ASSERT_TRUE(w->bbSave->isEnabled());
+        test::chooseByClick(w->dbCustLook, "First Customer");
+        test::click(w->txtItem);
+        dialogs->answerModal(
+            ui::mrOk, [](QDialog &) { PopMemo->item_memo->setPlainText("Repair of the till"); });
+        test::typeInto(w->txtItem, "TV", Qt::Key_Return);
+        shown << shownLines(*w->dbItems).join(';');
+        // The price of the described item is asked while its line is being entered.
+        gAskPrice = true;
+        dialogs->answerModal(ui::mrCancel, [&](QDialog &) {
+            QStringList descriptions;
+            for (const QString &row : shownLines(*w->dbItems))
+                descriptions << row.section('|', 0, 0);
+            shown << descriptions.join(';');
+        });
+        test::typeInto(w->txtItem, "SVC", Qt::Key_Return);
+        gAskPrice = false;
+        shown << shownLines(*w->dbItems).join(';');
+        test::typeInto(w->txtItem, "BREAD", Qt::Key_Return);
+        shown << shownLines(*w->dbItems).join(';');
+        dialogs->answerYes(); // "You have selected to SAVE !!! Do you wish to Continue"
+        dialogs->answerNo(); // the printer question
+        test::click(w->bbSave);
+    });
+    test::click(page->button("sbD8"));
+    EXPECT_EQ(shown,
+        QStringList({"Television|1|250.00", "Television;;Service Call",
+            "Television|1|250.00;|1|0.00;Service Call|1|40.00",
+            "Television|1|250.00;|1|0.00;Service Call|1|40.00;White Bread|1|116.00"}));
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
+    ASSERT_FALSE(w->bbSave->isEnabled());
+    db::DataSet &h = header();
+    const QString number = h.fieldByName(u"TRANSNO")->asString();
+    ASSERT_FALSE(number.isEmpty());
+    EXPECT_EQ(h.fieldByName(u"CUSTNO")->asString(), "C001");
+    EXPECT_NEAR(h.fieldByName(u"TRANSNET")->asFloat(), 406, 0.005);
+    EXPECT_EQ(value("Select Count(*) From Rvitems Where INV_NO = :n", {{"n", number}}).toInt(), 4);
+    EXPECT_NEAR(onHand(), 9, 1e-9);
+    EXPECT_NEAR(value("Select ON_HAND From RvStocks Where PROD_CODE = 'BREAD'").toDouble(),
+        bread - 1, 1e-9);
+    EXPECT_GT(value("Select Count(*) From RvGeneral").toInt(), 0);
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 
 } // namespace

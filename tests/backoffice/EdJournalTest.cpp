@@ -3,10 +3,15 @@
 #include "LedgerEntryFixture.h"
 #include "backoffice/EntryWindow.h"
 #include "platform/ui/DbCheckBox.h"
+#include "platform/ui/DbEdit.h"
 #include "platform/ui/DbGrid.h"
+#include "platform/ui/DbLookupComboBox.h"
+#include "support/LedgerCheck.h"
+#include "support/WidgetDriving.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -116,6 +121,45 @@ TEST_F(EdJournalTest, LeavingACellChecksTheAccountAndTheAmount)
     w->GitemsColExit(TfmEdJournal::colAmount);
     EXPECT_EQ(entry::selectedColumn(*w->Gitems), TfmEdJournal::colCode);
     w->bbCancelClick();
+}
+
+// A journal entered as a user does once its caller opened it: the customer picked from the
+// drop-down, the comment typed, a line started with Down, its account picked by the Code cell's
+// ellipsis and its amount typed, Save clicked at once.
+TEST_F(EdJournalTest, AJournalIsTypedAndSavedThroughItsControls)
+{
+    gAccDebtors = "1200";
+    gModule = "DR";
+    gTransType = "JRN";
+    gTransTitle = "Journal";
+    dialogs->answerModal(ui::mrOk, [this](QDialog &) {
+        ASSERT_TRUE(activate(*w));
+        test::chooseByClick(w->DBLookup, "Alpha Traders");
+        EXPECT_EQ(w->DBEdit1->text(), "C001");
+        test::click(w->DBEdit2);
+        test::typeInto(w->DBEdit2, "year end");
+        QTest::mouseClick(
+            w->Gitems->viewport(), Qt::LeftButton, {}, {5, w->Gitems->viewport()->height() - 5});
+        press(Qt::Key_Down);
+        ASSERT_EQ(dmRivex->taGrlItems.state(), db::DataSetState::Insert);
+        answerAccount("4000");
+        clickEllipsis(*w->Gitems);
+        ASSERT_EQ(entry::selectedColumn(*w->Gitems), TfmEdJournal::colAmount);
+        typeCell(*w->Gitems, "150");
+        test::click(w->bbSave); // the line still being typed is saved with the journal
+    });
+    w->BeginJournalEntry();
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    db::Table &h = dmRivex->taSales;
+    ASSERT_FALSE(entry::isEditing(&h));
+    EXPECT_EQ(h.fieldByName(u"CUSTNO")->asString(), "C001");
+    EXPECT_TRUE(h.fieldByName(u"COMMENTS")->asString().startsWith("YEAR END"));
+    EXPECT_EQ(value("Select Count(*) From Rvitems Where PROD_CODE = '4000' And UNIT_PRICE = 150 "
+                    "And LINENO = :p0",
+                  {h.fieldByName(u"LINENO")->value()})
+                  .toInt(),
+        1);
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 
 } // namespace

@@ -6,13 +6,16 @@
 #include "data/Querys.h"
 #include "platform/db/Error.h"
 #include "platform/db/Filter.h"
+#include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbNavigator.h"
 #include "reports/RptPurchases.h"
+#include "support/WidgetDriving.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -317,6 +320,57 @@ TEST_F(EdPurchasesTest, AnEmptyNoteIsNeverPosted)
     EXPECT_FALSE(w->bbSave->isEnabled());
     EXPECT_TRUE(w->nbNavigate->isEnabled());
     EXPECT_EQ(snapshot(), before);
+}
+
+// A note entered as a user does: "Stock Purchases" clicked on the Stock menu, the GRN number
+// typed, the supplier picked from its drop-down, a product asking its quantity added by Add and
+// one that does not, found by its barcode, by Enter in its unit value; Save clicked and the
+// advice declined.
+TEST_F(EdPurchasesTest, ANoteIsTypedAndSavedThroughItsControls)
+{
+    const auto onHand = [this](const char *code) {
+        return value(QString("Select ON_HAND From RvStocks Where PROD_CODE = '%1'").arg(code))
+            .toDouble();
+    };
+    const double soap = onHand("SOAP"), bread = onHand("BREAD");
+    const auto typeValue = [this](const QString &text) {
+        QTest::keyClick(w->txtValueInc, Qt::Key_A, Qt::ControlModifier);
+        test::typeInto(w->txtValueInc, text, Qt::Key_Return);
+    };
+    test::showActive(*main);
+    test::click(page->sbStocks);
+    dialogs->answerModal(ui::mrOk, [&](QDialog &) {
+        test::showActive(*w);
+        test::click(w->txtInvno);
+        test::typeInto(w->txtInvno, "G-30", Qt::Key_Tab);
+        ASSERT_TRUE(w->bbSave->isEnabled());
+        test::chooseByClick(w->luSupplier, "First Supplier");
+        test::click(w->txtCode);
+        test::typeInto(w->txtCode, "soap", Qt::Key_Return);
+        EXPECT_EQ(w->txtDescription->text(), "Bath Soap");
+        test::typeInto(w->txtQuantity, "2", Qt::Key_Return);
+        typeValue("116");
+        test::click(w->bbInsert);
+        test::click(w->txtCode);
+        test::typeInto(w->txtCode, "6001", Qt::Key_Return);
+        test::typeInto(w->txtQuantity, "1", Qt::Key_Return);
+        typeValue("58");
+        EXPECT_EQ(w->txtTotal->text(), "290.00");
+        dialogs->answerModal(ui::mrNo); // "Print Advice ?"
+        test::click(w->bbSave);
+    });
+    test::click(page->button("sbP4"));
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
+    ASSERT_FALSE(w->bbSave->isEnabled());
+    db::Table &h = dmRivex->taPurchases;
+    EXPECT_EQ(h.fieldByName(u"TRANSNO")->asString(), "G-30");
+    EXPECT_EQ(h.fieldByName(u"CUSTNO")->asString(), "S001");
+    EXPECT_NEAR(h.fieldByName(u"TRANSNET")->asFloat(), 290, 0.005);
+    EXPECT_EQ(value("Select Count(*) From Rvitems Where INV_NO = 'G-30'").toInt(), 2);
+    EXPECT_NEAR(onHand("SOAP"), soap + 2, 1e-9);
+    EXPECT_NEAR(onHand("BREAD"), bread + 1, 1e-9);
+    EXPECT_GT(value("Select Count(*) From RvGeneral").toInt(), 0);
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 
 } // namespace

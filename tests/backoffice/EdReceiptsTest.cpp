@@ -6,6 +6,7 @@
 #include "support/FaultVfs.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -283,6 +284,61 @@ TEST_F(EdReceiptsTest, TheAllocationGridShowsEveryColumn)
     });
     test::click(page->button("sbD4"));
     EXPECT_TRUE(dialogs->faults().isEmpty());
+}
+
+// A receipt entered as a user does: "Receipt Entry" clicked on the Debtors menu, Add, the
+// customer and amount typed, the mode and the bank chosen with the mouse, two items allocated by
+// their numbers and Enter, Save clicked. At the till's station the bank is proposed and only a
+// user above level 7 may choose another, so the drop-down opens for such a user alone.
+TEST_F(EdReceiptsTest, AReceiptIsTypedAllocatedAndSavedThroughItsControls)
+{
+    set(dmRivex->taBanks,
+        {{"CODE", "B02"}, {"BANK", "Second Bank"}, {"NACC", "1200"}, {"TCURRENCY", "LOC"}});
+    ASSERT_TRUE(gPosDocument);
+    const int level = std::exchange(gUserLevel, 8);
+    document("RvSales", "INV", "I1", 60);
+    document("RvSales", "INV", "I2", 50);
+    const double before = shiftCash(2);
+    test::showActive(*main);
+    test::click(page->sbDebtors);
+    dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
+        test::showActive(window);
+        test::click(w().bbAdd);
+        test::click(w().DBEdit2);
+        test::typeInto(w().DBEdit2, "c001", Qt::Key_Tab);
+        EXPECT_EQ(w().txtName->text(), "Acme Traders");
+        ASSERT_EQ(QApplication::focusWidget(), w().DBEdit8);
+        test::typeInto(w().DBEdit8, "100", Qt::Key_Tab);
+        // "Cheque", clicked on its round button.
+        QAbstractButton *cheque = w().dbModeItems->button(2);
+        QTest::mouseClick(cheque, Qt::LeftButton, {}, {8, cheque->height() / 2});
+        ASSERT_TRUE(cheque->isChecked());
+        ASSERT_TRUE(w().cbBank->isEnabled());
+        test::chooseByClick(w().cbBank, "Second Bank");
+        test::chooseByClick(w().cbBank, "First Bank");
+        test::click(w().txtBalance);
+        test::typeInto(w().txtBalance, "I1", Qt::Key_Return);
+        test::typeInto(w().txtBalance, "I2", Qt::Key_Return);
+        EXPECT_EQ(gridRow(1).mid(1), QStringList({"INV", "I2", "50.00", "40.00", "10.00"}));
+        test::click(w().bbSave);
+    });
+    test::click(page->button("sbD4"));
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    const QString rct = lastReceipt();
+    ASSERT_FALSE(rct.isEmpty());
+    EXPECT_EQ(field("RvSales", "RCT", rct, "CUSTNO").toString(), "C001");
+    EXPECT_EQ(field("RvSales", "RCT", rct, "PAYTYPE").toInt(), 2);
+    EXPECT_EQ(field("RvSales", "INV", "I1", "TRANSST").toString(), "PD");
+    EXPECT_DOUBLE_EQ(field("RvSales", "INV", "I2", "AMOUNTPAID").toDouble(), 40);
+    EXPECT_DOUBLE_EQ(shiftCash(2) - before, 100);
+    const auto [sum, rows] = ledger("RvSales", "RCT", rct);
+    EXPECT_EQ(rows, 2);
+    EXPECT_NEAR(sum, 0, 0.005);
+    db::Query bank(&dmRivex->dbRivex);
+    bank.setSql("Select Sum(TRNSAMOUNT) As S From RvGeneral Where ACCOUNTNO = '1210'");
+    bank.open();
+    EXPECT_NEAR(bank.fieldByName(u"S")->asFloat(), 100, 0.005); // the bank chosen
+    gUserLevel = level;
 }
 
 class EdReceiptsFaultTest : public EdReceiptsTest

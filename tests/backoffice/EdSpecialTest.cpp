@@ -3,8 +3,10 @@
 #include "backoffice/EdSpecial.h"
 
 #include "data/DataModuleFixture.h"
+#include "support/WidgetDriving.h"
 
 #include <QComboBox>
+#include <QPushButton>
 
 namespace test {
 namespace {
@@ -93,6 +95,24 @@ TEST_F(EdSpecialTest, CopyToBranchCopiesTheWarehousesRowsByFieldNameOntoTheDisk)
     }
     // No order lines: nothing was written for them, and nothing put on the disk.
     EXPECT_FALSE(QFile::exists(disk + "/TOrders.db"));
+}
+
+// Shown as a caller shows it, each box can be reached with the mouse: the warehouse is picked
+// from the drop-down (its list read as the box is entered, the choice kept when the drop-down
+// closes) and the copy clicked.
+TEST_F(EdSpecialTest, TheWarehouseIsPickedAndTheCopyClickedWithTheMouse)
+{
+    QDir().mkpath(disk);
+    test::showActive(*w);
+    for (QPushButton *b : {w->bbCopytoBranch, w->bbcopytoHO, w->bbDownload})
+        EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
+    test::chooseByClick(w->cbto, "Town Branch");
+    EXPECT_EQ(w->cbto->currentText(), "Town Branch");
+    EXPECT_EQ(w->destination(), "0002");
+    test::click(w->bbCopytoBranch);
+    EXPECT_EQ(dialogs->messages(), (QStringList {ToBranch, "File copied Successfully !!!"}));
+    EXPECT_EQ(rows(disk, "TStocks", "PROD_CODE, ON_HAND, WHOUSE"),
+        (QStringList {"P1|7|0002", "P2|3|0002"}));
 }
 
 TEST_F(EdSpecialTest, CopyToHeadOfficeChecksTheFileItCopied)

@@ -4,12 +4,15 @@
 
 #include "data/DataModuleFixture.h"
 #include "support/FaultVfs.h"
+#include "support/LedgerCheck.h"
+#include "support/WidgetDriving.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace test {
@@ -247,6 +250,43 @@ TEST_F(fmTransTest, DownloadPostsTheBranchDocumentsOnceAsHeadOfficeSales)
     EXPECT_TRUE(dialogs->messages()[0].startsWith("Nothing was imported"))
         << dialogs->messages()[0].toStdString();
     EXPECT_EQ(snapshot(), before);
+}
+
+// Both ends driven as a user does: the shift and warehouse typed over what the window
+// proposes, Upload clicked at the branch (no disk), Download clicked at the head office; the
+// head office's stock moves by the branch's sales and each posting's ledger balances.
+TEST_F(fmTransTest, UploadAndDownloadAreTypedAndClicked)
+{
+    const auto retype = [](QLineEdit *box, const QString &text) {
+        test::click(box);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        test::typeInto(box, text, Qt::Key_Tab);
+    };
+    open("branch", "02");
+    addBranchSales();
+    test::showActive(*w);
+    retype(w->txtShiftno, "12");
+    dialogs->answerNo(); // "Have you Inserted a Formated Disk in Drive A ??"
+    test::click(w->bbUpload);
+    ASSERT_EQ(dialogs->messages(), QStringList {Uploaded});
+    dialogs->clear();
+    QDir().mkpath(dataDir("office"));
+    for (const char *name : {"0002Sales12.db", "0002Items12.db"})
+        ASSERT_TRUE(QFile::copy(
+            dataDir("branch") + "/ShiftFiles/" + name, dataDir("office") + "/" + name));
+
+    open("office", "Z");
+    gShiftNo = 3;
+    test::showActive(*w);
+    retype(w->txtWhouse, "0002");
+    retype(w->txtShiftno, "12");
+    test::click(w->bbDownload);
+    EXPECT_EQ(dialogs->messages(), QStringList {Downloaded});
+    EXPECT_EQ(count("RvSales"), 3);
+    EXPECT_DOUBLE_EQ(onHand("P1"), 10 - 2 - 1);
+    EXPECT_DOUBLE_EQ(onHand("SER"), 10 + 2 - 1);
+    EXPECT_EQ(unit(1003), "S");
+    EXPECT_LEDGER_BALANCED(dm->dbRivex);
 }
 
 TEST_F(fmTransTest, AFailureDuringTheDownloadLeavesTheHeadOfficeAsItWas)
