@@ -82,8 +82,11 @@ void DataFiles::open()
         station->setConnectPath(m_folder);
         station->setFileName(QStringLiteral("station.db"));
         station->setMainConnection(shared.get());
+        // A folder that is no workstation's has no station tables on the server, and gets none.
+        station->setExistingOnly(true);
         add(std::move(shared));
-        add(std::move(station));
+        if (station->exists())
+            add(std::move(station));
     }
     const QStringList files = QDir(m_folder).entryList(
         {QStringLiteral("*.db")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
@@ -96,6 +99,7 @@ void DataFiles::open()
         conn->setConnectPath(m_folder);
         conn->setFileName(file);
         conn->setEncrypted(isEncryptedFile(file));
+        conn->setExistingOnly(true);
         if (!m_key.isEmpty())
             conn->setKey(m_key);
         add(std::move(conn));

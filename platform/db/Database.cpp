@@ -86,6 +86,17 @@ QString autoIncIndexSql(
             Database::quoted(table), Database::quoted(field));
 }
 
+// A station's own tables on the server: a schema named after this machine and the file's
+// folder, so that each workstation keeps its open sale apart from the others'.
+QString stationSchema(const QString &filePath)
+{
+    const QByteArray id
+        = (QSysInfo::machineHostName() + ':' + QFileInfo(filePath).absoluteFilePath()).toUtf8();
+    return QStringLiteral("station_")
+        + QString::fromLatin1(
+            QCryptographicHash::hash(id, QCryptographicHash::Sha256).toHex().left(16));
+}
+
 // The column affinity the file gives a declared type, by the engine's own rules.
 char affinityOf(const QString &declared)
 {
@@ -448,18 +459,31 @@ bool Database::isServerUri(const QString &text)
         || text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
 }
 
-std::shared_ptr<Database> Database::open(
+bool Database::exists(
     const QString &filePath, const QString &key, const std::shared_ptr<Database> &main)
 {
     if (isServerUri(filePath))
-        return openOnServer(filePath, {}, {});
+        return true; // the database itself is the server's to have
+    if (main && main->onServer() && !key.isEmpty())
+        return main->owner().keepsSchema(stationSchema(filePath));
+    return QFileInfo::exists(filePath);
+}
+
+std::shared_ptr<Database> Database::open(const QString &filePath, const QString &key,
+    const std::shared_ptr<Database> &main, OpenMode mode)
+{
+    if (isServerUri(filePath))
+        return openOnServer(filePath, {}, {}, mode);
     if (main && main->onServer()) {
         // Encrypted station tables move to the server with the shared ones; a plain file
         // (an exchange file for other branches) stays a file, with transactions of its own.
         if (!key.isEmpty())
-            return openOnServer(main->owner().m_path, main, filePath);
-        return open(filePath, key);
+            return openOnServer(main->owner().m_path, main, filePath, mode);
+        return open(filePath, key, {}, mode);
     }
+    if (mode == OpenMode::ExistingOnly && !QFileInfo::exists(filePath))
+        throw Error(QStringLiteral("Cannot open %1: there is no such file.")
+                        .arg(QFileInfo(filePath).absoluteFilePath()));
     const QString path = QFileInfo(filePath).absoluteFilePath();
     const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256);
     if (auto existing = openDatabases().value(path).lock()) {
@@ -1394,17 +1418,6 @@ void Database::unregisterOpen(const QString &table, bool exclusive)
 
 namespace {
 
-// A station's own tables on the server: a schema named after this machine and the file's
-// folder, so that each workstation keeps its open sale apart from the others'.
-QString stationSchema(const QString &filePath)
-{
-    const QByteArray id
-        = (QSysInfo::machineHostName() + ':' + QFileInfo(filePath).absoluteFilePath()).toUtf8();
-    return QStringLiteral("station_")
-        + QString::fromLatin1(
-            QCryptographicHash::hash(id, QCryptographicHash::Sha256).toHex().left(16));
-}
-
 char serverAffinity(FieldType type)
 {
     const QString t = pg::columnType({QString(), type, 0});
@@ -1420,7 +1433,7 @@ char serverAffinity(FieldType type)
 } // namespace
 
 std::shared_ptr<Database> Database::openOnServer(
-    const QString &uri, const std::shared_ptr<Database> &main, const QString &file)
+    const QString &uri, const std::shared_ptr<Database> &main, const QString &file, OpenMode mode)
 {
     if (!main) {
         if (auto existing = openDatabases().value(uri).lock())
@@ -1449,22 +1462,29 @@ std::shared_ptr<Database> Database::openOnServer(
         return existing;
     if (owner->m_inTransaction)
         throw Error(QStringLiteral("Cannot open %1 while a transaction is active.").arg(file));
+    const bool create = mode == OpenMode::CreateIfMissing;
+    if (!create && !owner->keepsSchema(schema))
+        throw Error(QStringLiteral("Cannot open %1: the server keeps no station tables for it.")
+                        .arg(QFileInfo(file).absoluteFilePath()));
     std::shared_ptr<Database> db(new Database(key, nullptr, {}));
     db->m_main = owner;
     db->m_schema = schema;
     db->m_serverSchema = schema;
     db->m_utf8 = true;
     owner->m_attached.insert(db.get());
-    db->atomically([&] {
-        db->exec(pg::createSchemaSql(quoted(schema)));
-        // Which machine and folder a station's schema belongs to, for whoever keeps the server.
-        Statement s = owner->prepare(pg::registerStationSql());
-        s.bind(1, schema);
-        s.bind(2, QSysInfo::machineHostName());
-        s.bind(3, QFileInfo(file).absoluteFilePath());
-        while (s.step()) { }
-    });
-    db->prepareServerSchema();
+    if (create) {
+        db->atomically([&] {
+            db->exec(pg::createSchemaSql(quoted(schema)));
+            // Which machine and folder a station's schema belongs to, for whoever keeps the
+            // server.
+            Statement s = owner->prepare(pg::registerStationSql());
+            s.bind(1, schema);
+            s.bind(2, QSysInfo::machineHostName());
+            s.bind(3, QFileInfo(file).absoluteFilePath());
+            while (s.step()) { }
+        });
+        db->prepareServerSchema();
+    }
     // A statement names a station's table without its schema, as SQLite finds a table of an
     // attached file when the main one has none of that name.
     QByteArray path = "SET search_path TO " + quoted(owner->m_serverSchema).toUtf8();
@@ -1473,6 +1493,13 @@ std::shared_ptr<Database> Database::openOnServer(
     owner->link().setSession("search_path", path);
     openDatabases().insert(key, db);
     return db;
+}
+
+bool Database::keepsSchema(const QString &schema)
+{
+    Statement s = prepare(pg::schemaExistsSql());
+    s.bind(1, schema);
+    return s.step();
 }
 
 // What the engine keeps beside the tables: their declared structure, auto-increment values

@@ -58,7 +58,16 @@ public:
     // server: the key is then ignored; the server keeps the data at rest. A file opened with a
     // key within the transactions of a server database is kept there, in a schema of its own
     // named after the file and this machine, so that its writes commit with the server's.
-    static std::shared_ptr<Database> open(
+    //
+    // With ExistingOnly nothing is made: a missing file, or a station's tables the server does
+    // not keep, fails here, and an existing one is opened as it is.
+    enum class OpenMode { CreateIfMissing, ExistingOnly };
+    static std::shared_ptr<Database> open(const QString &filePath, const QString &key,
+        const std::shared_ptr<Database> &main = {}, OpenMode mode = OpenMode::CreateIfMissing);
+    // True when open() would find the database rather than make it: the file is there, or (a
+    // file opened with a key within the transactions of a server database) the server keeps
+    // that station's tables. Makes nothing.
+    static bool exists(
         const QString &filePath, const QString &key, const std::shared_ptr<Database> &main = {});
     // The text names a database on a server rather than a file.
     static bool isServerUri(const QString &text);
@@ -232,9 +241,11 @@ public:
 
 private:
     Database(const QString &path, sqlite3 *db, QByteArray keyDigest);
-    static std::shared_ptr<Database> openOnServer(
-        const QString &uri, const std::shared_ptr<Database> &main, const QString &file);
+    static std::shared_ptr<Database> openOnServer(const QString &uri,
+        const std::shared_ptr<Database> &main, const QString &file, OpenMode mode);
     PgLink &link() const { return *owner().m_link; }
+    // The server holds a schema of that name.
+    bool keepsSchema(const QString &schema);
     // The server's side of the structure, statements and open locks.
     void prepareServerSchema();
     bool stepOnServer(PgStatement *stmt);
