@@ -65,26 +65,47 @@ QString DataFiles::folder() const
 void DataFiles::open()
 {
     close();
-    auto add = [this](std::unique_ptr<db::Connection> conn) {
-        conn->open();
-        for (const QString &table : conn->database().tableNames())
-            m_tables.push_back({table, conn.get()});
-        m_connections.push_back(std::move(conn));
-    };
     m_onServer = m_serverTables
         && db::Database::isServerUri(db::ClientConfig::aliasPath(QStringLiteral("Rivex")));
-    if (m_onServer) {
-        auto shared = std::make_unique<db::Connection>();
-        shared->name = QStringLiteral("rivex.db");
-        shared->setAliasName(QStringLiteral("Rivex"));
-        auto station = std::make_unique<db::Connection>();
-        station->name = QStringLiteral("station.db");
-        station->setConnectPath(m_folder);
-        station->setFileName(QStringLiteral("station.db"));
-        station->setMainConnection(shared.get());
-        add(std::move(shared));
-        add(std::move(station));
-    }
+    if (m_onServer)
+        openServerTables();
+    openFolderFiles();
+    std::stable_sort(
+        m_tables.begin(), m_tables.end(), [](const TableEntry &a, const TableEntry &b) {
+            return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+        });
+}
+
+void DataFiles::add(std::unique_ptr<db::Connection> conn)
+{
+    conn->open();
+    for (const QString &table : conn->database().tableNames())
+        m_tables.push_back({table, conn.get()});
+    m_connections.push_back(std::move(conn));
+}
+
+void DataFiles::openServerTables()
+{
+    // The server's shared tables stand for the data directory's "rivex.db"; the station tables
+    // it keeps for this folder (a schema of the server, in the shared tables' transactions) for
+    // the folder's "station.db", and carry those names in messages.
+    auto sharedTables = std::make_unique<db::Connection>();
+    sharedTables->name = QStringLiteral("rivex.db");
+    sharedTables->setAliasName(QStringLiteral("Rivex"));
+    auto stationTables = std::make_unique<db::Connection>();
+    stationTables->name = QStringLiteral("station.db");
+    stationTables->setConnectPath(m_folder);
+    stationTables->setFileName(QStringLiteral("station.db"));
+    stationTables->setMainConnection(sharedTables.get());
+    // A folder that is no workstation's has no station tables on the server, and gets none.
+    stationTables->setExistingOnly(true);
+    add(std::move(sharedTables));
+    if (stationTables->exists())
+        add(std::move(stationTables));
+}
+
+void DataFiles::openFolderFiles()
+{
     const QStringList files = QDir(m_folder).entryList(
         {QStringLiteral("*.db")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
     for (const QString &file : files) {
@@ -96,14 +117,11 @@ void DataFiles::open()
         conn->setConnectPath(m_folder);
         conn->setFileName(file);
         conn->setEncrypted(isEncryptedFile(file));
+        conn->setExistingOnly(true);
         if (!m_key.isEmpty())
             conn->setKey(m_key);
         add(std::move(conn));
     }
-    std::stable_sort(
-        m_tables.begin(), m_tables.end(), [](const TableEntry &a, const TableEntry &b) {
-            return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
-        });
 }
 
 void DataFiles::close()

@@ -32,7 +32,8 @@ bool isPasswordField(const QString &table, const QString &field);
 //
 // With `serverTables`, and the client configuration's alias "Rivex" naming a database server,
 // the shared tables are the server's and the station's tables those the server keeps for this
-// folder; the folder then gives only its single-table files.
+// folder (a folder that is no workstation's has none there, and is given none); the folder then
+// gives only its single-table files.
 //
 // Invariants: nothing is created in the folder (only files that are there are opened); a
 // command run through atomically() is kept in every file of the folder (and on the server), or
@@ -62,6 +63,13 @@ public:
     void atomically(const std::function<void()> &work);
 
 private:
+    void add(std::unique_ptr<db::Connection> conn);
+    // The tables the server keeps for the folder: the shared tables, and the folder's station
+    // tables when it is a workstation's.
+    void openServerTables();
+    // The folder's own database files.
+    void openFolderFiles();
+
     QString m_folder;
     QString m_key;
     bool m_serverTables = false;

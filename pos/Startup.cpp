@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
+#include "platform/db/Table.h"
 #include "data/DNote.h"
 #include "data/Invoice2.h"
 #include "pos/BrDateForm.h"
@@ -34,11 +35,23 @@
 namespace {
 
 // A workstation sells as a till of its own code: one without it would share a blank till with
-// every other such workstation. It is refused before it writes anything.
-void requireTillCode(TdmRivex &dm)
+// every other such workstation. It is refused before anything is written, its station (a file,
+// or its tables on a server) included: the station is only read here, never made.
+void requireTillCode()
 {
-    db::Table &station = dm.taLastno;
-    if (station.isEmpty() || station.fieldByName(u"TILLNO")->asString().trimmed().isEmpty())
+    TdmRivex probe;
+    db::Connection &station = probe.AdsCon;
+    station.setExistingOnly(true);
+    bool given = false;
+    if (station.exists()) {
+        station.open();
+        if (station.database().hasTable(QStringLiteral("RvLastno"))) {
+            db::Table row(&station, QStringLiteral("RvLastno"));
+            row.open();
+            given = !row.isEmpty() && !row.fieldByName(u"TILLNO")->asString().trimmed().isEmpty();
+        }
+    }
+    if (!given)
         throw db::Error(QStringLiteral("This workstation has no till code. Give it one (TILLNO "
                                        "of RvLastno) before starting Vendra here."));
 }
@@ -56,9 +69,9 @@ std::vector<Creation> creationOrder()
         window("TLogform", Logform),
         {"TdmRivex", 14,
          [] {
+             requireTillCode();
              dmRivex = new TdmRivex;
              dmRivex->DataModuleCreate();
-             requireTillCode(*dmRivex);
          },
          [] {
              delete dmRivex;
@@ -113,12 +126,15 @@ void freeSplash()
 
 // Opens the two databases of the data module and closes them again: a missing configuration
 // or data directory, a wrong table password, a damaged or read-only file is known before any
-// window asks anything.
+// window asks anything. A station that is not there is not made here: a workstation without
+// its till code is refused when the data module is made.
 void checkDataFiles()
 {
     TdmRivex probe;
     probe.dbRivex.open();
-    probe.AdsCon.open();
+    probe.AdsCon.setExistingOnly(true);
+    if (probe.AdsCon.exists())
+        probe.AdsCon.open();
 }
 
 } // namespace

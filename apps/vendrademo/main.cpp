@@ -4,12 +4,16 @@
 // once and stored only as a hash, payment types with their cash accounts, one customer, one
 // supplier, one employee, the master warehouse, VAT codes, product groups, the sub-group "0000"
 // and twenty products with barcodes. Run it in the station's
-// working directory; it does nothing to a data directory that already has a company.
+// working directory; it does nothing to a data directory that already has a company, and then
+// makes no station for the folder it runs in.
 // With the one argument "--hash" it only prints the Argon2id hash of the text on its standard
 // input (upper-cased, as the password edits give it), for a setting such as the utility's
 // access code.
 #include "data/Data.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
 #include "platform/db/Passwords.h"
+#include "platform/db/Table.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -104,6 +108,21 @@ QString randomPassword()
     return p;
 }
 
+// The data directory has a company already. Only its shared tables are read: a folder that is
+// not a station keeps no station file, nor its tables on a server.
+bool hasCompany()
+{
+    db::Connection shared;
+    shared.name = QStringLiteral("dbRivex");
+    shared.setAliasName(QStringLiteral("Rivex"));
+    shared.open();
+    if (!shared.database().hasTable(QStringLiteral("RvSystemid")))
+        return false;
+    db::Table company(&shared, QStringLiteral("RvSystemid"));
+    company.open();
+    return !company.isEmpty();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -116,6 +135,10 @@ int main(int argc, char **argv)
         return 0;
     }
     try {
+        if (hasCompany()) {
+            std::printf("The data directory already has a company; nothing was changed.\n");
+            return 0;
+        }
         TdmRivex dm;
         dm.DataModuleCreate();
         if (dm.taLastno.isEmpty())
@@ -126,10 +149,6 @@ int main(int argc, char **argv)
                     {"PRNSIZE", 40}, {"PRNTYPE", "0"}, {"DRAWTYPE", "0"}, {"POLETYPE", "0"},
                     {"SYS_NAME", "Demo Till 1"}, {"CSLCAT", 1}, {"SHIFTNO", 1},
                     {"DRAWLIMIT", 20000.0}});
-        if (!dm.taSystemId.isEmpty()) {
-            std::printf("The data directory already has a company; nothing was changed.\n");
-            return 0;
-        }
         const QString admin = randomPassword();
         const QString hash = db::hashPassword(admin);
         QVariantMap company {{"COMPANY", "Vendra Demo Stores"}, {"ADDRESS1", "1 Market Street"},

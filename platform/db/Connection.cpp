@@ -10,19 +10,18 @@ namespace db {
 
 Connection::~Connection() = default;
 
-void Connection::open()
+Connection::Target Connection::target() const
 {
-    if (m_db)
-        return;
+    Target t;
     QString dir;
     if (!m_alias.isEmpty())
         dir = ClientConfig::aliasPath(m_alias);
     else
         dir = m_path.isEmpty() ? QStringLiteral(".") : m_path;
     if (Database::isServerUri(dir)) {
-        m_db = Database::open(dir, QString());
-        m_directory = QDir::currentPath();
-        return;
+        t.path = dir;
+        t.directory = QDir::currentPath();
+        return t;
     }
     dir = QDir(dir).absolutePath();
     if (!QDir(dir).exists())
@@ -30,16 +29,33 @@ void Connection::open()
     QString file = m_file;
     if (file.isEmpty())
         file = m_alias.isEmpty() ? QStringLiteral("station.db") : QStringLiteral("rivex.db");
-    QString key;
     if (m_encrypted)
-        key = m_key.isEmpty() ? ClientConfig::tablePassword() : m_key;
-    std::shared_ptr<Database> main;
+        t.key = m_key.isEmpty() ? ClientConfig::tablePassword() : m_key;
     if (m_main) {
         m_main->open();
-        main = m_main->databasePtr();
+        t.main = m_main->databasePtr();
     }
-    m_db = Database::open(dir + '/' + file, key, main);
-    m_directory = dir;
+    t.path = dir + '/' + file;
+    t.directory = dir;
+    return t;
+}
+
+void Connection::open()
+{
+    if (m_db)
+        return;
+    const Target t = target();
+    m_db = Database::open(t.path, t.key, t.main,
+        m_existingOnly ? Database::OpenMode::ExistingOnly : Database::OpenMode::CreateIfMissing);
+    m_directory = t.directory;
+}
+
+bool Connection::exists()
+{
+    if (m_db)
+        return true;
+    const Target t = target();
+    return Database::exists(t.path, t.key, t.main);
 }
 
 void Connection::close()

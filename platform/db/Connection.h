@@ -10,8 +10,8 @@ namespace db {
 class Database;
 
 // A logical connection: by alias ("Rivex", a data directory or a database server's connection
-// URI named in the client configuration) or by path ("." is the working directory). Connections to the same file
-// share one physical database, so a transaction started on one is seen by all.
+// URI named in the client configuration) or by path ("." is the working directory). Connections to
+// the same file share one physical database, so a transaction started on one is seen by all.
 class Connection
 {
 public:
@@ -33,6 +33,14 @@ public:
     // Opens this connection's file within the transactions of `main` (which it opens first):
     // a transaction covers the tables of both files, and commits them together or not at all.
     void setMainConnection(Connection *main) { m_main = main; }
+    // Opens only a database that is there: for a program that only reads it (the maintenance
+    // utility, a check before the station is known), which must not make a station's file or
+    // its tables on a server where none was.
+    void setExistingOnly(bool on) { m_existingOnly = on; }
+
+    // The database is there (open() would find it rather than make it). Opens the main
+    // connection, but makes nothing of this one's.
+    bool exists();
 
     void open();
     void close();
@@ -56,12 +64,21 @@ public:
     void createMissingTables(const std::vector<TableDef> &tables);
 
 private:
+    // Where open() finds the database: its path or URI, key and main database.
+    struct Target
+    {
+        QString path, key, directory;
+        std::shared_ptr<Database> main;
+    };
+    Target target() const;
+
     QString m_alias;
     QString m_path;
     QString m_file;
     QString m_key;
     QString m_directory;
     bool m_encrypted = true;
+    bool m_existingOnly = false;
     Connection *m_main = nullptr;
     std::shared_ptr<Database> m_db;
 };

@@ -15,6 +15,7 @@ struct sqlite3_stmt;
 
 namespace db {
 
+class Backend;
 class DataSet;
 class PgLink;
 struct PgStatement;
@@ -37,15 +38,18 @@ struct TableInfo
     bool storesAsGiven(size_t i, const QVariant &raw) const;
 };
 
-// One physical database file, shared by every logical connection to it within the process,
-// so that a transaction started through one connection is seen by all of them. A file may be
-// opened on the handle of another (attached to it): one transaction then covers both files and
-// commits them together or not at all.
+// One physical database (a file, or a database on a server), shared by every logical connection
+// to it within the process, so that a transaction started through one connection is seen by all
+// of them. A database may be opened on the handle of another (attached to it): one transaction
+// then covers both and commits them together or not at all. What differs between where the
+// tables are kept is the backend's that opened it (Backend.h: FileBackend, ServerBackend); this
+// class never asks which one it has.
 //
 // It keeps: at most one transaction open per handle; every write outside a transaction is one
 // atomic statement group of its own; a table opened exclusively is open nowhere else, in this
-// process or another (byte-range locks on a side file); only a missing file is ever created,
-// a damaged one is named and never replaced; the password is never stored here or shown.
+// process or another (a lock the backend makes visible to every workstation); only a missing
+// database is ever created, a damaged one is named and never replaced; the password is never
+// stored here or shown.
 class Database
 {
 public:
@@ -58,7 +62,16 @@ public:
     // server: the key is then ignored; the server keeps the data at rest. A file opened with a
     // key within the transactions of a server database is kept there, in a schema of its own
     // named after the file and this machine, so that its writes commit with the server's.
-    static std::shared_ptr<Database> open(
+    //
+    // With ExistingOnly nothing is made: a missing file, or a station's tables the server does
+    // not keep, fails here, and an existing one is opened as it is.
+    enum class OpenMode { CreateIfMissing, ExistingOnly };
+    static std::shared_ptr<Database> open(const QString &filePath, const QString &key,
+        const std::shared_ptr<Database> &main = {}, OpenMode mode = OpenMode::CreateIfMissing);
+    // True when open() would find the database rather than make it: the file is there, or (a
+    // file opened with a key within the transactions of a server database) the server keeps
+    // that station's tables. Makes nothing.
+    static bool exists(
         const QString &filePath, const QString &key, const std::shared_ptr<Database> &main = {});
     // The text names a database on a server rather than a file.
     static bool isServerUri(const QString &text);
@@ -102,6 +115,8 @@ public:
         void reset();
 
     private:
+        friend class FileBackend;
+        friend class ServerBackend;
         Database *m_db;
         sqlite3_stmt *m_stmt;
         PgStatement *m_pg = nullptr;
@@ -231,75 +246,54 @@ public:
     void noteRowsWritten(int op, const QString &table, qint64 rows);
 
 private:
-    Database(const QString &path, sqlite3 *db, QByteArray keyDigest);
-    static std::shared_ptr<Database> openOnServer(
-        const QString &uri, const std::shared_ptr<Database> &main, const QString &file);
-    PgLink &link() const { return *owner().m_link; }
-    // The server's side of the structure, statements and open locks.
-    void prepareServerSchema();
-    bool stepOnServer(PgStatement *stmt);
-    const FieldDef *serverColumn(PgStatement *stmt, int i, QString *declared);
-    QStringList serverTableNames();
-    bool serverHasTable(const QString &name);
-    std::shared_ptr<TableInfo> serverTableInfo(const QString &name);
-    void serverCreateTable(const TableDef &def);
-    void serverDropTable(const QString &canonical);
-    bool lockOpen(const QString &key, bool exclusive);
-    void unlockOpen(const QString &key, bool exclusive);
-    static std::shared_ptr<Database> attachTo(const std::shared_ptr<Database> &main,
-        const QString &path, const QString &key, const QByteArray &digest);
+    friend class FileBackend;
+    friend class ServerBackend;
+    Database(const QString &path, Backend &backend);
     // The database that owns the handle: the main file's for an attached one.
     Database &owner() { return m_main ? *m_main : *this; }
     const Database &owner() const { return m_main ? *m_main : *this; }
     void begin(bool immediate);
-    QString pragma(const QString &name, const QString &argument) const; // on this file
     void rollbackQuietly();
     bool transactionLost() const;
-    // COMMIT on a file handle, telling a commit that failed yet holds from one that did not.
-    void commitFiles();
-    // Writes this transaction's marker into one file it wrote; that file, or null.
-    Database *markCommit();
-    enum class Outcome { Saved, NotSaved, Unknown };
-    // Reads the marker back after a failed COMMIT.
-    Outcome commitOutcome() const;
     void ensureAutoIncTable();
+    // The one place that says when a value drawn or assigned is written to the bookkeeping.
+    void keepPending(const QString &key, qint64 value);
     void flushAutoInc();
     // After a rollback: nothing read or drawn inside the transaction is kept.
     void forgetTransaction();
-    bool lockRange(qint64 offset, bool exclusive);
-    void unlockRange(qint64 offset);
 
     QString m_path;
+    // The backends' own state. The file backend's: the handle, shared with the attached files.
     sqlite3 *m_db = nullptr;
-    std::shared_ptr<PgLink> m_link; // on the owner, when the tables live on a server
-    QString m_serverSchema; // the schema on the server that holds this database's tables
+    // The server backend's: the connection, on the owner, and the schema that holds this
+    // database's tables.
+    std::shared_ptr<PgLink> m_link;
+    QString m_serverSchema;
     std::shared_ptr<Database> m_main; // the handle's owner, when attached to another file
     QString m_schema; // the file's name on that handle; empty for the handle's own file
     std::set<Database *> m_attached; // on an owner: the files attached to its handle
-    QByteArray m_keyDigest; // to check the key of later opens that share this handle
-    int m_lockFd = -1;
+    QByteArray m_keyDigest; // file: to check the key of later opens that share this handle
+    int m_lockFd = -1; // file: the side file of the open locks
     int m_busyMs = 10000;
     bool m_inTransaction = false;
     bool m_utf8 = false;
     quint64 m_transactionSerial = 0;
     bool m_wrote = false; // a row of this file was written in the open transaction
-    bool m_commitReady = false; // the marker table exists on this connection
-    QByteArray m_commitOwner; // this handle's marker row, once written
-    quint64 m_commitSerial = 0; // the transaction the marker names
+    bool m_commitReady = false; // file: the marker table exists on this connection
+    QByteArray m_commitOwner; // file: this handle's marker row, once written
+    quint64 m_commitSerial = 0; // file: the transaction the marker names
     bool m_autoIncReady = false; // the bookkeeping table exists on this connection
     QSet<QString> m_autoIncIndexed; // "table\x1ffield" whose index was made sure of
     QHash<QString, qint64> m_autoIncLast; // last drawn in this transaction, by "table\x1ffield"
     // Drawn or assigned in this transaction and not yet in the bookkeeping table: written
     // there once each, just before the commit.
     QHash<QString, qint64> m_autoIncPending;
-    static void onRowWritten(
-        void *self, int op, const char *dbName, const char *table, long long rowid);
     quint64 m_foreignWrites = 0;
     quint64 m_writeSerial = 0;
     quint64 m_rowsWritten = 0;
     int m_engineWrites = 0;
     QHash<QString, quint64> m_tableWrites; // by lower-case name
-    QHash<QString, sqlite3_stmt *> m_cache;
+    QHash<QString, sqlite3_stmt *> m_cache; // file: the handle's prepared statements
     std::set<sqlite3_stmt *> m_inUse;
     QHash<QString, std::shared_ptr<TableInfo>> m_tables; // by lower-case name
     struct OpenCount
@@ -309,6 +303,7 @@ private:
     };
     QHash<QString, OpenCount> m_open;
     std::set<DataSet *> m_dataSets;
+    Backend *m_backend = nullptr; // given at the open, never changed
 };
 
 // Date and time values as the tables store them.

@@ -504,6 +504,11 @@ QString createSchemaSql(const QString &schema)
     return QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(schema);
 }
 
+QString schemaExistsSql()
+{
+    return QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?1");
+}
+
 QString currentSchemaSql()
 {
     return QStringLiteral("SELECT current_schema()");

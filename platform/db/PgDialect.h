@@ -50,6 +50,7 @@ QStringList catalogSql(const QString &fields, const QString &indexes);
 QString stationsSql(); // the stations' schemas, in the shared one
 QString registerStationSql(); // ?1 schema, ?2 host, ?3 folder
 QString createSchemaSql(const QString &schema);
+QString schemaExistsSql(); // ?1 schema name
 QString currentSchemaSql();
 QString functionExistsSql(); // ?1 name, in the current schema
 QString tableNamesSql(const QString &fields); // ?1 schema; declared names, in byte order

@@ -7,6 +7,8 @@
 #include "platform/db/Query.h"
 #include "support/DemoData.h"
 
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -93,6 +95,48 @@ TEST_F(VendraDemoTest, TheDocumentsOfTheFirstDayFindTheirRows)
                        " RvSubGroups b Where b.CODE = s.GROUPB)")
                     .isEmpty());
     EXPECT_EQ(values("Select Count(*) From RvStocks"), QStringList {"20"});
+}
+
+// The demo program run in a folder; gives what it printed.
+QByteArray runDemo(const QString &folder)
+{
+    QProcess demo; // reaches this process's test server through the environment
+    demo.setWorkingDirectory(folder);
+    demo.start(QStringLiteral(VENDRA_DEMO_PROGRAM), {});
+    EXPECT_TRUE(demo.waitForFinished(120000));
+    EXPECT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
+    return demo.readAllStandardOutput();
+}
+
+// Run again in another folder once the data has its company, the demo changes nothing and makes
+// that folder no station: no station file, and on a database server no station tables.
+TEST(VendraDemoAgainTest, AnotherFolderIsMadeNoStation)
+{
+    const QByteArray was = qgetenv("VENDRA_TEST_DB");
+    for (const bool server : {false, true}) {
+        SCOPED_TRACE(server ? "server" : "files");
+        if (server && !test::serverMissing().isEmpty())
+            continue;
+        qputenv("VENDRA_TEST_DB", server ? "postgres" : "");
+        QTemporaryDir tmp;
+        ASSERT_TRUE(tmp.isValid());
+        const QString dataDir = tmp.path() + "/data", station = tmp.path() + "/station",
+                      other = tmp.path() + "/other";
+        QDir().mkpath(station);
+        QDir().mkpath(other);
+        test::writeClientConfig(tmp.path(), dataDir);
+        EXPECT_TRUE(runDemo(station).startsWith("Demo data made."));
+        EXPECT_TRUE(QFileInfo::exists(station + "/station.db") != server);
+        EXPECT_TRUE(runDemo(other).startsWith("The data directory already has a company"));
+        EXPECT_TRUE(QDir(other).entryList(QDir::Files).isEmpty());
+        if (server) {
+            EXPECT_EQ(test::serverStations(dataDir), 1);
+        }
+    }
+    if (was.isEmpty())
+        qunsetenv("VENDRA_TEST_DB");
+    else
+        qputenv("VENDRA_TEST_DB", was);
 }
 
 } // namespace

@@ -81,4 +81,27 @@ TEST_F(ServerTablesTest, TheWorkingDirectorysTablesAreTheServersAndAFailureIsUnd
     EXPECT_EQ(plain.tables()[0].name, "Tr_Sales");
 }
 
+// The utility started in a folder that is no workstation's sees the server's shared tables and
+// no station's, and makes no station tables for that folder.
+TEST_F(ServerTablesTest, AnotherFolderGetsNoStationTablesOnTheServer)
+{
+    const QString dataDir = tmp.path() + "/data";
+    ASSERT_EQ(test::serverStations(dataDir), 1); // the demo's station
+    const QString other = tmp.path() + "/other";
+    QDir().mkpath(other);
+    fix::DataFiles files(other, true);
+    files.open();
+    EXPECT_TRUE(files.onServer());
+    EXPECT_NE(files.find("RvStocks"), nullptr);
+    EXPECT_EQ(files.find("RvLastno"), nullptr);
+    EXPECT_EQ(files.find("RVTITEMS"), nullptr);
+    files.close();
+    EXPECT_EQ(test::serverStations(dataDir), 1);
+    EXPECT_TRUE(QDir(other).entryList(QDir::Files).isEmpty());
+    // The station's own folder still has its tables.
+    fix::DataFiles own(station, true);
+    own.open();
+    EXPECT_NE(own.find("RvLastno"), nullptr);
+}
+
 } // namespace

@@ -8,6 +8,8 @@
 #include "pos/VendraMain.h"
 #include "support/DialogsFixture.h"
 
+#include <QFileInfo>
+
 namespace {
 
 // A data directory, a station working directory and a private runtime folder (so the
@@ -45,6 +47,15 @@ protected:
         dialogs->answerModal(ui::mrOk, [](QDialog &) { gLoginOk = true; });
     }
 
+    // The stations this data directory's workstations have: this folder's station file, or
+    // the station tables the server keeps.
+    int stationsMade() const
+    {
+        if (test::onServer())
+            return test::serverStations(dataDir);
+        return QFileInfo::exists(QStringLiteral("station.db")) ? 1 : 0;
+    }
+
     QTemporaryDir tmp;
     QString dataDir, oldDir;
 };
@@ -75,10 +86,12 @@ TEST_F(StartupTest, ARefusedLoginEndsWithoutTheMainWindow)
 }
 
 // A workstation without a till code is refused with a message before the login, and leaves no
-// till or station row behind.
+// till or station row behind; a folder that was no station is not made one (no station file,
+// no station tables on a server).
 TEST_F(StartupTest, AWorkstationWithoutATillCodeIsRefusedAndWritesNothing)
 {
     for (const char *till : {"", "  "}) {
+        SCOPED_TRACE(till);
         if (*till) {
             TdmRivex dm;
             dm.DataModuleCreate();
@@ -92,6 +105,7 @@ TEST_F(StartupTest, AWorkstationWithoutATillCodeIsRefusedAndWritesNothing)
         EXPECT_TRUE(dialogs->lastMessage().contains("no till code"))
             << dialogs->lastMessage().toStdString();
         EXPECT_EQ(dmRivex, nullptr);
+        EXPECT_EQ(stationsMade(), *till ? 1 : 0);
         TdmRivex dm;
         dm.DataModuleCreate();
         EXPECT_TRUE(dm.taTills.isEmpty());

@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <cstdlib>
 #include <memory>
 #include <pwd.h>
 #include <sqlite3.h>
@@ -199,6 +200,21 @@ void execElsewhere(const QString &dataDir, const QByteArray &sql)
     EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
     sqlite3_free(error);
     sqlite3_close(h);
+}
+
+int serverStations(const QString &dataDir)
+{
+#ifdef VENDRA_TEST_HAS_LIBPQ
+    PgConn conn = connect(serverDatabase(dataDir));
+    PgResult res(PQexec(conn.get(),
+                     "SELECT count(*) FROM pg_namespace WHERE nspname LIKE 'station!_%' "
+                     "ESCAPE '!'"),
+        &PQclear);
+    EXPECT_EQ(PQresultStatus(res.get()), PGRES_TUPLES_OK) << PQerrorMessage(conn.get());
+    return PQntuples(res.get()) == 1 ? std::atoi(PQgetvalue(res.get(), 0, 0)) : -1;
+#else
+    fail(serverMissing());
+#endif
 }
 
 void failWrites(const QString &dataDir, const QString &op, const QString &table,

@@ -32,6 +32,10 @@ QString serverDatabase(const QString &dataDir);
 // outside this process's engine and anything it keeps in memory.
 void execElsewhere(const QString &dataDir, const QByteArray &sql);
 
+// How many workstations' station tables the server keeps in dataDir's database (their
+// schemas), read outside the engine.
+int serverStations(const QString &dataDir);
+
 // Makes every `op` (INSERT, UPDATE or DELETE) of a row of `table` in dataDir's tables fail with
 // `message`, as a full disk or a broken rule would; with `when`, a condition on the row (NEW. and
 // OLD. fields), only the rows it holds for.

@@ -125,6 +125,35 @@ TEST_F(ConnectionTest, ConnectionsToOneDirectoryShareTheTransaction)
     EXPECT_FALSE(second.inTransaction());
 }
 
+// A station opened existing-only makes nothing where there is none (no file, no station tables
+// on a server): it is refused at the open; once there, it opens as it is.
+TEST_F(ConnectionTest, AStationOpenedExistingOnlyIsNeverMade)
+{
+    const QString folder = tmp.path() + "/station";
+    QDir().mkpath(folder);
+    auto station = [&] {
+        auto c = std::make_unique<db::Connection>();
+        c->setConnectPath(folder);
+        c->setMainConnection(&conn);
+        return c;
+    };
+    const auto reader = station();
+    reader->setExistingOnly(true);
+    EXPECT_FALSE(reader->exists());
+    EXPECT_THROW(reader->open(), db::Error);
+    EXPECT_FALSE(reader->connected());
+    EXPECT_FALSE(reader->exists());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    if (test::onServer()) {
+        EXPECT_EQ(test::serverStations(dataDir), 0);
+    }
+
+    station()->createMissingTables({db::TableDef {"RvLastno", {db::str("TILLNO", 2)}, {}}});
+    EXPECT_TRUE(reader->exists());
+    reader->open();
+    EXPECT_TRUE(reader->database().hasTable("RvLastno"));
+}
+
 // A file opened within the main file's transactions (the station's): written in one
 // transaction with the main file, both are kept or neither; on its own it is written without
 // waiting for the main file, and it reopens with its rows.
