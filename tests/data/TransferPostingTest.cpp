@@ -1,6 +1,7 @@
 #include "DataModuleFixture.h"
 
 #include "platform/db/Error.h"
+#include "support/StockLines.h"
 
 namespace {
 
@@ -66,19 +67,7 @@ protected:
             {product, double(n)})
             .toString();
     }
-    QStringList posted()
-    {
-        QStringList out;
-        db::Query q(&dm->dbRivex);
-        q.setSql("Select WHOUSE, PROD_CODE, QUANTITY, WHOUSE2 From Rvitems Order by RECNO");
-        q.open();
-        for (q.first(); !q.eof(); q.next())
-            out << QStringLiteral("%1:%2:%3:%4")
-                       .arg(q.fields()[0]->asString(), q.fields()[1]->asString())
-                       .arg(q.fields()[2]->asFloat())
-                       .arg(q.fields()[3]->asString());
-        return out;
-    }
+    QStringList posted() { return test::postedStockLines(dm->dbRivex); }
 };
 
 // A transfer of 4 TV and 3 SET from "0005" to "0002" moves exactly those quantities: two posted
