@@ -237,10 +237,11 @@ TEST_F(EdStockTransferTest, TheDestinationIsChosenWithTheMouse)
 // left to choose again.
 TEST_F(EdStockTransferTest, ATransferIsEnteredFromThePageWithKeysAndClicks)
 {
-    // The quantity typed into the quantity pad, then OK clicked.
+    // The quantity typed into the quantity pad over the 1 it proposes, then OK clicked.
     const auto quantity = [this](const QString &typed) {
         dialogs->answerModal(ui::mrOk, [typed](QDialog &pad) {
             test::showActive(pad);
+            QTest::keyClick(fmEdCalc->txtQuantity, Qt::Key_Backspace); // the proposed 1
             QTest::keyClicks(fmEdCalc->txtQuantity, typed);
             test::click(fmEdCalc->bbOk);
             pad.hide();
