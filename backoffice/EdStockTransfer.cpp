@@ -2,17 +2,12 @@
 
 #include "backoffice/EdSalesman.h"
 #include "backoffice/EntryWindow.h"
-#include "backoffice/ExchangeRows.h"
-#include "backoffice/ShiftExchange.h"
-#include "backoffice/TransferFile.h"
+#include "backoffice/TransferExchange.h"
 #include "data/Codes.h"
 #include "data/Data.h"
 #include "data/PostingHelpers.h"
 #include "data/VarGlobal.h"
-#include "platform/db/ClientConfig.h"
-#include "platform/db/Database.h"
 #include "platform/db/Error.h"
-#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
@@ -26,8 +21,6 @@
 #include "reports/RptTransfers.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QFrame>
@@ -36,16 +29,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 TfmEdStockTransfer *fmEdStockTransfer = nullptr;
 
 using posting::number;
 using posting::put;
-using posting::run;
 using posting::text;
 
 namespace {
@@ -56,11 +45,6 @@ const QString BothWarehouses = QStringLiteral(
 db::Table &lines()
 {
     return dmRivex->taOrders;
-}
-
-qint64 serialOf(double value)
-{
-    return std::llround(value);
 }
 
 // Fills a warehouse box with every warehouse but those refused, the code as each item's data.
@@ -450,54 +434,6 @@ void TfmEdStockTransfer::bbCancelClick()
 
 // ---- saving ----------------------------------------------------------------------------------
 
-// One posted line of the working line under the cursor, with its stock and serial bookkeeping.
-void TfmEdStockTransfer::writePostedLine(
-    const QString &warehouse, double quantity, const QString &destination, double rate)
-{
-    const db::Table &work = lines();
-    db::Table &items = dmRivex->taItems;
-    posting::writeRow(items, true, [&] {
-        put(items, u"INV_NO", text(work, u"INV_NO"));
-        put(items, u"PROD_CODE", text(work, u"PROD_CODE"));
-        put(items, u"QUANTITY", quantity);
-        put(items, u"ITEM_MEMO", work.fieldByName(u"ITEM_MEMO")->value());
-        put(items, u"SERIALNO", number(work, u"FRSERIALNO"));
-        put(items, u"TOSERIALNO", number(work, u"TOSERIALNO"));
-        put(items, u"COMMENTS", text(work, u"COMMENTS"));
-        put(items, u"UNIT_PRICE", number(work, u"UNIT_PRICE"));
-        put(items, u"COST_PRICE", number(work, u"UNIT_PRICE"));
-        for (const char16_t *f : {u"VAT", u"DISC", u"AMOUNTDISC", u"AMOUNTVAT", u"AMOUNTEXCL",
-                 u"AMOUNTINCL", u"AMOUNTLEVY", u"TOTALCOST"})
-            put(items, f, number(work, f));
-        put(items, u"WHOUSE", warehouse);
-        put(items, u"WHOUSE2", destination);
-        PostStockMovement(
-            warehouse, text(work, u"PROD_CODE"), quantity, number(work, u"UNIT_PRICE") * rate);
-    });
-}
-
-void TfmEdStockTransfer::postLines(double rate)
-{
-    TdmRivex &rv = *dmRivex;
-    db::Table &work = lines();
-    const db::ControlsOff quiet(work);
-    // The posted lines belong to the stock document, not to whatever sale the line table
-    // follows: it follows the document while they are written, so each stays in its view.
-    db::Table &items = rv.taItems;
-    db::DataSource *master = items.masterSource();
-    const QString masterFields = items.masterFields();
-    items.setMasterSource(&rv.dsLocal, QStringLiteral("LINENO;TRANSTYPE"));
-    const auto back = qScopeGuard([&] { items.setMasterSource(master, masterFields); });
-    const bool outgoing = gTransType != TransType::GoodsReceivedAdvice;
-    for (work.first(); !work.eof(); work.next()) {
-        const double quantity = number(work, u"QUANTITY");
-        writePostedLine(FromWarehouse, outgoing ? -quantity : quantity,
-            transfer() ? ToWarehouse : QString(), rate);
-        if (transfer())
-            writePostedLine(ToWarehouse, quantity, QString(), rate);
-    }
-}
-
 void TfmEdStockTransfer::bbSaveClick()
 {
     TdmRivex &rv = *dmRivex;
@@ -519,14 +455,7 @@ void TfmEdStockTransfer::bbSaveClick()
         custNo = text(rv.taEmployees, u"CODE");
         m_employee = text(rv.taEmployees, u"EMPLOYEE");
     }
-    if (header.state() == db::DataSetState::Browse)
-        header.edit();
-    put(header, u"CUSTNO", custNo);
-    gSkipLinePosting = true;
-    const double rate
-        = text(header, u"TCURRENCY") != LocalCurrency ? number(header, u"TCURR_RATE") : 1.0;
-    rv.PostDocument(header, [&] { postLines(rate); });
-    gSkipLinePosting = true;
+    rv.PostStockNote(custNo, FromWarehouse, transfer() ? ToWarehouse : QString());
     const QString transNo = text(header, u"TRANSNO");
     txtLast->setText(transNo);
     const QString question = transfer()  ? QStringLiteral("Print Transfer ?")
@@ -534,7 +463,7 @@ void TfmEdStockTransfer::bbSaveClick()
                                          : QStringLiteral("Print Advice ?");
     if (transfer()
         && ui::dialogs().confirm(QStringLiteral("Save Transactions on disk for Uploading ???")))
-        ExportTransferFile();
+        exchange::uploadTransfer(header, ToWarehouse);
     // Yes previews the note; any other answer shows nothing.
     if (fmPrintDlg && fmPrintDlg->Ask(question) == ui::mrYes)
         PrintStockNote(gTransType, transNo, cbFrom->currentText(),
@@ -543,191 +472,6 @@ void TfmEdStockTransfer::bbSaveClick()
     txtSubTotal->setText(QStringLiteral("0.00"));
     StartLocalDocument();
     txtItem->setFocus();
-}
-
-// ---- stock and serial bookkeeping ------------------------------------------------------------
-
-void TfmEdStockTransfer::PostStockMovement(
-    const QString &warehouse, const QString &prodCode, double quantity, double)
-{
-    TdmRivex &rv = *dmRivex;
-    if (!warehouse.isEmpty() && !prodCode.isEmpty() && quantity != 0) {
-        const bool lowers = (transfer() && quantity < 0) || gTransType == TransType::Issue;
-        const double change = lowers ? -std::fabs(quantity) : quantity;
-        try {
-            // One statement changes the row as it stands, so no other workstation's update in
-            // between is lost.
-            const int updated = run(rv.dbRivex,
-                QStringLiteral("Update RvStocks Set ON_HAND = IfNull(ON_HAND, 0) + :mchange,\n"
-                               "TOTAL_COST = IfNull(LAST_COST, 0) * (IfNull(ON_HAND, 0) + "
-                               ":mchange)\nWhere WHOUSE = :mwhouse And PROD_CODE = :mprod"),
-                {change, warehouse, prodCode});
-            if (updated == 0) {
-                const db::Table &work = lines();
-                db::Table &stocks = rv.taStocks;
-                const double cost = number(work, u"UNIT_PRICE");
-                posting::writeRow(stocks, true, [&] {
-                    put(stocks, u"PROD_CODE", prodCode);
-                    put(stocks, u"WHOUSE", warehouse);
-                    put(stocks, u"PROD_NAME", text(work, u"ProdName"));
-                    for (const char16_t *f :
-                        {u"CURR_COST", u"EXP_COST", u"AVG_COST", u"LAST_COST"})
-                        put(stocks, f, cost);
-                    put(stocks, u"UNIT_PRICE", number(work, u"SellingPrice"));
-                    put(stocks, u"ON_HAND", change);
-                    put(stocks, u"TOTAL_COST", cost * change);
-                });
-            } else {
-                posting::refreshIfBrowsing(rv.taStocks);
-            }
-        } catch (const db::StorageError &) {
-            throw; // the storage failed: the save ends
-        } catch (const db::Error &) {
-            rv.ReportPostingMessage(
-                QStringLiteral("Error updating Product Code: %1").arg(prodCode));
-        }
-    }
-    // Serialised in any warehouse: the flag belongs to the product.
-    db::Query serialised(&rv.dbRivex);
-    serialised.setSql(QStringLiteral("Select Serialised From RvStocks Where PROD_CODE = :mprod"));
-    serialised.setParam(QStringLiteral("mprod"), prodCode);
-    serialised.open();
-    bool tracked = false;
-    for (serialised.first(); !serialised.eof() && !tracked; serialised.next())
-        tracked = serialised.fields().front()->asBoolean();
-    if (!tracked)
-        return;
-    const db::Table &line = rv.taItems;
-    gSerialFrom = serialOf(number(line, u"SERIALNO"));
-    gSerialTo = serialOf(number(line, u"TOSERIALNO"));
-    if (gSerialFrom == 0 && gSerialTo == 0)
-        return;
-    const double from = double(gSerialFrom), to = double(gSerialTo);
-    // Each statement names the product: another product's units may carry the same numbers.
-    run(rv.dbRivex,
-        QStringLiteral("Delete From RvSerialno Where Prod_Code = :mprod\n"
-                       "And Serialno Between :mfrom And :mto"),
-        {prodCode, from, to});
-    const QVariant date = db::toStorage(line.fieldByName(u"INV_DATE")->value());
-    if (gTransType != TransType::GoodsReceivedAdvice && gTransType != TransType::GoodsReceived) {
-        run(rv.dbRivex,
-            QStringLiteral("Update RvBatch Set Transtype = :mtype, Status = :mstatus,\n"
-                           "WHOUSE = :mwhouse, Date_Sold = :mdate\n"
-                           "Where Prod_Code = :mprod And Serialno Between :mfrom And :mto"),
-            {gTransType, transfer() ? QStringLiteral("A") : QStringLiteral("S"),
-                text(line, u"WHOUSE"), date, prodCode, from, to});
-    } else {
-        for (qint64 n = gSerialFrom; n <= gSerialTo; ++n) {
-            const QVariantList values {
-                gTransType, QStringLiteral("A"), warehouse, date, prodCode, double(n)};
-            if (run(rv.dbRivex,
-                    QStringLiteral("Update RvBatch Set Transtype = :mtype, Status = :mstatus,\n"
-                                   "WHOUSE = :mwhouse, Date_Purchased = :mdate\n"
-                                   "Where Prod_Code = :mprod And Serialno = :mserial"),
-                    values)
-                == 0)
-                run(rv.dbRivex,
-                    QStringLiteral("Insert Into RvBatch (Transtype, Status, WHOUSE,\n"
-                                   "Date_Purchased, Prod_Code, Serialno) Values (:mtype,\n"
-                                   ":mstatus, :mwhouse, :mdate, :mprod, :mserial)"),
-                    values);
-        }
-    }
-    posting::refreshIfBrowsing(rv.taSerialno);
-    posting::refreshIfBrowsing(rv.taBatch);
-}
-
-// ---- the exchange file -----------------------------------------------------------------------
-
-bool TfmEdStockTransfer::ExportTransferFile()
-{
-    TdmRivex &rv = *dmRivex;
-    db::Table &header = rv.taLocal;
-    // The saved transfer's outgoing lines, in the order they were written.
-    db::Query outgoing(&rv.dbRivex);
-    outgoing.setSql(
-        QStringLiteral("Select * From Rvitems Where LINENO = :mlineno And TRANSTYPE = :mtype\n"
-                       "And WHOUSE2 = :mto Order by RECNO"));
-    outgoing.setParam(QStringLiteral("mlineno"), header.fieldByName(u"LINENO")->value());
-    outgoing.setParam(QStringLiteral("mtype"), text(header, u"TRANSTYPE"));
-    outgoing.setParam(QStringLiteral("mto"), ToWarehouse);
-    outgoing.open();
-    const QString base = exchange::transferBaseName(
-        ToWarehouse, text(header, u"TRANSTYPE"), text(header, u"TRANSNO"));
-    QString path;
-    try {
-        path = exchange::writeTransferFile(rv.dbRivex.directory(), ToWarehouse, base, outgoing);
-    } catch (const db::Error &e) {
-        ui::dialogs().showMessage(e.message());
-        return false;
-    }
-    if (ui::dialogs().confirm(QStringLiteral("Have you Inserted a Formated Disk in Drive A ??"))
-        && !exchange::copyToRemovable({{path, QFileInfo(path).fileName()}}))
-        return false;
-    ui::dialogs().showMessage(QStringLiteral("Upload of data to Disk Completed !!!"));
-    return true;
-}
-
-void TfmEdStockTransfer::ImportTransferFile()
-{
-    const auto typed = ui::dialogs().inputBox(
-        QStringLiteral("File Selection "), QStringLiteral("Enter File to Read "));
-    if (!typed)
-        return;
-    const QString name = typed->trimmed() + exchange::TransferExtension;
-    if (!exchange::plainBaseName(*typed)) {
-        ui::dialogs().showMessage(
-            QStringLiteral("File [%1] is not a file name of ShiftFiles !!!").arg(name));
-        return;
-    }
-    TdmRivex &rv = *dmRivex;
-    const QString path
-        = QDir(rv.dbRivex.directory()).filePath(exchange::ShiftFolder + u'/' + name);
-    if (!QFileInfo(path).isFile()) {
-        ui::dialogs().showMessage(QStringLiteral("File [%1] does not exist !!!").arg(name));
-        return;
-    }
-    const std::vector<QVariantMap> rows = exchange::readTransferFile(path);
-    txtItemEnter();
-    db::Table &line = lines();
-    const auto numberOf = [](const QVariantMap &row, const char *field) {
-        double value = 0;
-        exchange::readNumber(row.value(QLatin1String(field)), value);
-        return value;
-    };
-    const auto textOf = [](const QVariantMap &row, const char *field) {
-        return row.value(QLatin1String(field)).toString().trimmed();
-    };
-    rv.dbRivex.database().atomically([&] {
-        for (const QVariantMap &row : rows) {
-            const double from = numberOf(row, "SERIALNO"), to = numberOf(row, "TOSERIALNO");
-            posting::writeRow(line, true, [&] {
-                put(line, u"TRANSTYPE", gTransType);
-                put(line, u"ORDER_NO", textOf(row, "INV_NO"));
-                put(line, u"VSP", row.value(QStringLiteral("VSP")));
-                put(line, u"INV_DATE", row.value(QStringLiteral("INV_DATE")));
-                put(line, u"WHOUSE", textOf(row, "WHOUSE"));
-                put(line, u"PROD_CODE", textOf(row, "PROD_CODE"));
-                put(line, u"ITEM_MEMO", row.value(QStringLiteral("ITEM_MEMO")));
-                put(line, u"FRSERIALNO", from);
-                put(line, u"TOSERIALNO", to);
-                put(line, u"CUSTNO", textOf(row, "CUSTNO"));
-                put(line, u"QUANTITY", std::fabs(numberOf(row, "QUANTITY")));
-                for (const char *f : {"UNIT_PRICE", "DISC", "VAT", "SERVICE"})
-                    put(line, QString::fromLatin1(f), numberOf(row, f));
-            });
-            gSerialTo = 0;
-            if (from > 0 && to > 0)
-                for (qint64 n = serialOf(from); n <= serialOf(to); ++n)
-                    run(rv.dbRivex,
-                        QStringLiteral("Insert Into RvSerialno (Transtype, Prod_Code, Serialno,\n"
-                                       "WHOUSE, TILLNO) Values (:mtype, :mprod, :mserial,\n"
-                                       ":mwhouse, :mtill)"),
-                        {gTransType, textOf(row, "PROD_CODE"), double(n), textOf(row, "WHOUSE"),
-                            gTillNo});
-        }
-    });
-    posting::refreshIfBrowsing(rv.taSerialno);
 }
 
 // ---- keys and closing ------------------------------------------------------------------------
@@ -743,7 +487,7 @@ void TfmEdStockTransfer::FormKeyDown(int key)
         txtItem->setFocus();
         break;
     case Qt::Key_F9:
-        ImportTransferFile();
+        exchange::importTransfer(lines(), [this] { txtItemEnter(); });
         break;
     default:
         entry::showBrowseWindow(key);

@@ -23,15 +23,13 @@ class DbGrid;
 // ("TRN") from one warehouse to another, an internal issue ("ISS") out of one warehouse and a
 // goods received advice ("GRA") into one. The launcher sets gTransType, gTransTitle and the
 // captions. While products are entered the document is a header in RvLocal being inserted with
-// its working lines in RvOrders; Save posts the header (numbered by type) and writes one posted
-// line per working line into Rvitems (negative for transfers and issues), plus the incoming line
-// of a transfer in the destination warehouse, each with its own stock and serial bookkeeping
-// (PostStockMovement; the data layer's line posting stays off). A transfer may then be written
-// to its exchange file; F9 reads such a file into the document being entered.
+// its working lines in RvOrders; Save asks the data module to post it (PostStockNote: the
+// posted lines, stock rows and serial units, data/TransferPosting.cpp). A transfer may then be
+// written to its exchange file; F9 reads such a file into the document being entered (both in
+// TransferExchange).
 //
-// Invariants: a save is one transaction (header, every line, stock rows, serial units) and
-// its messages come after the commit; a failed save leaves the working lines as they were; a
-// serial unit is looked up by its own product, whatever filter an earlier walk left.
+// Invariants: a save is one transaction and its messages come after the commit; a failed save
+// leaves the working lines as they were; a transfer is saved only with both its warehouses.
 class TfmEdStockTransfer : public QDialog, public LaunchTarget
 {
     Q_OBJECT
@@ -82,17 +80,6 @@ public:
     int FindFromWarehouse(const QString &description) const;
     void SelectFromWarehouse(int index);
 
-    // The stock and serial bookkeeping of the posted line being written (taItems): on hand of
-    // the product in the warehouse (its row created from the working line when missing), the
-    // line's pending captures consumed, its units moved, issued or registered.
-    void PostStockMovement(
-        const QString &warehouse, const QString &prodCode, double quantity, double price);
-    // Writes the saved transfer's outgoing lines to its exchange file and offers the copy to
-    // removable media; false when something failed (said so).
-    bool ExportTransferFile();
-    // F9: reads an exchange file of "ShiftFiles" into the document being entered.
-    void ImportTransferFile();
-
     // LaunchTarget
     void set(const QString &property, const LaunchValue &value) override;
     int show() override;
@@ -108,9 +95,6 @@ private:
     bool transfer() const;
     void showSubTotal();
     void removeLine();
-    void postLines(double rate);
-    void writePostedLine(
-        const QString &warehouse, double quantity, const QString &destination, double rate);
 
     std::unique_ptr<pos::QuickGroups> m_groups;
     QString m_employee; // the receiving employee's name of the last transfer

@@ -422,6 +422,18 @@ public:
     // transfer windows call it.
     void taLocalAfterCancel(db::DataSet &ds);
 
+    // ---- Stock notes of the transfer window (TransferPosting.cpp) ----------------------
+    // Posts the note being entered, the local header taLocal of gTransType ("TRN", "ISS" or
+    // "GRA", put into edit when it is browsed) with the customer number given and its working
+    // lines taOrders, through PostDocument: one transaction, all of it or nothing, messages
+    // after the commit. Each working line becomes a posted line in Rvitems in the source
+    // warehouse (negative for a transfer or an issue; a transfer's names its destination) and,
+    // for a transfer, an incoming line in the destination; each posted line moves its stock row
+    // (created when missing) and its serial units. A transfer without both warehouses is
+    // refused before anything is written. gSkipLinePosting is set before and after.
+    void PostStockNote(
+        const QString &custNo, const QString &fromWarehouse, const QString &toWarehouse);
+
     // ---- Messages of a posting ---------------------------------------------------------
     // A posting that cannot update a stock row says so and goes on. Nothing may wait on the
     // user while a transaction holds the database, so the owner of a posting's transaction
@@ -535,12 +547,8 @@ private:
     void taIssItemsNewRecord(db::DataSet &ds);
     void taIssItemsAfterPost(db::DataSet &ds);
     void stockDocumentBeforeCancel(db::DataSet &header, const db::Table &lines);
-    void walkHeaderLines(db::Table &lines, const QVariant &lineNo, bool skipAfter,
-        const std::function<void()> &perLine);
     void issueStockPass();
     void issueRequisitionPass();
-    bool updateStockRow(const QString &warehouse, const QString &prodCode,
-        const QString &assignments, const QVariantList &values);
     void UpdateStockForIssueLine(const QString &whouse, const QString &prodCode, double quantity);
     // General journals (JournalPosting.cpp).
     void bindJournalEvents();
@@ -564,6 +572,24 @@ private:
     // Moves one stock-document line's quantity into the stock row of its warehouse and product
     // by gTransType; a row that is not there is reported and the posting goes on.
     void UpdateStockForAdjustLine(const QString &whouse, const QString &prodCode, double quantity);
+    // Runs one update of the stock row of the warehouse and product (the assignments are the
+    // posting's own text; every value is bound); gives the number of rows it changed.
+    int changeStockRow(const QString &warehouse, const QString &prodCode,
+        const QString &assignments, const QVariantList &values);
+    // The same, a row that is not there reported ("Error updating Product Code: %S").
+    bool updateStockRow(const QString &warehouse, const QString &prodCode,
+        const QString &assignments, const QVariantList &values);
+    // The numbers captured (RvSerialno) for the product's range are used up by its line.
+    void consumeCapturedSerials(const QString &prodCode, double from, double to);
+    // Registers one received unit of the product (RvBatch), available in the warehouse, of
+    // gTransType and dated as given.
+    void registerSerialUnit(
+        const QString &prodCode, double serialNo, const QString &warehouse, const QVariant &date);
+    // Stock notes of the transfer window (TransferPosting.cpp).
+    void postStockNoteLines(const QString &fromWarehouse, const QString &toWarehouse);
+    void writeStockNoteLine(const QString &warehouse, double quantity, const QString &destination);
+    void bookStockNoteStock(const QString &warehouse, const QString &prodCode, double quantity);
+    void bookStockNoteSerialUnits(const QString &warehouse, const QString &prodCode);
     // Orders and local documents (LocalPosting.cpp).
     void bindLocalEvents();
     void taLocalNewRecord(db::DataSet &ds);
@@ -624,36 +650,61 @@ private:
     void taReqItemsCalcFields(db::DataSet &ds);
     void sumLineValues(db::Table &lines);
 
-    // Set by a sales header's BeforePost when it drew the header's numbers now (its first
-    // post), consumed by its AfterPost; a header posted again books nothing.
+    // ---- Posting hand-over state ------------------------------------------------------
+    // What a before-post event hands to its after-post event, or a posting to the line events
+    // it sets off. This is the one description of it; the two shared switches gSkipLinePosting
+    // and gTotalsFrozen (data/VarGlobal.h) are described here too.
+    //
+    // Header "numbered now" flags: m_salesNumberedNow (taSales), m_purchaseNumberedNow
+    // (taPurchases), m_cashbookNumberedNow (taCashbook, its own window's posting only),
+    // m_issueNumberedNow (taIssues), m_transNumberedNow (taTrans). Set by the header's
+    // BeforePost, which first clears it, to whether it drew the header's numbers now (its first
+    // post); read and cleared (std::exchange) by its AfterPost, which writes the document's side
+    // only then. A header posted again keeps its numbers and books nothing.
+    //
+    // Line "booking" flags: m_bookingLine (taItems), m_bookingTransLine (taTransItems). Set by
+    // the line's BeforePost when gSkipLinePosting is clear and the line's UPDATED is not (UPDATED
+    // is then set on the row being posted); read and cleared by its AfterPost, which books the
+    // line's stock, serial units and (sales) income row. A line is booked once.
+    //
+    // m_bookingPurchaseLines: set by BookPurchaseLines while it stamps the lines of a purchase
+    // header being posted for the first time, cleared by the same call whatever happens; read by
+    // taPurItems' AfterPost: the only time a purchase line is booked.
+    //
+    // m_deleteConfirmed: set by DeleteDocument once the user confirmed, before its transaction;
+    // read and cleared by the header's delete guard, cleared by DeleteDocument on failure.
+    //
+    // m_documentCashbookRow: set for a scope (QScopedValueRollback) while a sales or purchase
+    // posting writes the cash-book row it owns; read by the cash-book events, which then leave
+    // that row to its writer.
+    //
+    // gSkipLinePosting: a line's post only recomputes the totals and books nothing. Set by the
+    // windows whose lines are posted as they are entered (orders, invoices, purchases, the
+    // stock notes) and by PostStockNote, and by walkHeaderLines for its walk (afterwards as its
+    // caller says); cleared by the postings that want their lines booked (BookPurchaseLines
+    // when done, the till's sale, a cash-book or purchase header's first post). Read by the
+    // line BeforePost/AfterPost events. PostDocument gives it its value back when a posting
+    // fails.
+    //
+    // gTotalsFrozen: UpdateTotals returns at once. Set while a posting rewrites many lines
+    // (walkHeaderLines, BookPurchaseLines, the sales stamp pass, the green-leaf sum); cleared
+    // when the walk ends, whatever happens, and by every line table's BeforePost and a line's
+    // BeforeDelete, so an edit made by hand is always totalled. PostDocument gives it its value
+    // back when a posting fails.
+    //
+    // The public CopyingPostedLines (the till's sale) and NoReceiptBank (a receipt posted at
+    // the till or from the invoice window) are set by their caller around one posting and
+    // cleared by it afterwards; their own comments say what they change.
     bool m_salesNumberedNow = false;
-    // Set by a sales line's BeforePost when this post books the line (gSkipLinePosting clear
-    // and the line not booked before), consumed by its AfterPost.
-    bool m_bookingLine = false;
-    // Set by an issue header's BeforePost when it drew the issue's number now (its first post),
-    // consumed by its AfterPost; an issue posted again moves no stock.
-    bool m_issueNumberedNow = false;
-    // Set while BookPurchaseLines walks the lines of a header being posted for the first time:
-    // the only time a purchase line is booked.
-    bool m_bookingPurchaseLines = false;
-    // Set by DeleteDocument once the user confirmed the delete, consumed by the delete guard.
-    bool m_deleteConfirmed = false;
-    // Set by a cash-book row's BeforePost when its own posting numbered it now, consumed by its
-    // AfterPost: only then are its ledger rows written and its allocation lines stamped.
-    bool m_cashbookNumberedNow = false;
-    // Set while a document's posting inserts, writes or cancels the cash-book row it owns (the
-    // row of a supplier payment or a debtor receipt): the cash-book events then leave that row
-    // to its writer.
-    bool m_documentCashbookRow = false;
-    // Set by a purchase header's BeforePost when it drew the header's numbers now (its first
-    // post), consumed by its AfterPost; a header posted again books nothing.
     bool m_purchaseNumberedNow = false;
-    // Set by a stock document's BeforePost when it numbered the header now (its first post),
-    // consumed by its AfterPost; a document posted again moves no stock.
+    bool m_cashbookNumberedNow = false;
+    bool m_issueNumberedNow = false;
     bool m_transNumberedNow = false;
-    // Set by a stock-document line's BeforePost when this post moves its stock (line posting on
-    // and the line not booked before), consumed by its AfterPost.
+    bool m_bookingLine = false;
     bool m_bookingTransLine = false;
+    bool m_bookingPurchaseLines = false;
+    bool m_deleteConfirmed = false;
+    bool m_documentCashbookRow = false;
     bool m_holdMessages = false;
     QStringList m_heldMessages;
     // Refuses the commit of a posting whose ledger rows do not balance per reference.

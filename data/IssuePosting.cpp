@@ -68,59 +68,6 @@ void TdmRivex::stockDocumentBeforeCancel(db::DataSet &header, const db::Table &l
     DeleteItems();
 }
 
-// One pass over the lines of the header with the line number given, through gDetailFilter (the
-// header's line number and type, bound as values), with the display frozen, the totals frozen
-// and line posting off. Afterwards, also on an error, the line table has its own filter back,
-// gTotalsFrozen is clear and gSkipLinePosting is as skipAfter says.
-void TdmRivex::walkHeaderLines(
-    db::Table &lines, const QVariant &lineNo, bool skipAfter, const std::function<void()> &perLine)
-{
-    const db::Filter ownFilter = lines.filter();
-    const bool ownFiltered = lines.filtered();
-    gSkipLinePosting = true;
-    gTotalsFrozen = true;
-    gDetailFilter = db::Filter::eq(QStringLiteral("LINENO"), lineNo)
-        && db::Filter::eq(QStringLiteral("TRANSTYPE"), gTransType);
-    lines.disableControls();
-    const auto done = [&] {
-        gSkipLinePosting = skipAfter;
-        gTotalsFrozen = false;
-        lines.setFiltered(false);
-        lines.setFilter(ownFilter);
-        lines.setFiltered(ownFiltered);
-        lines.enableControls();
-    };
-    try {
-        lines.setFilter(gDetailFilter);
-        lines.setFiltered(true);
-        for (lines.first(); !lines.eof(); lines.next())
-            perLine();
-    } catch (...) {
-        done();
-        throw;
-    }
-    done();
-}
-
-// Runs one update of the stock row of the warehouse and product (the assignments are the
-// posting's own text; every value is bound). A row that is not there is reported.
-bool TdmRivex::updateStockRow(const QString &warehouse, const QString &prodCode,
-    const QString &assignments, const QVariantList &values)
-{
-    QVariantList binds = values;
-    binds << prodCode << warehouse;
-    const int updated = run(dbRivex,
-        QStringLiteral("Update RvStocks Set ") + assignments
-            + QStringLiteral("\nWhere PROD_CODE = :mprod And WHOUSE = :mwhouse"),
-        binds);
-    if (updated == 0) {
-        ReportPostingMessage(QStringLiteral("Error updating Product Code: %1").arg(prodCode));
-        return false;
-    }
-    refreshIfBrowsing(taStocks);
-    return true;
-}
-
 // ---- Requisitions ----------------------------------------------------------------------------
 
 void TdmRivex::taRequisitionNewRecord(db::DataSet &ds)

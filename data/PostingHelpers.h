@@ -2,8 +2,14 @@
 
 // Small helpers the posting units of the main data module share: reading and writing a row's
 // fields by name, the side of a ledger row, running a statement with bound values, writing a
-// row without leaving it pending, and the conversion of a text or a stored number to the whole
-// number it stands for.
+// row without leaving it pending, the walk over one header's lines that every header posting
+// makes, and the conversion of a text or a stored number to the whole number it stands for.
+// The stock rows and serial units themselves are booked by TdmRivex's shared stock helpers
+// (StockPosting.cpp); the state a header's before-post hands to its after-post is described
+// once, in data/Data.h ("Posting hand-over state").
+//
+// Invariants: a row these helpers write is never left pending after an error; every value of
+// a statement is bound; a line walk gives its line table its own filter back, whatever happens.
 
 #include "data/Data.h"
 #include "platform/db/Connection.h"
@@ -14,6 +20,7 @@
 #include <QString>
 #include <QVariant>
 #include <cmath>
+#include <functional>
 
 namespace posting {
 
@@ -157,5 +164,22 @@ inline void refreshIfBrowsing(db::DataSet &ds)
     if (ds.active() && ds.state() == db::DataSetState::Browse)
         ds.refresh();
 }
+
+// The assignments that move a stock row's quantity on hand by :mchange and value the new
+// quantity at the row's last cost.
+inline QString onHandMove()
+{
+    return QStringLiteral(
+        "ON_HAND = Coalesce(ON_HAND, 0) + :mchange,\n"
+        "TOTAL_COST = Coalesce(LAST_COST, 0) * (Coalesce(ON_HAND, 0) + :mchange)");
+}
+
+// One pass over the lines of the header with the line number given, through gDetailFilter (the
+// header's line number and type, bound as values), with the display frozen, the totals frozen
+// and line posting off: the cash-book, local, requisition, issue and stock-document postings
+// stamp and book their lines through it. Afterwards, also on an error, the line table has its
+// own filter back, gTotalsFrozen is clear and gSkipLinePosting is as skipAfter says.
+void walkHeaderLines(db::Table &lines, const QVariant &lineNo, bool skipAfter,
+    const std::function<void()> &perLine);
 
 } // namespace posting

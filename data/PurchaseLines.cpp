@@ -221,19 +221,11 @@ void TdmRivex::bookPurchaseSerialUnits(const QString &warehouse, const QString &
 {
     const double from = double(gSerialFrom);
     const double to = double(gSerialTo);
-    run(dbRivex,
-        QStringLiteral("Delete From RvSerialno Where Prod_Code = :mprod\n"
-                       "And Serialno Between :mfrom And :mto"),
-        {prodCode, from, to});
+    consumeCapturedSerials(prodCode, from, to);
     if (gTransType == TransType::GoodsReceived) {
         const QVariant lineDate = db::toStorage(taPurItems.fieldByName(u"INV_DATE")->value());
         for (qint64 n = gSerialFrom; n <= gSerialTo; ++n)
-            run(dbRivex,
-                QStringLiteral(
-                    "Insert Into RvBatch (Transtype, Prod_Code, Serialno, Status, WHOUSE,\n"
-                    "Date_Purchased) Values (:mtype, :mprod, :mserial, :mstatus, :mwhouse,\n"
-                    ":mdate)"),
-                {gTransType, prodCode, double(n), QStringLiteral("A"), warehouse, lineDate});
+            registerSerialUnit(prodCode, double(n), warehouse, lineDate);
     } else if (gTransType == TransType::PurchaseReturn) {
         run(dbRivex,
             QStringLiteral("Delete From RvBatch Where Prod_Code = :mprod\n"

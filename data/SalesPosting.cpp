@@ -769,12 +769,7 @@ void TdmRivex::bookSerialUnits(const QString &warehouse, const QString &prodCode
                 credit ? QVariant() : lineDate, prodCode, from, to});
     } else {
         for (qint64 n = gSerialFrom; n <= gSerialTo; ++n)
-            run(dbRivex,
-                QStringLiteral(
-                    "Insert Into RvBatch (Transtype, Prod_Code, Serialno, Status, WHOUSE,\n"
-                    "Date_Purchased) Values (:mtype, :mprod, :mserial, :mstatus, :mwhouse,\n"
-                    ":mdate)"),
-                {gTransType, prodCode, double(n), QStringLiteral("A"), warehouse, lineDate});
+            registerSerialUnit(prodCode, double(n), warehouse, lineDate);
     }
     refreshIfBrowsing(taSerialno);
     refreshIfBrowsing(taBatch);

@@ -4,6 +4,9 @@
 // when first posted, its lines take its number and comment, and each line's quantity moves the
 // stock on hand of its warehouse: a goods received advice or a positive adjustment adds it, any
 // other document takes it away. The stock-take variances are posted as one such adjustment.
+// The unit also holds the stock-row and serial-unit statements every posting books through
+// (changeStockRow, updateStockRow, consumeCapturedSerials, registerSerialUnit): one place for
+// each rule.
 //
 // Invariants: a document is posted in one transaction, all of it or nothing; its number is
 // drawn once, at its first post ("TRN" keeps the number its caller set), and a line moves stock
@@ -157,8 +160,51 @@ void TdmRivex::UpdateStockForAdjustLine(
     const bool adds = gTransType == TransType::GoodsReceivedAdvice
         || (gTransType == TransType::Adjustment && quantity > 0);
     const double change = adds ? std::fabs(quantity) : -std::fabs(quantity);
-    updateStockRow(whouse, prodCode,
-        QStringLiteral("ON_HAND = Coalesce(ON_HAND, 0) + :mchange,\n"
-                       "TOTAL_COST = Coalesce(LAST_COST, 0) * (Coalesce(ON_HAND, 0) + :mchange)"),
-        {change});
+    updateStockRow(whouse, prodCode, onHandMove(), {change});
+}
+
+// ---- Stock rows and serial units, shared by every posting that books them -------------------
+
+int TdmRivex::changeStockRow(const QString &warehouse, const QString &prodCode,
+    const QString &assignments, const QVariantList &values)
+{
+    QVariantList binds = values;
+    binds << prodCode << warehouse;
+    // One statement changes the row as it stands, so no other workstation's update in between
+    // is lost.
+    const int updated = run(dbRivex,
+        QStringLiteral("Update RvStocks Set ") + assignments
+            + QStringLiteral("\nWhere PROD_CODE = :mprod And WHOUSE = :mwhouse"),
+        binds);
+    if (updated > 0)
+        refreshIfBrowsing(taStocks);
+    return updated;
+}
+
+bool TdmRivex::updateStockRow(const QString &warehouse, const QString &prodCode,
+    const QString &assignments, const QVariantList &values)
+{
+    if (changeStockRow(warehouse, prodCode, assignments, values) > 0)
+        return true;
+    ReportPostingMessage(QStringLiteral("Error updating Product Code: %1").arg(prodCode));
+    return false;
+}
+
+// Only the product's own numbers: another product's units may carry the same ones.
+void TdmRivex::consumeCapturedSerials(const QString &prodCode, double from, double to)
+{
+    run(dbRivex,
+        QStringLiteral("Delete From RvSerialno Where Prod_Code = :mprod\n"
+                       "And Serialno Between :mfrom And :mto"),
+        {prodCode, from, to});
+}
+
+void TdmRivex::registerSerialUnit(
+    const QString &prodCode, double serialNo, const QString &warehouse, const QVariant &date)
+{
+    run(dbRivex,
+        QStringLiteral("Insert Into RvBatch (Transtype, Prod_Code, Serialno, Status, WHOUSE,\n"
+                       "Date_Purchased) Values (:mtype, :mprod, :mserial, :mstatus, :mwhouse,\n"
+                       ":mdate)"),
+        {gTransType, prodCode, serialNo, QStringLiteral("A"), warehouse, date});
 }

@@ -10,7 +10,10 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/db/Table.h"
+#include "pos/EdCalc.h"
+#include "pos/EdSerialno.h"
 #include "reports/RptTransfers.h"
+#include "support/StockLines.h"
 #include "support/WidgetDriving.h"
 
 #include <QComboBox>
@@ -18,6 +21,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -139,19 +144,7 @@ protected:
         return q.isEmpty() ? QVariant() : q.fields().front()->value();
     }
     // The posted lines as warehouse:product:quantity:destination, in the order written.
-    QStringList posted()
-    {
-        QStringList out;
-        db::Query q(&dmRivex->dbRivex);
-        q.setSql("Select WHOUSE, PROD_CODE, QUANTITY, WHOUSE2 From Rvitems Order by RECNO");
-        q.open();
-        for (q.first(); !q.eof(); q.next())
-            out << QStringLiteral("%1:%2:%3:%4")
-                       .arg(q.fields()[0]->asString(), q.fields()[1]->asString())
-                       .arg(q.fields()[2]->asFloat())
-                       .arg(q.fields()[3]->asString());
-        return out;
-    }
+    QStringList posted() { return test::postedStockLines(dmRivex->dbRivex); }
     QString batch(const QString &product, int n)
     {
         db::Query q(&dmRivex->dbRivex);
@@ -235,6 +228,68 @@ TEST_F(EdStockTransferTest, TheDestinationIsChosenWithTheMouse)
     ASSERT_TRUE(page->RunCommand("sbP9"));
     EXPECT_FALSE(dialogs->messages().contains(BothWarehouses));
     EXPECT_EQ(dmRivex->taOrders.recordCount(), 1);
+}
+
+// The whole path as a user goes it: the Stock menu and "Stock Transfer" clicked on the Back
+// Office page, both warehouses chosen in their drop-downs with the mouse, two products typed
+// with their quantities (and the set top box's first serial number) on the keyboard, the
+// employee chosen and Save clicked. The stock and the units moved exactly, and nothing was
+// left to choose again.
+TEST_F(EdStockTransferTest, ATransferIsEnteredFromThePageWithKeysAndClicks)
+{
+    // The quantity typed into the quantity pad over the 1 it proposes, then OK clicked.
+    const auto quantity = [this](const QString &typed) {
+        dialogs->answerModal(ui::mrOk, [typed](QDialog &pad) {
+            test::showActive(pad);
+            QTest::keyClick(fmEdCalc->txtQuantity, Qt::Key_Backspace); // the proposed 1
+            QTest::keyClicks(fmEdCalc->txtQuantity, typed);
+            test::click(fmEdCalc->bbOk);
+            pad.hide();
+        });
+    };
+    dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
+        test::showActive(window);
+        dialogs->answerModal(ui::mrCancel); // the first group's products, offered with the source
+        test::chooseByClick(w->cbFrom, "Depot");
+        test::chooseByClick(w->cbTo, "Westlands");
+        quantity("5");
+        test::typeInto(w->txtItem, "TV", Qt::Key_Return);
+        quantity("3");
+        dialogs->answerModal(ui::mrOk, [](QDialog &capture) {
+            test::showActive(capture);
+            test::typeInto(fmEdSerialno->txtFrom, "100", Qt::Key_Return);
+            test::click(fmEdSerialno->bbSave);
+            capture.hide();
+        });
+        test::typeInto(w->txtItem, "SET", Qt::Key_Return);
+        EXPECT_EQ(dmRivex->taOrders.recordCount(), 2);
+        dialogs->answerModal(ui::mrOk, [](QDialog &chooser) {
+            test::showActive(chooser);
+            test::chooseByClick(fmEdSalesman->DBComboBox1, "Bob Porter");
+            test::click(fmEdSalesman->BitBtn1);
+            chooser.hide();
+        });
+        dialogs->answerNo(); // no upload
+        dialogs->answerModal(ui::mrNo); // no note printed
+        test::click(w->bbSave);
+        window.hide();
+    });
+    test::showActive(*main);
+    test::click(page->sbStocks);
+    test::click(page->button("sbP9"));
+    EXPECT_FALSE(dialogs->messages().contains(BothWarehouses));
+    EXPECT_EQ(posted(),
+        QStringList({"0005:TV:-5:0002", "0002:TV:5:", "0005:SET:-3:0002", "0002:SET:3:"}));
+    EXPECT_EQ(onHand("0005", "TV"), 15);
+    EXPECT_EQ(onHand("0002", "TV"), 5);
+    EXPECT_EQ(onHand("0005", "SET"), 7);
+    EXPECT_EQ(onHand("0002", "SET"), 3);
+    for (int n : {100, 101, 102})
+        EXPECT_EQ(batch("SET", n), "A:0002:TRN") << n;
+    EXPECT_EQ(batch("SET", 103), "A:0005:GRN");
+    EXPECT_EQ(batch("RADIO", 500), "A:0005:GRN");
+    EXPECT_EQ(value("Select Count(*) From RvSerialno").toInt(), 0);
+    EXPECT_EQ(value("Select CUSTNO From RvLocal Where TRANSTYPE = 'TRN'").toString(), "E2");
 }
 
 // An issue writes one line of -3 and lowers on hand; an advice writes +3 and raises it; neither

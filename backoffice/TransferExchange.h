@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace db {
+class DataSet;
+class Table;
+} // namespace db
+
+// The stock transfer window's side of the transfer exchange file (TransferFile): the upload of
+// a saved transfer to its file and to removable media, and the F9 import of another branch's
+// file into the note being entered. The questions and messages are the window's; the file
+// itself is written and read by TransferFile.
+//
+// Invariants: a typed name is a plain base name inside "ShiftFiles"; every row of a file is
+// checked before anything of it is written; the imported lines and their captured serial
+// numbers are written in one transaction, all or none; a failed upload or copy is said so.
+namespace exchange {
+
+// Writes the posted transfer's outgoing lines (header: the RvLocal row just posted) to its
+// exchange file for the destination, then offers the copy to removable media; false when
+// something failed (said so).
+bool uploadTransfer(const db::DataSet &header, const QString &destination);
+
+// F9: asks for a file of "ShiftFiles" and reads it into the working lines of gTransType
+// (startDocument is called first, to have a header to put them under), capturing each line's
+// serial numbers for this till.
+void importTransfer(db::Table &line, const std::function<void()> &startDocument);
+
+} // namespace exchange

@@ -1,0 +1,180 @@
+// Stock notes: the posting of the documents the stock transfer window enters. A transfer
+// ("TRN") moves stock from one warehouse to another, an internal issue ("ISS") takes it out of
+// one warehouse, a goods received advice ("GRA") brings it into one. While it is entered the
+// note is a local header (RvLocal, numbered by LocalPosting) with its working lines in RvOrders;
+// its posting writes one posted line per working line into Rvitems in the source warehouse
+// (negative for a transfer or an issue) and, for a transfer, the incoming line in the
+// destination. Each posted line moves its stock row and its serial units here, once, as it is
+// written: the sales line events stay out of it (line posting is off throughout).
+//
+// Invariants: a note is posted in one transaction (header, every posted line, stock rows,
+// serial units), all of it or nothing; its messages come after the commit. A stock row missing
+// in a warehouse is created from the working line (its cost, name and selling price); one that
+// cannot be written is reported ("Error updating Product Code: %S") and the posting goes on,
+// unless the storage itself failed. Serial units are found by their own product, whatever
+// filter an earlier walk left on the serial tables: another product's units may carry the same
+// numbers.
+#include "data/Codes.h"
+#include "data/Data.h"
+#include "data/PostingHelpers.h"
+#include "data/VarGlobal.h"
+
+#include <QScopeGuard>
+
+#include <cmath>
+
+using namespace posting;
+
+namespace {
+
+qint64 serialOf(double value)
+{
+    return std::llround(value);
+}
+
+bool isTransfer()
+{
+    return gTransType == TransType::Transfer;
+}
+
+} // namespace
+
+void TdmRivex::PostStockNote(
+    const QString &custNo, const QString &fromWarehouse, const QString &toWarehouse)
+{
+    Q_ASSERT(taOrders.masterSource() == &dsLocal);
+    // A transfer without both warehouses would lose its stock.
+    if (isTransfer() && (fromWarehouse.isEmpty() || toWarehouse.isEmpty()))
+        throw db::Error(QStringLiteral("A transfer needs both its warehouses."));
+    db::Table &header = taLocal;
+    if (header.state() == db::DataSetState::Browse)
+        header.edit();
+    put(header, u"CUSTNO", custNo);
+    gSkipLinePosting = true;
+    PostDocument(header, [&] { postStockNoteLines(fromWarehouse, toWarehouse); });
+    gSkipLinePosting = true;
+}
+
+void TdmRivex::postStockNoteLines(const QString &fromWarehouse, const QString &toWarehouse)
+{
+    db::Table &work = taOrders;
+    const db::ControlsOff quiet(work);
+    // The posted lines belong to the stock note, not to whatever sale the line table follows:
+    // it follows the note while they are written, so each stays in its view.
+    db::DataSource *master = taItems.masterSource();
+    const QString masterFields = taItems.masterFields();
+    taItems.setMasterSource(&dsLocal, QStringLiteral("LINENO;TRANSTYPE"));
+    const auto back = qScopeGuard([&] { taItems.setMasterSource(master, masterFields); });
+    const bool outgoing = gTransType != TransType::GoodsReceivedAdvice;
+    for (work.first(); !work.eof(); work.next()) {
+        const double quantity = number(work, u"QUANTITY");
+        writeStockNoteLine(fromWarehouse, outgoing ? -quantity : quantity,
+            isTransfer() ? toWarehouse : QString());
+        if (isTransfer())
+            writeStockNoteLine(toWarehouse, quantity, QString());
+    }
+}
+
+// One posted line of the working line under the cursor; its stock and serial units move before
+// it is stored, inside the same transaction.
+void TdmRivex::writeStockNoteLine(
+    const QString &warehouse, double quantity, const QString &destination)
+{
+    const db::Table &work = taOrders;
+    db::Table &items = taItems;
+    writeRow(items, true, [&] {
+        put(items, u"INV_NO", text(work, u"INV_NO"));
+        put(items, u"PROD_CODE", text(work, u"PROD_CODE"));
+        put(items, u"QUANTITY", quantity);
+        put(items, u"ITEM_MEMO", work.fieldByName(u"ITEM_MEMO")->value());
+        put(items, u"SERIALNO", number(work, u"FRSERIALNO"));
+        put(items, u"TOSERIALNO", number(work, u"TOSERIALNO"));
+        put(items, u"COMMENTS", text(work, u"COMMENTS"));
+        put(items, u"UNIT_PRICE", number(work, u"UNIT_PRICE"));
+        put(items, u"COST_PRICE", number(work, u"UNIT_PRICE"));
+        for (const char16_t *f : {u"VAT", u"DISC", u"AMOUNTDISC", u"AMOUNTVAT", u"AMOUNTEXCL",
+                 u"AMOUNTINCL", u"AMOUNTLEVY", u"TOTALCOST"})
+            put(items, f, number(work, f));
+        put(items, u"WHOUSE", warehouse);
+        put(items, u"WHOUSE2", destination);
+        const QString prodCode = text(work, u"PROD_CODE");
+        bookStockNoteStock(warehouse, prodCode, quantity);
+        bookStockNoteSerialUnits(warehouse, prodCode);
+    });
+}
+
+// The stock row of the warehouse moves by the quantity: a transfer's outgoing line and an issue
+// take it away, whatever its sign; an incoming line or an advice adds it.
+void TdmRivex::bookStockNoteStock(
+    const QString &warehouse, const QString &prodCode, double quantity)
+{
+    if (warehouse.isEmpty() || prodCode.isEmpty() || quantity == 0)
+        return;
+    const bool lowers = (isTransfer() && quantity < 0) || gTransType == TransType::Issue;
+    const double change = lowers ? -std::fabs(quantity) : quantity;
+    try {
+        if (changeStockRow(warehouse, prodCode, onHandMove(), {change}) > 0)
+            return;
+        const db::Table &work = taOrders;
+        db::Table &stocks = taStocks;
+        const double cost = number(work, u"UNIT_PRICE");
+        writeRow(stocks, true, [&] {
+            put(stocks, u"PROD_CODE", prodCode);
+            put(stocks, u"WHOUSE", warehouse);
+            put(stocks, u"PROD_NAME", text(work, u"ProdName"));
+            for (const char16_t *f : {u"CURR_COST", u"EXP_COST", u"AVG_COST", u"LAST_COST"})
+                put(stocks, f, cost);
+            put(stocks, u"UNIT_PRICE", number(work, u"SellingPrice"));
+            put(stocks, u"ON_HAND", change);
+            put(stocks, u"TOTAL_COST", cost * change);
+        });
+    } catch (const db::StorageError &) {
+        throw; // the storage failed: the posting ends
+    } catch (const db::Error &) {
+        ReportPostingMessage(QStringLiteral("Error updating Product Code: %1").arg(prodCode));
+    }
+}
+
+// The units of the line being written (taItems), when its product is serialised in any
+// warehouse: the numbers captured for them are consumed; a transferred unit stays available in
+// the destination, an issued one is sold, an advised one is registered (or made available
+// again) in the warehouse.
+void TdmRivex::bookStockNoteSerialUnits(const QString &warehouse, const QString &prodCode)
+{
+    db::Query serialised(&dbRivex);
+    serialised.setSql(QStringLiteral("Select Serialised From RvStocks Where PROD_CODE = :mprod"));
+    serialised.setParam(QStringLiteral("mprod"), prodCode);
+    serialised.open();
+    bool tracked = false;
+    for (serialised.first(); !serialised.eof() && !tracked; serialised.next())
+        tracked = serialised.fields().front()->asBoolean();
+    if (!tracked)
+        return;
+    const db::Table &line = taItems;
+    gSerialFrom = serialOf(number(line, u"SERIALNO"));
+    gSerialTo = serialOf(number(line, u"TOSERIALNO"));
+    if (gSerialFrom == 0 && gSerialTo == 0)
+        return;
+    const double from = double(gSerialFrom), to = double(gSerialTo);
+    consumeCapturedSerials(prodCode, from, to);
+    const QVariant date = db::toStorage(line.fieldByName(u"INV_DATE")->value());
+    if (gTransType != TransType::GoodsReceivedAdvice && gTransType != TransType::GoodsReceived) {
+        run(dbRivex,
+            QStringLiteral("Update RvBatch Set Transtype = :mtype, Status = :mstatus,\n"
+                           "WHOUSE = :mwhouse, Date_Sold = :mdate\n"
+                           "Where Prod_Code = :mprod And Serialno Between :mfrom And :mto"),
+            {gTransType, isTransfer() ? QStringLiteral("A") : QStringLiteral("S"),
+                text(line, u"WHOUSE"), date, prodCode, from, to});
+    } else {
+        for (qint64 n = gSerialFrom; n <= gSerialTo; ++n)
+            if (run(dbRivex,
+                    QStringLiteral("Update RvBatch Set Transtype = :mtype, Status = :mstatus,\n"
+                                   "WHOUSE = :mwhouse, Date_Purchased = :mdate\n"
+                                   "Where Prod_Code = :mprod And Serialno = :mserial"),
+                    {gTransType, QStringLiteral("A"), warehouse, date, prodCode, double(n)})
+                == 0)
+                registerSerialUnit(prodCode, double(n), warehouse, date);
+    }
+    refreshIfBrowsing(taSerialno);
+    refreshIfBrowsing(taBatch);
+}
