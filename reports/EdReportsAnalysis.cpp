@@ -4,21 +4,15 @@
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
 #include "platform/report/Report.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/DbFormat.h"
-#include "pos/BrDateForm.h"
-#include "pos/PasswordGate.h"
 #include "reports/EdReportsPick.h"
 #include "reports/RptAbcAnal.h"
 #include "reports/RptAgeing.h"
 #include "reports/RptLedger.h"
 #include "reports/RptStatement.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QTabWidget>
 
 using namespace repform;
 

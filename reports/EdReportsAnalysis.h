@@ -1,6 +1,6 @@
 #pragma once
 
-// The reports dialog's the Analysis tab: ageing, statements, ledgers, daily sales and the sales
+// The Analysis tab of the reports dialog: ageing, statements, ledgers, daily sales and the sales
 // analyses.
 // The query builders of its items are TfmRepForm's members, defined in EdReportsAnalysis.cpp; an
 // item is found by its design text, which the popup menus leave alone.

@@ -4,10 +4,7 @@
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
 #include "platform/report/Report.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/DbFormat.h"
-#include "pos/BrDateForm.h"
-#include "pos/PasswordGate.h"
 #include "reports/EdReportsPick.h"
 #include "reports/RptInvAudit.h"
 #include "reports/RptTransJournal.h"
@@ -17,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTabWidget>
 
 using namespace repform;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The reports dialog's the Audit Trails tab: the audit trails of the documents (invoices, credit
+// The Audit Trails tab of the reports dialog: the audit trails of the documents (invoices, credit
 // notes, journals, receipts, payments, cash sales) and of the transactions. The query builders of
 // its items are TfmRepForm's members, defined in EdReportsAudit.cpp; an item is found by its
 // design text, which the popup menus leave alone.

@@ -4,10 +4,7 @@
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
 #include "platform/report/Report.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/DbFormat.h"
-#include "pos/BrDateForm.h"
-#include "pos/PasswordGate.h"
 #include "reports/EdReportsPick.h"
 #include "reports/RptAnalysis.h"
 #include "reports/RptBudgets.h"
@@ -15,11 +12,8 @@
 #include "reports/RptProLoss.h"
 #include "reports/RptTrialB.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QTabWidget>
 
 using namespace repform;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The reports dialog's the Financial tab: trial balance, account analysis, journal audit trail,
+// The Financial tab of the reports dialog: trial balance, account analysis, journal audit trail,
 // profit and loss, balance sheet and budget. The query builders of its items are TfmRepForm's
 // members, defined in EdReportsFinancial.cpp; an item is found by its design text, which the popup
 // menus leave alone.

@@ -4,9 +4,7 @@
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
 #include "platform/report/Report.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/DbFormat.h"
-#include "pos/BrDateForm.h"
 #include "pos/PasswordGate.h"
 #include "reports/EdReportsPick.h"
 #include "reports/RptAcChart.h"
@@ -21,12 +19,6 @@
 #include "reports/RptStockStatus.h"
 #include "reports/RptStockTake.h"
 #include "reports/RptStockVar.h"
-
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QTabWidget>
 
 using namespace repform;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The reports dialog's the Lists tab: the account, chart, warehouse and stock lists.
+// The Lists tab of the reports dialog: the account, chart, warehouse and stock lists.
 // The query builders of its items are TfmRepForm's members, defined in EdReportsLists.cpp; an item
 // is found by its design text, which the popup menus leave alone.
 

@@ -4,18 +4,12 @@
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
 #include "platform/report/Report.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/DbFormat.h"
-#include "pos/BrDateForm.h"
-#include "pos/PasswordGate.h"
 #include "reports/EdReportsPick.h"
 #include "reports/RptSalesAnal2.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QTabWidget>
 
 using namespace repform;
 

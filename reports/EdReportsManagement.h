@@ -1,6 +1,6 @@
 #pragma once
 
-// The reports dialog's the Management tab: the cost analyses by document and by group.
+// The Management tab of the reports dialog: the cost analyses by document and by group.
 // The query builders of its items are TfmRepForm's members, defined in EdReportsManagement.cpp; an
 // item is found by its design text, which the popup menus leave alone.
 
