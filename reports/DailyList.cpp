@@ -4,17 +4,6 @@
 
 using namespace report;
 
-namespace {
-
-template<typename T> T &styled(T &item, Qt::Alignment align = Qt::AlignLeft, bool bold = false)
-{
-    item.font = ReportFont(9, bold);
-    item.alignment = align | Qt::AlignTop;
-    return item;
-}
-
-} // namespace
-
 DailyListWindow::DailyListWindow(const QString &title, std::vector<Line> lines)
     : ReportWindow(title, QPageLayout::Portrait)
     , m_lines(std::move(lines))
@@ -40,12 +29,15 @@ DailyListWindow::DailyListWindow(const QString &title, std::vector<Line> lines)
 
     Band &summary = Report.band(BandType::Summary);
     summary.height = 60;
-    styled(summary.addLabel(
-        {0, 20, 300, 12}, QStringLiteral("Verified By: _________________________________")));
-    styled(summary.addLabel({90, 32, 100, 12}, QStringLiteral("Name")));
-    styled(
-        summary.addLabel({300, 20, 200, 12}, QStringLiteral("_________________________________")));
-    styled(summary.addLabel({330, 32, 100, 12}, QStringLiteral("Signature")));
+    Styled(summary.addLabel(
+               {0, 20, 300, 12}, QStringLiteral("Verified By: _________________________________")),
+        Qt::AlignLeft, false, 9);
+    Styled(summary.addLabel({90, 32, 100, 12}, QStringLiteral("Name")), Qt::AlignLeft, false, 9);
+    Styled(
+        summary.addLabel({300, 20, 200, 12}, QStringLiteral("_________________________________")),
+        Qt::AlignLeft, false, 9);
+    Styled(summary.addLabel({330, 32, 100, 12}, QStringLiteral("Signature")), Qt::AlignLeft, false,
+        9);
 }
 
 void DailyListWindow::SetShift(qint32 shiftNo)
@@ -67,30 +59,30 @@ void DailyListWindow::build(std::function<QVariant()> key,
     group.header.height = 32;
     double x = 0;
     for (const auto &[caption, field] : headerFields) {
-        styled(group.header.addLabel({x, 2, 70, 12}, QLatin1String(caption)), {}, true);
-        styled(group.header.addField({x + 70, 2, 100, 12}, Query1, QString::fromUtf16(field)), {},
-            true);
+        Styled(group.header.addLabel({x, 2, 70, 12}, QLatin1String(caption)), {}, true, 9);
+        Styled(group.header.addField({x + 70, 2, 100, 12}, Query1, QString::fromUtf16(field)), {},
+            true, 9);
         x += 180;
     }
     for (const Column &c : columns)
-        styled(group.header.addLabel({c.left, 18, c.width, 12}, QLatin1String(c.caption)),
-            c.right ? Qt::AlignRight : Qt::AlignLeft, true);
+        Styled(group.header.addLabel({c.left, 18, c.width, 12}, QLatin1String(c.caption)),
+            c.right ? Qt::AlignRight : Qt::AlignLeft, true, 9);
     group.header.addShape({0, 31, w, 1}, Shape::HorizontalLine);
 
     Band &detail = Report.band(BandType::Detail);
     detail.height = 13;
     for (const Column &c : columns)
-        styled(
+        Styled(
             detail.addField({c.left, 0, c.width, 12}, Query1, QString::fromUtf16(c.field), c.mask),
-            c.right ? Qt::AlignRight : Qt::AlignLeft);
+            c.right ? Qt::AlignRight : Qt::AlignLeft, false, 9);
     onBand(detail, [this, &sum, sumField](bool &) { sum[0] += number(sumField); });
 
     group.footer.height = 18;
     group.footer.addShape({0, 1, w, 1}, Shape::HorizontalLine);
-    styled(group.footer.addLabel({0, 4, 200, 12}, QLatin1String(footerCaption)), {}, true);
+    Styled(group.footer.addLabel({0, 4, 200, 12}, QLatin1String(footerCaption)), {}, true, 9);
     const Column &amount = *std::find_if(columns.begin(), columns.end(),
         [sumField](const Column &c) { return QStringView(c.field) == QStringView(sumField); });
     ExprText &total = group.footer.addExpression(
         {amount.left - 20, 4, amount.width + 20, 12}, [&sum] { return sum[0]; }, footerMask);
-    styled(total, Qt::AlignRight, true);
+    Styled(total, Qt::AlignRight, true, 9);
 }

@@ -126,12 +126,12 @@ public:
     // Blanks a group of addBlankableGroup, or gives it its expression again.
     void SetGroupExpression(report::Group &group, bool on);
 
-protected:
     // An item in the report font, aligned to the top of its frame.
     template<typename T>
     static T &Styled(
         T &item, Qt::Alignment align = Qt::AlignLeft, bool bold = false, double points = 8);
 
+protected:
     // Width of the printable page, in points.
     double pageWidth() const;
 

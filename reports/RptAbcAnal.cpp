@@ -11,13 +11,6 @@ namespace {
 // The four value columns of the portrait page end at its right margin.
 constexpr double ColumnStep = 72, ColumnWidth = 68, Columns = 4;
 
-template<typename T> T &styled(T &item, Qt::Alignment align = Qt::AlignLeft, bool bold = false)
-{
-    item.font = ReportFont(8, bold);
-    item.alignment = align | Qt::AlignTop;
-    return item;
-}
-
 } // namespace
 
 TfmAbcAnal::TfmAbcAnal()
@@ -55,7 +48,7 @@ TfmAbcAnal::TfmAbcAnal()
     QRLabelPeriod = head.item(u"lblPeriod");
     const char *captions[] = {"Quantity", "Gross", "V.A.T", "Nett"};
     for (int i = 0; i < Columns; ++i)
-        styled(head.addLabel({w - (Columns - i) * ColumnStep, head.height, ColumnWidth, 12},
+        Styled(head.addLabel({w - (Columns - i) * ColumnStep, head.height, ColumnWidth, 12},
                    QLatin1String(captions[i])),
             Qt::AlignRight, true);
     head.addShape({0, head.height + 13, w, 1}, Shape::HorizontalLine);
@@ -77,7 +70,7 @@ TfmAbcAnal::TfmAbcAnal()
 
     const auto header = [](Band &band, double indent, std::function<QVariant()> text) {
         band.height = 14;
-        styled(band.addExpression({indent, 1, 400, 12}, std::move(text)), {}, true);
+        Styled(band.addExpression({indent, 1, 400, 12}, std::move(text)), {}, true);
     };
     header(QRGroupShift->header, 0, caption(QStringLiteral("Shift No. : "), u"Shiftno"));
     // A report by date has no shift to name.
@@ -103,15 +96,15 @@ TfmAbcAnal::TfmAbcAnal()
 
     Band &detail = Report.band(BandType::Detail);
     detail.height = 12;
-    styled(detail.addField({20, 0, 28, 12}, Query1, QStringLiteral("Transtype")));
-    styled(detail.addField({50, 0, 60, 12}, Query1, QStringLiteral("Inv_No")));
-    styled(detail.addField(
+    Styled(detail.addField({20, 0, 28, 12}, Query1, QStringLiteral("Transtype")));
+    Styled(detail.addField({50, 0, 60, 12}, Query1, QStringLiteral("Inv_No")));
+    Styled(detail.addField(
         {112, 0, w - Columns * ColumnStep - 116, 12}, Query1, QStringLiteral("Prod_Name")));
-    styled(detail.addField({w - Columns * ColumnStep, 0, ColumnWidth, 12}, Query1,
+    Styled(detail.addField({w - Columns * ColumnStep, 0, ColumnWidth, 12}, Query1,
                QStringLiteral("Quantity"), MoneyMask),
         Qt::AlignRight);
     for (int i = SaleGross; i <= SaleNett; ++i)
-        styled(detail.addExpression(
+        Styled(detail.addExpression(
                    {w - (Columns - i) * ColumnStep, 0, ColumnWidth, 12},
                    [this, i] { return m_line[i]; }, MoneyMask),
             Qt::AlignRight);
@@ -152,11 +145,11 @@ void TfmAbcAnal::addSums(
 {
     const double w = pageWidth();
     band.height = 14;
-    styled(band.addExpression(
+    Styled(band.addExpression(
                {indent, 1, w - Columns * ColumnStep - indent - 4, 12}, std::move(caption)),
         {}, true);
     for (int i = SaleQuantity; i <= SaleNett; ++i)
-        styled(band.addExpression(
+        Styled(band.addExpression(
                    {w - (Columns - i) * ColumnStep, 1, ColumnWidth, 12},
                    [&sums, i] { return sums[i]; }, MoneyMask),
             Qt::AlignRight, true);

@@ -10,13 +10,6 @@ namespace {
 
 constexpr double SourceAt = 130, DebitAt = 230, CreditAt = 310, DetailsAt = 395, ColumnWidth = 76;
 
-template<typename T> T &styled(T &item, Qt::Alignment align = Qt::AlignLeft, bool bold = false)
-{
-    item.font = ReportFont(8, bold);
-    item.alignment = align | Qt::AlignTop;
-    return item;
-}
-
 QString controlAccount(const char16_t *field)
 {
     db::Table &company = dmRivex->taSystemId;
@@ -71,38 +64,38 @@ TfmAnalysis::TfmAnalysis()
     Band &header = byAccount.header;
     header.forceNewPage = true;
     header.height = 46;
-    styled(header.addLabel({0, 2, 60, 12}, QStringLiteral("Account : ")), {}, true);
-    styled(header.addField({60, 2, 100, 12}, Query1, QStringLiteral("AccountNo")), {}, true);
-    styled(header.addLabel({170, 2, 60, 12}, QStringLiteral("Account : ")), {}, true);
-    styled(header.addField({230, 2, 250, 12}, Query1, QStringLiteral("Account")), {}, true);
-    styled(header.addLabel({0, 28, 60, 12}, QStringLiteral("Journal")), {}, true);
-    styled(header.addLabel({SourceAt, 28, 90, 12}, QStringLiteral("Reference")), {}, true);
-    styled(header.addLabel({DebitAt, 28, ColumnWidth, 12}, QStringLiteral("Debit")),
+    Styled(header.addLabel({0, 2, 60, 12}, QStringLiteral("Account : ")), {}, true);
+    Styled(header.addField({60, 2, 100, 12}, Query1, QStringLiteral("AccountNo")), {}, true);
+    Styled(header.addLabel({170, 2, 60, 12}, QStringLiteral("Account : ")), {}, true);
+    Styled(header.addField({230, 2, 250, 12}, Query1, QStringLiteral("Account")), {}, true);
+    Styled(header.addLabel({0, 28, 60, 12}, QStringLiteral("Journal")), {}, true);
+    Styled(header.addLabel({SourceAt, 28, 90, 12}, QStringLiteral("Reference")), {}, true);
+    Styled(header.addLabel({DebitAt, 28, ColumnWidth, 12}, QStringLiteral("Debit")),
         Qt::AlignRight, true);
-    styled(header.addLabel({CreditAt, 28, ColumnWidth, 12}, QStringLiteral("Credit")),
+    Styled(header.addLabel({CreditAt, 28, ColumnWidth, 12}, QStringLiteral("Credit")),
         Qt::AlignRight, true);
-    styled(header.addLabel({DetailsAt, 28, 80, 12}, QStringLiteral("Details")), {}, true);
+    Styled(header.addLabel({DetailsAt, 28, 80, 12}, QStringLiteral("Details")), {}, true);
     header.addShape({0, 42, w, 1}, Shape::HorizontalLine);
 
     Band &detail = Report.band(BandType::Detail);
     detail.height = 12;
-    styled(detail.addField({0, 0, 60, 12}, Query1, QStringLiteral("TransNo")));
-    styled(detail.addField({62, 0, 62, 12}, Query1, QStringLiteral("Transdate")));
-    styled(
+    Styled(detail.addField({0, 0, 60, 12}, Query1, QStringLiteral("TransNo")));
+    Styled(detail.addField({62, 0, 62, 12}, Query1, QStringLiteral("Transdate")));
+    Styled(
         detail.addExpression({SourceAt, 0, 96, 12}, [this] { return SourceOf(text(u"Ref_1")); }));
-    styled(detail.addExpression({DebitAt, 0, ColumnWidth, 12},
+    Styled(detail.addExpression({DebitAt, 0, ColumnWidth, 12},
                [this] {
                    const double a = number(u"TrnsAmount");
                    return a > 0 ? FormatAmount(a) : QString();
                }),
         Qt::AlignRight);
-    styled(detail.addExpression({CreditAt, 0, ColumnWidth, 12},
+    Styled(detail.addExpression({CreditAt, 0, ColumnWidth, 12},
                [this] {
                    const double a = number(u"TrnsAmount");
                    return a > 0 ? QString() : FormatAmount(-a);
                }),
         Qt::AlignRight);
-    styled(detail.addField({DetailsAt, 0, w - DetailsAt, 12}, Query1, QStringLiteral("Comments")));
+    Styled(detail.addField({DetailsAt, 0, w - DetailsAt, 12}, Query1, QStringLiteral("Comments")));
     onBand(detail, [this](bool &) {
         const double a = number(u"TrnsAmount");
         if (a > 0)
@@ -115,14 +108,14 @@ TfmAnalysis::TfmAnalysis()
     Band &foot = byAccount.footer;
     foot.height = 18;
     foot.addShape({DebitAt, 1, CreditAt + ColumnWidth - DebitAt, 1}, Shape::HorizontalLine);
-    styled(foot.addExpression(
+    Styled(foot.addExpression(
                {DebitAt, 4, ColumnWidth, 12}, [this] { return FormatAmount((*m_sums)[Debits]); }),
         Qt::AlignRight, true);
-    styled(foot.addExpression({CreditAt, 4, ColumnWidth, 12},
+    Styled(foot.addExpression({CreditAt, 4, ColumnWidth, 12},
                [this] { return FormatAmount((*m_sums)[Credits]); }),
         Qt::AlignRight, true);
-    styled(foot.addLabel({DetailsAt, 4, 50, 12}, QStringLiteral("Balance")), {}, true);
-    styled(foot.addExpression({DetailsAt + 50, 4, ColumnWidth, 12},
+    Styled(foot.addLabel({DetailsAt, 4, 50, 12}, QStringLiteral("Balance")), {}, true);
+    Styled(foot.addExpression({DetailsAt + 50, 4, ColumnWidth, 12},
                [this] { return FormatAmount((*m_sums)[Balance]); }),
         Qt::AlignRight, true);
 

@@ -9,14 +9,6 @@ namespace {
 const QString DetailMask = QStringLiteral("###,###,###,##0.00");
 constexpr double FirstMonthAt = 70, ColumnWidth = 54;
 
-template<typename T>
-T &styled(T &item, Qt::Alignment align = Qt::AlignLeft, bool bold = false, double points = 7)
-{
-    item.font = ReportFont(points, bold);
-    item.alignment = align | Qt::AlignTop;
-    return item;
-}
-
 QRectF column(int i, double top)
 {
     return {FirstMonthAt + i * ColumnWidth, top, ColumnWidth - 3, 11};
@@ -54,9 +46,9 @@ TfmBudgets::TfmBudgets()
     addPageNumber(head, {w - 120, 20, 120, 12});
     const char *captions[] = {"January", "February", "March", "April", "May", "June", "July",
         "August", "September", "October", "November", "December", "Total"};
-    styled(head.addLabel({0, 40, FirstMonthAt, 11}, QStringLiteral("Item")), {}, true);
+    Styled(head.addLabel({0, 40, FirstMonthAt, 11}, QStringLiteral("Item")), {}, true, 7);
     for (int i = 0; i < Sums; ++i)
-        styled(head.addLabel(column(i, 40), captions[i]), Qt::AlignRight, true);
+        Styled(head.addLabel(column(i, 40), captions[i]), Qt::AlignRight, true, 7);
     head.addShape({0, 53, w, 1}, Shape::HorizontalLine);
     head.height = 56;
 
@@ -69,15 +61,15 @@ TfmBudgets::TfmBudgets()
 
     byDepartment.header.forceNewPage = true;
     byDepartment.header.height = 15;
-    styled(byDepartment.header.addLabel({0, 2, 70, 12}, QStringLiteral("Department : ")), {}, true,
+    Styled(byDepartment.header.addLabel({0, 2, 70, 12}, QStringLiteral("Department : ")), {}, true,
         9);
-    styled(byDepartment.header.addField({70, 2, 300, 12}, Query1, QStringLiteral("DESCRIPTION")),
+    Styled(byDepartment.header.addField({70, 2, 300, 12}, Query1, QStringLiteral("DESCRIPTION")),
         {}, true, 9);
     // An empty query prints no department.
     onBand(byDepartment.header, [this](bool &print) { print = Query1.hasRecord(); });
 
     byCategory.header.height = 13;
-    Label &name = styled(byCategory.header.addLabel({10, 1, 300, 11}, {}), {}, true, 8);
+    Label &name = Styled(byCategory.header.addLabel({10, 1, 300, 11}, {}), {}, true);
     onBand(byCategory.header, [this, &name](bool &) {
         name.caption = text(u"Description_1").trimmed();
         name.font.setItalic(true);
@@ -85,13 +77,14 @@ TfmBudgets::TfmBudgets()
 
     Band &detail = Report.band(BandType::Detail);
     detail.height = 24;
-    styled(detail.addField({20, 0, 300, 11}, Query1, QStringLiteral("Account")));
+    Styled(detail.addField({20, 0, 300, 11}, Query1, QStringLiteral("Account")), Qt::AlignLeft,
+        false, 7);
     for (int m = 0; m < Months; ++m)
-        styled(detail.addField(
+        Styled(detail.addField(
                    column(m, 12), Query1, QStringLiteral("BUDGET_%1").arg(m + 1), DetailMask),
-            Qt::AlignRight);
-    styled(detail.addField(column(Months, 12), Query1, QStringLiteral("Total"), DetailMask),
-        Qt::AlignRight);
+            Qt::AlignRight, false, 7);
+    Styled(detail.addField(column(Months, 12), Query1, QStringLiteral("Total"), DetailMask),
+        Qt::AlignRight, false, 7);
     onBand(detail, [this](bool &print) {
         for (int m = 0; m < Months; ++m) {
             const double v = Query1.fieldByName(QStringLiteral("BUDGET_%1").arg(m + 1))->asFloat();
@@ -108,7 +101,7 @@ TfmBudgets::TfmBudgets()
     AddMonths(
         byCategory.footer, 2, [this](int i) { return (*m_category)[i]; }, false);
     byDepartment.footer.height = 16;
-    styled(byDepartment.footer.addLabel({0, 3, 60, 11}, QStringLiteral("TOTAL")), {}, true);
+    Styled(byDepartment.footer.addLabel({0, 3, 60, 11}, QStringLiteral("TOTAL")), {}, true, 7);
     AddMonths(
         byDepartment.footer, 3, [this](int i) { return (*m_department)[i]; }, true);
 
@@ -119,6 +112,6 @@ void TfmBudgets::AddMonths(Band &band, double top, std::function<double(int)> va
 {
     band.addShape({FirstMonthAt, top - 2, Sums * ColumnWidth, 1}, Shape::HorizontalLine);
     for (int i = 0; i < Sums; ++i)
-        styled(band.addExpression(column(i, top), [value, i] { return FormatAmount(value(i)); }),
-            Qt::AlignRight, bold);
+        Styled(band.addExpression(column(i, top), [value, i] { return FormatAmount(value(i)); }),
+            Qt::AlignRight, bold, 7);
 }

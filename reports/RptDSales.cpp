@@ -10,13 +10,6 @@ namespace {
 
 const QString LineMask = QStringLiteral("###,###,###,##0.00");
 
-template<typename T> T &styled(T &item, Qt::Alignment align = Qt::AlignLeft, bool bold = false)
-{
-    item.font = ReportFont(9, bold);
-    item.alignment = align | Qt::AlignTop;
-    return item;
-}
-
 } // namespace
 
 TfmDSalesRpt::TfmDSalesRpt()
@@ -53,26 +46,31 @@ TfmDSalesRpt::TfmDSalesRpt()
     Group &byShift = Report.addGroup([this] { return Query1.fieldByName(u"SHIFTNO")->value(); });
     RunningTotals &net = totals(1, &byShift);
     byShift.header.height = 34;
-    styled(byShift.header.addLabel({0, 2, 40, 12}, QStringLiteral("Date : ")), {}, true);
-    styled(
-        byShift.header.addField({40, 2, 100, 12}, Query1, QStringLiteral("TRANSDATE")), {}, true);
-    styled(byShift.header.addLabel({160, 2, 60, 12}, QStringLiteral("Shift No. :")), {}, true);
-    styled(byShift.header.addField({220, 2, 80, 12}, Query1, QStringLiteral("Shiftno")), {}, true);
+    Styled(byShift.header.addLabel({0, 2, 40, 12}, QStringLiteral("Date : ")), {}, true, 9);
+    Styled(byShift.header.addField({40, 2, 100, 12}, Query1, QStringLiteral("TRANSDATE")), {},
+        true, 9);
+    Styled(byShift.header.addLabel({160, 2, 60, 12}, QStringLiteral("Shift No. :")), {}, true, 9);
+    Styled(
+        byShift.header.addField({220, 2, 80, 12}, Query1, QStringLiteral("Shiftno")), {}, true, 9);
     const std::pair<const char *, double> titles[] = {
         {"Cash Sale No.", 0}, {"Time", 80}, {"Cashier", 150}, {"Amount", 300}, {"Till No.", 400}};
     for (const auto &[title, x] : titles)
-        styled(byShift.header.addLabel({x, 18, 90, 12}, QLatin1String(title)),
-            x == 300 ? Qt::AlignRight : Qt::AlignLeft, true);
+        Styled(byShift.header.addLabel({x, 18, 90, 12}, QLatin1String(title)),
+            x == 300 ? Qt::AlignRight : Qt::AlignLeft, true, 9);
     byShift.header.addShape({0, 32, w, 1}, Shape::HorizontalLine);
 
     Band &detail = Report.band(BandType::Detail);
     detail.height = 13;
-    styled(detail.addField({0, 0, 75, 12}, Query1, QStringLiteral("TRANSNO")));
-    styled(detail.addField({80, 0, 65, 12}, Query1, QStringLiteral("TRANSTIME")));
-    styled(detail.addField({150, 0, 150, 12}, Query1, QStringLiteral("NAME")));
-    styled(detail.addField({300, 0, 90, 12}, Query1, QStringLiteral("TRANSNET"), MoneyMask),
-        Qt::AlignRight);
-    styled(detail.addField({400, 0, 50, 12}, Query1, QStringLiteral("Tillno")));
+    Styled(detail.addField({0, 0, 75, 12}, Query1, QStringLiteral("TRANSNO")), Qt::AlignLeft,
+        false, 9);
+    Styled(detail.addField({80, 0, 65, 12}, Query1, QStringLiteral("TRANSTIME")), Qt::AlignLeft,
+        false, 9);
+    Styled(detail.addField({150, 0, 150, 12}, Query1, QStringLiteral("NAME")), Qt::AlignLeft,
+        false, 9);
+    Styled(detail.addField({300, 0, 90, 12}, Query1, QStringLiteral("TRANSNET"), MoneyMask),
+        Qt::AlignRight, false, 9);
+    Styled(detail.addField({400, 0, 50, 12}, Query1, QStringLiteral("Tillno")), Qt::AlignLeft,
+        false, 9);
     onBand(detail, [this, &net](bool &) {
         net[0] += number(u"TRANSNET");
         DetailBand1BeforePrint();
@@ -80,23 +78,24 @@ TfmDSalesRpt::TfmDSalesRpt()
 
     SubDetail &lines = Report.addSubDetail(Query2, &detail);
     lines.band.height = 12;
-    styled(lines.band.addField({20, 0, 180, 12}, Query2, QStringLiteral("PROD_NAME")));
-    styled(
-        lines.band.addField({200, 0, 70, 12}, Query2, QStringLiteral("QUANTITY")), Qt::AlignRight);
-    styled(lines.band.addField({275, 0, 80, 12}, Query2, QStringLiteral("UNIT_PRICE")),
-        Qt::AlignRight);
-    styled(lines.band.addField({360, 0, 80, 12}, Query2, QStringLiteral("VatValue"), LineMask),
-        Qt::AlignRight);
-    styled(lines.band.addField({445, 0, 90, 12}, Query2, QStringLiteral("Total"), LineMask),
-        Qt::AlignRight);
+    Styled(lines.band.addField({20, 0, 180, 12}, Query2, QStringLiteral("PROD_NAME")),
+        Qt::AlignLeft, false, 9);
+    Styled(lines.band.addField({200, 0, 70, 12}, Query2, QStringLiteral("QUANTITY")),
+        Qt::AlignRight, false, 9);
+    Styled(lines.band.addField({275, 0, 80, 12}, Query2, QStringLiteral("UNIT_PRICE")),
+        Qt::AlignRight, false, 9);
+    Styled(lines.band.addField({360, 0, 80, 12}, Query2, QStringLiteral("VatValue"), LineMask),
+        Qt::AlignRight, false, 9);
+    Styled(lines.band.addField({445, 0, 90, 12}, Query2, QStringLiteral("Total"), LineMask),
+        Qt::AlignRight, false, 9);
 
     byShift.footer.height = 18;
     byShift.footer.addShape({0, 1, w, 1}, Shape::HorizontalLine);
-    styled(
-        byShift.footer.addLabel({0, 4, 200, 12}, QStringLiteral("Shift Total Sales")), {}, true);
-    styled(byShift.footer.addExpression(
+    Styled(byShift.footer.addLabel({0, 4, 200, 12}, QStringLiteral("Shift Total Sales")), {}, true,
+        9);
+    Styled(byShift.footer.addExpression(
                {280, 4, 110, 12}, [&net] { return net[0]; }, MoneyMask),
-        Qt::AlignRight, true);
+        Qt::AlignRight, true, 9);
 }
 
 void TfmDSalesRpt::DetailBand1BeforePrint()

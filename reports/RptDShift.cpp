@@ -4,17 +4,6 @@ using namespace report;
 
 TfmDShiftRpt *fmDShiftRpt = nullptr;
 
-namespace {
-
-template<typename T> T &styled(T &item, Qt::Alignment align = Qt::AlignLeft, bool bold = false)
-{
-    item.font = ReportFont(9, bold);
-    item.alignment = align | Qt::AlignTop;
-    return item;
-}
-
-} // namespace
-
 TfmDShiftRpt::TfmDShiftRpt()
     : ReportWindow(QStringLiteral("Daily Shift Report"), QPageLayout::Portrait)
 {
@@ -37,31 +26,36 @@ TfmDShiftRpt::TfmDShiftRpt()
     Group &byCustomer
         = Report.addGroup([this] { return SalesQuery.fieldByName(u"CUSTNO")->value(); });
     byShift.header.height = 16;
-    styled(byShift.header.addLabel({0, 2, 70, 12}, QStringLiteral("Shift No. : ")), {}, true);
-    styled(byShift.header.addField({70, 2, 100, 12}, SalesQuery, QStringLiteral("SHIFTNO")), {},
-        true);
+    Styled(byShift.header.addLabel({0, 2, 70, 12}, QStringLiteral("Shift No. : ")), {}, true, 9);
+    Styled(byShift.header.addField({70, 2, 100, 12}, SalesQuery, QStringLiteral("SHIFTNO")), {},
+        true, 9);
     byCustomer.header.height = 14;
-    styled(byCustomer.header.addLabel({10, 1, 100, 12}, QStringLiteral("Cash Sales")), {}, true);
+    Styled(
+        byCustomer.header.addLabel({10, 1, 100, 12}, QStringLiteral("Cash Sales")), {}, true, 9);
 
     Band &detail = Report.band(BandType::Detail);
     detail.height = 13;
-    styled(detail.addField({20, 0, 70, 12}, SalesQuery, QStringLiteral("TRANSNO")));
-    styled(detail.addField({95, 0, 80, 12}, SalesQuery, QStringLiteral("TRANSDATE")));
+    Styled(detail.addField({20, 0, 70, 12}, SalesQuery, QStringLiteral("TRANSNO")), Qt::AlignLeft,
+        false, 9);
+    Styled(detail.addField({95, 0, 80, 12}, SalesQuery, QStringLiteral("TRANSDATE")),
+        Qt::AlignLeft, false, 9);
     const char *amounts[] = {"TRNSAMOUNT", "TRANSVAT", "TRANSNET"};
     for (int i = 0; i < 3; ++i)
-        styled(detail.addField(
+        Styled(detail.addField(
                    {200.0 + i * 100, 0, 90, 12}, SalesQuery, QLatin1String(amounts[i]), MoneyMask),
-            Qt::AlignRight);
+            Qt::AlignRight, false, 9);
     onBand(detail, [this](bool &) { OpenDocumentLines(ItemsQuery); });
 
     SubDetail &lines = Report.addSubDetail(ItemsQuery, &detail);
     lines.band.height = 12;
-    styled(lines.band.addField({40, 0, 70, 12}, ItemsQuery, QStringLiteral("PROD_CODE")));
-    styled(lines.band.addField({115, 0, 200, 12}, ItemsQuery, QStringLiteral("PROD_NAME")));
-    styled(lines.band.addField({320, 0, 70, 12}, ItemsQuery, QStringLiteral("QUANTITY"),
+    Styled(lines.band.addField({40, 0, 70, 12}, ItemsQuery, QStringLiteral("PROD_CODE")),
+        Qt::AlignLeft, false, 9);
+    Styled(lines.band.addField({115, 0, 200, 12}, ItemsQuery, QStringLiteral("PROD_NAME")),
+        Qt::AlignLeft, false, 9);
+    Styled(lines.band.addField({320, 0, 70, 12}, ItemsQuery, QStringLiteral("QUANTITY"),
                QStringLiteral("###,##0.00")),
-        Qt::AlignRight);
-    styled(
+        Qt::AlignRight, false, 9);
+    Styled(
         lines.band.addField({400, 0, 90, 12}, ItemsQuery, QStringLiteral("UNIT_PRICE"), MoneyMask),
-        Qt::AlignRight);
+        Qt::AlignRight, false, 9);
 }

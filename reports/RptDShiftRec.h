@@ -48,12 +48,18 @@ protected:
     };
     explicit TfmDShiftRecRpt(Daily);
 
+    // The amount to bank of a total line whose pay types add up to total.
+    virtual double Banking(const RunningTotals &sums, double total) const;
+
 private:
-    explicit TfmDShiftRecRpt(bool daily);
+    // The layout both reports share, on the report's own query; with totalBlocks each total is
+    // a block with its own titles, no detail line prints and no shift starts a page.
+    TfmDShiftRecRpt(const QString &title, QPageLayout::Orientation orientation,
+        const QString &salesSql, bool totalBlocks);
     Row addTotalLine(report::Band &band, double top);
     void show(Row &row, const RunningTotals &sums) const;
 
-    const bool m_daily;
+    const bool m_totalBlocks;
 
     RunningTotals *m_cashier = nullptr;
     RunningTotals *m_till = nullptr;
@@ -68,6 +74,9 @@ class TfmDCashierRecRpt : public TfmDShiftRecRpt
 {
 public:
     TfmDCashierRecRpt();
+
+protected:
+    double Banking(const RunningTotals &sums, double total) const override;
 };
 
 extern TfmDCashierRecRpt *fmDCashierRecRpt;

@@ -6,17 +6,6 @@ using namespace report;
 
 TfmDVoidRpt *fmDVoidRpt = nullptr;
 
-namespace {
-
-template<typename T> T &styled(T &item, Qt::Alignment align = Qt::AlignLeft)
-{
-    item.font = ReportFont(8);
-    item.alignment = align | Qt::AlignTop;
-    return item;
-}
-
-} // namespace
-
 // Users and products are joined outer, so every voided row and every line prints.
 TfmDVoidRpt::TfmDVoidRpt()
     : DailyListWindow(QStringLiteral("Daily Void Report"),
@@ -48,20 +37,20 @@ TfmDVoidRpt::TfmDVoidRpt()
     Lines = &Report.addSubDetail(Query2, &detail);
     Band &line = Lines->band;
     line.height = 12;
-    styled(line.addField({20, 0, 70, 12}, Query2, QStringLiteral("PROD_CODE")));
-    LineName = &styled(line.addField({95, 0, 190, 12}, Query2, QStringLiteral("Prod_Name")));
-    styled(line.addField(
+    Styled(line.addField({20, 0, 70, 12}, Query2, QStringLiteral("PROD_CODE")));
+    LineName = &Styled(line.addField({95, 0, 190, 12}, Query2, QStringLiteral("Prod_Name")));
+    Styled(line.addField(
                {290, 0, 60, 12}, Query2, QStringLiteral("QUANTITY"), QStringLiteral("###,##0.00")),
         Qt::AlignRight);
-    styled(line.addField({355, 0, 70, 12}, Query2, QStringLiteral("UNIT_PRICE"), MoneyMask),
+    Styled(line.addField({355, 0, 70, 12}, Query2, QStringLiteral("UNIT_PRICE"), MoneyMask),
         Qt::AlignRight);
-    styled(line.addField({430, 0, 40, 12}, Query2, QStringLiteral("DISC")), Qt::AlignRight);
-    styled(line.addField({475, 0, 40, 12}, Query2, QStringLiteral("VAT")), Qt::AlignRight);
+    Styled(line.addField({430, 0, 40, 12}, Query2, QStringLiteral("DISC")), Qt::AlignRight);
+    Styled(line.addField({475, 0, 40, 12}, Query2, QStringLiteral("VAT")), Qt::AlignRight);
     onBand(line, [this](bool &print) { SubDetailBeforePrint(print); });
 
     MemoBand = &line.addChild();
     MemoBand->height = 12;
-    styled(MemoBand->addField({95, 0, 400, 12}, Query2, QStringLiteral("Item_memo")));
+    Styled(MemoBand->addField({95, 0, 400, 12}, Query2, QStringLiteral("Item_memo")));
     onBand(*MemoBand, [this](bool &print) {
         print
             = gDetailedReport && !Query2.fieldByName(u"Item_memo")->asString().trimmed().isEmpty();

@@ -17,13 +17,6 @@ QRectF amountFrame(int i, double top)
     return {AmountsAt + i * AmountWidth, top, AmountWidth - 4, 12};
 }
 
-template<typename T> T &styled(T &item, Qt::Alignment align = Qt::AlignLeft, bool bold = false)
-{
-    item.font = ReportFont(8, bold);
-    item.alignment = align | Qt::AlignTop;
-    return item;
-}
-
 using SqlLine = ReportWindow::Line;
 
 const std::vector<SqlLine> &queryLines()
@@ -71,7 +64,7 @@ TfmDsalesGRpt::TfmDsalesGRpt()
     addPageNumber(head, {w - 120, 0, 120, 12}, QStringLiteral("Page : "));
     const char *captions[] = {"Quantity", "Value", "Discount", "Vat", "Total"};
     for (int i = 0; i < Slots; ++i)
-        styled(
+        Styled(
             head.addLabel(amountFrame(i, 40), QLatin1String(captions[i])), Qt::AlignRight, true);
     head.addShape({0, 54, w, 1}, Shape::HorizontalLine);
 
@@ -91,30 +84,30 @@ TfmDsalesGRpt::TfmDsalesGRpt()
         };
     };
     byShift.header.height = 16;
-    styled(byShift.header.addExpression(
+    Styled(byShift.header.addExpression(
                {0, 2, 150, 12}, caption(QStringLiteral("Shift No. "), u"SHIFTNO")),
         {}, true);
-    lblTill = &styled(byShift.header.addLabel({150, 2, 300, 12}, {}), {}, true);
+    lblTill = &Styled(byShift.header.addLabel({150, 2, 300, 12}, {}), {}, true);
     lblTill->name = QStringLiteral("lblTill");
     onBand(byShift.header, [this](bool &) { QRGroup1BeforePrint(); });
 
     byGroup.header.height = 14;
-    styled(byGroup.header.addExpression(
+    Styled(byGroup.header.addExpression(
                {10, 1, 300, 12}, caption(QStringLiteral("Group : "), u"DESCRIPTION")),
         {}, true);
 
     byItem.header.height = 13;
-    styled(byItem.header.addExpression(
+    Styled(byItem.header.addExpression(
         {20, 1, 300, 12}, caption(QStringLiteral("Item : "), u"PROD_NAME")));
     onBand(byItem.header, [](bool &print) { print = gDetailedReport; });
 
     Band &detail = Report.band(BandType::Detail);
     detail.height = 12;
-    styled(detail.addField({30, 0, 50, 12}, Query1, QStringLiteral("PROD_CODE")));
-    styled(detail.addField({80, 0, AmountsAt - 80, 12}, Query1, QStringLiteral("PROD_NAME")));
+    Styled(detail.addField({30, 0, 50, 12}, Query1, QStringLiteral("PROD_CODE")));
+    Styled(detail.addField({80, 0, AmountsAt - 80, 12}, Query1, QStringLiteral("PROD_NAME")));
     const char *values[] = {"QUANTITY", "GrossValue", "DiscValue", "VatValue", "Total"};
     for (int i = 0; i < Slots; ++i)
-        styled(detail.addField(amountFrame(i, 0), Query1, QLatin1String(values[i]), DetailMask),
+        Styled(detail.addField(amountFrame(i, 0), Query1, QLatin1String(values[i]), DetailMask),
             Qt::AlignRight);
     onBand(detail, [this](bool &print) { DetailBand1BeforePrint(print); });
 
@@ -122,9 +115,9 @@ TfmDsalesGRpt::TfmDsalesGRpt()
     const auto totalLine = [](Band &band, std::function<QVariant()> text,
                                const RunningTotals &sums, double indent, bool bold) {
         band.height = 15;
-        styled(band.addExpression({indent, 2, AmountsAt - indent, 12}, std::move(text)), {}, bold);
+        Styled(band.addExpression({indent, 2, AmountsAt - indent, 12}, std::move(text)), {}, bold);
         for (int i = 0; i < Slots; ++i)
-            styled(band.addExpression(
+            Styled(band.addExpression(
                        amountFrame(i, 2), [&sums, i] { return FormatAmount(sums[i]); }),
                 Qt::AlignRight, bold);
     };

@@ -13,13 +13,6 @@ const char16_t *const Amounts[]
     = {u"TRNSAMOUNT", u"TRANSDISC", u"TRANSVAT", u"TRANSLEVY", u"TRANSNET"};
 constexpr double AmountsAt = 196, AmountStep = 56, AmountWidth = 54, DateAt = 480;
 
-template<typename T> T &styled(T &item, Qt::Alignment align = Qt::AlignLeft, bool bold = false)
-{
-    item.font = ReportFont(8, bold);
-    item.alignment = align | Qt::AlignTop;
-    return item;
-}
-
 QRectF amountFrame(int i, double top = 1)
 {
     return {AmountsAt + i * AmountStep, top, AmountWidth, 12};
@@ -58,15 +51,15 @@ TfmInvAudit::TfmInvAudit()
     Band &head
         = addStandardPageHeader(QStringLiteral("INVOICE AUDIT TRAIL"), Period::FromTo, true);
     QRLabel2 = static_cast<Label *>(head.item(u"lblHeading"));
-    QRLabel11 = &styled(
+    QRLabel11 = &Styled(
         head.addLabel({0, head.height, 150, 12}, QStringLiteral("* Debtors Ledger *")), {}, true);
     const double y = head.height + 14;
-    styled(head.addLabel({0, y, 60, 12}, QStringLiteral("Number")), {}, true);
-    styled(head.addLabel({62, y, 130, 12}, QStringLiteral("Name")), {}, true);
+    Styled(head.addLabel({0, y, 60, 12}, QStringLiteral("Number")), {}, true);
+    Styled(head.addLabel({62, y, 130, 12}, QStringLiteral("Name")), {}, true);
     const char *captions[] = {"Gross", "Discount", "Vat", "Stds. Levy", "NETT"};
     for (int i = 0; i < 5; ++i)
-        styled(head.addLabel(amountFrame(i, y), QLatin1String(captions[i])), Qt::AlignRight, true);
-    styled(head.addLabel({DateAt, y, 58, 12}, QStringLiteral("Date")), {}, true);
+        Styled(head.addLabel(amountFrame(i, y), QLatin1String(captions[i])), Qt::AlignRight, true);
+    Styled(head.addLabel({DateAt, y, 58, 12}, QStringLiteral("Date")), {}, true);
     head.addShape({0, y + 13, w, 1}, Shape::HorizontalLine);
     head.height = y + 17;
     addStandardPageFooter();
@@ -75,43 +68,43 @@ TfmInvAudit::TfmInvAudit()
         = Report.addGroup([this] { return Query1.fieldByName(u"Department")->value(); });
     Band &groupHead = bySalesPerson.header;
     groupHead.height = 14;
-    styled(groupHead.addLabel({0, 1, 80, 12}, QStringLiteral("Sales Person :")), {}, true);
-    styled(groupHead.addField({80, 1, 40, 12}, Query1, QStringLiteral("Department")), {}, true);
-    QRLabel15 = &styled(groupHead.addLabel({122, 1, 250, 12}, {}), {}, true);
+    Styled(groupHead.addLabel({0, 1, 80, 12}, QStringLiteral("Sales Person :")), {}, true);
+    Styled(groupHead.addField({80, 1, 40, 12}, Query1, QStringLiteral("Department")), {}, true);
+    QRLabel15 = &Styled(groupHead.addLabel({122, 1, 250, 12}, {}), {}, true);
     onBand(groupHead, [this](bool &print) { QRGroup1BeforePrint(print); });
 
     Band &detail = Report.band(BandType::Detail);
     detail.height = 13;
-    styled(detail.addField({0, 1, 60, 12}, Query1, QStringLiteral("TRANSNO")));
-    styled(detail.addField({62, 1, 132, 12}, Query1, QStringLiteral("CustName")));
+    Styled(detail.addField({0, 1, 60, 12}, Query1, QStringLiteral("TRANSNO")));
+    Styled(detail.addField({62, 1, 132, 12}, Query1, QStringLiteral("CustName")));
     for (int i = 0; i < 5; ++i)
-        styled(detail.addField(amountFrame(i), Query1, QString::fromUtf16(Amounts[i]), MoneyMask),
+        Styled(detail.addField(amountFrame(i), Query1, QString::fromUtf16(Amounts[i]), MoneyMask),
             Qt::AlignRight);
-    styled(detail.addField({DateAt, 1, 58, 12}, Query1, QStringLiteral("TRANSDATE")));
+    Styled(detail.addField({DateAt, 1, 58, 12}, Query1, QStringLiteral("TRANSDATE")));
     onBand(detail, [this](bool &) { DetailBand1BeforePrint(); });
 
     // The document's item lines, and a line's memo under it.
     SubDetail &lines = Report.addSubDetail(Query2, &detail);
     Band &line = lines.band;
     line.height = 12;
-    styled(line.addField({20, 0, 70, 12}, Query2, QStringLiteral("PROD_CODE")));
-    styled(line.addExpression({92, 0, 180, 12}, [this] {
+    Styled(line.addField({20, 0, 70, 12}, Query2, QStringLiteral("PROD_CODE")));
+    Styled(line.addExpression({92, 0, 180, 12}, [this] {
         const QString field = Query2.fieldByName(u"Product")->asBoolean()
             ? QStringLiteral("Item_memo")
             : QStringLiteral("Prod_Name");
         return Query2.fieldByName(field)->asString();
     }));
-    styled(line.addField(
+    Styled(line.addField(
                {274, 0, 60, 12}, Query2, QStringLiteral("QUANTITY"), QStringLiteral("###,##0.00")),
         Qt::AlignRight);
-    styled(line.addField({336, 0, 70, 12}, Query2, QStringLiteral("UNIT_PRICE"), MoneyMask),
+    Styled(line.addField({336, 0, 70, 12}, Query2, QStringLiteral("UNIT_PRICE"), MoneyMask),
         Qt::AlignRight);
-    styled(line.addField({408, 0, 40, 12}, Query2, QStringLiteral("DISC")), Qt::AlignRight);
-    styled(line.addField({450, 0, 40, 12}, Query2, QStringLiteral("VAT")), Qt::AlignRight);
+    Styled(line.addField({408, 0, 40, 12}, Query2, QStringLiteral("DISC")), Qt::AlignRight);
+    Styled(line.addField({450, 0, 40, 12}, Query2, QStringLiteral("VAT")), Qt::AlignRight);
     onBand(line, [](bool &print) { print = gDetailedReport; });
     Band &memo = line.addChild();
     memo.height = 12;
-    ExprText &memoText = styled(memo.addExpression(
+    ExprText &memoText = Styled(memo.addExpression(
         {92, 0, 400, 12}, [this] { return Query2.fieldByName(u"Item_memo")->asString(); }));
     memoText.wordWrap = true;
     onBand(memo, [this](bool &print) {
@@ -123,9 +116,9 @@ TfmInvAudit::TfmInvAudit()
         band.height = 15;
         band.addShape({AmountsAt, 0, 5 * AmountStep, 1}, Shape::HorizontalLine);
         if (!caption.isEmpty())
-            styled(band.addLabel({62, 2, 130, 12}, caption), {}, true);
+            Styled(band.addLabel({62, 2, 130, 12}, caption), {}, true);
         for (int i = 0; i < 5; ++i)
-            styled(band.addExpression(
+            Styled(band.addExpression(
                        amountFrame(i, 2), [&sums, i] { return sums[i]; }, MoneyMask),
                 Qt::AlignRight, true);
     };

@@ -12,13 +12,6 @@ namespace {
 
 constexpr double DateAt = 70, CommentsAt = 140, DebitAt = 340, CreditAt = 425, ColumnWidth = 80;
 
-template<typename T> T &styled(T &item, Qt::Alignment align = Qt::AlignLeft, bool bold = false)
-{
-    item.font = ReportFont(8, bold);
-    item.alignment = align | Qt::AlignTop;
-    return item;
-}
-
 } // namespace
 
 QString TfmJournal::DesignSql()
@@ -47,7 +40,7 @@ TfmJournal::TfmJournal()
     const char *captions[] = {"Number ", "Date", "Comments", "Debit", "Credit"};
     const double at[] = {0, DateAt, CommentsAt, DebitAt, CreditAt};
     for (int i = 0; i < 5; ++i)
-        styled(head.addLabel({at[i], y, i < 3 ? 66.0 : ColumnWidth, 12}, captions[i]),
+        Styled(head.addLabel({at[i], y, i < 3 ? 66.0 : ColumnWidth, 12}, captions[i]),
             i < 3 ? Qt::AlignLeft : Qt::AlignRight, true);
     head.addShape({0, y + 14, w, 1}, Shape::HorizontalLine);
     head.height = y + 18;
@@ -58,25 +51,25 @@ TfmJournal::TfmJournal()
     m_reference = &totals(Sums, &byReference);
     Band &header = byReference.header;
     header.height = 13;
-    styled(header.addField({0, 1, 66, 12}, Query1, QStringLiteral("TransNo")), {}, true);
-    styled(header.addField({DateAt, 1, 66, 12}, Query1, QStringLiteral("TransDate")), {}, true);
-    styled(header.addField(
+    Styled(header.addField({0, 1, 66, 12}, Query1, QStringLiteral("TransNo")), {}, true);
+    Styled(header.addField({DateAt, 1, 66, 12}, Query1, QStringLiteral("TransDate")), {}, true);
+    Styled(header.addField(
                {CommentsAt, 1, DebitAt - CommentsAt, 12}, Query1, QStringLiteral("Comments")),
         {}, true);
     onBand(header, [](bool &print) { print = gDetailedReport; });
 
     Band &detail = Report.band(BandType::Detail);
     detail.height = 12;
-    styled(detail.addField({20, 0, 60, 12}, Query1, QStringLiteral("AccountNo")));
-    styled(detail.addField(
+    Styled(detail.addField({20, 0, 60, 12}, Query1, QStringLiteral("AccountNo")));
+    Styled(detail.addField(
         {CommentsAt, 0, DebitAt - CommentsAt, 12}, Query1, QStringLiteral("Account")));
-    styled(detail.addExpression({DebitAt, 0, ColumnWidth, 12},
+    Styled(detail.addExpression({DebitAt, 0, ColumnWidth, 12},
                [this] {
                    const double a = number(u"TrnsAmount");
                    return a > 0 ? FormatAmount(a) : QString();
                }),
         Qt::AlignRight);
-    styled(detail.addExpression({CreditAt, 0, ColumnWidth, 12},
+    Styled(detail.addExpression({CreditAt, 0, ColumnWidth, 12},
                [this] {
                    const double a = number(u"TrnsAmount");
                    return a > 0 ? QString() : FormatAmount(-a);
@@ -93,13 +86,13 @@ TfmJournal::TfmJournal()
 
     Band &foot = byReference.footer;
     foot.height = 15;
-    styled(foot.addExpression(
+    Styled(foot.addExpression(
                {0, 2, 66, 12}, [this] { return gDetailedReport ? QString() : text(u"TransNo"); }),
         {}, true);
-    styled(foot.addExpression({DebitAt, 2, ColumnWidth, 12},
+    Styled(foot.addExpression({DebitAt, 2, ColumnWidth, 12},
                [this] { return FormatAmount((*m_reference)[Debits]); }),
         Qt::AlignRight, true);
-    styled(foot.addExpression({CreditAt, 2, ColumnWidth, 12},
+    Styled(foot.addExpression({CreditAt, 2, ColumnWidth, 12},
                [this] { return FormatAmount((*m_reference)[Credits]); }),
         Qt::AlignRight, true);
     onBand(
@@ -116,10 +109,10 @@ TfmJournal::TfmJournal()
     Band &summary = Report.band(BandType::Summary);
     summary.height = 18;
     summary.addShape({DebitAt, 1, CreditAt + ColumnWidth - DebitAt, 1}, Shape::HorizontalLine);
-    styled(summary.addExpression(
+    Styled(summary.addExpression(
                {DebitAt, 4, ColumnWidth, 12}, [this] { return FormatAmount((*m_grand)[Debits]); }),
         Qt::AlignRight, true);
-    styled(summary.addExpression({CreditAt, 4, ColumnWidth, 12},
+    Styled(summary.addExpression({CreditAt, 4, ColumnWidth, 12},
                [this] { return FormatAmount((*m_grand)[Credits]); }),
         Qt::AlignRight, true);
 

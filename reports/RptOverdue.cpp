@@ -8,13 +8,6 @@ namespace {
 
 const QString ValueMask = QStringLiteral("###,###,###,##0.00");
 
-template<typename T> T &styled(T &item, Qt::Alignment align = Qt::AlignLeft, bool bold = false)
-{
-    item.font = ReportFont(8, bold);
-    item.alignment = align | Qt::AlignTop;
-    return item;
-}
-
 constexpr double NumberAt = 40, TypeAt = 120, DateAt = 170, DueAt = 250, ValueAt = 330,
                  ValueWidth = 100;
 
@@ -42,8 +35,8 @@ TfmOverdueRpt::TfmOverdueRpt()
     const std::pair<double, const char *> captions[]
         = {{NumberAt, "Number"}, {TypeAt, "Type"}, {DateAt, "Date"}, {DueAt, "Date Due"}};
     for (const auto &[x, caption] : captions)
-        styled(head.addLabel({x, 56, 75, 12}, QLatin1String(caption)), {}, true);
-    styled(head.addLabel({ValueAt, 56, ValueWidth, 12}, QStringLiteral("Value")), Qt::AlignRight,
+        Styled(head.addLabel({x, 56, 75, 12}, QLatin1String(caption)), {}, true);
+    Styled(head.addLabel({ValueAt, 56, ValueWidth, 12}, QStringLiteral("Value")), Qt::AlignRight,
         true);
     head.height = 72;
 
@@ -51,20 +44,20 @@ TfmOverdueRpt::TfmOverdueRpt()
     m_customer = &totals(1, &byCustomer);
     m_all = &totals(1);
     byCustomer.header.height = 14;
-    styled(byCustomer.header.addField({0, 1, 60, 12}, Query1, QStringLiteral("CUSTNO")), {}, true);
-    styled(byCustomer.header.addField({60, 1, 250, 12}, Query1, QStringLiteral("CUSTNAME")), {},
+    Styled(byCustomer.header.addField({0, 1, 60, 12}, Query1, QStringLiteral("CUSTNO")), {}, true);
+    Styled(byCustomer.header.addField({60, 1, 250, 12}, Query1, QStringLiteral("CUSTNAME")), {},
         true);
-    styled(byCustomer.header.addField(
+    Styled(byCustomer.header.addField(
                {ValueAt, 1, ValueWidth, 12}, Query1, QStringLiteral("CURR_BAL"), ValueMask),
         Qt::AlignRight, true);
 
     Band &detail = Report.band(BandType::Detail);
     detail.height = 12;
-    styled(detail.addField({NumberAt, 0, 75, 12}, Query1, QStringLiteral("TRANSNO")));
-    styled(detail.addField({TypeAt, 0, 45, 12}, Query1, QStringLiteral("TRANSTYPE")));
-    styled(detail.addField({DateAt, 0, 75, 12}, Query1, QStringLiteral("TRANSDATE")));
-    styled(detail.addField({DueAt, 0, 75, 12}, Query1, QStringLiteral("DUEDATE")));
-    styled(detail.addField(
+    Styled(detail.addField({NumberAt, 0, 75, 12}, Query1, QStringLiteral("TRANSNO")));
+    Styled(detail.addField({TypeAt, 0, 45, 12}, Query1, QStringLiteral("TRANSTYPE")));
+    Styled(detail.addField({DateAt, 0, 75, 12}, Query1, QStringLiteral("TRANSDATE")));
+    Styled(detail.addField({DueAt, 0, 75, 12}, Query1, QStringLiteral("DUEDATE")));
+    Styled(detail.addField(
                {ValueAt, 0, ValueWidth, 12}, Query1, QStringLiteral("TRANSNET"), ValueMask),
         Qt::AlignRight);
     onBand(detail, {}, [this](bool) {
@@ -73,13 +66,13 @@ TfmOverdueRpt::TfmOverdueRpt()
     });
 
     byCustomer.footer.height = 15;
-    styled(byCustomer.footer.addExpression(
+    Styled(byCustomer.footer.addExpression(
                {ValueAt, 2, ValueWidth, 12}, [this] { return FormatAmount((*m_customer)[0]); }),
         Qt::AlignRight, true);
 
     Band &summary = Report.band(BandType::Summary);
     summary.height = 16;
-    styled(summary.addExpression(
+    Styled(summary.addExpression(
                {ValueAt, 3, ValueWidth, 12}, [this] { return FormatAmount((*m_all)[0]); }),
         Qt::AlignRight, true);
 

@@ -14,13 +14,6 @@ namespace {
 const QString LimitMask = QStringLiteral("###,###,###,##0.00");
 constexpr double LimitAt = 250, BalanceAt = 340, OverAt = 430, AmountWidth = 86;
 
-template<typename T> T &styled(T &item, Qt::Alignment align = Qt::AlignLeft, bool bold = false)
-{
-    item.font = ReportFont(8, bold);
-    item.alignment = align | Qt::AlignTop;
-    return item;
-}
-
 } // namespace
 
 TfmOverLimitRpt::TfmOverLimitRpt()
@@ -50,12 +43,12 @@ TfmOverLimitRpt::TfmOverLimitRpt()
             + ui::Application::dateToStr(Query1.param(QStringLiteral("mtodate")).toDate());
     });
     asAt.font = ReportFont(9);
-    styled(head.addLabel({0, 56, 60, 12}, QStringLiteral("Code")), {}, true);
-    styled(head.addLabel({60, 56, 180, 12}, QStringLiteral("Customer Name")), {}, true);
+    Styled(head.addLabel({0, 56, 60, 12}, QStringLiteral("Code")), {}, true);
+    Styled(head.addLabel({60, 56, 180, 12}, QStringLiteral("Customer Name")), {}, true);
     const std::pair<double, const char *> amounts[]
         = {{LimitAt, "Credit Limit"}, {BalanceAt, "Balance"}, {OverAt, "Amount Over Limit"}};
     for (const auto &[x, caption] : amounts)
-        styled(
+        Styled(
             head.addLabel({x, 56, AmountWidth, 12}, QLatin1String(caption)), Qt::AlignRight, true);
     head.height = 72;
 
@@ -70,15 +63,15 @@ TfmOverLimitRpt::TfmOverLimitRpt()
 
     Band &footer = byCustomer.footer;
     footer.height = 14;
-    styled(footer.addField({0, 1, 60, 12}, Query1, QStringLiteral("CustNo")));
-    styled(footer.addField({60, 1, 180, 12}, Query1, QStringLiteral("CustName")));
-    styled(footer.addField(
+    Styled(footer.addField({0, 1, 60, 12}, Query1, QStringLiteral("CustNo")));
+    Styled(footer.addField({60, 1, 180, 12}, Query1, QStringLiteral("CustName")));
+    Styled(footer.addField(
                {LimitAt, 1, AmountWidth, 12}, Query1, QStringLiteral("Credit_Lmt"), LimitMask),
         Qt::AlignRight);
-    styled(footer.addExpression(
+    Styled(footer.addExpression(
                {BalanceAt, 1, AmountWidth, 12}, [this] { return FormatAmount((*m_balance)[0]); }),
         Qt::AlignRight);
-    styled(footer.addExpression(
+    Styled(footer.addExpression(
                {OverAt, 1, AmountWidth, 12}, [this] { return FormatAmount(overLimit()); }),
         Qt::AlignRight);
     onBand(
@@ -92,11 +85,11 @@ TfmOverLimitRpt::TfmOverLimitRpt()
 
     Band &summary = Report.band(BandType::Summary);
     summary.height = 16;
-    styled(summary.addLabel({60, 3, 100, 12}, QStringLiteral("Total ")), {}, true);
-    styled(summary.addExpression(
+    Styled(summary.addLabel({60, 3, 100, 12}, QStringLiteral("Total ")), {}, true);
+    Styled(summary.addExpression(
                {BalanceAt, 3, AmountWidth, 12}, [this] { return FormatAmount((*m_totals)[0]); }),
         Qt::AlignRight, true);
-    styled(summary.addExpression(
+    Styled(summary.addExpression(
                {OverAt, 3, AmountWidth, 12}, [this] { return FormatAmount((*m_totals)[1]); }),
         Qt::AlignRight, true);
 

@@ -13,13 +13,6 @@ namespace {
 // Columns of the portrait page, in points.
 constexpr double CodeAt = 0, AccountAt = 60, CurrentAt = 270, YearAt = 410, AmountWidth = 128;
 
-template<typename T> T &styled(T &item, Qt::Alignment align = Qt::AlignLeft, bool bold = false)
-{
-    item.font = ReportFont(8, bold);
-    item.alignment = align | Qt::AlignTop;
-    return item;
-}
-
 bool isZero(double value)
 {
     return std::fabs(value) < 0.005;
@@ -73,12 +66,12 @@ TfmProLoss::TfmProLoss()
     QRLabelHeading = &addHeading(head, {0, 20, w, 16}, QStringLiteral("PROFIT & LOSS STATEMENT"));
     addPageNumber(head, {w - 120, 20, 120, 12});
     addPeriod(head, {0, 38, w, 14}, Period::FromTo);
-    styled(head.addLabel({CodeAt, 56, 60, 12}, QStringLiteral("Code")), {}, true);
-    styled(head.addLabel({AccountAt, 56, 200, 12}, QStringLiteral("Account")), {}, true);
-    styled(head.addLabel(
+    Styled(head.addLabel({CodeAt, 56, 60, 12}, QStringLiteral("Code")), {}, true);
+    Styled(head.addLabel({AccountAt, 56, 200, 12}, QStringLiteral("Account")), {}, true);
+    Styled(head.addLabel(
                {CurrentAt, 56, AmountWidth, 12}, QStringLiteral("----- Current Period -----")),
         Qt::AlignRight, true);
-    styled(
+    Styled(
         head.addLabel({YearAt, 56, AmountWidth, 12}, QStringLiteral("----- Year-to-Date -----")),
         Qt::AlignRight, true);
     head.addShape({0, 70, w, 1}, Shape::HorizontalLine);
@@ -101,10 +94,10 @@ TfmProLoss::TfmProLoss()
                                 std::function<QVariant()> amount, bool bold) {
         band.height = 13;
         if (caption)
-            styled(band.addExpression({AccountAt, 1, CurrentAt - AccountAt - 4, 12}, caption), {},
+            Styled(band.addExpression({AccountAt, 1, CurrentAt - AccountAt - 4, 12}, caption), {},
                 bold);
         for (double at : {CurrentAt, YearAt})
-            styled(band.addExpression({at, 1, AmountWidth, 12}, amount, CurrencyMask),
+            Styled(band.addExpression({at, 1, AmountWidth, 12}, amount, CurrencyMask),
                 Qt::AlignRight, bold);
     };
 
@@ -112,11 +105,11 @@ TfmProLoss::TfmProLoss()
     onBand(sectionA.header, [](bool &print) { print = false; });
 
     category.header.height = 15;
-    styled(category.header.addField({CodeAt, 2, 300, 12}, Query1, QStringLiteral("Description_1")),
+    Styled(category.header.addField({CodeAt, 2, 300, 12}, Query1, QStringLiteral("Description_1")),
         {}, true);
     onBand(category.header, [this](bool &) { QRGroupCategoryBeforePrint(); });
     subCategory.header.height = 13;
-    styled(subCategory.header.addField(
+    Styled(subCategory.header.addField(
         {CodeAt + 10, 1, 300, 12}, Query1, QStringLiteral("Description")));
     // The account pair starts with its sub-category.
     onBand(subCategory.header, [this](bool &) { m_account.zero(); });
@@ -131,7 +124,7 @@ TfmProLoss::TfmProLoss()
     });
 
     Band &accountLine = account.footer;
-    styled(accountLine.addField({CodeAt, 1, 58, 12}, Query1, QStringLiteral("AccountNo")));
+    Styled(accountLine.addField({CodeAt, 1, 58, 12}, Query1, QStringLiteral("AccountNo")));
     amountLine(
         accountLine, field(u"Account"), [this] { return shown(m_accountValue); }, false);
     onBand(
@@ -177,11 +170,11 @@ TfmProLoss::TfmProLoss()
 
     Band &summary = Report.band(BandType::Summary);
     summary.height = 16;
-    QRLabelResult = &styled(summary.addLabel({AccountAt, 3, CurrentAt - AccountAt - 4, 12},
+    QRLabelResult = &Styled(summary.addLabel({AccountAt, 3, CurrentAt - AccountAt - 4, 12},
                                 QStringLiteral("Net Profit / (Loss) ")),
         {}, true);
     for (double at : {CurrentAt, YearAt})
-        styled(summary.addExpression(
+        Styled(summary.addExpression(
                    {at, 3, AmountWidth, 12}, [this] { return m_report[Credit] - m_report[Debit]; },
                    CurrencyMask),
             Qt::AlignRight, true);

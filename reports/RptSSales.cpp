@@ -12,13 +12,6 @@ const QString DetailMask = QStringLiteral("###,###,###,##0.00");
 // Columns of the portrait page: gross, VAT and net, in points.
 constexpr double GrossAt = 250, VatAt = 340, NetAt = 430, AmountWidth = 86;
 
-template<typename T> T &styled(T &item, Qt::Alignment align = Qt::AlignLeft, bool bold = false)
-{
-    item.font = ReportFont(8, bold);
-    item.alignment = align | Qt::AlignTop;
-    return item;
-}
-
 } // namespace
 
 TfmSSales::TfmSSales()
@@ -61,8 +54,8 @@ TfmSSales::TfmSSales()
     const auto header = [this](Group &g, double indent, const QString &caption,
                             const QString &fieldName, bool always) {
         g.header.height = 14;
-        styled(g.header.addLabel({indent, 1, 90, 12}, caption), {}, true);
-        styled(g.header.addField({indent + 90, 1, 250, 12}, Query1, fieldName), {}, true);
+        Styled(g.header.addLabel({indent, 1, 90, 12}, caption), {}, true);
+        Styled(g.header.addField({indent + 90, 1, 250, 12}, Query1, fieldName), {}, true);
         if (!always)
             onBand(g.header, [](bool &print) { print = gDetailedReport; });
     };
@@ -73,18 +66,18 @@ TfmSSales::TfmSSales()
 
     Band &detail = Report.band(BandType::Detail);
     detail.height = 12;
-    styled(detail.addField({40, 0, 70, 12}, Query1, QStringLiteral("TRANSNO")));
-    styled(detail.addField({115, 0, 60, 12}, Query1, QStringLiteral("TRANSTIME")));
-    styled(detail.addField(
+    Styled(detail.addField({40, 0, 70, 12}, Query1, QStringLiteral("TRANSNO")));
+    Styled(detail.addField({115, 0, 60, 12}, Query1, QStringLiteral("TRANSTIME")));
+    Styled(detail.addField(
                {GrossAt, 0, AmountWidth, 12}, Query1, QStringLiteral("TRNSAMOUNT"), DetailMask),
         Qt::AlignRight);
-    styled(detail.addField(
+    Styled(detail.addField(
                {VatAt, 0, AmountWidth, 12}, Query1, QStringLiteral("TRANSVAT"), DetailMask),
         Qt::AlignRight);
-    styled(detail.addField(
+    Styled(detail.addField(
                {NetAt, 0, AmountWidth, 12}, Query1, QStringLiteral("TRANSNET"), DetailMask),
         Qt::AlignRight);
-    styled(
+    Styled(
         detail.addField({NetAt + AmountWidth + 6, 0, 50, 12}, Query1, QStringLiteral("CUSTNO")));
     onBand(detail, [this](bool &print) { DetailBand1BeforePrint(print); });
 
@@ -111,10 +104,10 @@ void TfmSSales::addTotalLine(
     Band &band, std::function<QVariant()> caption, const RunningTotals &sums)
 {
     band.height = 15;
-    styled(band.addExpression({20, 2, 220, 12}, std::move(caption)), {}, true);
+    Styled(band.addExpression({20, 2, 220, 12}, std::move(caption)), {}, true);
     const double at[] = {GrossAt, VatAt, NetAt};
     for (int i = 0; i < 3; ++i)
-        styled(band.addExpression(
+        Styled(band.addExpression(
                    {at[i], 2, AmountWidth, 12}, [&sums, i] { return FormatAmount(sums[i]); }),
             Qt::AlignRight, true);
 }

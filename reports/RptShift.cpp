@@ -20,13 +20,6 @@ QRectF columnFrame(int i, double top, double height)
     return {FirstColumnAt + i * ColumnWidth, top, ColumnWidth - 2, height};
 }
 
-template<typename T> T &styled(T &item, double points = 7, Qt::Alignment align = Qt::AlignLeft)
-{
-    item.font = ReportFont(points);
-    item.alignment = align | Qt::AlignTop;
-    return item;
-}
-
 } // namespace
 
 TfmShiftRpt::TfmShiftRpt()
@@ -57,44 +50,47 @@ TfmShiftRpt::TfmShiftRpt()
     const double w = pageWidth();
     Band &head = Report.band(BandType::PageHeader);
     head.height = 84;
-    styled(
-        head.addLabel({0, 0, w, 16}, QStringLiteral("DAILY SHIFT REPORT")), 11, Qt::AlignHCenter)
+    Styled(head.addLabel({0, 0, w, 16}, QStringLiteral("DAILY SHIFT REPORT")), Qt::AlignHCenter,
+        false, 11)
         .font.setBold(true);
     addCompanyName(head, {0, 16, w, 18});
-    lblWarehouse = &styled(head.addLabel({0, 36, 300, 12}, {}), 9);
+    lblWarehouse = &Styled(head.addLabel({0, 36, 300, 12}, {}), Qt::AlignLeft, false, 9);
     lblWarehouse->name = QStringLiteral("lblWarehouse");
     addPageNumber(head, {w - 120, 36, 120, 12}, QStringLiteral("Page : "));
-    styled(head.addExpression({0, 50, 300, 12},
+    Styled(head.addExpression({0, 50, 300, 12},
                [this] {
                    return QStringLiteral("Shift No. : ")
                        + (Query1.active() ? text(u"SHIFTNO") : QString());
                }),
-        9);
-    styled(head.addLabel({w - 160, 50, 70, 12}, QStringLiteral("Printed on :")), 9);
-    styled(head.addSystemData({w - 90, 50, 90, 12}, SystemData::Date), 9, Qt::AlignRight);
+        Qt::AlignLeft, false, 9);
+    Styled(head.addLabel({w - 160, 50, 70, 12}, QStringLiteral("Printed on :")), Qt::AlignLeft,
+        false, 9);
+    Styled(head.addSystemData({w - 90, 50, 90, 12}, SystemData::Date), Qt::AlignRight, false, 9);
     head.addShape({0, 64, w, 1}, Shape::HorizontalLine);
-    styled(head.addLabel({CustAt, 67, RefAt - CustAt - 4, 10}, QStringLiteral("Customer")));
-    styled(head.addLabel({RefAt, 67, FirstColumnAt - RefAt - 4, 10}, QStringLiteral("Ref No.")));
+    Styled(head.addLabel({CustAt, 67, RefAt - CustAt - 4, 10}, QStringLiteral("Customer")),
+        Qt::AlignLeft, false, 7);
+    Styled(head.addLabel({RefAt, 67, FirstColumnAt - RefAt - 4, 10}, QStringLiteral("Ref No.")),
+        Qt::AlignLeft, false, 7);
     for (int i = 0; i < Columns; ++i) {
         lblTitles[size_t(i)]
-            = &styled(head.addLabel(columnFrame(i, 67, 16), {}), 6, Qt::AlignRight);
+            = &Styled(head.addLabel(columnFrame(i, 67, 16), {}), Qt::AlignRight, false, 6);
         lblTitles[size_t(i)]->wordWrap = true;
         lblTitles[size_t(i)]->name = QStringLiteral("lblTitle%1").arg(i + 1);
     }
-    styled(
-        head.addLabel({TotalAt, 67, w - TotalAt, 10}, QStringLiteral("Total")), 7, Qt::AlignRight);
+    Styled(head.addLabel({TotalAt, 67, w - TotalAt, 10}, QStringLiteral("Total")), Qt::AlignRight,
+        false, 7);
     onBand(head, [this](bool &) { PageHeaderBand1BeforePrint(); });
 
     Group &byShift = Report.addGroup([this] { return Query1.fieldByName(u"SHIFTNO")->value(); });
     byShift.header.height = 16;
-    styled(byShift.header.addLabel({0, 2, 60, 12}, QStringLiteral("Shift No. : ")), 8);
-    styled(byShift.header.addField({60, 2, 80, 12}, Query1, QStringLiteral("SHIFTNO")), 8);
+    Styled(byShift.header.addLabel({0, 2, 60, 12}, QStringLiteral("Shift No. : ")));
+    Styled(byShift.header.addField({60, 2, 80, 12}, Query1, QStringLiteral("SHIFTNO")));
 
     Group &byWarehouse
         = Report.addGroup([this] { return Query1.fieldByName(u"WHOUSE")->value(); });
     byWarehouse.header.height = 14;
-    styled(byWarehouse.header.addLabel({10, 1, 70, 12}, QStringLiteral("Warehouse : ")), 8);
-    styled(byWarehouse.header.addField({80, 1, 80, 12}, Query1, QStringLiteral("WHOUSE")), 8);
+    Styled(byWarehouse.header.addLabel({10, 1, 70, 12}, QStringLiteral("Warehouse : ")));
+    Styled(byWarehouse.header.addField({80, 1, 80, 12}, Query1, QStringLiteral("WHOUSE")));
 
     // One sale: its type and internal line number, so two sales sharing a visible number stay
     // two lines.
@@ -106,27 +102,32 @@ TfmShiftRpt::TfmShiftRpt()
     });
     Band &line = bySale.footer;
     line.height = 12;
-    styled(line.addField({CustAt, 0, RefAt - CustAt - 4, 12}, Query1, QStringLiteral("CUSTNAME")));
-    styled(line.addField(
-        {RefAt, 0, FirstColumnAt - RefAt - 4, 12}, Query1, QStringLiteral("TRANSNO")));
+    Styled(line.addField({CustAt, 0, RefAt - CustAt - 4, 12}, Query1, QStringLiteral("CUSTNAME")),
+        Qt::AlignLeft, false, 7);
+    Styled(line.addField(
+               {RefAt, 0, FirstColumnAt - RefAt - 4, 12}, Query1, QStringLiteral("TRANSNO")),
+        Qt::AlignLeft, false, 7);
     for (int i = 0; i < Columns; ++i) {
         lblColumns[size_t(i)]
-            = &styled(line.addLabel(columnFrame(i, 0, 12), {}), 7, Qt::AlignRight);
+            = &Styled(line.addLabel(columnFrame(i, 0, 12), {}), Qt::AlignRight, false, 7);
         lblColumns[size_t(i)]->name = QStringLiteral("lblColumn%1").arg(i + 1);
     }
-    lblAmount = &styled(line.addLabel({TotalAt, 0, w - TotalAt, 12}, {}), 7, Qt::AlignRight);
+    lblAmount
+        = &Styled(line.addLabel({TotalAt, 0, w - TotalAt, 12}, {}), Qt::AlignRight, false, 7);
     lblAmount->name = QStringLiteral("lblAmount");
     onBand(
         line, [this](bool &) { QRBand1BeforePrint(); }, [this](bool) { QRBand1AfterPrint(); });
 
     Band &detail = Report.band(BandType::Detail);
     detail.height = 11;
-    styled(detail.addField({20, 0, 90, 11}, Query1, QStringLiteral("PROD_CODE")), 6);
-    styled(detail.addField({115, 0, 200, 11}, Query1, QStringLiteral("PROD_NAME")), 6);
-    styled(detail.addField({320, 0, 60, 11}, Query1, QStringLiteral("QUANTITY"), MoneyMask), 6,
-        Qt::AlignRight);
-    styled(detail.addField({385, 0, 70, 11}, Query1, QStringLiteral("UNIT_PRICE"), MoneyMask), 6,
-        Qt::AlignRight);
+    Styled(detail.addField({20, 0, 90, 11}, Query1, QStringLiteral("PROD_CODE")), Qt::AlignLeft,
+        false, 6);
+    Styled(detail.addField({115, 0, 200, 11}, Query1, QStringLiteral("PROD_NAME")), Qt::AlignLeft,
+        false, 6);
+    Styled(detail.addField({320, 0, 60, 11}, Query1, QStringLiteral("QUANTITY"), MoneyMask),
+        Qt::AlignRight, false, 6);
+    Styled(detail.addField({385, 0, 70, 11}, Query1, QStringLiteral("UNIT_PRICE"), MoneyMask),
+        Qt::AlignRight, false, 6);
     onBand(detail, [this](bool &print) { DetailBand1BeforePrint(print); });
 
     Band &summary = Report.band(BandType::Summary);
@@ -134,11 +135,11 @@ TfmShiftRpt::TfmShiftRpt()
     summary.addShape({FirstColumnAt, 1, w - FirstColumnAt, 1}, Shape::HorizontalLine);
     for (int i = 0; i < Columns; ++i) {
         lblTotals[size_t(i)]
-            = &styled(summary.addLabel(columnFrame(i, 4, 12), {}), 7, Qt::AlignRight);
+            = &Styled(summary.addLabel(columnFrame(i, 4, 12), {}), Qt::AlignRight, false, 7);
         lblTotals[size_t(i)]->name = QStringLiteral("lblTotal%1").arg(i + 1);
     }
     lblTotalAmount
-        = &styled(summary.addLabel({TotalAt, 4, w - TotalAt, 12}, {}), 7, Qt::AlignRight);
+        = &Styled(summary.addLabel({TotalAt, 4, w - TotalAt, 12}, {}), Qt::AlignRight, false, 7);
     lblTotalAmount->name = QStringLiteral("lblTotalAmount");
     onBand(
         summary, [this](bool &) { SummaryBand1BeforePrint(); },

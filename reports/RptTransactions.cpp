@@ -6,13 +6,6 @@ TfmTransactions *fmTransactions = nullptr;
 
 namespace {
 
-template<typename T> T &styled(T &item, Qt::Alignment align = Qt::AlignLeft, bool bold = false)
-{
-    item.font = ReportFont(8, bold);
-    item.alignment = align | Qt::AlignTop;
-    return item;
-}
-
 constexpr double QuantityAt = 290, QuantityWidth = 70;
 
 } // namespace
@@ -41,11 +34,11 @@ TfmTransactions::TfmTransactions()
     Band &head
         = addStandardPageHeader(QStringLiteral("TRANSACTION AUDIT TRAIL"), Period::FromTo, false);
     QRLabel2 = static_cast<Label *>(head.item(u"lblHeading"));
-    QRLabel6 = &styled(head.addLabel({0, head.height, 150, 12}, QStringLiteral("Whouse : ")));
+    QRLabel6 = &Styled(head.addLabel({0, head.height, 150, 12}, QStringLiteral("Whouse : ")));
     QRLabel6->enabled = false;
     const double y = head.height;
-    styled(head.addLabel({0, y, 80, 12}, QStringLiteral("Number")), {}, true);
-    styled(head.addLabel({90, y, 80, 12}, QStringLiteral("Date")), {}, true);
+    Styled(head.addLabel({0, y, 80, 12}, QStringLiteral("Number")), {}, true);
+    Styled(head.addLabel({90, y, 80, 12}, QStringLiteral("Date")), {}, true);
     head.addShape({0, y + 13, w, 1}, Shape::HorizontalLine);
     head.height = y + 17;
     onBand(head, [this](bool &) { PageHeaderBand1BeforePrint(); });
@@ -53,28 +46,28 @@ TfmTransactions::TfmTransactions()
 
     Band &detail = Report.band(BandType::Detail);
     detail.height = 14;
-    styled(detail.addField({0, 2, 80, 12}, Query1, QStringLiteral("TRANSNO")), {}, true);
-    styled(detail.addField({90, 2, 80, 12}, Query1, QStringLiteral("TRANSDATE")), {}, true);
+    Styled(detail.addField({0, 2, 80, 12}, Query1, QStringLiteral("TRANSNO")), {}, true);
+    Styled(detail.addField({90, 2, 80, 12}, Query1, QStringLiteral("TRANSDATE")), {}, true);
     onBand(detail, [this](bool &) { DetailBand1BeforePrint(); });
 
     SubDetail &lines = Report.addSubDetail(Query2, &detail);
     lines.printIfEmpty = true;
     Band &line = lines.band;
     line.height = 12;
-    styled(line.addField({20, 0, 70, 12}, Query2, QStringLiteral("PROD_CODE")));
-    styled(line.addField({92, 0, 196, 12}, Query2, QStringLiteral("Prod_Name")));
-    styled(line.addField(
+    Styled(line.addField({20, 0, 70, 12}, Query2, QStringLiteral("PROD_CODE")));
+    Styled(line.addField({92, 0, 196, 12}, Query2, QStringLiteral("Prod_Name")));
+    Styled(line.addField(
                {QuantityAt, 0, QuantityWidth, 12}, Query2, QStringLiteral("QUANTITY"), MoneyMask),
         Qt::AlignRight);
-    styled(line.addField(
+    Styled(line.addField(
         {QuantityAt + QuantityWidth + 6, 0, 120, 12}, Query2, QStringLiteral("Item_memo")));
-    styled(line.addField({w - 40, 0, 40, 12}, Query2, QStringLiteral("Whouse")));
+    Styled(line.addField({w - 40, 0, 40, 12}, Query2, QStringLiteral("Whouse")));
     onBand(line, [this](bool &) { m_quantity[0] += Query2.fieldByName(u"QUANTITY")->asFloat(); });
 
     Band &total = lines.footer;
     total.height = 15;
     total.addShape({QuantityAt, 0, QuantityWidth, 1}, Shape::HorizontalLine);
-    styled(total.addExpression(
+    Styled(total.addExpression(
                {QuantityAt, 2, QuantityWidth, 12}, [this] { return m_quantity[0]; }, MoneyMask),
         Qt::AlignRight, true);
 }

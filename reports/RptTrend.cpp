@@ -6,13 +6,6 @@ TfmTrendRpt *fmTrendRpt = nullptr;
 
 namespace {
 
-template<typename T> T &styled(T &item, Qt::Alignment align = Qt::AlignLeft, bool bold = false)
-{
-    item.font = ReportFont(9, bold);
-    item.alignment = align | Qt::AlignTop;
-    return item;
-}
-
 constexpr double ColumnsAt[] = {0, 80, 160, 240, 340, 440};
 
 } // namespace
@@ -30,16 +23,18 @@ TfmTrendRpt::TfmTrendRpt()
     byDate.header.height = 16;
     const char *captions[] = {"Date", "From", "To", "Gross", "VAT", "NET"};
     for (int c = 0; c < 6; ++c)
-        styled(byDate.header.addLabel({ColumnsAt[c], 2, 90, 12}, QLatin1String(captions[c])),
-            c < 3 ? Qt::AlignLeft : Qt::AlignRight, true);
+        Styled(byDate.header.addLabel({ColumnsAt[c], 2, 90, 12}, QLatin1String(captions[c])),
+            c < 3 ? Qt::AlignLeft : Qt::AlignRight, true, 9);
 
     Band &detail = Report.band(BandType::Detail);
     detail.height = 12;
-    styled(detail.addField({ColumnsAt[0], 0, 75, 12}, Query1, QStringLiteral("TRANSDATE")));
-    styled(detail.addField({ColumnsAt[1], 0, 75, 12}, Query1, QStringLiteral("TRANSTIME")));
+    Styled(detail.addField({ColumnsAt[0], 0, 75, 12}, Query1, QStringLiteral("TRANSDATE")),
+        Qt::AlignLeft, false, 9);
+    Styled(detail.addField({ColumnsAt[1], 0, 75, 12}, Query1, QStringLiteral("TRANSTIME")),
+        Qt::AlignLeft, false, 9);
     const char *amounts[] = {"TRNSAMOUNT", "TRANSVAT", "TRANSNET"};
     for (int i = 0; i < 3; ++i)
-        styled(detail.addField(
+        Styled(detail.addField(
                    {ColumnsAt[i + 3], 0, 90, 12}, Query1, QLatin1String(amounts[i]), MoneyMask),
-            Qt::AlignRight);
+            Qt::AlignRight, false, 9);
 }

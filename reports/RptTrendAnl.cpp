@@ -15,13 +15,6 @@ QRectF cell(int column, double top)
     return {ColumnsAt[column], top, ColumnWidth - 4, RowHeight};
 }
 
-template<typename T> T &styled(T &item, Qt::Alignment align = Qt::AlignLeft, bool bold = false)
-{
-    item.font = ReportFont(9, bold);
-    item.alignment = align | Qt::AlignTop;
-    return item;
-}
-
 QString hourText(int hour, const char *minutes)
 {
     const int shown = hour > 12 ? hour - 12 : hour;
@@ -53,16 +46,17 @@ TfmTrendAnl::TfmTrendAnl()
     Group &byShift = Report.addGroup([this] { return Query1.fieldByName(u"SHIFTNO")->value(); });
     Group &byDate = Report.addGroup([this] { return Query1.fieldByName(u"TRANSDATE")->value(); });
     byShift.header.height = 16;
-    styled(byShift.header.addLabel({0, 2, 70, 12}, QStringLiteral("Shift No. :")), {}, true);
-    styled(byShift.header.addField({70, 2, 100, 12}, Query1, QStringLiteral("SHIFTNO")), {}, true);
+    Styled(byShift.header.addLabel({0, 2, 70, 12}, QStringLiteral("Shift No. :")), {}, true, 9);
+    Styled(
+        byShift.header.addField({70, 2, 100, 12}, Query1, QStringLiteral("SHIFTNO")), {}, true, 9);
     byDate.header.height = 32;
-    styled(byDate.header.addLabel({0, 2, 40, 12}, QStringLiteral("Date : ")), {}, true);
-    styled(
-        byDate.header.addField({40, 2, 100, 12}, Query1, QStringLiteral("TRANSDATE")), {}, true);
+    Styled(byDate.header.addLabel({0, 2, 40, 12}, QStringLiteral("Date : ")), {}, true, 9);
+    Styled(byDate.header.addField({40, 2, 100, 12}, Query1, QStringLiteral("TRANSDATE")), {}, true,
+        9);
     const char *captions[] = {"From", "To", "Gross", "Vat", "Total"};
     for (int c = 0; c < 5; ++c)
-        styled(byDate.header.addLabel(cell(c, 18), QLatin1String(captions[c])),
-            c < 2 ? Qt::AlignLeft : Qt::AlignRight, true);
+        Styled(byDate.header.addLabel(cell(c, 18), QLatin1String(captions[c])),
+            c < 2 ? Qt::AlignLeft : Qt::AlignRight, true, 9);
     byDate.header.addShape({0, 31, w, 1}, Shape::HorizontalLine);
 
     Band &detail = Report.band(BandType::Detail);
@@ -70,8 +64,9 @@ TfmTrendAnl::TfmTrendAnl()
     const char *fields[]
         = {"TRANSDATE", "TRANSNO", "TRANSTIME", "TRNSAMOUNT", "TRANSVAT", "TRANSNET"};
     for (int i = 0; i < 6; ++i)
-        styled(detail.addField({i * 85.0, 0, 80, 12}, Query1, QLatin1String(fields[i]),
-            i >= 3 ? MoneyMask : QString()));
+        Styled(detail.addField({i * 85.0, 0, 80, 12}, Query1, QLatin1String(fields[i]),
+                   i >= 3 ? MoneyMask : QString()),
+            Qt::AlignLeft, false, 9);
     onBand(detail, [this](bool &print) { DetailBand1BeforePrint(print); });
 
     // The table sits in the summary: the query holds one date of one shift, so it prints once,
@@ -81,8 +76,8 @@ TfmTrendAnl::TfmTrendAnl()
     for (int h = 0; h < Hours; ++h) {
         const double top = h * RowHeight;
         for (int c = 0; c < 5; ++c)
-            lblHours[size_t(h)][size_t(c)] = &styled(
-                table.addLabel(cell(c, top), {}), c < 2 ? Qt::AlignLeft : Qt::AlignRight);
+            lblHours[size_t(h)][size_t(c)] = &Styled(table.addLabel(cell(c, top), {}),
+                c < 2 ? Qt::AlignLeft : Qt::AlignRight, false, 9);
         lblHours[size_t(h)][0]->caption = FromText(h);
         lblHours[size_t(h)][1]->caption = ToText(h);
     }
@@ -90,10 +85,10 @@ TfmTrendAnl::TfmTrendAnl()
     table.addShape({ColumnsAt[0] - 4, totalTop - 2, ColumnsAt[4] + ColumnWidth - ColumnsAt[0] + 4,
                        RowHeight + 4},
         Shape::Rectangle);
-    styled(table.addLabel(cell(0, totalTop), QStringLiteral("Total : ")), {}, true);
+    Styled(table.addLabel(cell(0, totalTop), QStringLiteral("Total : ")), {}, true, 9);
     for (int c = 0; c < 3; ++c)
         lblTotals[size_t(c)]
-            = &styled(table.addLabel(cell(c + 2, totalTop), {}), Qt::AlignRight, true);
+            = &Styled(table.addLabel(cell(c + 2, totalTop), {}), Qt::AlignRight, true, 9);
     onBand(table, [this](bool &) { QRBand1BeforePrint(); });
 
     Band &foot = Report.band(BandType::PageFooter);

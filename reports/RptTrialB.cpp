@@ -10,13 +10,6 @@ namespace {
 
 constexpr double DebitAt = 330, CreditAt = 420, ColumnWidth = 86;
 
-template<typename T> T &styled(T &item, Qt::Alignment align = Qt::AlignLeft, bool bold = false)
-{
-    item.font = ReportFont(8, bold);
-    item.alignment = align | Qt::AlignTop;
-    return item;
-}
-
 } // namespace
 
 QString TfmTrialBalance::DesignSql()
@@ -44,11 +37,11 @@ TfmTrialBalance::TfmTrialBalance()
 
     Band &head = addStandardPageHeader(QStringLiteral("SUMMARY TRIAL BALANCE"), Period::AsAt);
     const double y = head.height;
-    styled(head.addLabel({0, y, 60, 12}, QStringLiteral("Code")), {}, true);
-    styled(head.addLabel({70, y, 250, 12}, QStringLiteral("Account")), {}, true);
-    styled(head.addLabel({DebitAt, y, ColumnWidth, 12}, QStringLiteral("Debit")), Qt::AlignRight,
+    Styled(head.addLabel({0, y, 60, 12}, QStringLiteral("Code")), {}, true);
+    Styled(head.addLabel({70, y, 250, 12}, QStringLiteral("Account")), {}, true);
+    Styled(head.addLabel({DebitAt, y, ColumnWidth, 12}, QStringLiteral("Debit")), Qt::AlignRight,
         true);
-    styled(head.addLabel({CreditAt, y, ColumnWidth, 12}, QStringLiteral("Credit")), Qt::AlignRight,
+    Styled(head.addLabel({CreditAt, y, ColumnWidth, 12}, QStringLiteral("Credit")), Qt::AlignRight,
         true);
     head.addShape({0, y + 14, w, 1}, Shape::HorizontalLine);
     head.height = y + 18;
@@ -66,15 +59,15 @@ TfmTrialBalance::TfmTrialBalance()
 
     Band &foot = byAccount.footer;
     foot.height = 12;
-    styled(foot.addField({0, 0, 66, 12}, Query1, QStringLiteral("AccountNo")));
-    styled(foot.addField({70, 0, 250, 12}, Query1, QStringLiteral("Account")));
-    styled(foot.addExpression({DebitAt, 0, ColumnWidth, 12},
+    Styled(foot.addField({0, 0, 66, 12}, Query1, QStringLiteral("AccountNo")));
+    Styled(foot.addField({70, 0, 250, 12}, Query1, QStringLiteral("Account")));
+    Styled(foot.addExpression({DebitAt, 0, ColumnWidth, 12},
                [this] {
                    const double b = (*m_sums)[Account];
                    return b > 0 ? FormatAmount(b) : QString();
                }),
         Qt::AlignRight);
-    styled(foot.addExpression({CreditAt, 0, ColumnWidth, 12},
+    Styled(foot.addExpression({CreditAt, 0, ColumnWidth, 12},
                [this] {
                    const double b = (*m_sums)[Account];
                    return b > 0 ? QString() : FormatAmount(-b);
@@ -92,10 +85,10 @@ TfmTrialBalance::TfmTrialBalance()
     Band &summary = Report.band(BandType::Summary);
     summary.height = 18;
     summary.addShape({DebitAt, 1, CreditAt + ColumnWidth - DebitAt, 1}, Shape::HorizontalLine);
-    styled(summary.addExpression(
+    Styled(summary.addExpression(
                {DebitAt, 4, ColumnWidth, 12}, [this] { return FormatAmount((*m_sums)[Debits]); }),
         Qt::AlignRight, true);
-    styled(summary.addExpression({CreditAt, 4, ColumnWidth, 12},
+    Styled(summary.addExpression({CreditAt, 4, ColumnWidth, 12},
                [this] { return FormatAmount(-(*m_sums)[Credits]); }),
         Qt::AlignRight, true);
 

@@ -8,13 +8,6 @@ namespace {
 
 constexpr double ColumnStep = 68, ColumnWidth = 64;
 
-template<typename T> T &styled(T &item, Qt::Alignment align = Qt::AlignLeft, bool bold = false)
-{
-    item.font = ReportFont(8, bold);
-    item.alignment = align | Qt::AlignTop;
-    return item;
-}
-
 } // namespace
 
 void AddSaleLine(const db::DataSet &line, RunningTotals &sums, Nett nett)
@@ -51,7 +44,7 @@ SalesCostReport::SalesCostReport(const QString &title, const QString &heading)
     const char *captions[]
         = {"Quantity", "Gross", "V.A.T", "Nett", "Cost", "% Margin", "Profit / Loss"};
     for (int i = 0; i < 7; ++i)
-        styled(head.addLabel(
+        Styled(head.addLabel(
                    {valuesAt() + i * ColumnStep, y, ColumnWidth, 12}, QLatin1String(captions[i])),
             Qt::AlignRight, true);
     head.addShape({0, y + 13, pageWidth(), 1}, Shape::HorizontalLine);
@@ -71,15 +64,15 @@ void SalesCostReport::addValues(
     const auto frame
         = [this](int i) { return QRectF(valuesAt() + i * ColumnStep, 1, ColumnWidth, 12); };
     for (int i = 0; i < SaleColumns; ++i)
-        styled(band.addExpression(
+        Styled(band.addExpression(
                    frame(i), [&sums, i] { return sums[i]; }, MoneyMask),
             Qt::AlignRight, bold);
-    styled(band.addExpression(frame(5),
+    Styled(band.addExpression(frame(5),
                [&sums, marginWhenNoCost] {
                    return FormatMargin(sums[SaleGross], sums[SaleCost], marginWhenNoCost);
                }),
         Qt::AlignRight, bold);
-    styled(band.addExpression(
+    Styled(band.addExpression(
                frame(6), [&sums] { return sums[SaleGross] - sums[SaleCost]; }, MoneyMask),
         Qt::AlignRight, bold);
 }
@@ -88,13 +81,13 @@ ExprText &SalesCostReport::addCaption(
     Band &band, double x, double width, std::function<QVariant()> text, bool bold)
 {
     band.height = std::max(band.height, 13.0);
-    return styled(band.addExpression({x, 1, width, 12}, std::move(text)), {}, bold);
+    return Styled(band.addExpression({x, 1, width, 12}, std::move(text)), {}, bold);
 }
 
 void SalesCostReport::addLineColumns(Band &band)
 {
     band.height = std::max(band.height, 13.0);
-    styled(band.addField({0, 1, 28, 12}, Query1, QStringLiteral("Transtype")));
-    styled(band.addField({30, 1, 60, 12}, Query1, QStringLiteral("Inv_No")));
-    styled(band.addField({92, 1, valuesAt() - 96, 12}, Query1, QStringLiteral("Prod_name")));
+    Styled(band.addField({0, 1, 28, 12}, Query1, QStringLiteral("Transtype")));
+    Styled(band.addField({30, 1, 60, 12}, Query1, QStringLiteral("Inv_No")));
+    Styled(band.addField({92, 1, valuesAt() - 96, 12}, Query1, QStringLiteral("Prod_name")));
 }

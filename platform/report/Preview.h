@@ -30,6 +30,8 @@ public:
     double zoom() const { return m_zoom; }
     const QImage &pageImage() const { return m_image; } // the page as shown
     QString statusText() const;
+    // The pages it shows, as laid out so far.
+    const PageSource &pages() const { return m_source; }
 
     void showPage(int index);
     void firstPage();

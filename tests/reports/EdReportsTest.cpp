@@ -1,8 +1,10 @@
 #include "reports/EdReports.h"
 
 #include "AccountsFixture.h"
+#include "support/WidgetDriving.h"
 
 #include "platform/db/Passwords.h"
+#include "platform/report/Preview.h"
 #include "pos/EdPassWord.h"
 #include "reports/RptAbcAnal.h"
 #include "reports/RptAcChart.h"
@@ -35,6 +37,8 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 namespace {
@@ -220,6 +224,18 @@ protected:
             &TfmRepForm::ManagementClick};
         (f->*clicks[tab])();
     }
+    // Clicks a group's item on its radio mark, as the mouse does (a stretched button takes
+    // clicks only on its mark and text).
+    static void clickItem(const TfmRepForm::RadioGroup &g, const QString &item)
+    {
+        for (int i = 0; i < g.count(); ++i)
+            if (g.item(i) == item) {
+                QAbstractButton *b = g.group->button(i);
+                QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+                return;
+            }
+        ADD_FAILURE() << "no item " << item.toStdString();
+    }
     static QStringList lines(const db::Query &q) { return q.sql().split('\n'); }
     static void companyPassword(const QString &password)
     {
@@ -249,6 +265,54 @@ protected:
 };
 
 enum Tab { Audit, Lists, Analysis, Financial, Management };
+
+// The launcher as a user drives it: opened as the Back Office page's button opens it, the
+// Analysis tab and its "Ledger" chosen with the mouse, the customer and the last date typed,
+// Preview clicked. The preview shows that customer's lines in local currency up to that date.
+TEST_F(EdReportsTest, ALedgerChosenTypedAndPreviewedThroughTheWidgets)
+{
+    QStringList previewed;
+    dialogs->answerModal(ui::mrCancel, [](QDialog &d) {
+        auto &form = dynamic_cast<TfmRepForm &>(d);
+        test::showActive(form);
+        QTabBar *tabs = form.PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(Analysis).center());
+        ASSERT_EQ(form.PageControl1->currentWidget(), form.tbAnalysis);
+        clickItem(form.tbAnalyse, "Ledger");
+        ASSERT_TRUE(form.txtCustomer->isVisible());
+        test::click(form.txtCustomer);
+        test::typeInto(form.txtCustomer, "c001");
+        test::click(form.txttoDate);
+        QTest::keyClick(form.txttoDate, Qt::Key_A, Qt::ControlModifier);
+        test::typeInto(form.txttoDate, "02/03/2023");
+        test::click(form.bbPreview);
+        test::click(form.bbClose);
+    });
+    dialogs->answerModal(ui::mrCancel, [&previewed](QDialog &d) {
+        auto &preview = dynamic_cast<report::PreviewWindow &>(d);
+        preview.lastPage();
+        const report::PageSource &pages = preview.pages();
+        for (int p = 0; p < pages.pagesReady(); ++p)
+            for (const report::Row &row : pages.page(p).rows)
+                if (row.band == report::BandType::Detail) {
+                    QStringList texts;
+                    for (const report::Cell &c : row.cells)
+                        texts << c.text;
+                    previewed << texts.join('|');
+                }
+    });
+    sbA11Click();
+
+    EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join('\n').toStdString();
+    EXPECT_EQ(f->CurrentReport(), &fmLedger->Report);
+    EXPECT_EQ(fmLedger->Query1.param("mCustNo"), "C001");
+    // Not the cash sales of 3 March, the dollar invoice nor April's.
+    EXPECT_EQ(previewed,
+        QStringList(
+            {"30/01/2023|INV|1002|200.00|0.00|INV 1002", "01/03/2023|RCT|R001|0.00|40.00|RCT R001",
+                "02/03/2023|INV|1001|100.00|0.00|INV 1001"}))
+        << previewed.join('\n').toStdString();
+}
 
 TEST_F(EdReportsTest, CreationConfiguresTheInvoiceAuditTrail)
 {
