@@ -24,9 +24,33 @@ TfmEdDeposits *fmEdDeposits = nullptr;
 using posting::put;
 using posting::text;
 
+// The launchers' target: the caption, the number's label and the header table.
+class TfmEdDeposits::Target : public DialogTarget<DepositTarget>
+{
+public:
+    explicit Target(TfmEdDeposits &w)
+        : DialogTarget(w)
+        , w(w)
+    { }
+    void setCaption(const QString &text) override { w.setWindowTitle(text); }
+    void setNumberLabel(const QString &text) override { w.Label1->setText(text); }
+    void setActiveSource(db::DataSource *s) override
+    {
+        w.ActiveSource.setDataSet(s ? s->dataSet() : nullptr);
+    }
+
+private:
+    TfmEdDeposits &w;
+};
+
+LaunchTarget &TfmEdDeposits::target()
+{
+    return *m_target;
+}
+
 TfmEdDeposits::TfmEdDeposits(QWidget *parent)
     : QDialog(parent)
-    , m_target(*this)
+    , m_target(std::make_unique<Target>(*this))
 {
     setObjectName(QStringLiteral("fmEdDeposits"));
     setWindowTitle(QStringLiteral("Debtor Deposits Entry"));
@@ -97,12 +121,6 @@ TfmEdDeposits::TfmEdDeposits(QWidget *parent)
             ActiveSourceStateChange();
     });
 
-    m_target.on(QStringLiteral("Label1.Caption"),
-        [this](const LaunchValue &v) { Label1->setText(WindowTarget::text(v)); });
-    m_target.on(QStringLiteral("ActiveSource"), [this](const LaunchValue &v) {
-        db::DataSource *s = WindowTarget::source(v);
-        ActiveSource.setDataSet(s ? s->dataSet() : nullptr);
-    });
     ActiveSourceStateChange();
 }
 

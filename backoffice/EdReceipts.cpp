@@ -55,11 +55,36 @@ QString cellAmount(double value)
 
 } // namespace
 
+// The launchers' target: the caption, the number's label, the header table and the open items.
+class TfmEdReceipts::Target : public DialogTarget<ReceiptTarget>
+{
+public:
+    explicit Target(TfmEdReceipts &w)
+        : DialogTarget(w)
+        , w(w)
+    { }
+    void setCaption(const QString &text) override { w.setWindowTitle(text); }
+    void setNumberLabel(const QString &text) override { w.Label1->setText(text); }
+    void setActiveSource(db::DataSource *s) override
+    {
+        w.ActiveSource.setDataSet(s ? s->dataSet() : nullptr);
+    }
+    db::Query &openItems() override { return w.Query1; }
+
+private:
+    TfmEdReceipts &w;
+};
+
+LaunchTarget &TfmEdReceipts::target()
+{
+    return *m_target;
+}
+
 TfmEdReceipts::TfmEdReceipts(QWidget *parent)
     : QDialog(parent)
     , Query1(&dmRivex->dbRivex)
     , Table1(&dmRivex->dbRivex)
-    , m_target(*this)
+    , m_target(std::make_unique<Target>(*this))
 {
     setObjectName(QStringLiteral("fmEdReceipts"));
     setWindowTitle(QStringLiteral("Debtors Receipt Entry"));
@@ -187,13 +212,6 @@ TfmEdReceipts::TfmEdReceipts(QWidget *parent)
             showMode();
     });
 
-    m_target.addQuery(QStringLiteral("Query1"), &Query1);
-    m_target.on(QStringLiteral("Label1.Caption"),
-        [this](const LaunchValue &v) { Label1->setText(WindowTarget::text(v)); });
-    m_target.on(QStringLiteral("ActiveSource"), [this](const LaunchValue &v) {
-        db::DataSource *s = WindowTarget::source(v);
-        ActiveSource.setDataSet(s ? s->dataSet() : nullptr);
-    });
     clearGrid();
     ActiveSourceStateChange();
 }

@@ -32,7 +32,7 @@ class DbGrid;
 // Invariants: a save is one transaction (header, every line, stock rows, serial units) and
 // its messages come after the commit; a failed save leaves the working lines as they were; a
 // serial unit is looked up by its own product, whatever filter an earlier walk left.
-class TfmEdStockTransfer : public QDialog, public LaunchTarget
+class TfmEdStockTransfer : public QDialog, public StockDocumentTarget
 {
     Q_OBJECT
 
@@ -93,8 +93,11 @@ public:
     // F9: reads an exchange file of "ShiftFiles" into the document being entered.
     void ImportTransferFile();
 
-    // LaunchTarget
-    void set(const QString &property, const LaunchValue &value) override;
+    // StockDocumentTarget
+    void setCaption(const QString &text) override { setWindowTitle(text); }
+    void setNumberLabel(const QString &text) override; // Last
+    void setWarehouseLabel(const QString &text) override; // Label2
+    void showDestination(bool shown) override; // Label3 and cbTo
     int show() override;
 
     void reject() override;
