@@ -144,11 +144,7 @@ struct ButtonDef
     const char *name;
     const char *caption;
 };
-#define VENDRA_BUTTON(member, caption)                                                            \
-    ButtonDef                                                                                     \
-    {                                                                                             \
-        &T::member, #member, caption                                                              \
-    }
+#define VENDRA_BUTTON(member, caption) ButtonDef(&T::member, #member, caption)
 const std::vector<ButtonDef> menuButtons[Menu::MenuCount] = {
     {VENDRA_BUTTON(sbP1, "Add/Edit Groups"), VENDRA_BUTTON(sbP2, "Add/Edit Items"),
         VENDRA_BUTTON(sbP3, "Stock Take"), VENDRA_BUTTON(sbP4, "Stock Purchase"),
@@ -800,11 +796,6 @@ void RegisterBackOfficeWindow(const QString &className, std::function<void()> sh
 LaunchTarget *BackOfficeWindow(const QString &className)
 {
     return windows().value(className);
-}
-
-int ShowBackOfficeDialog(QDialog &window)
-{
-    return ui::dialogs().showModal(window);
 }
 
 // ---- the page ---------------------------------------------------------------------------------

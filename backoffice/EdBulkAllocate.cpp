@@ -1,6 +1,7 @@
 #include "backoffice/EdBulkAllocate.h"
 
 #include "backoffice/AccountFields.h"
+#include "backoffice/DialogTarget.h"
 #include "data/Codes.h"
 #include "data/Data.h"
 #include "data/PostingHelpers.h"

@@ -1,6 +1,7 @@
 #include "backoffice/EdDeposits.h"
 
 #include "backoffice/AccountFields.h"
+#include "backoffice/DialogTarget.h"
 #include "data/Codes.h"
 #include "data/Data.h"
 #include "data/PostingHelpers.h"
@@ -25,22 +26,10 @@ using posting::put;
 using posting::text;
 
 // The launchers' target: the caption, the number's label and the header table.
-class TfmEdDeposits::Target : public DialogTarget<DepositTarget>
+class TfmEdDeposits::Target : public EntryDialogTarget<DepositTarget, TfmEdDeposits>
 {
 public:
-    explicit Target(TfmEdDeposits &w)
-        : DialogTarget(w)
-        , w(w)
-    { }
-    void setCaption(const QString &text) override { w.setWindowTitle(text); }
-    void setNumberLabel(const QString &text) override { w.Label1->setText(text); }
-    void setActiveSource(db::DataSource *s) override
-    {
-        w.ActiveSource.setDataSet(s ? s->dataSet() : nullptr);
-    }
-
-private:
-    TfmEdDeposits &w;
+    using EntryDialogTarget::EntryDialogTarget;
 };
 
 LaunchTarget &TfmEdDeposits::target()

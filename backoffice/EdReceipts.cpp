@@ -1,6 +1,7 @@
 #include "backoffice/EdReceipts.h"
 
 #include "backoffice/AccountFields.h"
+#include "backoffice/DialogTarget.h"
 #include "backoffice/QSales.h"
 #include "backoffice/Rptrct.h"
 #include "data/Codes.h"
@@ -56,23 +57,11 @@ QString cellAmount(double value)
 } // namespace
 
 // The launchers' target: the caption, the number's label, the header table and the open items.
-class TfmEdReceipts::Target : public DialogTarget<ReceiptTarget>
+class TfmEdReceipts::Target : public EntryDialogTarget<ReceiptTarget, TfmEdReceipts>
 {
 public:
-    explicit Target(TfmEdReceipts &w)
-        : DialogTarget(w)
-        , w(w)
-    { }
-    void setCaption(const QString &text) override { w.setWindowTitle(text); }
-    void setNumberLabel(const QString &text) override { w.Label1->setText(text); }
-    void setActiveSource(db::DataSource *s) override
-    {
-        w.ActiveSource.setDataSet(s ? s->dataSet() : nullptr);
-    }
-    db::Query &openItems() override { return w.Query1; }
-
-private:
-    TfmEdReceipts &w;
+    using EntryDialogTarget::EntryDialogTarget;
+    db::Query &openItems() override { return m_entry.Query1; }
 };
 
 LaunchTarget &TfmEdReceipts::target()

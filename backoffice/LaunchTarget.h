@@ -4,14 +4,10 @@
 
 #include <functional>
 
-class QDialog;
-
 namespace db {
 class DataSource;
 class Query;
 } // namespace db
-
-int ShowBackOfficeDialog(QDialog &window);
 
 // A back-office window as the Back Office page's launchers see it. Each window registers itself
 // under its class name when it is built (RegisterBackOfficeWindow); until then the buttons that
@@ -135,20 +131,6 @@ public:
     virtual void showOther(bool shown) = 0; // gbOther
     virtual void setOtherLabel(const QString &text) = 0;
     virtual void setOtherField(const QString &field) = 0;
-};
-
-// The target kept beside a dialog that keeps QDialog's own show(): shows it modally through the
-// application's dialogs.
-template<class Kind> class DialogTarget : public Kind
-{
-public:
-    explicit DialogTarget(QDialog &window)
-        : m_window(window)
-    { }
-    int show() override { return ShowBackOfficeDialog(m_window); }
-
-private:
-    QDialog &m_window;
 };
 
 // Registers the window of a class ("TfmEdCodes"); a null target takes it away again.

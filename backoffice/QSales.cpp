@@ -1,6 +1,7 @@
 #include "backoffice/QSales.h"
 
 #include "backoffice/AccountFields.h"
+#include "backoffice/DialogTarget.h"
 #include "data/Codes.h"
 #include "data/Data.h"
 #include "platform/ui/DbGrid.h"
