@@ -94,27 +94,30 @@ std::vector<std::unique_ptr<ShowOnly>> &showOnlyTargets()
 
 // ---- the page ---------------------------------------------------------------------------------
 
+using T = TBackOffice;
+using Button = TBackOffice::Button;
+
 struct MenuDef
 {
     const char *name;
     const char *title;
     Menu parent; // MenuCount: reached from the left column
-    const char *entry; // the button that brings it to the front
+    Button entry; // the button that brings it to the front
     Gate gate; // the gate in front of it
     bool lockedInDesign;
 };
 const MenuDef menuDefs[] = {
-    {"gbStocks", "Stock Menu", Menu::MenuCount, "sbStocks", Gate::NoGate, false},
-    {"gbDebtors", "Debtors Menu", Menu::MenuCount, "sbDebtors", Gate::NoGate, false},
-    {"gbCreditors", "Creditors Menu", Menu::MenuCount, "sbCreditors", Gate::NoGate, false},
-    {"gbManager", "Manager Menu", Menu::MenuCount, "sbManager", Gate::ManagerGate, true},
-    {"gbAccounting", "Accounting Menu", Menu::Manager, "sbM8", Gate::AccountingGate, false},
-    {"gbSetup", "Setup Menu", Menu::MenuCount, "sbSetup", Gate::SetupGate, true},
-    {"gbTech", "Technical Menu", Menu::Setup, "sbS6", Gate::TechGate, false},
-    {"mnReports", "Manager Reports", Menu::Manager, "sbM10", Gate::NoGate, true},
-    {"dbReports", "Debtors Reports", Menu::Debtors, "sbD10", Gate::NoGate, false},
-    {"Streports", "Stock Reports", Menu::Stocks, "sbP10", Gate::NoGate, false},
-    {"gbCreditorsRpt", "Creditors Reports", Menu::Creditors, "sbC10", Gate::NoGate, false},
+    {"gbStocks", "Stock Menu", Menu::MenuCount, &T::sbStocks, Gate::NoGate, false},
+    {"gbDebtors", "Debtors Menu", Menu::MenuCount, &T::sbDebtors, Gate::NoGate, false},
+    {"gbCreditors", "Creditors Menu", Menu::MenuCount, &T::sbCreditors, Gate::NoGate, false},
+    {"gbManager", "Manager Menu", Menu::MenuCount, &T::sbManager, Gate::ManagerGate, true},
+    {"gbAccounting", "Accounting Menu", Menu::Manager, &T::sbM8, Gate::AccountingGate, false},
+    {"gbSetup", "Setup Menu", Menu::MenuCount, &T::sbSetup, Gate::SetupGate, true},
+    {"gbTech", "Technical Menu", Menu::Setup, &T::sbS6, Gate::TechGate, false},
+    {"mnReports", "Manager Reports", Menu::Manager, &T::sbM10, Gate::NoGate, true},
+    {"dbReports", "Debtors Reports", Menu::Debtors, &T::sbD10, Gate::NoGate, false},
+    {"Streports", "Stock Reports", Menu::Stocks, &T::sbP10, Gate::NoGate, false},
+    {"gbCreditorsRpt", "Creditors Reports", Menu::Creditors, &T::sbC10, Gate::NoGate, false},
 };
 
 struct GateDef
@@ -134,258 +137,317 @@ const GateDef gateDefs[] = {
     {"Setup Mode Entry", "SPASSWORD", "You are not Authorised to Access this Option !!", false},
 };
 
+// A button of the page: its member, its object name (the member's own) and its caption.
 struct ButtonDef
 {
+    Button member;
     const char *name;
     const char *caption;
 };
+#define VENDRA_BUTTON(member, caption) ButtonDef(&T::member, #member, caption)
 const std::vector<ButtonDef> menuButtons[Menu::MenuCount] = {
-    {{"sbP1", "Add/Edit Groups"}, {"sbP2", "Add/Edit Items"}, {"sbP3", "Stock Take"},
-        {"sbP4", "Stock Purchase"}, {"sbP5", "Int. Stock Issues"}, {"sbP6", "Goods RCVD Entry"},
-        {"sbP7", "Warehouse Update"}, {"sbP8", "Sales Orders"}, {"sbP9", "Stock Transfer"},
-        {"sbP10", "Stock Reports"}},
-    {{"sbD1", "Add/Edit Debtors"}, {"sbD2", "Add/Edit Vehicles"}, {"sbD3", "Deposit Entry"},
-        {"sbD4", "Receipt Entry"}, {"sbD5", "Journal Entry"}, {"sbD6", "Debtor Suspend"},
-        {"sbD7", "Credit Note"}, {"sbD8", "Sales Invoice"}, {"sbD9", "Cash Sales"},
-        {"sbD10", "Reports"}},
-    {{"sbC1", "Add/Edit Suppliers"}, {"sbC2", "Payment Entry"}, {"sbC3", "Journal Entry"},
-        {"sbc4", "Purchase Invoice"}, {"sbC5", "Purchase Returns"}, {"sbC10", "Reports"}},
-    {{"sbM1", "Shift Report Setup"}, {"sbM2", "Payment Types"}, {"sbM3", "Add/Edit Discounts"},
-        {"sbM4", "Receipt Message"}, {"sbM5", "Departments"}, {"sbM6", "Add/Edit Category"},
-        {"sbM7", "Add/Edit Staff"}, {"sbM8", "[Accounting]"}, {"sbM9", "VAT Update"},
-        {"sbM10", "Reports"}},
-    {{"sbA1", "G/L Account"}, {"sbA2", "Chart of Accounts"}, {"sbA3", "G/L Journals"},
-        {"sbA4", "Invoice"}, {"sbA5", "Delivery Notes"}, {"sbA6", "Credit Notes"},
-        {"sbA7", "Cashbook Receipt"}, {"sbA8", "Cashbook Payment"}, {"sbA9", "Cashbook Journal"},
-        {"sbA10", "Banks"}, {"sbA11", "Reports"}, {"sbA12", "Exit"}},
-    {{"sbS1", "Company Setup"}, {"sbS2", "Global Setup"}, {"sbS3", "Local Setup"},
-        {"sbS4", "Unlock Till"}, {"sbS5", "Backup"}, {"sbS6", "Technical Log On"},
-        {"sbS7", "Exit to Windows"}, {"sbS8", "Reports"}},
-    {{"sbtm1", "Reindex Data"}, {"sbtm2", "Upgrade Files"}, {"sbtm3", "Price Re-Calc"},
-        {"sbtm4", "Clear Movement"}, {"sbtm5", "Dump Serial No's"}, {"sbtm6", "Copy Branch Setup"},
-        {"sbtm7", "Edit Branch Name"}, {"sbtm8", "<< Back"}},
-    {{"sbMR1", "Daily Payout List"}, {"sbMR2", "Daily Drop List"}, {"sbMR3", "Daily Sales List"},
-        {"sbMR4", "Daily Shift Report"}, {"sbMR5", "Daily Void Report"},
-        {"sbMR6", "Sales/Cost Analysis"}, {"sbMR7", "Sales Analysis"},
-        {"sbMR8", "Daily Sales Analysis"}, {"sbMR9", "Summary Shift Rpt"},
-        {"bbPastel", "Pastel Link"}, {"sbMR10", "<< Back"}},
-    {{"sbDR1", "Transaction Listing"}, {"sbDR2", "Debtors Listing"}, {"sbDR3", "Overdue Accounts"},
-        {"sbDR4", "Overlimit Accounts"}, {"sbDR5", "Age Analysis"}, {"sbDR6", "Statements"},
-        {"sbDR7", "Debtors Ledger"}, {"sbDR8", "Receipts"}, {"sbDR9", "Deposits"},
-        {"sbDR10", "<< Back"}},
-    {{"sbPR1", "Stock Status"}, {"sbPR2", "Stock Re-order"}, {"sbPR3", "Trend Analysis"},
-        {"sbPR4", "Stock Movement"}, {"sbPR5", "Stock Listing"}, {"sbPR6", "StockTake Forms"},
-        {"sbPR7", "Stock Variances"}, {"sbPR8", "Shelf Labels"}, {"sbPR9", "Item Labels"},
-        {"sbPR10", "Special Offer List"}, {"sbPR11", "Stock Take"}, {"sbPR12", "Print Barcodes"},
-        {"sbPR13", "Serial No's"}, {"sbPR14", "Document Reprint"}, {"sbPR15", "<< BACK"}},
-    {{"sbCR1", "Transaction Listing"}, {"sbCR2", "Creditors Listing"}, {"sbCR5", "Age Analysis"},
-        {"sbCR6", "Statements"}, {"sbCR7", "Creditors Ledger"}, {"sbCR8", "Payments"},
-        {"sbCR9", "Purchases"}, {"sbCR10", "<< Back"}},
+    {VENDRA_BUTTON(sbP1, "Add/Edit Groups"), VENDRA_BUTTON(sbP2, "Add/Edit Items"),
+        VENDRA_BUTTON(sbP3, "Stock Take"), VENDRA_BUTTON(sbP4, "Stock Purchase"),
+        VENDRA_BUTTON(sbP5, "Int. Stock Issues"), VENDRA_BUTTON(sbP6, "Goods RCVD Entry"),
+        VENDRA_BUTTON(sbP7, "Warehouse Update"), VENDRA_BUTTON(sbP8, "Sales Orders"),
+        VENDRA_BUTTON(sbP9, "Stock Transfer"), VENDRA_BUTTON(sbP10, "Stock Reports")},
+    {VENDRA_BUTTON(sbD1, "Add/Edit Debtors"), VENDRA_BUTTON(sbD2, "Add/Edit Vehicles"),
+        VENDRA_BUTTON(sbD3, "Deposit Entry"), VENDRA_BUTTON(sbD4, "Receipt Entry"),
+        VENDRA_BUTTON(sbD5, "Journal Entry"), VENDRA_BUTTON(sbD6, "Debtor Suspend"),
+        VENDRA_BUTTON(sbD7, "Credit Note"), VENDRA_BUTTON(sbD8, "Sales Invoice"),
+        VENDRA_BUTTON(sbD9, "Cash Sales"), VENDRA_BUTTON(sbD10, "Reports")},
+    {VENDRA_BUTTON(sbC1, "Add/Edit Suppliers"), VENDRA_BUTTON(sbC2, "Payment Entry"),
+        VENDRA_BUTTON(sbC3, "Journal Entry"), VENDRA_BUTTON(sbc4, "Purchase Invoice"),
+        VENDRA_BUTTON(sbC5, "Purchase Returns"), VENDRA_BUTTON(sbC10, "Reports")},
+    {VENDRA_BUTTON(sbM1, "Shift Report Setup"), VENDRA_BUTTON(sbM2, "Payment Types"),
+        VENDRA_BUTTON(sbM3, "Add/Edit Discounts"), VENDRA_BUTTON(sbM4, "Receipt Message"),
+        VENDRA_BUTTON(sbM5, "Departments"), VENDRA_BUTTON(sbM6, "Add/Edit Category"),
+        VENDRA_BUTTON(sbM7, "Add/Edit Staff"), VENDRA_BUTTON(sbM8, "[Accounting]"),
+        VENDRA_BUTTON(sbM9, "VAT Update"), VENDRA_BUTTON(sbM10, "Reports")},
+    {VENDRA_BUTTON(sbA1, "G/L Account"), VENDRA_BUTTON(sbA2, "Chart of Accounts"),
+        VENDRA_BUTTON(sbA3, "G/L Journals"), VENDRA_BUTTON(sbA4, "Invoice"),
+        VENDRA_BUTTON(sbA5, "Delivery Notes"), VENDRA_BUTTON(sbA6, "Credit Notes"),
+        VENDRA_BUTTON(sbA7, "Cashbook Receipt"), VENDRA_BUTTON(sbA8, "Cashbook Payment"),
+        VENDRA_BUTTON(sbA9, "Cashbook Journal"), VENDRA_BUTTON(sbA10, "Banks"),
+        VENDRA_BUTTON(sbA11, "Reports"), VENDRA_BUTTON(sbA12, "Exit")},
+    {VENDRA_BUTTON(sbS1, "Company Setup"), VENDRA_BUTTON(sbS2, "Global Setup"),
+        VENDRA_BUTTON(sbS3, "Local Setup"), VENDRA_BUTTON(sbS4, "Unlock Till"),
+        VENDRA_BUTTON(sbS5, "Backup"), VENDRA_BUTTON(sbS6, "Technical Log On"),
+        VENDRA_BUTTON(sbS7, "Exit to Windows"), VENDRA_BUTTON(sbS8, "Reports")},
+    {VENDRA_BUTTON(sbtm1, "Reindex Data"), VENDRA_BUTTON(sbtm2, "Upgrade Files"),
+        VENDRA_BUTTON(sbtm3, "Price Re-Calc"), VENDRA_BUTTON(sbtm4, "Clear Movement"),
+        VENDRA_BUTTON(sbtm5, "Dump Serial No's"), VENDRA_BUTTON(sbtm6, "Copy Branch Setup"),
+        VENDRA_BUTTON(sbtm7, "Edit Branch Name"), VENDRA_BUTTON(sbtm8, "<< Back")},
+    {VENDRA_BUTTON(sbMR1, "Daily Payout List"), VENDRA_BUTTON(sbMR2, "Daily Drop List"),
+        VENDRA_BUTTON(sbMR3, "Daily Sales List"), VENDRA_BUTTON(sbMR4, "Daily Shift Report"),
+        VENDRA_BUTTON(sbMR5, "Daily Void Report"), VENDRA_BUTTON(sbMR6, "Sales/Cost Analysis"),
+        VENDRA_BUTTON(sbMR7, "Sales Analysis"), VENDRA_BUTTON(sbMR8, "Daily Sales Analysis"),
+        VENDRA_BUTTON(sbMR9, "Summary Shift Rpt"), VENDRA_BUTTON(bbPastel, "Pastel Link"),
+        VENDRA_BUTTON(sbMR10, "<< Back")},
+    {VENDRA_BUTTON(sbDR1, "Transaction Listing"), VENDRA_BUTTON(sbDR2, "Debtors Listing"),
+        VENDRA_BUTTON(sbDR3, "Overdue Accounts"), VENDRA_BUTTON(sbDR4, "Overlimit Accounts"),
+        VENDRA_BUTTON(sbDR5, "Age Analysis"), VENDRA_BUTTON(sbDR6, "Statements"),
+        VENDRA_BUTTON(sbDR7, "Debtors Ledger"), VENDRA_BUTTON(sbDR8, "Receipts"),
+        VENDRA_BUTTON(sbDR9, "Deposits"), VENDRA_BUTTON(sbDR10, "<< Back")},
+    {VENDRA_BUTTON(sbPR1, "Stock Status"), VENDRA_BUTTON(sbPR2, "Stock Re-order"),
+        VENDRA_BUTTON(sbPR3, "Trend Analysis"), VENDRA_BUTTON(sbPR4, "Stock Movement"),
+        VENDRA_BUTTON(sbPR5, "Stock Listing"), VENDRA_BUTTON(sbPR6, "StockTake Forms"),
+        VENDRA_BUTTON(sbPR7, "Stock Variances"), VENDRA_BUTTON(sbPR8, "Shelf Labels"),
+        VENDRA_BUTTON(sbPR9, "Item Labels"), VENDRA_BUTTON(sbPR10, "Special Offer List"),
+        VENDRA_BUTTON(sbPR11, "Stock Take"), VENDRA_BUTTON(sbPR12, "Print Barcodes"),
+        VENDRA_BUTTON(sbPR13, "Serial No's"), VENDRA_BUTTON(sbPR14, "Document Reprint"),
+        VENDRA_BUTTON(sbPR15, "<< BACK")},
+    {VENDRA_BUTTON(sbCR1, "Transaction Listing"), VENDRA_BUTTON(sbCR2, "Creditors Listing"),
+        VENDRA_BUTTON(sbCR5, "Age Analysis"), VENDRA_BUTTON(sbCR6, "Statements"),
+        VENDRA_BUTTON(sbCR7, "Creditors Ledger"), VENDRA_BUTTON(sbCR8, "Payments"),
+        VENDRA_BUTTON(sbCR9, "Purchases"), VENDRA_BUTTON(sbCR10, "<< Back")},
 };
+#undef VENDRA_BUTTON
 
 // Buttons of the page that have no command; they follow the user's rights and do nothing.
 // "Shelf Labels" (sbPR8) and "Print Barcodes" (sbPR12) have no function either and stay
 // disabled, as every button without a command that is not listed here.
-const char *const withoutCommand[] = {"sbD2", "sbS2", "sbS4", "sbS8", "sbtm2", "sbtm6", "sbtm7"};
+const Button withoutCommand[]
+    = {&T::sbD2, &T::sbS2, &T::sbS4, &T::sbS8, &T::sbtm2, &T::sbtm6, &T::sbtm7};
 
 // Which yes/no field of the user's row enables which buttons.
-const std::pair<const char *, std::vector<const char *>> menuRights[] = {
-    {"MENU1", {"sbManager"}},
-    {"MENU2", {"sbStocks"}},
-    {"MENU3", {"sbDebtors"}},
-    {"MENU4", {"sbCreditors"}},
-    {"MENU5", {"sbSetup"}},
-    {"MENU10", {"sbM1", "sbM4"}},
-    {"MENU11", {"sbM2", "sbM3", "sbM7", "sbM9"}},
-    {"MENU12", {"sbM5"}},
-    {"MENU13", {"sbM6"}},
-    {"MENU14", {"sbM8"}},
-    {"MENU15", {"sbM10"}},
-    {"MENU16", {"sbP1", "sbP2", "sbP3", "sbP7"}},
-    {"MENU17", {"sbP4", "sbP8"}},
-    {"MENU18", {"sbP5"}},
-    {"MENU19", {"sbP6"}},
-    {"MENU20", {"sbP9"}},
-    {"MENU21", {"sbP10"}},
-    {"MENU22", {"sbD1", "sbD2", "sbD6"}},
-    {"MENU23", {"sbD3", "sbD4", "sbD7"}},
-    {"MENU24", {"sbD5"}},
-    {"MENU25", {"sbD8"}},
-    {"MENU26", {"sbD9"}},
-    {"MENU27", {"sbD10"}},
-    {"MENU28", {"sbC1"}},
-    {"MENU29", {"sbC2"}},
-    {"MENU30", {"sbC3"}},
-    {"MENU31", {"sbc4"}},
-    {"MENU32", {"sbC5"}},
-    {"MENU33", {"sbC10"}},
-    {"MENU34", {"sbS1"}},
-    {"MENU35", {"sbS2"}},
-    {"MENU36", {"sbS3"}},
-    {"MENU37", {"sbS4"}},
-    {"MENU38", {"sbS5"}},
-    {"MENU39", {"sbS6"}},
+const std::pair<const char *, std::vector<Button>> menuRights[] = {
+    {"MENU1", {&T::sbManager}},
+    {"MENU2", {&T::sbStocks}},
+    {"MENU3", {&T::sbDebtors}},
+    {"MENU4", {&T::sbCreditors}},
+    {"MENU5", {&T::sbSetup}},
+    {"MENU10", {&T::sbM1, &T::sbM4}},
+    {"MENU11", {&T::sbM2, &T::sbM3, &T::sbM7, &T::sbM9}},
+    {"MENU12", {&T::sbM5}},
+    {"MENU13", {&T::sbM6}},
+    {"MENU14", {&T::sbM8}},
+    {"MENU15", {&T::sbM10}},
+    {"MENU16", {&T::sbP1, &T::sbP2, &T::sbP3, &T::sbP7}},
+    {"MENU17", {&T::sbP4, &T::sbP8}},
+    {"MENU18", {&T::sbP5}},
+    {"MENU19", {&T::sbP6}},
+    {"MENU20", {&T::sbP9}},
+    {"MENU21", {&T::sbP10}},
+    {"MENU22", {&T::sbD1, &T::sbD2, &T::sbD6}},
+    {"MENU23", {&T::sbD3, &T::sbD4, &T::sbD7}},
+    {"MENU24", {&T::sbD5}},
+    {"MENU25", {&T::sbD8}},
+    {"MENU26", {&T::sbD9}},
+    {"MENU27", {&T::sbD10}},
+    {"MENU28", {&T::sbC1}},
+    {"MENU29", {&T::sbC2}},
+    {"MENU30", {&T::sbC3}},
+    {"MENU31", {&T::sbc4}},
+    {"MENU32", {&T::sbC5}},
+    {"MENU33", {&T::sbC10}},
+    {"MENU34", {&T::sbS1}},
+    {"MENU35", {&T::sbS2}},
+    {"MENU36", {&T::sbS3}},
+    {"MENU37", {&T::sbS4}},
+    {"MENU38", {&T::sbS5}},
+    {"MENU39", {&T::sbS6}},
 };
-
-// Commands that no button of the page runs go the way of a button: the right-click
-// preparations of "Add/Edit Groups" that of their button, the manager's menu's daily sales by
-// group that of "Daily Sales List".
-QString commandButton(const QString &name)
-{
-    if (name == QLatin1String("Groups1") || name == QLatin1String("SubGroups1"))
-        return QStringLiteral("sbP1");
-    if (name == QLatin1String("sbMR3Click"))
-        return QStringLiteral("sbMR3");
-    return name;
-}
-
-const char *rightOf(const QString &button)
-{
-    for (const auto &[field, buttons] : menuRights)
-        for (const char *b : buttons)
-            if (button == QLatin1String(b))
-                return field;
-    return nullptr;
-}
 
 // ---- launchers --------------------------------------------------------------------------------
 
-enum class Family {
-    Show, // shown with nothing set before
-    Invoice,
-    StockDocument,
-    CodeTable, // prepared, then shown
-    CodePrepare, // only prepared (the right-click menu of "Add/Edit Groups")
-    CodeShow, // "Add/Edit Groups": shown as last prepared
-    Customer,
-    Deposit,
-    Receipt,
-    Cashbook,
-    Journal,
-    BulkAllocation,
-    StockTake,
-    ShiftReportSetup,
-};
-
-struct LauncherDef
-{
-    const char *button;
-    Family family;
-    int row; // the row of the family's own table
-    const char *window;
-    Gate gate;
-};
-
 enum class Posting { Keep, Set, Clear };
 
+// The document window of invoices, delivery and credit notes, cash sales, purchases and returns.
 struct InvoiceRow
 {
     Posting posDocument;
-    const char *type, *caption, *title, *header, *numberLabel, *lines, *customers;
-    bool typedNumber; // purchase types: the invoice number is typed
-    bool clearSources; // both sources are cleared first
-    bool posDocumentAfter; // gPosDocument is set again after the window closes
+    const char *type, *caption, *title, *numberLabel;
+    const char *header = "taSales", *lines = "taItems", *customers = "dsClients";
+    bool typedNumber = false; // purchase types: the invoice number is typed
+    bool clearSources = false; // both sources are cleared first
+    bool posDocumentAfter = false; // gPosDocument is set again after the window closes
 };
-const InvoiceRow invoiceRows[] = {
-    {Posting::Set, "INV", "Debtors Invoce Entry", "Debtors Invoice", "taSales",
-        "Invoice No : ", "taItems", "dsClients", false, false, false},
-    {Posting::Set, "DNO", "Delivery Note Entry", "Delivery Note", "taLocal",
-        "Delivery No : ", "taOrders", "dsClients", false, false, false},
-    {Posting::Keep, "CRN", "Debtors Credit Note Entry", "Debtors Credit Note", "taSales",
-        "C/Note No : ", "taItems", "dsClients", false, false, false},
-    {Posting::Clear, "CRN", "Credit Note Entry", "Sales Credit Note", "taSales",
-        "C/Note No : ", "taItems", "dsClients", false, false, false},
-    {Posting::Clear, "INV", "Debtors Invoice Entry", "Debtors Invoice", "taSales",
-        "Invoice No : ", "taItems", "dsClients", false, true, false},
-    {Posting::Clear, "CSL", "Cash Sale Entry", "Sales Cash Sale", "taSales",
-        "C/Sale No : ", "taItems", "dsClients", false, true, true},
-    {Posting::Clear, "GRN", "Purchases Invoice Entry", "Purchases Invoice", "taPurchases",
-        "GRN No : ", "taPurItems", "dsSuppliers", true, false, false},
-    {Posting::Clear, "SRN", "Purchases Returns Entry", "Purchases Returns", "taPurchases",
-        "Return No : ", "taPurItems", "dsSuppliers", true, false, false},
-};
+const InvoiceRow debtorsInvoice {.posDocument = Posting::Set,
+    .type = "INV",
+    .caption = "Debtors Invoce Entry",
+    .title = "Debtors Invoice",
+    .numberLabel = "Invoice No : "};
+const InvoiceRow deliveryNote {.posDocument = Posting::Set,
+    .type = "DNO",
+    .caption = "Delivery Note Entry",
+    .title = "Delivery Note",
+    .numberLabel = "Delivery No : ",
+    .header = "taLocal",
+    .lines = "taOrders"};
+const InvoiceRow debtorsCreditNote {.posDocument = Posting::Keep,
+    .type = "CRN",
+    .caption = "Debtors Credit Note Entry",
+    .title = "Debtors Credit Note",
+    .numberLabel = "C/Note No : "};
+const InvoiceRow salesCreditNote {.posDocument = Posting::Clear,
+    .type = "CRN",
+    .caption = "Credit Note Entry",
+    .title = "Sales Credit Note",
+    .numberLabel = "C/Note No : "};
+const InvoiceRow salesInvoice {.posDocument = Posting::Clear,
+    .type = "INV",
+    .caption = "Debtors Invoice Entry",
+    .title = "Debtors Invoice",
+    .numberLabel = "Invoice No : ",
+    .clearSources = true};
+const InvoiceRow cashSale {.posDocument = Posting::Clear,
+    .type = "CSL",
+    .caption = "Cash Sale Entry",
+    .title = "Sales Cash Sale",
+    .numberLabel = "C/Sale No : ",
+    .clearSources = true,
+    .posDocumentAfter = true};
+const InvoiceRow purchaseInvoice {.posDocument = Posting::Clear,
+    .type = "GRN",
+    .caption = "Purchases Invoice Entry",
+    .title = "Purchases Invoice",
+    .numberLabel = "GRN No : ",
+    .header = "taPurchases",
+    .lines = "taPurItems",
+    .customers = "dsSuppliers",
+    .typedNumber = true};
+const InvoiceRow purchaseReturn {.posDocument = Posting::Clear,
+    .type = "SRN",
+    .caption = "Purchases Returns Entry",
+    .title = "Purchases Returns",
+    .numberLabel = "Return No : ",
+    .header = "taPurchases",
+    .lines = "taPurItems",
+    .customers = "dsSuppliers",
+    .typedNumber = true};
 
 struct StockDocumentRow
 {
     const char *type, *title, *caption, *numberLabel;
-    bool destination; // Label3 and cbTo shown
+    bool destination = false; // Label3 and cbTo shown
+    bool goodsReceived = false; // its own print question; "In Warehouse" while shown
 };
-const StockDocumentRow stockDocumentRows[] = {
-    {"ISS", "Stock Issue (POS)", "Enter Stock Issues", "Issue No :", false},
-    {"GRA", "Goods Received Advice (POS)", "Goods Received Entry", "GRA No :", false},
-    {"TRN", "Stock Transfer (POS)", "Enter Stock Transfers", "Transfer No :", true},
-};
+const StockDocumentRow stockIssue {.type = "ISS",
+    .title = "Stock Issue (POS)",
+    .caption = "Enter Stock Issues",
+    .numberLabel = "Issue No :"};
+const StockDocumentRow goodsReceived {.type = "GRA",
+    .title = "Goods Received Advice (POS)",
+    .caption = "Goods Received Entry",
+    .numberLabel = "GRA No :",
+    .goodsReceived = true};
+const StockDocumentRow stockTransfer {.type = "TRN",
+    .title = "Stock Transfer (POS)",
+    .caption = "Enter Stock Transfers",
+    .numberLabel = "Transfer No :",
+    .destination = true};
 
 struct CodeTableRow
 {
     const char *table, *caption;
-    bool primaryIndex;
-    const char *otherLabel, *otherField; // null: gbOther hidden
+    bool primaryIndex = true;
+    const char *otherLabel = nullptr, *otherField = nullptr; // null: gbOther hidden
 };
-const CodeTableRow codeTableRows[] = {
-    {"taWhouse", "Add/Edit Warehouse", true, "GL Code", "Department"},
-    {"taDepartments", "Add/Edit Departments", true, nullptr, nullptr},
-    {"taLocations", "Add/Edit Debtor/Creditor Categories", false, nullptr, nullptr},
-    {"taGroups", "Add/Edit Group", true, nullptr, nullptr},
-    {"taSubGroups", "Add/Edit Sub-Group", true, "GL Sub-Group", "GLCAT"},
-};
+const CodeTableRow warehouseTable {.table = "taWhouse",
+    .caption = "Add/Edit Warehouse",
+    .otherLabel = "GL Code",
+    .otherField = "Department"};
+const CodeTableRow departmentTable {.table = "taDepartments", .caption = "Add/Edit Departments"};
+const CodeTableRow categoryTable {.table = "taLocations",
+    .caption = "Add/Edit Debtor/Creditor Categories",
+    .primaryIndex = false};
+const CodeTableRow groupTable {.table = "taGroups", .caption = "Add/Edit Group"};
+const CodeTableRow subGroupTable {.table = "taSubGroups",
+    .caption = "Add/Edit Sub-Group",
+    .otherLabel = "GL Sub-Group",
+    .otherField = "GLCAT"};
 
 struct CustomerRow
 {
     const char *caption, *nameLabel, *codeLabel, *group, *source;
 };
-const CustomerRow customerRows[] = {
-    {"Add/Edit a Debtor", "Customer's Name", "Customer Code", "Customer Details", "dsClients"},
-    {"Add/Edit a Creditor", "Supplier's Name", "Supplier Code", "Supplier Details", "dsSuppliers"},
-};
+const CustomerRow debtors {.caption = "Add/Edit a Debtor",
+    .nameLabel = "Customer's Name",
+    .codeLabel = "Customer Code",
+    .group = "Customer Details",
+    .source = "dsClients"};
+const CustomerRow creditors {.caption = "Add/Edit a Creditor",
+    .nameLabel = "Supplier's Name",
+    .codeLabel = "Supplier Code",
+    .group = "Supplier Details",
+    .source = "dsSuppliers"};
 
 struct DepositRow
 {
     Posting posDocument;
-    const char *type, *title, *numberLabel, *caption, *source;
+    const char *type, *title, *numberLabel, *caption;
+    const char *source = "dsSales";
 };
-const DepositRow depositRows[] = {
-    {Posting::Keep, "RCT", "Debtor Deposit (POS)", "Receipt No.", "Debtor Deposits Entry",
-        "dsSales"},
-    {Posting::Set, "JRN", "Debtor Journal (POS)", "Journal No.", "Debtors Journal Entry",
-        "dsSales"},
-    {Posting::Set, "JRV", "Creditors Journal (POS)", "Journal No.", "Creditors Journal Entry",
-        "dsPurchases"},
-};
+const DepositRow debtorDeposit {.posDocument = Posting::Keep,
+    .type = "RCT",
+    .title = "Debtor Deposit (POS)",
+    .numberLabel = "Receipt No.",
+    .caption = "Debtor Deposits Entry"};
+const DepositRow debtorJournal {.posDocument = Posting::Set,
+    .type = "JRN",
+    .title = "Debtor Journal (POS)",
+    .numberLabel = "Journal No.",
+    .caption = "Debtors Journal Entry"};
+const DepositRow creditorJournal {.posDocument = Posting::Set,
+    .type = "JRV",
+    .title = "Creditors Journal (POS)",
+    .numberLabel = "Journal No.",
+    .caption = "Creditors Journal Entry",
+    .source = "dsPurchases"};
 
 struct ReceiptRow
 {
     const char *source, *lookupTable, *header, *type, *title, *numberLabel, *caption;
     const char *openItems, *lookupItems;
 };
-const ReceiptRow receiptRows[] = {
-    {"dsSales", "taClients", "taSales", "RCT", "Debtor Receipt (POS)", "Receipt No.",
-        "Debtors Receipt Entry",
-        "Select * from Rvsales\nWhere Custno = :mcustno\nAnd Transst <> 'PD'\n"
-        "And (Transtype = 'CSL'\nor Transtype = 'INV')\nAnd Paytype <> 1\n"
-        "Order by Transdate,Transtype,Transno",
-        "Select * from RvSales\nWhere custno = :mcustno\nAnd Transst <> 'PD'\n"
-        "And Transtype <> 'RCT'\nOrder by Transtype, transno,transdate"},
-    {"dsPurchases", "taSuppliers", "taPurchases", "PMT", "Creditors Payment (POS)", "Payment No.",
-        "Creditors Payment Entry",
-        "Select * from RvPurchases\nWhere Custno = :mcustno\nAnd Transst <> 'PD'\n"
-        "And Transtype = 'GRN'\nOrder by Transdate,Transtype,Transno",
-        "Select * from RvPurchases\nWhere custno = :mcustno\nAnd Transst <> 'PD'\n"
-        "And Transtype <> 'PMT'\nOrder by Transtype, transno,transdate"},
-};
+const ReceiptRow debtorReceipt {.source = "dsSales",
+    .lookupTable = "taClients",
+    .header = "taSales",
+    .type = "RCT",
+    .title = "Debtor Receipt (POS)",
+    .numberLabel = "Receipt No.",
+    .caption = "Debtors Receipt Entry",
+    .openItems = "Select * from Rvsales\nWhere Custno = :mcustno\nAnd Transst <> 'PD'\n"
+                 "And (Transtype = 'CSL'\nor Transtype = 'INV')\nAnd Paytype <> 1\n"
+                 "Order by Transdate,Transtype,Transno",
+    .lookupItems = "Select * from RvSales\nWhere custno = :mcustno\nAnd Transst <> 'PD'\n"
+                   "And Transtype <> 'RCT'\nOrder by Transtype, transno,transdate"};
+const ReceiptRow creditorPayment {.source = "dsPurchases",
+    .lookupTable = "taSuppliers",
+    .header = "taPurchases",
+    .type = "PMT",
+    .title = "Creditors Payment (POS)",
+    .numberLabel = "Payment No.",
+    .caption = "Creditors Payment Entry",
+    .openItems = "Select * from RvPurchases\nWhere Custno = :mcustno\nAnd Transst <> 'PD'\n"
+                 "And Transtype = 'GRN'\nOrder by Transdate,Transtype,Transno",
+    .lookupItems = "Select * from RvPurchases\nWhere custno = :mcustno\nAnd Transst <> 'PD'\n"
+                   "And Transtype <> 'PMT'\nOrder by Transtype, transno,transdate"};
 
 struct CashbookRow
 {
     const char *type;
     bool series; // gNumberSeries := "N"
     const char *caption, *title, *numberLabel;
-    bool typedNumber; // txtTransNo shown and active, the window shown without a new row
+    bool typedNumber = false; // txtTransNo shown and active, the window shown without a new row
 };
-const CashbookRow cashbookRows[] = {
-    {"RCT", true, "CashBook Receipt Entry", "CashBook Receipt", "Receipt No. : ", false},
-    {"PMT", false, "CashBook Payment Entry", "CashBook Payment", "Payment No. : ", true},
-    {"JRN", false, "CashBook Journal Entry", "CashBook Journal", "Journal No. : ", false},
-};
+const CashbookRow cashbookReceipt {.type = "RCT",
+    .series = true,
+    .caption = "CashBook Receipt Entry",
+    .title = "CashBook Receipt",
+    .numberLabel = "Receipt No. : "};
+const CashbookRow cashbookPayment {.type = "PMT",
+    .series = false,
+    .caption = "CashBook Payment Entry",
+    .title = "CashBook Payment",
+    .numberLabel = "Payment No. : ",
+    .typedNumber = true};
+const CashbookRow cashbookJournal {.type = "JRN",
+    .series = false,
+    .caption = "CashBook Journal Entry",
+    .title = "CashBook Journal",
+    .numberLabel = "Journal No. : "};
 
 // The customer's unpaid credits and debits; the type conditions are grouped, so only unpaid
 // rows of this customer are offered, whatever their type.
@@ -399,72 +461,110 @@ const char *const bulkDebits
       "OR (Transtype = 'JRN' And Transnet >0))\nAnd Transst = 'NP'\n"
       "Order by Transdate, Transtype, TransNo";
 
-const LauncherDef launchers[] = {
-    {"sbP1", Family::CodeShow, 0, "TfmEdCodes", Gate::NoGate},
-    {"sbP2", Family::Show, 0, "TfmEdProduct", Gate::NoGate},
-    {"sbP3", Family::StockTake, 0, "TfmEdStockTake", Gate::NoGate},
-    {"sbP4", Family::Show, 0, "TfmEdPurchases", Gate::NoGate},
-    {"sbP5", Family::StockDocument, 0, "TfmEdStockTransfer", Gate::NoGate},
-    {"sbP6", Family::StockDocument, 1, "TfmEdStockTransfer", Gate::GoodsGate},
-    {"sbP7", Family::CodeTable, 0, "TfmEdCodes", Gate::NoGate},
-    {"sbP8", Family::Show, 0, "TfmEdOrders", Gate::NoGate},
-    {"sbP9", Family::StockDocument, 2, "TfmEdStockTransfer", Gate::NoGate},
-    {"sbD1", Family::Customer, 0, "TfmEdCustomer", Gate::NoGate},
-    {"sbD3", Family::Deposit, 0, "TfmEdDeposits", Gate::NoGate},
-    {"sbD4", Family::Receipt, 0, "TfmEdReceipts", Gate::NoGate},
-    {"sbD5", Family::Deposit, 1, "TfmEdDeposits", Gate::NoGate},
-    {"sbD6", Family::Show, 0, "TfmSuspend", Gate::NoGate},
-    {"sbD7", Family::Invoice, 3, "TfmEdInvoice2", Gate::NoGate},
-    {"sbD8", Family::Invoice, 4, "TfmEdInvoice2", Gate::NoGate},
-    {"sbD9", Family::Invoice, 5, "TfmEdInvoice2", Gate::NoGate},
-    {"sbDR9", Family::BulkAllocation, 0, "TfmEdBulkAllocate", Gate::NoGate},
-    {"sbC1", Family::Customer, 1, "TfmEdCustomer", Gate::NoGate},
-    {"sbC2", Family::Receipt, 1, "TfmEdReceipts", Gate::NoGate},
-    {"sbC3", Family::Deposit, 2, "TfmEdDeposits", Gate::NoGate},
-    {"sbc4", Family::Invoice, 6, "TfmEdInvoice2", Gate::NoGate},
-    {"sbC5", Family::Invoice, 7, "TfmEdInvoice2", Gate::NoGate},
-    {"sbM1", Family::ShiftReportSetup, 0, "TfmEdShiftRpt", Gate::NoGate},
-    {"sbM2", Family::Show, 0, "TfmEdPaytypes", Gate::NoGate},
-    {"sbM3", Family::Show, 0, "TfmEdDiscounts", Gate::NoGate},
-    {"sbM4", Family::Show, 0, "TfmEdMessage", Gate::NoGate},
-    {"sbM5", Family::CodeTable, 1, "TfmEdCodes", Gate::NoGate},
-    {"sbM6", Family::CodeTable, 2, "TfmEdCodes", Gate::NoGate},
-    {"sbM7", Family::Show, 0, "TfmEdEmployees", Gate::NoGate},
-    {"sbM9", Family::Show, 0, "TfmEdVat", Gate::NoGate},
-    {"sbA1", Family::Show, 0, "TfmEdAccount", Gate::NoGate},
-    {"sbA2", Family::Show, 0, "TfmEdCategories", Gate::NoGate},
-    {"sbA3", Family::Journal, 0, "TfmEdGJournal", Gate::NoGate},
-    {"sbA4", Family::Invoice, 0, "TfmEdInvoice2", Gate::NoGate},
-    {"sbA5", Family::Invoice, 1, "TfmEdInvoice2", Gate::NoGate},
-    {"sbA6", Family::Invoice, 2, "TfmEdInvoice2", Gate::NoGate},
-    {"sbA7", Family::Cashbook, 0, "TfmEdCashbook", Gate::NoGate},
-    {"sbA8", Family::Cashbook, 1, "TfmEdCashbook", Gate::NoGate},
-    {"sbA9", Family::Cashbook, 2, "TfmEdCashbook", Gate::NoGate},
-    {"sbA10", Family::Show, 0, "TfmEdBank", Gate::NoGate},
-    {"sbS1", Family::Show, 0, "TfmEdSetup", Gate::NoGate},
-    {"sbS3", Family::Show, 0, "TfmLocalSetup", Gate::NoGate},
-    {"sbS5", Family::Show, 0, "TfmBackup", Gate::BackupGate},
-    {"sbPR14", Family::Show, 0, "TfmEdDocuments", Gate::ReprintGate},
-    {"Groups1", Family::CodePrepare, 3, "TfmEdCodes", Gate::NoGate},
-    {"SubGroups1", Family::CodePrepare, 4, "TfmEdCodes", Gate::NoGate},
+// What a launcher does besides preparing the window of its row (if it has one).
+enum class Family {
+    Show, // shown with nothing set before, or after its row's preparation
+    CodeShow, // "Add/Edit Groups": shown as last prepared
+    Journal,
+    BulkAllocation,
+    StockTake,
+    ShiftReportSetup,
 };
 
-const LauncherDef *launcherOf(const QString &button)
+// A button that opens a back-office window; at most one row says how the window is prepared.
+struct LauncherDef
 {
-    for (const LauncherDef &l : launchers)
-        if (button == QLatin1String(l.button))
-            return &l;
-    return nullptr;
+    Button button;
+    const char *window; // the class the window registered under
+    Family family = Family::Show;
+    Gate gate = Gate::NoGate; // asked before the window
+    const InvoiceRow *invoice = nullptr;
+    const StockDocumentRow *stockDocument = nullptr;
+    const CodeTableRow *codeTable = nullptr;
+    const CustomerRow *customer = nullptr;
+    const DepositRow *deposit = nullptr;
+    const ReceiptRow *receipt = nullptr;
+    const CashbookRow *cashbook = nullptr;
+};
+const LauncherDef launchers[] = {
+    {.button = &T::sbP1, .window = "TfmEdCodes", .family = Family::CodeShow},
+    {.button = &T::sbP2, .window = "TfmEdProduct"},
+    {.button = &T::sbP3, .window = "TfmEdStockTake", .family = Family::StockTake},
+    {.button = &T::sbP4, .window = "TfmEdPurchases"},
+    {.button = &T::sbP5, .window = "TfmEdStockTransfer", .stockDocument = &stockIssue},
+    {.button = &T::sbP6,
+        .window = "TfmEdStockTransfer",
+        .gate = Gate::GoodsGate,
+        .stockDocument = &goodsReceived},
+    {.button = &T::sbP7, .window = "TfmEdCodes", .codeTable = &warehouseTable},
+    {.button = &T::sbP8, .window = "TfmEdOrders"},
+    {.button = &T::sbP9, .window = "TfmEdStockTransfer", .stockDocument = &stockTransfer},
+    {.button = &T::sbD1, .window = "TfmEdCustomer", .customer = &debtors},
+    {.button = &T::sbD3, .window = "TfmEdDeposits", .deposit = &debtorDeposit},
+    {.button = &T::sbD4, .window = "TfmEdReceipts", .receipt = &debtorReceipt},
+    {.button = &T::sbD5, .window = "TfmEdDeposits", .deposit = &debtorJournal},
+    {.button = &T::sbD6, .window = "TfmSuspend"},
+    {.button = &T::sbD7, .window = "TfmEdInvoice2", .invoice = &salesCreditNote},
+    {.button = &T::sbD8, .window = "TfmEdInvoice2", .invoice = &salesInvoice},
+    {.button = &T::sbD9, .window = "TfmEdInvoice2", .invoice = &cashSale},
+    {.button = &T::sbDR9, .window = "TfmEdBulkAllocate", .family = Family::BulkAllocation},
+    {.button = &T::sbC1, .window = "TfmEdCustomer", .customer = &creditors},
+    {.button = &T::sbC2, .window = "TfmEdReceipts", .receipt = &creditorPayment},
+    {.button = &T::sbC3, .window = "TfmEdDeposits", .deposit = &creditorJournal},
+    {.button = &T::sbc4, .window = "TfmEdInvoice2", .invoice = &purchaseInvoice},
+    {.button = &T::sbC5, .window = "TfmEdInvoice2", .invoice = &purchaseReturn},
+    {.button = &T::sbM1, .window = "TfmEdShiftRpt", .family = Family::ShiftReportSetup},
+    {.button = &T::sbM2, .window = "TfmEdPaytypes"},
+    {.button = &T::sbM3, .window = "TfmEdDiscounts"},
+    {.button = &T::sbM4, .window = "TfmEdMessage"},
+    {.button = &T::sbM5, .window = "TfmEdCodes", .codeTable = &departmentTable},
+    {.button = &T::sbM6, .window = "TfmEdCodes", .codeTable = &categoryTable},
+    {.button = &T::sbM7, .window = "TfmEdEmployees"},
+    {.button = &T::sbM9, .window = "TfmEdVat"},
+    {.button = &T::sbA1, .window = "TfmEdAccount"},
+    {.button = &T::sbA2, .window = "TfmEdCategories"},
+    {.button = &T::sbA3, .window = "TfmEdGJournal", .family = Family::Journal},
+    {.button = &T::sbA4, .window = "TfmEdInvoice2", .invoice = &debtorsInvoice},
+    {.button = &T::sbA5, .window = "TfmEdInvoice2", .invoice = &deliveryNote},
+    {.button = &T::sbA6, .window = "TfmEdInvoice2", .invoice = &debtorsCreditNote},
+    {.button = &T::sbA7, .window = "TfmEdCashbook", .cashbook = &cashbookReceipt},
+    {.button = &T::sbA8, .window = "TfmEdCashbook", .cashbook = &cashbookPayment},
+    {.button = &T::sbA9, .window = "TfmEdCashbook", .cashbook = &cashbookJournal},
+    {.button = &T::sbA10, .window = "TfmEdBank"},
+    {.button = &T::sbS1, .window = "TfmEdSetup"},
+    {.button = &T::sbS3, .window = "TfmLocalSetup"},
+    {.button = &T::sbS5, .window = "TfmBackup", .gate = Gate::BackupGate},
+    {.button = &T::sbPR14, .window = "TfmEdDocuments", .gate = Gate::ReprintGate},
+};
+
+// The window registered under a class, as the kind a launcher prepares; null when none is
+// registered or it is not of that kind.
+template<class Kind> Kind *window(const char *className)
+{
+    return dynamic_cast<Kind *>(windows().value(QLatin1String(className)));
 }
 
-// The windows a launcher needs before its button can work.
+// The windows a launcher needs before its button can work, of the kinds it prepares.
 bool windowsBuilt(const LauncherDef &l)
 {
-    if (!windows().value(QLatin1String(l.window)))
-        return false;
-    if (l.family == Family::Receipt)
-        return windows().value(QStringLiteral("TfmQSales")) != nullptr;
-    return true;
+    const char *w = l.window;
+    if (l.invoice)
+        return window<InvoiceTarget>(w);
+    if (l.stockDocument)
+        return window<StockDocumentTarget>(w);
+    if (l.codeTable || l.family == Family::CodeShow)
+        return window<CodeTableTarget>(w);
+    if (l.customer)
+        return window<CustomerTarget>(w);
+    if (l.deposit)
+        return window<DepositTarget>(w);
+    if (l.receipt)
+        return window<ReceiptTarget>(w) && window<OpenItemsTarget>("TfmQSales");
+    if (l.cashbook)
+        return window<CashbookTarget>(w);
+    if (l.family == Family::BulkAllocation)
+        return window<BulkAllocationTarget>(w);
+    return window<LaunchTarget>(w);
 }
 
 db::Table &table(const char *name)
@@ -499,22 +599,21 @@ void printQuestion(const QString &text)
         fmPrintDlg->Label1->setText(text);
 }
 
-void rebuild(db::Query *q, const char *sql)
+void rebuild(db::Query &q, const char *sql)
 {
-    Q_ASSERT(q);
-    q->close();
-    q->setSql(QString::fromLatin1(sql));
+    q.close();
+    q.setSql(QString::fromLatin1(sql));
 }
 
 // ---- the families -----------------------------------------------------------------------------
 
-void invoiceFamily(const InvoiceRow &r, LaunchTarget &w)
+void invoiceFamily(const InvoiceRow &r, InvoiceTarget &w)
 {
     setPosting(r.posDocument);
     gModule = QStringLiteral("IN");
     gTransType = QLatin1String(r.type);
     gNumberSeries = QStringLiteral("N");
-    w.set(QStringLiteral("Caption"), QString::fromLatin1(r.caption));
+    w.setCaption(QString::fromLatin1(r.caption));
     gTransTitle = QLatin1String(r.title);
     db::Table &header = table(r.header);
     db::Filter filter = db::Filter::eq(QStringLiteral("TransType"), QLatin1String(r.type));
@@ -522,18 +621,18 @@ void invoiceFamily(const InvoiceRow &r, LaunchTarget &w)
         filter = db::Filter::eq(QStringLiteral("VSP"), gVsp) && filter;
     header.setFilter(filter);
     header.setFiltered(true);
-    w.set(QStringLiteral("Label2.Caption"), QString::fromLatin1(r.numberLabel));
+    w.setNumberLabel(QString::fromLatin1(r.numberLabel));
     if (r.clearSources) {
-        w.set(QStringLiteral("ActiveSource"), static_cast<db::DataSource *>(nullptr));
-        w.set(QStringLiteral("DataSource"), static_cast<db::DataSource *>(nullptr));
+        w.setActiveSource(nullptr);
+        w.setLineSource(nullptr);
     }
-    w.set(QStringLiteral("ActiveSource"), sourceOf(r.header));
-    w.set(QStringLiteral("DataSource"), sourceOf(r.lines));
-    w.set(QStringLiteral("dbCustLook.ListSource"), source(r.customers));
-    w.set(QStringLiteral("txtInvoiceNo.Visible"), r.typedNumber);
+    w.setActiveSource(sourceOf(r.header));
+    w.setLineSource(sourceOf(r.lines));
+    w.setCustomerList(source(r.customers));
+    w.showTypedNumber(r.typedNumber);
     if (r.typedNumber) {
-        w.set(QStringLiteral("txtInvoiceNo.Text"), QString());
-        w.set(QStringLiteral("ActiveControl"), QStringLiteral("txtInvoiceNo"));
+        w.setTypedNumber(QString());
+        w.focusTypedNumber();
     }
     if (fmEdSerialno) {
         fmEdSerialno->setActiveSource(nullptr);
@@ -544,94 +643,90 @@ void invoiceFamily(const InvoiceRow &r, LaunchTarget &w)
         gPosDocument = true;
 }
 
-void stockDocumentFamily(const StockDocumentRow &r, LaunchTarget &w, bool goodsReceived)
+void stockDocumentFamily(const StockDocumentRow &r, StockDocumentTarget &w)
 {
     gModule = QStringLiteral("IN");
     gSkipLinePosting = true;
     gTransType = QLatin1String(r.type);
     gTransTitle = QLatin1String(r.title);
-    w.set(QStringLiteral("Caption"), QString::fromLatin1(r.caption));
-    w.set(QStringLiteral("Last.Caption"), QString::fromLatin1(r.numberLabel));
-    w.set(QStringLiteral("Label3.Visible"), r.destination);
-    w.set(QStringLiteral("cbTo.Visible"), r.destination);
-    if (!goodsReceived) {
+    w.setCaption(QString::fromLatin1(r.caption));
+    w.setNumberLabel(QString::fromLatin1(r.numberLabel));
+    w.showDestination(r.destination);
+    if (!r.goodsReceived) {
         w.show();
         return;
     }
     printQuestion(QStringLiteral("Print GRA?"));
-    w.set(QStringLiteral("Label2.Caption"), QStringLiteral("In Warehouse"));
+    w.setWarehouseLabel(QStringLiteral("In Warehouse"));
     struct Back
     {
-        LaunchTarget &w;
-        ~Back() { w.set(QStringLiteral("Label2.Caption"), QStringLiteral("From Warehouse")); }
+        StockDocumentTarget &w;
+        ~Back() { w.setWarehouseLabel(QStringLiteral("From Warehouse")); }
     } back {w};
     w.show();
 }
 
-void codeTableFamily(const CodeTableRow &r, LaunchTarget &w)
+void codeTableFamily(const CodeTableRow &r, CodeTableTarget &w)
 {
     db::Table &t = table(r.table);
     if (r.primaryIndex)
         t.setIndexName(QStringLiteral("Primary"));
-    w.set(QStringLiteral("ActiveSource"), sourceOf(r.table));
-    w.set(QStringLiteral("ActiveSource.Enabled"), true);
-    w.set(QStringLiteral("List.Columns[1].FieldName"), QStringLiteral("Description"));
-    w.set(QStringLiteral("Caption"), QString::fromLatin1(r.caption));
-    w.set(QStringLiteral("DBEdit1.DataField"), QStringLiteral("Code"));
-    w.set(QStringLiteral("DBEdit2.DataField"), QStringLiteral("Description"));
-    w.set(QStringLiteral("DBEdit5.DataField"), QString());
-    w.set(QStringLiteral("DBEdit5.Visible"), false);
-    w.set(QStringLiteral("Label5.Visible"), false);
-    w.set(QStringLiteral("gbOther.Visible"), r.otherLabel != nullptr);
+    w.setTableSource(sourceOf(r.table));
+    w.setListField(QStringLiteral("Description"));
+    w.setCaption(QString::fromLatin1(r.caption));
+    w.setCodeField(QStringLiteral("Code"));
+    w.setDescriptionField(QStringLiteral("Description"));
+    w.setExtraField(QString());
+    w.showExtraField(false);
+    w.showOther(r.otherLabel != nullptr);
     if (r.otherLabel) {
-        w.set(QStringLiteral("Label3.Caption"), QString::fromLatin1(r.otherLabel));
-        w.set(QStringLiteral("DBEdit3.DataField"), QString::fromLatin1(r.otherField));
+        w.setOtherLabel(QString::fromLatin1(r.otherLabel));
+        w.setOtherField(QString::fromLatin1(r.otherField));
     }
     t.first();
 }
 
-void customerFamily(const CustomerRow &r, LaunchTarget &w)
+void customerFamily(const CustomerRow &r, CustomerTarget &w)
 {
-    w.set(QStringLiteral("Caption"), QString::fromLatin1(r.caption));
-    w.set(QStringLiteral("Label2.Caption"), QString::fromLatin1(r.nameLabel));
-    w.set(QStringLiteral("Label1.Caption"), QString::fromLatin1(r.codeLabel));
-    w.set(QStringLiteral("CusData.Caption"), QString::fromLatin1(r.group));
-    w.set(QStringLiteral("ActiveSource"), source(r.source));
+    w.setCaption(QString::fromLatin1(r.caption));
+    w.setNameLabel(QString::fromLatin1(r.nameLabel));
+    w.setCodeLabel(QString::fromLatin1(r.codeLabel));
+    w.setDetailsCaption(QString::fromLatin1(r.group));
+    w.setTableSource(source(r.source));
     w.show();
 }
 
-void depositFamily(const DepositRow &r, LaunchTarget &w)
+void depositFamily(const DepositRow &r, DepositTarget &w)
 {
     setPosting(r.posDocument);
     gTransType = QLatin1String(r.type);
     gNumberSeries = QStringLiteral("N");
     gTransTitle = QLatin1String(r.title);
-    w.set(QStringLiteral("Label1.Caption"), QString::fromLatin1(r.numberLabel));
-    w.set(QStringLiteral("Caption"), QString::fromLatin1(r.caption));
-    w.set(QStringLiteral("ActiveSource"), source(r.source));
+    w.setNumberLabel(QString::fromLatin1(r.numberLabel));
+    w.setCaption(QString::fromLatin1(r.caption));
+    w.setActiveSource(source(r.source));
     w.show();
 }
 
-void receiptFamily(const ReceiptRow &r, LaunchTarget &w)
+void receiptFamily(const ReceiptRow &r, ReceiptTarget &w, OpenItemsTarget &lookup)
 {
-    w.set(QStringLiteral("ActiveSource"), source(r.source));
+    w.setActiveSource(source(r.source));
     if (fmQClients)
         fmQClients->QSource.setDataSet(&table(r.lookupTable));
     gTransType = QLatin1String(r.type);
     gNumberSeries = QStringLiteral("N");
     gTransTitle = QLatin1String(r.title);
-    w.set(QStringLiteral("Label1.Caption"), QString::fromLatin1(r.numberLabel));
-    w.set(QStringLiteral("Caption"), QString::fromLatin1(r.caption));
+    w.setNumberLabel(QString::fromLatin1(r.numberLabel));
+    w.setCaption(QString::fromLatin1(r.caption));
     db::Table &header = table(r.header);
     header.setFilter(db::Filter::eq(QStringLiteral("Transtype"), gTransType));
     header.setFiltered(true);
-    rebuild(w.query(QStringLiteral("Query1")), r.openItems);
-    LaunchTarget *lookup = BackOfficeWindow(QStringLiteral("TfmQSales"));
-    rebuild(lookup->query(QStringLiteral("Query1")), r.lookupItems);
+    rebuild(w.openItems(), r.openItems);
+    rebuild(lookup.openItems(), r.lookupItems);
     w.show();
 }
 
-void cashbookFamily(const CashbookRow &r, LaunchTarget &w)
+void cashbookFamily(const CashbookRow &r, CashbookTarget &w)
 {
     gModule = QStringLiteral("CB");
     db::Table &cashbook = dmRivex->taCashbook;
@@ -641,13 +736,13 @@ void cashbookFamily(const CashbookRow &r, LaunchTarget &w)
     if (r.series)
         gNumberSeries = QStringLiteral("N");
     gTransTitle = QLatin1String(r.title);
-    w.set(QStringLiteral("Caption"), QString::fromLatin1(r.caption));
-    w.set(QStringLiteral("Label7.Caption"), QString::fromLatin1(r.numberLabel));
-    w.set(QStringLiteral("txtTransNo.Text"), QString());
-    w.set(QStringLiteral("txtTransNo.Visible"), r.typedNumber);
+    w.setCaption(QString::fromLatin1(r.caption));
+    w.setNumberLabel(QString::fromLatin1(r.numberLabel));
+    w.setTypedNumber(QString());
+    w.showTypedNumber(r.typedNumber);
     if (r.typedNumber)
-        w.set(QStringLiteral("ActiveControl"), QStringLiteral("txtTransNo"));
-    w.set(QStringLiteral("ActiveSource"), &dmRivex->dsCashbook);
+        w.focusTypedNumber();
+    w.setActiveSource(&dmRivex->dsCashbook);
     dmRivex->taGrlLine.setMasterSource(&dmRivex->dsCashbook, dmRivex->taGrlLine.masterFields());
     if (r.typedNumber)
         w.show();
@@ -655,18 +750,18 @@ void cashbookFamily(const CashbookRow &r, LaunchTarget &w)
         w.runEntry();
 }
 
-void bulkAllocation(LaunchTarget &w)
+void bulkAllocation(BulkAllocationTarget &w)
 {
     gAllocationLedger = 0;
-    w.set(QStringLiteral("Caption"), QStringLiteral("Bulk Receipt Allocation Module"));
+    w.setCaption(QStringLiteral("Bulk Receipt Allocation Module"));
     const QString customer = dmRivex->taClients.fieldByName(u"CUSTNO")->asString();
-    for (const auto &[name, sql] : {std::pair {"Query1", bulkCredits}, {"Query2", bulkDebits}}) {
-        db::Query *q = w.query(QLatin1String(name));
-        rebuild(q, sql);
+    for (const auto &[q, sql] : {std::pair<db::Query *, const char *> {&w.credits(), bulkCredits},
+             {&w.debits(), bulkDebits}}) {
+        rebuild(*q, sql);
         q->setParam(QStringLiteral("mcustno"), customer);
         q->open();
     }
-    w.set(QStringLiteral("ActiveSource"), &dmRivex->dsClients);
+    w.setActiveSource(&dmRivex->dsClients);
     w.show();
 }
 
@@ -701,35 +796,6 @@ void RegisterBackOfficeWindow(const QString &className, std::function<void()> sh
 LaunchTarget *BackOfficeWindow(const QString &className)
 {
     return windows().value(className);
-}
-
-void WindowTarget::set(const QString &property, const LaunchValue &value)
-{
-    if (property == QLatin1String("Caption")) {
-        m_window.setWindowTitle(text(value));
-        return;
-    }
-    const auto setter = m_setters.constFind(property);
-    Q_ASSERT_X(setter != m_setters.cend(), "WindowTarget::set", qPrintable(property));
-    if (setter != m_setters.cend())
-        (*setter)(value);
-}
-
-int WindowTarget::show()
-{
-    return ui::dialogs().showModal(m_window);
-}
-
-QString WindowTarget::text(const LaunchValue &value)
-{
-    const auto *s = std::get_if<QString>(&value);
-    return s ? *s : QString();
-}
-
-db::DataSource *WindowTarget::source(const LaunchValue &value)
-{
-    const auto *s = std::get_if<db::DataSource *>(&value);
-    return s ? *s : nullptr;
 }
 
 // ---- the page ---------------------------------------------------------------------------------
@@ -802,9 +868,10 @@ void TBackOffice::build(TVendraMain &main)
         int i = 0;
         for (const ButtonDef &b : menuButtons[m]) {
             QPushButton *button = bigButton(g, QLatin1String(b.name), QLatin1String(b.caption));
+            this->*b.member = button;
             grid->addWidget(button, i / 2, i % 2);
             m_buttons.insert(button->objectName(), button);
-            m_buttonMenu.insert(button->objectName(), Menu(m));
+            m_buttonMenu.insert(button, Menu(m));
             ++i;
         }
         if (m == Tech) {
@@ -831,6 +898,9 @@ void TBackOffice::build(TVendraMain &main)
         csMenu->addWidget(g);
     }
     layout->addWidget(csMenu, 3);
+    for (const auto &[field, buttons] : menuRights)
+        for (Button b : buttons)
+            m_rightField.insert(this->*b, field);
 
     // "Add/Edit Groups" chooses the code table on its right click; "Global Setup" and "Upgrade
     // Files" carry the till's "Void Receipt".
@@ -845,9 +915,9 @@ void TBackOffice::build(TVendraMain &main)
             [b, popup](const QPoint &p) { popup->popup(b->mapToGlobal(p)); });
         b->installEventFilter(new ContextMenuKey(b));
     };
-    popupOn(button(QStringLiteral("sbP1")), popGroups);
-    popupOn(button(QStringLiteral("sbS2")), main.popSpecial);
-    popupOn(button(QStringLiteral("sbtm2")), main.popSpecial);
+    popupOn(sbP1, popGroups);
+    popupOn(sbS2, main.popSpecial);
+    popupOn(sbtm2, main.popSpecial);
     // Every report button of the four report menus carries the detail switch; the last button
     // of each menu is its way back.
     PrintPreview = new QMenu(page);
@@ -887,33 +957,33 @@ void TBackOffice::wire()
     connect(Print1, &QAction::triggered, this, &TBackOffice::Print1Click);
     connect(Preview1, &QAction::triggered, this, &TBackOffice::Preview1Click);
     for (auto it = m_buttonMenu.cbegin(); it != m_buttonMenu.cend(); ++it) {
-        const QString name = it.key();
-        connect(m_buttons.value(name), &QPushButton::clicked, this, [this, name] {
+        const QPushButton *b = it.key();
+        connect(b, &QPushButton::clicked, this, [this, b] {
             ui::Application::instance()->run([&] {
-                if (MenuCommandOpen(name) && m_commands.contains(name))
-                    m_commands.value(name)();
+                if (menuCommandOpen(b) && m_commands.contains(b))
+                    m_commands.value(b)();
             });
         });
     }
     // The navigation within the page.
-    setCommand(QStringLiteral("sbM8"), [this] { sbM8Click(); });
-    setCommand(QStringLiteral("sbA12"), [this] { sbA12Click(); });
-    setCommand(QStringLiteral("sbS6"), [this] { sbS6Click(); });
-    setCommand(QStringLiteral("sbtm8"), [this] { sbtm8Click(); });
-    setCommand(QStringLiteral("sbS7"), [this] { sbS7Click(); });
+    setCommand(&T::sbM8, [this] { sbM8Click(); });
+    setCommand(&T::sbA12, [this] { sbA12Click(); });
+    setCommand(&T::sbS6, [this] { sbS6Click(); });
+    setCommand(&T::sbtm8, [this] { sbtm8Click(); });
+    setCommand(&T::sbS7, [this] { sbS7Click(); });
     // The maintenance commands; "Clear Movement" comes with the statements.
-    setCommand(QStringLiteral("sbtm1"), [this] { sbtm1Click(); });
-    setCommand(QStringLiteral("sbtm3"), [] { PriceReCalc(); });
-    setCommand(QStringLiteral("sbtm5"), [] { DumpSerialNumbers(); });
+    setCommand(&T::sbtm1, [this] { sbtm1Click(); });
+    setCommand(&T::sbtm3, [] { PriceReCalc(); });
+    setCommand(&T::sbtm5, [] { DumpSerialNumbers(); });
     // The report menus' way in and back; the report commands come with the reports.
-    setCommand(QStringLiteral("sbM10"), [this] {
+    setCommand(&T::sbM10, [this] {
         printQuestion(QStringLiteral("Print Report ?"));
         mnReports->setEnabled(true);
         if (ReportSelector)
             ReportSelector->ShowCurrentShift();
         bringToFront(ManagerReports);
     });
-    setCommand(QStringLiteral("sbMR10"), [this] {
+    setCommand(&T::sbMR10, [this] {
         printQuestion(QStringLiteral("Print Receipt ?"));
         mnReports->setEnabled(false);
         gbManager->setEnabled(true);
@@ -921,18 +991,18 @@ void TBackOffice::wire()
     });
     const struct
     {
-        const char *in, *back;
+        Button in, back;
         Menu group, reports;
-    } reportMenus[]
-        = {{"sbP10", "sbPR15", Stocks, StockReports}, {"sbD10", "sbDR10", Debtors, DebtorReports},
-            {"sbC10", "sbCR10", Creditors, CreditorReports}};
+    } reportMenus[] = {{&T::sbP10, &T::sbPR15, Stocks, StockReports},
+        {&T::sbD10, &T::sbDR10, Debtors, DebtorReports},
+        {&T::sbC10, &T::sbCR10, Creditors, CreditorReports}};
     for (const auto &r : reportMenus) {
         const Menu group = r.group, reports = r.reports;
-        setCommand(QLatin1String(r.in), [this, reports] {
+        setCommand(r.in, [this, reports] {
             printQuestion(QStringLiteral("Print Report ?"));
             bringToFront(reports);
         });
-        setCommand(QLatin1String(r.back), [this, group] {
+        setCommand(r.back, [this, group] {
             printQuestion(QStringLiteral("Print Receipt ?"));
             bringToFront(group);
         });
@@ -955,7 +1025,7 @@ void TBackOffice::wire()
 void TBackOffice::addLaunchers()
 {
     for (int i = 0; i < int(std::size(launchers)); ++i)
-        setCommand(QLatin1String(launchers[i].button), [this, i] { launch(i); });
+        setCommand(launchers[i].button, [this, i] { launch(i); });
 }
 
 QGroupBox *TBackOffice::menu(Menu m) const
@@ -1095,37 +1165,40 @@ void TBackOffice::sbtm1Click()
 
 void TBackOffice::S1Click()
 {
-    RunCommand(QStringLiteral("sbD9"));
+    RunCommand(&T::sbD9);
 }
 
 void TBackOffice::S2Click()
 {
-    RunCommand(QStringLiteral("sbD8"));
+    RunCommand(&T::sbD8);
 }
 
 void TBackOffice::S3Click()
 {
-    RunCommand(QStringLiteral("sbP6"));
+    RunCommand(&T::sbP6);
 }
 
 void TBackOffice::S4Click()
 {
-    RunCommand(QStringLiteral("sbP9"));
+    RunCommand(&T::sbP9);
 }
 
 void TBackOffice::S5Click()
 {
-    RunCommand(QStringLiteral("sbA11"));
+    RunCommand(&T::sbA11);
 }
 
+// The right-click preparations of "Add/Edit Groups" go the way of their button.
 void TBackOffice::Groups1Click()
 {
-    RunCommand(QStringLiteral("Groups1"));
+    if (window<CodeTableTarget>("TfmEdCodes"))
+        runVia(sbP1, false, [this] { prepareCodes(false); });
 }
 
 void TBackOffice::SubGroups1Click()
 {
-    RunCommand(QStringLiteral("SubGroups1"));
+    if (window<CodeTableTarget>("TfmEdCodes"))
+        runVia(sbP1, false, [this] { prepareCodes(true); });
 }
 
 void TBackOffice::Print1Click()
@@ -1140,9 +1213,9 @@ void TBackOffice::Preview1Click()
 
 // ---- rights -----------------------------------------------------------------------------------
 
-bool TBackOffice::HasRight(const QString &name) const
+bool TBackOffice::hasRight(const QPushButton *button) const
 {
-    const char *field = rightOf(name);
+    const char *field = m_rightField.value(button);
     if (!field)
         return true;
     db::Table &users = dmRivex->taUsers;
@@ -1151,35 +1224,44 @@ bool TBackOffice::HasRight(const QString &name) const
         && users.fieldByName(QString::fromLatin1(field))->asBoolean();
 }
 
-void TBackOffice::ApplyMenuRights()
+bool TBackOffice::HasRight(Button button) const
 {
-    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it) {
-        const bool allowed = HasRight(it.key());
-        bool built = !m_buttonMenu.contains(it.key()) || CommandBuilt(it.key());
-        for (const char *b : withoutCommand)
-            built = built || it.key() == QLatin1String(b);
-        it.value()->setEnabled(allowed && built);
-    }
-    Groups1->setEnabled(CommandBuilt(QStringLiteral("Groups1")));
-    SubGroups1->setEnabled(CommandBuilt(QStringLiteral("SubGroups1")));
-    const char *specialTargets[] = {"sbD9", "sbD8", "sbP6", "sbP9", "sbA11"};
-    QPushButton *specials[] = {S1, S2, S3, S4, S5};
-    for (int i = 0; i < 5; ++i)
-        specials[i]->setEnabled(CommandBuilt(QLatin1String(specialTargets[i])));
+    return hasRight(this->*button);
 }
 
-bool TBackOffice::MenuCommandOpen(const QString &name) const
+void TBackOffice::ApplyMenuRights()
 {
-    const QPushButton *b = button(name);
+    for (QPushButton *b : std::as_const(m_buttons)) {
+        bool built = !m_buttonMenu.contains(b) || commandBuilt(b);
+        for (Button without : withoutCommand)
+            built = built || b == this->*without;
+        b->setEnabled(hasRight(b) && built);
+    }
+    const bool codes = window<CodeTableTarget>("TfmEdCodes") != nullptr;
+    Groups1->setEnabled(codes);
+    SubGroups1->setEnabled(codes);
+    const std::pair<QPushButton *, Button> specials[]
+        = {{S1, &T::sbD9}, {S2, &T::sbD8}, {S3, &T::sbP6}, {S4, &T::sbP9}, {S5, &T::sbA11}};
+    for (const auto &[special, target] : specials)
+        special->setEnabled(CommandBuilt(target));
+}
+
+bool TBackOffice::menuCommandOpen(const QPushButton *b) const
+{
     // isEnabled() is false as well when the button's menu or csMenu is locked.
-    return b && m_buttonMenu.contains(name) && b->isEnabled() && csMenu->currentWidget()
+    return b && m_buttonMenu.contains(b) && b->isEnabled() && csMenu->currentWidget()
         && csMenu->currentWidget()->isAncestorOf(b);
+}
+
+bool TBackOffice::MenuCommandOpen(Button button) const
+{
+    return menuCommandOpen(this->*button);
 }
 
 bool TBackOffice::rightsOnPath(Menu m) const
 {
     for (int at = m; at != MenuCount; at = menuDefs[at].parent)
-        if (!HasRight(QLatin1String(menuDefs[at].entry)))
+        if (!hasRight(this->*menuDefs[at].entry))
             return false;
     return true;
 }
@@ -1197,34 +1279,47 @@ bool TBackOffice::pathOpen(Menu m)
     return AskGate(def.gate);
 }
 
-bool TBackOffice::CommandBuilt(const QString &name) const
+bool TBackOffice::commandBuilt(const QPushButton *b) const
 {
-    if (!m_commands.contains(name))
+    if (!m_commands.contains(b))
         return false;
-    const LauncherDef *l = launcherOf(name);
-    return !l || windowsBuilt(*l);
+    for (const LauncherDef &l : launchers)
+        if (this->*l.button == b)
+            return windowsBuilt(l);
+    return true;
 }
 
-bool TBackOffice::MayRun(const QString &name)
+bool TBackOffice::CommandBuilt(Button button) const
 {
-    if (!CommandBuilt(name))
-        return false;
-    if (MenuCommandOpen(name))
+    return commandBuilt(this->*button);
+}
+
+bool TBackOffice::CommandBuilt(const QString &name) const
+{
+    return commandBuilt(button(name));
+}
+
+bool TBackOffice::mayRunVia(const QPushButton *via, bool own)
+{
+    if (own && menuCommandOpen(via))
         return true;
-    const QString via = commandButton(name);
     if (!m_buttonMenu.contains(via))
         return false;
-    const auto refuse = [] {
+    if (!hasRight(via) || !rightsOnPath(m_buttonMenu.value(via))) {
         ui::dialogs().showMessage(
             QStringLiteral("You do not have Enough Access Rights for this Option !!"));
         return false;
-    };
-    if (!HasRight(name) || !HasRight(via) || !rightsOnPath(m_buttonMenu.value(via)))
-        return refuse();
+    }
     return pathOpen(m_buttonMenu.value(via));
 }
 
-bool TBackOffice::RunCommand(const QString &name)
+bool TBackOffice::MayRun(Button button)
+{
+    const QPushButton *b = this->*button;
+    return commandBuilt(b) && mayRunVia(b, true);
+}
+
+bool TBackOffice::runVia(const QPushButton *via, bool own, const std::function<void()> &command)
 {
     // Gates asked for this command are passed for it alone.
     const QSet<int> kept = m_passed;
@@ -1234,74 +1329,98 @@ bool TBackOffice::RunCommand(const QString &name)
         QSet<int> kept;
         ~Restore() { passed = kept; }
     } restore {m_passed, kept};
-    if (!MayRun(name))
+    if (!mayRunVia(via, own))
         return false;
-    m_commands.value(name)();
+    command();
     return true;
 }
 
-void TBackOffice::setCommand(const QString &name, std::function<void()> command)
+bool TBackOffice::RunCommand(Button button)
 {
-    m_commands.insert(name, std::move(command));
+    const QPushButton *b = this->*button;
+    return commandBuilt(b) && runVia(b, true, m_commands.value(b));
+}
+
+bool TBackOffice::RunCommand(const QString &name)
+{
+    const QPushButton *b = button(name);
+    return b && commandBuilt(b) && runVia(b, true, m_commands.value(b));
+}
+
+void TBackOffice::setCommand(Button button, std::function<void()> command)
+{
+    m_commands.insert(this->*button, std::move(command));
+}
+
+void TBackOffice::setDailySalesByGroup(std::function<void()> command)
+{
+    m_dailySalesByGroup = std::move(command);
+}
+
+bool TBackOffice::RunDailySalesByGroup()
+{
+    return m_dailySalesByGroup && runVia(sbMR3, false, m_dailySalesByGroup);
 }
 
 // ---- launchers --------------------------------------------------------------------------------
 
-void TBackOffice::launch(int row)
+void TBackOffice::launch(int index)
 {
-    const LauncherDef &l = launchers[row];
+    const LauncherDef &l = launchers[index];
     if (l.gate != NoGate && !AskGate(l.gate))
         return;
-    LaunchTarget *w = BackOfficeWindow(QLatin1String(l.window));
-    if (!w)
+    // A window that is not there, or not of the kind the launcher prepares, is not built.
+    if (!windowsBuilt(l))
         return;
+    const char *name = l.window;
+    if (l.invoice)
+        invoiceFamily(*l.invoice, *window<InvoiceTarget>(name));
+    else if (l.stockDocument)
+        stockDocumentFamily(*l.stockDocument, *window<StockDocumentTarget>(name));
+    else if (l.codeTable) {
+        codeTableFamily(*l.codeTable, *window<CodeTableTarget>(name));
+        m_codesPrepared = true;
+        window<CodeTableTarget>(name)->show();
+    } else if (l.customer)
+        customerFamily(*l.customer, *window<CustomerTarget>(name));
+    else if (l.deposit)
+        depositFamily(*l.deposit, *window<DepositTarget>(name));
+    else if (l.receipt)
+        receiptFamily(
+            *l.receipt, *window<ReceiptTarget>(name), *window<OpenItemsTarget>("TfmQSales"));
+    else if (l.cashbook)
+        cashbookFamily(*l.cashbook, *window<CashbookTarget>(name));
+    else
+        launchWindow(index);
+}
+
+void TBackOffice::launchWindow(int index)
+{
+    const LauncherDef &l = launchers[index];
+    const char *name = l.window;
+    LaunchTarget &w = *window<LaunchTarget>(name);
     switch (l.family) {
     case Family::Show:
-        w->show();
+        w.show();
         break;
-    case Family::Invoice:
-        invoiceFamily(invoiceRows[l.row], *w);
-        break;
-    case Family::StockDocument:
-        stockDocumentFamily(stockDocumentRows[l.row], *w, l.row == 1);
-        break;
-    case Family::CodeTable:
-        codeTableFamily(codeTableRows[l.row], *w);
-        m_codesPrepared = true;
-        w->show();
-        break;
-    case Family::CodePrepare:
-        codeTableFamily(codeTableRows[l.row], *w);
-        m_codesPrepared = true;
-        break;
-    case Family::CodeShow:
-        if (!m_codesPrepared || !w->configured()) {
-            codeTableFamily(codeTableRows[3], *w);
+    case Family::CodeShow: {
+        auto &codes = *window<CodeTableTarget>(name);
+        if (!m_codesPrepared || !codes.configured()) {
+            codeTableFamily(groupTable, codes);
             m_codesPrepared = true;
         }
-        w->show();
+        codes.show();
         break;
-    case Family::Customer:
-        customerFamily(customerRows[l.row], *w);
-        break;
-    case Family::Deposit:
-        depositFamily(depositRows[l.row], *w);
-        break;
-    case Family::Receipt:
-        receiptFamily(receiptRows[l.row], *w);
-        break;
-    case Family::Cashbook:
-        cashbookFamily(cashbookRows[l.row], *w);
-        break;
+    }
     case Family::Journal:
         gTransTitle = QStringLiteral("Manual G/Ledger Journal");
-        w->runEntry();
+        w.runEntry();
         break;
     case Family::BulkAllocation:
-        bulkAllocation(*w);
+        bulkAllocation(*window<BulkAllocationTarget>(name));
         break;
     case Family::StockTake:
-        stockTake(*w);
+        stockTake(w);
         break;
     case Family::ShiftReportSetup: {
         // The manager menu is out of reach while its window is up.
@@ -1311,10 +1430,17 @@ void TBackOffice::launch(int row)
             QGroupBox *menu;
             ~Again() { menu->setEnabled(true); }
         } again {gbManager};
-        w->show();
+        w.show();
         break;
     }
     }
+}
+
+void TBackOffice::prepareCodes(bool subGroups)
+{
+    codeTableFamily(
+        subGroups ? subGroupTable : groupTable, *window<CodeTableTarget>("TfmEdCodes"));
+    m_codesPrepared = true;
 }
 
 // ---- attaching --------------------------------------------------------------------------------

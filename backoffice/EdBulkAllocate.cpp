@@ -1,6 +1,7 @@
 #include "backoffice/EdBulkAllocate.h"
 
 #include "backoffice/AccountFields.h"
+#include "backoffice/DialogTarget.h"
 #include "data/Codes.h"
 #include "data/Data.h"
 #include "data/PostingHelpers.h"
@@ -74,11 +75,36 @@ QList<QTableWidgetItem *> marked(const QTableWidget &t)
 
 } // namespace
 
+// The launcher's target: the caption, the customer table and the two lists' queries.
+class TfmEdBulkAllocate::Target : public DialogTarget<BulkAllocationTarget>
+{
+public:
+    explicit Target(TfmEdBulkAllocate &w)
+        : DialogTarget(w)
+        , w(w)
+    { }
+    void setCaption(const QString &text) override { w.setWindowTitle(text); }
+    void setActiveSource(db::DataSource *s) override
+    {
+        w.ActiveSource.setDataSet(s ? s->dataSet() : nullptr);
+    }
+    db::Query &credits() override { return w.Query1; }
+    db::Query &debits() override { return w.Query2; }
+
+private:
+    TfmEdBulkAllocate &w;
+};
+
+LaunchTarget &TfmEdBulkAllocate::target()
+{
+    return *m_target;
+}
+
 TfmEdBulkAllocate::TfmEdBulkAllocate(QWidget *parent)
     : QDialog(parent)
     , Query1(&dmRivex->dbRivex)
     , Query2(&dmRivex->dbRivex)
-    , m_target(*this)
+    , m_target(std::make_unique<Target>(*this))
 {
     setObjectName(QStringLiteral("fmEdBulkAllocate"));
     setWindowTitle(QStringLiteral("Bulk Receipt Allocation Module"));
@@ -139,13 +165,6 @@ TfmEdBulkAllocate::TfmEdBulkAllocate(QWidget *parent)
     m_listener = ActiveSource.addListener([this](db::DataSource::Event e, db::Field *) {
         if (e == db::DataSource::Event::Scrolled)
             ui::handled([this] { DBEdit1Change(); });
-    });
-
-    m_target.addQuery(QStringLiteral("Query1"), &Query1);
-    m_target.addQuery(QStringLiteral("Query2"), &Query2);
-    m_target.on(QStringLiteral("ActiveSource"), [this](const LaunchValue &v) {
-        db::DataSource *s = WindowTarget::source(v);
-        ActiveSource.setDataSet(s ? s->dataSet() : nullptr);
     });
 }
 

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -54,7 +56,7 @@ public:
     double receiptTotal() const { return m_receipts; }
     double allocationTotal() const { return m_allocation; }
 
-    LaunchTarget &target() { return m_target; }
+    LaunchTarget &target();
     void reject() override;
 
 protected:
@@ -66,7 +68,8 @@ private:
     void fillLists();
     void showTotals();
 
-    WindowTarget m_target;
+    class Target;
+    std::unique_ptr<Target> m_target;
     int m_listener = 0;
     double m_receipts = 0, m_allocation = 0, m_balance = 0;
 };

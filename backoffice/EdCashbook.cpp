@@ -148,21 +148,30 @@ bool TfmEdCashbook::paymentEntry() const
 
 // ---- launcher --------------------------------------------------------------------------------
 
-void TfmEdCashbook::set(const QString &property, const LaunchValue &value)
+void TfmEdCashbook::setNumberLabel(const QString &text)
 {
-    if (property == QLatin1String("ActiveSource")) {
-        m_active.setDataSource(std::get<db::DataSource *>(value));
-        dsCashStateChange();
-    } else if (property == QLatin1String("Caption"))
-        setWindowTitle(std::get<QString>(value));
-    else if (property == QLatin1String("Label7.Caption"))
-        Label7->setText(std::get<QString>(value));
-    else if (property == QLatin1String("txtTransNo.Text"))
-        txtTransNo->setText(std::get<QString>(value));
-    else if (property == QLatin1String("txtTransNo.Visible"))
-        txtTransNo->setVisible(std::get<bool>(value));
-    else if (property == QLatin1String("ActiveControl"))
-        txtTransNo->setFocus();
+    Label7->setText(text);
+}
+
+void TfmEdCashbook::setActiveSource(db::DataSource *source)
+{
+    m_active.setDataSource(source);
+    dsCashStateChange();
+}
+
+void TfmEdCashbook::showTypedNumber(bool shown)
+{
+    txtTransNo->setVisible(shown);
+}
+
+void TfmEdCashbook::setTypedNumber(const QString &text)
+{
+    txtTransNo->setText(text);
+}
+
+void TfmEdCashbook::focusTypedNumber()
+{
+    txtTransNo->setFocus();
 }
 
 int TfmEdCashbook::show()

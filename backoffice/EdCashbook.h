@@ -25,7 +25,7 @@ class DbText;
 // Invariants: nothing is posted until every Save check passes, and a Save posts the row with
 // everything its posting writes in one transaction. A payment number already used is refused
 // before any row is created, and the number checked is the one posted.
-class TfmEdCashbook : public QDialog, public LaunchTarget
+class TfmEdCashbook : public QDialog, public CashbookTarget
 {
     Q_OBJECT
 
@@ -68,8 +68,13 @@ public:
     void GitemsKeyDown(int column);
     void sbPrintClick();
 
-    // LaunchTarget
-    void set(const QString &property, const LaunchValue &value) override;
+    // CashbookTarget
+    void setCaption(const QString &text) override { setWindowTitle(text); }
+    void setNumberLabel(const QString &text) override; // Label7
+    void setActiveSource(db::DataSource *source) override;
+    void showTypedNumber(bool shown) override; // txtTransNo
+    void setTypedNumber(const QString &text) override;
+    void focusTypedNumber() override;
     int show() override;
     void runEntry() override { RunCashbookEntry(); }
 

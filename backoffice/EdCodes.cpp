@@ -32,6 +32,13 @@ ui::DbEdit *codeEdit(const char *name, bool upper)
     return e;
 }
 
+// A field's edit is bound to the table given last.
+void bindField(ui::DbEdit *e, db::DataSource *source, const QString &field)
+{
+    e->setDataSource(source);
+    e->setDataField(field);
+}
+
 } // namespace
 
 TfmEdCodes::TfmEdCodes(QWidget *parent)
@@ -66,48 +73,55 @@ TfmEdCodes::TfmEdCodes(QWidget *parent)
     resize(520, 460);
 }
 
-void TfmEdCodes::set(const QString &property, const LaunchValue &value)
+void TfmEdCodes::setTableSource(db::DataSource *source)
 {
-    const QString text = WindowTarget::text(value);
-    const auto bind = [&](ui::DbEdit *e) {
-        e->setDataSource(activeSource());
-        e->setDataField(text);
-    };
-    if (property == QLatin1String("ActiveSource")) {
-        db::DataSource *s = WindowTarget::source(value);
-        setActiveSource(s);
-        List->setDataSource(s);
-        for (ui::DbEdit *e : {DBEdit1, DBEdit2, DBEdit3, DBEdit5})
-            e->setDataSource(s);
-    } else if (property == QLatin1String("List.Columns[1].FieldName")) {
-        m_descriptionField = text;
-        List->setColumns({entry::column(QStringLiteral("Code"), QStringLiteral("Code"), true),
-            entry::column(text, {}, true)});
-    } else if (property == QLatin1String("Caption")) {
-        setWindowTitle(text);
-    } else if (property == QLatin1String("DBEdit1.DataField")) {
-        bind(DBEdit1);
-    } else if (property == QLatin1String("DBEdit2.DataField")) {
-        bind(DBEdit2);
-    } else if (property == QLatin1String("DBEdit3.DataField")) {
-        bind(DBEdit3);
-    } else if (property == QLatin1String("DBEdit5.DataField")) {
-        bind(DBEdit5);
-    } else if (property.endsWith(QLatin1String(".Visible"))) {
-        const bool *on = std::get_if<bool>(&value);
-        QWidget *target = nullptr;
-        if (property.startsWith(QLatin1String("gbOther")))
-            target = gbOther;
-        else if (property.startsWith(QLatin1String("Label5")))
-            target = Label5;
-        else if (property.startsWith(QLatin1String("DBEdit5")))
-            target = DBEdit5;
-        if (target && on)
-            target->setVisible(*on);
-    } else if (property == QLatin1String("Label3.Caption")) {
-        Label3->setText(text);
-    }
-    // "ActiveSource.Enabled": the data source follows its data set.
+    setActiveSource(source);
+    List->setDataSource(source);
+    for (ui::DbEdit *e : {DBEdit1, DBEdit2, DBEdit3, DBEdit5})
+        e->setDataSource(source);
+}
+
+void TfmEdCodes::setListField(const QString &field)
+{
+    m_descriptionField = field;
+    List->setColumns({entry::column(QStringLiteral("Code"), QStringLiteral("Code"), true),
+        entry::column(field, {}, true)});
+}
+
+void TfmEdCodes::setCodeField(const QString &field)
+{
+    bindField(DBEdit1, activeSource(), field);
+}
+
+void TfmEdCodes::setDescriptionField(const QString &field)
+{
+    bindField(DBEdit2, activeSource(), field);
+}
+
+void TfmEdCodes::setExtraField(const QString &field)
+{
+    bindField(DBEdit5, activeSource(), field);
+}
+
+void TfmEdCodes::setOtherField(const QString &field)
+{
+    bindField(DBEdit3, activeSource(), field);
+}
+
+void TfmEdCodes::showExtraField(bool shown)
+{
+    DBEdit5->setVisible(shown);
+    Label5->setVisible(shown);
+}
+
+void TfmEdCodes::showOther(bool shown)
+{
+    gbOther->setVisible(shown);
+}
+
+void TfmEdCodes::setOtherLabel(const QString &text)
+{
+    Label3->setText(text);
 }
 
 int TfmEdCodes::show()

@@ -13,7 +13,7 @@ class DbGrid;
 // a code, a description and, for some tables, one further field. The window knows no table of
 // its own: a launcher points it at one and labels it, and closing forgets the table again, so
 // the next "Add/Edit Groups" starts from the groups.
-class TfmEdCodes : public TEntryForm, public LaunchTarget
+class TfmEdCodes : public TEntryForm, public CodeTableTarget
 {
     Q_OBJECT
 
@@ -28,8 +28,17 @@ public:
     QLabel *Label3, *Label5;
     ui::DbGrid *List;
 
-    // LaunchTarget: the launchers' properties by the controls' names.
-    void set(const QString &property, const LaunchValue &value) override;
+    // CodeTableTarget
+    void setCaption(const QString &text) override { setWindowTitle(text); }
+    void setTableSource(db::DataSource *source) override;
+    void setListField(const QString &field) override;
+    void setCodeField(const QString &field) override;
+    void setDescriptionField(const QString &field) override;
+    void setExtraField(const QString &field) override;
+    void showExtraField(bool shown) override;
+    void showOther(bool shown) override;
+    void setOtherLabel(const QString &text) override;
+    void setOtherField(const QString &field) override;
     int show() override;
     bool configured() const override { return activeSource() != nullptr; }
 

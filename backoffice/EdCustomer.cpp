@@ -137,7 +137,7 @@ TfmEdCustomer::TfmEdCustomer(QWidget *parent)
     layout->addWidget(Panel2, 1);
     setCodeControl(dbCustno);
     setMinimumSize(720, 480);
-    set(QStringLiteral("ActiveSource"), &dm.dsClients);
+    bind(&dm.dsClients);
 }
 
 void TfmEdCustomer::bbSaveClick()
@@ -169,24 +169,19 @@ bool TfmEdCustomer::suppliers() const
     return activeSet() == &dmRivex->taSuppliers;
 }
 
-void TfmEdCustomer::set(const QString &property, const LaunchValue &value)
+void TfmEdCustomer::setNameLabel(const QString &text)
 {
-    if (property == QLatin1String("ActiveSource")) {
-        bind(std::get<db::DataSource *>(value));
-        return;
-    }
-    const QString *caption = std::get_if<QString>(&value);
-    if (!caption)
-        return;
-    const QString &text = *caption;
-    if (property == QLatin1String("Caption"))
-        setWindowTitle(text);
-    else if (property == QLatin1String("Label1.Caption"))
-        Label1->setText(text);
-    else if (property == QLatin1String("Label2.Caption"))
-        Label2->setText(text);
-    else if (property == QLatin1String("CusData.Caption"))
-        PageControl1->setTabText(PageControl1->indexOf(CusData), text);
+    Label2->setText(text);
+}
+
+void TfmEdCustomer::setCodeLabel(const QString &text)
+{
+    Label1->setText(text);
+}
+
+void TfmEdCustomer::setDetailsCaption(const QString &text)
+{
+    PageControl1->setTabText(PageControl1->indexOf(CusData), text);
 }
 
 int TfmEdCustomer::show()

@@ -17,7 +17,7 @@ class DbText;
 //
 // Invariant: a customer or supplier with documents (RvSales, RvPurchases) is never deleted, so
 // no document loses its account.
-class TfmEdCustomer : public TEntryForm, public LaunchTarget
+class TfmEdCustomer : public TEntryForm, public CustomerTarget
 {
     Q_OBJECT
 
@@ -42,9 +42,12 @@ public:
     bool MayDelete() override; // Ctrl+D
     void bbSaveClick() override; // a new account's code is required, upper-cased
 
-    // The launcher's properties: "Caption", "Label1.Caption", "Label2.Caption",
-    // "CusData.Caption", "ActiveSource".
-    void set(const QString &property, const LaunchValue &value) override;
+    // CustomerTarget
+    void setCaption(const QString &text) override { setWindowTitle(text); }
+    void setNameLabel(const QString &text) override;
+    void setCodeLabel(const QString &text) override;
+    void setDetailsCaption(const QString &text) override;
+    void setTableSource(db::DataSource *source) override { bind(source); }
     int show() override;
 
 protected:

@@ -1,6 +1,7 @@
 #include "backoffice/EdDeposits.h"
 
 #include "backoffice/AccountFields.h"
+#include "backoffice/DialogTarget.h"
 #include "data/Codes.h"
 #include "data/Data.h"
 #include "data/PostingHelpers.h"
@@ -24,9 +25,21 @@ TfmEdDeposits *fmEdDeposits = nullptr;
 using posting::put;
 using posting::text;
 
+// The launchers' target: the caption, the number's label and the header table.
+class TfmEdDeposits::Target : public EntryDialogTarget<DepositTarget, TfmEdDeposits>
+{
+public:
+    using EntryDialogTarget::EntryDialogTarget;
+};
+
+LaunchTarget &TfmEdDeposits::target()
+{
+    return *m_target;
+}
+
 TfmEdDeposits::TfmEdDeposits(QWidget *parent)
     : QDialog(parent)
-    , m_target(*this)
+    , m_target(std::make_unique<Target>(*this))
 {
     setObjectName(QStringLiteral("fmEdDeposits"));
     setWindowTitle(QStringLiteral("Debtor Deposits Entry"));
@@ -97,12 +110,6 @@ TfmEdDeposits::TfmEdDeposits(QWidget *parent)
             ActiveSourceStateChange();
     });
 
-    m_target.on(QStringLiteral("Label1.Caption"),
-        [this](const LaunchValue &v) { Label1->setText(WindowTarget::text(v)); });
-    m_target.on(QStringLiteral("ActiveSource"), [this](const LaunchValue &v) {
-        db::DataSource *s = WindowTarget::source(v);
-        ActiveSource.setDataSet(s ? s->dataSet() : nullptr);
-    });
     ActiveSourceStateChange();
 }
 

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -56,7 +58,7 @@ public:
     void bbCancelClick();
     void FormCloseQuery();
 
-    LaunchTarget &target() { return m_target; }
+    LaunchTarget &target();
 
     void reject() override;
 
@@ -71,7 +73,8 @@ private:
     bool showAccount(const QString &code);
     void cancelPending();
 
-    WindowTarget m_target;
+    class Target;
+    std::unique_ptr<Target> m_target;
     int m_listener = 0;
 };
 

@@ -186,31 +186,41 @@ TfmEdInvoice2::~TfmEdInvoice2()
 
 // ---- launcher --------------------------------------------------------------------------------
 
-void TfmEdInvoice2::set(const QString &property, const LaunchValue &value)
+void TfmEdInvoice2::setNumberLabel(const QString &text)
 {
-    if (property == QLatin1String("Caption")) {
-        setWindowTitle(WindowTarget::text(value));
-    } else if (property == QLatin1String("Label2.Caption")) {
-        Label2->setText(WindowTarget::text(value));
-    } else if (property == QLatin1String("ActiveSource")) {
-        db::DataSource *s = WindowTarget::source(value);
-        ActiveSource.setDataSet(s ? s->dataSet() : nullptr);
-        ActiveSourceStateChange();
-    } else if (property == QLatin1String("DataSource")) {
-        db::DataSource *s = WindowTarget::source(value);
-        DataSource.setDataSet(s ? s->dataSet() : nullptr);
-    } else if (property == QLatin1String("dbCustLook.ListSource")) {
-        dbCustLook->setListSource(WindowTarget::source(value));
-    } else if (property == QLatin1String("txtInvoiceNo.Visible")) {
-        txtInvoiceNo->setHidden(!std::get<bool>(value));
-        ActiveSourceStateChange();
-    } else if (property == QLatin1String("txtInvoiceNo.Text")) {
-        txtInvoiceNo->setText(WindowTarget::text(value));
-    } else if (property == QLatin1String("ActiveControl")) {
-        txtInvoiceNo->setFocus();
-    } else {
-        Q_ASSERT_X(false, "TfmEdInvoice2::set", qPrintable(property));
-    }
+    Label2->setText(text);
+}
+
+void TfmEdInvoice2::setActiveSource(db::DataSource *source)
+{
+    ActiveSource.setDataSet(source ? source->dataSet() : nullptr);
+    ActiveSourceStateChange();
+}
+
+void TfmEdInvoice2::setLineSource(db::DataSource *source)
+{
+    DataSource.setDataSet(source ? source->dataSet() : nullptr);
+}
+
+void TfmEdInvoice2::setCustomerList(db::DataSource *source)
+{
+    dbCustLook->setListSource(source);
+}
+
+void TfmEdInvoice2::showTypedNumber(bool shown)
+{
+    txtInvoiceNo->setHidden(!shown);
+    ActiveSourceStateChange();
+}
+
+void TfmEdInvoice2::setTypedNumber(const QString &text)
+{
+    txtInvoiceNo->setText(text);
+}
+
+void TfmEdInvoice2::focusTypedNumber()
+{
+    txtInvoiceNo->setFocus();
 }
 
 int TfmEdInvoice2::show()

@@ -41,7 +41,7 @@ class DbText;
 // Invariants: every filter binds its values; a removed line is logged (RvDelitems) and gives
 // back only the serial numbers captured for it; a quantity of 0 divides nothing; a document
 // keeps the title its launcher gave it (a cash sale is "Cash Sale (BOF)").
-class TfmEdInvoice2 : public QDialog, public LaunchTarget
+class TfmEdInvoice2 : public QDialog, public InvoiceTarget
 {
     Q_OBJECT
 
@@ -100,8 +100,15 @@ public:
     // The four group codes of bb1..bb4.
     QString GroupCodes[4];
 
-    // LaunchTarget
-    void set(const QString &property, const LaunchValue &value) override;
+    // InvoiceTarget
+    void setCaption(const QString &text) override { setWindowTitle(text); }
+    void setNumberLabel(const QString &text) override; // Label2
+    void setActiveSource(db::DataSource *source) override;
+    void setLineSource(db::DataSource *source) override;
+    void setCustomerList(db::DataSource *source) override;
+    void showTypedNumber(bool shown) override;
+    void setTypedNumber(const QString &text) override;
+    void focusTypedNumber() override;
     int show() override;
 
     // A document being entered keeps the window open; every other way out detaches the tables.

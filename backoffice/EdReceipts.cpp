@@ -1,6 +1,7 @@
 #include "backoffice/EdReceipts.h"
 
 #include "backoffice/AccountFields.h"
+#include "backoffice/DialogTarget.h"
 #include "backoffice/QSales.h"
 #include "backoffice/Rptrct.h"
 #include "data/Codes.h"
@@ -55,11 +56,24 @@ QString cellAmount(double value)
 
 } // namespace
 
+// The launchers' target: the caption, the number's label, the header table and the open items.
+class TfmEdReceipts::Target : public EntryDialogTarget<ReceiptTarget, TfmEdReceipts>
+{
+public:
+    using EntryDialogTarget::EntryDialogTarget;
+    db::Query &openItems() override { return m_entry.Query1; }
+};
+
+LaunchTarget &TfmEdReceipts::target()
+{
+    return *m_target;
+}
+
 TfmEdReceipts::TfmEdReceipts(QWidget *parent)
     : QDialog(parent)
     , Query1(&dmRivex->dbRivex)
     , Table1(&dmRivex->dbRivex)
-    , m_target(*this)
+    , m_target(std::make_unique<Target>(*this))
 {
     setObjectName(QStringLiteral("fmEdReceipts"));
     setWindowTitle(QStringLiteral("Debtors Receipt Entry"));
@@ -187,13 +201,6 @@ TfmEdReceipts::TfmEdReceipts(QWidget *parent)
             showMode();
     });
 
-    m_target.addQuery(QStringLiteral("Query1"), &Query1);
-    m_target.on(QStringLiteral("Label1.Caption"),
-        [this](const LaunchValue &v) { Label1->setText(WindowTarget::text(v)); });
-    m_target.on(QStringLiteral("ActiveSource"), [this](const LaunchValue &v) {
-        db::DataSource *s = WindowTarget::source(v);
-        ActiveSource.setDataSet(s ? s->dataSet() : nullptr);
-    });
     clearGrid();
     ActiveSourceStateChange();
 }

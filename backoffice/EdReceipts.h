@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 #include <vector>
 
 class QButtonGroup;
@@ -99,7 +101,7 @@ public:
     void FormCloseQuery();
     void sbPrintClick();
 
-    LaunchTarget &target() { return m_target; }
+    LaunchTarget &target();
     void reject() override;
 
 protected:
@@ -117,7 +119,8 @@ private:
     void showMode();
     void writeSettlement(double amount, const std::vector<Allocation> &rows);
 
-    WindowTarget m_target;
+    class Target;
+    std::unique_ptr<Target> m_target;
     int m_listener = 0;
     double m_left = 0;
     std::vector<Allocation> m_rows;

@@ -196,21 +196,20 @@ TfmEdStockTransfer::~TfmEdStockTransfer() = default;
 
 // ---- launcher --------------------------------------------------------------------------------
 
-void TfmEdStockTransfer::set(const QString &property, const LaunchValue &value)
+void TfmEdStockTransfer::setNumberLabel(const QString &text)
 {
-    const auto flag = [&value] { return std::get<bool>(value); };
-    if (property == QLatin1String("Caption"))
-        setWindowTitle(WindowTarget::text(value));
-    else if (property == QLatin1String("Last.Caption"))
-        Last->setText(WindowTarget::text(value));
-    else if (property == QLatin1String("Label2.Caption"))
-        Label2->setText(WindowTarget::text(value));
-    else if (property == QLatin1String("Label3.Visible"))
-        Label3->setVisible(flag());
-    else if (property == QLatin1String("cbTo.Visible"))
-        cbTo->setVisible(flag());
-    else
-        Q_ASSERT_X(false, "TfmEdStockTransfer::set", qPrintable(property));
+    Last->setText(text);
+}
+
+void TfmEdStockTransfer::setWarehouseLabel(const QString &text)
+{
+    Label2->setText(text);
+}
+
+void TfmEdStockTransfer::showDestination(bool shown)
+{
+    Label3->setVisible(shown);
+    cbTo->setVisible(shown);
 }
 
 int TfmEdStockTransfer::show()

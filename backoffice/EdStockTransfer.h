@@ -30,7 +30,7 @@ class DbGrid;
 //
 // Invariants: a save is one transaction and its messages come after the commit; a failed save
 // leaves the working lines as they were; a transfer is saved only with both its warehouses.
-class TfmEdStockTransfer : public QDialog, public LaunchTarget
+class TfmEdStockTransfer : public QDialog, public StockDocumentTarget
 {
     Q_OBJECT
 
@@ -80,8 +80,11 @@ public:
     int FindFromWarehouse(const QString &description) const;
     void SelectFromWarehouse(int index);
 
-    // LaunchTarget
-    void set(const QString &property, const LaunchValue &value) override;
+    // StockDocumentTarget
+    void setCaption(const QString &text) override { setWindowTitle(text); }
+    void setNumberLabel(const QString &text) override; // Last
+    void setWarehouseLabel(const QString &text) override; // Label2
+    void showDestination(bool shown) override; // Label3 and cbTo
     int show() override;
 
     void reject() override;

@@ -1,6 +1,7 @@
 #include "backoffice/QSales.h"
 
 #include "backoffice/AccountFields.h"
+#include "backoffice/DialogTarget.h"
 #include "data/Codes.h"
 #include "data/Data.h"
 #include "platform/ui/DbGrid.h"
@@ -11,11 +12,32 @@
 
 TfmQSales *fmQSales = nullptr;
 
+// The receipt launchers' target: the open items offered.
+class TfmQSales::Target : public DialogTarget<OpenItemsTarget>
+{
+public:
+    explicit Target(TfmQSales &w)
+        : DialogTarget(w)
+        , w(w)
+    { }
+    db::Query &openItems() override { return w.Query1; }
+
+private:
+    TfmQSales &w;
+};
+
+LaunchTarget &TfmQSales::target()
+{
+    return *m_target;
+}
+
+TfmQSales::~TfmQSales() = default;
+
 TfmQSales::TfmQSales(QWidget *parent)
     : QDialog(parent)
     , Query1(&dmRivex->dbRivex)
     , dsQuery1(&Query1)
-    , m_target(*this)
+    , m_target(std::make_unique<Target>(*this))
 {
     setObjectName(QStringLiteral("fmQSales"));
     setWindowTitle(QStringLiteral("Debtors Open Items"));
@@ -37,7 +59,6 @@ TfmQSales::TfmQSales(QWidget *parent)
     layout->addLayout(buttons);
     connect(bbClose, &QPushButton::clicked, this, &QDialog::accept);
     connect(dbItems, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
-    m_target.addQuery(QStringLiteral("Query1"), &Query1);
 }
 
 double TfmQSales::Balance() const

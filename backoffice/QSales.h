@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QPushButton;
 namespace ui {
 class DbGrid;
@@ -20,6 +22,7 @@ class TfmQSales : public QDialog
 
 public:
     explicit TfmQSales(QWidget *parent = nullptr);
+    ~TfmQSales() override;
 
     db::Query Query1;
     db::DataSource dsQuery1;
@@ -29,10 +32,11 @@ public:
     // What is open of the current row: its amount for a cash sale, else what is still unpaid.
     double Balance() const;
 
-    LaunchTarget &target() { return m_target; }
+    LaunchTarget &target();
 
 private:
-    WindowTarget m_target;
+    class Target;
+    std::unique_ptr<Target> m_target;
 };
 
 extern TfmQSales *fmQSales;

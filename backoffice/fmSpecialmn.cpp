@@ -20,27 +20,27 @@ struct Entry
     int column; // 0 left, 1 right, 2 between them
     int row;
     const char *caption;
-    const char *command; // the Back Office command by its button, or one no button runs;
-                         // null: the button's own handler
+    TBackOffice::Button command; // the Back Office command by its button; null: the daily
+                                 // sales by group (8) or the button's own handler
 };
 const Entry entries[] = {
-    {1, 0, 0, "Receive Goods", "sbP6"},
-    {2, 0, 1, "Transfer Goods", "sbP9"},
-    {3, 0, 2, "Add/Edit Debtors", "sbD1"},
-    {4, 0, 3, "Add/Edit Items", "sbP2"},
-    {5, 0, 4, "Receipt Entry", "sbMR1"},
+    {1, 0, 0, "Receive Goods", &TBackOffice::sbP6},
+    {2, 0, 1, "Transfer Goods", &TBackOffice::sbP9},
+    {3, 0, 2, "Add/Edit Debtors", &TBackOffice::sbD1},
+    {4, 0, 3, "Add/Edit Items", &TBackOffice::sbP2},
+    {5, 0, 4, "Receipt Entry", &TBackOffice::sbMR1},
     {6, 2, 7, "Close", nullptr},
-    {7, 0, 5, "Daily Payout List", "sbMR2"},
-    {8, 0, 6, "Daily Drop List", "sbMR3Click"},
-    {9, 0, 7, "Serial No. Report", "sbMR8"},
-    {10, 1, 0, "Daily Sales List", "sbDR1"},
-    {11, 1, 1, "Daily Sales Analysis", "sbPR14"},
-    {12, 1, 2, "Daily Transaction", "sbPR4"},
-    {13, 1, 3, "Document Reprint", "sbDR5"},
-    {14, 1, 4, "Stock Movement", "sbD4"},
-    {15, 1, 5, "Overdue Accounts", "sbMR5"},
-    {16, 1, 6, "Daily Void List", "sbtm5"},
-    {17, 1, 7, "Dump Serial No's", "sbPR13"},
+    {7, 0, 5, "Daily Payout List", &TBackOffice::sbMR2},
+    {8, 0, 6, "Daily Drop List", nullptr},
+    {9, 0, 7, "Serial No. Report", &TBackOffice::sbMR8},
+    {10, 1, 0, "Daily Sales List", &TBackOffice::sbDR1},
+    {11, 1, 1, "Daily Sales Analysis", &TBackOffice::sbPR14},
+    {12, 1, 2, "Daily Transaction", &TBackOffice::sbPR4},
+    {13, 1, 3, "Document Reprint", &TBackOffice::sbDR5},
+    {14, 1, 4, "Stock Movement", &TBackOffice::sbD4},
+    {15, 1, 5, "Overdue Accounts", &TBackOffice::sbMR5},
+    {16, 1, 6, "Daily Void List", &TBackOffice::sbtm5},
+    {17, 1, 7, "Dump Serial No's", &TBackOffice::sbPR13},
 };
 
 } // namespace
@@ -92,8 +92,8 @@ void TmnSpecial::EnableBuilt()
             BitBtn10, BitBtn11, BitBtn12, BitBtn13, BitBtn14, BitBtn15, BitBtn16, BitBtn17};
     for (const Entry &e : entries)
         if (e.command)
-            buttons[e.number - 1]->setEnabled(
-                BackOffice && BackOffice->CommandBuilt(QLatin1String(e.command)));
+            buttons[e.number - 1]->setEnabled(BackOffice && BackOffice->CommandBuilt(e.command));
+    BitBtn8->setEnabled(BackOffice && BackOffice->DailySalesByGroupBuilt());
 }
 
 void TmnSpecial::Execute()
@@ -118,9 +118,13 @@ void TmnSpecial::BitBtnClick(int number)
         BitBtn16Click();
         return;
     }
+    if (number == 8 && BackOffice) {
+        BackOffice->RunDailySalesByGroup();
+        return;
+    }
     for (const Entry &e : entries)
         if (e.number == number && e.command && BackOffice)
-            BackOffice->RunCommand(QLatin1String(e.command));
+            BackOffice->RunCommand(e.command);
 }
 
 // The serial-number dump behind the setup password of its own.
@@ -138,7 +142,7 @@ void TmnSpecial::BitBtn16Click()
             BackOffice->gatePassed(TBackOffice::ManagerGate);
         }
     } forget;
-    BackOffice->RunCommand(QStringLiteral("sbtm5"));
+    BackOffice->RunCommand(&TBackOffice::sbtm5);
 }
 
 void TmnSpecial::BitBtn6Click()

@@ -11,6 +11,7 @@
 #include "backoffice/EdDateTime.h"
 #include "backoffice/EdDeposits.h"
 #include "backoffice/EdDiscounts.h"
+#include "backoffice/EdDocuments.h"
 #include "backoffice/EdEmployees.h"
 #include "backoffice/EdGJournal.h"
 #include "backoffice/EdInvoice2.h"
@@ -28,7 +29,6 @@
 #include "backoffice/EdStockTake.h"
 #include "backoffice/EdStockTransfer.h"
 #include "backoffice/EdSuspend.h"
-#include "backoffice/EdDocuments.h"
 #include "backoffice/EdVat.h"
 #include "backoffice/Edmessage.h"
 #include "backoffice/LaunchTarget.h"
@@ -262,53 +262,53 @@ int main(int argc, char **argv)
         AttachBackOffice();
         // The report commands of the daily reports; the manager's menu runs the daily sales
         // by group, which no button of the page runs.
-        BackOffice->setCommand(QStringLiteral("sbMR1"), sbMR1Click);
-        BackOffice->setCommand(QStringLiteral("sbMR2"), sbMR2Click);
-        BackOffice->setCommand(QStringLiteral("sbMR5"), sbMR5Click);
-        BackOffice->setCommand(QStringLiteral("sbPR3"), sbPR3Click);
-        BackOffice->setCommand(QStringLiteral("sbMR3Click"), sbMR3Click);
+        BackOffice->setDailySalesByGroup(sbMR3Click);
+        BackOffice->setCommand(&TBackOffice::sbMR1, sbMR1Click);
+        BackOffice->setCommand(&TBackOffice::sbMR2, sbMR2Click);
+        BackOffice->setCommand(&TBackOffice::sbMR5, sbMR5Click);
+        BackOffice->setCommand(&TBackOffice::sbPR3, sbPR3Click);
         // "Daily Sales List" runs the daily sales analysis.
-        BackOffice->setCommand(QStringLiteral("sbMR3"), sbMR8Click);
-        BackOffice->setCommand(QStringLiteral("sbMR4"), sbMR4Click);
-        BackOffice->setCommand(QStringLiteral("sbMR6"), sbMR6Click);
-        BackOffice->setCommand(QStringLiteral("sbMR8"), sbMR8Click);
-        BackOffice->setCommand(QStringLiteral("sbMR9"), sbMR9Click);
-        BackOffice->setCommand(QStringLiteral("sbMR7"), sbMR7Click);
+        BackOffice->setCommand(&TBackOffice::sbMR3, sbMR8Click);
+        BackOffice->setCommand(&TBackOffice::sbMR4, sbMR4Click);
+        BackOffice->setCommand(&TBackOffice::sbMR6, sbMR6Click);
+        BackOffice->setCommand(&TBackOffice::sbMR8, sbMR8Click);
+        BackOffice->setCommand(&TBackOffice::sbMR9, sbMR9Click);
+        BackOffice->setCommand(&TBackOffice::sbMR7, sbMR7Click);
         // The stock report commands; the manager's menu runs "Stock Movement" and "Serial No's"
         // through them.
-        BackOffice->setCommand(QStringLiteral("sbPR1"), sbPR1Click);
-        BackOffice->setCommand(QStringLiteral("sbPR2"), sbPR2Click);
-        BackOffice->setCommand(QStringLiteral("sbPR4"), sbPR4Click);
-        BackOffice->setCommand(QStringLiteral("sbPR5"), sbPR5Click);
-        BackOffice->setCommand(QStringLiteral("sbPR6"), sbPR6Click);
-        BackOffice->setCommand(QStringLiteral("sbPR7"), sbPR7Click);
-        BackOffice->setCommand(QStringLiteral("sbPR9"), sbPR9Click);
-        BackOffice->setCommand(QStringLiteral("sbPR10"), sbPR10Click);
-        BackOffice->setCommand(QStringLiteral("sbPR11"), sbPR11Click);
-        BackOffice->setCommand(QStringLiteral("sbPR13"), sbPR13Click);
-        WatchStockMovementFocus(*BackOffice->button(QStringLiteral("sbPR4")));
+        BackOffice->setCommand(&TBackOffice::sbPR1, sbPR1Click);
+        BackOffice->setCommand(&TBackOffice::sbPR2, sbPR2Click);
+        BackOffice->setCommand(&TBackOffice::sbPR4, sbPR4Click);
+        BackOffice->setCommand(&TBackOffice::sbPR5, sbPR5Click);
+        BackOffice->setCommand(&TBackOffice::sbPR6, sbPR6Click);
+        BackOffice->setCommand(&TBackOffice::sbPR7, sbPR7Click);
+        BackOffice->setCommand(&TBackOffice::sbPR9, sbPR9Click);
+        BackOffice->setCommand(&TBackOffice::sbPR10, sbPR10Click);
+        BackOffice->setCommand(&TBackOffice::sbPR11, sbPR11Click);
+        BackOffice->setCommand(&TBackOffice::sbPR13, sbPR13Click);
+        WatchStockMovementFocus(*BackOffice->sbPR4);
         // The debtors' report commands of the two ledger reports, up to today.
-        BackOffice->setCommand(QStringLiteral("sbDR3"), sbDR3Click);
-        BackOffice->setCommand(QStringLiteral("sbDR4"), sbDR4Click);
-        BackOffice->setCommand(QStringLiteral("sbDR5"), [] { sbDR5Click(); });
-        BackOffice->setCommand(QStringLiteral("sbDR6"), [] { sbDR6Click(); });
-        BackOffice->setCommand(QStringLiteral("sbDR7"), [] { sbDR7Click(); });
-        BackOffice->setCommand(QStringLiteral("sbCR5"), [] { sbCR5Click(); });
-        BackOffice->setCommand(QStringLiteral("sbCR6"), [] { sbCR6Click(); });
-        BackOffice->setCommand(QStringLiteral("sbCR7"), [] { sbCR7Click(); });
+        BackOffice->setCommand(&TBackOffice::sbDR3, sbDR3Click);
+        BackOffice->setCommand(&TBackOffice::sbDR4, sbDR4Click);
+        BackOffice->setCommand(&TBackOffice::sbDR5, [] { sbDR5Click(); });
+        BackOffice->setCommand(&TBackOffice::sbDR6, [] { sbDR6Click(); });
+        BackOffice->setCommand(&TBackOffice::sbDR7, [] { sbDR7Click(); });
+        BackOffice->setCommand(&TBackOffice::sbCR5, [] { sbCR5Click(); });
+        BackOffice->setCommand(&TBackOffice::sbCR6, [] { sbCR6Click(); });
+        BackOffice->setCommand(&TBackOffice::sbCR7, [] { sbCR7Click(); });
         // The rest of the debtors' and creditors' report commands; the manager's menu runs the
         // debtors' transaction listing and ageing by these names too.
-        BackOffice->setCommand(QStringLiteral("sbDR1"), sbDR1Click);
-        BackOffice->setCommand(QStringLiteral("sbDR2"), sbDR2Click);
-        BackOffice->setCommand(QStringLiteral("sbDR8"), sbDR8Click);
-        BackOffice->setCommand(QStringLiteral("sbCR1"), sbCR1Click);
-        BackOffice->setCommand(QStringLiteral("sbCR2"), sbCR2Click);
-        BackOffice->setCommand(QStringLiteral("sbCR8"), sbCR8Click);
-        BackOffice->setCommand(QStringLiteral("sbCR9"), sbCR9Click);
-        BackOffice->setCommand(QStringLiteral("sbtm4"), [] { ClearMovement(); });
+        BackOffice->setCommand(&TBackOffice::sbDR1, sbDR1Click);
+        BackOffice->setCommand(&TBackOffice::sbDR2, sbDR2Click);
+        BackOffice->setCommand(&TBackOffice::sbDR8, sbDR8Click);
+        BackOffice->setCommand(&TBackOffice::sbCR1, sbCR1Click);
+        BackOffice->setCommand(&TBackOffice::sbCR2, sbCR2Click);
+        BackOffice->setCommand(&TBackOffice::sbCR8, sbCR8Click);
+        BackOffice->setCommand(&TBackOffice::sbCR9, sbCR9Click);
+        BackOffice->setCommand(&TBackOffice::sbtm4, [] { ClearMovement(); });
         // The export takes the selector's mode and shift while the selector is shown, and
         // writes back the shift it filled in.
-        BackOffice->setCommand(QStringLiteral("bbPastel"), [] {
+        BackOffice->setCommand(&TBackOffice::bbPastel, [] {
             ShiftSelection selector;
             const bool shown = ReportSelector && ReportSelector->Shown();
             if (shown) {
@@ -319,7 +319,7 @@ int main(int argc, char **argv)
             if (shown)
                 ReportSelector->txtFromDate->setText(selector.fromText);
         });
-        BackOffice->setCommand(QStringLiteral("sbA11"), [] { sbA11Click(); });
+        BackOffice->setCommand(&TBackOffice::sbA11, [] { sbA11Click(); });
         BackOffice->ApplyMenuRights();
         result = app.exec();
     }

@@ -16,32 +16,58 @@
 
 namespace test {
 
-// A back-office window that records what its launcher set on it.
-class RecordingWindow : public LaunchTarget
+// A back-office window of every kind that records what its launcher set on it, by the setter's
+// name ("setCaption=Cash Sale Entry").
+class RecordingWindow : public InvoiceTarget,
+                        public CashbookTarget,
+                        public ReceiptTarget,
+                        public DepositTarget,
+                        public OpenItemsTarget,
+                        public BulkAllocationTarget,
+                        public StockDocumentTarget,
+                        public CustomerTarget,
+                        public CodeTableTarget
 {
 public:
     RecordingWindow()
         : Query1(&dmRivex->dbRivex)
         , Query2(&dmRivex->dbRivex)
     { }
-    void set(const QString &property, const LaunchValue &value) override
+    void record(const QString &setter, const QString &text)
     {
-        QString text;
-        if (const auto *s = std::get_if<QString>(&value))
-            text = *s;
-        else if (const auto *b = std::get_if<bool>(&value))
-            text = *b ? "true" : "false";
-        else {
-            db::DataSource *ds = std::get<db::DataSource *>(value);
-            text = ds && ds->dataSet() ? ds->dataSet()->name : QString("null");
-        }
-        props[property] = text;
-        log << property + "=" + text;
+        props[setter] = text;
+        log << setter + "=" + text;
     }
-    db::Query *query(const QString &name) override
+    static QString text(bool on) { return on ? "true" : "false"; }
+    static QString text(db::DataSource *ds)
     {
-        return name == "Query1" ? &Query1 : name == "Query2" ? &Query2 : nullptr;
+        return ds && ds->dataSet() ? ds->dataSet()->name : QString("null");
     }
+    void setCaption(const QString &t) override { record("setCaption", t); }
+    void setNumberLabel(const QString &t) override { record("setNumberLabel", t); }
+    void setActiveSource(db::DataSource *s) override { record("setActiveSource", text(s)); }
+    void showTypedNumber(bool on) override { record("showTypedNumber", text(on)); }
+    void setTypedNumber(const QString &t) override { record("setTypedNumber", t); }
+    void focusTypedNumber() override { record("focusTypedNumber", text(true)); }
+    void setLineSource(db::DataSource *s) override { record("setLineSource", text(s)); }
+    void setCustomerList(db::DataSource *s) override { record("setCustomerList", text(s)); }
+    db::Query &openItems() override { return Query1; }
+    db::Query &credits() override { return Query1; }
+    db::Query &debits() override { return Query2; }
+    void setWarehouseLabel(const QString &t) override { record("setWarehouseLabel", t); }
+    void showDestination(bool on) override { record("showDestination", text(on)); }
+    void setNameLabel(const QString &t) override { record("setNameLabel", t); }
+    void setCodeLabel(const QString &t) override { record("setCodeLabel", t); }
+    void setDetailsCaption(const QString &t) override { record("setDetailsCaption", t); }
+    void setTableSource(db::DataSource *s) override { record("setTableSource", text(s)); }
+    void setListField(const QString &f) override { record("setListField", f); }
+    void setCodeField(const QString &f) override { record("setCodeField", f); }
+    void setDescriptionField(const QString &f) override { record("setDescriptionField", f); }
+    void setExtraField(const QString &f) override { record("setExtraField", f); }
+    void showExtraField(bool on) override { record("showExtraField", text(on)); }
+    void showOther(bool on) override { record("showOther", text(on)); }
+    void setOtherLabel(const QString &t) override { record("setOtherLabel", t); }
+    void setOtherField(const QString &f) override { record("setOtherField", f); }
     int show() override
     {
         calls << "show";

@@ -3,6 +3,7 @@
 #include "backoffice/EdCustomer.h"
 #include "backoffice/fmTrans.h"
 #include "data/VarGlobal.h"
+#include "support/WidgetDriving.h"
 
 #include <QLabel>
 
@@ -156,30 +157,30 @@ TEST_F(BackOfficeTest, PasswordMenusLockAgainWhenLeft)
     registerAll();
     rights({1, 2, 10});
     QPushButton *setup = page->button("sbM1");
-    EXPECT_FALSE(page->MenuCommandOpen("sbM1")); // locked from the start
+    EXPECT_FALSE(page->MenuCommandOpen(&TBackOffice::sbM1)); // locked from the start
     typePassword("BOSS");
     page->sbManagerClick();
-    EXPECT_TRUE(page->MenuCommandOpen("sbM1"));
+    EXPECT_TRUE(page->MenuCommandOpen(&TBackOffice::sbM1));
     page->sbStocksClick();
     page->csMenu->setCurrentIndex(TBackOffice::Manager);
     setup->click();
-    EXPECT_FALSE(page->MenuCommandOpen("sbM1"));
+    EXPECT_FALSE(page->MenuCommandOpen(&TBackOffice::sbM1));
     typePassword("BOSS");
     page->sbManagerClick();
     main->MPages->setCurrentIndex(1);
     main->MPages->setCurrentIndex(0);
     setup->click();
     EXPECT_TRUE(recorded["TfmEdShiftRpt"]->calls.isEmpty());
-    EXPECT_FALSE(page->MenuCommandOpen("sbM1"));
+    EXPECT_FALSE(page->MenuCommandOpen(&TBackOffice::sbM1));
     // Without the menu right the unlocked menu still keeps the button shut.
     typePassword("BOSS");
     page->sbManagerClick();
-    EXPECT_TRUE(page->MenuCommandOpen("sbM1"));
+    EXPECT_TRUE(page->MenuCommandOpen(&TBackOffice::sbM1));
     setup->click();
     EXPECT_EQ(recorded["TfmEdShiftRpt"]->calls, QStringList {"show"});
     EXPECT_TRUE(page->gbManager->isEnabled()); // enabled again after its window
     page->button("sbM1")->setEnabled(false);
-    EXPECT_FALSE(page->MenuCommandOpen("sbM1"));
+    EXPECT_FALSE(page->MenuCommandOpen(&TBackOffice::sbM1));
 }
 
 TEST_F(BackOfficeTest, AccountingLocksTheLeftColumnUntilItsExit)
@@ -257,10 +258,9 @@ TEST_F(BackOfficeTest, LaunchersPrepareTheirWindows)
         const char *filterTable, *filter;
         const char *call;
     };
-    const Props codesCommon {{"ActiveSource.Enabled", "true"},
-        {"List.Columns[1].FieldName", "Description"}, {"DBEdit1.DataField", "Code"},
-        {"DBEdit2.DataField", "Description"}, {"DBEdit5.DataField", ""},
-        {"DBEdit5.Visible", "false"}, {"Label5.Visible", "false"}};
+    const Props codesCommon {{"setListField", "Description"}, {"setCodeField", "Code"},
+        {"setDescriptionField", "Description"}, {"setExtraField", ""},
+        {"showExtraField", "false"}};
     const auto with = [](Props base, const Props &more) {
         for (auto it = more.cbegin(); it != more.cend(); ++it)
             base[it.key()] = it.value();
@@ -268,12 +268,12 @@ TEST_F(BackOfficeTest, LaunchersPrepareTheirWindows)
     };
     const auto invoice = [](const char *caption, const char *label, const char *header,
                              const char *lines, const char *customers, bool typed) {
-        Props p {{"Caption", caption}, {"Label2.Caption", label}, {"ActiveSource", header},
-            {"DataSource", lines}, {"dbCustLook.ListSource", customers},
-            {"txtInvoiceNo.Visible", typed ? "true" : "false"}};
+        Props p {{"setCaption", caption}, {"setNumberLabel", label}, {"setActiveSource", header},
+            {"setLineSource", lines}, {"setCustomerList", customers},
+            {"showTypedNumber", typed ? "true" : "false"}};
         if (typed) {
-            p["txtInvoiceNo.Text"] = "";
-            p["ActiveControl"] = "txtInvoiceNo";
+            p["setTypedNumber"] = "";
+            p["focusTypedNumber"] = "true";
         }
         return p;
     };
@@ -314,94 +314,93 @@ TEST_F(BackOfficeTest, LaunchersPrepareTheirWindows)
                 "taSuppliers", true),
             "SRN", "Purchases Returns", "IN", "N", 0, "taPurchases", "TransType = 'SRN'", "show"},
         {"sbP5", "TfmEdStockTransfer",
-            {{"Caption", "Enter Stock Issues"}, {"Last.Caption", "Issue No :"},
-                {"Label3.Visible", "false"}, {"cbTo.Visible", "false"}},
+            {{"setCaption", "Enter Stock Issues"}, {"setNumberLabel", "Issue No :"},
+                {"showDestination", "false"}},
             "ISS", "Stock Issue (POS)", "IN", "", -1, "", "", "show"},
         {"sbP6", "TfmEdStockTransfer",
-            {{"Caption", "Goods Received Entry"}, {"Last.Caption", "GRA No :"},
-                {"Label3.Visible", "false"}, {"cbTo.Visible", "false"},
-                {"Label2.Caption", "From Warehouse"}},
+            {{"setCaption", "Goods Received Entry"}, {"setNumberLabel", "GRA No :"},
+                {"showDestination", "false"}, {"setWarehouseLabel", "From Warehouse"}},
             "GRA", "Goods Received Advice (POS)", "IN", "", -1, "", "", "show"},
         {"sbP9", "TfmEdStockTransfer",
-            {{"Caption", "Enter Stock Transfers"}, {"Last.Caption", "Transfer No :"},
-                {"Label3.Visible", "true"}, {"cbTo.Visible", "true"}},
+            {{"setCaption", "Enter Stock Transfers"}, {"setNumberLabel", "Transfer No :"},
+                {"showDestination", "true"}},
             "TRN", "Stock Transfer (POS)", "IN", "", -1, "", "", "show"},
         {"sbP7", "TfmEdCodes",
             with(codesCommon,
-                {{"ActiveSource", "taWhouse"}, {"Caption", "Add/Edit Warehouse"},
-                    {"gbOther.Visible", "true"}, {"Label3.Caption", "GL Code"},
-                    {"DBEdit3.DataField", "Department"}}),
+                {{"setTableSource", "taWhouse"}, {"setCaption", "Add/Edit Warehouse"},
+                    {"showOther", "true"}, {"setOtherLabel", "GL Code"},
+                    {"setOtherField", "Department"}}),
             "", "", "", "", -1, "", "", "show"},
         {"sbM5", "TfmEdCodes",
             with(codesCommon,
-                {{"ActiveSource", "taDepartments"}, {"Caption", "Add/Edit Departments"},
-                    {"gbOther.Visible", "false"}}),
+                {{"setTableSource", "taDepartments"}, {"setCaption", "Add/Edit Departments"},
+                    {"showOther", "false"}}),
             "", "", "", "", -1, "", "", "show"},
         {"sbM6", "TfmEdCodes",
             with(codesCommon,
-                {{"ActiveSource", "taLocations"},
-                    {"Caption", "Add/Edit Debtor/Creditor Categories"},
-                    {"gbOther.Visible", "false"}}),
+                {{"setTableSource", "taLocations"},
+                    {"setCaption", "Add/Edit Debtor/Creditor Categories"},
+                    {"showOther", "false"}}),
             "", "", "", "", -1, "", "", "show"},
         {"SubGroups1", "TfmEdCodes",
             with(codesCommon,
-                {{"ActiveSource", "taSubGroups"}, {"Caption", "Add/Edit Sub-Group"},
-                    {"gbOther.Visible", "true"}, {"Label3.Caption", "GL Sub-Group"},
-                    {"DBEdit3.DataField", "GLCAT"}}),
+                {{"setTableSource", "taSubGroups"}, {"setCaption", "Add/Edit Sub-Group"},
+                    {"showOther", "true"}, {"setOtherLabel", "GL Sub-Group"},
+                    {"setOtherField", "GLCAT"}}),
             "", "", "", "", -1, "", "", ""},
         {"sbD1", "TfmEdCustomer",
-            {{"Caption", "Add/Edit a Debtor"}, {"Label2.Caption", "Customer's Name"},
-                {"Label1.Caption", "Customer Code"}, {"CusData.Caption", "Customer Details"},
-                {"ActiveSource", "taClients"}},
+            {{"setCaption", "Add/Edit a Debtor"}, {"setNameLabel", "Customer's Name"},
+                {"setCodeLabel", "Customer Code"}, {"setDetailsCaption", "Customer Details"},
+                {"setTableSource", "taClients"}},
             "", "", "", "", -1, "", "", "show"},
         {"sbC1", "TfmEdCustomer",
-            {{"Caption", "Add/Edit a Creditor"}, {"Label2.Caption", "Supplier's Name"},
-                {"Label1.Caption", "Supplier Code"}, {"CusData.Caption", "Supplier Details"},
-                {"ActiveSource", "taSuppliers"}},
+            {{"setCaption", "Add/Edit a Creditor"}, {"setNameLabel", "Supplier's Name"},
+                {"setCodeLabel", "Supplier Code"}, {"setDetailsCaption", "Supplier Details"},
+                {"setTableSource", "taSuppliers"}},
             "", "", "", "", -1, "", "", "show"},
         {"sbD3", "TfmEdDeposits",
-            {{"Label1.Caption", "Receipt No."}, {"Caption", "Debtor Deposits Entry"},
-                {"ActiveSource", "taSales"}},
+            {{"setNumberLabel", "Receipt No."}, {"setCaption", "Debtor Deposits Entry"},
+                {"setActiveSource", "taSales"}},
             "RCT", "Debtor Deposit (POS)", "", "N", -1, "", "", "show"},
         {"sbD5", "TfmEdDeposits",
-            {{"Label1.Caption", "Journal No."}, {"Caption", "Debtors Journal Entry"},
-                {"ActiveSource", "taSales"}},
+            {{"setNumberLabel", "Journal No."}, {"setCaption", "Debtors Journal Entry"},
+                {"setActiveSource", "taSales"}},
             "JRN", "Debtor Journal (POS)", "", "N", 1, "", "", "show"},
         {"sbC3", "TfmEdDeposits",
-            {{"Label1.Caption", "Journal No."}, {"Caption", "Creditors Journal Entry"},
-                {"ActiveSource", "taPurchases"}},
+            {{"setNumberLabel", "Journal No."}, {"setCaption", "Creditors Journal Entry"},
+                {"setActiveSource", "taPurchases"}},
             "JRV", "Creditors Journal (POS)", "", "N", 1, "", "", "show"},
         {"sbD4", "TfmEdReceipts",
-            {{"ActiveSource", "taSales"}, {"Label1.Caption", "Receipt No."},
-                {"Caption", "Debtors Receipt Entry"}},
+            {{"setActiveSource", "taSales"}, {"setNumberLabel", "Receipt No."},
+                {"setCaption", "Debtors Receipt Entry"}},
             "RCT", "Debtor Receipt (POS)", "", "N", -1, "taSales", "Transtype = 'RCT'", "show"},
         {"sbC2", "TfmEdReceipts",
-            {{"ActiveSource", "taPurchases"}, {"Label1.Caption", "Payment No."},
-                {"Caption", "Creditors Payment Entry"}},
+            {{"setActiveSource", "taPurchases"}, {"setNumberLabel", "Payment No."},
+                {"setCaption", "Creditors Payment Entry"}},
             "PMT", "Creditors Payment (POS)", "", "N", -1, "taPurchases", "Transtype = 'PMT'",
             "show"},
         {"sbA7", "TfmEdCashbook",
-            {{"Caption", "CashBook Receipt Entry"}, {"Label7.Caption", "Receipt No. : "},
-                {"txtTransNo.Text", ""}, {"txtTransNo.Visible", "false"},
-                {"ActiveSource", "taCashbook"}},
+            {{"setCaption", "CashBook Receipt Entry"}, {"setNumberLabel", "Receipt No. : "},
+                {"setTypedNumber", ""}, {"showTypedNumber", "false"},
+                {"setActiveSource", "taCashbook"}},
             "RCT", "CashBook Receipt", "CB", "N", -1, "taCashbook", "TransType = 'RCT'",
             "runEntry"},
         {"sbA8", "TfmEdCashbook",
-            {{"Caption", "CashBook Payment Entry"}, {"Label7.Caption", "Payment No. : "},
-                {"txtTransNo.Text", ""}, {"txtTransNo.Visible", "true"},
-                {"ActiveControl", "txtTransNo"}, {"ActiveSource", "taCashbook"}},
+            {{"setCaption", "CashBook Payment Entry"}, {"setNumberLabel", "Payment No. : "},
+                {"setTypedNumber", ""}, {"showTypedNumber", "true"}, {"focusTypedNumber", "true"},
+                {"setActiveSource", "taCashbook"}},
             "PMT", "CashBook Payment", "CB", "", -1, "taCashbook", "TransType = 'PMT'", "show"},
         {"sbA9", "TfmEdCashbook",
-            {{"Caption", "CashBook Journal Entry"}, {"Label7.Caption", "Journal No. : "},
-                {"txtTransNo.Text", ""}, {"txtTransNo.Visible", "false"},
-                {"ActiveSource", "taCashbook"}},
+            {{"setCaption", "CashBook Journal Entry"}, {"setNumberLabel", "Journal No. : "},
+                {"setTypedNumber", ""}, {"showTypedNumber", "false"},
+                {"setActiveSource", "taCashbook"}},
             "JRN", "CashBook Journal", "CB", "", -1, "taCashbook", "TransType = 'JRN'",
             "runEntry"},
         {"sbA3", "TfmEdGJournal", {}, "", "Manual G/Ledger Journal", "", "", -1, "", "",
             "runEntry"},
         {"sbDR9", "TfmEdBulkAllocate",
-            {{"Caption", "Bulk Receipt Allocation Module"}, {"ActiveSource", "taClients"}}, "", "",
-            "", "", -1, "", "", "show"},
+            {{"setCaption", "Bulk Receipt Allocation Module"}, {"setActiveSource", "taClients"}},
+            "", "", "", "", -1, "", "", "show"},
         {"sbM2", "TfmEdPaytypes", {}, "", "", "", "", -1, "", "", "show"},
         {"sbS1", "TfmEdSetup", {}, "", "", "", "", -1, "", "", "show"},
     };
@@ -415,7 +414,11 @@ TEST_F(BackOfficeTest, LaunchersPrepareTheirWindows)
         const bool keptPosting = gPosDocument;
         if (QString(c.button) == "sbP6")
             typePassword("SECRET");
-        ASSERT_TRUE(page->RunCommand(c.button));
+        // The sub-groups come from the right-click menu of "Add/Edit Groups".
+        if (QString(c.button) == "SubGroups1")
+            page->SubGroups1->trigger();
+        else
+            ASSERT_TRUE(page->RunCommand(c.button));
         for (auto it = c.props.cbegin(); it != c.props.cend(); ++it)
             EXPECT_EQ(w.props.value(it.key(), "<unset>"), it.value()) << it.key().toStdString();
         EXPECT_EQ(gTransType, *c.type ? c.type : "?");
@@ -432,7 +435,7 @@ TEST_F(BackOfficeTest, LaunchersPrepareTheirWindows)
     // own print question and its warehouse label reads "In Warehouse" only while it is shown.
     EXPECT_TRUE(gSkipLinePosting);
     EXPECT_EQ(fmPrintDlg->Label1->text(), "Print GRA?");
-    EXPECT_TRUE(recorded["TfmEdStockTransfer"]->log.contains("Label2.Caption=In Warehouse"));
+    EXPECT_TRUE(recorded["TfmEdStockTransfer"]->log.contains("setWarehouseLabel=In Warehouse"));
     // The serial-number window follows the line table of the last invoice-window launcher.
     EXPECT_EQ(fmEdSerialno->ActiveSource.dataSet(), &dmRivex->taPurItems);
     // The receipt launchers rebuild both open-items queries; the bulk allocation binds the
@@ -444,6 +447,125 @@ TEST_F(BackOfficeTest, LaunchersPrepareTheirWindows)
     page->forgetGates();
 }
 
+// Every launcher button, clicked on its menu as a user reaches it (passwords typed at the gates),
+// opens its own window and no other, under the caption of its own row.
+TEST_F(BackOfficeTest, EveryLauncherButtonOpensItsWindowByAClick)
+{
+    registerAll();
+    everyRight();
+    const auto clickOn = [](QPushButton *b) {
+        ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+        test::click(b);
+    };
+    // The menu brought to the front by the left column and the menus' own buttons.
+    const auto reach = [&](TBackOffice::Menu m) {
+        if (page->csMenu->currentWidget() == page->gbAccounting)
+            clickOn(page->sbA12);
+        std::vector<std::pair<const char *, QPushButton *>> way;
+        switch (m) {
+        case TBackOffice::Stocks:
+            way = {{nullptr, page->sbStocks}};
+            break;
+        case TBackOffice::StockReports:
+            way = {{nullptr, page->sbStocks}, {nullptr, page->sbP10}};
+            break;
+        case TBackOffice::Debtors:
+            way = {{nullptr, page->sbDebtors}};
+            break;
+        case TBackOffice::DebtorReports:
+            way = {{nullptr, page->sbDebtors}, {nullptr, page->sbD10}};
+            break;
+        case TBackOffice::Creditors:
+            way = {{nullptr, page->sbCreditors}};
+            break;
+        case TBackOffice::Manager:
+            way = {{"BOSS", page->sbManager}};
+            break;
+        case TBackOffice::Accounting:
+            way = {{"BOSS", page->sbManager}, {"SECRET", page->sbM8}};
+            break;
+        case TBackOffice::Setup:
+            way = {{"SUPER", page->sbSetup}};
+            break;
+        default:
+            FAIL() << "no launcher on menu " << m;
+        }
+        for (const auto &[password, b] : way) {
+            if (password)
+                typePassword(password);
+            clickOn(b);
+        }
+        ASSERT_EQ(page->csMenu->currentIndex(), m);
+    };
+    const struct
+    {
+        QPushButton *button;
+        const char *window, *caption; // "": shown as it is
+        const char *password = nullptr; // the launcher's own gate
+        const char *call = "show";
+    } cases[] = {
+        {page->sbP1, "TfmEdCodes", "Add/Edit Group"},
+        {page->sbP2, "TfmEdProduct", ""},
+        {page->sbP3, "TfmEdStockTake", ""},
+        {page->sbP4, "TfmEdPurchases", ""},
+        {page->sbP5, "TfmEdStockTransfer", "Enter Stock Issues"},
+        {page->sbP6, "TfmEdStockTransfer", "Goods Received Entry", "SECRET"},
+        {page->sbP7, "TfmEdCodes", "Add/Edit Warehouse"},
+        {page->sbP8, "TfmEdOrders", ""},
+        {page->sbP9, "TfmEdStockTransfer", "Enter Stock Transfers"},
+        {page->sbPR14, "TfmEdDocuments", "", "SUPER"},
+        {page->sbD1, "TfmEdCustomer", "Add/Edit a Debtor"},
+        {page->sbD3, "TfmEdDeposits", "Debtor Deposits Entry"},
+        {page->sbD4, "TfmEdReceipts", "Debtors Receipt Entry"},
+        {page->sbD5, "TfmEdDeposits", "Debtors Journal Entry"},
+        {page->sbD6, "TfmSuspend", ""},
+        {page->sbD7, "TfmEdInvoice2", "Credit Note Entry"},
+        {page->sbD8, "TfmEdInvoice2", "Debtors Invoice Entry"},
+        {page->sbD9, "TfmEdInvoice2", "Cash Sale Entry"},
+        {page->sbDR9, "TfmEdBulkAllocate", "Bulk Receipt Allocation Module"},
+        {page->sbC1, "TfmEdCustomer", "Add/Edit a Creditor"},
+        {page->sbC2, "TfmEdReceipts", "Creditors Payment Entry"},
+        {page->sbC3, "TfmEdDeposits", "Creditors Journal Entry"},
+        {page->sbc4, "TfmEdInvoice2", "Purchases Invoice Entry"},
+        {page->sbC5, "TfmEdInvoice2", "Purchases Returns Entry"},
+        {page->sbM1, "TfmEdShiftRpt", ""},
+        {page->sbM2, "TfmEdPaytypes", ""},
+        {page->sbM3, "TfmEdDiscounts", ""},
+        {page->sbM4, "TfmEdMessage", ""},
+        {page->sbM5, "TfmEdCodes", "Add/Edit Departments"},
+        {page->sbM6, "TfmEdCodes", "Add/Edit Debtor/Creditor Categories"},
+        {page->sbM7, "TfmEdEmployees", ""},
+        {page->sbM9, "TfmEdVat", ""},
+        {page->sbA1, "TfmEdAccount", ""},
+        {page->sbA2, "TfmEdCategories", ""},
+        {page->sbA3, "TfmEdGJournal", "", nullptr, "runEntry"},
+        {page->sbA4, "TfmEdInvoice2", "Debtors Invoce Entry"},
+        {page->sbA5, "TfmEdInvoice2", "Delivery Note Entry"},
+        {page->sbA6, "TfmEdInvoice2", "Debtors Credit Note Entry"},
+        {page->sbA7, "TfmEdCashbook", "CashBook Receipt Entry", nullptr, "runEntry"},
+        {page->sbA8, "TfmEdCashbook", "CashBook Payment Entry"},
+        {page->sbA9, "TfmEdCashbook", "CashBook Journal Entry", nullptr, "runEntry"},
+        {page->sbA10, "TfmEdBank", ""},
+        {page->sbS1, "TfmEdSetup", ""},
+        {page->sbS3, "TfmLocalSetup", ""},
+        {page->sbS5, "TfmBackup", "", "BACKUP"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button->objectName().toStdString());
+        reach(TBackOffice::Menu(page->csMenu->indexOf(c.button->parentWidget())));
+        for (auto &[name, w] : recorded) {
+            w->calls.clear();
+            w->props.clear();
+        }
+        if (c.password)
+            typePassword(c.password);
+        clickOn(c.button);
+        for (const auto &[name, w] : recorded)
+            EXPECT_EQ(w->calls, name == c.window ? QStringList {c.call} : QStringList {}) << name;
+        EXPECT_EQ(recorded[c.window]->props.value("setCaption"), c.caption);
+    }
+}
+
 TEST_F(BackOfficeTest, AddEditGroupsOpensTheCodeTableLastPrepared)
 {
     registerAll();
@@ -451,13 +573,13 @@ TEST_F(BackOfficeTest, AddEditGroupsOpensTheCodeTableLastPrepared)
     RecordingWindow &codes = *recorded["TfmEdCodes"];
     page->sbStocksClick();
     page->button("sbP1")->click();
-    EXPECT_EQ(codes.props.value("Caption"), "Add/Edit Group");
+    EXPECT_EQ(codes.props.value("setCaption"), "Add/Edit Group");
     page->button("sbP7")->click();
     codes.props.clear();
     page->button("sbP1")->click();
     EXPECT_TRUE(codes.props.isEmpty()); // shown as the warehouse table left it
     page->Groups1Click();
-    EXPECT_EQ(codes.props.value("Caption"), "Add/Edit Group");
+    EXPECT_EQ(codes.props.value("setCaption"), "Add/Edit Group");
     EXPECT_EQ(codes.calls.size(), 3); // the right-click menu only prepares
 }
 
@@ -556,23 +678,28 @@ TEST_F(BackOfficeTest, ReportButtonsChooseSummaryOrDetailed)
     const struct
     {
         TBackOffice::Menu menu;
-        std::vector<const char *> buttons;
+        std::vector<TBackOffice::Button> buttons;
     } menus[] = {
-        {TBackOffice::ManagerReports, {"sbMR1", "sbMR4", "sbMR5", "sbMR8", "sbMR9"}},
-        {TBackOffice::StockReports, {"sbPR4", "sbPR7", "sbPR13"}},
-        {TBackOffice::DebtorReports, {"sbDR1", "sbDR5", "sbDR6"}},
-        {TBackOffice::CreditorReports, {"sbCR1", "sbCR5", "sbCR6", "sbCR8"}},
+        {TBackOffice::ManagerReports,
+            {&TBackOffice::sbMR1, &TBackOffice::sbMR4, &TBackOffice::sbMR5, &TBackOffice::sbMR8,
+                &TBackOffice::sbMR9}},
+        {TBackOffice::StockReports,
+            {&TBackOffice::sbPR4, &TBackOffice::sbPR7, &TBackOffice::sbPR13}},
+        {TBackOffice::DebtorReports,
+            {&TBackOffice::sbDR1, &TBackOffice::sbDR5, &TBackOffice::sbDR6}},
+        {TBackOffice::CreditorReports,
+            {&TBackOffice::sbCR1, &TBackOffice::sbCR5, &TBackOffice::sbCR6, &TBackOffice::sbCR8}},
     };
     // The report commands come with the reports; any command enables its button.
     for (const auto &m : menus)
-        for (const char *name : m.buttons)
+        for (TBackOffice::Button name : m.buttons)
             page->setCommand(name, [] {});
     page->ApplyMenuRights();
     for (const auto &m : menus) {
         page->menu(m.menu)->setEnabled(true);
-        for (const char *name : m.buttons) {
-            SCOPED_TRACE(name);
-            QPushButton *b = page->button(name);
+        for (TBackOffice::Button name : m.buttons) {
+            QPushButton *b = page->*name;
+            SCOPED_TRACE(b->objectName().toStdString());
             gDetailedReport = false;
             rightClick(b);
             choose(page->Preview1);

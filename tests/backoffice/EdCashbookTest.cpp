@@ -51,8 +51,8 @@ protected:
                                     : "CashBook Journal";
         dmRivex->taCashbook.setFilter(db::Filter::eq("TransType", type));
         dmRivex->taCashbook.setFiltered(true);
-        w->set("txtTransNo.Visible", type == "PMT");
-        w->set("ActiveSource", &dmRivex->dsCashbook);
+        w->showTypedNumber(type == "PMT");
+        w->setActiveSource(&dmRivex->dsCashbook);
         dmRivex->taGrlLine.setMasterSource(
             &dmRivex->dsCashbook, dmRivex->taGrlLine.masterFields());
         if (type != "PMT") {

@@ -45,11 +45,11 @@ protected:
     }
     void suppliers()
     {
-        w->set("Caption", QStringLiteral("Add/Edit a Creditor"));
-        w->set("Label2.Caption", QStringLiteral("Supplier's Name"));
-        w->set("Label1.Caption", QStringLiteral("Supplier Code"));
-        w->set("CusData.Caption", QStringLiteral("Supplier Details"));
-        w->set("ActiveSource", &dmRivex->dsSuppliers);
+        w->setCaption(QStringLiteral("Add/Edit a Creditor"));
+        w->setNameLabel(QStringLiteral("Supplier's Name"));
+        w->setCodeLabel(QStringLiteral("Supplier Code"));
+        w->setDetailsCaption(QStringLiteral("Supplier Details"));
+        w->setTableSource(&dmRivex->dsSuppliers);
     }
     // Ctrl+D typed in the code field of the row standing on `code`.
     void ctrlD(db::Table &t, const QString &code)

@@ -84,8 +84,8 @@ TEST_F(SpecialMenuTest, F12OpensTheMenuBehindTheManagerPassword)
     managerMenu({[] { mnSpecial->BitBtn14->click(); }, [] { mnSpecial->BitBtn3->click(); }});
     EXPECT_TRUE(dmQuery->taTemp.isEmpty()); // "Clear All" after the menu
     EXPECT_EQ(logCount(), logRows + 1);
-    EXPECT_EQ(recorded["TfmEdReceipts"]->props.value("Caption"), "Debtors Receipt Entry");
-    EXPECT_EQ(recorded["TfmEdCustomer"]->props.value("Caption"), "Add/Edit a Debtor");
+    EXPECT_EQ(recorded["TfmEdReceipts"]->props.value("setCaption"), "Debtors Receipt Entry");
+    EXPECT_EQ(recorded["TfmEdCustomer"]->props.value("setCaption"), "Add/Edit a Debtor");
     EXPECT_EQ(fmPassword->windowTitle(), "Administrator Mode Entry");
     // The report commands come with the reports: their buttons are disabled until then.
     EXPECT_FALSE(mnSpecial->BitBtn5->isEnabled());
@@ -113,7 +113,7 @@ TEST_F(SpecialMenuTest, GatedCommandsAskTheirOwnPasswords)
         captions << dialogs->shown()[i].caption;
     EXPECT_TRUE(captions.contains("Administrator Mode Entry"));
     EXPECT_TRUE(captions.contains("Supervisor Mode Entry"));
-    EXPECT_EQ(recorded["TfmEdStockTransfer"]->props.value("Caption"), "Goods Received Entry");
+    EXPECT_EQ(recorded["TfmEdStockTransfer"]->props.value("setCaption"), "Goods Received Entry");
     EXPECT_EQ(recorded["TfmEdDocuments"]->calls, QStringList {"show"});
 }
 
@@ -132,7 +132,7 @@ TEST_F(SpecialMenuTest, ACommandWithoutItsRightIsRefused)
 TEST_F(SpecialMenuTest, DailyDropListRunsTheDailySalesByGroup)
 {
     int runs = 0;
-    BackOffice->setCommand("sbMR3Click", [&runs] { ++runs; });
+    BackOffice->setDailySalesByGroup([&runs] { ++runs; });
     everyRight();
     managerMenu({[] {
         EXPECT_TRUE(mnSpecial->BitBtn8->isEnabled());
@@ -145,7 +145,7 @@ TEST_F(SpecialMenuTest, DailyDropListRunsTheDailySalesByGroup)
 TEST_F(SpecialMenuTest, TheDailySalesByGroupNeedsTheManagerReportsRight)
 {
     int runs = 0;
-    BackOffice->setCommand("sbMR3Click", [&runs] { ++runs; });
+    BackOffice->setDailySalesByGroup([&runs] { ++runs; });
     rights({1}); // the manager menu, but not its reports
     managerMenu({[] { mnSpecial->BitBtn8->click(); }});
     EXPECT_EQ(runs, 0);
