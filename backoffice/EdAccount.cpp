@@ -46,6 +46,8 @@ TfmEdAccount::TfmEdAccount(QWidget *parent)
     dgGrid->horizontalHeader()->hide();
     dgGrid->verticalHeader()->hide();
     ui::showAllColumns(*dgGrid);
+    // Every row shows whole, "Total" included, without scrolling.
+    dgGrid->setMinimumHeight(dgGrid->verticalHeader()->length() + 2 * dgGrid->frameWidth());
     auto *layout = new QHBoxLayout(Body);
     layout->addLayout(form, 1);
     layout->addWidget(dgGrid, 1);

@@ -639,7 +639,6 @@ TEST_F(BackupPageTest, ABackupIsMadeAndRestoredFromTheBackOfficePage)
     rights({5, 38});
     const QString archives = tmp.path() + "/archives";
     QDir().mkpath(archives);
-    const auto stock = [] { return dmRivex->taStocks.locate("PROD_CODE", {"SOAP"}); };
     // Opens a folder of the restore page's list by its name, as Enter does.
     const auto enter = [&w](const QString &name) {
         const auto items = w.DirectoryListBox1->findItems(name, Qt::MatchExactly);
@@ -686,7 +685,7 @@ TEST_F(BackupPageTest, ABackupIsMadeAndRestoredFromTheBackOfficePage)
         << backedUp[0].toStdString();
     EXPECT_EQ(restored, QStringList {"Restore successfully finished, 1 files of 1 restored"});
     ASSERT_TRUE(dmRivex->taStocks.active());
-    EXPECT_FALSE(stock());
+    EXPECT_FALSE(dmRivex->taStocks.locate("PROD_CODE", {"SOAP"}));
     EXPECT_TRUE(dmRivex->taStocks.locate("PROD_CODE", {"BREAD"}));
 }
 

@@ -7,6 +7,7 @@
 #include "support/WidgetDriving.h"
 
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -105,11 +106,13 @@ TEST_F(EdAccountTest, ACellThatIsNotANumberStopsWithTheConversionError)
 
 } // namespace
 
-// The window opens wide enough for the whole budget grid, its "Budget" column included.
+// The window opens wide and tall enough for the whole budget grid, its "Budget" column and
+// its "Total" row included.
 TEST_F(EdAccountTest, TheBudgetGridShowsEveryColumn)
 {
     test::showActive(*w);
     test::expectAllColumnsShown(*w->dgGrid);
+    EXPECT_GE(w->dgGrid->viewport()->height(), w->dgGrid->verticalHeader()->length());
     w->hide();
 }
 

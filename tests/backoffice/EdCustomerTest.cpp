@@ -224,7 +224,8 @@ TEST_F(CustomerPageTest, ADebtorIsAddedFromTheBackOfficePage)
     gUserLevel = 8;
     const auto control
         = [&w](const char *field) { return w.findChild<QWidget *>("db" + QString(field)); };
-    int before = -1, refused = -1;
+    int before = -1;
+    bool savedWithoutCode = true;
     dialogs->answerModal(ui::mrOk, [&](QDialog &) {
         test::showActive(w);
         before = dmRivex->taClients.recordCount();
@@ -232,7 +233,8 @@ TEST_F(CustomerPageTest, ADebtorIsAddedFromTheBackOfficePage)
         QTest::mouseClick(control("CUSTNAME"), Qt::LeftButton);
         QTest::keyClicks(control("CUSTNAME"), "Lower Case Traders");
         QTest::mouseClick(w.bbSave, Qt::LeftButton);
-        refused = test::stored("RvClients", "CUSTNAME", "Lower Case Traders", "CUSTNO").isValid();
+        savedWithoutCode
+            = test::stored("RvClients", "CUSTNAME", "Lower Case Traders", "CUSTNO").isValid();
         EXPECT_EQ(QApplication::focusWidget(), w.dbCustno);
         QTest::keyClicks(w.dbCustno, "c010");
         test::chooseByClick(qobject_cast<QComboBox *>(control("CREDITDAYS")), "60");
@@ -243,7 +245,7 @@ TEST_F(CustomerPageTest, ADebtorIsAddedFromTheBackOfficePage)
     });
     QTest::mouseClick(page->sbDebtors, Qt::LeftButton);
     QTest::mouseClick(page->button("sbD1"), Qt::LeftButton);
-    EXPECT_EQ(refused, 0);
+    EXPECT_FALSE(savedWithoutCode);
     EXPECT_EQ(dialogs->messages(), QStringList {"You must enter a Customer Code !!!"});
     EXPECT_EQ(dmRivex->taClients.recordCount(), before + 1);
     EXPECT_EQ(
