@@ -46,6 +46,8 @@ TfmEdAccount::TfmEdAccount(QWidget *parent)
     dgGrid->horizontalHeader()->hide();
     dgGrid->verticalHeader()->hide();
     ui::showAllColumns(*dgGrid);
+    // Every row shows whole, "Total" included, without scrolling.
+    dgGrid->setMinimumHeight(dgGrid->verticalHeader()->length() + 2 * dgGrid->frameWidth());
     auto *layout = new QHBoxLayout(Body);
     layout->addLayout(form, 1);
     layout->addWidget(dgGrid, 1);
@@ -90,9 +92,17 @@ void TfmEdAccount::FormActivate()
 void TfmEdAccount::ActiveSourceStateChange()
 {
     TEntryForm::ActiveSourceStateChange();
-    // While the account is edited the grid holds what is being typed.
-    if (dmRivex->taAccCharts.active() && !Editing())
+    // While the account is edited the grid holds what is being typed; a new account starts
+    // from its own empty budgets.
+    if (dmRivex->taAccCharts.active() && (!Editing() || Inserting()))
         FillBudgets();
+}
+
+void TfmEdAccount::bbSaveClick()
+{
+    if (Editing())
+        takeBudgets();
+    TEntryForm::bbSaveClick();
 }
 
 void TfmEdAccount::FillBudgets()
@@ -126,6 +136,11 @@ void TfmEdAccount::dgGridClick(int row, int column)
 {
     if (column != BudgetCol)
         dgGrid->setCurrentCell(row, BudgetCol);
+    takeBudgets();
+}
+
+void TfmEdAccount::takeBudgets()
+{
     db::Table &t = dmRivex->taAccCharts;
     if (!t.active() || !t.hasRecord())
         return;

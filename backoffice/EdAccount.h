@@ -28,6 +28,8 @@ public:
 
     void FormActivate();
     void ActiveSourceStateChange() override;
+    // The budgets typed into the grid are saved with the account, clicked or not.
+    void bbSaveClick() override;
     // The budgets typed into the grid go into the account; the total follows.
     void dgGridClick(int row, int column);
     // Writes the budget column from the current account.
@@ -38,6 +40,7 @@ protected:
 
 private:
     void writeTotal();
+    void takeBudgets();
     int m_scrollListener = 0;
 };
 

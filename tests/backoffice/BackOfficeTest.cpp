@@ -3,6 +3,7 @@
 #include "backoffice/EdCustomer.h"
 #include "backoffice/fmTrans.h"
 #include "data/VarGlobal.h"
+#include "pos/Logform.h"
 #include "support/WidgetDriving.h"
 
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -715,6 +717,70 @@ TEST_F(BackOfficeTest, ReportButtonsChooseSummaryOrDetailed)
     }
     EXPECT_EQ(page->Print1->text(), "Summary");
     EXPECT_EQ(page->Preview1->text(), "Detailed");
+}
+
+} // namespace
+
+namespace {
+
+// A clerk of the special menu logs in by keys and the mouse; the Back Office page then opens
+// the debtors' editor from its button, and a special-menu button beyond the clerk's rights
+// says so and opens nothing.
+TEST_F(BackOfficeTest, ALoggedInClerkOpensWindowsByMouseWithinTheRights)
+{
+    registerAll();
+    TfmEdCustomer editor;
+    RegisterBackOfficeWindow("TfmEdCustomer", &editor);
+    test::addUser("CLERK", "MINE", "Clerk One", {3, 22, 25}); // debtors, their editor, invoices
+    ASSERT_TRUE(dmRivex->taUsers.locate("USER", {"CLERK"}));
+    dmRivex->taUsers.edit();
+    dmRivex->taUsers.fieldByName(u"CATEGORY")->setValue("S");
+    dmRivex->taUsers.post();
+    gUserCode.clear();
+    gUserCategory.clear();
+    gLoginOk = false;
+    gLoginAttempts = 0;
+
+    TLogform login;
+    test::showActive(login);
+    login.Logname->clear();
+    QTest::keyClicks(login.Logname, "CLERK");
+    QTest::mouseClick(login.Password, Qt::LeftButton);
+    QTest::keyClicks(login.Password, "MINE");
+    QTest::mouseClick(login.OKBtn, Qt::LeftButton);
+    login.hide();
+    ASSERT_TRUE(gLoginOk) << dialogs->messages().join('|').toStdString();
+    EXPECT_EQ(gUserCode, "CLERK");
+    main->FormActivate(); // the main window comes up after the login
+    test::showActive(*main);
+    EXPECT_EQ(main->MPages->currentWidget(), main->MSystem);
+    EXPECT_TRUE(main->pnSpecial->isVisible());
+    EXPECT_FALSE(page->button("sbStocks")->isEnabled());
+
+    QString opened;
+    dialogs->answerModal(ui::mrCancel, [&](QDialog &w) {
+        opened = w.windowTitle();
+        test::showActive(w);
+        EXPECT_EQ(static_cast<TfmEdCustomer &>(w).activeSet(), &dmRivex->taClients);
+        QTest::mouseClick(static_cast<TfmEdCustomer &>(w).bbClose, Qt::LeftButton);
+        EXPECT_FALSE(w.isVisible());
+    });
+    QTest::mouseClick(page->sbDebtors, Qt::LeftButton);
+    EXPECT_EQ(page->csMenu->currentWidget(), page->gbDebtors);
+    QTest::mouseClick(page->button("sbD1"), Qt::LeftButton);
+    EXPECT_EQ(opened, "Add/Edit a Debtor");
+
+    // "Invoices" lies within the rights, "Cash Sales" does not.
+    QTest::mouseClick(page->S2, Qt::LeftButton);
+    EXPECT_EQ(recorded["TfmEdInvoice2"]->calls, QStringList {"show"});
+    recorded["TfmEdInvoice2"]->calls.clear();
+    const size_t before = dialogs->shown().size();
+    QTest::mouseClick(page->S1, Qt::LeftButton);
+    EXPECT_EQ(messagesSince(before),
+        QStringList {"You do not have Enough Access Rights for this Option !!"});
+    EXPECT_TRUE(recorded["TfmEdInvoice2"]->calls.isEmpty());
+    main->hide();
+    RegisterBackOfficeWindow("TfmEdCustomer", static_cast<LaunchTarget *>(nullptr));
 }
 
 } // namespace

@@ -2,11 +2,12 @@
 // restore in place and elsewhere, the disk rule, aborting, the exit's form and the gate.
 #include "backoffice/Backupfm.h"
 
-#include "BackofficeTestSupport.h"
+#include "BackOfficeFixture.h"
 #include "platform/db/DataFolder.h"
 #include "pos/EdPassWord.h"
 #include "pos/PasswordGate.h"
 #include "support/TestDatabase.h"
+#include "support/WidgetDriving.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -20,7 +21,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QtEndian>
 #include <sqlite3.h>
 
@@ -617,6 +620,73 @@ TEST(BackupWorker, DISABLED_Post)
         sales.post();
         c.commit();
     }
+}
+
+} // namespace
+
+namespace {
+
+using BackupPageTest = test::BackOfficeFixture;
+
+// "Backup" of the setup menu, behind its two passwords, driven with the mouse and keys: the
+// data directory's files are backed up into an archive, then the archive is found by walking
+// the restore page's folders and restored over the data directory, which loses what was
+// written after the backup.
+TEST_F(BackupPageTest, ABackupIsMadeAndRestoredFromTheBackOfficePage)
+{
+    TfmBackup w;
+    RegisterBackOfficeWindow("TfmBackup", [&w] { ui::dialogs().showModal(w); });
+    rights({5, 38});
+    const QString archives = tmp.path() + "/archives";
+    QDir().mkpath(archives);
+    // Opens a folder of the restore page's list by its name, as Enter does.
+    const auto enter = [&w](const QString &name) {
+        const auto items = w.DirectoryListBox1->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << name.toStdString();
+        QWidget *list = w.DirectoryListBox1->viewport();
+        QTest::mouseClick(
+            list, Qt::LeftButton, {}, w.DirectoryListBox1->visualItemRect(items[0]).center());
+        QTest::keyClick(w.DirectoryListBox1, Qt::Key_Return);
+    };
+    typePassword("SUPER");
+    QTest::mouseClick(page->sbSetup, Qt::LeftButton);
+    typePassword("BACKUP");
+    QStringList backedUp, restored;
+    dialogs->answerModal(ui::mrCancel, [&](QDialog &) {
+        test::showActive(w);
+        dialogs->answerText(TfmBackup::DataMask());
+        QTest::mouseClick(w.Button4, Qt::LeftButton);
+        dialogs->answerModal(ui::mrOk, [&archives](QDialog &d) {
+            dynamic_cast<QFileDialog &>(d).selectFile(archives + "/shop.bck");
+        });
+        QTest::mouseClick(w.Button2, Qt::LeftButton);
+        backedUp = dialogs->messages();
+        set(dmRivex->taStocks, {{"WHOUSE", "0001"}, {"PROD_CODE", "SOAP"}});
+
+        QTabBar *tabs = w.PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        ASSERT_EQ(w.PageControl1->currentWidget(), w.TabSheet2);
+        enter("..");
+        enter("archives");
+        const auto archive = w.FileListBox1->findItems("shop.bck", Qt::MatchExactly);
+        ASSERT_EQ(archive.size(), 1);
+        QTest::mouseClick(w.FileListBox1->viewport(), Qt::LeftButton, {},
+            w.FileListBox1->visualItemRect(archive[0]).center());
+        EXPECT_TRUE(w.Edit1->text().startsWith("1 files, ")) << w.Edit1->text().toStdString();
+        ASSERT_TRUE(w.rbOrigpath->isChecked());
+        QTest::mouseClick(w.Button3, Qt::LeftButton);
+        restored = dialogs->messages().mid(backedUp.size());
+        QTest::mouseClick(w.Button6, Qt::LeftButton);
+        EXPECT_FALSE(w.isVisible());
+    });
+    QTest::mouseClick(page->button("sbS5"), Qt::LeftButton);
+    ASSERT_EQ(backedUp.size(), 1);
+    EXPECT_TRUE(backedUp[0].startsWith("Backup sucessful. Compression rate = "))
+        << backedUp[0].toStdString();
+    EXPECT_EQ(restored, QStringList {"Restore successfully finished, 1 files of 1 restored"});
+    ASSERT_TRUE(dmRivex->taStocks.active());
+    EXPECT_FALSE(dmRivex->taStocks.locate("PROD_CODE", {"SOAP"}));
+    EXPECT_TRUE(dmRivex->taStocks.locate("PROD_CODE", {"BREAD"}));
 }
 
 } // namespace

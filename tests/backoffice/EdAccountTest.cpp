@@ -1,12 +1,18 @@
 #include "backoffice/EdAccount.h"
 
-#include "BackofficeTestSupport.h"
+#include "BackOfficeFixture.h"
 
 #include "platform/db/Error.h"
+#include "platform/ui/DbEdit.h"
 #include "support/WidgetDriving.h"
 
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -100,10 +106,82 @@ TEST_F(EdAccountTest, ACellThatIsNotANumberStopsWithTheConversionError)
 
 } // namespace
 
-// The window opens wide enough for the whole budget grid, its "Budget" column included.
+// The window opens wide and tall enough for the whole budget grid, its "Budget" column and
+// its "Total" row included.
 TEST_F(EdAccountTest, TheBudgetGridShowsEveryColumn)
 {
     test::showActive(*w);
     test::expectAllColumnsShown(*w->dgGrid);
+    EXPECT_GE(w->dgGrid->viewport()->height(), w->dgGrid->verticalHeader()->length());
     w->hide();
 }
+
+namespace {
+
+using AccountPageTest = test::BackOfficeFixture;
+
+// From "G/L Account" of the accounting menu, an account is added with the mouse and keys and
+// its budgets typed into the grid: the new account starts from empty budgets, not from those
+// of the account shown before it, and a budget typed last is saved with the account.
+TEST_F(AccountPageTest, AnAccountAndItsBudgetsAreTypedFromTheBackOfficePage)
+{
+    QVariantMap full {{"ACCOUNTNO", "1000"}, {"ACCOUNT", "Budgeted"}};
+    for (int m = 1; m <= 12; ++m)
+        full.insert(QString("BUDGET_%1").arg(m), 100.0);
+    insert("RvAcCharts", full);
+    dmRivex->taAccCharts.refresh();
+    TfmEdAccount w;
+    RegisterBackOfficeWindow("TfmEdAccount", [&w] { ui::dialogs().showModal(w); });
+    rights({1, 14});
+    QTableWidget &grid = *w.dgGrid;
+    const auto clickCell = [&grid](int row) {
+        const QRect cell = grid.visualRect(grid.model()->index(row, TfmEdAccount::BudgetCol));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    const auto typeBudget = [&](int row, const QString &amount) {
+        clickCell(row);
+        QTest::keyClicks(grid.viewport(), amount.left(1));
+        ASSERT_TRUE(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+        QTest::keyClicks(QApplication::focusWidget(), amount.mid(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    typePassword("BOSS");
+    QTest::mouseClick(page->sbManager, Qt::LeftButton);
+    typePassword("SECRET");
+    QTest::mouseClick(page->button("sbM8"), Qt::LeftButton);
+    ASSERT_EQ(page->csMenu->currentWidget(), page->gbAccounting);
+    QString totalShown, januaryShown;
+    dialogs->answerModal(ui::mrOk, [&](QDialog &) {
+        test::showActive(w);
+        QTest::mouseClick(w.bbAdd, Qt::LeftButton);
+        QTest::keyClicks(w.dbAccountNo, "6100");
+        QTest::mouseClick(w.dbAccount, Qt::LeftButton);
+        QTest::keyClicks(w.dbAccount, "Travel");
+        QTest::mouseClick(w.dbOpBal, Qt::LeftButton);
+        QTest::keyClicks(w.dbOpBal, "25");
+        januaryShown = grid.item(TfmEdAccount::JanuaryRow, TfmEdAccount::BudgetCol)->text();
+        typeBudget(TfmEdAccount::JanuaryRow, "150");
+        typeBudget(TfmEdAccount::JanuaryRow + 1, "40.5"); // left by Save alone
+        QTest::mouseClick(w.bbSave, Qt::LeftButton);
+        totalShown = grid.item(TfmEdAccount::TotalRow, TfmEdAccount::BudgetCol)->text();
+        QTest::mouseClick(w.bbClose, Qt::LeftButton);
+    });
+    QTest::mouseClick(page->button("sbA1"), Qt::LeftButton);
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    EXPECT_EQ(januaryShown, "0.00");
+    const auto field = [](const QString &name) {
+        return test::stored("RvAcCharts", "ACCOUNTNO", "6100", name);
+    };
+    EXPECT_EQ(field("ACCOUNT").toString(), "Travel");
+    EXPECT_DOUBLE_EQ(field("OP_BAL").toDouble(), 25);
+    EXPECT_DOUBLE_EQ(field("BUDGET_1").toDouble(), 150);
+    EXPECT_DOUBLE_EQ(field("BUDGET_2").toDouble(), 40.5);
+    for (int m = 3; m <= 12; ++m)
+        EXPECT_DOUBLE_EQ(field(QString("BUDGET_%1").arg(m)).toDouble(), 0) << m;
+    EXPECT_EQ(totalShown, "190.50");
+    EXPECT_DOUBLE_EQ(test::stored("RvAcCharts", "ACCOUNTNO", "1000", "BUDGET_2").toDouble(), 100);
+    QTest::mouseClick(page->button("sbA12"), Qt::LeftButton);
+    EXPECT_EQ(page->csMenu->currentWidget(), page->gbManager);
+}
+
+} // namespace

@@ -1,14 +1,16 @@
 #include "backoffice/EdCustomer.h"
 
-#include "BackofficeTestSupport.h"
+#include "BackOfficeFixture.h"
 #include "platform/db/Table.h"
 #include "platform/ui/DbEdit.h"
 #include "support/WidgetDriving.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -206,3 +208,53 @@ TEST_F(EdCustomerTest, ANewSupplierNeedsACodeAndStoresItUpperCased)
     suppliers();
     addWithTheMouseAndKeys("RvSuppliers", "You must enter a Supplier Code !!!");
 }
+
+namespace {
+
+using CustomerPageTest = test::BackOfficeFixture;
+
+// From "Add/Edit Debtors" on the Back Office page, a debtor is added with the mouse and keys:
+// Save without a code is refused and stores nothing; the code typed in lower case is stored
+// upper-cased with the name, the credit days chosen from their list and the credit limit.
+TEST_F(CustomerPageTest, ADebtorIsAddedFromTheBackOfficePage)
+{
+    TfmEdCustomer w;
+    RegisterBackOfficeWindow("TfmEdCustomer", &w);
+    rights({3, 22});
+    gUserLevel = 8;
+    const auto control
+        = [&w](const char *field) { return w.findChild<QWidget *>("db" + QString(field)); };
+    int before = -1;
+    bool savedWithoutCode = true;
+    dialogs->answerModal(ui::mrOk, [&](QDialog &) {
+        test::showActive(w);
+        before = dmRivex->taClients.recordCount();
+        QTest::mouseClick(w.bbAdd, Qt::LeftButton);
+        QTest::mouseClick(control("CUSTNAME"), Qt::LeftButton);
+        QTest::keyClicks(control("CUSTNAME"), "Lower Case Traders");
+        QTest::mouseClick(w.bbSave, Qt::LeftButton);
+        savedWithoutCode
+            = test::stored("RvClients", "CUSTNAME", "Lower Case Traders", "CUSTNO").isValid();
+        EXPECT_EQ(QApplication::focusWidget(), w.dbCustno);
+        QTest::keyClicks(w.dbCustno, "c010");
+        test::chooseByClick(qobject_cast<QComboBox *>(control("CREDITDAYS")), "60");
+        QTest::mouseClick(control("CREDIT_LMT"), Qt::LeftButton);
+        QTest::keyClicks(control("CREDIT_LMT"), "2500");
+        QTest::mouseClick(w.bbSave, Qt::LeftButton);
+        QTest::mouseClick(w.bbClose, Qt::LeftButton);
+    });
+    QTest::mouseClick(page->sbDebtors, Qt::LeftButton);
+    QTest::mouseClick(page->button("sbD1"), Qt::LeftButton);
+    EXPECT_FALSE(savedWithoutCode);
+    EXPECT_EQ(dialogs->messages(), QStringList {"You must enter a Customer Code !!!"});
+    EXPECT_EQ(dmRivex->taClients.recordCount(), before + 1);
+    EXPECT_EQ(
+        test::stored("RvClients", "CUSTNO", "C010", "CUSTNAME").toString(), "Lower Case Traders");
+    EXPECT_EQ(test::stored("RvClients", "CUSTNO", "C010", "CREDITDAYS").toString(), "60");
+    EXPECT_DOUBLE_EQ(test::stored("RvClients", "CUSTNO", "C010", "CREDIT_LMT").toDouble(), 2500);
+    EXPECT_FALSE(test::stored("RvClients", "CUSTNO", "c010", "CUSTNO").isValid());
+    RegisterBackOfficeWindow("TfmEdCustomer", static_cast<LaunchTarget *>(nullptr));
+    gUserLevel = 5;
+}
+
+} // namespace

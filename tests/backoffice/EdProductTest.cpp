@@ -1,7 +1,9 @@
 #include "backoffice/EdProduct.h"
 
+#include "BackOfficeFixture.h"
 #include "ProductFixture.h"
 #include "platform/ui/DbEdit.h"
+#include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbNavigator.h"
 #include "pos/PrintDlg.h"
 #include "reports/EdReports.h"
@@ -9,7 +11,10 @@
 #include "reports/RptStockHist.h"
 #include "support/WidgetDriving.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 #include <QPushButton>
 #include <QRegularExpression>
@@ -270,3 +275,66 @@ TEST_F(EdProductTest, PricesShowAsMoney)
         << shown.value("UNIT_PRICEINCL").toStdString();
     w->hide();
 }
+
+namespace {
+
+using ProductPageTest = test::BackOfficeFixture;
+
+// From "Add/Edit Items" on the Back Office page, a product is added with the mouse and keys:
+// its warehouse and VAT code chosen from their drop-downs, which sets the price without VAT
+// from the inclusive one; once saved, prices and cost show as money.
+TEST_F(ProductPageTest, AProductIsAddedFromTheBackOfficePage)
+{
+    TfmEdProduct w;
+    RegisterBackOfficeWindow("TfmEdProduct", [&w] { ui::dialogs().showModal(w); });
+    rights({2, 16});
+    gUserLevel = 9;
+    const auto control
+        = [&w](const char *field) { return w.findChild<QWidget *>("db" + QString(field)); };
+    const auto typeIn = [&](const char *field, const QString &text) {
+        QTest::mouseClick(control(field), Qt::LeftButton);
+        QTest::keyClicks(control(field), text);
+    };
+    QMap<QString, QString> shown;
+    dialogs->answerModal(ui::mrOk, [&](QDialog &) {
+        test::showActive(w);
+        ASSERT_TRUE(w.bbAdd->isVisible());
+        QTest::mouseClick(w.bbAdd, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), w.DBEdit1);
+        QTest::keyClicks(w.DBEdit1, "tv1");
+        typeIn("PROD_NAME", "Television");
+        test::chooseByClick(qobject_cast<QComboBox *>(control("WHOUSE")), "Branch Store");
+        typeIn("CURR_COST", "800");
+        typeIn("UNIT_PRICEINCL", "1160");
+        QComboBox *vat = w.DBLookupComboBox2;
+        const QStringList codes = [vat] {
+            QStringList items;
+            for (int i = 0; i < vat->count(); ++i)
+                items << vat->itemText(i);
+            return items;
+        }();
+        ASSERT_FALSE(codes.filter("16").isEmpty()) << codes.join('|').toStdString();
+        test::chooseByClick(vat, codes.filter("16").front());
+        QTest::mouseClick(w.bbSave, Qt::LeftButton);
+        for (const char *f : {"UNIT_PRICE", "UNIT_PRICEINCL", "CURR_COST"})
+            shown[f] = qobject_cast<QLineEdit *>(control(f))->text();
+        QTest::mouseClick(w.bbClose, Qt::LeftButton);
+    });
+    QTest::mouseClick(page->sbStocks, Qt::LeftButton);
+    QTest::mouseClick(page->button("sbP2"), Qt::LeftButton);
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    const auto field
+        = [](const char *name) { return test::stored("RvStocks", "PROD_CODE", "TV1", name); };
+    EXPECT_EQ(field("PROD_NAME").toString(), "Television");
+    EXPECT_EQ(field("WHOUSE").toString(), "0001");
+    EXPECT_EQ(field("VAT_CODE").toString(), "A");
+    EXPECT_NEAR(field("CURR_COST").toDouble(), 800, 0.005);
+    EXPECT_NEAR(field("UNIT_PRICEINCL").toDouble(), 1160, 0.005);
+    EXPECT_NEAR(field("UNIT_PRICE").toDouble(), 1000, 0.005);
+    EXPECT_EQ(shown,
+        (QMap<QString, QString> {
+            {"UNIT_PRICE", "1,000.00"}, {"UNIT_PRICEINCL", "1,160.00"}, {"CURR_COST", "800.00"}}));
+    gUserLevel = 5;
+}
+
+} // namespace

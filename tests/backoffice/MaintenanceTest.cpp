@@ -11,9 +11,12 @@
 
 #include <QCoreApplication>
 #include <QFrame>
+#include <QGroupBox>
 #include <QListWidget>
 #include <QProcess>
 #include <QProgressBar>
+#include <QStackedWidget>
+#include <QTest>
 #include <QTextStream>
 #include <cmath>
 #include <map>
@@ -359,6 +362,39 @@ TEST_F(ClearMovementTest, AFailureMidMoveWritesNothing)
     EXPECT_FALSE(dmRivex->dbRivex.inTransaction());
     EXPECT_EQ(rowsOf("RvSales"), before);
     EXPECT_TRUE(rowsOf("RvSalesHist").isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The technical menu reached with the mouse behind its two passwords: "Price Re-Calc" sets
+// the station's VAT-inclusive prices from the prices without VAT, and no other warehouse's.
+TEST_F(MaintenanceTest, PriceReCalcIsReachedByMouseThroughTheTechnicalMenu)
+{
+    for (const char *whouse : {"0001", "0002"})
+        insert("RvStocks",
+            {{"PROD_CODE", "SOAP"}, {"WHOUSE", whouse}, {"VAT_CODE", "A"}, {"UNIT_PRICE", 50.0},
+                {"UNIT_PRICEINCL", 1.0}});
+    rights({5, 39});
+    typePassword("SUPER");
+    QTest::mouseClick(page->sbSetup, Qt::LeftButton);
+    typePassword("SUPER");
+    QTest::mouseClick(page->button("sbS6"), Qt::LeftButton);
+    ASSERT_EQ(page->csMenu->currentWidget(), page->gbTech);
+    QTest::mouseClick(page->button("sbtm3"), Qt::LeftButton);
+    EXPECT_TRUE(dialogs->lastMessage().startsWith("Update Completed !!!"));
+    const auto incl = [](const char *whouse) {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql("Select UNIT_PRICEINCL From RvStocks Where PROD_CODE = 'SOAP' And WHOUSE = :w");
+        q.setParam("w", QString(whouse));
+        q.open();
+        return q.fieldByName(u"UNIT_PRICEINCL")->asFloat();
+    };
+    EXPECT_NEAR(incl("0001"), 58, 0.005);
+    EXPECT_NEAR(incl("0002"), 1, 0.005);
+    QTest::mouseClick(page->button("sbtm8"), Qt::LeftButton);
+    EXPECT_EQ(page->csMenu->currentWidget(), page->gbSetup);
 }
 
 } // namespace

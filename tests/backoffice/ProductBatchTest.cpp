@@ -1,11 +1,15 @@
 #include "backoffice/ProductBatch.h"
 
+#include "BackOfficeFixture.h"
 #include "ProductFixture.h"
 #include "backoffice/EdProduct.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
+#include "support/WidgetDriving.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QTest>
 
 namespace {
 
@@ -257,6 +261,50 @@ TEST_F(ProductBatchTest, TheWindowsPriceListAtABranchEndsWithItsMessages)
     EXPECT_EQ(dialogs->messages(),
         QStringList({"End of Copy to All Warehouses", "End of Price Update"}));
     EXPECT_DOUBLE_EQ(stored("RvStocks", "WHOUSE", "0001", "UNIT_PRICEINCL").toDouble(), 232.0);
+}
+
+} // namespace
+
+namespace {
+
+using ProductBatchPageTest = test::BackOfficeFixture;
+
+// The product window opened from the Back Office page copies the station's products into the
+// warehouse typed after F4, on hand 0, and says so; pressed again it creates no duplicate.
+TEST_F(ProductBatchPageTest, F4CopiesTheProductsIntoTheWarehouseTyped)
+{
+    set(dmRivex->taWhouse, {{"CODE", "0002"}, {"DESCRIPTION", "Depot"}});
+    TfmEdProduct w;
+    RegisterBackOfficeWindow("TfmEdProduct", [&w] { ui::dialogs().showModal(w); });
+    rights({2, 16});
+    gUserLevel = 9;
+    const auto rowsIn = [](const QString &whouse) {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql("Select PROD_CODE, ON_HAND From RvStocks Where WHOUSE = :w Order By PROD_CODE");
+        q.setParam("w", whouse);
+        q.open();
+        QStringList rows;
+        for (; !q.eof(); q.next())
+            rows << q.fieldByName(u"PROD_CODE")->asString() + "="
+                    + QString::number(q.fieldByName(u"ON_HAND")->asFloat());
+        return rows;
+    };
+    dialogs->answerModal(ui::mrOk, [&](QDialog &) {
+        test::showActive(w);
+        for (int press = 0; press < 2; ++press) {
+            dialogs->answerText("0002");
+            ASSERT_TRUE(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+            QApplication::processEvents(); // the notice gone, the window takes the keys back
+        }
+        QTest::mouseClick(w.bbClose, Qt::LeftButton);
+    });
+    QTest::mouseClick(page->sbStocks, Qt::LeftButton);
+    QTest::mouseClick(page->button("sbP2"), Qt::LeftButton);
+    EXPECT_EQ(dialogs->messages(), QStringList(2, "End of Copy to Warehouse : [0002]"));
+    EXPECT_EQ(rowsIn("0002"), QStringList({"BREAD=0", "MILK=0", "PHONE=0", "RICE=0"}));
+    EXPECT_EQ(rowsIn("0001").size(), 4);
+    gUserLevel = 5;
 }
 
 } // namespace
