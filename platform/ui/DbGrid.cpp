@@ -631,6 +631,13 @@ DbGrid::DbGrid(QWidget *parent)
             if (!m_following && current.isValid())
                 m_model->moveTo(current.row());
         });
+    // A click on another row's cell can make the model read its rows again, which drops the
+    // view's current cell: the cursor comes back to the column clicked, not the first.
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this](const QModelIndex &current) {
+            if (current.isValid())
+                m_column = current.column();
+        });
     applyWidths();
 }
 
@@ -785,7 +792,9 @@ void DbGrid::followCursor(int row)
     if (row < 0) {
         selectionModel()->clear();
     } else {
-        const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+        const int column = currentIndex().isValid()
+            ? currentIndex().column()
+            : std::clamp(m_column, 0, std::max(m_model->columnCount() - 1, 0));
         const QModelIndex index = m_model->index(row, column);
         selectionModel()->setCurrentIndex(
             index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

@@ -130,9 +130,17 @@ class DbGrid : public QTableView
 public:
     explicit DbGrid(QWidget *parent = nullptr);
 
-    void setDataSource(db::DataSource *source) { m_model->setDataSource(source); }
+    void setDataSource(db::DataSource *source)
+    {
+        m_column = 0;
+        m_model->setDataSource(source);
+    }
     db::DataSource *dataSource() const { return m_model->dataSource(); }
-    void setColumns(const QList<DbGridColumn> &columns) { m_model->setColumns(columns); }
+    void setColumns(const QList<DbGridColumn> &columns)
+    {
+        m_column = 0;
+        m_model->setColumns(columns);
+    }
     void setReadOnly(bool on);
     bool isReadOnly() const { return m_model->isReadOnly(); }
     DbGridModel *gridModel() const { return m_model; }
@@ -164,6 +172,7 @@ private:
     DbGridModel *m_model;
     QStringList m_widthsFor; // the columns the widths were set for
     bool m_following = false;
+    int m_column = 0; // the current cell's column, kept when the rows are read again
 };
 
 } // namespace ui

@@ -5,6 +5,7 @@
 #include "platform/db/Field.h"
 #include "platform/ui/DbGrid.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -90,6 +91,44 @@ TEST_F(EdTablesTest, CloseAsksToSaveOrDropARowBeingEdited)
         EXPECT_FALSE(w.EditTable.active());
         EXPECT_EQ(rows("RvWarehouse").contains("0002|" + typed + "|"), save);
     }
+}
+
+// As its user does: the utility's code typed, "Tables" clicked, the table clicked in the list,
+// a cell typed into, and Close clicked while its row is still being edited: asked, Yes writes it.
+TEST_F(EdTablesTest, ACellTypedThenCloseClickedAsksAndYesWritesTheRow)
+{
+    addRow("RvWarehouse", {{"CODE", "0002"}, {"DESCRIPTION", "Branch Two"}});
+    Utility utility;
+    openMaintenance([&](fix::TfmReindex &maintenance) {
+        dialogs->answerModal(ui::mrCancel, [&](QDialog &window) {
+            auto &w = static_cast<fix::TfmEditTable &>(window);
+            test::showActive(w);
+            QListWidgetItem *table
+                = w.FileList->findItems("RvWarehouse", Qt::MatchExactly).value(0);
+            ASSERT_TRUE(table);
+            w.FileList->scrollToItem(table);
+            QTest::mouseClick(w.FileList->viewport(), Qt::LeftButton, {},
+                w.FileList->visualItemRect(table).center());
+            ASSERT_EQ(w.EditTable.tableName(), "RvWarehouse");
+            const QModelIndex cell = w.DBGrid1->gridModel()->index(1, column(w, "DESCRIPTION"));
+            QTest::mouseClick(
+                w.DBGrid1->viewport(), Qt::LeftButton, {}, w.DBGrid1->visualRect(cell).center());
+            EXPECT_EQ(w.DBGrid1->currentIndex(), cell);
+            QTest::keyClicks(w.DBGrid1, "K"); // opens the cell's editor with the key
+            QWidget *editor = QApplication::focusWidget();
+            ASSERT_TRUE(qobject_cast<QLineEdit *>(editor));
+            test::typeInto(editor, "ept Branch", Qt::Key_Return);
+            QApplication::processEvents(); // the editor hands its text over when Enter is done
+            EXPECT_EQ(w.EditTable.state(), db::DataSetState::Edit);
+            dialogs->answerYes();
+            test::click(w.bbClose);
+            EXPECT_FALSE(w.isVisible());
+        });
+        test::click(maintenance.BitBtn3);
+    });
+    ASSERT_EQ(dialogs->shown().size(), 3u);
+    EXPECT_TRUE(dialogs->shown()[2].text.contains("not saved"));
+    EXPECT_TRUE(rows("RvWarehouse").contains("0002|Kept Branch|"));
 }
 
 TEST_F(EdTablesTest, APasswordIsNeverShownInClearNorEdited)

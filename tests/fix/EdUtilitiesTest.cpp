@@ -152,6 +152,70 @@ TEST_F(EdUtilitiesTest, ZapNamesACounterTableThatIsMissingAndRestartsTheOthers)
     expectCountersRestarted({"RvNextIss"});
 }
 
+// From the access window, "Upgrade" clicked takes an older installation's tables: its table
+// password, not this installation's, is asked for in a password box, and the question before
+// anything is replaced has No for Enter.
+TEST_F(EdUtilitiesTest, UpgradeClickedTakesAnOlderInstallationsTablesWithItsTablePassword)
+{
+    const QString old = tmp.path() + "/old";
+    QDir().mkpath(old);
+    {
+        db::Connection c;
+        c.setConnectPath(old);
+        c.setFileName("rivex.db");
+        c.setKey("OLD42");
+        c.createMissingTables(
+            {db::TableDef {"RvWarehouse", {db::str("CODE", 4), db::str("DESCRIPTION", 30)}, {}}});
+        c.database().exec("INSERT INTO RvWarehouse VALUES ('0009', 'Old Store')");
+    }
+    const auto before = snapshot();
+    ASSERT_FALSE(before["RvStocks"].isEmpty());
+    Utility utility;
+    openMaintenance([&](fix::TfmReindex &w) {
+        dialogs->answerText(old).answerText("OLD42").answerYes();
+        test::click(w.BitBtn1);
+        EXPECT_FALSE(w.isVisible());
+    });
+    const auto &shown = dialogs->shown();
+    ASSERT_EQ(shown.size(), 6u);
+    EXPECT_EQ(shown[1].caption, "Select Upgrade Path");
+    EXPECT_TRUE(shown[2].secret);
+    EXPECT_TRUE(shown[2].text.contains("table password")) << shown[2].text.toStdString();
+    EXPECT_EQ(shown[4].kind, ui::ScriptedDialogs::Kind::Confirm);
+    EXPECT_EQ(shown[4].defaultButton, ui::mrNo);
+    EXPECT_TRUE(dialogs->lastMessage().startsWith("Upgrade completed Successfully !!!!."));
+    const auto after = snapshot();
+    EXPECT_EQ(after["RvWarehouse"], QStringList {"0009|Old Store|"});
+    EXPECT_TRUE(after["RvStocks"].isEmpty()); // not in the old folder
+    EXPECT_EQ(after["RvSystemid"], before["RvSystemid"]);
+}
+
+// Zap and Upgrade clicked and their questions answered with Enter alone, on the program's own
+// message boxes, change nothing.
+TEST_F(EdUtilitiesTest, EnterAloneOnTheQuestionOfZapOrUpgradeChangesNothing)
+{
+    const QString old = tmp.path() + "/old";
+    test::copyDemoData(QStringLiteral(VENDRA_DEMO_PROGRAM), old);
+    const auto before = snapshot();
+    Utility utility;
+    openMaintenance([&](fix::TfmReindex &w) {
+        {
+            test::RealDialogs real({""});
+            test::click(w.bbZap);
+            ASSERT_EQ(real.said.size(), 1);
+            EXPECT_TRUE(real.said[0].contains("emptied")) << real.said[0].toStdString();
+        }
+        {
+            test::RealDialogs real({old, "", ""}); // the folder, "You have Chosen", the question
+            test::click(w.BitBtn1);
+            ASSERT_EQ(real.said.size(), 3);
+            EXPECT_TRUE(real.said[2].contains("emptied")) << real.said[2].toStdString();
+        }
+        EXPECT_TRUE(w.isVisible());
+    });
+    EXPECT_EQ(snapshot(), before);
+}
+
 using ServerUtilitiesTest = test::ServerFixFixture;
 
 TEST_F(ServerUtilitiesTest, ReindexZapAndUpgradeWorkOnTheServersTables)

@@ -5,6 +5,7 @@
 #include "platform/db/Field.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -87,6 +88,35 @@ TEST_F(EdWhouseTest, PurgeAsksThenZeroesTheWarehousesStockAndRemovesItsRowsOnly)
         {"ON_HAND", "OP_STOCK", "ON_ORDER", "FORWARD", "BACKORD", "ALLOCATED", "TOTAL_COST"})
         EXPECT_EQ(stock.fieldByName(QString::fromLatin1(f))->asFloat(), 0) << f;
     EXPECT_EQ(warehouse("0000"), main);
+}
+
+// The code typed into the shown window finds the warehouse; "&Purge" clicked and its question
+// answered with Enter alone, on the program's own message box, purges nothing; clicked again
+// and answered Yes, it purges.
+TEST_F(EdWhouseTest, ACodeTypedAndPurgeClickedPurgesOnlyOnYes)
+{
+    const auto before = snapshot();
+    fix::TfmEdWhouse w;
+    test::showActive(w);
+    test::click(w.txtCode);
+    QTest::keyClicks(w.txtCode, "0002");
+    EXPECT_EQ(w.txtWhouse->text(), "Branch Two");
+    {
+        test::RealDialogs real({""});
+        test::click(w.bbUpdate);
+        ASSERT_EQ(real.said.size(), 1);
+        EXPECT_TRUE(real.said[0].contains("0002")) << real.said[0].toStdString();
+    }
+    EXPECT_EQ(snapshot(), before);
+    ASSERT_TRUE(w.isVisible());
+
+    dialogs->answerYes();
+    test::click(w.bbUpdate);
+    EXPECT_EQ(dialogs->messages(), QStringList {"Warehouse has been Cleared !!!"});
+    EXPECT_FALSE(w.isVisible());
+    for (const char *t : {"Rvitems", "RvOrders", "RvBatch", "RvDelitems"})
+        EXPECT_TRUE(rowsOf(t, "0002").isEmpty()) << t;
+    EXPECT_EQ(rowsOf("Rvitems", "0000").size(), 1);
 }
 
 TEST_F(EdWhouseTest, AnUnknownCodeShowsNoNameAndPurgesNothing)

@@ -6,17 +6,26 @@
 #include "platform/db/Table.h"
 
 #include "fix/DataFiles.h"
+#include "fix/EdUtilities.h"
+#include "fix/Upgrade.h"
+#include "fix/Vendrafix.h"
 #include "platform/db/DbFixture.h"
 #include "support/DemoData.h"
 #include "support/DialogsFixture.h"
 #include "support/TestDatabase.h"
+#include "support/WidgetDriving.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 namespace test {
 
@@ -124,6 +133,34 @@ protected:
             {}}});
     }
 
+    // The utility started: its windows made, and freed again when the test ends.
+    struct Utility
+    {
+        Utility() { fix::CreateForms(); }
+        ~Utility() { fix::DestroyForms(); }
+    };
+
+    // The access window shown, a code typed into the control that has the keyboard, and Enter.
+    static void typeAccessCode(const QString &code)
+    {
+        showActive(*fix::fmUpgrade);
+        ASSERT_EQ(QApplication::focusWidget(), fix::fmUpgrade->txtPassword);
+        typeInto(QApplication::focusWidget(), code, Qt::Key_Return);
+    }
+
+    // Opens the maintenance window as its user does, through the access window with the
+    // utility's code; `work` drives it while it is up.
+    void openMaintenance(const std::function<void(fix::TfmReindex &)> &work)
+    {
+        dialogs->answerModal(ui::mrCancel, [work](QDialog &window) {
+            auto &maintenance = static_cast<fix::TfmReindex &>(window);
+            showActive(maintenance);
+            work(maintenance);
+            maintenance.hide();
+        });
+        typeAccessCode(QStringLiteral("quillopen"));
+    }
+
     // Runs SQL on the shared tables' file: triggers that inject a failure, and the like.
     void exec(const QString &sql) { connect(dataDir)->database().exec(sql); }
 
@@ -142,6 +179,56 @@ protected:
     QTemporaryDir tmp;
     QString dataDir;
     QString oldDir;
+};
+
+// The program's own message and input boxes for the life of this object, instead of the
+// scripted ones: each box that comes up gets the next answer typed into it, then Enter, as a user
+// answers it. What the boxes said is kept in order.
+class RealDialogs
+{
+public:
+    explicit RealDialogs(QStringList answers)
+        : m_answers(std::move(answers))
+        , m_scripted(ui::Application::instance()->setDialogs(std::make_unique<ui::QtDialogs>()))
+    {
+        QObject::connect(&m_watch, &QTimer::timeout, [this] { answer(); });
+        m_watch.start(10);
+    }
+    ~RealDialogs()
+    {
+        m_watch.stop();
+        ui::Application::instance()->setDialogs(std::move(m_scripted));
+        EXPECT_TRUE(m_answers.isEmpty()) << "boxes never shown: " << m_answers.size();
+    }
+    QStringList said;
+
+private:
+    void answer()
+    {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box || box == m_answered || !box->isVisible())
+            return;
+        m_answered = box;
+        if (auto *message = qobject_cast<QMessageBox *>(box))
+            said << message->text();
+        else if (auto *input = qobject_cast<QInputDialog *>(box))
+            said << input->labelText();
+        if (m_answers.isEmpty()) {
+            ADD_FAILURE() << "an unexpected box: " << said.last().toStdString();
+            box->close();
+            return;
+        }
+        QWidget *keyboard = box->focusWidget() ? box->focusWidget() : box;
+        if (auto *line = box->findChild<QLineEdit *>(); line && !m_answers.front().isEmpty())
+            QTest::keyClicks(keyboard = line, m_answers.front());
+        m_answers.pop_front();
+        QTest::keyClick(keyboard, Qt::Key_Return);
+    }
+
+    QStringList m_answers;
+    std::unique_ptr<ui::Dialogs> m_scripted;
+    QTimer m_watch;
+    QPointer<QWidget> m_answered;
 };
 
 // A station's working directory as the utility's, with the tables on a database server

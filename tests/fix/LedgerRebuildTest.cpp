@@ -2,6 +2,7 @@
 
 #include "fix/EdUtilities.h"
 #include "pos/TillSaleFixture.h"
+#include "support/LedgerCheck.h"
 
 #include "platform/db/Field.h"
 
@@ -189,14 +190,26 @@ TEST_F(LedgerRebuildOfTillSalesTest, TheRebuiltLedgerEqualsTheTillsReferenceByRe
     const QString station = QDir::currentPath();
     QDir::setCurrent(dataDir);
     {
+        // The command's button, which the window keeps hidden, clicked on the shown window; the
+        // question answered with Enter alone on the program's own message box rebuilds nothing.
         fix::TfmReindex w;
+        test::showActive(w);
+        {
+            test::RealDialogs real({""});
+            QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+            ASSERT_EQ(real.said.size(), 1);
+            EXPECT_TRUE(real.said[0].contains("APPENDS"));
+        }
+        EXPECT_TRUE(w.isVisible()); // a rebuild would show its end and close the window
         dialogs->answerYes();
-        w.SpeedButton1Click();
+        QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+        EXPECT_FALSE(w.isVisible());
     }
     QDir::setCurrent(station);
     openModules();
     EXPECT_EQ(dialogs->lastMessage(), "FINISHED Processing !!!");
     EXPECT_EQ(ledgerByReference(), original);
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 
 } // namespace

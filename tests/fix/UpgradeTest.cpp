@@ -4,6 +4,7 @@
 #include "fix/Upgrade.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -36,6 +37,26 @@ TEST_F(UpgradeTest, OnlyTheAccessCodeOpensTheMaintenanceWindowAndAWrongOneIsRefu
         EXPECT_TRUE(gate.txtPassword->text().isEmpty()) << c.typed;
     }
     fix::fmReindex = nullptr;
+}
+
+// The access window takes the keyboard when it opens; a wrong code typed there and Enter is
+// refused with a message, the right one in lower case and a click on OK opens the maintenance
+// window.
+TEST_F(UpgradeTest, TheCodeTypedIntoTheAccessWindowIsRefusedOrOpensTheMaintenanceWindow)
+{
+    Utility utility;
+    typeAccessCode("QUILLOPE");
+    EXPECT_EQ(dialogs->messages(), QStringList {"Access code refused."});
+    EXPECT_TRUE(fix::fmUpgrade->txtPassword->text().isEmpty());
+
+    dialogs->clear();
+    dialogs->answerModal(ui::mrCancel);
+    QTest::keyClicks(fix::fmUpgrade->txtPassword, "quillopen");
+    EXPECT_EQ(fix::fmUpgrade->txtPassword->text(), "QUILLOPEN");
+    test::click(fix::fmUpgrade->bbOkay);
+    ASSERT_EQ(dialogs->shown().size(), 1u);
+    EXPECT_EQ(dialogs->shown()[0].caption, "Reindex DataFiles");
+    EXPECT_TRUE(fix::fmUpgrade->txtPassword->text().isEmpty());
 }
 
 } // namespace

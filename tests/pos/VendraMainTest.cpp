@@ -1,6 +1,9 @@
 #include "pos/VendraMain.h"
+#include "MainWindowFixture.h"
 #include "PosFixture.h"
 #include "support/FaultVfs.h"
+#include "support/LedgerCheck.h"
+#include "support/WidgetDriving.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -205,6 +208,43 @@ TEST_F(VendraMainTest, TheBannerLogoTurnsAtBothEnds)
     main->Panel19->move(1, 0);
     main->Timer1Timer();
     EXPECT_TRUE(gBannerMovingRight);
+}
+
+using TillKeysTest = test::MainWindowFixture;
+
+// A cashier's sale by the keys alone: a code in lower case and a barcode typed where the
+// keyboard is, each with Enter; F2 for cash and the amount tendered typed into the calculator.
+// The sale is posted with its receipt, every ledger reference balanced, and a new sale starts.
+TEST_F(TillKeysTest, ASaleRungUpAndPaidInCashByKeys)
+{
+    test::showActive(*main);
+    ASSERT_EQ(QApplication::focusWidget(), main->txtItem);
+    test::typeInto(QApplication::focusWidget(), "bread", Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), main->txtItem);
+    test::typeInto(QApplication::focusWidget(), "6002", Qt::Key_Return);
+    EXPECT_EQ(lines(), (QStringList {"BREAD x1 = 116", "MILK x1 = 50"}));
+    EXPECT_EQ(main->TotalValue->text(), "Total : 166.00");
+
+    dialogs->answerModal(
+        ui::mrOk, [](QDialog &) { test::typeInto(fmEdCalc->txtQuantity, "200"); });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    EXPECT_EQ(dialogs->lastMessage(), "Please Give the Change ");
+    db::Query q(&dmRivex->dbRivex);
+    q.setSql("Select TRANSTYPE, TRNSAMOUNT, AMOUNTPAID From RvSales Order By TRANSTYPE");
+    q.open();
+    QStringList sales;
+    for (q.first(); !q.eof(); q.next())
+        sales << QStringLiteral("%1 %2 %3")
+                     .arg(q.fieldByName(u"TRANSTYPE")->asString())
+                     .arg(q.fieldByName(u"TRNSAMOUNT")->asFloat())
+                     .arg(q.fieldByName(u"AMOUNTPAID")->asFloat());
+    EXPECT_EQ(sales.size(), 2) << sales.join(", ").toStdString(); // the sale and its receipt
+    EXPECT_TRUE(sales.value(0).startsWith("CSL ")) << sales.join(", ").toStdString();
+    EXPECT_TRUE(sales.value(0).endsWith(" 200")) << sales.join(", ").toStdString();
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+    EXPECT_TRUE(dmQuery->taTemp.isEmpty());
+    EXPECT_EQ(main->TotalValue->text(), "Total : 0.00");
+    EXPECT_EQ(QApplication::focusWidget(), main->txtItem);
 }
 
 } // namespace

@@ -109,6 +109,25 @@ TEST_F(DbGridTest, TheCurrentRowFollowsTheCursorAndClicksAndKeysMoveIt)
     EXPECT_EQ(grid.currentIndex().column(), 1); // the column stays
 }
 
+// On a grid shown before its table opens (the table editor's), the first click on a cell of
+// another row makes the model read its rows again: the cursor stays on the cell clicked, not on
+// its row's first column, where typing would change another field.
+TEST_F(DbGridTest, AClickOnAnotherRowsCellMakesThatCellCurrent)
+{
+    fillStocks(2);
+    grid.setDataSource(&ds);
+    grid.resize(400, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    stocks.open();
+    grid.setColumns({{"WHOUSE", {}, 0}, {"PROD_CODE", {}, 0}, {"QTY", {}, 0}});
+    model = grid.gridModel();
+    const QModelIndex cell = model->index(1, 1);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(cell).center());
+    EXPECT_EQ(current(), code(1));
+    EXPECT_EQ(grid.currentIndex(), cell);
+}
+
 TEST_F(DbGridTest, ANewViewShowsItsOwnRows)
 {
     fillStocks(5);
