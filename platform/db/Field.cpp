@@ -276,6 +276,12 @@ QVariant convertTo(const FieldDef &m_def, const QVariant &value, const QString &
     return value;
 }
 
+bool isTextType(FieldType t)
+{
+    return t == FieldType::String || t == FieldType::Memo || t == FieldType::Date
+        || t == FieldType::Time || t == FieldType::DateTime;
+}
+
 QVariant toStorage(const QVariant &typed)
 {
     if (typed.isNull() || !typed.isValid())

@@ -85,5 +85,7 @@ QVariant convertTo(const FieldDef &def, const QVariant &value, const QString &co
 QVariant fromStorage(FieldType type, const QVariant &raw);
 // Converts a typed value to what the table stores: integers, doubles, text or bytes.
 QVariant toStorage(const QVariant &typed);
+// Whether a field of the type is stored as text (dates and times in their ISO form).
+bool isTextType(FieldType t);
 
 } // namespace db

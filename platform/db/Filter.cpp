@@ -15,12 +15,6 @@ struct Filter::Node
 };
 
 namespace {
-bool isTextType(FieldType t)
-{
-    return t == FieldType::String || t == FieldType::Memo || t == FieldType::Date
-        || t == FieldType::Time || t == FieldType::DateTime;
-}
-
 // A bound value converted to the column's stored form, so that "1" finds 1 and a date
 // finds its ISO text.
 QVariant boundValue(FieldType type, const QVariant &v)

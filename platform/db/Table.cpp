@@ -3,18 +3,13 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
+#include "platform/db/Field.h"
 
 #include <QElapsedTimer>
 
 namespace db {
 
 namespace {
-
-bool isTextType(FieldType t)
-{
-    return t == FieldType::String || t == FieldType::Memo || t == FieldType::Date
-        || t == FieldType::Time || t == FieldType::DateTime;
-}
 
 QVariant defaultKey(FieldType t)
 {

@@ -2,6 +2,7 @@
 // created and driven without a display.
 #include "platform/db/Passwords.h"
 #include "platform/ui/Application.h"
+#include "support/CaseLog.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,12 @@ int main(int argc, char **argv)
         }
     }
     db::useCheapHashesForTests();
+    // Set by the runner that gives each case its own log (tests/support/run-cases); the
+    // programs a test starts must not write over them.
+    const QString caseLogs = qEnvironmentVariable("VENDRA_TEST_CASE_LOGS");
+    qunsetenv("VENDRA_TEST_CASE_LOGS");
+    if (!caseLogs.isEmpty() && !::testing::GTEST_FLAG(list_tests))
+        ::testing::UnitTest::GetInstance()->listeners().Append(new test::CaseLog(caseLogs, 300));
     ui::Application app(argc, argv);
     return RUN_ALL_TESTS();
 }
