@@ -58,7 +58,10 @@ void CaseLog::OnTestEnd(const ::testing::TestInfo &info)
     ::alarm(0);
     const ::testing::TestResult &result = *info.result();
     const char *how = result.Skipped() ? "skipped" : result.Failed() ? "failed" : "passed";
-    std::printf("[ %8s ] %s (%lld ms)\nvendra-case-result: %s\n", how, qPrintable(fullName(info)),
+    const char *mark = result.Skipped() ? "  SKIPPED "
+        : result.Failed()               ? "  FAILED  "
+                                        : "       OK ";
+    std::printf("[%s] %s (%lld ms)\nvendra-case-result: %s\n", mark, qPrintable(fullName(info)),
         static_cast<long long>(result.elapsed_time()), how);
     restore();
 }

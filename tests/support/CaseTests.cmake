@@ -3,8 +3,11 @@
 # The cases run in parts of `part_size` cases, one process a part (tests/support/run-cases),
 # each part a CTest fixture; every case is still a CTest test of its own, named as before,
 # which passes, fails or is skipped as its log says and shows that log when it fails.
-# Set by the stub: program target prefix logs runner cmake part_size stub list_file environment
-# part_fixtures (the fixtures a part needs, such as the shared server).
+# Set by the stub: program target prefix logs runner cat part_size stub list_file environment
+# part_fixtures (the fixtures a part needs, such as the shared server), suites (when not empty,
+# only the cases of these test suites are registered).
+
+cmake_policy(VERSION 3.25)
 
 if(NOT EXISTS "${program}")
     add_test("${prefix}${target}_NOT_BUILT" "${program}")
@@ -27,13 +30,19 @@ if(NOT EXISTS "${list_file}" OR "${program}" IS_NEWER_THAN "${list_file}"
             set(suite "${CMAKE_MATCH_1}")
         elseif(line MATCHES "^  ([A-Za-z_][A-Za-z0-9_/]*)( .*)?$")
             set(case "${CMAKE_MATCH_1}")
+            string(REGEX REPLACE "^.*/" "" suite_name "${suite}")
             # Workers that other cases start, and cases put aside, are not run on their own.
-            if(NOT suite MATCHES "(^|/)DISABLED_" AND NOT case MATCHES "^DISABLED_")
+            if(suite MATCHES "(^|/)DISABLED_" OR case MATCHES "^DISABLED_")
+            elseif(NOT suites OR suite_name IN_LIST suites)
                 list(APPEND cases "${suite}.${case}")
             endif()
         endif()
     endforeach()
 
+    set(cat_command "")
+    foreach(word IN LISTS cat)
+        string(APPEND cat_command "[==[${word}]==] ")
+    endforeach()
     set(script "")
     list(LENGTH cases count)
     set(part 0)
@@ -66,7 +75,7 @@ if(NOT EXISTS "${list_file}" OR "${program}" IS_NEWER_THAN "${list_file}"
         foreach(name IN LISTS members)
             string(REPLACE "/" "_" file "${name}")
             string(APPEND script
-                "add_test([==[${prefix}${name}]==] [==[${cmake}]==] -E cat "
+                "add_test([==[${prefix}${name}]==] ${cat_command} "
                 "[==[${logs}/${file}.log]==])\n"
                 "set_tests_properties([==[${prefix}${name}]==] PROPERTIES FIXTURES_REQUIRED "
                 "[==[${part_name}]==] PASS_REGULAR_EXPRESSION [==[vendra-case-result: passed]==] "
