@@ -255,7 +255,13 @@ bool TfmEdReceipts::eventFilter(QObject *watched, QEvent *event)
 
 void TfmEdReceipts::FormActivate()
 {
+    // Each opening starts from the window's own defaults: nothing another document typed here
+    // (a payment's number, a name, an item) is kept for the next.
     txtLimit->setText(AmountText(0));
+    txtChequeno->clear();
+    txtName->clear();
+    txtBalance->clear();
+    m_left = 0;
     clearGrid();
     Table1.close();
     Table1.setTableName(payment() ? QStringLiteral("RvPurchases") : QStringLiteral("RvSales"));

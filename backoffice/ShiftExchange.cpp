@@ -141,18 +141,9 @@ void postDocument(const Document &doc)
         readNumber(line.value(QStringLiteral("TOSERIALNO")), to);
         if (from == 0 && to == 0)
             continue;
-        db::Query q(&dm.dbRivex);
-        q.setSql(QStringLiteral(
-            "Update RvBatch Set Transtype = :mtype, WHOUSE = :mwhouse, Status = :mstatus\n"
-            "Where Prod_Code = :mprod And Serialno Between :mfrom And :mto"));
-        q.setParam(QStringLiteral("mtype"), type);
-        q.setParam(QStringLiteral("mwhouse"), line.value(QStringLiteral("WHOUSE")));
-        q.setParam(QStringLiteral("mstatus"),
-            type == TransType::CreditNote ? QStringLiteral("A") : QStringLiteral("S"));
-        q.setParam(QStringLiteral("mprod"), line.value(QStringLiteral("PROD_CODE")));
-        q.setParam(QStringLiteral("mfrom"), from);
-        q.setParam(QStringLiteral("mto"), to);
-        q.execSql();
+        dm.SetSerialUnits(line.value(QStringLiteral("PROD_CODE")).toString(), from, to,
+            {type, type == TransType::CreditNote ? QStringLiteral("A") : QStringLiteral("S"),
+                line.value(QStringLiteral("WHOUSE")).toString()});
     }
 }
 

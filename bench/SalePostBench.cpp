@@ -216,14 +216,12 @@ void openWorld(const Size &size, Backend backend, int till = 0)
     gPosDocument = true;
     gSkipLinePosting = true;
     gSalesPerson = QStringLiteral("0000");
-    gAccDebtors = QStringLiteral("1100");
-    gAccCashbook = QStringLiteral("1200");
-    gAccVat = QStringLiteral("2200");
-    gAccLevy = QStringLiteral("2300");
-    gAccSales = QStringLiteral("4000");
-    gAccCashSales = QStringLiteral("4100");
     const auto filler = [&](db::Database &db) {
         fill(db, size);
+        // The company's control accounts, which the data module reads as it opens.
+        add(dmRivex->taSystemId,
+            {{"DEBTORS", "1100"}, {"CASHBOOK", "1200"}, {"VAT", "2200"}, {"CLEVY", "2300"},
+                {"SALES", "4000"}, {"CASHSALES", "4100"}});
         add(dmRivex->taBanks, {{"CODE", "B01"}, {"NACC", "1210"}, {"TCURRENCY", "LOC"}});
         add(dmRivex->taAccCharts, {{"ACCOUNTNO", "1210"}});
         add(dmRivex->taShifts, {{"Shiftno", 5}, {"Cashier", "JO"}, {"Till", "02"}});

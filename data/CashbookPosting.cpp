@@ -49,10 +49,10 @@ bool TdmRivex::ownCashbookPosting() const
 QString TdmRivex::bankLedgerAccount(const BankRow &bank)
 {
     if (!bank.found || bank.account.isEmpty() || !taAccCharts.active())
-        return gAccCashbook;
+        return Accounts.cashbook;
     const QVariant inChart = taAccCharts.lookup(
         QStringLiteral("ACCOUNTNO"), {bank.account}, QStringLiteral("ACCOUNTNO"));
-    return inChart.isNull() ? gAccCashbook : bank.account;
+    return inChart.isNull() ? Accounts.cashbook : bank.account;
 }
 
 // ---- Cash-book rows --------------------------------------------------------------------------
@@ -127,7 +127,7 @@ void TdmRivex::postCashbookLedger(const db::DataSet &row)
     // The ledger guard sums the rows before the posting commits.
     const auto post = [&](const QString &account, double amount, QLatin1String zeroSide) {
         // A cash-book row's ledger rows carry no exchange rate.
-        PostLedgerLine({gLedgerRefNo, account, sideOf(amount, zeroSide), amount, gAccCashbook,
+        PostLedgerLine({gLedgerRefNo, account, sideOf(amount, zeroSide), amount, Accounts.cashbook,
             currency, date, std::nullopt, gTransTitle, documentNo});
     };
     post(bankLedgerAccount(receiptBank()), bankAmount, bankSide);

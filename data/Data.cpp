@@ -534,6 +534,8 @@ void TdmRivex::bindEvents()
     for (const char *name : thawBeforePost)
         component(QLatin1String(name))->beforePost = [](db::DataSet &) { gTotalsFrozen = false; };
     bindDefaultEvents();
+    // A company setup saved names the accounts the postings book to from then on.
+    taSystemId.afterPost = [this](db::DataSet &) { LoadLedgerAccounts(); };
     bindSalesEvents();
     bindIssueEvents();
     bindPurchaseLineEvents();
@@ -544,12 +546,23 @@ void TdmRivex::bindEvents()
     bindLocalEvents();
     bindGreenLeafEvents();
     // Every ledger row written, whichever component writes it, is summed before its commit.
-    for (db::Table *ledger : {&taGeneral, &taGjournal})
+    for (db::Table *ledger : {&taGeneral, &taGjournal}) {
+        ledger->beforePost = [this, own = std::move(ledger->beforePost)](db::DataSet &ds) {
+            if (own)
+                own(ds);
+            m_ledgerGuard.refuseUnchecked(ds);
+        };
+        ledger->beforeDelete = [this, own = std::move(ledger->beforeDelete)](db::DataSet &ds) {
+            if (own)
+                own(ds);
+            m_ledgerGuard.refuseUnchecked(ds);
+        };
         ledger->afterPost = [this, own = std::move(ledger->afterPost)](db::DataSet &ds) {
             m_ledgerGuard.noteRow(ds);
             if (own)
                 own(ds);
         };
+    }
     // The sales line's edit takes the snapshot first, then runs whatever the sales events add.
     taItems.beforeEdit = [this, own = std::move(taItems.beforeEdit)](db::DataSet &ds) {
         LineSnapshot.fill(ds);
@@ -786,6 +799,12 @@ void TdmRivex::Openfiles()
     // Amounts are formatted without a currency symbol throughout; nothing to clear here.
     for (db::Table *t : m_openOrder)
         t->open();
+    LoadLedgerAccounts();
+}
+
+void TdmRivex::LoadLedgerAccounts()
+{
+    Accounts = LedgerAccounts::read(dbRivex);
 }
 
 void TdmRivex::CloseFiles()

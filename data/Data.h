@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/LedgerAccounts.h"
 #include "data/LedgerGuard.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
@@ -162,7 +163,7 @@ enum class DocumentTable {
     Sales, // RvSales: cash sales, invoices, credit notes, receipts, debtor journals
     Purchases, // RvPurchases: goods received, returns, payments, creditor journals
     Local, // RvLocal: orders, delivery notes, the stock documents of the transfer window
-    Cashbook, // RvCashbook: numbered only while gModule is "CB"
+    Cashbook, // RvCashbook: numbered only as a cash-book document of its own (module "CB")
     Journals, // RvJournals: general journals
     Trans, // RvTrans: goods received advices, issues, adjustments
     Issues, // RvIssues: issues (number in IssueNo)
@@ -222,6 +223,11 @@ public:
     void DataModuleDestroy();
     void Openfiles();
     void CloseFiles();
+
+    // The company's ledger accounts, read when the tables open and again whenever the company
+    // row is saved; every posting books to these.
+    LedgerAccounts Accounts;
+    void LoadLedgerAccounts();
 
     // Draws the next number of a counter field: the counter table is opened, the number drawn
     // (inside the caller's transaction when one is open) and the table closed again.
@@ -300,6 +306,8 @@ public:
     // same transaction right after the header is posted: what it writes (the items a receipt
     // settles, a shift row) goes with the document or not at all.
     void PostDocument(db::DataSet &header, const std::function<void()> &alongside = {});
+    // The table of a header component (taSales when it is none of the others).
+    DocumentTable documentTableOf(const db::DataSet &header) const;
 
     // Deletes the document the header table stands on (sales, purchase, general journal, local
     // or stock document) in one transaction of dbRivex: the delete guard's question comes
@@ -327,13 +335,31 @@ public:
     // to stock: available again, as received ("GRA"); a line without a range changes nothing.
     void ReleaseSerialUnits(const db::DataSet &line);
 
+    // What the units of a serial range become: their type and status, and when given the
+    // warehouse they are in and the dates they were sold (a null clears it) or bought.
+    struct SerialUnitState
+    {
+        QString type;
+        QString status;
+        std::optional<QString> warehouse;
+        std::optional<QVariant> dateSold;
+        std::optional<QVariant> datePurchased;
+    };
+    // The one statement every posting and import moves serial units by: the product's units
+    // from `from` to `to` (another product's units with the same numbers are left alone) take
+    // the state; gives the number of units changed.
+    int SetSerialUnits(
+        const QString &prodCode, double from, double to, const SerialUnitState &state);
+    // The product's units from `from` to `to` leave the register.
+    void RemoveSerialUnits(const QString &prodCode, double from, double to);
+
     // Puts taShifts on the row of the shift, cashier and till, appending it with every takings
     // column at 0 when there is none.
     void EnsureShiftRow(qint32 shiftNo, const QString &cashier, const QString &till);
 
     // Set while a receipt is posted whose bank is not on file (the till's station names a bank
     // RvBanks lacks): its posting then reads no bank row at all rather than whatever row taBanks
-    // stands on; the receipt keeps its own currency and is debited to gAccCashbook.
+    // stands on; the receipt keeps its own currency and is debited to Accounts.cashbook.
     bool NoReceiptBank = false;
 
     // Set while a till posting writes a header with the totals it was given and copies its
@@ -508,6 +534,12 @@ private:
     // The ledger account of a bank: its own NACC when the chart of accounts has it, else the
     // cash-book account (a bank without an account included).
     QString bankLedgerAccount(const BankRow &bank);
+    // The ledger rows of a settlement, a debtor receipt or a creditor payment, under the
+    // document's reference: the control account is settled by the full TRANSNET, the bank moves
+    // by TRANSNET less the settlement discount TRANSDISC, and the discount goes to sales for a
+    // receipt (allowed, debit) or to purchases for a payment (received, credit). A receipt's VAT
+    // and levy were booked by the documents it settles and are not booked again.
+    void postSettlementLedger(const db::DataSet &header, bool receipt);
     // Cash book (CashbookPosting.cpp).
     void bindCashbookEvents();
     void taCashbookNewRecord(db::DataSet &ds);

@@ -128,7 +128,7 @@ void TdmRivex::taClientsNewRecord(db::DataSet &ds)
     put(ds, u"DISC_CODE", QStringLiteral("N"));
     put(ds, u"CREDIT_LMT", 0.0);
     put(ds, u"CREDITDAYS", 0);
-    put(ds, u"NLACC", gAccDebtors);
+    put(ds, u"NLACC", Accounts.debtors);
 }
 
 void TdmRivex::taSuppliersNewRecord(db::DataSet &ds)

@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
+#include "platform/db/Error.h"
 #include "platform/db/Query.h"
 
 #include <QLocale>
@@ -27,12 +28,22 @@ void LedgerGuard::install()
     m_database = m_ledger.databasePtr();
 }
 
+void LedgerGuard::refuseUnchecked(const db::DataSet &row) const
+{
+    const QString ref = row.fieldByName(u"TRANSNO")->asString().trimmed();
+    if (ref.isEmpty() || m_ledger.database().transactionSerial() != 0)
+        return;
+    throw db::Error(QStringLiteral("Ledger reference %1 was not changed: ledger rows are "
+                                   "written only by a posting, in its transaction.")
+                        .arg(ref));
+}
+
 void LedgerGuard::noteRow(const db::DataSet &row)
 {
     install();
     const quint64 transaction = m_ledger.database().transactionSerial();
     if (transaction == 0)
-        return; // a row written alone commits at once; only postings run in a transaction
+        return; // a typed journal line: refused before it was written when it has a reference
     if (transaction != m_transaction) {
         m_transaction = transaction;
         m_refs.clear();

@@ -20,7 +20,10 @@ public:
 
 // Keeps the ledger balanced whatever posts to it: every ledger reference written inside a
 // transaction is summed before the transaction commits, and one that is off by half a cent
-// or more refuses the commit, which rolls every row of the transaction back.
+// or more refuses the commit, which rolls every row of the transaction back. A ledger row
+// cannot be checked outside a transaction, so one written there is refused before it is
+// stored; only a row without a reference (a journal line being typed, not ledger until its
+// journal is posted) may be written alone.
 class LedgerGuard
 {
 public:
@@ -32,6 +35,9 @@ public:
     // Checks every commit of the connection's database from now on (again after the
     // connection has been closed and opened anew).
     void install();
+    // A ledger row is about to be written or deleted: one with a reference outside a
+    // transaction is refused (throws db::Error), before anything is stored.
+    void refuseUnchecked(const db::DataSet &row) const;
     // A ledger row was written: its reference is summed at the commit of its transaction. A
     // row without a reference (a journal line being typed) is not ledger yet.
     void noteRow(const db::DataSet &row);

@@ -227,10 +227,7 @@ void TdmRivex::bookPurchaseSerialUnits(const QString &warehouse, const QString &
         for (qint64 n = gSerialFrom; n <= gSerialTo; ++n)
             registerSerialUnit(prodCode, double(n), warehouse, lineDate);
     } else if (gTransType == TransType::PurchaseReturn) {
-        run(dbRivex,
-            QStringLiteral("Delete From RvBatch Where Prod_Code = :mprod\n"
-                           "And Serialno Between :mfrom And :mto"),
-            {prodCode, from, to});
+        RemoveSerialUnits(prodCode, from, to);
     }
     refreshIfBrowsing(taSerialno);
     refreshIfBrowsing(taBatch);
@@ -248,16 +245,9 @@ void TdmRivex::taPurItemsBeforeDelete(db::DataSet &ds)
     if (gModule == ModuleCode::Inventory && !(from->isNull() && to->isNull())) {
         const QString prodCode = text(ds, u"PROD_CODE");
         if (text(ds, u"TRANSTYPE") == TransType::GoodsReceived)
-            run(dbRivex,
-                QStringLiteral("Delete From RvBatch Where Prod_Code = :mprod\n"
-                               "And Serialno Between :mfrom And :mto"),
-                {prodCode, from->asFloat(), to->asFloat()});
+            RemoveSerialUnits(prodCode, from->asFloat(), to->asFloat());
         else
-            run(dbRivex,
-                QStringLiteral("Update RvBatch Set Transtype = :mtype, Status = :mstatus\n"
-                               "Where Prod_Code = :mprod And Serialno Between :mfrom And :mto"),
-                {QString(TransType::GoodsReceivedAdvice), QStringLiteral("A"), prodCode,
-                    from->asFloat(), to->asFloat()});
+            makeUnitsAvailable(prodCode, from->asFloat(), to->asFloat());
         refreshIfBrowsing(taBatch);
     }
     gTotalsFrozen = false;

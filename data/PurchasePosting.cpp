@@ -189,12 +189,7 @@ void TdmRivex::postPurchaseLedger(const db::DataSet &header)
     using namespace LedgerSide;
 
     if (type == TransType::Payment) {
-        const BankRow bank = receiptBank();
-        const QString currency = bank.found ? bank.currency : text(header, u"TCURRENCY");
-        post(gAccCreditors, net, Debit, gAccCreditors, currency);
-        post(bankLedgerAccount(bank),
-            -(number(header, u"TRNSAMOUNT") - number(header, u"TRANSDISC")), Credit, gAccCreditors,
-            currency);
+        postSettlementLedger(header, false);
         return;
     }
 
@@ -202,23 +197,24 @@ void TdmRivex::postPurchaseLedger(const db::DataSet &header)
     const double sign = received ? 1 : -1;
     const QLatin1String side = received ? Debit : Credit;
     const QString currency = text(header, u"TCURRENCY");
-    post(gAccCreditors, -sign * net, received ? Credit : Debit, gAccCreditors, currency);
+    post(Accounts.creditors, -sign * net, received ? Credit : Debit, Accounts.creditors, currency);
     // Without the lines booked in module "IN" the document is only owed to its supplier.
     if (gModule != ModuleCode::Inventory)
         return;
     Q_ASSERT(taPurItems.active() && taPurItems.masterSource() == &dsPurchases);
     WalkRows(taPurItems, [&] {
         const QString account = text(taPurItems, u"AccountNo");
-        post(account.isEmpty() ? gAccPurchases : account,
+        post(account.isEmpty() ? Accounts.purchases : account,
             sign * (number(taPurItems, u"GrossValue") - number(taPurItems, u"DiscValue")), side,
-            gAccCreditors, currency);
+            Accounts.creditors, currency);
     });
     const double vat = number(header, u"TRANSVAT");
     if (!isZeroMoney(vat))
-        post(gAccVat, sign * vat, side, gAccCreditors, currency);
+        post(Accounts.vat, sign * vat, side, Accounts.creditors, currency);
     const double levy = number(header, u"TRANSLEVY");
     if (!isZeroMoney(levy))
-        post(gAccLevy, sign * levy, side, received ? gAccCreditors : gAccPurchases, currency);
+        post(Accounts.levy, sign * levy, side, received ? Accounts.creditors : Accounts.purchases,
+            currency);
 }
 
 void TdmRivex::taPurchasesBeforeCancel(db::DataSet &ds)

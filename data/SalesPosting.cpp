@@ -18,6 +18,7 @@
 // database is over.
 #include "data/Codes.h"
 #include "data/Data.h"
+#include "data/PostingContext.h"
 #include "data/PostingHelpers.h"
 #include "data/Routines.h"
 #include "data/VarGlobal.h"
@@ -131,6 +132,9 @@ void TdmRivex::PostDocument(db::DataSet &header, const std::function<void()> &al
             alongside();
         return;
     }
+    // The posting runs under its own document's module and type, whatever another window
+    // left in the shared variables; the window's own values are back afterwards.
+    const PostingScope context(DocumentContext(documentTableOf(header), header, gPosDocument));
     // What the user typed, to give it back should the posting fail.
     const bool inserting = header.state() == db::DataSetState::Insert;
     std::vector<std::pair<db::Field *, QVariant>> typed;
@@ -169,6 +173,27 @@ void TdmRivex::PostDocument(db::DataSet &header, const std::function<void()> &al
     ShowHeldMessages();
 }
 
+DocumentTable TdmRivex::documentTableOf(const db::DataSet &header) const
+{
+    if (&header == &taPurchases)
+        return DocumentTable::Purchases;
+    if (&header == &taLocal)
+        return DocumentTable::Local;
+    if (&header == &taCashbook)
+        return DocumentTable::Cashbook;
+    if (&header == &taJournals)
+        return DocumentTable::Journals;
+    if (&header == &taTrans)
+        return DocumentTable::Trans;
+    if (&header == &taIssues)
+        return DocumentTable::Issues;
+    if (&header == &taRequisition)
+        return DocumentTable::Requisitions;
+    if (&header == &taGreen)
+        return DocumentTable::Green;
+    return DocumentTable::Sales;
+}
+
 void TdmRivex::DeleteDocument(db::DataSet &header)
 {
     Q_ASSERT(&header == &taSales || &header == &taPurchases || &header == &taJournals
@@ -181,6 +206,8 @@ void TdmRivex::DeleteDocument(db::DataSet &header)
     if (!ConfirmDestructive(QStringLiteral("Delete Transaction and item lines?")))
         throw SilentAbort();
     m_deleteConfirmed = true;
+    // Its lines are found under its own document's module and type.
+    const PostingScope context(DocumentContext(documentTableOf(header), header, gPosDocument));
     dbRivex.startTransaction();
     try {
         header.remove();
@@ -483,31 +510,44 @@ void TdmRivex::postSalesHeaderLedger(const db::DataSet &header)
         || type == TransType::CreditNote) {
         const bool credit = type == TransType::CreditNote;
         const double sign = credit ? -1 : 1;
-        const QString ref = type == TransType::CashSale ? gAccCashSales : gAccDebtors;
+        const QString ref = type == TransType::CashSale ? Accounts.cashSales : Accounts.debtors;
         if (!isZeroMoney(net))
-            row(gAccDebtors, sign * net, credit ? Credit : Debit, ref, headerCurrency);
+            row(Accounts.debtors, sign * net, credit ? Credit : Debit, ref, headerCurrency);
         if (gModule != ModuleCode::Inventory)
             return;
         if (!isZeroMoney(vat))
-            row(gAccVat, -sign * vat, credit ? Debit : Credit, ref, headerCurrency);
+            row(Accounts.vat, -sign * vat, credit ? Debit : Credit, ref, headerCurrency);
         if (!isZeroMoney(levy))
-            row(gAccLevy, -sign * levy, credit ? Debit : Credit, ref, headerCurrency);
+            row(Accounts.levy, -sign * levy, credit ? Debit : Credit, ref, headerCurrency);
     } else if (type == TransType::Receipt) {
-        if (isZeroMoney(net))
-            return;
-        const BankRow bank = receiptBank();
-        const QString bankCurrency = bank.found ? bank.currency : headerCurrency;
-        row(gAccDebtors, -net, Credit, gAccDebtors, bankCurrency);
-        row(bankLedgerAccount(bank), number(header, u"TRNSAMOUNT") - number(header, u"TRANSDISC"),
-            Debit, gAccDebtors, bankCurrency);
-        if (!isZeroMoney(vat))
-            row(gAccVat, vat, Debit, gAccDebtors, headerCurrency);
-        if (!isZeroMoney(levy))
-            row(gAccLevy, levy, Debit, gAccDebtors, headerCurrency);
+        postSettlementLedger(header, true);
     } else if (type == TransType::Journal && gPosDocument && gModule != ModuleCode::Statement) {
-        row(gAccDebtors, net, net > 0 ? Debit : Credit, gAccDebtors, headerCurrency);
-        row(gAccSales, -net, net > 0 ? Credit : Debit, gAccDebtors, headerCurrency);
+        row(Accounts.debtors, net, net > 0 ? Debit : Credit, Accounts.debtors, headerCurrency);
+        row(Accounts.sales, -net, net > 0 ? Credit : Debit, Accounts.debtors, headerCurrency);
     }
+}
+
+void TdmRivex::postSettlementLedger(const db::DataSet &header, bool receipt)
+{
+    const double net = number(header, u"TRANSNET");
+    if (isZeroMoney(net))
+        return;
+    const double discount = number(header, u"TRANSDISC");
+    const BankRow bank = receiptBank();
+    const QString currency = bank.found ? bank.currency : text(header, u"TCURRENCY");
+    const QString &control = receipt ? Accounts.debtors : Accounts.creditors;
+    // A receipt credits its debtor and debits the bank; a payment the other way round.
+    const double sign = receipt ? -1 : 1;
+    const auto row = [&](const QString &account, double amount) {
+        PostLedgerLine({gLedgerRefNo, account,
+            sideOf(amount, receipt ? LedgerSide::Credit : LedgerSide::Debit), amount, control,
+            currency, header.fieldByName(u"TRANSDATE")->asDate(), number(header, u"TCURR_RATE"),
+            gTransTitle, text(header, u"TRANSNO")});
+    };
+    row(control, sign * net);
+    row(bankLedgerAccount(bank), -sign * (net - discount));
+    if (!isZeroMoney(discount))
+        row(receipt ? Accounts.sales : Accounts.purchases, -sign * discount);
 }
 
 void TdmRivex::taSalesBeforeCancel(db::DataSet &ds)
@@ -718,15 +758,14 @@ void TdmRivex::UpdateStockForSaleLine(
         const double sold = sale ? std::fabs(quantity) : credit ? -quantity : 0.0;
         int updated = 0;
         try {
-            updated = run(dbRivex,
-                QStringLiteral(
-                    "Update RvStocks Set ON_HAND = IfNull(ON_HAND, 0) + :mchange,\n"
-                    "TOT_SALE1 = IfNull(TOT_SALE1, 0) + :msoldvalue,\n"
-                    "MTD_SALES = IfNull(MTD_SALES, 0) + :msold * IfNull(AVG_COST, 0),\n"
-                    "YTD_SALES = IfNull(YTD_SALES, 0) + :msold * IfNull(AVG_COST, 0),\n"
-                    "TOTAL_COST = IfNull(LAST_COST, 0) * (IfNull(ON_HAND, 0) + :mchange)\n"
-                    "Where PROD_CODE = :mprod And WHOUSE = :mwhouse"),
-                {stockChange, sold * price, sold, prodCode, warehouse});
+            updated = changeStockRow(warehouse, prodCode,
+                onHandMove()
+                    + QStringLiteral(",\nTOT_SALE1 = Coalesce(TOT_SALE1, 0) + :msoldvalue,\n"
+                                     "MTD_SALES = Coalesce(MTD_SALES, 0) + :msold * "
+                                     "Coalesce(AVG_COST, 0),\n"
+                                     "YTD_SALES = Coalesce(YTD_SALES, 0) + :msold * "
+                                     "Coalesce(AVG_COST, 0)"),
+                {stockChange, sold * price, sold});
         } catch (const db::StorageError &) {
             throw; // the storage failed: the posting ends
         } catch (const db::Error &) {
@@ -734,8 +773,6 @@ void TdmRivex::UpdateStockForSaleLine(
         }
         if (updated == 0)
             ReportPostingMessage(QStringLiteral("Error updating Product Code: %1").arg(prodCode));
-        else
-            refreshIfBrowsing(taStocks);
     }
     if (hasRow(taItems) && taItems.fieldByName(u"Serialized")->asBoolean())
         bookSerialUnits(warehouse, prodCode);
@@ -761,12 +798,9 @@ void TdmRivex::bookSerialUnits(const QString &warehouse, const QString &prodCode
         = gTransType == TransType::GoodsReceivedAdvice || gTransType == TransType::GoodsReceived;
     if (!received) {
         const bool credit = gTransType == TransType::CreditNote;
-        run(dbRivex,
-            QStringLiteral("Update RvBatch Set Transtype = :mtype, Status = :mstatus,\n"
-                           "Date_Sold = :mdate\n"
-                           "Where Prod_Code = :mprod And Serialno Between :mfrom And :mto"),
-            {gTransType, credit ? QStringLiteral("A") : QStringLiteral("S"),
-                credit ? QVariant() : lineDate, prodCode, from, to});
+        SetSerialUnits(prodCode, from, to,
+            {gTransType, credit ? QStringLiteral("A") : QStringLiteral("S"), {},
+                credit ? QVariant() : lineDate});
     } else {
         for (qint64 n = gSerialFrom; n <= gSerialTo; ++n)
             registerSerialUnit(prodCode, double(n), warehouse, lineDate);
@@ -796,10 +830,7 @@ void TdmRivex::releaseSerialUnits(const db::DataSet &line)
 void TdmRivex::giveBackSerialUnits(const QString &prodCode, double from, double to, bool received)
 {
     if (received)
-        run(dbRivex,
-            QStringLiteral("Delete From RvBatch Where Prod_Code = :mprod\n"
-                           "And Serialno Between :mfrom And :mto"),
-            {prodCode, from, to});
+        RemoveSerialUnits(prodCode, from, to);
     else
         makeUnitsAvailable(prodCode, from, to);
     refreshIfBrowsing(taBatch);
@@ -818,10 +849,7 @@ void TdmRivex::ReleaseSerialUnits(const db::DataSet &line)
 // Only the product's own units: another product's units may carry the same numbers.
 void TdmRivex::makeUnitsAvailable(const QString &prodCode, double from, double to)
 {
-    run(dbRivex,
-        QStringLiteral("Update RvBatch Set Transtype = :mtype, Status = :mstatus\n"
-                       "Where Prod_Code = :mprod And Serialno Between :mfrom And :mto"),
-        {QString(TransType::GoodsReceivedAdvice), QStringLiteral("A"), prodCode, from, to});
+    SetSerialUnits(prodCode, from, to, {TransType::GoodsReceivedAdvice, QStringLiteral("A")});
 }
 
 // The line's income without VAT and levy: the amounts the till stored on it, or the values its
@@ -836,14 +864,14 @@ void TdmRivex::PostSaleLineToLedger()
                                  : number(taItems, u"GrossValue") - number(taItems, u"DiscValue");
     const QString account = text(taItems, u"AccountNo");
     gPostAccount = !account.isEmpty() ? account
-        : type == TransType::CashSale ? gAccCashSales
-                                      : gAccSales;
+        : type == TransType::CashSale ? Accounts.cashSales
+                                      : Accounts.sales;
     gPostDate = taItems.fieldByName(u"INV_DATE")->asDate();
     gPostAmount = credit ? income : -income;
     gPostType = sideOf(gPostAmount, credit ? LedgerSide::Debit : LedgerSide::Credit);
     gPostDocNo = text(taItems, u"INV_NO");
-    gPostRef = type == TransType::Invoice || type == TransType::CreditNote ? gAccDebtors
-                                                                           : gAccCashSales;
+    gPostRef = type == TransType::Invoice || type == TransType::CreditNote ? Accounts.debtors
+                                                                           : Accounts.cashSales;
     gPostCurrency = hasRow(taSales) ? text(taSales, u"TCURRENCY") : QString();
     gPostCurrAmount = hasRow(taSales) ? number(taSales, u"TCURR_RATE") : 0.0;
     PostLedgerLine();

@@ -199,6 +199,39 @@ void TdmRivex::consumeCapturedSerials(const QString &prodCode, double from, doub
         {prodCode, from, to});
 }
 
+int TdmRivex::SetSerialUnits(
+    const QString &prodCode, double from, double to, const SerialUnitState &state)
+{
+    // The columns are the routine's own; every value is bound.
+    QString assignments = QStringLiteral("Transtype = :mtype, Status = :mstatus");
+    QVariantList values {state.type, state.status};
+    if (state.warehouse) {
+        assignments += QStringLiteral(", WHOUSE = :mwhouse");
+        values << *state.warehouse;
+    }
+    if (state.dateSold) {
+        assignments += QStringLiteral(", Date_Sold = :msold");
+        values << *state.dateSold;
+    }
+    if (state.datePurchased) {
+        assignments += QStringLiteral(", Date_Purchased = :mbought");
+        values << *state.datePurchased;
+    }
+    values << prodCode << from << to;
+    return run(dbRivex,
+        QStringLiteral("Update RvBatch Set ") + assignments
+            + QStringLiteral("\nWhere Prod_Code = :mprod And Serialno Between :mfrom And :mto"),
+        values);
+}
+
+void TdmRivex::RemoveSerialUnits(const QString &prodCode, double from, double to)
+{
+    run(dbRivex,
+        QStringLiteral("Delete From RvBatch Where Prod_Code = :mprod\n"
+                       "And Serialno Between :mfrom And :mto"),
+        {prodCode, from, to});
+}
+
 void TdmRivex::registerSerialUnit(
     const QString &prodCode, double serialNo, const QString &warehouse, const QVariant &date)
 {

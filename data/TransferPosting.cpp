@@ -159,19 +159,13 @@ void TdmRivex::bookStockNoteSerialUnits(const QString &warehouse, const QString 
     consumeCapturedSerials(prodCode, from, to);
     const QVariant date = db::toStorage(line.fieldByName(u"INV_DATE")->value());
     if (gTransType != TransType::GoodsReceivedAdvice && gTransType != TransType::GoodsReceived) {
-        run(dbRivex,
-            QStringLiteral("Update RvBatch Set Transtype = :mtype, Status = :mstatus,\n"
-                           "WHOUSE = :mwhouse, Date_Sold = :mdate\n"
-                           "Where Prod_Code = :mprod And Serialno Between :mfrom And :mto"),
+        SetSerialUnits(prodCode, from, to,
             {gTransType, isTransfer() ? QStringLiteral("A") : QStringLiteral("S"),
-                text(line, u"WHOUSE"), date, prodCode, from, to});
+                text(line, u"WHOUSE"), date});
     } else {
         for (qint64 n = gSerialFrom; n <= gSerialTo; ++n)
-            if (run(dbRivex,
-                    QStringLiteral("Update RvBatch Set Transtype = :mtype, Status = :mstatus,\n"
-                                   "WHOUSE = :mwhouse, Date_Purchased = :mdate\n"
-                                   "Where Prod_Code = :mprod And Serialno = :mserial"),
-                    {gTransType, QStringLiteral("A"), warehouse, date, prodCode, double(n)})
+            if (SetSerialUnits(prodCode, double(n), double(n),
+                    {gTransType, QStringLiteral("A"), warehouse, {}, date})
                 == 0)
                 registerSerialUnit(prodCode, double(n), warehouse, date);
     }

@@ -60,14 +60,6 @@ QString gSalesMailTo;
 double gMaxDiscountPct = 0;
 bool gShowChange = false;
 double gMarkup = 0;
-QString gAccDebtors;
-QString gAccCreditors;
-QString gAccCashbook;
-QString gAccVat;
-QString gAccLevy;
-QString gAccSales;
-QString gAccCashSales;
-QString gAccPurchases;
 
 // The document being entered.
 QString gTransType;

@@ -90,14 +90,6 @@ extern QString gSalesMailTo; // recipient of the daily sales mail
 extern double gMaxDiscountPct; // highest discount percent accepted at the till
 extern bool gShowChange; // the cash tender shows the change breakdown
 extern double gMarkup; // cost uplift factor of received purchase lines
-extern QString gAccDebtors; // debtors control account; default account of new customers
-extern QString gAccCreditors; // creditors control account
-extern QString gAccCashbook; // cash book account
-extern QString gAccVat; // VAT account
-extern QString gAccLevy; // levy account
-extern QString gAccSales; // sales account
-extern QString gAccCashSales; // cash sales account
-extern QString gAccPurchases; // purchases account
 
 // ---- The document being entered ----------------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include "data/Codes.h"
 #include "data/Data.h"
 #include "data/PosDevices.h"
+#include "data/PostingContext.h"
 #include "data/Querys.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
@@ -318,6 +319,8 @@ bool PostTillTransaction(const std::function<void()> &write, const QString &notP
     Q_ASSERT(dmRivex);
     TdmRivex &rv = *dmRivex;
     const SharedState saved;
+    // A till posting is the till's own document under module "IN", whatever window ran before.
+    const PostingScope context(TillContext(gTransType));
     // The rows are written and found again on the whole sales table: a filter a back-office
     // window left on it must not hide a new header from its own lines. It stays off afterwards.
     const bool salesFiltered = rv.taSales.filtered();

@@ -582,15 +582,7 @@ void TVendraMain::copySettings()
     gAskPrice = field(s, "ASKPRICE")->asBoolean();
     gAutoMode = field(s, "AUTOMODE")->asBoolean();
     gPriceOverride = field(s, "AUTOAUTH")->asBoolean();
-    gAccDebtors = field(c, "DEBTORS")->asString();
-    gAccCreditors = field(c, "CREDITORS")->asString();
-    gAccCashbook = field(c, "CASHBOOK")->asString();
-    gAccSales = field(c, "SALES")->asString();
-    gAccCashSales = field(c, "CASHSALES")->asString();
-    gAccVat = field(c, "VAT")->asString();
-    gAccLevy = field(c, "CLEVY")->asString();
     gMarkup = field(c, "MARKUP")->asFloat();
-    gAccPurchases = field(c, "PURCHASES")->asString();
     gShowChange = field(c, "SCHANGE")->asBoolean();
     gCompanyName = field(c, "COMPANY")->asString();
     gCompanyAddress1 = field(c, "ADDRESS1")->asString();

@@ -10,6 +10,7 @@
 #include "backoffice/EdReceipts.h"
 #include "backoffice/QSales.h"
 #include "backoffice/Rptrct.h"
+#include "support/LedgerAccountsRow.h"
 
 namespace test {
 
@@ -23,10 +24,8 @@ protected:
         gCashierCode = "CLERK";
         gTillNo = "02";
         gPostToLedger = true;
-        gAccDebtors = "1100";
-        gAccCreditors = "2100";
-        gAccCashbook = "1200";
-        gAccSales = "4000";
+        setLedgerAccounts(*dmRivex,
+            {{"DEBTORS", "1100"}, {"CREDITORS", "2100"}, {"CASHBOOK", "1200"}, {"SALES", "4000"}});
         for (const char *account : {"1100", "1200", "1210", "2100", "4000"})
             set(dmRivex->taAccCharts, {{"ACCOUNTNO", account}, {"ACCOUNT", account}});
         set(dmRivex->taBanks,
@@ -61,10 +60,6 @@ protected:
         fmEdBulkAllocate = nullptr;
         delete fmEdDeposits;
         fmEdDeposits = nullptr;
-        gAccDebtors.clear();
-        gAccCreditors.clear();
-        gAccCashbook.clear();
-        gAccSales.clear();
         gPaymentNo.clear();
         gAllocationLedger = 0;
         BackOfficeFixture::TearDown();

@@ -1,8 +1,14 @@
 // The Back Office page: its menus, gates, rights and the launchers of every back-office window.
+#include "AccountWindowFixture.h"
 #include "BackOfficeFixture.h"
+#include "backoffice/EdCashbook.h"
 #include "backoffice/EdCustomer.h"
+#include "backoffice/EdInvoice2.h"
+#include "backoffice/PopMemo.h"
+#include "backoffice/SrchDlg.h"
 #include "backoffice/fmTrans.h"
 #include "data/VarGlobal.h"
+#include "pos/EdPricing.h"
 #include "pos/Logform.h"
 #include "support/WidgetDriving.h"
 
@@ -15,6 +21,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -781,6 +788,212 @@ TEST_F(BackOfficeTest, ALoggedInClerkOpensWindowsByMouseWithinTheRights)
     EXPECT_TRUE(recorded["TfmEdInvoice2"]->calls.isEmpty());
     main->hide();
     RegisterBackOfficeWindow("TfmEdCustomer", static_cast<LaunchTarget *>(nullptr));
+}
+
+// ---- a posting after any window ----------------------------------------------------------------
+
+// The Back Office page with the real windows that set a module, document type, series or hidden
+// field: the cash book, invoices and credit notes, receipts and payments, deposits and journals.
+class PostingAfterWindowsTest : public test::AccountWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        AccountWindowFixture::SetUp();
+        for (TBackOffice::Gate g : {TBackOffice::ManagerGate, TBackOffice::SetupGate,
+                 TBackOffice::AccountingGate, TBackOffice::GoodsGate})
+            page->gatePassed(g);
+        xSearchDlg = new TxSearchDlg;
+        fmEdPricing = new TfmEdPricing;
+        PopMemo = new TPopMemo;
+        fmEdInvoice2 = new TfmEdInvoice2;
+        fmEdCashbook = new TfmEdCashbook;
+        RegisterBackOfficeWindow("TfmEdInvoice2", fmEdInvoice2);
+        RegisterBackOfficeWindow("TfmEdCashbook", fmEdCashbook);
+        set(dmRivex->taClients, {{"CUSTNO", "CASH01"}, {"CUSTNAME", "Cash Customer"}});
+        main->ApplyMenuRights();
+    }
+    void TearDown() override
+    {
+        main->hide();
+        RegisterBackOfficeWindow("TfmEdInvoice2", static_cast<LaunchTarget *>(nullptr));
+        RegisterBackOfficeWindow("TfmEdCashbook", static_cast<LaunchTarget *>(nullptr));
+        delete fmEdCashbook;
+        fmEdCashbook = nullptr;
+        delete fmEdInvoice2;
+        fmEdInvoice2 = nullptr;
+        delete PopMemo;
+        PopMemo = nullptr;
+        delete fmEdPricing;
+        fmEdPricing = nullptr;
+        delete xSearchDlg;
+        xSearchDlg = nullptr;
+        AccountWindowFixture::TearDown();
+    }
+
+    void showPage(int index)
+    {
+        QTabBar *tabs = main->MPages->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+        ASSERT_EQ(main->MPages->currentIndex(), index);
+    }
+    // Opens a window from its menu with the mouse and closes it again with Escape, entering
+    // nothing.
+    void openAndClose(QPushButton *menu, const char *button)
+    {
+        test::showActive(*main);
+        showPage(1);
+        QString opened;
+        dialogs->answerModal(ui::mrCancel, [&](QDialog &w) {
+            opened = w.windowTitle();
+            test::showActive(w);
+            QTest::keyClick(&w, Qt::Key_Escape);
+        });
+        test::click(menu);
+        test::click(page->button(button));
+        EXPECT_FALSE(opened.isEmpty()) << button;
+    }
+    // A sale rung up by the keys at the till: bread, Enter, F2 for cash and 200 tendered.
+    void sellByKeys()
+    {
+        showPage(0);
+        main->txtItem->setFocus();
+        test::typeInto(main->txtItem, "bread", Qt::Key_Return);
+        dialogs->answerModal(
+            ui::mrOk, [](QDialog &) { test::typeInto(fmEdCalc->txtQuantity, "200"); });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    }
+    // The numbers of a type that were given more than once.
+    QStringList numbersGivenTwice(const QString &table, const QString &type)
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql(QString("Select TRANSNO From %1 Where TRANSTYPE = :t Group By TRANSNO "
+                         "Having Count(*) > 1")
+                     .arg(table));
+        q.setParam("t", type);
+        q.open();
+        QStringList out;
+        for (; !q.eof(); q.next())
+            out << q.fieldByName(u"TRANSNO")->asString();
+        return out;
+    }
+    // The accounts of the ledger rows of the last document of a type, sorted.
+    QStringList lastDocumentAccounts(const QString &type)
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql("Select g.ACCOUNTNO From RvGeneral g Where g.TRANSNO = (Select s.REF_NO From "
+                 "RvSales s Where s.TRANSTYPE = :t Order By s.LINENO Desc Limit 1) "
+                 "Order By g.ACCOUNTNO");
+        q.setParam("t", type);
+        q.open();
+        QStringList out;
+        for (; !q.eof(); q.next())
+            out << q.fieldByName(u"ACCOUNTNO")->asString();
+        return out;
+    }
+};
+
+// Whatever window was opened and closed before, a till sale by keys posts under the till's own
+// module and series: its VAT row is booked, its number is new, each reference balances.
+TEST_F(PostingAfterWindowsTest, ATillSaleAfterEachWindowPostsAsATillSale)
+{
+    dmRivex->taSystemId.edit();
+    for (const auto &[field, account] : {std::pair {"DEBTORS", "1100"}, {"CREDITORS", "2100"},
+             {"CASHBOOK", "1200"}, {"SALES", "4000"}, {"CASHSALES", "4100"}, {"VAT", "2200"},
+             {"CLEVY", "2300"}, {"PURCHASES", "5000"}})
+        dmRivex->taSystemId.fieldByName(QString::fromLatin1(field))->setValue(account);
+    dmRivex->taSystemId.post();
+    main->FormActivate();
+    const struct
+    {
+        QPushButton *TBackOffice::*menu;
+        const char *button;
+    } windows[] = {
+        {&TBackOffice::sbManager, "sbA7"}, // cash-book receipt
+        {&TBackOffice::sbManager, "sbA8"}, // cash-book payment
+        {&TBackOffice::sbManager, "sbA9"}, // cash-book journal
+        {&TBackOffice::sbManager, "sbA4"}, // debtors invoice
+        {&TBackOffice::sbManager, "sbA6"}, // debtors credit note
+        {&TBackOffice::sbDebtors, "sbD3"}, // deposit
+        {&TBackOffice::sbDebtors, "sbD4"}, // receipt
+        {&TBackOffice::sbDebtors, "sbD5"}, // debtors journal
+        {&TBackOffice::sbDebtors, "sbD7"}, // credit note
+        {&TBackOffice::sbDebtors, "sbD8"}, // sales invoice
+        {&TBackOffice::sbDebtors, "sbD9"}, // cash sale
+        {&TBackOffice::sbCreditors, "sbC2"}, // payment
+        {&TBackOffice::sbCreditors, "sbC3"}, // creditors journal
+    };
+    int sales = 0;
+    for (const auto &w : windows) {
+        SCOPED_TRACE(w.button);
+        if (w.menu == &TBackOffice::sbManager) {
+            test::showActive(*main);
+            showPage(1);
+            test::click(page->sbManager);
+            test::click(page->button("sbM8"));
+        }
+        openAndClose(page->*w.menu, w.button);
+        const size_t before = dialogs->shown().size();
+        sellByKeys();
+        EXPECT_EQ(messagesSince(before), QStringList {"Please Give the Change "});
+        EXPECT_EQ(count("RvSales", "CSL"), ++sales);
+        EXPECT_TRUE(dmQuery->taTemp.isEmpty());
+        EXPECT_EQ(lastDocumentAccounts("CSL"), (QStringList {"1100", "2200", "4100"}));
+        EXPECT_TRUE(numbersGivenTwice("RvSales", "CSL").isEmpty());
+        EXPECT_TRUE(numbersGivenTwice("RvSales", "RCT").isEmpty());
+        EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+    }
+}
+
+// A payment saved and its window closed leaves nothing in the receipt window: a debtor receipt
+// typed next is saved, with its own customer's name beside its code.
+TEST_F(PostingAfterWindowsTest, AReceiptAfterAPaymentStartsFromItsOwnDefaults)
+{
+    document("RvPurchases", "GRN", "G1", 100, "S001", 0, 1);
+    document("RvSales", "INV", "I1", 60);
+    test::showActive(*main);
+    showPage(1);
+    dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
+        test::showActive(window);
+        auto &w = *fmEdReceipts;
+        test::click(w.txtChequeno);
+        test::typeInto(w.txtChequeno, "CHQ1", Qt::Key_Tab);
+        test::click(w.DBEdit2);
+        test::typeInto(w.DBEdit2, "s001", Qt::Key_Tab);
+        EXPECT_EQ(w.txtName->text(), "Mills Ltd");
+        test::typeInto(w.DBEdit8, "100", Qt::Key_Tab);
+        test::chooseByClick(w.cbBank, "First Bank");
+        test::click(w.txtBalance);
+        test::typeInto(w.txtBalance, "G1", Qt::Key_Return);
+        test::click(w.bbSave);
+        QTest::keyClick(&window, Qt::Key_Escape);
+    });
+    test::click(page->sbCreditors);
+    test::click(page->button("sbC2"));
+    ASSERT_EQ(count("RvPurchases", "PMT"), 1) << dialogs->messages().join('|').toStdString();
+
+    dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
+        test::showActive(window);
+        auto &w = *fmEdReceipts;
+        EXPECT_TRUE(w.txtChequeno->text().isEmpty());
+        EXPECT_TRUE(w.txtName->text().isEmpty());
+        test::click(w.bbAdd);
+        test::click(w.DBEdit2);
+        test::typeInto(w.DBEdit2, "c001", Qt::Key_Tab);
+        EXPECT_EQ(w.txtName->text(), "Acme Traders");
+        test::typeInto(w.DBEdit8, "60", Qt::Key_Tab);
+        test::chooseByClick(w.cbBank, "First Bank");
+        test::click(w.txtBalance);
+        test::typeInto(w.txtBalance, "I1", Qt::Key_Return);
+        test::click(w.bbSave);
+        QTest::keyClick(&window, Qt::Key_Escape);
+    });
+    test::click(page->sbDebtors);
+    test::click(page->button("sbD4"));
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    EXPECT_EQ(count("RvSales", "RCT"), 1);
+    EXPECT_EQ(field("RvSales", "INV", "I1", "TRANSST").toString(), "PD");
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 
 } // namespace

@@ -128,7 +128,7 @@ TEST_F(EdJournalTest, LeavingACellChecksTheAccountAndTheAmount)
 // ellipsis and its amount typed, Save clicked at once.
 TEST_F(EdJournalTest, AJournalIsTypedAndSavedThroughItsControls)
 {
-    gAccDebtors = "1200";
+    test::setLedgerAccounts(*dmRivex, {{"DEBTORS", "1200"}});
     gModule = "DR";
     gTransType = "JRN";
     gTransTitle = "Journal";

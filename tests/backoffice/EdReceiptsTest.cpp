@@ -341,6 +341,67 @@ TEST_F(EdReceiptsTest, AReceiptIsTypedAllocatedAndSavedThroughItsControls)
     gUserLevel = level;
 }
 
+// A settlement discount on a receipt or a payment: the control account is settled by the
+// full amount, the bank moves by the amount less the discount and the discount is booked to
+// sales (allowed) or purchases (received) under the same reference, which balances; a
+// receipt books no VAT again. The
+// window has no field of its own for the discount: the document carries it as its totals give
+// it (the receipt's header, the payment's document discount).
+TEST_F(EdReceiptsTest, ASettlementDiscountSettlesTheAccountInFull)
+{
+    setLedgerAccounts(*dmRivex, {{"PURCHASES", "5000"}});
+    set(dmRivex->taAccCharts, {{"ACCOUNTNO", "5000"}, {"ACCOUNT", "5000"}});
+    document("RvSales", "INV", "I1", 100);
+    document("RvPurchases", "GRN", "G1", 200, "S001", 0, 1);
+    const struct
+    {
+        const char *table, *type;
+        QStringList rows;
+    } cases[] = {
+        {"RvSales", "RCT", {"1100 -100 CR", "1210 95 DR", "4000 5 DR"}},
+        {"RvPurchases", "PMT", {"2100 200 DR", "1210 -192 CR", "5000 -8 CR"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        const bool receipt = QString(c.type) == "RCT";
+        QString number = "CHQ1";
+        if (receipt) {
+            startReceipt(100);
+            allocate("I1");
+            dmRivex->taSales.fieldByName(u"TRANSDISC")->setValue(5.0);
+            // The VAT of the invoice it settles was booked by the invoice.
+            dmRivex->taSales.fieldByName(u"TRANSVAT")->setValue(13.79);
+        } else {
+            launch("sbC2");
+            w().FormActivate();
+            w().txtChequeno->setText(number);
+            w().txtChequenoExit();
+            enterCustomerAndAmount("S001", 200);
+            allocate("G1");
+            gDocDiscount = 8;
+        }
+        w().bbSaveClick();
+        EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+        if (receipt)
+            number = lastReceipt();
+        const QString ref = field(c.table, c.type, number, "REF_NO").toString();
+        ASSERT_FALSE(ref.isEmpty());
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql("Select ACCOUNTNO, TRNSAMOUNT, TRANSTYPE From RvGeneral Where TRANSNO = :r "
+                 "Order By TRANSREC");
+        q.setParam("r", ref);
+        q.open();
+        QStringList rows;
+        for (; !q.eof(); q.next())
+            rows << q.fieldByName(u"ACCOUNTNO")->asString() + " "
+                    + QString::number(q.fieldByName(u"TRNSAMOUNT")->asFloat()) + " "
+                    + q.fieldByName(u"TRANSTYPE")->asString();
+        EXPECT_EQ(rows, c.rows);
+    }
+    EXPECT_EQ(field("RvSales", "INV", "I1", "TRANSST").toString(), "PD");
+    EXPECT_EQ(field("RvPurchases", "GRN", "G1", "TRANSST").toString(), "PD");
+}
+
 class EdReceiptsFaultTest : public EdReceiptsTest
 {
 protected:

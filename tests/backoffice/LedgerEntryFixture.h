@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DbGrid.h"
 #include "pos/PosFixture.h"
+#include "support/LedgerAccountsRow.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -36,7 +37,7 @@ protected:
     void SetUp() override
     {
         Base::SetUp();
-        gAccCashbook = "1200";
+        setLedgerAccounts(*dmRivex, {{"CASHBOOK", "1200"}});
         for (const auto &[code, name] : {std::pair {"1200", "Cash Book"}, {"1210", "Bank Current"},
                  {"4000", "Sales Income"}, {"4010", "Rent O'Brien"}, {"5000", "Salaries"}})
             this->set(dmRivex->taAccCharts, {{"ACCOUNTNO", code}, {"ACCOUNT", name}});

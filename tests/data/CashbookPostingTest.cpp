@@ -136,7 +136,10 @@ TEST_F(CashbookPostingTest, ARowWrittenInAnotherModuleIsNeitherNumberedNorBooked
     EXPECT_TRUE(dm->taCashbook.fieldByName(u"TRANSDATE")->isNull());
     dm->taCashbook.fieldByName(u"TRANSNO")->setValue("R-1");
     dm->taCashbook.fieldByName(u"TRANSNET")->setValue(55.0);
+    // Written inside the other posting's transaction, under that posting's module.
+    dm->dbRivex.startTransaction();
     dm->PostDocument(dm->taCashbook);
+    dm->dbRivex.commit();
     EXPECT_EQ(row(u"TRANSNO"), "R-1");
     EXPECT_NEAR(dm->taCashbook.fieldByName(u"TRANSNET")->asFloat(), 55, 1e-9);
     EXPECT_TRUE(row(u"REF_NO").isEmpty());
@@ -148,7 +151,7 @@ TEST_F(CashbookPostingTest, ARowWrittenInAnotherModuleIsNeitherNumberedNorBooked
 // row once, with the receipt's own number and reference.
 TEST_F(CashbookPostingTest, ADebtorReceiptAfterACashBookWindowIsWrittenOnce)
 {
-    gAccDebtors = "1100";
+    test::setLedgerAccounts(*dm, {{"DEBTORS", "1100"}});
     gModule = "CB";
     gTransType = "RCT";
     gTransTitle = "Debtor Receipt";
@@ -165,7 +168,6 @@ TEST_F(CashbookPostingTest, ADebtorReceiptAfterACashBookWindowIsWrittenOnce)
     EXPECT_EQ(value("Select REF_NO From RvCashbook").toString(), ref);
     EXPECT_EQ(count("RvGeneral"), 2);
     expectLedger(ref, {{"1100", -300, "CR", "1100", "LOC"}, {"1210", 300, "DR", "1100", "LOC"}});
-    gAccDebtors.clear();
 }
 
 // A posted row posted again keeps its number and amounts and books nothing; cancelling an edit

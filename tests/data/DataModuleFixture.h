@@ -6,6 +6,7 @@
 #include "platform/db/DbFixture.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/LedgerAccountsRow.h"
 #include "support/LedgerCheck.h"
 
 #include <cmath>
@@ -75,11 +76,6 @@ protected:
         gModule.clear();
         gInvoiceNo.clear();
         gPaymentNo.clear();
-        gAccCreditors.clear();
-        gAccCashbook.clear();
-        gAccVat.clear();
-        gAccLevy.clear();
-        gAccPurchases.clear();
         gLedgerRefNo = 0;
         gTransType.clear();
         gTransTitle.clear();
@@ -195,11 +191,9 @@ protected:
     // "B04" (account 1210, dollars).
     void addAccountsAndBanks()
     {
-        gAccCreditors = "2100";
-        gAccCashbook = "1200";
-        gAccVat = "2200";
-        gAccLevy = "2300";
-        gAccPurchases = "5000";
+        setLedgerAccounts(*dm,
+            {{"CREDITORS", "2100"}, {"CASHBOOK", "1200"}, {"VAT", "2200"}, {"CLEVY", "2300"},
+                {"PURCHASES", "5000"}});
         for (const char *account :
             {"1200", "1210", "2100", "2200", "2300", "4000", "4010", "5000", "5010", "5020"})
             add(dm->taAccCharts, {{"ACCOUNTNO", account}, {"ACCOUNT", account}});

@@ -5,8 +5,8 @@
 #include "platform/db/DbFixture.h"
 #include "platform/db/Error.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/DbFormat.h"
+#include "platform/ui/ScriptedDialogs.h"
 
 namespace {
 
@@ -155,7 +155,8 @@ TEST_F(DataTest, LinesFollowTheirHeaderAndLookupsFillIn)
         dm->taSales.fieldByName(u"TRANSTYPE")->setValue("INV");
         dm->taSales.fieldByName(u"LINENO")->setValue(line);
         dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
-        // Lines are entered while their header is being inserted.
+        // Lines are entered while their header is being inserted, not booked before it is.
+        gSkipLinePosting = true;
         for (int n = 0; n < line - 6; ++n) {
             dm->taItems.append();
             dm->taItems.fieldByName(u"PROD_CODE")->setValue(QString("P%1").arg(n));
@@ -299,6 +300,7 @@ protected:
     }
     static void addLine(db::Table &lines, const data::LineInputs &in, double service = 0)
     {
+        gSkipLinePosting = true; // typed, as the entry windows type lines: booked when saved
         lines.append();
         lines.fieldByName(u"PROD_CODE")->setValue("P1");
         lines.fieldByName(u"QUANTITY")->setValue(in.quantity);
@@ -507,7 +509,7 @@ TEST_F(LineTotalsTest, TillJournalTakesTheNetOfItsHeader)
     dm->taSales.fieldByName(u"TRANSTYPE")->setValue("JRN");
     dm->taSales.fieldByName(u"LINENO")->setValue(40);
     dm->taSales.fieldByName(u"TRANSNET")->setValue(321.5);
-    dm->taSales.post();
+    dm->PostDocument(dm->taSales);
     addLine(dm->taItems, lineA);
     expectTotals({200, 20, 28.8, 3.6, 321.5}, "till journal");
 }

@@ -20,14 +20,14 @@ protected:
         oldDir = test::enterStation(tmp.path());
         QLocale::setDefault(QLocale::c());
         gWarehouse = "0002";
-        gAccDebtors = "1100";
         gCashierCode = "JO";
         gTillNo = "03";
         gShiftNo = 41;
         gRoundToFiveCents = false;
         dm = std::make_unique<TdmRivex>();
         dm->DataModuleCreate();
-        add(dm->taSystemId, {{u"COMPANY", "Vendra Ltd"}, {u"SALES", "4000"}});
+        add(dm->taSystemId,
+            {{u"COMPANY", "Vendra Ltd"}, {u"SALES", "4000"}, {u"DEBTORS", "1100"}});
         add(dm->taVatRates, {{u"Code", "A"}, {u"Rate", 16.0}});
         add(dm->taVatRates, {{u"Code", "E"}, {u"Rate", 0.0}});
     }
@@ -37,7 +37,6 @@ protected:
         QDir::setCurrent(oldDir);
         QLocale::setDefault(QLocale::system());
         gWarehouse.clear();
-        gAccDebtors.clear();
         gCashierCode.clear();
         gTillNo.clear();
         gShiftNo = 0;

@@ -120,8 +120,10 @@ TEST_F(JournalPostingTest, AJournalPostedAgainKeepsItsNumbers)
 TEST_F(JournalPostingTest, CancellingANewJournalAsksAndYesLeavesNoLine)
 {
     // Another document's ledger rows stay whatever happens.
+    dm->dbRivex.startTransaction(); // another document's rows, as its posting wrote them
     add(dm->taGeneral, {{"TRANSNO", "7"}, {"ACCOUNTNO", "1200"}, {"TRNSAMOUNT", 9.0}});
     add(dm->taGeneral, {{"TRANSNO", "7"}, {"ACCOUNTNO", "4000"}, {"TRNSAMOUNT", -9.0}});
+    dm->dbRivex.commit();
     start();
     const qint64 lineNo = dm->taJournals.fieldByName(u"LINENO")->asInteger();
     addLine("1200", 500);
@@ -157,8 +159,10 @@ TEST_F(JournalPostingTest, CancellingTheEditOfAPostedJournalKeepsItsLines)
 
 TEST_F(JournalPostingTest, DeletingAJournalRemovesItsLedgerLines)
 {
+    dm->dbRivex.startTransaction(); // another document's rows, as its posting wrote them
     add(dm->taGeneral, {{"TRANSNO", "7"}, {"ACCOUNTNO", "1200"}, {"TRNSAMOUNT", 9.0}});
     add(dm->taGeneral, {{"TRANSNO", "7"}, {"ACCOUNTNO", "4000"}, {"TRNSAMOUNT", -9.0}});
+    dm->dbRivex.commit();
     start();
     addLine("1200", 500);
     addLine("4000", -500);

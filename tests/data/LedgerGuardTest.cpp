@@ -1,6 +1,7 @@
 #include "DataModuleFixture.h"
 
 #include "data/LedgerGuard.h"
+#include "platform/db/Error.h"
 #include "support/LedgerCheck.h"
 
 namespace {
@@ -81,6 +82,53 @@ TEST_F(LedgerGuardTest, ARowOnTheWrongSideIsRefused)
         LedgerOutOfBalance);
     dm->dbRivex.commit();
     EXPECT_EQ(snapshot(), before);
+}
+
+// The guard cannot sum a row written outside a transaction: a ledger row with a reference is
+// refused there before it is stored, whether added, changed or deleted; only a journal line
+// being typed (no reference yet, not ledger until its journal is posted) is written alone.
+TEST_F(LedgerGuardTest, ALedgerRowOutsideATransactionIsRefused)
+{
+    addAccountsAndBanks();
+    dm->dbRivex.startTransaction();
+    row(51, "1200", 100);
+    row(51, "4000", -100);
+    dm->dbRivex.commit();
+    const QStringList posted = snapshot();
+    const QString refused = "Ledger reference %1 was not changed: ledger rows are written only "
+                            "by a posting, in its transaction.";
+    const auto expectRefused = [&](const char *what, qint32 ref, const std::function<void()> &f) {
+        SCOPED_TRACE(what);
+        try {
+            f();
+            ADD_FAILURE() << "the row was written";
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.message(), refused.arg(ref));
+        }
+        for (db::Table *t : {&dm->taGeneral, &dm->taGjournal})
+            if (t->active() && t->state() != db::DataSetState::Browse)
+                t->cancel();
+        EXPECT_EQ(snapshot(), posted);
+    };
+    expectRefused("a new row", 52, [&] { row(52, "1200", 0); });
+    db::Table &ledger = dm->taGeneral;
+    ledger.refresh();
+    ASSERT_TRUE(ledger.locate("TRANSNO;ACCOUNTNO", {"51", "4000"}));
+    expectRefused("a changed row", 51, [&] {
+        ledger.edit();
+        ledger.fieldByName(u"TRNSAMOUNT")->setValue(-90.0);
+        ledger.post();
+    });
+    ASSERT_TRUE(ledger.locate("TRANSNO;ACCOUNTNO", {"51", "4000"}));
+    expectRefused("a deleted row", 51, [&] { ledger.remove(); });
+    EXPECT_LEDGER_BALANCED(dm->dbRivex);
+
+    // A journal line being typed has no reference yet.
+    ledger.append();
+    ledger.fieldByName(u"ACCOUNTNO")->setValue("1200");
+    ledger.fieldByName(u"TRNSAMOUNT")->setValue(25.0);
+    EXPECT_NO_THROW(ledger.post());
+    EXPECT_EQ(count("RvGeneral", "Coalesce(TRANSNO, '') = ''"), 1);
 }
 
 } // namespace

@@ -70,8 +70,10 @@ TEST_F(LedgerLineTest, ACashSaleWritesBalancedRowsOfOneShape)
         double amount;
     };
     const Row rows[] = {{"1100", "DR", 232}, {"2200", "CR", -32}, {"4000", "CR", -200}};
+    dm->dbRivex.startTransaction(); // ledger rows are written by a posting, in its transaction
     for (const Row &r : rows)
         post(r.account, r.side, r.amount);
+    dm->dbRivex.commit();
     EXPECT_EQ(inserts, 3);
     EXPECT_EQ(posts, 3);
     EXPECT_EQ(edits, 0);
@@ -130,6 +132,9 @@ TEST_F(LedgerLineTest, TheRowTakesTheDocumentsCurrencyRateAndReference)
             "A Very Long Document Title For A Ledger Line No : "},
     };
     db::Table &g = dm->taGeneral;
+    // Written as a posting writes them, in its transaction; one row alone does not balance, so
+    // it is rolled back once its shape is seen.
+    dm->dbRivex.startTransaction();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.transno);
         LedgerLine line;
@@ -151,6 +156,7 @@ TEST_F(LedgerLineTest, TheRowTakesTheDocumentsCurrencyRateAndReference)
         else
             EXPECT_TRUE(g.fieldByName(u"TCURR_AMOUNT")->isNull());
     }
+    dm->dbRivex.rollback();
     EXPECT_EQ(edits, 0);
     EXPECT_EQ(posts, 4);
 }

@@ -280,49 +280,38 @@ TEST_F(PurchasePostingTest, PostingAPostedDocumentAgainBooksNothing)
     EXPECT_EQ(stock("P1"), 12);
 }
 
-// A payment whose bank row leaves its document discount out would book 5.00 to no account: the
-// ledger guard refuses it with the document and the difference named, and every table stays
-// as it was.
-TEST_F(PurchasePostingTest, APaymentWhoseLedgerDoesNotBalanceIsRefused)
+// A payment carrying a document discount settles the supplier by its full amount; the bank
+// pays the amount less the discount, and the discount received is credited to purchases under
+// the same reference. A payment without one writes the two rows.
+TEST_F(PurchasePostingTest, APaymentWithADiscountBooksTheDiscountReceived)
 {
     start("PMT");
     ASSERT_TRUE(dm->taBanks.locate("CODE", {"B01"}));
     dm->taPurchases.fieldByName(u"TRANSNET")->setValue(100.0);
     gPaymentNo = "CHQ8";
     gDocDiscount = 5;
-    const QStringList before = snapshot({"RvLineno"});
-    gSkipLinePosting = false;
-    try {
-        dm->PostDocument(dm->taPurchases);
-        ADD_FAILURE() << "the payment was posted";
-    } catch (const LedgerOutOfBalance &e) {
-        const QString text = e.what();
-        EXPECT_TRUE(text.startsWith("Supplier Payment No : CHQ8 (ledger reference ")) << e.what();
-        EXPECT_TRUE(text.endsWith("was not posted: its ledger rows are out of balance by 5.00."))
-            << e.what();
-    }
-    EXPECT_FALSE(dm->dbRivex.inTransaction());
-    EXPECT_EQ(snapshot({"RvLineno"}), before);
-    EXPECT_EQ(dm->taPurchases.state(), db::DataSetState::Insert);
+    save();
+    expectLedger(header(u"REF_NO"),
+        {{"2100", 100, "DR", "2100", "LOC"}, {"1210", -95, "CR", "2100", "LOC"},
+            {"5000", -5, "CR", "2100", "LOC"}});
     EXPECT_LEDGER_BALANCED(dm->dbRivex);
 
     gDocDiscount = 0;
-    save();
+    postPayment("B01", 40, "CHQ9");
     EXPECT_EQ(ledger(header(u"REF_NO")).size(), 2u);
     EXPECT_LEDGER_BALANCED(dm->dbRivex);
 }
 
-// Goods entered outside module "IN" would owe their supplier against no account: the ledger
-// guard refuses them, and nothing is written.
-TEST_F(PurchasePostingTest, GoodsOwedAgainstNoAccountAreRefused)
+// Goods saved while another window left its module behind post under their own: the lines
+// are booked, the creditor owed against the purchase and VAT accounts, nothing to no account.
+TEST_F(PurchasePostingTest, GoodsPostUnderTheirOwnModuleWhateverWasLeft)
 {
-    const QStringList before = snapshot({"RvLineno", "Rvitems"});
-    EXPECT_THROW(postGoods("GRN", threeLines, "XX", "SUP-3"), LedgerOutOfBalance);
-    EXPECT_EQ(dm->taPurchases.state(), db::DataSetState::Insert);
-    EXPECT_EQ(snapshot({"RvLineno", "Rvitems"}), before);
-    EXPECT_EQ(count("Rvitems", "INV_NO = 'SUP-3'"), 0);
-    dialogs->answerYes(); // "Cancel Transaction being inserted and delete all line items?"
-    dm->taPurchases.cancel();
+    postGoods("GRN", threeLines, "XX", "SUP-3");
+    EXPECT_EQ(dm->taPurchases.state(), db::DataSetState::Browse);
+    EXPECT_EQ(stampedLines("SUP-3"), 3);
+    EXPECT_EQ(ledger(header(u"REF_NO")).size(), 5u);
+    EXPECT_EQ(gModule, "XX"); // the window's own value, as it was
+    EXPECT_LEDGER_BALANCED(dm->dbRivex);
 }
 
 // Goods are never posted without their number or without a line, whichever path posts them:

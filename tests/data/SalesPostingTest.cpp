@@ -6,6 +6,7 @@
 #include "platform/db/Error.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/LedgerAccountsRow.h"
 #include "support/LedgerCheck.h"
 
 #include <QScopedValueRollback>
@@ -72,18 +73,15 @@ protected:
         gShiftNo = 5;
         gTillNo = "02";
         gCashierCode = "JO";
-        gAccDebtors = "1100";
-        gAccCashbook = "1200";
-        gAccVat = "2200";
-        gAccLevy = "2300";
-        gAccSales = "4000";
-        gAccCashSales = "4100";
         gSkipLinePosting = true;
 
         dm = std::make_unique<TdmRivex>();
         dmRivex = dm.get();
         dm->DataModuleCreate();
         dialogs->inTransaction = [this] { return dm->dbRivex.inTransaction(); };
+        test::setLedgerAccounts(*dm,
+            {{"DEBTORS", "1100"}, {"CASHBOOK", "1200"}, {"VAT", "2200"}, {"CLEVY", "2300"},
+                {"SALES", "4000"}, {"CASHSALES", "4100"}});
         add(dm->taLastno, {{"TILLNO", "02"}, {"CSLCAT", 1}, {"GST", "B01"}});
         add(dm->taCurrency, {{"CODE", "LOC"}, {"CURRENCY", "Shilling"}, {"CUR_RATE", 1.0}});
         add(dm->taCurrency, {{"CODE", "USD"}, {"CURRENCY", "Dollar"}, {"CUR_RATE", 80.0}});
@@ -583,7 +581,13 @@ TEST_F(SalesPostingTest, ATillDebtorJournalPostsDebtorsAgainstSales)
         dm->taSales.append();
         dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
         dm->taSales.fieldByName(u"TRANSNET")->setValue(c.net);
+        // The statement writes its balances inside the transaction it holds.
+        const bool statement = QString(c.module) == "XX";
+        if (statement)
+            dm->dbRivex.startTransaction();
         dm->PostDocument(dm->taSales);
+        if (statement)
+            dm->dbRivex.commit();
         EXPECT_NEAR(num(dm->taSales, u"TRANSNET"), c.net, 1e-9);
         expectRows(ledger(str(dm->taSales, u"REF_NO")), c.rows, c.module);
     }

@@ -66,6 +66,7 @@ protected:
 void enterInvoice(TdmRivex &dm, int lineNo)
 {
     gTransType = "INV";
+    gSkipLinePosting = true; // lines are booked when their document is saved
     dm.taSales.append();
     dm.taSales.fieldByName(u"TRANSTYPE")->setValue("INV");
     dm.taSales.fieldByName(u"LINENO")->setValue(lineNo);
@@ -89,7 +90,7 @@ void touch(const QString &path)
 TEST_F(SavedLinesTest, LinesOfADocumentNeverSavedCountNowhereAndGoAtTheNextStart)
 {
     enterInvoice(*dm, 7);
-    dm->taSales.post(); // a saved invoice
+    dm->PostDocument(dm->taSales); // a saved invoice
     QProcess killed;
     start(killed, "EnterAndDie");
     ASSERT_TRUE(killed.waitForFinished(120000));

@@ -160,7 +160,7 @@ protected:
 
 TEST_F(LedgerRebuildOfTillSalesTest, TheRebuiltLedgerEqualsTheTillsReferenceByReference)
 {
-    gAccCashSales = "4000"; // the rebuild's fixed sales account
+    test::setLedgerAccounts(*dmRivex, {{"CASHSALES", "4000"}}); // the rebuild's sales account
     for (int sale = 1; sale <= 4; ++sale) {
         if (sale == 3) {
             db::Table &station = dmRivex->taLastno;

@@ -12,6 +12,7 @@
 #include "pos/ItemEntry.h"
 #include "pos/PostSale.h"
 #include "pos/pnKeyPad.h"
+#include "support/LedgerAccountsRow.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -55,7 +56,7 @@ struct Tender
     QString status;
 };
 
-// The settings, control accounts and document variables a till has while a sale is open.
+// The settings and document variables a till has while a sale is open.
 inline void setTillGlobals(const QString &till, const QString &cashier)
 {
     gTillNo = till;
@@ -71,12 +72,14 @@ inline void setTillGlobals(const QString &till, const QString &cashier)
     gTransTitle = "Cash Sale (POS)";
     gNumberSeries = "N";
     gSalesPerson = "0000";
-    gAccDebtors = "1100";
-    gAccCashbook = "1200";
-    gAccVat = "2200";
-    gAccLevy = "2300";
-    gAccSales = "4000";
-    gAccCashSales = "4100";
+}
+
+// The company's control accounts, in its setup row.
+inline void setTillAccounts()
+{
+    setLedgerAccounts(*dmRivex,
+        {{"DEBTORS", "1100"}, {"CASHBOOK", "1200"}, {"VAT", "2200"}, {"CLEVY", "2300"},
+            {"SALES", "4000"}, {"CASHSALES", "4100"}});
 }
 
 inline void add(db::Table &t, const QVariantMap &values)
@@ -141,6 +144,7 @@ protected:
         previousDialogs = ui::Application::instance()->setDialogs(std::move(scripted));
         setTillGlobals("02", "JO");
         openModules();
+        setTillAccounts();
         add(dmRivex->taLastno, {{"TILLNO", "02"}, {"CSLCAT", 1}, {"GST", "B01"}});
         add(dmRivex->taCurrency, {{"CODE", "LOC"}, {"CUR_RATE", 1.0}});
         for (const char *account : {"1100", "1200", "1210", "2200", "4000", "4010", "4100"})

@@ -8,6 +8,7 @@
 #include "pos/PrintDlg.h"
 #include "pos/ReceiptPrinting.h"
 #include "pos/TillSaleFixture.h"
+#include "support/LedgerCheck.h"
 #include "till/RptPosReceipt.h"
 
 #include <QFile>
@@ -159,6 +160,24 @@ TEST_F(QueryRctsTest, VoidingACashSaleReversesItWhole)
     EXPECT_FALSE(select(ReceiptList::ShiftVoid, sale));
     EXPECT_FALSE(select(ReceiptList::AllCashSales, sale));
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
+}
+
+// A void after a cash-book window left its module and a credit-note window cleared the till's
+// flag: the void posts as the till's own document, its VAT row and all, every reference
+// balanced, and the window's values are as they were afterwards.
+TEST_F(QueryRctsTest, AVoidAfterAnotherWindowPostsAsTheTills)
+{
+    enterSale();
+    const QString sale = sell({1, "CASH01", 1000, "PD"});
+    gModule = "CB";
+    gPosDocument = false;
+    voidSale(sale, 1, ReceiptList::AllCashSales);
+    EXPECT_EQ(count("RvSales", "TRANSTYPE = 'CRN' And VOID = 1"), 1);
+    const QString ref = value("Select REF_NO From RvSales Where TRANSTYPE = 'CRN'").toString();
+    EXPECT_EQ(count("RvGeneral", "TRANSNO = :r And ACCOUNTNO = '2200'", {ref}), 1);
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+    EXPECT_EQ(gModule, "CB");
+    EXPECT_FALSE(gPosDocument);
 }
 
 // The void column follows the customer; only cash and cheques get a reversing receipt.
