@@ -264,6 +264,7 @@ void ClearMovement()
     sbDR6Click();
 
     TdmRivex &dm = *dmRivex;
+    int moved = 0;
     {
         Transaction tx(dm.dbRivex);
         dm.HoldPostingMessages();
@@ -271,7 +272,7 @@ void ClearMovement()
             // What moves is carried forward, nothing else: the rows that stay keep counting
             // themselves, and a second run over the same date finds nothing to move.
             TfmStatement::PostBalanceRecords(TfmStatement::BalancesBefore(cutoff), cutoff);
-            MoveSalesToHistory(cutoff);
+            moved = MoveSalesToHistory(cutoff);
             tx.commit();
         } catch (...) {
             dm.DropHeldMessages();
@@ -280,4 +281,9 @@ void ClearMovement()
     }
     dm.ShowHeldMessages();
     dm.taSales.refresh();
+    if (moved == 0)
+        ui::dialogs().showMessage(
+            QStringLiteral("There are no sales dated before %1: nothing was carried forward "
+                           "or moved.")
+                .arg(day));
 }

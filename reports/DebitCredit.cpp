@@ -1,5 +1,6 @@
 #include "reports/DebitCredit.h"
 
+#include <algorithm>
 #include <cmath>
 
 bool IsDebitDocument(const QString &transType, double net)
@@ -16,9 +17,11 @@ bool IsDebitDocument(const QString &transType, double net)
 
 double OpenAmount(const QString &transSt, double net, double paid)
 {
+    const double whole = std::fabs(net);
     if (transSt.trimmed().toUpper() == QLatin1String("NP"))
-        return std::fabs(net);
-    return std::fabs(net) - std::fabs(paid);
+        return whole;
+    // A till sale keeps the amount tendered as paid: the change handed back settles nothing.
+    return std::clamp(whole - std::fabs(paid), 0.0, whole);
 }
 
 DebitCredit SplitDebitCredit(const QString &transType, double net, double amount)

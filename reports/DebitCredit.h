@@ -14,7 +14,8 @@ bool IsDebitDocument(const QString &transType, double net);
 // The amount a document carries in a summary: what is still open of it. A document with
 // nothing allocated ("NP") is open in full, even when its paid amount is set (a deposit);
 // otherwise its net less what was allocated, on both sides of an allocation alike, so a receipt
-// allocated to an invoice is counted once.
+// allocated to an invoice is counted once. What is open is never below 0 nor above the net: a
+// till sale paid with change has nothing open.
 double OpenAmount(const QString &transSt, double net, double paid);
 
 // A document's amount on its side of the rule; the other side is 0. Both print without sign.

@@ -427,5 +427,5 @@ void sbA11Click()
 
 void TfmRepForm::AskStockUpdate()
 {
-    AskStockTakeUpdate("PASSWORD");
+    AskStockTakeUpdate("PASSWORD", created(fmStockVar));
 }

@@ -157,8 +157,8 @@ void TfmRepForm::listStockHistory()
 void TfmRepForm::listStockVariances()
 {
     TfmStockVar &w = created(fmStockVar);
+    stationWarehouse(w.Query1); // the question counts the products of this warehouse
     AskStockUpdate();
-    stationWarehouse(w.Query1);
     reopen(w.Query1);
     reopen(w.Query2);
     SetReport(w.Report);

@@ -1,5 +1,7 @@
 #include "reports/RptOverdue.h"
 
+#include "reports/DebitCredit.h"
+
 using namespace report;
 
 TfmOverdueRpt *fmOverdueRpt = nullptr;
@@ -22,6 +24,12 @@ TfmOverdueRpt::TfmOverdueRpt()
                                  "And ((Transtype = 'INV') or (Transtype = 'CSL'))\n"
                                  "And Transdate <= :mtodate\n"
                                  "Order by b.Custno, Transno,Transtime"));
+    // What is still open of each document, as the statements and the ageing count it.
+    Query1.addCalcField(QStringLiteral("Open"), db::FieldType::Double)->displayFormat = ValueMask;
+    Query1.onCalcFields = [](db::DataSet &ds) {
+        ds.fieldByName(u"Open")->setValue(OpenAmount(ds.fieldByName(u"TRANSST")->asString(),
+            ds.fieldByName(u"TRANSNET")->asFloat(), ds.fieldByName(u"AMOUNTPAID")->asFloat()));
+    };
     Report.page.margins = QMarginsF(36, 36, 36, 36); // 12.7 mm
 
     const double w = pageWidth();
@@ -57,12 +65,12 @@ TfmOverdueRpt::TfmOverdueRpt()
     Styled(detail.addField({TypeAt, 0, 45, 12}, Query1, QStringLiteral("TRANSTYPE")));
     Styled(detail.addField({DateAt, 0, 75, 12}, Query1, QStringLiteral("TRANSDATE")));
     Styled(detail.addField({DueAt, 0, 75, 12}, Query1, QStringLiteral("DUEDATE")));
-    Styled(detail.addField(
-               {ValueAt, 0, ValueWidth, 12}, Query1, QStringLiteral("TRANSNET"), ValueMask),
+    Styled(
+        detail.addField({ValueAt, 0, ValueWidth, 12}, Query1, QStringLiteral("Open"), ValueMask),
         Qt::AlignRight);
     onBand(detail, {}, [this](bool) {
-        (*m_customer)[0] += number(u"TRANSNET");
-        (*m_all)[0] += number(u"TRANSNET");
+        (*m_customer)[0] += number(u"Open");
+        (*m_all)[0] += number(u"Open");
     });
 
     byCustomer.footer.height = 15;

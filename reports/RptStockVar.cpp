@@ -4,6 +4,7 @@
 #include "data/Data.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Filter.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "pos/PasswordGate.h"
 
@@ -203,6 +204,9 @@ void TfmStockVar::PostVariances(const std::vector<Variance> &variances)
 void TfmStockVar::PostVariance(const Variance &v)
 {
     TdmRivex &dm = *dmRivex;
+    // No document without a line: a product without variance gets none.
+    if (isZero(v.quantity))
+        return;
     gTransType = TransType::Adjustment;
     gTransTitle = QStringLiteral("Stock Take Update - Adjustment");
     dm.taTrans.insert();
@@ -212,10 +216,7 @@ void TfmStockVar::PostVariance(const Variance &v)
     line.fieldByName(u"QUANTITY")->setValue(v.quantity);
     line.fieldByName(u"PROD_CODE")->setValue(v.prodCode);
     line.fieldByName(u"UNIT_PRICE")->setValue(v.avgCost);
-    if (isZero(v.quantity))
-        line.cancel();
-    else
-        line.post();
+    line.post();
     dm.taTrans.post();
 }
 
@@ -255,11 +256,33 @@ void TfmStockVar::EmptyCounts(const QStringList &warehouses)
     }
 }
 
-void AskStockTakeUpdate(const char *passwordField)
+int TfmStockVar::UncountedProducts() const
+{
+    // The products the run lists (only warehouses with counts take part) without a count.
+    db::Query q(&dmRivex->dbRivex);
+    QString listed = Query1.sql();
+    listed.truncate(listed.lastIndexOf(QStringLiteral("Order By"), -1, Qt::CaseInsensitive));
+    q.setSql(QStringLiteral("Select Count(*) As N From (%1) p\n"
+                            "Where Not Exists (Select 1 From RvStockTake c\n"
+                            "Where c.Whouse = p.Whouse And c.Prod_Code = p.Prod_Code)")
+                 .arg(listed));
+    for (const QString &name : Query1.paramNames())
+        if (q.paramNames().contains(name))
+            q.setParam(name, Query1.param(name));
+    q.open();
+    return int(q.fieldByName(u"N")->asInteger());
+}
+
+void AskStockTakeUpdate(const char *passwordField, const TfmStockVar &report)
 {
     gStockTakeUpdate = false;
-    if (!ui::dialogs().confirmDestructive(
-            QStringLiteral("Do you wish to update Stock with Physical Value ?")))
+    QString question = QStringLiteral("Do you wish to update Stock with Physical Value ?");
+    // A partial count posted by mistake would zero the rest of the warehouse: say so first.
+    if (const int uncounted = report.UncountedProducts(); uncounted > 0)
+        question += QStringLiteral("\r\r%1 product(s) of the warehouse have no count and "
+                                   "will be set to 0.")
+                        .arg(uncounted);
+    if (!ui::dialogs().confirmDestructive(question))
         return;
     gStockTakeUpdate = PasswordGate(QString(), {CompanyPassword(passwordField)});
 }

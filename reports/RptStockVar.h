@@ -7,13 +7,13 @@
 //
 // A run with the stock update confirmed (gStockTakeUpdate) also posts the variances, once: when
 // the whole report has been laid out, the flag is cleared and, in one transaction, every product
-// gets one "ADJ" document titled "Stock Take Update - Adjustment" (a line of its variance, none
-// when it has no variance) and the counts of the warehouses posted are emptied, those of other
-// warehouses stay; when anything fails nothing is
-// posted and the counts stay. The posting's messages come after the commit. A preview prints
-// the pages it laid out and never runs the report again, and a later run without a new
-// confirmation writes nothing. A run without the confirmation leaves the counts as they are:
-// they are the only record of the stock take.
+// with a variance gets one "ADJ" document titled "Stock Take Update - Adjustment" with a line of
+// its variance (a product without variance gets none) and the counts of the warehouses posted are
+// emptied, those of other warehouses stay; when anything fails nothing is posted and the counts
+// stay. The posting's messages come after the commit. A preview prints the pages it laid out and
+// never runs the report again, and a later run without a new confirmation writes nothing. A run
+// without the confirmation leaves the counts as they are: they are the only record of the stock
+// take.
 //
 // Only a warehouse with counts takes part: once its variances are posted and its counts emptied,
 // a new run lists nothing and posts nothing, rather than every product at a physical 0.
@@ -32,6 +32,10 @@ public:
         double quantity = 0; // physical - on hand
         double avgCost = 0;
     };
+    // How many products the run set up in Query1 lists without a count: the update sets them
+    // to 0.
+    int UncountedProducts() const;
+
     // The variances of the products laid out so far in the current or last run, in order.
     const std::vector<Variance> &Variances() const { return m_variances; }
 
@@ -59,5 +63,6 @@ extern TfmStockVar *fmStockVar;
 // The stock update question: gStockTakeUpdate is cleared, then set only when the user answers
 // "Do you wish to update Stock with Physical Value ?" with Yes and gives the company password of
 // the field named ("PASSWORD", "MPASSWORD") through the one password gate, which logs the
-// accepted entry and tells a refusal.
-void AskStockTakeUpdate(const char *passwordField);
+// accepted entry and tells a refusal. The question also tells how many products the report, its
+// query set up, would set to 0 for want of a count.
+void AskStockTakeUpdate(const char *passwordField, const TfmStockVar &report);

@@ -96,8 +96,8 @@ void sbPR6Click()
 void sbPR7Click()
 {
     TfmStockVar &w = *fmStockVar;
-    AskStockTakeUpdate("MPASSWORD");
     w.Query1.setParam(QStringLiteral("mwhouse"), gWarehouse);
+    AskStockTakeUpdate("MPASSWORD", w);
     w.Query2.close();
     w.Query2.open();
     RunReportCommand(w);

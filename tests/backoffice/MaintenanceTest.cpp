@@ -7,12 +7,16 @@
 #include "platform/db/DbFixture.h"
 #include "platform/db/Error.h"
 #include "reports/EdReports.h"
+#include "reports/RptAgeing.h"
 #include "reports/RptStatement.h"
+#include "support/ReportRows.h"
+#include "support/WidgetDriving.h"
 
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QListWidget>
+#include <QMenu>
 #include <QProcess>
 #include <QProgressBar>
 #include <QStackedWidget>
@@ -320,6 +324,8 @@ TEST_F(ClearMovementTest, CarriesEachBalanceForwardOnceAndMovesTheOlderRows)
     EXPECT_EQ(rowsOf("RvSales"), kept);
     answerPreview("01/03/2023");
     ClearMovement();
+    EXPECT_EQ(dialogs->lastMessage(),
+        "There are no sales dated before 01/03/2023: nothing was carried forward or moved.");
     expectOwed("after two runs");
     EXPECT_EQ(rowsOf("RvSales"), kept);
     EXPECT_EQ(rowsOf("RvSalesHist"), moved);
@@ -362,6 +368,204 @@ TEST_F(ClearMovementTest, AFailureMidMoveWritesNothing)
     EXPECT_FALSE(dmRivex->dbRivex.inTransaction());
     EXPECT_EQ(rowsOf("RvSales"), before);
     EXPECT_TRUE(rowsOf("RvSalesHist").isEmpty());
+}
+
+// ---- What is open, as every debtor report and the cut-off see it ----------------------------
+
+// A day of a shop: two cash sales at the till paid with change, by keys; an account sale part
+// paid by an allocated receipt, an unallocated receipt and a credit note for C1; an account sale
+// paid in full by its allocated receipt for C2; a deposit for C3. The reports are run from the
+// Back Office page as the user runs them, each account's balance read from what they print.
+class OpenAmountsTest : public test::BackOfficeFixture
+{
+protected:
+    void SetUp() override
+    {
+        BackOfficeFixture::SetUp();
+        fmRepForm = new TfmRepForm;
+        fmStatement = new TfmStatement;
+        fmAgeing = new TfmAgeing;
+        page->setCommand(&TBackOffice::sbDR5, [] { sbDR5Click(); });
+        page->setCommand(&TBackOffice::sbDR6, [] { sbDR6Click(); });
+        page->setCommand(&TBackOffice::sbtm4, [] { ClearMovement(); });
+        for (const char *custNo : {"CASH01", "C1", "C2", "C3"})
+            insert("RvClients", {{"CUSTNO", custNo}, {"CUSTNAME", QString("Name ") + custNo}});
+        dmRivex->taClients.refresh();
+        everyRight();
+    }
+    void TearDown() override
+    {
+        delete fmAgeing;
+        fmAgeing = nullptr;
+        delete fmStatement;
+        fmStatement = nullptr;
+        delete fmRepForm;
+        fmRepForm = nullptr;
+        gDetailedReport = gStatementCutoff = false;
+        BackOfficeFixture::TearDown();
+    }
+
+    // A cash sale of one loaf (116.00) rung up and paid with 200 by keys.
+    void sellWithChange()
+    {
+        test::showActive(*main);
+        test::typeInto(QApplication::focusWidget(), "bread", Qt::Key_Return);
+        dialogs->answerModal(
+            ui::mrOk, [](QDialog &) { test::typeInto(fmEdCalc->txtQuantity, "200"); });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        ASSERT_EQ(dialogs->lastMessage(), "Please Give the Change ");
+    }
+    // An account document of the office with `loaves` loaves, saved as its window saves it.
+    static qint64 officeDocument(const QString &type, const QString &custNo, double loaves)
+    {
+        gModule = "IN";
+        gTransType = type;
+        gTransTitle = type + " entry";
+        gPosDocument = gTenderEntry = false;
+        gSkipLinePosting = true;
+        db::Table &h = dmRivex->taSales;
+        h.append();
+        h.fieldByName(u"CUSTNO")->setValue(custNo);
+        db::Table &l = dmRivex->taItems;
+        l.append();
+        l.fieldByName(u"WHOUSE")->setValue("0001");
+        l.fieldByName(u"PROD_CODE")->setValue("BREAD");
+        l.fieldByName(u"QUANTITY")->setValue(loaves);
+        l.fieldByName(u"UNIT_PRICE")->setValue(116.0);
+        l.fieldByName(u"VAT")->setValue(16.0);
+        l.post();
+        for (const auto &[field, total] :
+            {std::pair {u"TRNSAMOUNT", gDocGross}, {u"TRANSVAT", gDocVat}, {u"TRANSNET", gDocNet}})
+            h.fieldByName(field)->setValue(total);
+        gSkipLinePosting = false;
+        dmRivex->PostDocument(h);
+        gSkipLinePosting = true;
+        return h.fieldByName(u"LINENO")->asInteger();
+    }
+    // A receipt as the receipt window saves it: allocated in full to the document of the line
+    // number given, or not allocated (`allocatedTo` 0); a deposit keeps its amount as paid.
+    static void receipt(
+        const QString &custNo, double amount, qint64 allocatedTo, bool deposit = false)
+    {
+        gModule = "IN";
+        gTransType = "RCT";
+        gTransTitle = "Receipt entry";
+        gPosDocument = false;
+        db::Table &h = dmRivex->taSales;
+        h.append();
+        h.fieldByName(u"CUSTNO")->setValue(custNo);
+        h.fieldByName(u"TRANSNET")->setValue(amount);
+        h.fieldByName(u"AMOUNTPAID")->setValue(allocatedTo != 0 || deposit ? amount : 0.0);
+        if (allocatedTo != 0)
+            h.fieldByName(u"TRANSST")->setValue("PD");
+        dmRivex->PostDocument(h, [&] {
+            if (allocatedTo == 0)
+                return;
+            db::Query q(&dmRivex->dbRivex);
+            q.setSql("Update RvSales Set AMOUNTPAID = AMOUNTPAID + :paid,"
+                     " TRANSST = Case When Abs(TRANSNET - AMOUNTPAID - :paid) < 0.005"
+                     " Then 'PD' Else 'PP' End Where LINENO = :line And TRANSTYPE = 'INV'");
+            q.setParam("paid", amount);
+            q.setParam("line", allocatedTo);
+            q.execSql();
+        });
+    }
+
+    // The report of a Debtor Reports button, Summary or Detailed chosen on its popup, run by a
+    // click and previewed.
+    void runDebtorReport(QPushButton *button, bool detailed)
+    {
+        const QPoint at = button->rect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, button->mapToGlobal(at));
+        QApplication::sendEvent(button, &menu);
+        QMenu *popup = page->PrintPreview;
+        ASSERT_TRUE(popup->isVisible());
+        const QPointF item
+            = QRectF(popup->actionGeometry(detailed ? page->Preview1 : page->Print1)).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, item, popup->mapToGlobal(item), Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
+            QApplication::sendEvent(popup, &e);
+        }
+        ASSERT_EQ(gDetailedReport, detailed);
+        dialogs->answerModal(ui::mrNo).answerModal(ui::mrCancel);
+        test::click(button);
+    }
+    // Each account's balance as the statements print it: the account block names the account,
+    // its footer ends with the balance. Accounts without a balance are left out.
+    static std::map<QString, QString> statementBalances()
+    {
+        std::map<QString, QString> out;
+        QString account;
+        for (const QString &row : test::bandRows(fmStatement->Report)) {
+            const QStringList cells = row.section(':', 1).split('|');
+            if (row.startsWith("groupHeader:") && cells.size() > 1)
+                account = cells[1];
+            else if (row.startsWith("groupFooter:") && cells.back() != "0.00")
+                out[account] = cells.back();
+        }
+        return out;
+    }
+    // Each account's balance as the ageing summary prints it (accounts with a balance only).
+    static std::map<QString, QString> ageingBalances()
+    {
+        std::map<QString, QString> out;
+        for (const QString &row : test::bandRows(fmAgeing->Report)) {
+            const QStringList cells = row.section(':', 1).split('|');
+            if (row.startsWith("groupFooter:") && cells.front() != "TOTALS" && cells.size() > 2)
+                out[cells.front()] = cells[2];
+        }
+        return out;
+    }
+    // The balances the cut-off carried forward, one balance record per account.
+    static std::map<QString, QString> carriedBalances()
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql("Select CUSTNO, TRANSNET From RvSales Where TRANSTYPE = 'JRN'"
+                 " And COMMENTS Like '%Balance B/F%'");
+        q.open();
+        std::map<QString, QString> out;
+        for (q.first(); !q.eof(); q.next())
+            out[q.fieldByName(u"CUSTNO")->asString().trimmed()]
+                = FormatAmount(q.fieldByName(u"TRANSNET")->asFloat());
+        return out;
+    }
+};
+
+TEST_F(OpenAmountsTest, StatementsAgeingAndTheCutOffAgreeAfterADayWithChangeGiven)
+{
+    sellWithChange();
+    sellWithChange();
+    const qint64 c1Sale = officeDocument("INV", "C1", 2); // 232.00
+    receipt("C1", 100, c1Sale); // part payment
+    receipt("C1", 30, 0);
+    officeDocument("CRN", "C1", 0.5); // 58.00
+    receipt("C2", 116, officeDocument("INV", "C2", 1));
+    receipt("C3", 500, 0, true); // deposit
+    const std::map<QString, QString> owed {{"C1", "44.00"}, {"C3", "-500.00"}};
+
+    test::click(page->sbDebtors);
+    test::click(page->sbD10);
+    ASSERT_EQ(page->csMenu->currentIndex(), TBackOffice::DebtorReports);
+    runDebtorReport(page->sbDR6, false);
+    EXPECT_EQ(statementBalances(), owed) << "summary statements";
+    runDebtorReport(page->sbDR6, true);
+    EXPECT_EQ(statementBalances(), owed) << "detailed statements";
+    runDebtorReport(page->sbDR5, false);
+    EXPECT_EQ(ageingBalances(), owed) << "ageing";
+
+    // The cut-off of tomorrow carries every account's balance forward.
+    typePassword("SUPER");
+    test::click(page->sbSetup);
+    typePassword("SUPER");
+    test::click(page->button("sbS6"));
+    ASSERT_EQ(page->csMenu->currentWidget(), page->gbTech);
+    dialogs->answerText(ui::Application::dateToStr(QDate::currentDate().addDays(1)))
+        .answerYes()
+        .answerModal(ui::mrNo)
+        .answerModal(ui::mrCancel);
+    test::click(page->button("sbtm4"));
+    EXPECT_EQ(carriedBalances(), owed) << "carried forward";
 }
 
 } // namespace

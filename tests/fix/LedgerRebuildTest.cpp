@@ -1,12 +1,17 @@
 #include "FixFixture.h"
 
+#include "data/Invoice2.h"
 #include "fix/EdUtilities.h"
+#include "pos/PrintDlg.h"
 #include "pos/TillSaleFixture.h"
 #include "support/LedgerCheck.h"
+#include "till/QueryRcts.h"
+#include "till/RptPosReceipt.h"
 
 #include "platform/db/Field.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <map>
 
@@ -18,8 +23,9 @@ protected:
     void SetUp() override
     {
         FixFixture::SetUp();
+        // Without a company row the rebuild books to the fixed control accounts.
         empty({"RvGeneral", "RvSales", "RvPurchases", "RvCashbook", "RvGrlItems", "RvBanks",
-            "RvAcCharts"});
+            "RvAcCharts", "RvSystemid"});
     }
     void addDocument(const char *table, const char *type, const char *no, const char *ref,
         double net, double vat, double amount)
@@ -209,6 +215,285 @@ TEST_F(LedgerRebuildOfTillSalesTest, TheRebuiltLedgerEqualsTheTillsReferenceByRe
     openModules();
     EXPECT_EQ(dialogs->lastMessage(), "FINISHED Processing !!!");
     EXPECT_EQ(ledgerByReference(), original);
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+} // namespace
+
+namespace {
+
+// One document of every kind the program posts, each written by its own posting on a till of
+// the company whose control accounts are those of its setup: two cash sales (one paid with
+// change, one voided), a back-office invoice and credit note with levy and lines on two income
+// accounts, a debtor receipt allocated to the invoice and a deposit, goods received and a return
+// with levy on two purchases accounts, a supplier payment, cash-book receipt, payment and
+// journal, a general journal, debtor journals of either sign and a creditor journal.
+class LedgerRebuildOfEveryDocumentTest : public test::TillSaleFixture
+{
+protected:
+    void SetUp() override
+    {
+        TillSaleFixture::SetUp();
+        gAccCreditors = "2100";
+        gAccPurchases = "5000";
+        // The company's setup holds the accounts the postings book to.
+        db::Table &company = dmRivex->taSystemId;
+        company.first();
+        company.isEmpty() ? company.append() : company.edit();
+        for (const auto &[field, account] : {std::pair {u"DEBTORS", &gAccDebtors},
+                 {u"CASHBOOK", &gAccCashbook}, {u"VAT", &gAccVat}, {u"CLEVY", &gAccLevy},
+                 {u"SALES", &gAccSales}, {u"CASHSALES", &gAccCashSales},
+                 {u"CREDITORS", &gAccCreditors}, {u"PURCHASES", &gAccPurchases}})
+            company.fieldByName(field)->setValue(*account);
+        company.post();
+        for (const char *account : {"2100", "2300", "5000", "5010", "6000"})
+            test::add(dmRivex->taAccCharts, {{"ACCOUNTNO", account}});
+        test::add(dmRivex->taSuppliers, {{"CUSTNO", "S1"}, {"CUSTNAME", "Supplies Ltd"}});
+        for (const char *custNo : {"CASH01", "C1"})
+            test::add(dmRivex->taClients, {{"CUSTNO", custNo}, {"CUSTNAME", custNo}});
+        exec("Update RvStocks Set PL_NLCAT = '5010' Where PROD_CODE = 'P1'");
+        // Receipts print to text files of the station folder.
+        dmRivex->taLastno.first();
+        dmRivex->taLastno.edit();
+        dmRivex->taLastno.fieldByName(u"PRNTYPE")->setValue("0");
+        dmRivex->taLastno.fieldByName(u"PRNSIZE")->setValue(40);
+        dmRivex->taLastno.post();
+        gAutoPrintReceipt = gFiscalPrinter = true;
+        fmPrintDlg = new TfmPrintDlg;
+        fmInvoice2 = new TfmInvoice2;
+        PosRct = new TPosRct;
+        fmQueryRcts = new TfmQueryRcts;
+    }
+    void TearDown() override
+    {
+        delete fmQueryRcts;
+        fmQueryRcts = nullptr;
+        delete PosRct;
+        PosRct = nullptr;
+        delete fmInvoice2;
+        fmInvoice2 = nullptr;
+        delete fmPrintDlg;
+        fmPrintDlg = nullptr;
+        gReceiptMode = 0;
+        gAutoPrintReceipt = gFiscalPrinter = gTenderEntry = false;
+        gModule = "IN";
+        TillSaleFixture::TearDown();
+    }
+
+    static void exec(const QString &sql)
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql(sql);
+        q.execSql();
+    }
+
+    // The till: the open sale's lines posted with the tender; gives the sale's number.
+    static QString sell(std::initializer_list<test::OpenLine> lines, double tendered)
+    {
+        test::setTillGlobals("02", "JO");
+        for (const test::OpenLine &l : lines)
+            test::addOpenLine(l);
+        test::setTender({1, "CASH01", tendered, "PD"});
+        EXPECT_TRUE(PostPosSale());
+        gTenderEntry = false;
+        return gLastTransNo;
+    }
+    // The receipt list's void of a sale, the question answered Yes.
+    void voidSale(const QString &transNo)
+    {
+        gReceiptMode = 2;
+        dialogs->answerModal(ui::mrYes);
+        fmQueryRcts->SetList(ReceiptList::ShiftVoid);
+        db::Query &q = fmQueryRcts->ActiveQuery;
+        q.open();
+        ASSERT_TRUE(q.locate("TRANSNO", {transNo}));
+        fmQueryRcts->bbSelectClick();
+        q.close();
+    }
+
+    struct Line
+    {
+        QString code;
+        double quantity, price, vat, levy;
+    };
+    // A back-office document of sales or purchase lines, entered and saved as its window does.
+    static QString document(const QString &type, const QString &account,
+        std::initializer_list<Line> lines, const QString &supplierNo = {})
+    {
+        const bool purchase = type == "GRN" || type == "SRN";
+        gModule = "IN";
+        gTransType = type;
+        gTransTitle = type + " document";
+        gPosDocument = false;
+        gSkipLinePosting = true;
+        db::Table &header = purchase ? dmRivex->taPurchases : dmRivex->taSales;
+        db::Table &items = purchase ? dmRivex->taPurItems : dmRivex->taItems;
+        header.append();
+        header.fieldByName(u"CUSTNO")->setValue(account);
+        for (const Line &l : lines) {
+            items.append();
+            items.fieldByName(u"WHOUSE")->setValue("0001");
+            items.fieldByName(u"PROD_CODE")->setValue(l.code);
+            items.fieldByName(u"QUANTITY")->setValue(l.quantity);
+            items.fieldByName(u"UNIT_PRICE")->setValue(l.price);
+            items.fieldByName(u"VAT")->setValue(l.vat);
+            items.fieldByName(u"LEVY")->setValue(l.levy);
+            items.post();
+        }
+        if (!purchase)
+            for (const auto &[field, total] :
+                {std::pair {u"TRNSAMOUNT", gDocGross}, {u"TRANSDISC", gDocDiscount},
+                    {u"TRANSVAT", gDocVat}, {u"TRANSLEVY", gDocLevy}, {u"TRANSNET", gDocNet}})
+                header.fieldByName(field)->setValue(total);
+        gInvoiceNo = supplierNo;
+        gSkipLinePosting = false;
+        dmRivex->PostDocument(header);
+        gSkipLinePosting = true;
+        return header.fieldByName(u"TRANSNO")->asString();
+    }
+    // A debtor receipt or deposit, or a supplier payment, through bank B01; `paid` is what the
+    // receipt window records as allocated.
+    static void settlement(const QString &type, const QString &account, double amount, double paid,
+        const std::function<void()> &alongside = {})
+    {
+        gModule = "IN";
+        gTransType = type;
+        gTransTitle = type + " settlement";
+        gPosDocument = false;
+        db::Table &header = type == "PMT" ? dmRivex->taPurchases : dmRivex->taSales;
+        ASSERT_TRUE(dmRivex->taBanks.locate("CODE", {"B01"}));
+        header.append();
+        header.fieldByName(u"CUSTNO")->setValue(account);
+        header.fieldByName(u"TRANSNET")->setValue(amount);
+        header.fieldByName(u"AMOUNTPAID")->setValue(paid);
+        gPaymentNo = "CHQ7";
+        dmRivex->PostDocument(header, alongside);
+    }
+    // A debtor or creditor journal of the amount, as the deposit window posts it.
+    static void accountJournal(const QString &type, const QString &account, double amount)
+    {
+        gModule = "IN";
+        gTransType = type;
+        gTransTitle = type + " journal";
+        gPosDocument = true;
+        db::Table &header = type == "JRV" ? dmRivex->taPurchases : dmRivex->taSales;
+        header.append();
+        header.fieldByName(u"CUSTNO")->setValue(account);
+        header.fieldByName(u"TRANSNET")->setValue(amount);
+        gDocGross = gDocNet = amount;
+        dmRivex->PostDocument(header);
+        gPosDocument = false;
+    }
+    // A cash-book entry through bank B01 (its account, 1210, is in the chart) or bank "ZZ" (not
+    // on file) against allocation lines.
+    static void cashbook(const QString &type, const QString &bank,
+        std::initializer_list<std::pair<const char *, double>> lines)
+    {
+        gModule = "CB";
+        gTransType = type;
+        gTransTitle = "CashBook " + type;
+        dmRivex->NoReceiptBank = !dmRivex->taBanks.locate("CODE", {bank});
+        dmRivex->taCashbook.append();
+        dmRivex->taCashbook.fieldByName(u"BANK")->setValue(bank);
+        dmRivex->taCashbook.fieldByName(u"COMMENTS")->setValue("Sundries");
+        for (const auto &[account, amount] : lines) {
+            dmRivex->taGrlLine.append();
+            dmRivex->taGrlLine.fieldByName(u"ACCOUNTNO")->setValue(account);
+            dmRivex->taGrlLine.fieldByName(u"TRANSAMOUNT")->setValue(amount);
+            dmRivex->taGrlLine.post();
+        }
+        dmRivex->PostDocument(dmRivex->taCashbook);
+        dmRivex->NoReceiptBank = false;
+        gModule = "IN";
+    }
+    static void generalJournal(std::initializer_list<std::pair<const char *, double>> lines)
+    {
+        gTransType = "JRN";
+        gTransTitle = "Journal";
+        for (db::Table *t : {&dmRivex->taJournals, &dmRivex->taGjournal})
+            if (!t->active())
+                t->open();
+        dmRivex->taJournals.append();
+        for (const auto &[account, amount] : lines) {
+            dmRivex->taGjournal.append();
+            dmRivex->taGjournal.fieldByName(u"ACCOUNTNO")->setValue(account);
+            dmRivex->taGjournal.fieldByName(u"TRNSAMOUNT")->setValue(amount);
+            dmRivex->taGjournal.post();
+        }
+        dmRivex->PostDocument(dmRivex->taJournals);
+    }
+
+    // Each account's balance, or each reference's accounts with their balances.
+    static QStringList balances(bool byReference)
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql(byReference ? "Select TRANSNO || ' ' || ACCOUNTNO As K, Sum(TRNSAMOUNT) As A"
+                               " From RvGeneral Group By TRANSNO, ACCOUNTNO Order By 1"
+                             : "Select ACCOUNTNO As K, Sum(TRNSAMOUNT) As A From RvGeneral"
+                               " Group By ACCOUNTNO Order By 1");
+        q.open();
+        QStringList out;
+        for (q.first(); !q.eof(); q.next())
+            if (std::fabs(num(q, u"A")) >= 0.005)
+                out << QStringLiteral("%1 %2")
+                           .arg(str(q, u"K").simplified())
+                           .arg(num(q, u"A"), 0, 'f', 2);
+        return out;
+    }
+
+    // Vendrafix's rebuild over the data directory, its question answered Yes.
+    void rebuild()
+    {
+        closeModules();
+        const QString station = QDir::currentPath();
+        QDir::setCurrent(dataDir);
+        {
+            fix::TfmReindex w;
+            dialogs->answerYes();
+            w.SpeedButton1Click();
+        }
+        QDir::setCurrent(station);
+        openModules();
+    }
+};
+
+TEST_F(LedgerRebuildOfEveryDocumentTest, RebuildsPerAccountWhatThePostingsWrote)
+{
+    sell({{"P1", 2, 116, 16}, {"P2", 1, 58, 16, 10}}, 500); // change given
+    voidSale(sell({{"P2", 1, 58, 16}}, 58));
+    const QString invoice = document("INV", "C1", {{"P1", 2, 116, 16, 2}, {"P2", 1, 58, 16, 0}});
+    document("CRN", "C1", {{"P2", 1, 58, 16, 0}});
+    // The receipt settles the invoice in part: the window records it on both.
+    settlement("RCT", "C1", 100, 100, [&] {
+        exec("Update RvSales Set AMOUNTPAID = 100, TRANSST = 'PP' Where TRANSTYPE = 'INV'");
+    });
+    settlement("RCT", "C1", 40, 40); // a deposit
+    document("GRN", "S1", {{"P1", 4, 58, 16, 2}, {"P2", 2, 29, 16, 0}}, "SUP-1");
+    document("SRN", "S1", {{"P1", 1, 58, 16, 2}}, "SUP-2");
+    settlement("PMT", "S1", 80, 0);
+    cashbook("RCT", "B01", {{"6000", 30}, {"4000", 12}});
+    cashbook("PMT", "ZZ", {{"6000", 25}});
+    cashbook("JRN", "B01", {{"6000", 7}});
+    generalJournal({{"6000", 15}, {"1210", -15}});
+    accountJournal("JRN", "C1", 20);
+    accountJournal("JRN", "C1", -5);
+    accountJournal("JRV", "S1", 9);
+    ASSERT_FALSE(invoice.isEmpty());
+    ASSERT_EQ(count("RvSales", "TRANSTYPE = 'RCT' And TRANSNET < 0"), 1); // the void's
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+    const QStringList byAccount = balances(false);
+    const QStringList byReference = balances(true);
+    for (const char *account : {"1100", "1200", "1210", "2100", "2200", "2300", "4000", "4010",
+             "4100", "5000", "5010", "6000"})
+        EXPECT_EQ(byAccount.filter(QRegularExpression(QString("^%1 ").arg(account))).size(), 1)
+            << account << " has no balance in " << byAccount.join(", ").toStdString();
+
+    // Every row the rebuild makes goes: the general journal's rows are its own source.
+    exec("Delete From RvGeneral Where Coalesce(LINENO, 0) = 0");
+    rebuild();
+    EXPECT_EQ(dialogs->lastMessage(), "FINISHED Processing !!!");
+    EXPECT_EQ(balances(false), byAccount);
+    EXPECT_EQ(balances(true), byReference);
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 

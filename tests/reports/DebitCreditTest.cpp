@@ -56,7 +56,8 @@ TEST(DebitCreditTest, TheSideFollowsTheTypeAndForSomeTypesTheSign)
 }
 
 // What is still open of a document: allocations lower both sides alike; a deposit, whose paid
-// amount is set although nothing was allocated, stays open in full.
+// amount is set although nothing was allocated, stays open in full; never below 0 nor above the
+// net.
 TEST(DebitCreditTest, TheOpenAmountCountsAnAllocationOnceOnEachSide)
 {
     const struct
@@ -71,6 +72,9 @@ TEST(DebitCreditTest, TheOpenAmountCountsAnAllocationOnceOnEachSide)
         {"NP", 1000, 1000, 1000}, // deposit
         {"PD", 80, 0, 80}, // marked paid by the bulk allocation, nothing recorded
         {"PP", -50, 20, 30},
+        {"PD", 170, 200, 0}, // a till sale paid with change: the change settles nothing
+        {"PP", 100, 130, 0},
+        {"PD", -170, 200, 0},
     };
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(OpenAmount(c.state, c.net, c.paid), c.open)

@@ -744,6 +744,23 @@ TEST_F(EdReportsTest, StockVariancesAskAtThePickAndOnPrint)
     EXPECT_EQ(count("RvTrans"), posted);
 }
 
+// Picked at a station whose warehouse holds a product without a count, the variances' update
+// question says that the update would set it to 0.
+TEST_F(EdReportsTest, TheStockUpdateQuestionSaysHowManyProductsHaveNoCount)
+{
+    gWarehouse = "0001";
+    insert("RvStocks",
+        {{"PROD_CODE", "P2"}, {"WHOUSE", "0001"}, {"PROD_NAME", "Sugar"}, {"ON_HAND", 4.0},
+            {"PRODUCT", false}});
+    dialogs->answerNo();
+    pickItem(Lists, "Stock Variances");
+    EXPECT_EQ(dialogs->shown().back().text,
+        "Do you wish to update Stock with Physical Value ?\r\r1 product(s) of the warehouse "
+        "have no count and will be set to 0.");
+    EXPECT_FALSE(gStockTakeUpdate);
+    EXPECT_EQ(count("RvTrans"), 0);
+}
+
 TEST_F(EdReportsTest, TabsRunTheirFirstItemAndEnableTheSource)
 {
     const struct

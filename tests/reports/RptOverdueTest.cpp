@@ -52,6 +52,21 @@ TEST_F(RptOverdueTest, ListsUnpaidInvoicesAndCashSalesByCustomerWithTheirSums)
             "groupFooter:45.50", "summary:1,880.00"}));
 }
 
+// A part-paid invoice is listed with what is still open of it, as the statements count it.
+TEST_F(RptOverdueTest, APartPaidInvoiceShowsWhatIsStillOpen)
+{
+    insert("RvSales",
+        {{"TRANSTYPE", "INV"}, {"TRANSNO", "203"}, {"LINENO", 77},
+            {"TRANSDATE", QDate(2024, 3, 8)}, {"DUEDATE", QDate(2024, 4, 7)}, {"CUSTNO", "C200"},
+            {"TRANSNET", 300.0}, {"AMOUNTPAID", 120.0}, {"TRANSST", "PP"}, {"TCURRENCY", "LOC"}});
+    r->Query1.close();
+    r->Query1.open();
+    const QStringList got = rows(r->Report);
+    EXPECT_TRUE(got.contains("detail:203|INV|08/03/2024|07/04/2024|180.00"))
+        << got.join('\n').toStdString();
+    EXPECT_TRUE(got.contains("summary:2,060.00")) << got.join('\n').toStdString();
+}
+
 TEST_F(RptOverdueTest, ThePdfShowsTheHeadingDateAndSums)
 {
     if (!test::hasPdfToText())

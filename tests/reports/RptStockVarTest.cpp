@@ -65,8 +65,9 @@ TEST_F(RptStockVarTest, ComparesTheSummedCountsWithTheStockOnHand)
     EXPECT_EQ(onHand("B"), 10);
 }
 
-// With the update confirmed each product is adjusted by its variance, through one "ADJ" document
-// each (a product without variance gets one without lines), and the counts are emptied.
+// With the update confirmed each product with a variance is adjusted by it, through one "ADJ"
+// document each (a product without variance gets none: no document without a line), and the
+// counts are emptied.
 TEST_F(RptStockVarTest, TheConfirmedUpdatePostsEachVarianceAsAnAdjustment)
 {
     gStockTakeUpdate = true;
@@ -95,11 +96,16 @@ TEST_F(RptStockVarTest, TheConfirmedUpdatePostsEachVarianceAsAnAdjustment)
         }
     }
     EXPECT_DOUBLE_EQ(onHand("A", "0002"), 1);
-    EXPECT_EQ(adjustments(), 4);
+    EXPECT_EQ(adjustments(), 3);
     EXPECT_EQ(value("Select Count(*) From RvTrans Where Comments Like "
                     "'%Stock Take Update - Adjustment No : %'")
                   .toInt(),
-        4);
+        3);
+    EXPECT_EQ(value("Select Count(*) From RvTrans h Where TransType = 'ADJ' And Not Exists"
+                    " (Select 1 From Rvitems l Where l.LINENO = h.LINENO"
+                    " And l.TRANSTYPE = 'ADJ')")
+                  .toInt(),
+        0);
     EXPECT_EQ(value("Select Count(*) From Rvitems Where TRANSTYPE = 'ADJ' And UNIT_PRICE = 2.5 "
                     "And PROD_CODE = 'A' And INV_NO <> ''")
                   .toInt(),
@@ -120,7 +126,7 @@ TEST_F(RptStockVarTest, PreviewThenPrintPostsOnce)
         EXPECT_TRUE(preview.layoutFinished());
     });
     r->Report.preview();
-    EXPECT_EQ(adjustments(), 4);
+    EXPECT_EQ(adjustments(), 3);
     EXPECT_EQ(counts(), 0);
     EXPECT_DOUBLE_EQ(onHand("A"), 12);
     r->Query1.close();
@@ -129,7 +135,7 @@ TEST_F(RptStockVarTest, PreviewThenPrintPostsOnce)
         pdfLinesOf(r->Report, "again");
     else
         rows(r->Report);
-    EXPECT_EQ(adjustments(), 4);
+    EXPECT_EQ(adjustments(), 3);
     EXPECT_DOUBLE_EQ(onHand("A"), 12);
     EXPECT_DOUBLE_EQ(onHand("E"), 6);
 }
@@ -185,6 +191,28 @@ TEST_F(RptStockVarTest, PostingOneWarehouseKeepsTheOtherWarehousesCounts)
     EXPECT_DOUBLE_EQ(onHand("A"), 12);
     EXPECT_EQ(dialogs->messages().mid(shown),
         QStringList {"There are no stock take counts for this warehouse: nothing to post."});
+}
+
+// A partial count is not posted by mistake: the update question says how many products of the
+// warehouse have no count (B here; D ignores stock levels) and would be set to 0.
+TEST_F(RptStockVarTest, TheUpdateQuestionCountsTheProductsThatWouldBeSetToZero)
+{
+    const QString question = "Do you wish to update Stock with Physical Value ?";
+    dialogs->answerNo();
+    AskStockTakeUpdate("MPASSWORD", *r);
+    EXPECT_EQ(dialogs->shown().back().text,
+        question + "\r\r1 product(s) of the warehouse have no count and will be set to 0.");
+    product("F", {{"ON_HAND", 2.0}});
+    dialogs->answerNo();
+    AskStockTakeUpdate("MPASSWORD", *r);
+    EXPECT_EQ(dialogs->shown().back().text,
+        question + "\r\r2 product(s) of the warehouse have no count and will be set to 0.");
+    count("6", "B", 10);
+    count("7", "F", 2);
+    dialogs->answerNo();
+    AskStockTakeUpdate("MPASSWORD", *r);
+    EXPECT_EQ(dialogs->shown().back().text, question);
+    EXPECT_FALSE(gStockTakeUpdate);
 }
 
 TEST_F(RptStockVarTest, AnEmptyWarehousePrintsNothing)
