@@ -102,12 +102,24 @@ bool holdsDataDirectory(const QString &target)
     return (data + '/').startsWith(into);
 }
 
-// A restored database is read as the engine will read it before it replaces anything.
+// The server's tables as they come out of an archive, before they go onto the server.
+const QLatin1String ServerStagedFile {".rivex-restore.db"};
+
+// Only the kinds of file this program's backups hold are restored, each read as the program
+// will read it before it replaces anything: the data directory's and the station's databases
+// with this installation's table password, the exchange files (the shift pair, the transfer
+// files and their template, the price list) without one. Any other name refuses the archive.
 QString verifyRestored(const QString &target, const QString &staged)
 {
-    if (!target.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
-        return {};
-    return db::checkDatabaseFile(staged, db::ClientConfig::tablePassword());
+    const QString name = QFileInfo(target).fileName();
+    const auto is
+        = [&name](QLatin1String other) { return name.compare(other, Qt::CaseInsensitive) == 0; };
+    if (is(QLatin1String("rivex.db")) || is(QLatin1String("station.db")) || is(ServerStagedFile))
+        return db::checkDatabaseFile(staged, db::ClientConfig::tablePassword());
+    if (name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive)
+        || name.endsWith(QLatin1String(".adt"), Qt::CaseInsensitive))
+        return db::checkDatabaseFile(staged, QString());
+    return QStringLiteral("not a file that a backup of Vendra holds");
 }
 
 // Every table and query of the data modules on the data directory closed, and their
@@ -448,6 +460,8 @@ void TfmBackup::Button2Click()
     } else {
         Backupfile1.MaxSize = 0;
     }
+    // A disk of its own for each volume: each is whole on its disk before the next is asked.
+    Backupfile1.SeparateDisks = Backupfile1.MaxSize != 0;
     Backupfile1.BackupTitle = EdBackupTitle->text();
     Backupfile1.setBackupMode(TBackupMode(rgBackupMode.itemIndex()));
     Backupfile1.CompressionLevel = TCompressionLevel(rgCompressionLevel.itemIndex());
@@ -528,7 +542,7 @@ void TfmBackup::Button3Click()
     bool restored = false;
     // The server's tables come out of the archive as a file beside the working directory's
     // files, and go onto the server from there in one transaction: all of them, or none.
-    const QString staged = QDir(target).filePath(QStringLiteral(".rivex-restore.db"));
+    const QString staged = QDir(target).filePath(ServerStagedFile);
     const TRestoreFileEvent before = Backupfile1.OnRestoreFile;
     if (toServer) {
         db::removeDatabaseFile(staged);

@@ -29,9 +29,10 @@ class QTabWidget;
 // restore into the data directory first closes every table of this program and takes the
 // folder from every other workstation (or restores nothing and says why), and opens the
 // tables again afterwards; a restore elsewhere leaves them open. A restored database replaces
-// nothing unless the engine reads it as sound. A restore writes only inside the chosen folder
-// ("Original path" is the data directory). A failed, aborted or empty backup or restore is
-// never shown as a success.
+// nothing unless the engine reads it as sound with this installation's table password, and
+// only the kinds of file a backup holds are restored. A restore writes only inside the chosen
+// folder ("Original path" is the data directory). A failed, aborted or empty backup or restore
+// is never shown as a success.
 class TfmBackup : public QDialog
 {
     Q_OBJECT

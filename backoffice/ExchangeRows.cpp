@@ -66,6 +66,52 @@ QString checkRow(const QVariantMap &row, const ProductCheck &productExists)
     return {};
 }
 
+QString checkValues(const QVariantMap &row, bool isLine)
+{
+    static const QLatin1String Percentages[]
+        = {QLatin1String("DISC"), QLatin1String("VAT"), QLatin1String("LEVY")};
+    static const QLatin1String Present[]
+        = {QLatin1String("QUANTITY"), QLatin1String("UNIT_PRICE")};
+    if (isLine)
+        for (const QLatin1String &field : Present) {
+            const QVariant value = row.value(field);
+            if (!value.isValid() || value.isNull()
+                || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()))
+                return QStringLiteral("%1 is missing").arg(field);
+        }
+    for (const QLatin1String &field : NumberFields) {
+        if (!row.contains(field))
+            continue;
+        double value = 0;
+        if (!readNumber(row.value(field), value))
+            return QStringLiteral("%1 is not a number").arg(field);
+        const bool serial
+            = field == QLatin1String("SERIALNO") || field == QLatin1String("TOSERIALNO");
+        if (serial)
+            continue; // their own rule: a whole, ascending range
+        const double limit = field == QLatin1String("QUANTITY") ? MaxQuantity : MaxAmount;
+        if (std::fabs(value) > limit)
+            return QStringLiteral("%1 %2 is beyond %3")
+                .arg(field, QString::number(value, 'g', 6), QString::number(limit, 'g', 6));
+    }
+    for (const QLatin1String &field : Percentages) {
+        double value = 0;
+        if (row.contains(field) && readNumber(row.value(field), value)
+            && (value < 0 || value > 100))
+            return QStringLiteral("%1 %2 is not a percentage")
+                .arg(field, QString::number(value, 'g', 6));
+    }
+    if (isLine)
+        for (const QLatin1String &field : Present) {
+            double value = 0;
+            readNumber(row.value(field), value);
+            if (value < 0)
+                return QStringLiteral("%1 %2 is negative")
+                    .arg(field, QString::number(value, 'g', 6));
+        }
+    return {};
+}
+
 QString checkTransferRow(const QVariantMap &row, const ProductCheck &productExists)
 {
     const QString fault = checkRow(row, productExists);

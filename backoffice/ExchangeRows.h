@@ -23,6 +23,18 @@ inline constexpr double MaxTransferRange = 100000;
 // MaxTransferRange. Gives the fault, empty when none.
 QString checkTransferRow(const QVariantMap &row, const ProductCheck &productExists);
 
+// The largest quantity and the largest amount or price a line read from another branch's file
+// may carry; beyond them a value is no quantity or money this program books.
+inline constexpr double MaxQuantity = 1.0e9;
+inline constexpr double MaxAmount = 1.0e12;
+
+// Checks the values the posting of a row uses (upper-case names; a header's amounts, a line's
+// quantity and prices): those present are finite and within range, percentages from 0 to 100;
+// with isLine, QUANTITY and UNIT_PRICE are present and not negative (every document type of
+// these files keeps its quantities positive: the type gives the direction). Gives the fault,
+// empty when none.
+QString checkValues(const QVariantMap &row, bool isLine);
+
 // A number as a branch file may hold it: a stored number, or a text that reads as one; an
 // empty field counts as 0. False for anything else, and for a number that is not finite.
 bool readNumber(const QVariant &value, double &out);

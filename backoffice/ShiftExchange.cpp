@@ -17,11 +17,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QTime>
 #include <cmath>
+#include <functional>
 
 namespace exchange {
 
@@ -170,6 +172,115 @@ QString inFile(const db::Connection &con, const QString &table)
     return con.database().qualified(table).remove(u'"');
 }
 
+// The trimmed values of a query's first column.
+QSet<QString> codesOf(const QString &sql, const QString &warehouse = {})
+{
+    db::Query q(&dmRivex->dbRivex);
+    q.setSql(sql);
+    if (!warehouse.isNull())
+        q.setParam(QStringLiteral("mwhouse"), warehouse);
+    q.open();
+    QSet<QString> codes;
+    for (q.first(); !q.eof(); q.next())
+        codes.insert(q.fields().front()->asString().trimmed());
+    return codes;
+}
+
+// Each row of one file of the pair as it stores it, with its number in the file (from 1); a
+// value that is not what its column holds stops at that row.
+void eachStoredRow(db::Connection &con, const db::TableDef &table,
+    const std::function<void(int, const QVariantMap &)> &check)
+{
+    db::Database::Statement stored
+        = con.database().prepare(QStringLiteral("Select * From %1").arg(inFile(con, table.name)));
+    for (int rowNo = 1; stored.step(); ++rowNo) {
+        QVariantMap row;
+        for (int i = 0; i < stored.columnCount(); ++i)
+            row.insert(stored.columnName(i).toUpper(), stored.column(i));
+        check(rowNo, row);
+    }
+}
+
+[[noreturn]] void refuseRow(
+    const QString &path, int rowNo, const QString &document, const QString &fault)
+{
+    throw db::Error(QStringLiteral("Nothing was imported: row %1 of %2 (document %3): %4.")
+                        .arg(rowNo)
+                        .arg(QFileInfo(path).fileName(), document, fault));
+}
+
+// Both files of the pair read whole, each row that belongs to one of the shift's documents
+// checked before anything is written: each document once, its customer on file (an invoice
+// always has one), every one of its lines in the branch's warehouse with a product of it, its
+// values present and in range. One fault refuses the whole pair, naming the file and the row.
+void checkPairFiles(db::Connection &sales, db::Connection &items, const ShiftKey &key,
+    const QString &salesPath, const QString &itemsPath)
+{
+    const QSet<QString> products = codesOf(
+        QStringLiteral("Select PROD_CODE From RvStocks Where WHOUSE = :mwhouse"), key.warehouse);
+    const QSet<QString> customers = codesOf(QStringLiteral("Select CUSTNO From RvClients"));
+    const auto text = [](const QVariantMap &row, const char *field) {
+        return row.value(QLatin1String(field)).toString();
+    };
+    const auto storedFault = [](const db::TableDef &table, const QVariantMap &row) {
+        for (auto it = row.cbegin(); it != row.cend(); ++it)
+            if (const db::FieldDef *def = table.field(it.key()))
+                if (QString fault = storedValueFault(*def, *it); !fault.isEmpty())
+                    return fault;
+        return QString();
+    };
+    // The documents of the shift, by the link their lines join them on.
+    QHash<QString, QVariantMap> headers;
+    QSet<QString> documents;
+    const auto link = [&text](const QVariantMap &row, const char *number) {
+        return text(row, "TRANSTYPE") + u'\x1f' + text(row, number) + u'\x1f'
+            + text(row, "LINENO");
+    };
+    eachStoredRow(sales, data::exchangeSales(), [&](int rowNo, const QVariantMap &row) {
+        const QString type = text(row, "TRANSTYPE").trimmed();
+        double shift = 0;
+        const bool inShift = readNumber(row.value(QStringLiteral("SHIFTNO")), shift)
+            && shift == key.shift
+            && (type == TransType::Invoice || type == TransType::CashSale
+                || type == TransType::CreditNote);
+        if (!inShift)
+            return;
+        const QString number = text(row, "TRANSNO").trimmed();
+        QString fault = storedFault(data::exchangeSales(), row);
+        if (fault.isEmpty() && documents.contains(type + u' ' + number))
+            fault = QStringLiteral("%1 %2 appears twice in the file").arg(type, number);
+        const QString customer = text(row, "CUSTNO").trimmed();
+        if (fault.isEmpty() && (type == TransType::Invoice || !customer.isEmpty())
+            && !customers.contains(customer))
+            fault = QStringLiteral("customer %1 is not on file").arg(customer);
+        if (fault.isEmpty())
+            fault = checkValues(row, false);
+        if (!fault.isEmpty())
+            refuseRow(salesPath, rowNo, number, fault);
+        documents.insert(type + u' ' + number);
+        headers.insert(link(row, "TRANSNO"), row);
+    });
+    const ProductCheck known = [&](const QString &warehouse, const QString &product) {
+        return warehouse == key.warehouse && products.contains(product);
+    };
+    eachStoredRow(items, data::exchangeItems(), [&](int rowNo, const QVariantMap &row) {
+        const auto header = headers.constFind(link(row, "INV_NO"));
+        if (header == headers.constEnd())
+            return; // a line of no document of the shift: never read
+        QString fault = storedFault(data::exchangeItems(), row);
+        const QString warehouse = text(row, "WHOUSE").trimmed();
+        if (fault.isEmpty() && warehouse != key.warehouse)
+            fault = QStringLiteral("the line is in warehouse %1, not in %2")
+                        .arg(warehouse, key.warehouse);
+        if (fault.isEmpty())
+            fault = checkRow(row, known);
+        if (fault.isEmpty())
+            fault = checkValues(row, true);
+        if (!fault.isEmpty())
+            refuseRow(itemsPath, rowNo, text(*header, "TRANSNO").trimmed(), fault);
+    });
+}
+
 } // namespace
 
 void openExchangeFile(db::Connection &con, const QString &folder, const QString &file)
@@ -316,6 +427,7 @@ ImportResult importPair(const QString &salesPath, const QString &itemsPath, cons
                         inFile(items, data::exchangeItems().name)));
     pair.setParam(QStringLiteral("mshiftno"), key.shift);
     pair.setParam(QStringLiteral("mwhouse"), key.warehouse);
+    checkPairFiles(sales, items, key, salesPath, itemsPath);
     pair.open();
 
     // The warehouse's products, to check every line before anything is written.
@@ -423,6 +535,12 @@ QString storedValueFault(const db::FieldDef &field, const QVariant &raw)
             return QStringLiteral("%1 is not a date or time").arg(field.name.toUpper());
         return {};
     }
+    case db::FieldType::String:
+        if (field.size > 0 && raw.toString().size() > field.size)
+            return QStringLiteral("%1 is longer than %2 characters")
+                .arg(field.name.toUpper())
+                .arg(field.size);
+        return {};
     default:
         return {};
     }

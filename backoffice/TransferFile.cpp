@@ -104,18 +104,80 @@ QString writeTransferFile(const QString &dataDirectory, const QString &destinati
     return path;
 }
 
+namespace {
+
+// The trimmed values of a query's first column.
+QSet<QString> codesOf(const QString &sql)
+{
+    db::Query q(&dmRivex->dbRivex);
+    q.setSql(sql);
+    q.open();
+    QSet<QString> codes;
+    for (q.first(); !q.eof(); q.next())
+        codes.insert(q.fields().front()->asString().trimmed());
+    return codes;
+}
+
+// The fields the import reads from each row: a file without one of them is not a transfer file
+// (a missing price would be read as 0).
+const char *const ReadFields[] = {"INV_NO", "VSP", "INV_DATE", "WHOUSE", "PROD_CODE", "ITEM_MEMO",
+    "SERIALNO", "TOSERIALNO", "CUSTNO", "QUANTITY", "UNIT_PRICE", "DISC", "VAT", "SERVICE"};
+
+// Checks one stored row of a transfer file against what this branch knows and against the rows
+// before it (kept in seen, by the values the import reads): gives the fault, empty when none.
+QString transferRowFault(const QVariantMap &row, const ProductCheck &known,
+    const QSet<QString> &warehouses, std::vector<QVariantMap> &seen)
+{
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        if (const db::FieldDef *def = transferTable().field(it.key()))
+            if (QString fault = storedValueFault(*def, *it); !fault.isEmpty())
+                return fault;
+    const QString warehouse = row.value(QStringLiteral("WHOUSE")).toString().trimmed();
+    if (!warehouses.contains(warehouse))
+        return QStringLiteral("warehouse %1 is not on file").arg(warehouse);
+    if (QString fault = checkTransferRow(row, known); !fault.isEmpty())
+        return fault;
+    if (QString fault = checkValues(row, true); !fault.isEmpty())
+        return fault;
+    // The same line twice would be received twice, its serial numbers captured twice.
+    QVariantMap read;
+    for (const char *field : ReadFields)
+        read.insert(QLatin1String(field), row.value(QLatin1String(field)));
+    double from = 0, to = 0;
+    readNumber(read.value(QStringLiteral("SERIALNO")), from);
+    readNumber(read.value(QStringLiteral("TOSERIALNO")), to);
+    for (size_t i = 0; i < seen.size(); ++i) {
+        if (seen[i] == read)
+            return QStringLiteral("the line repeats row %1").arg(i + 1);
+        double otherFrom = 0, otherTo = 0;
+        readNumber(seen[i].value(QStringLiteral("SERIALNO")), otherFrom);
+        readNumber(seen[i].value(QStringLiteral("TOSERIALNO")), otherTo);
+        const bool sameProduct = seen[i].value(QStringLiteral("PROD_CODE")).toString().trimmed()
+            == read.value(QStringLiteral("PROD_CODE")).toString().trimmed();
+        if (sameProduct && from > 0 && otherFrom > 0 && from <= otherTo && otherFrom <= to)
+            return QStringLiteral("its serial numbers repeat those of row %1").arg(i + 1);
+    }
+    seen.push_back(read);
+    return {};
+}
+
+} // namespace
+
 std::vector<QVariantMap> readTransferFile(const QString &path)
 {
-    QSet<QString> products;
+    QSet<QString> stock; // warehouse and product
     {
         db::Query q(&dmRivex->dbRivex);
-        q.setSql(QStringLiteral("Select Distinct PROD_CODE From RvStocks"));
+        q.setSql(QStringLiteral("Select WHOUSE, PROD_CODE From RvStocks"));
         q.open();
         for (q.first(); !q.eof(); q.next())
-            products.insert(q.fields().front()->asString().trimmed());
+            stock.insert(q.fields()[0]->asString().trimmed() + u'\x1f'
+                + q.fields()[1]->asString().trimmed());
     }
-    const ProductCheck known
-        = [&](const QString &, const QString &product) { return products.contains(product); };
+    const ProductCheck known = [&](const QString &warehouse, const QString &product) {
+        return stock.contains(warehouse + u'\x1f' + product);
+    };
+    const QSet<QString> warehouses = codesOf(QStringLiteral("Select CODE From RvWarehouse"));
     const QString name = QFileInfo(path).fileName();
     db::Connection con;
     openFile(con, path);
@@ -126,30 +188,37 @@ std::vector<QVariantMap> readTransferFile(const QString &path)
     } catch (const db::Error &e) {
         throw db::Error(QStringLiteral("%1 is not a transfer file: %2").arg(name, e.message()));
     }
-    // Each value as the file stores it, before the typed fields convert it.
+    const auto refuse = [&name](int rowNo, const QString &fault) {
+        return db::Error(
+            QStringLiteral("Nothing was imported: row %1 of %2: %3.").arg(rowNo).arg(name, fault));
+    };
+    // Every row as the file stores it, before the typed fields convert it, and all of them
+    // before anything is written.
     {
         db::Database::Statement stored = con.database().prepare(
             QStringLiteral("Select * From %1").arg(con.database().qualified(TemplateName)));
-        for (int rowNo = 1; stored.step(); ++rowNo)
+        QSet<QString> columns;
+        for (int i = 0; i < stored.columnCount(); ++i)
+            columns.insert(stored.columnName(i).toUpper());
+        for (const char *field : ReadFields)
+            if (!columns.contains(QLatin1String(field)))
+                throw db::Error(QStringLiteral("Nothing was imported: %1 has no %2 column.")
+                                    .arg(name, QLatin1String(field)));
+        std::vector<QVariantMap> seen;
+        for (int rowNo = 1; stored.step(); ++rowNo) {
+            QVariantMap row;
             for (int i = 0; i < stored.columnCount(); ++i)
-                if (const db::Field *f = file.findField(stored.columnName(i)))
-                    if (const QString fault
-                        = storedValueFault({f->fieldName(), f->dataType()}, stored.column(i));
-                        !fault.isEmpty())
-                        throw db::Error(QStringLiteral("Nothing was imported: row %1 of %2: %3.")
-                                            .arg(rowNo)
-                                            .arg(name, fault));
+                row.insert(stored.columnName(i).toUpper(), stored.column(i));
+            if (const QString fault = transferRowFault(row, known, warehouses, seen);
+                !fault.isEmpty())
+                throw refuse(rowNo, fault);
+        }
     }
     std::vector<QVariantMap> rows;
     for (file.first(); !file.eof(); file.next()) {
         QVariantMap row;
         for (const db::Field *f : file.fields())
             row.insert(f->fieldName().toUpper(), f->value());
-        const QString fault = checkTransferRow(row, known);
-        if (!fault.isEmpty())
-            throw db::Error(QStringLiteral("Nothing was imported: row %1 of %2: %3.")
-                                .arg(rows.size() + 1)
-                                .arg(name, fault));
         rows.push_back(std::move(row));
     }
     file.close();

@@ -39,10 +39,12 @@ bool plainBaseName(const QString &name);
 QString writeTransferFile(const QString &dataDirectory, const QString &destination,
     const QString &baseName, db::DataSet &lines);
 
-// The rows of a transfer file, by upper-case field name, each checked: the product on file,
-// its numbers numbers, a serial range whole, ascending, no longer than the quantity nor than
-// MaxTransferRange. Raises
-// db::Error naming the first faulty row; nothing is written.
+// The rows of a transfer file, by upper-case field name, all checked before any is given: every
+// column the import reads present; each row's warehouse on file with its product in it, its
+// quantity and price present, finite, in range and not negative, its fields within their widths,
+// a serial range whole, ascending, no longer than the quantity nor than MaxTransferRange; no
+// line repeated, no serial number twice. Raises db::Error naming the first faulty row; nothing
+// is written.
 std::vector<QVariantMap> readTransferFile(const QString &path);
 
 } // namespace exchange

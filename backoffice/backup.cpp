@@ -21,6 +21,8 @@
 #include <QRegularExpression>
 #include <QUuid>
 #include <QtEndian>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <sys/file.h>
@@ -185,11 +187,28 @@ private:
 
 // ---- one volume of the archive -------------------------------------------------------------
 
+// The cause of a failed file operation: the file's own error, or the system's when the file
+// has none to give.
+QString causeOf(const QFileDevice &file, int systemError)
+{
+    const QString own = file.error() != QFileDevice::NoError ? file.errorString() : QString();
+    if (!own.isEmpty() && own != QLatin1String("Unknown error"))
+        return own;
+    return systemError != 0 ? QString::fromLocal8Bit(std::strerror(systemError))
+                            : QStringLiteral("the file could not be written");
+}
+
+constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 struct TBackupFile::Volume
 {
     QFile file;
     QString name;
     bool writing = false; // file is the temporary of a volume being written
+    // The volumes of one folder, put in place together once the last is written; none when
+    // each volume goes to a disk of its own and takes its name before the disk is changed.
+    db::StagedFiles *set = nullptr;
+    QString cause; // why the last write, flush or rename failed
 
     ~Volume() { abandon(); }
     // A volume is written under a temporary name in its folder and takes its own name only
@@ -199,19 +218,42 @@ struct TBackupFile::Volume
     {
         abandon();
         name = volume;
-        file.setFileName(partName(volume));
-        writing = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        cause.clear();
+        QString part = partName(volume);
+        if (set) {
+            part = set->stage(volume, cause);
+            if (part.isEmpty())
+                return false;
+        }
+        file.setFileName(part);
+        // Like the data files: for this user alone.
+        writing = file.open(QIODevice::WriteOnly | QIODevice::Truncate, OwnerOnly)
+            && file.setPermissions(OwnerOnly);
+        if (!writing) {
+            cause = causeOf(file, errno);
+            file.close();
+        }
         return writing;
     }
+    // Writes the volume through to the disk; on its own disk it then takes its name.
     bool finish()
     {
-        if (!file.flush() || !db::syncToDisk(file.handle()))
+        if (!file.flush()) {
+            cause = causeOf(file, errno);
             return false;
+        }
+        if (!db::syncToDisk(file.handle())) {
+            cause = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
         file.close();
         writing = false;
+        if (set)
+            return true;
         if (::rename(QFile::encodeName(file.fileName()).constData(),
                 QFile::encodeName(name).constData())
             != 0) {
+            cause = QString::fromLocal8Bit(std::strerror(errno));
             QFile::remove(file.fileName());
             return false;
         }
@@ -224,6 +266,11 @@ struct TBackupFile::Volume
         file.close();
         QFile::remove(file.fileName());
         writing = false;
+    }
+    // The volume and why writing it failed.
+    QString fault() const
+    {
+        return QStringLiteral("%1: %2").arg(name, cause.isEmpty() ? causeOf(file, errno) : cause);
     }
 
     bool writeInt(qint32 v)
@@ -386,7 +433,13 @@ void TBackupFile::fail(int code, const QString &detail)
 {
     if (m_error == 0) {
         m_error = code;
-        m_errorDetail = detail;
+        // A few short lines, so that the message box fits the screen.
+        constexpr int MaxLines = 3, MaxLine = 300;
+        QStringList lines = detail.split(u'\n', Qt::SkipEmptyParts).mid(0, MaxLines);
+        for (QString &line : lines)
+            if (line.size() > MaxLine)
+                line = line.left(MaxLine - 3) + QStringLiteral("...");
+        m_errorDetail = lines.join(u'\n');
     }
     m_continue = false;
 }
@@ -595,21 +648,36 @@ bool TBackupFile::Backup(const QStringList &fileList, const QString &archiveName
     }
 
     bool result = false;
+    // Volumes of one folder replace the earlier set together, once the last is written; a
+    // failure, a stop or a kill before that leaves the earlier set as it was.
+    std::unique_ptr<db::StagedFiles> set;
+    if (ok && !SeparateDisks)
+        set = std::make_unique<db::StagedFiles>(QFileInfo(archive).absolutePath());
     Volume out;
+    out.set = set.get();
     if (ok) {
         m_fileCount = qint32(items.size()) - (SaveFileID ? 1 : 0);
         m_volume = 1;
         if (!out.create(archiveName) || !out.writeString(BackupTitle.toUtf8())
             || !out.writeInt(m_totalSize) || !out.writeInt(m_fileCount))
-            fail(4, out.file.errorString());
+            fail(4, out.fault());
         else if (writeEntries(items, out) && m_continue) {
-            if (out.writeInt(0) && out.finish())
-                result = m_error == 0;
+            QString why;
+            if (!out.writeInt(0) || !out.finish())
+                fail(4, out.fault());
+            else if (set && !set->commit(why))
+                fail(4, why);
             else
-                fail(4, out.file.errorString());
+                result = m_error == 0;
         }
         out.abandon();
     }
+    if (result && set) {
+        // Further volumes of the earlier set belong to no set any more.
+        for (int v = m_volume + 1; QFileInfo::exists(VolumeName(archiveName, v)); ++v)
+            QFile::remove(VolumeName(archiveName, v));
+    }
+    set.reset();
     m_work.reset();
     m_currentFile.clear();
     report({}, 100);
@@ -627,7 +695,7 @@ bool TBackupFile::writeEntries(const std::vector<Item> &items, Volume &out)
         m_currentFile = item.name;
         QFile source(item.source);
         if (!out.writeString(item.name.toUtf8())) {
-            fail(4, out.file.errorString());
+            fail(4, out.fault());
             return false;
         }
         if (!source.open(QIODevice::ReadOnly)) {
@@ -635,7 +703,7 @@ bool TBackupFile::writeEntries(const std::vector<Item> &items, Volume &out)
             return false;
         }
         if (!out.writeInt(item.fileDate)) {
-            fail(4, out.file.errorString());
+            fail(4, out.fault());
             return false;
         }
         do {
@@ -651,7 +719,7 @@ bool TBackupFile::writeEntries(const std::vector<Item> &items, Volume &out)
 bool TBackupFile::WriteFileBlocks(QFile &source, Volume &out)
 {
     if (!out.writeBytes(SegmentTag)) {
-        fail(4, out.file.errorString());
+        fail(4, out.fault());
         return false;
     }
     m_bytesWritten += 4;
@@ -680,7 +748,7 @@ bool TBackupFile::WriteFileBlocks(QFile &source, Volume &out)
             ? out.writeInt(-qint32(n)) && out.file.write(piece.constData(), n) == n
             : out.writeInt(qint32(packed.size())) && out.writeBytes(packed);
         if (!written) {
-            fail(4, out.file.errorString());
+            fail(4, out.fault());
             return false;
         }
         m_bytesWritten += (stored ? n : packed.size()) + 4;
@@ -688,7 +756,7 @@ bool TBackupFile::WriteFileBlocks(QFile &source, Volume &out)
         progress(m_currentFile, m_bytesProcessed);
     }
     if (!out.writeInt(0)) {
-        fail(4, out.file.errorString());
+        fail(4, out.fault());
         return false;
     }
     if (source.atEnd() || !m_continue)
@@ -698,13 +766,13 @@ bool TBackupFile::WriteFileBlocks(QFile &source, Volume &out)
     const int volume = ++m_volume;
     const QString digits = QStringLiteral("%1").arg(volume % 1000, 3, 10, QLatin1Char('0'));
     if (!out.writeString(NextDisk + digits.toLatin1()) || !out.finish()) {
-        fail(4, out.file.errorString());
+        fail(4, out.fault());
         return false;
     }
     if (!askDisk(volume))
         return true;
     if (!out.create(VolumeName(m_archiveName, volume))) {
-        fail(4, out.file.errorString());
+        fail(4, out.fault());
         return false;
     }
     return true;
@@ -778,6 +846,7 @@ bool TBackupFile::restoreEntries(Volume &in, const QString &target)
 {
     db::StagedFiles staged(target);
     std::unique_ptr<PendingFile> pending;
+    qint32 entries = 0; // the files the archive holds, restored or not
     // The file whose segments are all read is closed, its date-time set, checked and counted.
     auto finish = [&] {
         if (!pending)
@@ -796,7 +865,7 @@ bool TBackupFile::restoreEntries(Volume &in, const QString &target)
         if (!written)
             fail(1, QStringLiteral("%1: %2").arg(pending->name, pending->file.errorString()));
         else if (!fault.isEmpty())
-            fail(1, QStringLiteral("%1: damaged (%2)").arg(pending->name, fault));
+            fail(1, QStringLiteral("%1: %2").arg(pending->name, fault));
         else
             ++m_filesProcessed;
         pending.reset();
@@ -850,6 +919,8 @@ bool TBackupFile::restoreEntries(Volume &in, const QString &target)
         if (!m_continue)
             break;
         const QString stored = QString::fromUtf8(rawName);
+        if (stored != FileListName)
+            ++entries;
         qint32 fileDate = 0;
         if (!in.readInt(fileDate)) {
             fail(5, QStringLiteral("The archive ends without its end marker."));
@@ -914,7 +985,9 @@ bool TBackupFile::restoreEntries(Volume &in, const QString &target)
             }
             pending = std::make_unique<PendingFile>(name, stagedName);
             pending->fileDate = fileDate;
-            if (!pending->file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            // Like the data files: for this user alone.
+            if (!pending->file.open(QIODevice::WriteOnly | QIODevice::Truncate, OwnerOnly)
+                || !pending->file.setPermissions(OwnerOnly)) {
                 fail(1, QStringLiteral("%1: %2").arg(name, pending->file.errorString()));
                 break;
             }
@@ -923,6 +996,12 @@ bool TBackupFile::restoreEntries(Volume &in, const QString &target)
             break;
     }
     pending.reset();
+    // An archive that holds other files than its header counts is not the one written.
+    if (m_error == 0 && m_continue && entries != m_fileCount)
+        fail(5,
+            QStringLiteral("The archive holds %1 files where its header says %2.")
+                .arg(entries)
+                .arg(m_fileCount));
     // All of them or none: a failure or a stop anywhere leaves every file as it was.
     QString why;
     // Once the files are being put in place there is nothing left to stop.

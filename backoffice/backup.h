@@ -26,8 +26,8 @@ using TFileRestoredEvent
     = std::function<void(TBackupFile &sender, QString &fileName, QFileDevice &target)>;
 using TBackupErrorEvent
     = std::function<void(TBackupFile &sender, int code, const QString &message)>;
-// Checks a restored file, written under staged, before it replaces target: gives the fault,
-// empty when the file may replace it.
+// Checks a restored file, written under staged, before it replaces target: gives the fault as
+// said after the file's name ("damaged (...)"), empty when the file may replace it.
 using TVerifyFileEvent = std::function<QString(const QString &target, const QString &staged)>;
 // Fills copy (a fresh temporary name) with a consistent copy of file and returns true, or
 // returns false when the file is to be read as it stands.
@@ -46,9 +46,10 @@ using TDatabaseFilesEvent = std::function<QStringList()>;
 // writes only below the target folder it was given; files are replaced only once every file
 // was read whole and passed OnVerifyFile, all together through a journal (see
 // db::StagedFiles), so a damaged archive or a kill leaves the files as they were. An archive
-// takes its name only once written whole and flushed, so a failed backup keeps the earlier
-// one. Memory does not grow with a file's size: each block is one stream of its own, at most
-// 16384 bytes.
+// takes its name only once written whole and flushed, its volumes in one folder all together,
+// so a failed or cancelled backup keeps the earlier set; a restore's file count must match the
+// entries found. Archives and restored files are for their owner alone (mode 0600). Memory does
+// not grow with a file's size: each block is one stream of its own, at most 16384 bytes.
 class TBackupFile
 {
 public:
@@ -73,6 +74,10 @@ public:
     bool SetArchiveFlag = false;
     bool RestoreFullPath = false;
     bool SaveFileID = false;
+    // Each volume goes to a disk of its own (the user changes the disk at each prompt), so it
+    // takes its name before the next disk is asked for. Otherwise the volumes share one folder
+    // and replace the earlier set together once the last one is written.
+    bool SeparateDisks = false;
 
     TProgressEvent OnProgress;
     TNeedDiskEvent OnNeedDisk;

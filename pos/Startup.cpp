@@ -137,11 +137,48 @@ void checkDataFiles()
         probe.AdsCon.open();
 }
 
+// Writes to each database file the program will write to, and takes the write back: a full
+// disk, a read-only file or folder ends the start-up with one message naming the file before
+// any question is asked, where the first write would otherwise fail after the questions. A
+// server's tables are not files of this machine and are not probed here.
+void checkDataWritable()
+{
+    TdmRivex probe;
+    const auto tryWrite = [](db::Connection &con) {
+        db::Database &file = con.database();
+        if (file.onServer())
+            return;
+        try {
+            file.startTransaction();
+            file.exec(QStringLiteral("Create Table %1 (x)")
+                          .arg(file.qualified(QStringLiteral("vendra_write_probe"))));
+            file.rollback();
+        } catch (const std::exception &e) {
+            if (file.inTransaction()) {
+                try {
+                    file.rollback();
+                } catch (const std::exception &) {
+                    // the write it would take back failed already: that is the one told
+                }
+            }
+            throw db::Error(QStringLiteral("Vendra could not start: %1 cannot be written (%2).")
+                                .arg(con.databaseFile(), QString::fromUtf8(e.what())));
+        }
+    };
+    probe.dbRivex.open();
+    tryWrite(probe.dbRivex);
+    probe.AdsCon.setExistingOnly(true);
+    if (probe.AdsCon.exists()) {
+        probe.AdsCon.open();
+        tryWrite(probe.AdsCon);
+    }
+}
+
 } // namespace
 
 std::vector<std::function<void()>> &StartupChecks()
 {
-    static std::vector<std::function<void()>> checks {checkDataFiles};
+    static std::vector<std::function<void()>> checks {checkDataFiles, checkDataWritable};
     return checks;
 }
 

@@ -244,68 +244,104 @@ void finishInterruptedRestore(
 
 namespace {
 
-// The rows of a check pragma: "ok" alone, or none, when sound.
-QString runCheck(sqlite3 *db, const char *pragma, QString &fault)
+// A problem of the engine's report in one short line: its reports run to many lines (every
+// damaged page), and a message box shows only the first.
+QString firstProblem(const QString &report)
+{
+    constexpr int MaxLength = 160;
+    QString line;
+    for (const QString &l : report.split(u'\n', Qt::SkipEmptyParts)) {
+        line = l.trimmed();
+        if (!line.isEmpty() && !line.startsWith(QLatin1String("***")))
+            break;
+    }
+    if (line.size() > MaxLength)
+        line = line.left(MaxLength - 3) + QStringLiteral("...");
+    return line;
+}
+
+// The first problem a check pragma reports; empty when it says "ok" alone, or nothing.
+QString runCheck(sqlite3 *db, const char *pragma)
 {
     sqlite3_stmt *stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, pragma, -1, &stmt, nullptr);
-    QStringList found;
+    QString found;
     while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
         const QString row = QString::fromUtf8(text ? text : "");
-        if (row != QLatin1String("ok"))
-            found << row;
-        if (found.size() >= 3)
+        if (row != QLatin1String("ok")) {
+            found = firstProblem(row);
             break;
+        }
     }
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        found << QString::fromUtf8(sqlite3_errmsg(db));
+    if (found.isEmpty() && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        found = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(stmt);
-    fault = found.join(QStringLiteral("; "));
-    return fault;
+    return found;
 }
 
-QString checkWithKey(const QString &path, const QString &key)
+enum class Opened { Read, NotRead, NoFile };
+
+// Opens the file with key (none when empty) and reads its first page alone: NotRead when it
+// cannot be read so (a wrong key, no key where one is needed, a damaged first page).
+Opened openWith(const QString &path, const QString &key, sqlite3 *&db, QString &fault)
 {
-    sqlite3 *db = nullptr;
+    db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
         != SQLITE_OK) {
-        const QString fault
-            = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no memory");
+        fault = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no memory");
         sqlite3_close(db);
-        return fault;
+        db = nullptr;
+        return Opened::NoFile;
     }
-    QString fault;
     if (!key.isEmpty()) {
         const QByteArray k = key.toUtf8();
         sqlite3_key(db, k.constData(), int(k.size()));
     }
-    // A wrong key or a damaged first page fails here already.
     sqlite3_stmt *probe = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr)
-            != SQLITE_OK
-        || sqlite3_step(probe) != SQLITE_ROW)
+    const bool read
+        = sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &probe, nullptr) == SQLITE_OK
+        && sqlite3_step(probe) == SQLITE_ROW;
+    if (!read)
         fault = QString::fromUtf8(sqlite3_errmsg(db));
-    else
-        fault.clear();
     sqlite3_finalize(probe);
-    if (fault.isEmpty() && !key.isEmpty())
-        runCheck(db, "PRAGMA cipher_integrity_check", fault);
-    if (fault.isEmpty())
-        runCheck(db, "PRAGMA integrity_check", fault);
-    sqlite3_close(db);
-    return fault;
+    return read ? Opened::Read : Opened::NotRead;
+}
+
+// A file whose first bytes are the engine's plain header was written without any key.
+bool plainFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
 } // namespace
 
 QString checkDatabaseFile(const QString &path, const QString &key)
 {
-    const QString fault = checkWithKey(path, key);
-    if (fault.isEmpty() || key.isEmpty())
-        return fault;
-    // A file kept without the table password opens without it.
-    return checkWithKey(path, QString()).isEmpty() ? QString() : fault;
+    sqlite3 *db = nullptr;
+    QString fault;
+    switch (openWith(path, key, db, fault)) {
+    case Opened::NoFile:
+        return QStringLiteral("damaged (%1)").arg(firstProblem(fault));
+    case Opened::NotRead:
+        sqlite3_close(db);
+        if (key.isEmpty())
+            return QStringLiteral("damaged (%1)").arg(firstProblem(fault));
+        if (plainFile(path))
+            return QStringLiteral("kept without the table password");
+        // Without the plain header and unreadable with this key: its pages were encrypted with
+        // another one (or its first page is damaged, which the engine cannot tell apart).
+        return QStringLiteral("made with another table password");
+    case Opened::Read:
+        break;
+    }
+    if (!key.isEmpty())
+        fault = runCheck(db, "PRAGMA cipher_integrity_check");
+    if (fault.isEmpty())
+        fault = runCheck(db, "PRAGMA integrity_check");
+    sqlite3_close(db);
+    return fault.isEmpty() ? QString() : QStringLiteral("damaged (%1)").arg(fault);
 }
 
 } // namespace db

@@ -66,8 +66,10 @@ private:
 void finishInterruptedRestore(
     const QString &folder, const std::function<void(const QString &)> &placed = {});
 
-// Checks a database file as the engine reads it: opened with key (or, failing that, without
-// one) and its pages and structure verified. Gives the fault, empty when the file is sound.
+// Checks a database file as this installation reads it: opened with key (an empty key: a file
+// kept without one, as the exchange files are) and its pages and structure verified. Gives the
+// fault in one short line ("made with another table password", "kept without the table
+// password", "damaged (" and the first problem found ")"), empty when the file is sound.
 QString checkDatabaseFile(const QString &path, const QString &key);
 
 // Writes an open file's buffered data through to the disk; false when that fails.

@@ -3,7 +3,10 @@
 #include "backoffice/Backupfm.h"
 
 #include "BackOfficeFixture.h"
+#include "backoffice/BackupArchiveBuilder.h"
+#include "data/Schema.h"
 #include "platform/db/DataFolder.h"
+#include "platform/db/Query.h"
 #include "pos/EdPassWord.h"
 #include "pos/PasswordGate.h"
 #include "support/TestDatabase.h"
@@ -21,10 +24,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QtEndian>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace {
@@ -361,6 +366,147 @@ TEST_F(BackupfmTest, ADamagedArchiveIsNeverRestoredOverGoodData)
     EXPECT_TRUE(hasStock("P2"));
     EXPECT_EQ(db::checkDatabaseFile(dataDir + "/rivex.db", "K3Y9Z"), "");
     EXPECT_EQ(QDir(dataDir).entryList(QDir::Files | QDir::Hidden).filter("restor"), QStringList());
+}
+
+// The data directory as the program reads it: its files' names (the engine's lock side files
+// aside) and every row of every shared table.
+QStringList dataDirectoryAsText(const QString &folder)
+{
+    QStringList out = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    out.removeIf([](const QString &name) { return name.endsWith("-locks"); });
+    for (const db::TableDef &t : data::sharedTables()) {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql("Select * From " + t.name);
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList cells;
+            for (db::Field *f : q.fields())
+                cells << f->asString();
+            out << t.name + ": " + cells.join('|');
+        }
+    }
+    return out;
+}
+
+// A database file of one table, made by the engine with key (none when empty).
+void makeDatabase(const QString &path, const char *key)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    if (*key)
+        sqlite3_key(db, key, int(strlen(key)));
+    ASSERT_EQ(sqlite3_exec(db,
+                  "CREATE TABLE RvStocks(WHOUSE, PROD_CODE); "
+                  "INSERT INTO RvStocks VALUES ('0001', 'ODD')",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+}
+
+// Archives the program cannot use, chosen and restored over the data directory as the user
+// does: each is refused, says which file and why in a few lines, and leaves the data directory
+// as it was, its files and every row of its tables.
+TEST_F(BackupfmTest, AnArchiveTheProgramCannotUseReplacesNothing)
+{
+    backup("shop.bck");
+    ASSERT_TRUE(dialogs->lastMessage().startsWith("Backup sucessful"));
+    QFile good(archives + "/shop.bck");
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray shop = good.readAll();
+    good.close();
+    const QByteArray storedName = (dataDir + "/rivex.db").toUtf8();
+    ASSERT_TRUE(shop.contains(storedName));
+    // An archive of a file named rivex.db made elsewhere, as this program's backup writes it.
+    const auto archiveOf = [&](const QString &file) {
+        TBackupFile writer;
+        ASSERT_TRUE(writer.Backup({file}, archives + "/crafted.bck"));
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<void()> make;
+        QString said; // the start of the component's message
+    };
+    const QString other = tmp.path() + "/elsewhere/rivex.db";
+    const std::vector<Case> cases = {
+        {"a database kept without the table password",
+            [&] {
+                makeDatabase(other, "");
+                archiveOf(other);
+            },
+            "Cannot read file\r" + dataDir + "/rivex.db: kept without the table password"},
+        {"a database of another installation",
+            [&] {
+                makeDatabase(other, "OTHER");
+                archiveOf(other);
+            },
+            "Cannot read file\r" + dataDir + "/rivex.db: made with another table password"},
+        {"a stored name with a bit flipped",
+            [&] {
+                QByteArray bytes = shop;
+                bytes.replace(storedName, (dataDir + "/rivex.dc").toUtf8());
+                test::ArchiveBuilder().raw(bytes).save(archives + "/crafted.bck");
+            },
+            "Cannot read file\r" + dataDir
+                + "/rivex.dc: not a file that a backup of Vendra holds"},
+        {"a header's file count with a bit flipped",
+            [&] {
+                QByteArray bytes = shop;
+                const qint32 title = qFromLittleEndian<qint32>(bytes.constData());
+                const qint64 count = 4 + title + 4;
+                ASSERT_EQ(qFromLittleEndian<qint32>(bytes.constData() + count), 1);
+                bytes[count + 2] = char(bytes[count + 2] ^ 0x01); // 65537
+                test::ArchiveBuilder().raw(bytes).save(archives + "/crafted.bck");
+            },
+            "Invalid archive type\rThe archive holds 1 files where its header says 65537."},
+        {"pages damaged all over",
+            [&] {
+                QByteArray bytes = shop;
+                const qint64 block = firstStoredBlock(bytes, "/rivex.db");
+                ASSERT_GT(block, 0);
+                for (int page = 1; page < 4; ++page)
+                    bytes[block + 4 + page * 4096 + 100] ^= 0x10;
+                test::ArchiveBuilder().raw(bytes).save(archives + "/crafted.bck");
+            },
+            "Cannot read file\r" + dataDir + "/rivex.db: damaged ("},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const QStringList before = dataDirectoryAsText(dataDir);
+        choose(archives, "crafted.bck");
+        fmBackup->rbOrigpath->click();
+        dialogs->clear();
+        fmBackup->Button3->click();
+        ASSERT_EQ(dialogs->messages().size(), 2) << dialogs->messages().join('|').toStdString();
+        const QString said = dialogs->messages()[0];
+        EXPECT_TRUE(said.startsWith(c.said)) << said.toStdString();
+        EXPECT_LE(said.split(QRegularExpression("[\r\n]")).size(), 3) << said.toStdString();
+        EXPECT_LE(said.size(), 400);
+        EXPECT_EQ(dialogs->messages()[1], "Restore failed or user has canceled");
+        ASSERT_TRUE(dmRivex->taStocks.active());
+        EXPECT_TRUE(hasStock("P1"));
+        EXPECT_FALSE(hasStock("ODD"));
+        EXPECT_EQ(dataDirectoryAsText(dataDir), before);
+    }
+}
+
+// A restored database and the archive written are for their owner alone, like the data files.
+TEST_F(BackupfmTest, TheArchiveAndTheRestoredDatabaseAreTheOwnersAlone)
+{
+    backup("shop.bck");
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto mask = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+        | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile(archives + "/shop.bck").permissions() & mask, ownerOnly);
+    choose(archives, "shop.bck");
+    fmBackup->rbOrigpath->click();
+    fmBackup->Button3->click();
+    ASSERT_EQ(dialogs->lastMessage(), "Restore successfully finished, 1 files of 1 restored");
+    EXPECT_EQ(QFile(dataDir + "/rivex.db").permissions() & mask, ownerOnly);
 }
 
 TEST_F(BackupfmTest, ARestoreElsewhereLeavesTheProgramsDataOpenAndInUse)

@@ -7,8 +7,10 @@
 #include "backoffice/EdStockTransfer.h"
 #include "backoffice/TransferFile.h"
 #include "data/PostingHelpers.h"
+#include "data/Schema.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Error.h"
+#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "pos/EdCalc.h"
 #include "pos/EdSerialno.h"
@@ -526,7 +528,8 @@ TEST_F(EdStockTransferTest, ImportRefusesBadNamesAndRows)
         for (const double last : {0.0, 1.0e9}) {
             t.append();
             t.fieldByName(u"PROD_CODE")->setValue("SET");
-            t.fieldByName(u"WHOUSE")->setValue("0002");
+            t.fieldByName(u"WHOUSE")->setValue("0005");
+            t.fieldByName(u"UNIT_PRICE")->setValue(40.0);
             t.fieldByName(u"QUANTITY")->setValue(last > 0 ? last : 2.0);
             t.fieldByName(u"SERIALNO")->setValue(last > 0 ? 1.0 : 0.0);
             t.fieldByName(u"TOSERIALNO")->setValue(last);
@@ -555,6 +558,101 @@ TEST_F(EdStockTransferTest, ImportRefusesBadNamesAndRows)
         "Nothing was imported: row 1 of BAD.Adt: QUANTITY is not a number"))
         << dialogs->lastMessage().toStdString();
     EXPECT_TRUE(dmRivex->taOrders.isEmpty());
+}
+
+// Every row of every shared table, as text.
+QStringList tablesAsText()
+{
+    QStringList out;
+    for (const db::TableDef &t : data::sharedTables()) {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql("Select * From " + t.name);
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList cells;
+            for (db::Field *f : q.fields())
+                cells << f->asString();
+            out << t.name + ": " + cells.join('|');
+        }
+    }
+    out.sort();
+    return out;
+}
+
+// A transfer file as the sending window wrote it, then changed as a damaged or hostile file
+// would be: F9 refuses each whole, naming the file and the row, and writes nothing; the file as
+// written still imports.
+TEST_F(EdStockTransferTest, AFaultyTransferFileIsRefusedWholeAndWritesNothing)
+{
+    open("sbP9");
+    enter("TV", 5);
+    enter("SET", 2, 100);
+    dialogs->answerModal(ui::mrCancel);
+    dialogs->answerYes().answerNo(); // upload, no disk
+    dialogs->answerModal(ui::mrNo);
+    w->bbSaveClick();
+    const QString written = shiftFiles() + "/0002TRN" + lastDocument() + ".Adt";
+    ASSERT_TRUE(QFileInfo::exists(written));
+    w->bbCloseClick();
+    open("sbP6");
+
+    const QString columns = "TRANSTYPE, INV_NO, LINENO, VSP, INV_DATE, WHOUSE, WHOUSE2, "
+                            "PROD_CODE, ITEM_MEMO, SERIALNO, TOSERIALNO, CUSTNO, QUANTITY, %1"
+                            "DISC, VAT, SERVICE, LEVY, COST_PRICE, COMMENTS, ORDER_NO, UPDATED";
+    struct Case
+    {
+        const char *what;
+        QStringList sql;
+        QString fault;
+    };
+    const std::vector<Case> cases = {
+        {"an unknown warehouse", {"Update TempItems Set WHOUSE = '9999'"},
+            "row 1 of CASE.Adt: warehouse 9999 is not on file"},
+        {"no UNIT_PRICE column",
+            {"Create Table Other As Select RECNO, " + columns.arg("") + " From TempItems",
+                "Drop Table TempItems", "Alter Table Other Rename To TempItems"},
+            "CASE.Adt has no UNIT_PRICE column"},
+        {"a NULL quantity", {"Update TempItems Set QUANTITY = NULL Where PROD_CODE = 'TV'"},
+            "of CASE.Adt: QUANTITY is missing"},
+        {"a quantity of 1e300", {"Update TempItems Set QUANTITY = 1e300 Where PROD_CODE = 'TV'"},
+            "of CASE.Adt: QUANTITY 1e+300 is beyond 1e+09"},
+        {"a negative price", {"Update TempItems Set UNIT_PRICE = -5 Where PROD_CODE = 'TV'"},
+            "of CASE.Adt: UNIT_PRICE -5 is negative"},
+        {"every line duplicated",
+            {"Insert Into TempItems (" + columns.arg("UNIT_PRICE, ") + ") Select "
+                + columns.arg("UNIT_PRICE, ") + " From TempItems"},
+            "row 3 of CASE.Adt: the line repeats row 1"},
+        {"a receiver's code reaching outside", {"Update TempItems Set CUSTNO = '../../x'"},
+            "row 1 of CASE.Adt: CUSTNO is longer than 6 characters"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString crafted = shiftFiles() + "/CASE.Adt";
+        QFile::remove(crafted);
+        ASSERT_TRUE(QFile::copy(written, crafted));
+        {
+            db::Connection con;
+            con.setConnectPath(shiftFiles());
+            con.setFileName("CASE.Adt");
+            con.setEncrypted(false);
+            con.open();
+            for (const QString &sql : c.sql)
+                con.database().exec(sql);
+        }
+        const QStringList before = tablesAsText();
+        dialogs->clear();
+        dialogs->answerText("CASE");
+        ui::handled([this] { w->FormKeyDown(Qt::Key_F9); });
+        ASSERT_EQ(dialogs->messages().size(), 1);
+        EXPECT_TRUE(dialogs->lastMessage().startsWith("Nothing was imported: "));
+        EXPECT_TRUE(dialogs->lastMessage().contains(c.fault))
+            << dialogs->lastMessage().toStdString();
+        EXPECT_TRUE(dmRivex->taOrders.isEmpty());
+        EXPECT_EQ(tablesAsText(), before);
+    }
+    dialogs->answerText(QFileInfo(written).completeBaseName());
+    w->FormKeyDown(Qt::Key_F9);
+    EXPECT_EQ(dmRivex->taOrders.recordCount(), 2);
 }
 
 // The chooser lists every employee and Assign makes the chosen one current.

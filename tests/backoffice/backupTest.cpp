@@ -15,8 +15,11 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/resource.h>
 #include <zlib.h>
 
@@ -248,10 +251,12 @@ TEST_F(BackupFileTest, AVolumeSizeSplitsTheArchiveBelowItsLimit)
     EXPECT_EQ(readAll(dst + "/big.bin"), data);
 }
 
+// Each volume on a disk of its own: the first is whole on its disk before the second is asked.
 TEST_F(BackupFileTest, CancelAtTheDiskPromptFailsWithoutEndMarker)
 {
     writeFile(src + "/big.bin", randomBytes(2 * 1024 * 1024));
     bf.MaxSize = TBackupFile::DiskSize;
+    bf.SeparateDisks = true;
     bf.OnError = {};
     dialogs->answerNo(); // the prompt of the component itself
     EXPECT_FALSE(bf.Backup({src + "/big.bin"}, archive));
@@ -575,6 +580,11 @@ TEST_F(BackupFileTest, CraftedArchivesAreRefusedAndWriteNothingOutsideTheTarget)
             [&](ArchiveBuilder &a) { a.rawString("/d/f").rawInt(0).raw("ZIP\0").rawInt(0); }, 1},
         {"no end marker", [&](ArchiveBuilder &a) { a.entry("/d/f").block(one).endSegment(); }, 5},
         {"a damaged volume record", [&](ArchiveBuilder &a) { a.rawString("NEXT:DISKabc"); }, 5},
+        {"more files than the header counts",
+            [&](ArchiveBuilder &a) {
+                a.entry("/d/f").block(one).endSegment().entry("/d/g").block(one).endSegment();
+            },
+            5},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -592,6 +602,7 @@ TEST_F(BackupFileTest, CraftedArchivesAreRefusedAndWriteNothingOutsideTheTarget)
         EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/escape.txt"));
         EXPECT_FALSE(QFileInfo::exists("/tmp/escape.txt"));
         EXPECT_FALSE(QFileInfo::exists(dst + "/in/f"));
+        EXPECT_FALSE(QFileInfo::exists(dst + "/in/g"));
     }
 }
 
@@ -695,6 +706,73 @@ TEST_F(BackupFileTest, AFailedOrStoppedBackupKeepsTheEarlierArchive)
     errors.clear();
     EXPECT_TRUE(bf.Restore(archive, dst));
     EXPECT_EQ(readAll(dst + "/f.bin"), randomBytes(200000));
+
+    // The disk's failure is told with the file and its cause.
+    {
+        const FileSizeLimit full(100000);
+        EXPECT_FALSE(bf.Backup({src + "/f.bin"}, archive));
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].second.startsWith("Cannot write to archive\r" + archive + ": "))
+        << errors[0].second.toStdString();
+    EXPECT_FALSE(errors[0].second.contains("Unknown error"));
+    EXPECT_TRUE(errors[0].second.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << errors[0].second.toStdString();
+}
+
+// Volumes in one folder: the earlier set stays as it was until the last new volume is written,
+// whether the new backup is cancelled at a disk prompt or fails on a full disk; a complete new
+// set replaces it whole, the earlier set's further volumes included.
+TEST_F(BackupFileTest, VolumesInOneFolderReplaceTheEarlierSetOnlyWhenAllAreWritten)
+{
+    const QString v2 = tmp.path() + "/backup.002", v3 = tmp.path() + "/backup.003";
+    writeFile(src + "/big.bin", randomBytes(3 * 1024 * 1024, 1));
+    bf.MaxSize = TBackupFile::DiskSize;
+    bf.OnNeedDisk = [](TBackupFile &, quint16, bool &) {};
+    ASSERT_TRUE(bf.Backup({src + "/big.bin"}, archive));
+    const QByteArray old1 = readAll(archive), old2 = readAll(v2), old3 = readAll(v3);
+    ASSERT_FALSE(old3.isEmpty());
+
+    writeFile(src + "/big.bin", randomBytes(3 * 1024 * 1024, 2));
+    struct Case
+    {
+        const char *what;
+        std::function<bool()> run;
+    };
+    const Case cases[] = {
+        {"cancelled at the prompt for disk 3",
+            [&] {
+                bf.OnNeedDisk = [](TBackupFile &, quint16 disk, bool &go) { go = disk < 3; };
+                return bf.Backup({src + "/big.bin"}, archive);
+            }},
+        {"the disk fills up in volume 3",
+            [&] {
+                std::optional<FileSizeLimit> full;
+                bf.OnNeedDisk = [&full](TBackupFile &, quint16 disk, bool &) {
+                    if (disk == 3)
+                        full.emplace(100000);
+                };
+                return bf.Backup({src + "/big.bin"}, archive);
+            }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.clear();
+        EXPECT_FALSE(c.run());
+        EXPECT_EQ(readAll(archive), old1);
+        EXPECT_EQ(readAll(v2), old2);
+        EXPECT_EQ(readAll(v3), old3);
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList({"backup.002", "backup.003", "backup.bck"}));
+    }
+
+    // A smaller new set replaces the whole earlier one.
+    writeFile(src + "/big.bin", randomBytes(1024 * 1024, 3));
+    errors.clear();
+    ASSERT_TRUE(bf.Backup({src + "/big.bin"}, archive));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"backup.bck"}));
+    ASSERT_TRUE(bf.Restore(archive, dst));
+    EXPECT_EQ(readAll(dst + "/big.bin"), randomBytes(1024 * 1024, 3));
 }
 
 // A restore writes nothing over its target until every file of the archive was read whole and
@@ -708,7 +786,7 @@ TEST_F(BackupFileTest, AFileThatFailsItsCheckReplacesNothing)
     writeFile(dst + "/b.txt", "old b");
     bf.OnVerifyFile = [](const QString &target, const QString &staged) {
         EXPECT_EQ(readAll(staged), "new " + QFileInfo(target).baseName().toUtf8());
-        return target.endsWith("b.txt") ? QString("unreadable") : QString();
+        return target.endsWith("b.txt") ? QString("damaged (unreadable)") : QString();
     };
     EXPECT_FALSE(bf.Restore(archive, dst));
     ASSERT_EQ(errors.size(), 1u);

@@ -83,6 +83,7 @@ protected:
             execute("Insert Into RvStocks (WHOUSE, PROD_CODE, PROD_NAME, ON_HAND, Serialised) "
                     "Values ('0002', 'P1', 'Bread', 10, 0), ('0002', 'SER', 'Phone', 10, 1), "
                     "('0001', 'P1', 'Bread', 10, 0)");
+            execute("Insert Into RvClients (CUSTNO, CUSTNAME) Values ('CASH01', 'Cash Sales')");
             for (int n = 1001; n <= 1005; ++n)
                 execute("Insert Into RvBatch (Transtype, Serialno, WHOUSE, Status, Prod_Code) "
                         "Values ('GRN', :n, '0002', :s, 'SER')",
@@ -407,6 +408,23 @@ TEST_F(fmTransTest, AValueThatIsNotWhatItsColumnHoldsRefusesTheWholeFile)
             "UNIT_PRICE is not a number"},
         {"0002Sales12.db", "Update Tr_Sales Set TRANSDATE = 'soon' Where TRANSNO = '3'",
             "TRANSDATE is not a date or time"},
+        {"0002Items12.db",
+            "Update Tr_Items Set WHOUSE = '9999' Where INV_NO = '9' And PROD_CODE = 'SER'",
+            "the line is in warehouse 9999, not in 0002"},
+        {"0002Sales12.db", "Insert Into Tr_Sales Select * From Tr_Sales Where TRANSNO = '9'",
+            "(document 9): INV 9 appears twice in the file"},
+        {"0002Items12.db", "Update Tr_Items Set QUANTITY = NULL Where INV_NO = '7'",
+            "(document 7): QUANTITY is missing"},
+        {"0002Items12.db",
+            "Update Tr_Items Set QUANTITY = -3 Where INV_NO = '9' And PROD_CODE = 'P1'",
+            "(document 9): QUANTITY -3 is negative"},
+        {"0002Items12.db",
+            "Update Tr_Items Set UNIT_PRICE = 1e300 Where INV_NO = '9' And PROD_CODE = 'P1'",
+            "(document 9): UNIT_PRICE 1e+300 is beyond 1e+12"},
+        {"0002Sales12.db", "Update Tr_Sales Set CUSTNO = '../../x' Where TRANSNO = '9'",
+            "(document 9): CUSTNO is longer than 6 characters"},
+        {"0002Sales12.db", "Update Tr_Sales Set CUSTNO = 'NOBODY' Where TRANSNO = '9'",
+            "(document 9): customer NOBODY is not on file"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.update);
@@ -429,6 +447,8 @@ TEST_F(fmTransTest, AValueThatIsNotWhatItsColumnHoldsRefusesTheWholeFile)
         EXPECT_TRUE(dialogs->messages()[0].startsWith("Nothing was imported"))
             << dialogs->messages()[0].toStdString();
         EXPECT_TRUE(dialogs->messages()[0].contains(c.fault))
+            << dialogs->messages()[0].toStdString();
+        EXPECT_TRUE(dialogs->messages()[0].contains(QString(" of ") + c.file))
             << dialogs->messages()[0].toStdString();
         EXPECT_EQ(snapshot(), before);
         dialogs->clear();

@@ -7,6 +7,7 @@
 #include "pos/Splash.h"
 #include "pos/VendraMain.h"
 #include "support/DialogsFixture.h"
+#include "support/FaultVfs.h"
 
 #include <QFileInfo>
 
@@ -200,6 +201,33 @@ TEST_F(StartupTest, AnEmptyDatabaseFileIsNamedAsDamagedAndEndsTheProgram)
         EXPECT_EQ(QFileInfo(file).size(), 0);
         QFile::remove(file);
     }
+}
+
+// A data directory on a full disk: the start says once that it could not start, naming the
+// file, before any question is asked, and leaves the file as it was.
+TEST_F(StartupTest, AStartThatCannotWriteSaysSoOnceBeforeAnyQuestion)
+{
+    SKIP_ON_SERVER("about the data directory's files");
+    test::FaultVfs::install();
+    giveTillCode();
+    const QString file = QFileInfo(dataDir + "/rivex.db").absoluteFilePath();
+    const auto bytes = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    dialogs->clear();
+    test::FaultVfs::arm(dataDir, 1, 13 /* the disk is full */);
+    EXPECT_FALSE(VendraStartup());
+    test::FaultVfs::disarm();
+    EXPECT_TRUE(test::FaultVfs::fired());
+    ASSERT_EQ(dialogs->shown().size(), 1u) << dialogs->lastMessage().toStdString();
+    const QString said = dialogs->lastMessage();
+    EXPECT_TRUE(said.startsWith("Vendra could not start: " + file + " cannot be written ("))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains("full")) << said.toStdString();
+    EXPECT_EQ(dmRivex, nullptr);
+    EXPECT_EQ(bytes(), before);
 }
 
 } // namespace
