@@ -919,17 +919,18 @@ void TBackOffice::build(TVendraMain &main)
     popupOn(sbS2, main.popSpecial);
     popupOn(sbtm2, main.popSpecial);
     // Every report button of the four report menus carries the detail switch; the last button
-    // of each menu is its way back.
+    // of each menu is its way back, and the windows and the export among them print no report.
     PrintPreview = new QMenu(page);
     PrintPreview->setObjectName(QStringLiteral("PrintPreview"));
     Print1 = PrintPreview->addAction(QStringLiteral("Summary"));
     Print1->setObjectName(QStringLiteral("Print1"));
     Preview1 = PrintPreview->addAction(QStringLiteral("Detailed"));
     Preview1->setObjectName(QStringLiteral("Preview1"));
+    const QList<QPushButton *> notReports = {sbMR7, bbPastel, sbDR9, sbPR14};
     for (QGroupBox *reports : {mnReports, dbReports, Streports, gbCreditorsRpt}) {
         const auto buttons = reports->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly);
         for (QPushButton *b : buttons)
-            if (b != buttons.back())
+            if (b != buttons.back() && !notReports.contains(b))
                 popupOn(b, PrintPreview);
     }
 }

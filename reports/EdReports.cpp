@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -75,6 +76,9 @@ TfmRepForm::TfmRepForm(QWidget *parent)
         "tbFinancial", QStringLiteral("Financial"), Financial, "Financial", FinancialDesign, 1);
     tbManagement = tab("tbManagement", QStringLiteral("Management"), Management, "Management",
         ManagementDesign, 1);
+    // Every tab's caption shows whole: the tab bar is as wide as its tabs, without arrows.
+    PageControl1->setUsesScrollButtons(false);
+    PageControl1->tabBar()->setElideMode(Qt::ElideNone);
     layout->addWidget(PageControl1);
     enableItems(AuditItems, AuditDesign, auditItems());
     enableItems(tbLists, ListsDesign, listItems());

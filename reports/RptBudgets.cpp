@@ -29,6 +29,7 @@ QString TfmBudgets::DesignSql()
 TfmBudgets::TfmBudgets()
     : ReportWindow(QString(), QPageLayout::Landscape)
 {
+    Report.printIfEmpty = true; // a page of headings also without rows
     Query1.setSql(DesignSql());
     Query1.addCalcField(QStringLiteral("Total"), db::FieldType::Double)->displayFormat
         = DetailMask;

@@ -15,6 +15,7 @@ const QString PriceMask = QStringLiteral("###,###,##0.00/=");
 TfmProductLblRpt::TfmProductLblRpt()
     : StockReport(QString(), QPageLayout::Portrait)
 {
+    Report.printIfEmpty = true; // a page of headings also without rows
     Query1.setSql(QStringLiteral("Select * from RvStocks\n"
                                  "Where Prod_code >= :mfrom\n"
                                  "And Prod_Code <= :mto\n"

@@ -7,6 +7,7 @@ TfmReorderrpt *fmReorderrpt = nullptr;
 TfmReorderrpt::TfmReorderrpt()
     : StockReport(QString(), QPageLayout::Portrait)
 {
+    Report.printIfEmpty = true; // a page of headings also without rows
     Query1.setSql(QStringLiteral("Select * from Rvstocks a\n"
                                  "Join RvWarehouse b On a.Whouse = b.Code\n"
                                  "Where On_Hand <= Reoder_lvl\n"

@@ -7,6 +7,7 @@ TfmSalesRpt *fmSalesRpt = nullptr;
 TfmSalesRpt::TfmSalesRpt()
     : ReportWindow(QStringLiteral("Sales Analysis"), QPageLayout::Portrait)
 {
+    Report.printIfEmpty = true; // a page of headings also without rows
     Query1.setSql(QStringLiteral(
         "Select * from RvItems a\n"
         "Left Join RvStocks b On a.Prod_Code = b.Prod_code And a.Whouse = b.Whouse\n"

@@ -45,6 +45,7 @@ QString TfmSerialnorpt::ProductSql()
 TfmSerialnorpt::TfmSerialnorpt()
     : StockReport(QString(), QPageLayout::Portrait)
 {
+    Report.printIfEmpty = true; // a page of headings also without rows
     Query1.setSql(LinesText(QueryLines()));
     Query1.setParam(QStringLiteral("mtype"), QStringLiteral("A"));
     Query1.setParam(QStringLiteral("mwhouse"), QStringLiteral("SHP"));

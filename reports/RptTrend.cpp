@@ -13,6 +13,7 @@ constexpr double ColumnsAt[] = {0, 80, 160, 240, 340, 440};
 TfmTrendRpt::TfmTrendRpt()
     : ReportWindow(QStringLiteral("Trend Analysis Report"), QPageLayout::Portrait)
 {
+    Report.printIfEmpty = true; // a page of headings also without rows
     Query1.setSql(QStringLiteral("Select * from Rvsales\n"
                                  "Where Transdate = :mdate\n"
                                  "Order By Transdate,Transtime"));

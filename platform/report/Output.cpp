@@ -100,15 +100,54 @@ struct Column
 struct Table
 {
     std::vector<Column> columns;
+    std::map<const Cell *, int> placed; // each item's column
     std::vector<std::vector<std::vector<const Cell *>>> records; // record, column, items
 
     int columnOf(const Cell &c) const
     {
-        for (size_t i = 0; i < columns.size(); ++i)
-            if (std::fabs(columns[i].left - c.rect.left()) <= ColumnSlack
-                || std::fabs(columns[i].right - c.rect.right()) <= ColumnSlack)
-                return int(i);
-        return -1;
+        const auto it = placed.find(&c);
+        return it == placed.end() ? -1 : it->second;
+    }
+
+    // The column an item shares an edge with. An item that spans several columns (a heading
+    // across the page, a caption over two columns) joins the column of its left edge, else of
+    // its right edge, and never merges them: each printed column stays one column.
+    int matching(const Cell &c) const
+    {
+        int left = -1, right = -1;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (left < 0 && std::fabs(columns[i].left - c.rect.left()) <= ColumnSlack)
+                left = int(i);
+            if (right < 0 && std::fabs(columns[i].right - c.rect.right()) <= ColumnSlack)
+                right = int(i);
+        }
+        return left >= 0 ? left : right;
+    }
+
+    // The columns whose middles lie within an item, leftmost first.
+    std::vector<int> covered(const Cell &c) const
+    {
+        std::vector<int> out;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const double middle = (columns[i].left + columns[i].right) / 2;
+            if (middle >= c.rect.left() && middle <= c.rect.right())
+                out.push_back(int(i));
+        }
+        std::stable_sort(out.begin(), out.end(), [this](int a, int b) {
+            return columns[size_t(a)].leftmost < columns[size_t(b)].leftmost;
+        });
+        return out;
+    }
+
+    void place(const Cell &c, int column)
+    {
+        if (column < 0) {
+            columns.push_back({c.rect.left(), c.rect.right(), c.rect.left()});
+            column = int(columns.size()) - 1;
+        }
+        Column &col = columns[size_t(column)];
+        col.leftmost = std::min(col.leftmost, c.rect.left());
+        placed[&c] = column;
     }
 };
 
@@ -128,42 +167,48 @@ std::vector<const Cell *> pageHeaderCaptions(PageSource &source)
     return captions;
 }
 
+bool hasColumnHeader(const std::vector<const Row *> &rows)
+{
+    return std::any_of(
+        rows.begin(), rows.end(), [](const Row *r) { return r->band == BandType::ColumnHeader; });
+}
+
 Table tableOf(PageSource &source)
 {
     const auto rows = dataRows(source);
-    bool columnHeader = false;
-    for (const Row *r : rows)
-        columnHeader = columnHeader || r->band == BandType::ColumnHeader;
     Table table;
-    const auto addColumn = [&table](const Cell &c) {
-        if (table.columnOf(c) < 0)
-            table.columns.push_back({c.rect.left(), c.rect.right(), c.rect.left()});
-        Column &col = table.columns[size_t(table.columnOf(c))];
-        col.leftmost = std::min(col.leftmost, c.rect.left());
-    };
-    // An item without text takes no column.
+    // The narrowest items first: they mark the printed columns, so an item spanning several
+    // of them, met later, finds them all and joins one. An item without text takes no column.
+    std::vector<const Cell *> items;
     for (const Row *r : rows)
         for (const Cell &c : r->cells)
             if (!c.text.isEmpty())
-                addColumn(c);
+                items.push_back(&c);
+    std::stable_sort(items.begin(), items.end(),
+        [](const Cell *a, const Cell *b) { return a->rect.width() < b->rect.width(); });
+    for (const Cell *c : items) {
+        int column = table.matching(*c);
+        if (column < 0) {
+            // Across two or more columns without sharing an edge: in the first of them.
+            const auto under = table.covered(*c);
+            if (under.size() > 1)
+                column = under.front();
+        }
+        table.place(*c, column);
+    }
     // Captions in the page header take the column of the values under them: the one they
     // share an edge with, else the one whose middle lies within the caption; or one of their own.
     std::vector<const Cell *> captions;
-    if (!columnHeader)
+    if (!hasColumnHeader(rows))
         captions = pageHeaderCaptions(source);
-    std::vector<int> captionColumns;
     for (const Cell *c : captions) {
-        int best = table.columnOf(*c);
-        for (size_t i = 0; best < 0 && i < table.columns.size(); ++i) {
-            const double middle = (table.columns[i].left + table.columns[i].right) / 2;
-            if (middle >= c->rect.left() && middle <= c->rect.right())
-                best = int(i);
+        int column = table.matching(*c);
+        if (column < 0) {
+            const auto under = table.covered(*c);
+            if (!under.empty())
+                column = under.front();
         }
-        if (best < 0) {
-            addColumn(*c);
-            best = table.columnOf(*c);
-        }
-        captionColumns.push_back(best);
+        table.place(*c, column);
     }
     // The columns in the order they stand across the page.
     std::vector<int> order(table.columns.size());
@@ -175,16 +220,13 @@ Table tableOf(PageSource &source)
     std::vector<int> position(order.size());
     for (size_t i = 0; i < order.size(); ++i)
         position[size_t(order[i])] = int(i);
-    std::vector<Column> sorted;
-    for (int i : order)
-        sorted.push_back(table.columns[size_t(i)]);
 
     const auto emptyRecord
-        = [&sorted] { return std::vector<std::vector<const Cell *>>(sorted.size()); };
+        = [&table] { return std::vector<std::vector<const Cell *>>(table.columns.size()); };
     if (!captions.empty()) {
         auto record = emptyRecord();
-        for (size_t i = 0; i < captions.size(); ++i)
-            record[size_t(position[size_t(captionColumns[i])])].push_back(captions[i]);
+        for (const Cell *c : captions)
+            record[size_t(position[size_t(table.columnOf(*c))])].push_back(c);
         table.records.push_back(std::move(record));
     }
     for (const Row *r : rows)
@@ -195,6 +237,9 @@ Table tableOf(PageSource &source)
                     record[size_t(position[size_t(table.columnOf(*c))])].push_back(c);
             table.records.push_back(std::move(record));
         }
+    std::vector<Column> sorted;
+    for (int i : order)
+        sorted.push_back(table.columns[size_t(i)]);
     table.columns = std::move(sorted);
     return table;
 }
@@ -226,20 +271,58 @@ bool isNumber(const QVariant &v)
 // The form of the amounts the reports print as text.
 const QString AmountFormat = QStringLiteral("#,##0.00");
 
-// A number in a spreadsheet: a number the report holds as one, or an amount it printed as text
-// with two decimals ("1,234.56", "-5.00", "(12.00)"); codes and counts printed as text stay
-// texts.
-std::optional<double> amountOf(const Cell &c)
+// A number as printed: "1,234.56", "-5", "(12.00)"; nothing for any other text.
+std::optional<double> printedNumber(const QString &text, bool twoDecimals)
 {
-    if (isNumber(c.value))
-        return c.value.toDouble();
+    static const QRegularExpression any(
+        QStringLiteral(R"(^(\()?(-)?(\d{1,3}(?:,\d{3})+|\d+)(?:\.(\d+))?(\))?$)"));
     static const QRegularExpression amount(
         QStringLiteral(R"(^(\()?(-)?(\d{1,3}(?:,\d{3})+|\d+)\.(\d{2})(\))?$)"));
-    const QRegularExpressionMatch m = amount.match(c.text.trimmed());
+    const QRegularExpressionMatch m = (twoDecimals ? amount : any).match(text.trimmed());
     if (!m.hasMatch() || m.hasCaptured(1) != m.hasCaptured(5))
         return std::nullopt;
-    const double value = (m.captured(3).remove(',') + '.' + m.captured(4)).toDouble();
+    QString digits = m.captured(3).remove(',');
+    if (m.hasCaptured(4))
+        digits += '.' + m.captured(4);
+    const double value = digits.toDouble();
     return m.hasCaptured(1) || m.hasCaptured(2) ? -value : value;
+}
+
+// The decimals a number mask shows at most.
+int maskDecimals(const QString &mask)
+{
+    int decimals = 0;
+    bool afterPoint = false, inQuote = false;
+    for (QChar ch : mask) {
+        if (ch == '\'' || ch == '"')
+            inQuote = !inQuote;
+        else if (inQuote)
+            continue;
+        else if (ch == '.')
+            afterPoint = true;
+        else if (afterPoint && (ch == '0' || ch == '#'))
+            ++decimals;
+        else if (ch == ';')
+            break;
+    }
+    return decimals;
+}
+
+// A number in a spreadsheet, as the page shows it: a number the report holds as one, with the
+// value it printed (rounded as its mask rounds it when the printed text is not a plain
+// number), or an amount it printed as text with two decimals ("1,234.56", "-5.00",
+// "(12.00)"); codes and counts printed as text stay texts.
+std::optional<double> amountOf(const Cell &c)
+{
+    if (!isNumber(c.value))
+        return printedNumber(c.text, true);
+    if (const auto printed = printedNumber(c.text, false))
+        return printed;
+    const double value = c.value.toDouble();
+    if (c.mask.isEmpty())
+        return value;
+    const double scale = std::pow(10.0, maskDecimals(c.mask));
+    return std::round(value * scale) / scale;
 }
 
 double leftmost(const std::vector<const Row *> &rows)
@@ -331,12 +414,23 @@ QString textLine(const std::vector<const Cell *> &cells, double left)
     return line;
 }
 
+// The report's title on the first line, then the column captions as the comma-separated file
+// has them, then the lines of the bands.
 void writeText(PageSource &source, const QString &path)
 {
     QSaveFile file(path);
     open(file, path);
     const auto rows = dataRows(source);
-    const double left = leftmost(rows);
+    std::vector<const Cell *> captions;
+    if (!hasColumnHeader(rows))
+        captions = pageHeaderCaptions(source);
+    double left = leftmost(rows);
+    for (const Cell *c : captions)
+        left = std::min(left, std::max(0.0, c->rect.left()));
+    if (const QString title = oneLine(source.title()).trimmed(); !title.isEmpty())
+        file.write((title + '\n').toUtf8());
+    if (!captions.empty())
+        file.write((textLine(captions, left) + '\n').toUtf8());
     for (const Row *row : rows)
         for (const auto &line : lines(*row))
             file.write((textLine(line, left) + '\n').toUtf8());

@@ -14,8 +14,10 @@ namespace report {
 // footers left out and the column header written once. The comma-separated and spreadsheet
 // files are tables: one row of column captions (the column header, else the captions of the
 // page header), then a row for each line of a band, every item in the column of the items that
-// stand where it stands on the page; the spreadsheet keeps amounts as numbers with their
-// column's number format. A file is written whole or not at all.
+// stand where it stands on the page; each printed column is a column of its own, whatever
+// heading spans it. The spreadsheet keeps amounts as numbers, as printed, with their column's
+// number format. The text file starts with the report's title and the same captions. A file is
+// written whole or not at all.
 
 enum class ExportFormat { Pdf, Csv, Text, Rtf, Xlsx, Xml };
 

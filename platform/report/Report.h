@@ -42,7 +42,9 @@ public:
     db::DataSet *dataSet = nullptr; // none: the detail prints once
     bool printFirstPageHeader = true;
     bool printLastPageFooter = true;
-    bool printIfEmpty = true; // an empty data set still gives a page of headers and summary
+    // An empty data set gives no page (there is nothing to print or export), unless the report
+    // asks for a page of headers and summary all the same.
+    bool printIfEmpty = false;
     // The body bands (everything but the page header and footer, the column header and the
     // title) flow down the first column, then the next, then onto a new page; their items are
     // laid out for one column's width.

@@ -59,9 +59,14 @@ void DbEdit::setReadOnly(bool on)
     applyState();
 }
 
+bool DbEdit::editable() const
+{
+    return !m_readOnly && m_link.canModify();
+}
+
 void DbEdit::applyState()
 {
-    QLineEdit::setReadOnly(m_readOnly || !m_link.canModify());
+    QLineEdit::setReadOnly(!editable());
 }
 
 void DbEdit::load()
@@ -73,7 +78,7 @@ void DbEdit::load()
     if (!f)
         setText({});
     else
-        setText(hasFocus() && m_link.canModify() ? f->asString() : formatValue(*f));
+        setText(hasFocus() && editable() ? editText(*f) : formatValue(*f));
     applyState();
 }
 

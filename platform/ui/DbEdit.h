@@ -6,10 +6,11 @@
 
 namespace ui {
 
-// A one-line edit of a field of the current record. It shows the field formatted, and its
-// plain text while focused; typing puts the data set in edit, and Enter or leaving the edit
-// writes the text to the field. Posting is the caller's (or a navigator's) business. A value
-// the field refuses is shown in a message; the typed text and the focus stay.
+// A one-line edit of a field of the current record. It shows the field formatted; while it is
+// focused and takes typing, a number shows plain, rounded to its format's decimals. Typing puts
+// the data set in edit, and Enter or leaving the edit writes the text to the field. Posting is the
+// caller's (or a navigator's) business. A value the field refuses is shown in a message; the typed
+// text and the focus stay.
 class DbEdit : public QLineEdit, public DataControl
 {
     Q_OBJECT
@@ -42,6 +43,8 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    // Takes typing: neither read-only as asked nor bound to a field that cannot be written.
+    bool editable() const;
     void load();
     void applyState();
     void edited();

@@ -241,6 +241,17 @@ QString formatDateTime(const QDateTime &value, const QString &format)
     return value.toString(qtDateFormat(format.isEmpty() ? QStringLiteral("dd/mm/yyyy") : format));
 }
 
+QString editText(const db::Field &field)
+{
+    if (field.isNull() || field.dataType() != db::FieldType::Double
+        || field.displayFormat.isEmpty())
+        return field.isNull() ? QString() : field.asString();
+    const NumberPattern p = parse(sections(field.displayFormat).first());
+    if (!p.hasDigits)
+        return field.asString();
+    return formatFloat(field.asFloat(), QStringLiteral("0.") + QString(p.decMax, '#'));
+}
+
 QString formatValue(const db::Field &field)
 {
     using db::FieldType;

@@ -25,6 +25,11 @@ QString formatDateTime(const QDateTime &value, const QString &format);
 // A null value shows as an empty text.
 QString formatValue(const db::Field &field);
 
+// A field's value as an edit shows it for typing: a number with a display format as a plain
+// number rounded to that format's decimals ("336.21" for 336.206896551724), anything else as
+// stored.
+QString editText(const db::Field &field);
+
 // Text typed by a user as a number (a point for decimals, blanks around ignored); a text that
 // is no number raises db::Error "'<text>' is not a valid floating point value".
 double strToFloat(const QString &text);

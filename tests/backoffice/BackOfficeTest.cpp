@@ -658,7 +658,8 @@ TEST_F(BackOfficeTest, F11OpensTheBranchUpdateBehindTheManagerPassword)
 }
 
 // Every report button of the four report menus carries the "Summary"/"Detailed" popup, by a
-// right click and by the context-menu key; the ways back and the other menus carry none.
+// right click and by the context-menu key; the ways back, the buttons that print no report and
+// the other menus carry none.
 TEST_F(BackOfficeTest, ReportButtonsChooseSummaryOrDetailed)
 {
     everyRight();
@@ -699,10 +700,15 @@ TEST_F(BackOfficeTest, ReportButtonsChooseSummaryOrDetailed)
         {TBackOffice::CreditorReports,
             {&TBackOffice::sbCR1, &TBackOffice::sbCR5, &TBackOffice::sbCR6, &TBackOffice::sbCR8}},
     };
+    // Buttons of the report menus that open a window, a cube or an export print no report.
+    const TBackOffice::Button notReports[]
+        = {&TBackOffice::sbMR7, &TBackOffice::bbPastel, &TBackOffice::sbDR9, &TBackOffice::sbPR14};
     // The report commands come with the reports; any command enables its button.
     for (const auto &m : menus)
         for (TBackOffice::Button name : m.buttons)
             page->setCommand(name, [] {});
+    for (TBackOffice::Button name : notReports)
+        page->setCommand(name, [] {});
     page->ApplyMenuRights();
     for (const auto &m : menus) {
         page->menu(m.menu)->setEnabled(true);
@@ -721,6 +727,14 @@ TEST_F(BackOfficeTest, ReportButtonsChooseSummaryOrDetailed)
     for (const char *name : {"sbMR10", "sbPR15", "sbDR10", "sbCR10", "sbP4", "sbM7"}) {
         rightClick(page->button(name));
         EXPECT_FALSE(page->PrintPreview->isVisible()) << name;
+    }
+    for (TBackOffice::Button name : notReports) {
+        QPushButton *b = page->*name;
+        ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+        rightClick(b);
+        menuKey(b);
+        EXPECT_FALSE(page->PrintPreview->isVisible()) << b->objectName().toStdString();
+        page->PrintPreview->hide();
     }
     EXPECT_EQ(page->Print1->text(), "Summary");
     EXPECT_EQ(page->Preview1->text(), "Detailed");

@@ -1,6 +1,7 @@
 #include "reports/EdReports.h"
 
 #include "AccountsFixture.h"
+#include "support/SheetReaders.h"
 #include "support/WidgetDriving.h"
 
 #include "platform/db/Passwords.h"
@@ -35,9 +36,12 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -312,6 +316,157 @@ TEST_F(EdReportsTest, ALedgerChosenTypedAndPreviewedThroughTheWidgets)
             {"30/01/2023|INV|1002|200.00|0.00|INV 1002", "01/03/2023|RCT|R001|0.00|40.00|RCT R001",
                 "02/03/2023|INV|1001|100.00|0.00|INV 1001"}))
         << previewed.join('\n').toStdString();
+}
+
+// A report of the launcher exported as the user chose it: its tab, item, source and detail.
+struct ExportCase
+{
+    Tab tab;
+    const char *item;
+    const char *source; // the "Select Report Source" item, or none
+    bool detailed;
+    QStringList captions; // each a whole cell of the captions row
+    const char *under; // a caption whose column holds values of this form
+    const char *values;
+};
+
+// Reports chosen and printed through the launcher's widgets, each into a comma-separated file,
+// a spreadsheet and a text file, read back by readers that are not the program's: each printed
+// column is a column of its own under its caption, whatever heading spans it; every record is as
+// wide as the captions; the spreadsheet holds the texts and numbers printed, numbers rounded as
+// printed; the text file starts with the title and the captions.
+TEST_F(EdReportsTest, ReportsExportAsTablesASpreadsheetCanUse)
+{
+    if (!test::runTool("python3", {"-c", "pass"}) || !test::runTool("unzip", {"-v"}))
+        GTEST_SKIP() << "python3 or unzip is not installed";
+    const ExportCase cases[] = {
+        {Lists, "Product", nullptr, false, {"Code", "Retail Incl"}, "Code", "^P1$"},
+        {Lists, "Stock History", nullptr, true, {"Code", "Comments"}, "Code", "^P1$"},
+        {Analysis, "Statement", "Debtors", true, {"DATE", "TYPE", "NUMBER", "DEBIT", "CREDIT"},
+            "NUMBER", "^1001$"},
+        {Analysis, "Daily Sales", "Debtors", true, {"Description"}, "Description",
+            "^Maize Flour$"},
+        {Financial, "Trial Balance", nullptr, false, {"Debit", "Credit"}, nullptr, nullptr},
+    };
+    const QString dir = tmp.path();
+    QString title;
+    f->PrintReport = [&](report::Report &r) {
+        title = r.title;
+        for (const char *suffix : {".csv", ".xlsx", ".txt"})
+            r.exportTo(dir + "/report" + suffix);
+    };
+    dialogs->answerModal(ui::mrCancel, [&](QDialog &d) {
+        test::showActive(d);
+        for (const ExportCase &c : cases) {
+            SCOPED_TRACE(c.item);
+            for (const char *suffix : {".csv", ".xlsx", ".txt"})
+                QFile::remove(dir + "/report" + suffix);
+            QTabBar *tabs = f->PageControl1->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(c.tab).center());
+            TfmRepForm::RadioGroup *groups[]
+                = {&f->AuditItems, &f->tbLists, &f->tbAnalyse, &f->Financial, &f->Management};
+            if (c.source)
+                clickItem(f->ReportSource, c.source);
+            clickItem(f->RepType, c.detailed ? "Detailed" : "Summary");
+            clickItem(*groups[c.tab], c.item);
+            test::click(f->bbPrint);
+            const auto records = test::readCsvStrictly(dir + "/report.csv");
+            const auto sheet = test::readSheet(dir + "/report.xlsx");
+            ASSERT_TRUE(records && sheet);
+            ASSERT_GT(records->size(), 1) << "the strict reader refused the file";
+            const QStringList &head = records->front();
+            QStringList dump;
+            for (const QStringList &r : *records)
+                dump << r.join('|');
+            SCOPED_TRACE(dump.join('\n').toStdString());
+            for (const QStringList &r : *records)
+                ASSERT_EQ(r.size(), head.size()) << r.join('|').toStdString();
+            for (const QString &caption : c.captions)
+                EXPECT_TRUE(head.contains(caption)) << caption.toStdString();
+            if (c.under) {
+                const int col = int(head.indexOf(c.under));
+                ASSERT_GE(col, 0);
+                const QRegularExpression form(c.values);
+                bool found = false;
+                for (int r = 1; r < records->size(); ++r)
+                    found = found || form.match((*records)[r][col]).hasMatch();
+                EXPECT_TRUE(found) << "no " << c.values << " under " << c.under;
+            }
+            // The sheet holds what the file holds: texts as texts, numbers as printed.
+            for (int r = 0; r < records->size(); ++r)
+                for (int col = 0; col < head.size(); ++col) {
+                    const QString field = (*records)[r][col];
+                    const test::SheetCell cell
+                        = sheet->value(test::columnName(col) + QString::number(r + 1));
+                    if (field.isEmpty()) {
+                        EXPECT_TRUE(cell.value.isEmpty()) << r << ',' << col;
+                        continue;
+                    }
+                    if (cell.type == "n") {
+                        QString printed = field;
+                        const bool negative = printed.startsWith('(') || printed.startsWith('-');
+                        printed.remove(',').remove('(').remove(')').remove('-');
+                        bool ok = false;
+                        const double value = printed.toDouble(&ok);
+                        ASSERT_TRUE(ok) << field.toStdString();
+                        EXPECT_EQ(cell.value.toDouble(), negative ? -value : value)
+                            << field.toStdString();
+                    } else {
+                        EXPECT_EQ(cell.value, field);
+                    }
+                }
+            // The text file: the title, then the captions in their order.
+            QFile text(dir + "/report.txt");
+            ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+            const QStringList lines = QString::fromUtf8(text.readAll()).split('\n');
+            ASSERT_GE(lines.size(), 2);
+            EXPECT_EQ(lines[0], title);
+            QString pattern;
+            for (const QString &caption : head)
+                if (!caption.isEmpty())
+                    pattern += (pattern.isEmpty() ? "^\\s*" : "\\s+")
+                        + QRegularExpression::escape(caption);
+            EXPECT_TRUE(QRegularExpression(pattern).match(lines[1]).hasMatch())
+                << lines[1].toStdString();
+        }
+        test::click(f->bbClose);
+    });
+    sbA11Click();
+    EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join('\n').toStdString();
+}
+
+// A report without rows (the creditors' ageing when there are no purchases) is neither exported
+// nor printed: the user is told so and no file or job is made.
+TEST_F(EdReportsTest, AnEmptyReportSaysThereIsNothingToExportOrPrint)
+{
+    execute("Delete From RvPurchases");
+    const QString dir = tmp.path();
+    int pages = -1;
+    f->PrintReport = [&](report::Report &r) {
+        for (const char *suffix : {".csv", ".xlsx", ".txt", ".pdf"}) {
+            r.exportTo(dir + "/empty" + suffix);
+            EXPECT_EQ(dialogs->lastMessage(), "There is nothing to export.") << suffix;
+            EXPECT_FALSE(QFile::exists(dir + "/empty" + suffix)) << suffix;
+        }
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir + "/printed.pdf");
+        pages = r.print(printer);
+    };
+    dialogs->answerModal(ui::mrCancel, [&](QDialog &d) {
+        test::showActive(d);
+        QTabBar *tabs = f->PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(Analysis).center());
+        clickItem(f->ReportSource, "Creditors");
+        clickItem(f->tbAnalyse, "Ageing");
+        test::click(f->bbPrint);
+        test::click(f->bbClose);
+    });
+    sbA11Click();
+    EXPECT_EQ(f->CurrentReport(), &fmAgeing->Report);
+    EXPECT_EQ(pages, 0);
+    EXPECT_EQ(dialogs->lastMessage(), "There is nothing to print.");
+    EXPECT_FALSE(QFile::exists(dir + "/printed.pdf"));
 }
 
 TEST_F(EdReportsTest, CreationConfiguresTheInvoiceAuditTrail)
@@ -783,6 +938,31 @@ TEST_F(EdReportsTest, TabsRunTheirFirstItemAndEnableTheSource)
     // The management tab changes nothing until an item is picked.
     f->PageControl1->setCurrentIndex(Management);
     EXPECT_EQ(f->CurrentReport(), &fmInvAudit->Report);
+}
+
+// Shown on a 1024 by 768 screen, the launcher is wide enough for every tab caption: each tab
+// lies whole within the tab bar, as wide as its caption, with no scroll arrows.
+TEST_F(EdReportsTest, EveryTabCaptionIsReadable)
+{
+    bool shown = false;
+    dialogs->answerModal(ui::mrCancel, [&](QDialog &d) {
+        d.show();
+        QCoreApplication::processEvents();
+        shown = true;
+        QTabBar *bar = f->PageControl1->tabBar();
+        EXPECT_LE(d.frameGeometry().width(), 1024);
+        EXPECT_LE(d.frameGeometry().height(), 768);
+        for (int i = 0; i < bar->count(); ++i) {
+            SCOPED_TRACE(bar->tabText(i).toStdString());
+            const QRect tab = bar->tabRect(i);
+            EXPECT_GE(tab.left(), 0);
+            EXPECT_LE(tab.right(), bar->width() - 1);
+            EXPECT_GE(tab.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i)));
+        }
+        d.reject();
+    });
+    sbA11Click();
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(EdReportsTest, ShowingAndClosingSetTheirFlags)

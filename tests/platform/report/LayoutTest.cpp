@@ -351,12 +351,20 @@ TEST_F(ReportLayoutTest, EmptyDataSetAndNoDataSet)
     auto sales = salesQuery();
     SalesReport s;
     buildSalesReport(s, *sales);
+    s.report.printIfEmpty = true;
     EXPECT_EQ(
         rows(*s.report.layout()), QStringList({"columnHeader:Type|No|Net", "summary:Total|0.00"}));
     s.report.printIfEmpty = false;
     auto none = s.report.layout();
     EXPECT_FALSE(none->ensurePage(0));
     EXPECT_EQ(none->pagesReady(), 0);
+    none.reset();
+    // Unless a report asks for it, an empty data set gives no page.
+    SalesReport plain;
+    buildSalesReport(plain, *sales);
+    auto byDefault = plain.report.layout();
+    EXPECT_FALSE(byDefault->ensurePage(0));
+    byDefault.reset();
 
     Report once;
     Band &d = once.band(BandType::Detail);

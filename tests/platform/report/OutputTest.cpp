@@ -128,6 +128,63 @@ TEST_F(ReportOutputTest, CommaSeparatedTakesItsCaptionsFromThePageHeader)
     EXPECT_EQ(records.back(), QStringList({"Total", "", "410.50", ""}));
 }
 
+// A heading across the page, sharing its left edge with the first column and its right edge
+// with another, merges no columns: each printed column stays a column of its own.
+TEST_F(ReportOutputTest, AHeadingAcrossThePageKeepsTheColumnsApart)
+{
+    Band &title = s.report.band(BandType::Title);
+    title.height = 14;
+    title.addLabel({0, 0, 280, 14}, "Sales of every customer");
+    const QString path = file("spanned.csv");
+    s.report.exportTo(path);
+    const QList<QStringList> records = parseCsv(QString::fromUtf8(read(path)));
+    QStringList flat;
+    for (const QStringList &r : records)
+        flat << r.join('|');
+    ASSERT_GE(flat.size(), 4);
+    EXPECT_EQ(flat.mid(0, 4),
+        QStringList({"Sales of every customer|||", "Type|No|Net|", "Customer|C1||", "CSL|||"}));
+    EXPECT_TRUE(flat.contains("CSL|1|100.00|"));
+    EXPECT_EQ(flat.back(), "Total||410.50|");
+}
+
+// A value the report holds unrounded is stored in the spreadsheet as it was printed.
+TEST_F(ReportOutputTest, SpreadsheetHoldsValuesRoundedAsPrinted)
+{
+    if (!hasProgram("unzip"))
+        GTEST_SKIP() << "unzip is not installed";
+    conn.database().exec("update RvSales set TRANSNET = 47.41379310344828 where TRANSNO = '1'");
+    auto unrounded = salesQuery();
+    SalesReport r;
+    buildSalesReport(r, *unrounded);
+    const QString path = file("rounded.xlsx");
+    r.report.exportTo(path);
+    const QString sheet = run("unzip", {"-p", path, "xl/worksheets/sheet1.xml"});
+    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"C4\"[^>]*><v>47.41</v></c>")))
+        << sheet.toStdString();
+    EXPECT_FALSE(sheet.contains("47.4137"));
+}
+
+// Without a column header the text file carries the captions of the page header, as the
+// comma-separated file does, under the report's title.
+TEST_F(ReportOutputTest, TextCarriesTheTitleAndThePageHeadersCaptions)
+{
+    Band &head = s.report.band(BandType::PageHeader);
+    head.height = 34;
+    head.addLabel({0, 20, 60, 14}, "Kind");
+    head.addLabel({200, 20, 80, 14}, "Amount").alignment = Qt::AlignRight;
+    s.report.band(BandType::ColumnHeader).height = 0;
+    s.report.band(BandType::ColumnHeader).enabled = false;
+    const QString path = file("captions.txt");
+    s.report.exportTo(path);
+    const QStringList lines = QString::fromUtf8(read(path)).split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], "Sales by customer");
+    // "Amount" ends where its right-aligned frame ends: 280 points, the 47th character.
+    EXPECT_EQ(lines[1], "Kind" + QString(37, ' ') + "Amount");
+    EXPECT_EQ(lines[2], "Customer  C1");
+}
+
 // An empty report writes no file in any format and says there is nothing to export; printed,
 // it makes no job and says so.
 TEST_F(ReportOutputTest, AnEmptyReportIsNeitherExportedNorPrinted)
@@ -154,9 +211,10 @@ TEST_F(ReportOutputTest, TextPlacesItemsInColumns)
 {
     const QString path = file("sales.txt");
     s.report.exportTo(path);
-    // One character for six points: "Net" ends where its right-aligned frame ends (280),
-    // the totals start at 200 and the count at 300.
-    const QString expected = "Type      No                                Net\n"
+    // The title first. One character for six points: "Net" ends where its right-aligned frame
+    // ends (280), the totals start at 200 and the count at 300.
+    const QString expected = "Sales by customer\n"
+                             "Type      No                                Net\n"
                              "Customer  C1\n"
                              "CSL\n"
                              "CSL       1                              100.00\n"

@@ -11,6 +11,7 @@
 #include "platform/ui/DbNavigator.h"
 #include "platform/ui/DbText.h"
 
+#include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -121,6 +122,39 @@ TEST_F(DbControlsTest, EditAndTextShowTheCurrentRowFormattedAndFollowTheCursor)
     stocks.open();
     EXPECT_EQ(code.text(), "A01"); // fields made anew at open are found again
     EXPECT_FALSE(code.QLineEdit::isReadOnly());
+}
+
+// Clicked into, a read-only edit keeps showing money as money; an edit that takes typing shows
+// the plain number rounded to its format's decimals, never the raw double.
+TEST_F(DbControlsTest, AFocusedEditShowsMoneyFormattedOrPlainButRounded)
+{
+    stocks.edit();
+    stocks.fieldByName(u"QTY")->setValue(1234.56896551724);
+    stocks.post();
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *shown = new ui::DbEdit;
+    auto *typed = new ui::DbEdit;
+    for (ui::DbEdit *e : {shown, typed}) {
+        e->setDataSource(&dsStocks);
+        e->setDataField("QTY");
+        layout->addWidget(e);
+    }
+    shown->setReadOnly(true);
+    ASSERT_TRUE(activate(window));
+    QTest::mouseClick(shown, Qt::LeftButton);
+    ASSERT_TRUE(shown->hasFocus());
+    EXPECT_EQ(shown->text(), "1,234.57");
+    EXPECT_EQ(typed->text(), "1,234.57");
+    QTest::mouseClick(typed, Qt::LeftButton);
+    ASSERT_TRUE(typed->hasFocus());
+    EXPECT_EQ(typed->text(), "1234.57");
+    EXPECT_EQ(shown->text(), "1,234.57");
+    // Left without typing, the value stays as it was.
+    QTest::mouseClick(shown, Qt::LeftButton);
+    EXPECT_EQ(stocks.state(), db::DataSetState::Browse);
+    EXPECT_DOUBLE_EQ(stocks.fieldByName(u"QTY")->asFloat(), 1234.56896551724);
+    EXPECT_EQ(typed->text(), "1,234.57");
 }
 
 TEST_F(DbControlsTest, TypingEditsTheDataSetAndEnterWritesTheFieldLeavingThePostToTheCaller)
