@@ -10,6 +10,7 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbNavigator.h"
+#include "platform/ui/TabOrder.h"
 
 #include <QEvent>
 #include <QFormLayout>
@@ -166,6 +167,7 @@ TfmEdBulkAllocate::TfmEdBulkAllocate(QWidget *parent)
         if (e == db::DataSource::Event::Scrolled)
             ui::handled([this] { DBEdit1Change(); });
     });
+    ui::orderTabsByLayout(*this);
 }
 
 TfmEdBulkAllocate::~TfmEdBulkAllocate()

@@ -14,7 +14,9 @@
 #include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbNavigator.h"
 #include "platform/ui/DbText.h"
+#include "platform/ui/TabOrder.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
 #include <QFocusEvent>
@@ -101,6 +103,9 @@ TfmEdCashbook::TfmEdCashbook(QWidget *parent)
     Gitems->setReadOnly(false);
     Gitems->installEventFilter(this);
     entry::onColumnExit(*Gitems, [this](int column) { GitemsKeyDown(column); });
+    Gitems->onRefusedText = [](int) {
+        ui::dialogs().showMessage(QStringLiteral("You must enter a valid Amount !!!"));
+    };
 
     txtControl = new QLineEdit(this);
     txtControl->setObjectName(QStringLiteral("txtControl"));
@@ -133,6 +138,7 @@ TfmEdCashbook::TfmEdCashbook(QWidget *parent)
         if (entry::isEditing(&dmRivex->taCashbook) && !entry::isEditing(&dmRivex->taGrlLine))
             txtControl->setText(entry::controlText(gDocNet));
     };
+    ui::orderTabsByLayout(*this);
 }
 
 TfmEdCashbook::~TfmEdCashbook()
@@ -211,6 +217,8 @@ void TfmEdCashbook::RunCashbookEntry()
     txtControl->setText(entry::controlText(0));
     txtControl->setVisible(true);
     dsCashStateChange();
+    // A new entry starts at its date, whichever control the last one was left in.
+    dbDate->setFocus();
     if (!paymentEntry())
         ui::dialogs().showModal(*this);
 }
@@ -445,6 +453,11 @@ void TfmEdCashbook::GitemsKeyDown(int column)
     const auto field = [&](const char16_t *name) {
         return line.hasRecord() ? line.fieldByName(name) : nullptr;
     };
+    // A click puts the cursor where the user clicked; Tab moves it along the line.
+    const auto moveOn = [this](int next) {
+        if (!Gitems->clicking())
+            entry::selectColumn(*Gitems, next);
+    };
     switch (column) {
     case colCode: {
         const db::Field *account = field(u"ACCOUNTNO");
@@ -453,7 +466,7 @@ void TfmEdCashbook::GitemsKeyDown(int column)
             entry::selectColumn(*Gitems, colCode);
             PickItem();
         } else
-            entry::selectColumn(*Gitems, colAmount);
+            moveOn(colAmount);
         break;
     }
     case colAmount: {
@@ -462,11 +475,11 @@ void TfmEdCashbook::GitemsKeyDown(int column)
             ui::dialogs().showMessage(QStringLiteral("You must enter a valid Amount !!!"));
             entry::selectColumn(*Gitems, colAmount);
         } else
-            entry::selectColumn(*Gitems, colComments);
+            moveOn(colComments);
         break;
     }
     case colComments:
-        entry::selectColumn(*Gitems, colCode);
+        moveOn(colCode);
         break;
     default:
         break;
@@ -489,9 +502,11 @@ bool TfmEdCashbook::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {
-            // Leaving the field, not the window for a message box or a menu.
+            // Leaving the field, not the window for a message box or a menu, nor for Close,
+            // which closes rather than starting a payment.
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
+                && QApplication::focusWidget() != bbClose)
                 ui::handled([this] { txtTransNoExit(); });
         }
     } else if (watched == DBText1 && event->type() == QEvent::MouseButtonDblClick) {

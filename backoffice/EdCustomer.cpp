@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DbComboBox.h"
 #include "platform/ui/DbEdit.h"
+#include "platform/ui/DbLink.h"
 #include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbNavigator.h"
 #include "platform/ui/DbText.h"
@@ -153,6 +154,17 @@ void TfmEdCustomer::bbSaveClick()
         }
         if (typed != code->asString())
             code->setValue(typed);
+    }
+    // An account is known by its name on every document and statement.
+    if (Editing()) {
+        ui::updateFocusedControl();
+        if (activeSet()->fieldByName(u"CUSTNAME")->asString().trimmed().isEmpty()) {
+            ui::dialogs().showMessage(
+                QStringLiteral("You must enter a %1 !!!").arg(Label2->text()));
+            if (auto *name = CusData->findChild<ui::DbEdit *>(QStringLiteral("dbCUSTNAME")))
+                name->setFocus();
+            throw SilentAbort();
+        }
     }
     TEntryForm::bbSaveClick();
 }

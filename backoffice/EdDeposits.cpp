@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbText.h"
+#include "platform/ui/TabOrder.h"
 #include "pos/QClients.h"
 
 #include <QFormLayout>
@@ -111,6 +112,7 @@ TfmEdDeposits::TfmEdDeposits(QWidget *parent)
     });
 
     ActiveSourceStateChange();
+    ui::orderTabsByLayout(*this);
 }
 
 TfmEdDeposits::~TfmEdDeposits()

@@ -14,6 +14,7 @@
 #include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbNavigator.h"
 #include "platform/ui/DbText.h"
+#include "platform/ui/TabOrder.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -59,6 +60,8 @@ TfmEdGJournal::TfmEdGJournal(QWidget *parent)
     Gitems->setReadOnly(false);
     Gitems->installEventFilter(this);
     entry::onColumnExit(*Gitems, [this](int column) { GitemsColExit(column); });
+    Gitems->onRefusedText
+        = [](int) { ui::dialogs().showMessage(QStringLiteral("You must enter an Amount !!!")); };
 
     txtBalance = new QLineEdit(QStringLiteral("0.00"), this);
     txtBalance->setObjectName(QStringLiteral("txtBalance"));
@@ -102,6 +105,7 @@ TfmEdGJournal::TfmEdGJournal(QWidget *parent)
         [this] { ui::handled([this] { PickItem(); }); });
     m_active.onStateChange = [this] { dsSalesStateChange(); };
     m_lines.onDataChange = [this] { showBalance(); };
+    ui::orderTabsByLayout(*this);
 }
 
 TfmEdGJournal::~TfmEdGJournal()
@@ -311,6 +315,11 @@ void TfmEdGJournal::GitemsColExit(int column)
     db::Table &line = dmRivex->taGjournal;
     if (!line.hasRecord())
         return;
+    // A click puts the cursor where the user clicked; the keys move it along the line.
+    const auto moveOn = [this](int next) {
+        if (!Gitems->clicking())
+            entry::selectColumn(*Gitems, next);
+    };
     switch (column) {
     case colCode: {
         const QString account = line.fieldByName(u"ACCOUNTNO")->asString().trimmed();
@@ -318,14 +327,14 @@ void TfmEdGJournal::GitemsColExit(int column)
         if (account.isEmpty()
             || !dmRivex->taAccCharts.locate(QStringLiteral("AccountNo"), {account}))
             pickAccount();
-        entry::selectColumn(*Gitems, colDetails);
+        moveOn(colDetails);
         break;
     }
     case colDetails: {
         const db::Field *comment = line.fieldByName(u"COMMENTS");
         if (comment->isNull() || comment->asString() == QLatin1String(" "))
             editLine().fieldByName(u"COMMENTS")->setValue(DBEdit1->text());
-        entry::selectColumn(*Gitems, colAmount);
+        moveOn(colAmount);
         break;
     }
     case colAmount: {
@@ -334,7 +343,7 @@ void TfmEdGJournal::GitemsColExit(int column)
             ui::dialogs().showMessage(QStringLiteral("You must enter an Amount !!!"));
             entry::selectColumn(*Gitems, colAmount);
         } else
-            entry::selectColumn(*Gitems, colCode);
+            moveOn(colCode);
         break;
     }
     default:

@@ -23,6 +23,7 @@
 #include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbNavigator.h"
 #include "platform/ui/DbText.h"
+#include "platform/ui/TabOrder.h"
 #include "pos/BrDateForm.h"
 #include "pos/ItemEntry.h"
 #include "pos/PostSale.h"
@@ -177,6 +178,7 @@ TfmEdInvoice2::TfmEdInvoice2(QWidget *parent)
             ActiveSourceStateChange();
     });
     ActiveSourceStateChange();
+    ui::orderTabsByLayout(*this);
 }
 
 TfmEdInvoice2::~TfmEdInvoice2()

@@ -12,6 +12,7 @@
 #include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbNavigator.h"
 #include "platform/ui/DbText.h"
+#include "platform/ui/TabOrder.h"
 
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -141,6 +142,7 @@ TfmEdJournal::TfmEdJournal(QWidget *parent)
     m_active.onStateChange = [this] { dsSalesStateChange(); };
     m_customer.setFieldName(QStringLiteral("CUSTNO"));
     m_customer.onDataChange = [this] { showCustomer(); };
+    ui::orderTabsByLayout(*this);
 }
 
 TfmEdJournal::~TfmEdJournal() = default;

@@ -10,6 +10,7 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/DbNavigator.h"
+#include "platform/ui/TabOrder.h"
 #include "pos/BrDateForm.h"
 #include "pos/ItemEntry.h"
 #include "pos/PrintDlg.h"
@@ -92,6 +93,7 @@ TfmEdOrders::TfmEdOrders(QWidget *parent)
             ActiveSourceDataChange();
     });
     ActiveSourceStateChange();
+    ui::orderTabsByLayout(*this);
 }
 
 TfmEdOrders::~TfmEdOrders()

@@ -475,6 +475,24 @@ void TfmEdProduct::DBEdit20KeyPress()
     put(u"UNIT_PRICE", product::WithoutVat(product::TypedNumber(DBEdit20->text()), vatRate()));
 }
 
+void TfmEdProduct::PriceLeft(QObject *box)
+{
+    if (box == DBEdit20) {
+        DBEdit20KeyPress();
+        return;
+    }
+    // The typed value reaches the field before the rule reads it.
+    if ((box != DBEdit17 && box != DBEdit18) || !static_cast<ui::DbEdit *>(box)->updateRecord())
+        return;
+    box == DBEdit17 ? DBEdit17Exit() : DBEdit18Exit();
+}
+
+void TfmEdProduct::bbSaveClick()
+{
+    PriceLeft(focusWidget());
+    TEntryForm::bbSaveClick();
+}
+
 void TfmEdProduct::DBLookupComboBox2CloseUp()
 {
     if (!stocks().active() || !stocks().hasRecord())
@@ -661,12 +679,9 @@ bool TfmEdProduct::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (type == QEvent::FocusOut && (watched == DBEdit17 || watched == DBEdit18)) {
-        // The typed value reaches the field before the rule reads it.
-        ui::handled([&] {
-            if (static_cast<ui::DbEdit *>(watched)->updateRecord())
-                watched == DBEdit17 ? DBEdit17Exit() : DBEdit18Exit();
-        });
+    if (type == QEvent::FocusOut
+        && (watched == DBEdit17 || watched == DBEdit18 || watched == DBEdit20)) {
+        ui::handled([&] { PriceLeft(watched); });
     } else if (watched == DBEdit20 && IsEnterPress(event)) {
         ui::handled([this] { DBEdit20KeyPress(); });
     } else if (watched == Label17 && type == QEvent::MouseButtonPress) {

@@ -63,12 +63,15 @@ public:
     void MovementEnter();
     void FormCloseQuery();
     void bbCloseClick() override;
+    void bbSaveClick() override; // a price being typed counts as left
 
     // Price rules.
     void DBEdit17Exit(); // leaving the markup
     void DBEdit18Exit(); // leaving the selling price
     void DBEdit20KeyPress(); // Enter in the inclusive price
     void DBLookupComboBox2CloseUp(); // a VAT code chosen
+    // Leaving a price box by any way (Tab, Enter, a click elsewhere, Save) applies its rule.
+    void PriceLeft(QObject *box);
     void Label17Click(); // "Sales Price": the price including VAT
     void Label18DblClick(); // "Cost Price": the cost including VAT
 

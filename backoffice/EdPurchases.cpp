@@ -17,6 +17,7 @@
 #include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbNavigator.h"
 #include "platform/ui/DbText.h"
+#include "platform/ui/TabOrder.h"
 #include "platform/ui/UpperCaseValidator.h"
 #include "pos/EdSerialno.h"
 #include "pos/ItemEntry.h"
@@ -220,6 +221,7 @@ TfmEdPurchases::TfmEdPurchases(QWidget *parent)
             ActiveSourceStateChange();
     });
     ActiveSourceStateChange();
+    ui::orderTabsByLayout(*this);
 }
 
 TfmEdPurchases::~TfmEdPurchases()

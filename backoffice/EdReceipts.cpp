@@ -14,6 +14,7 @@
 #include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbText.h"
 #include "platform/ui/GridWidth.h"
+#include "platform/ui/TabOrder.h"
 #include "pos/QClients.h"
 
 #include <QButtonGroup>
@@ -203,6 +204,7 @@ TfmEdReceipts::TfmEdReceipts(QWidget *parent)
 
     clearGrid();
     ActiveSourceStateChange();
+    ui::orderTabsByLayout(*this);
 }
 
 TfmEdReceipts::~TfmEdReceipts()

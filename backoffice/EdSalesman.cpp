@@ -19,6 +19,7 @@ TfmEdSalesman::TfmEdSalesman(QWidget *parent)
     DBComboBox1 = new QComboBox(this);
     DBComboBox1->setObjectName(QStringLiteral("DBComboBox1"));
     BitBtn1 = ui::button(this, "BitBtn1", QStringLiteral("&Assign"));
+    BitBtn1->setDefault(true); // Enter assigns the employee shown
     BitBtn2 = ui::button(this, "BitBtn2", QStringLiteral("Close"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(BitBtn1);
@@ -26,6 +27,8 @@ TfmEdSalesman::TfmEdSalesman(QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->addWidget(DBComboBox1);
     column->addLayout(buttons);
+    // Wide enough for a window manager to show the whole caption beside its buttons.
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 160);
     ui::onClick(BitBtn1, [this] { BitBtn1Click(); });
     ui::onClick(BitBtn2, [this] { BitBtn2Click(); });
 }

@@ -6,6 +6,7 @@
 #include "data/Codes.h"
 #include "data/Data.h"
 #include "data/PostingHelpers.h"
+#include "data/Routines.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
 #include "platform/db/Table.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/TabOrder.h"
 #include "platform/ui/UpperCaseValidator.h"
 #include "pos/BrDateForm.h"
 #include "pos/ItemEntry.h"
@@ -190,6 +192,7 @@ TfmEdStockTransfer::TfmEdStockTransfer(QWidget *parent)
         });
     });
     connect(cbTo, &QComboBox::activated, this, [this] { ui::handled([this] { cbToExit(); }); });
+    ui::orderTabsByLayout(*this);
 }
 
 TfmEdStockTransfer::~TfmEdStockTransfer() = default;
@@ -535,7 +538,14 @@ void TfmEdStockTransfer::bbCloseClick()
 
 void TfmEdStockTransfer::reject()
 {
-    ui::handled([this] { bbCloseClick(); });
+    // Escape (or the window's own close) drops typed lines only once the user agrees.
+    ui::handled([this] {
+        if (!lines().isEmpty()
+            && !ConfirmDestructive(
+                QStringLiteral("Cancel Transaction being inserted and delete all line items?")))
+            return;
+        bbCloseClick();
+    });
 }
 
 // The unsaved empty header goes; the till's defaults come back.

@@ -9,6 +9,7 @@
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbNavigator.h"
+#include "platform/ui/TabOrder.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -150,6 +151,12 @@ void TEntryForm::bbCloseClick()
 void TEntryForm::reject()
 {
     ui::handled([this] { bbCloseClick(); });
+}
+
+void TEntryForm::showEvent(QShowEvent *event)
+{
+    ui::orderTabsByLayout(*this);
+    QDialog::showEvent(event);
 }
 
 void TEntryForm::DeleteCurrent()

@@ -7,6 +7,7 @@
 class QFormLayout;
 class QHBoxLayout;
 class QPushButton;
+class QShowEvent;
 class QVBoxLayout;
 namespace db {
 class Connection;
@@ -76,6 +77,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Tab follows the window's layout, whatever order its controls were made in.
+    void showEvent(QShowEvent *event) override;
 
 private:
     db::DataSource *m_source = nullptr;

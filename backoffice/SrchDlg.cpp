@@ -6,8 +6,10 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DbGrid.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -59,6 +61,7 @@ TxSearchDlg::TxSearchDlg(QWidget *parent)
     layout->addLayout(search);
     layout->addLayout(buttons);
 
+    SearchEd->installEventFilter(this);
     connect(SearchEd, &QLineEdit::textChanged, this, [this] { SearchEdChange(); });
     connect(SearchButton, &QPushButton::clicked, this,
         [this] { ui::handled([this] { SearchButtonClick(); }); });
@@ -134,4 +137,17 @@ void TxSearchDlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     ui::handled([this] { FormActivate(); });
+}
+
+bool TxSearchDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == SearchEd && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp
+            || key == Qt::Key_PageDown) {
+            QApplication::sendEvent(DBGrid4->isVisibleTo(this) ? DBGrid4 : DBGrid2, event);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }

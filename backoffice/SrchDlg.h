@@ -48,6 +48,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Up and Down (and the page keys) typed in the search box move the list shown.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     int selectList(ui::DbGrid *shown, const QStringList &fields, const QString &caption);

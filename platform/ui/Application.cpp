@@ -14,7 +14,8 @@ namespace {
 
 // Keeps the program's windows in the order they were shown, so that the keyboard goes where a
 // user expects also where no window manager hands it on: a window shown while none has it
-// takes it, and when a window closes the one beneath takes it back.
+// takes it, and when a window closes the one beneath takes it back, with the keyboard in the
+// control it was in when the other window came over it.
 class WindowFocus : public QObject
 {
 public:
@@ -37,9 +38,21 @@ private:
             || kind == Qt::SplashScreen)
             return;
         std::erase_if(
-            m_windows, [widget](const QPointer<QWidget> &w) { return !w || w == widget; });
-        if (type == QEvent::Show)
-            m_windows.emplace_back(widget);
+            m_windows, [widget](const Shown &w) { return !w.window || w.window == widget; });
+        if (type == QEvent::Show) {
+            // The window that had the keyboard keeps note of the control it was in.
+            QWidget *focus = QApplication::focusWidget();
+            for (Shown &w : m_windows)
+                if (focus && w.window == focus->window()) {
+                    w.focus = focus;
+                    // A cell's editor may be gone when the window comes back: then its grid.
+                    w.holder = focus->parentWidget();
+                    while (w.holder && w.holder->focusPolicy() == Qt::NoFocus
+                        && !w.holder->isWindow())
+                        w.holder = w.holder->parentWidget();
+                }
+            m_windows.push_back({widget, nullptr, nullptr});
+        }
         // The activation waits until the window's own show or close has ended.
         if ((type == QEvent::Hide || !QApplication::activeWindow()) && !m_queued) {
             m_queued = true;
@@ -51,14 +64,32 @@ private:
         m_queued = false;
         QWidget *target = QApplication::activeModalWidget();
         for (auto w = m_windows.rbegin(); !target && w != m_windows.rend(); ++w)
-            if (*w && (*w)->isVisible())
-                target = *w;
+            if (w->window && w->window->isVisible())
+                target = w->window;
         const QWidget *active = QApplication::activeWindow();
-        if (target && (!active || !active->isVisible()))
-            target->activateWindow();
+        if (!target || (active && active->isVisible()))
+            return;
+        // The control the user was in, unless the window has since put the keyboard elsewhere
+        // or the control can no longer take it.
+        for (const Shown &w : m_windows) {
+            QWidget *focus = w.focus ? w.focus.data() : w.holder.data();
+            if (w.window != target || !focus || focus == target || !focus->isVisible()
+                || !focus->isEnabled())
+                continue;
+            const QWidget *now = target->focusWidget();
+            if (!now || now == focus || !now->isVisible() || !now->isEnabled())
+                focus->setFocus(Qt::ActiveWindowFocusReason);
+        }
+        target->activateWindow();
     }
 
-    std::vector<QPointer<QWidget>> m_windows;
+    struct Shown
+    {
+        QPointer<QWidget> window;
+        QPointer<QWidget> focus; // where the keyboard was when another window came over it
+        QPointer<QWidget> holder; // the control holding that one (a grid, for its editor)
+    };
+    std::vector<Shown> m_windows;
     bool m_queued = false;
 };
 

@@ -1,9 +1,11 @@
 #include "platform/ui/DbGrid.h"
 
 #include "platform/db/Field.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/DbFormat.h"
 #include "platform/ui/DbLink.h"
 
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -60,6 +62,16 @@ public:
         if (auto *line = qobject_cast<QLineEdit *>(editor))
             line->selectAll();
     }
+    // Text a number column cannot take is refused where it is typed: the cell keeps its
+    // editor and the text, and nothing is written.
+    void setModelData(
+        QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        const auto *line = qobject_cast<QLineEdit *>(editor);
+        if (line && !m_grid->acceptsText(index, line->text()))
+            return;
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
         const QModelIndex &index) const override
     {
@@ -67,6 +79,29 @@ public:
         const QRect button = m_grid->editButtonRect(index);
         if (!button.isEmpty())
             editor->setGeometry(editor->geometry().adjusted(0, 0, -button.width(), 0));
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *line = qobject_cast<QLineEdit *>(object);
+        if (line && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            const bool leaves = key == Qt::Key_Tab || key == Qt::Key_Backtab
+                || key == Qt::Key_Return || key == Qt::Key_Enter;
+            if (leaves && !m_grid->acceptsText(m_grid->currentIndex(), line->text())) {
+                line->selectAll();
+                return true;
+            }
+        }
+        // A message or a menu over the window takes the keyboard for a while: the cell keeps
+        // its editor, and the keyboard comes back to it.
+        if (line && event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+                return false;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
@@ -675,6 +710,22 @@ void DbGrid::commitEditor()
         }
 }
 
+bool DbGrid::acceptsText(const QModelIndex &index, const QString &text)
+{
+    const db::Field *f = m_model->columnField(index.column());
+    if (!f || !isNumber(f->dataType()) || text.trimmed().isEmpty())
+        return true;
+    bool number = false;
+    text.trimmed().toDouble(&number);
+    if (number)
+        return true;
+    if (onRefusedText)
+        handled([&] { onRefusedText(index.column()); });
+    else
+        handled([&] { strToFloat(text); });
+    return false;
+}
+
 bool DbGrid::canAddRows() const
 {
     const db::DataSource *source = dataSource();
@@ -758,7 +809,9 @@ void DbGrid::mousePressEvent(QMouseEvent *event)
         emit editButtonClicked();
         return;
     }
+    const bool was = std::exchange(m_clicking, true);
     QTableView::mousePressEvent(event);
+    m_clicking = was;
 }
 
 QModelIndex DbGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)

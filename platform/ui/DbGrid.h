@@ -150,6 +150,13 @@ public:
     QRect editButtonRect(const QModelIndex &index) const;
     // Writes what the open cell editor holds and closes it.
     void commitEditor();
+    // Whether text typed into a cell can be written to its field: a number column takes only
+    // a number (or nothing). Text it refuses is never written; the grid says so through
+    // onRefusedText, or with the field's own error when that is unset.
+    bool acceptsText(const QModelIndex &index, const QString &text);
+    std::function<void(int column)> onRefusedText;
+    // Whether the current cell is being moved by a click (not by a key).
+    bool clicking() const { return m_clicking; }
     // A new record after the last row, or before the current one; false when refused.
     bool appendRow();
     bool insertRow();
@@ -172,6 +179,7 @@ private:
     DbGridModel *m_model;
     QStringList m_widthsFor; // the columns the widths were set for
     bool m_following = false;
+    bool m_clicking = false;
     int m_column = 0; // the current cell's column, kept when the rows are read again
 };
 

@@ -8,8 +8,11 @@
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbNavigator.h"
+#include "support/RealMessages.h"
+#include "support/WidgetDriving.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDate>
 #include <QLineEdit>
 #include <QPushButton>
@@ -294,6 +297,119 @@ TEST_F(EdCashbookTest, CancellingANewEntryRemovesItsLinesTogether)
     EXPECT_EQ(dialogs->shown().size(), 1u); // asked once
     EXPECT_FALSE(editing());
     EXPECT_EQ(value("Select Count(*) From RvGrlItems").toInt(), 0);
+}
+
+// The keyboard is in the grid's cell being typed (its editor or the grid on that cell).
+bool inCell(ui::DbGrid &grid, int column)
+{
+    QWidget *focus = QApplication::focusWidget();
+    return (focus == &grid || (focus && focus->parentWidget() == grid.viewport()))
+        && entry::selectedColumn(grid) == column;
+}
+
+// Waits, by events, until the message shown has been answered and the window is active again.
+void waitForAnswer(test::RealMessages &messages, int count, QWidget &window)
+{
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return messages.answered == count && QApplication::activeWindow() == &window;
+    })) << messages.shown.join('|').toStdString();
+}
+
+// By keys alone, with real message boxes and no window manager: Tab goes down the document's
+// fields as they stand into the lines; a message over the Amount cell, answered with Enter,
+// gives the keyboard back to that cell; text where the amount belongs is refused with the
+// window's own message and the cell keeps it for mending.
+TEST_F(EdCashbookTest, AReceiptIsTypedByKeysAloneAndAGridMessageGivesTheCellBack)
+{
+    launch("RCT");
+    ASSERT_TRUE(activate(*w));
+    EXPECT_EQ(QApplication::focusWidget(), w->dbDate);
+    const QString date = w->dbDate->text();
+    EXPECT_EQ(
+        test::tabWalk(w->Gitems, {{"dbName", "Tenant"}, {"dbLookBank", "F"}, {"DBEdit2", "rent"}}),
+        (QStringList {
+            "dbDate", "dbName", "dbLookBank", "coDepartment", "DBEdit2", "cbPrinted", "Gitems"}));
+    auto *messages = new test::RealMessages;
+    press(Qt::Key_Down);
+    typeCell(*w->Gitems, "4000");
+    ASSERT_TRUE(inCell(*w->Gitems, TfmEdCashbook::colAmount));
+    typeCell(*w->Gitems, "0");
+    waitForAnswer(*messages, 1, *w);
+    EXPECT_TRUE(inCell(*w->Gitems, TfmEdCashbook::colAmount));
+    QTest::keyClicks(QApplication::focusWidget(), "S"); // opens the cell's editor
+    QTest::keyClicks(QApplication::focusWidget(), "undry");
+    press(Qt::Key_Tab);
+    waitForAnswer(*messages, 2, *w);
+    EXPECT_TRUE(inCell(*w->Gitems, TfmEdCashbook::colAmount));
+    EXPECT_EQ(qobject_cast<QLineEdit *>(QApplication::focusWidget())->text(), "Sundry");
+    typeCell(*w->Gitems, "400");
+    EXPECT_TRUE(inCell(*w->Gitems, TfmEdCashbook::colComments));
+    typeCell(*w->Gitems, "shop");
+    press(Qt::Key_Down); // the line stored
+    EXPECT_EQ(messages->shown,
+        (QStringList {"You must enter a valid Amount !!!", "You must enter a valid Amount !!!"}));
+    test::RealMessages::remove(messages);
+    EXPECT_EQ(w->dbDate->text(), date);
+    QTest::mouseClick(w->bbSave, Qt::LeftButton);
+    ASSERT_FALSE(editing()) << dialogs->messages().join('|').toStdString();
+    const db::Table &row = dmRivex->taCashbook;
+    EXPECT_EQ(row.fieldByName(u"CUSTNAME")->asString(), "Tenant");
+    EXPECT_EQ(row.fieldByName(u"BANK")->asString(), "B01");
+    EXPECT_EQ(row.fieldByName(u"TRANSNET")->asFloat(), 400);
+    EXPECT_EQ(
+        test::ledgerRows(dmRivex->dbRivex, row.fieldByName(u"REF_NO")->asString(), "TRANSTYPE"),
+        (QStringList {"1210 400 DR", "4000 -400 CR"}));
+    EXPECT_EQ(expectEachReferenceBalances(), 1);
+}
+
+// A receipt given up and closed, then opened again, starts at its date, not where the
+// keyboard was left.
+TEST_F(EdCashbookTest, AWindowOpenedAgainStartsAtTheDate)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        launch("RCT");
+        ASSERT_TRUE(activate(*w));
+        EXPECT_EQ(QApplication::focusWidget(), w->dbDate);
+        QTest::mouseClick(w->bbCancel, Qt::LeftButton);
+        ASSERT_FALSE(editing());
+        QTest::mouseClick(w->bbClose, Qt::LeftButton);
+        EXPECT_FALSE(w->isVisible());
+    }
+}
+
+// Close in the payment window closes, whatever number was typed; no payment is begun.
+TEST_F(EdCashbookTest, CloseInThePaymentWindowClosesWithoutStartingAPayment)
+{
+    launch("PMT");
+    ASSERT_TRUE(activate(*w));
+    QTest::mouseClick(w->txtTransNo, Qt::LeftButton);
+    QTest::keyClicks(w->txtTransNo, "CHQ9");
+    QTest::mouseClick(w->bbClose, Qt::LeftButton);
+    EXPECT_FALSE(editing());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+    EXPECT_EQ(rows("PMT"), 0);
+}
+
+// Each button answers its own Alt key.
+TEST_F(EdCashbookTest, EachButtonHasAMnemonicOfItsOwn)
+{
+    for (const char *type : {"RCT", "PMT"}) {
+        SCOPED_TRACE(type);
+        launch(type);
+        QStringList keys;
+        for (const QPushButton *b : w->findChildren<QPushButton *>()) {
+            const QKeySequence key = QKeySequence::mnemonic(b->text());
+            if (key.isEmpty())
+                continue;
+            EXPECT_FALSE(keys.contains(key.toString())) << b->text().toStdString();
+            keys << key.toString();
+        }
+        EXPECT_GE(keys.size(), 4);
+        if (editing())
+            w->bbCancelClick();
+    }
 }
 
 // The receipt window opened from the Back Office page (Manager, [Accounting], "Cashbook

@@ -257,4 +257,41 @@ TEST_F(CustomerPageTest, ADebtorIsAddedFromTheBackOfficePage)
     gUserLevel = 5;
 }
 
+// Add, the code typed, Tab to the name (not to the page's tab); a customer or
+// supplier without a name is refused at Save with the name's label, and nothing is stored.
+TEST_F(EdCustomerTest, TabFromTheCodeGoesToTheNameAndANamelessAccountIsRefused)
+{
+    struct Case
+    {
+        bool supplier;
+        const char *table, *message;
+    };
+    for (const Case &c : {Case {false, "RvClients", "You must enter a Customer's Name !!!"},
+             Case {true, "RvSuppliers", "You must enter a Supplier's Name !!!"}}) {
+        SCOPED_TRACE(c.table);
+        w = std::make_unique<TfmEdCustomer>();
+        if (c.supplier)
+            suppliers();
+        w->FormActivate();
+        test::showActive(*w);
+        const int rows = rowsOf(c.table);
+        test::click(w->bbAdd);
+        ASSERT_EQ(QApplication::focusWidget(), w->dbCustno);
+        QTest::keyClicks(w->dbCustno, "n01");
+        QTest::keyClick(w->dbCustno, Qt::Key_Tab);
+        auto *name = qobject_cast<ui::DbEdit *>(QApplication::focusWidget());
+        ASSERT_TRUE(name);
+        EXPECT_EQ(name->dataField(), "CUSTNAME");
+        dialogs->clear();
+        test::click(w->bbSave);
+        EXPECT_EQ(dialogs->messages(), QStringList {c.message});
+        EXPECT_EQ(rowsOf(c.table), rows);
+        EXPECT_EQ(QApplication::focusWidget(), name);
+        QTest::keyClicks(name, "Named");
+        test::click(w->bbSave);
+        EXPECT_EQ(stored(c.table, "CUSTNO", "N01", "CUSTNAME").toString(), "Named");
+        w->hide();
+    }
+}
+
 } // namespace

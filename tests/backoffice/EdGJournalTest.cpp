@@ -5,6 +5,9 @@
 #include "backoffice/EntryWindow.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbGrid.h"
+#include "platform/ui/DbLookupComboBox.h"
+#include "support/RealMessages.h"
+#include "support/WidgetDriving.h"
 
 #include <QDate>
 #include <QGroupBox>
@@ -302,6 +305,51 @@ TEST_F(GJournalPageTest, EscapeAsksAsCloseDoes)
         EXPECT_EQ(w->isVisible(), !yes);
         EXPECT_EQ(pendingLines(), yes ? 0 : 1);
     }
+}
+
+// By keys alone, with real message boxes and no window manager: Tab goes down the journal's
+// fields as they stand (Date, Department, Comments) into the lines; the message over an Amount
+// of 0, answered with Enter, gives the keyboard back to the Amount cell.
+TEST_F(GJournalPageTest, AJournalIsTypedByKeysAloneAndAGridMessageGivesTheCellBack)
+{
+    open();
+    w->DBEdit18->setFocus();
+    EXPECT_EQ(test::tabWalk(w->Gitems, {{"DBEdit1", "accruals"}}),
+        (QStringList {"DBEdit18", "DBLookupComboBox1", "DBEdit1", "Gitems"}));
+    auto *messages = new test::RealMessages;
+    press(Qt::Key_Down);
+    typeCell(*w->Gitems, "1210");
+    typeCell(*w->Gitems, "Fees");
+    typeCell(*w->Gitems, "0");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return messages->answered == 1 && QApplication::activeWindow() == w; }));
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == w->Gitems || (focus && focus->parentWidget() == w->Gitems->viewport()));
+    EXPECT_EQ(entry::selectedColumn(*w->Gitems), TfmEdGJournal::colAmount);
+    typeCell(*w->Gitems, "100");
+    EXPECT_EQ(entry::selectedColumn(*w->Gitems), TfmEdGJournal::colCode);
+    EXPECT_EQ(messages->shown, QStringList {"You must enter an Amount !!!"});
+    test::RealMessages::remove(messages);
+    EXPECT_EQ(dmRivex->taGjournal.fieldByName(u"TRNSAMOUNT")->asFloat(), 100);
+    EXPECT_EQ(dmRivex->taGjournal.fieldByName(u"COMMENTS")->asString(), "Fees");
+}
+
+// A click on another cell of the line puts the cursor there, not in Details.
+TEST_F(GJournalPageTest, AClickPutsTheCursorWhereItWasClicked)
+{
+    open();
+    const size_t shown = dialogs->shown().size();
+    focusGrid();
+    press(Qt::Key_Down);
+    QTest::keyClicks(w->Gitems, "1");
+    QTest::keyClicks(QApplication::focusWidget(), "210");
+    const QModelIndex amount
+        = w->Gitems->gridModel()->index(w->Gitems->currentIndex().row(), TfmEdGJournal::colAmount);
+    QTest::mouseClick(
+        w->Gitems->viewport(), Qt::LeftButton, {}, w->Gitems->visualRect(amount).center());
+    EXPECT_EQ(entry::selectedColumn(*w->Gitems), TfmEdGJournal::colAmount);
+    EXPECT_EQ(dmRivex->taGjournal.fieldByName(u"ACCOUNTNO")->asString(), "1210");
+    EXPECT_EQ(dialogs->shown().size(), shown); // the account stands: no search
 }
 
 // Lines left by a program that ended under them are removed the next time the same station

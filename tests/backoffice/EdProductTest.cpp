@@ -276,6 +276,34 @@ TEST_F(EdProductTest, PricesShowAsMoney)
     w->hide();
 }
 
+// A new VAT-inclusive price sets the price without VAT however its box is left: Tab, a click
+// elsewhere or Save, as Enter does; the till then charges what the window shows.
+TEST_F(EdProductTest, EveryWayOfLeavingTheInclusivePriceSetsThePriceWithoutVat)
+{
+    gUserLevel = 9;
+    w->FormActivate();
+    test::showActive(*w);
+    for (const char *way : {"Tab", "click", "Save"}) {
+        SCOPED_TRACE(way);
+        dmRivex->taStocks.first();
+        w->Navigator->click(ui::DbNavigator::Edit);
+        test::click(w->DBEdit20);
+        w->DBEdit20->selectAll();
+        QTest::keyClicks(w->DBEdit20, "116.10");
+        if (QString(way) == "Tab")
+            QTest::keyClick(w->DBEdit20, Qt::Key_Tab);
+        else if (QString(way) == "click")
+            test::click(w->DBEdit18);
+        else
+            w->bbSaveClick(); // as its key does, the keyboard still in the box
+        EXPECT_NEAR(field("UNIT_PRICEINCL"), 116.10, 1e-9);
+        EXPECT_NEAR(field("UNIT_PRICE"), 100.10, 1e-9);
+        EXPECT_EQ(w->Editing(), QString(way) != "Save"); // saved with both prices
+        w->bbCancelClick();
+    }
+    w->hide();
+}
+
 namespace {
 
 using ProductPageTest = test::BackOfficeFixture;

@@ -666,4 +666,43 @@ TEST_F(EdStockTransferTest, TheChooserListsTheEmployees)
     EXPECT_EQ(dmRivex->taEmployees.fieldByName(u"CODE")->asString(), "E2");
 }
 
+// Enter in the chooser assigns the employee shown, and the chooser is wide enough for its
+// caption.
+TEST_F(EdStockTransferTest, TheChooserTakesEnter)
+{
+    test::showActive(*fmEdSalesman);
+    fmEdSalesman->DBComboBox1->setFocus();
+    QTest::keyClick(fmEdSalesman->DBComboBox1, Qt::Key_Down);
+    QTest::keyClick(fmEdSalesman->DBComboBox1, Qt::Key_Return);
+    EXPECT_EQ(fmEdSalesman->result(), ui::mrOk);
+    EXPECT_FALSE(fmEdSalesman->isVisible());
+    EXPECT_EQ(dmRivex->taEmployees.fieldByName(u"CODE")->asString(), "E2");
+    EXPECT_GT(fmEdSalesman->minimumWidth(),
+        fmEdSalesman->fontMetrics().horizontalAdvance(fmEdSalesman->windowTitle()));
+}
+
+// Escape asks before it drops the lines typed, as the journal does: No keeps the window and its
+// lines, Yes closes it without them.
+TEST_F(EdStockTransferTest, EscapeAsksBeforeDroppingTheLines)
+{
+    open("sbP9");
+    test::showActive(*w);
+    w->SelectFromWarehouse(w->FindFromWarehouse("Depot"));
+    w->cbFromExit();
+    w->cbToEnter();
+    w->cbTo->setCurrentIndex(w->cbTo->findText("Westlands"));
+    w->cbToExit();
+    enter("TV", 5);
+    ASSERT_FALSE(dmRivex->taOrders.isEmpty());
+    for (const bool yes : {false, true}) {
+        yes ? dialogs->answerYes() : dialogs->answerNo();
+        QTest::keyClick(w->txtItem, Qt::Key_Escape);
+        EXPECT_EQ(dialogs->shown().back().text,
+            "Cancel Transaction being inserted and delete all line items?");
+        EXPECT_EQ(w->isVisible(), !yes);
+        EXPECT_EQ(dmRivex->taOrders.isEmpty(), yes);
+    }
+    EXPECT_TRUE(posted().isEmpty());
+}
+
 } // namespace

@@ -2,10 +2,13 @@
 
 #include "LedgerEntryFixture.h"
 #include "platform/ui/DbGrid.h"
+#include "support/WidgetDriving.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -96,6 +99,29 @@ TEST_F(SrchDlgTest, SelectCustomerListsTheModulesCustomers)
         xSearchDlg->SearchButtonClick();
         EXPECT_EQ(table->fieldByName(u"CUSTNO")->asString(), code);
     }
+}
+
+// Up and Down typed in the search box move the list, and the keyboard stays in the box; the
+// list shows each account's name under Description.
+TEST_F(SrchDlgTest, UpAndDownInTheSearchBoxMoveTheList)
+{
+    xSearchDlg->LocateAccount("1200");
+    dialogs->answerModal(ui::mrOk, [&](QDialog &dialog) {
+        test::showActive(dialog);
+        const QAbstractItemModel *list = xSearchDlg->DBGrid2->model();
+        EXPECT_EQ(list->headerData(1, Qt::Horizontal).toString(), "Description");
+        EXPECT_EQ(list->index(1, 1).data().toString(), "Bank Current");
+        xSearchDlg->SearchEd->setFocus();
+        QTest::keyClick(xSearchDlg->SearchEd, Qt::Key_Down);
+        QTest::keyClick(xSearchDlg->SearchEd, Qt::Key_Down);
+        EXPECT_EQ(current(), "4000");
+        QTest::keyClick(xSearchDlg->SearchEd, Qt::Key_Up);
+        EXPECT_EQ(current(), "1210");
+        EXPECT_EQ(QApplication::focusWidget(), xSearchDlg->SearchEd);
+        dialog.hide();
+    });
+    EXPECT_EQ(xSearchDlg->SelectAccount(), ui::mrOk);
+    EXPECT_EQ(current(), "1210");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QMap>
 #include <QTableView>
 #include <QTest>
 #include <QWidget>
@@ -57,6 +58,25 @@ inline void typeInto(QWidget *control, const QString &text, Qt::Key after = Qt::
     QTest::keyClicks(control, text);
     if (after != Qt::Key_unknown)
         QTest::keyClick(control, after);
+}
+
+// Presses Tab from the focused control until the keyboard reaches `until`, typing on the way
+// what `typed` gives for a control's name; the names of the controls passed, `until` last.
+inline QStringList tabWalk(QWidget *until, const QMap<QString, QString> &typed = {})
+{
+    QStringList names;
+    for (int i = 0; i < 40; ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus)
+            break;
+        names << focus->objectName();
+        if (focus == until)
+            break;
+        if (typed.contains(focus->objectName()))
+            QTest::keyClicks(focus, typed.value(focus->objectName()));
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    return names;
 }
 
 // Every column of a shown grid lies whole inside its visible part.

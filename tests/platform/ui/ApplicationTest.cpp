@@ -107,3 +107,44 @@ TEST(ApplicationFocusTest, TheWindowBeneathTakesTheKeyboardBackWhenADialogCloses
 }
 
 } // namespace
+
+namespace {
+
+// The control the user was in has the keyboard again when a dialog over its window closes,
+// also when what held the keyboard went meanwhile (a grid's cell editor closed while a message
+// was up): then the control holding it takes it, not the window's first field.
+TEST(ApplicationFocusTest, TheControlTheUserWasInTakesTheKeyboardBack)
+{
+    QWidget window;
+    auto *first = new QLineEdit(&window);
+    first->setObjectName("first");
+    auto *holder = new QWidget(&window);
+    holder->setObjectName("holder");
+    holder->setFocusPolicy(Qt::StrongFocus);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+
+    for (const bool editorGoes : {false, true}) {
+        SCOPED_TRACE(editorGoes);
+        auto *editor = new QLineEdit(holder);
+        editor->setObjectName("editor");
+        editor->show();
+        editor->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), editor);
+        QDialog dialog(&window);
+        dialog.show();
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }));
+        if (editorGoes)
+            delete editor;
+        dialog.hide();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+        ASSERT_TRUE(QApplication::focusWidget());
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), editorGoes ? "holder" : "editor");
+        if (!editorGoes)
+            delete editor;
+    }
+    window.hide();
+}
+
+} // namespace
