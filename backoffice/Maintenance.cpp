@@ -64,13 +64,14 @@ QStringList ReindexTables(QListWidget *list, QProgressBar *bar)
     struct Table
     {
         db::Connection *connection;
+        const db::TableDef *def;
         QString name;
     };
     std::vector<Table> tables;
     for (const db::TableDef &t : data::sharedTables())
-        tables.push_back({&dm.dbRivex, t.name});
+        tables.push_back({&dm.dbRivex, &t, t.name});
     for (const db::TableDef &t : data::stationTables())
-        tables.push_back({&dm.AdsCon, t.name});
+        tables.push_back({&dm.AdsCon, &t, t.name});
     const bool saleOpen = dmQuery && dmQuery->taTemp.active();
     dm.CloseFiles();
     if (saleOpen)
@@ -105,6 +106,8 @@ QStringList ReindexTables(QListWidget *list, QProgressBar *bar)
         }
         list->setCurrentRow(i);
         if (table.active()) {
+            // A data directory made before an index was declared gets it here.
+            tables[i].connection->database().createMissingIndexes(*tables[i].def);
             table.reindex();
             table.close();
         }

@@ -15,8 +15,10 @@
 // Measures, with the goal it checks:
 //   salesAnalysis/0 and /1: one summary run (gDetailedReport clear) over the year.
 //   balanceSheet/0 and /1: one run over the three years.
-//   Goal: time grows no faster than the lines (the large run within about a hundred times the
-//   small one); the large sales analysis well under a minute.
+//   salesAnalysisFloor, balanceSheetFloor: the floor of each, one hand-written query through
+//   the raw engine giving the report's rows (the engine adds them up).
+//   Goal: each report within twice its floor, with peak memory (peak_rss_kB, the resident
+//   high-water mark during the run) that stays flat as the lines grow.
 //
 // Run: build-bench/bench/analysis_bench --benchmark_repetitions=3
 //      --benchmark_report_aggregates_only=true
@@ -159,7 +161,9 @@ void runReport(benchmark::State &state, const std::function<void(Window &)> &set
     {
         Window window;
         int pages = 0;
+        long peak = 0;
         for (auto _ : state) {
+            bench::resetPeakKb();
             QElapsedTimer t;
             t.start();
             window.Query1.close();
@@ -169,10 +173,21 @@ void runReport(benchmark::State &state, const std::function<void(Window &)> &set
             layout->finish();
             pages = layout->pagesReady();
             state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+            peak = bench::statusKb("VmHWM:");
         }
         state.counters["pages"] = pages;
         state.counters["rows"] = window.Query1.recordCount();
+        state.counters["peak_rss_kB"] = double(peak);
     }
+    closeWorld();
+}
+
+// A floor: the query run beside a report on the same data directory.
+void runFloorOn(benchmark::State &state, const QString &sql,
+    const std::vector<std::pair<QString, QVariant>> &params)
+{
+    openWorld(Sizes[state.range(0)]);
+    bench::runFloor(state, [&] { return bench::floorQuery(sql, params); });
     closeWorld();
 }
 
@@ -193,6 +208,27 @@ void salesAnalysis(benchmark::State &state)
 }
 BENCHMARK(salesAnalysis)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The floor: the summary's rows (a product's quantity, values and cost within its group) added
+// up by the engine in one query.
+void salesAnalysisFloor(benchmark::State &state)
+{
+    runFloorOn(state,
+        QStringLiteral(
+            "Select GroupA, d.Description, a.Prod_code, Prod_name, Sum(Quantity),"
+            " Sum(Quantity * a.Unit_price), Sum(Quantity * a.Unit_price * a.Disc / 100),"
+            " Sum(Quantity * a.Unit_price * a.Vat / 100), Sum(Quantity * Cost_Price)\n"
+            "From RvItems a\n"
+            "Join RvSales b On b.Lineno = a.Lineno And b.Transtype = a.Transtype\n"
+            "Left Join RvStocks c On a.Prod_Code = c.Prod_Code And a.Whouse = c.Whouse\n"
+            "Left Join RvGroups d On c.GroupA = d.Code\n"
+            "Where Inv_Date >= :mfromDate And Inv_Date <= :mtoDate\n"
+            "And a.TransType In ('INV', 'CSL') And b.VSP = :mtvsp And b.Tcurrency = :mcurrency\n"
+            "Group By GroupA, a.Prod_code Order By GroupA, a.Prod_code"),
+        {{"mfromDate", QDate(2025, 1, 1)}, {"mtoDate", QDate(2025, 12, 31)}, {"mtvsp", "A"},
+            {"mcurrency", "LOC"}});
+}
+BENCHMARK(salesAnalysisFloor)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void balanceSheet(benchmark::State &state)
 {
     gFinReportMode = 2;
@@ -204,6 +240,23 @@ void balanceSheet(benchmark::State &state)
     });
 }
 BENCHMARK(balanceSheet)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The floor: each account's total within its range and category, added up by the engine.
+void balanceSheetFloor(benchmark::State &state)
+{
+    runFloorOn(state,
+        QStringLiteral("Select c.CatCode, c.Code, c.Description, a.AccountNo, Account,"
+                       " Sum(TrnsAmount)\n"
+                       "From RvGeneral a\n"
+                       "Join RvCatAccounts c On a.AccountNo >= c.Low And a.AccountNo <= c.High\n"
+                       "Left Join RvAcCharts b On a.AccountNo = b.AccountNo\n"
+                       "Where a.TransNo <> '' And Transdate >= :mfromDate\n"
+                       "And Transdate <= :mtoDate And TCurrency = :mtype And c.CatCode > '04'\n"
+                       "Group By c.CatCode, c.Code, a.AccountNo\n"
+                       "Order By c.CatCode, c.Code, a.AccountNo"),
+        {{"mfromDate", QDate(2023, 1, 1)}, {"mtoDate", QDate(2025, 12, 31)}, {"mtype", "LOC"}});
+}
+BENCHMARK(balanceSheetFloor)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

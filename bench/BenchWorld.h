@@ -4,6 +4,7 @@
 // $VENDRA_BENCH_DIR), with its client configuration and a fresh station directory as the
 // working directory. The data is made once by the benchmark's filler and kept while the
 // marker file is there: delete the folder, or change the marker, to make it again.
+#include "bench/BenchData.h"
 #include "data/Data.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Application.h"
@@ -18,6 +19,8 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace bench {
 
@@ -88,6 +91,45 @@ inline long peakResidentKb()
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toLong();
     return -1;
+}
+
+// The floor a report is measured beside: one hand-written query through the raw engine giving
+// the rows the report shows, each column of each row read. Gives the rows.
+inline qint64 floorQuery(
+    const QString &sql, const std::vector<std::pair<QString, QVariant>> &params = {})
+{
+    db::Database &db = dmRivex->dbRivex.database();
+    db::Database::Statement s = db.prepare(sql);
+    for (const auto &[name, value] : params)
+        s.bind(name, value);
+    const int columns = s.columnCount();
+    qint64 rows = 0;
+    while (s.step()) {
+        for (int i = 0; i < columns; ++i) {
+            QVariant v = s.column(i);
+            benchmark::DoNotOptimize(v);
+        }
+        ++rows;
+    }
+    return rows;
+}
+
+// Times the floor's work as its report is timed: counters rows and peak_rss_kB (the resident
+// high-water mark during the run).
+inline void runFloor(benchmark::State &state, const std::function<qint64()> &work)
+{
+    qint64 rows = 0;
+    long peak = 0;
+    for (auto _ : state) {
+        resetPeakKb();
+        QElapsedTimer t;
+        t.start();
+        rows = work();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        peak = statusKb("VmHWM:");
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["peak_rss_kB"] = double(peak);
 }
 
 inline void closeDataModule()

@@ -14,6 +14,8 @@
 //   cube/0 and /1: reading the query into the cube and the first cross-tabulation; counters:
 //   rows read, pivot lines, the peak resident size during the run (rss_peak_kB) and what the
 //   cube keeps (rss_kept_kB).
+//   cubeFloor/0 and /1: the floor, one hand-written query through the raw engine adding up the
+//   first cross-tabulation's cells (peak_rss_kB: the resident high-water mark during it).
 //   Goal: time and memory grow no faster than the lines; the large run within a minute and
 //   under 1 GB.
 //
@@ -110,6 +112,31 @@ void cube(benchmark::State &state)
     bench::closeDataModule();
 }
 BENCHMARK(cube)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The floor: the first cross-tabulation's cells (cashier, department, product, quantity and
+// pay type, with the two sums) added up by the engine in one query.
+void cubeFloor(benchmark::State &state)
+{
+    const Size &size = Sizes[state.range(0)];
+    bench::openDataModule(QStringLiteral("cube-bench-") + QLatin1String(size.name), BenchKey,
+        Marker, [&](db::Database &db) {
+            db.startTransaction();
+            fillSales(db, size);
+            db.commit();
+        });
+    bench::runFloor(state, [] {
+        return bench::floorQuery(QStringLiteral(
+            "Select a.CASHIER, a.DEPARTMENT, b.PROD_CODE, b.QUANTITY, a.PAYTYPE,"
+            " Sum(a.TRANSNET), Sum(b.QUANTITY)\n"
+            "From RvSales a\n"
+            "Join RvItems b On a.TRANSNO = b.Inv_no And a.LINENO = b.LINENO"
+            " And a.TRANSTYPE = b.TRANSTYPE\n"
+            "Where a.TransType In ('INV', 'CSL')\n"
+            "Group By a.CASHIER, a.DEPARTMENT, b.PROD_CODE, b.QUANTITY, a.PAYTYPE"));
+    });
+    bench::closeDataModule();
+}
+BENCHMARK(cubeFloor)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -12,6 +12,9 @@
 // Measures, with the goal it checks:
 //   trial_balance/1 (one year) about a second; trial_balance/3 (three years) and
 //   account_analysis, statements: figures for the closing note.
+//   trial_balance_floor/1 and /3: the floor, one hand-written query through the raw engine
+//   giving the report's rows. Goal: the report within twice its floor, its peak memory
+//   (peak_rss_kB) flat from one year to three.
 //
 // Run: build-bench/bench/ledger_report_bench --benchmark_repetitions=3
 //      --benchmark_report_aggregates_only=true
@@ -120,7 +123,9 @@ void runReport(benchmark::State &state, const std::function<void(db::Query &)> &
     {
         Window window;
         int pages = 0;
+        long peak = 0;
         for (auto _ : state) {
+            bench::resetPeakKb();
             QElapsedTimer t;
             t.start();
             window.Query1.close();
@@ -130,9 +135,11 @@ void runReport(benchmark::State &state, const std::function<void(db::Query &)> &
             layout->finish();
             pages = layout->pagesReady();
             state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+            peak = bench::statusKb("VmHWM:");
         }
         state.counters["pages"] = pages;
         state.counters["rows"] = window.Query1.recordCount();
+        state.counters["peak_rss_kB"] = double(peak);
     }
     closeWorld();
 }
@@ -147,6 +154,26 @@ void trial_balance(benchmark::State &state)
     });
 }
 BENCHMARK(trial_balance)->Arg(1)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The floor: the report's rows, each account's total over the period, added up by the engine
+// in one query.
+void trial_balance_floor(benchmark::State &state)
+{
+    const int years = int(state.range(0));
+    openWorld();
+    bench::runFloor(state, [years] {
+        return bench::floorQuery(
+            QStringLiteral("Select a.AccountNo, Account, Sum(TrnsAmount), a.Tcurrency\n"
+                           "From RvGeneral a Left Join RvAcCharts b On a.AccountNo = b.AccountNo\n"
+                           "Where a.TransNo <> '' And Transdate >= :mfromDate\n"
+                           "And Transdate <= :mtoDate And a.Tcurrency = :mtype\n"
+                           "Group By a.AccountNo, Account, a.Tcurrency Order By a.AccountNo"),
+            {{"mfromDate", QDate(2024 - years, 1, 1)}, {"mtoDate", QDate(2023, 12, 31)},
+                {"mtype", "LOC"}});
+    });
+    closeWorld();
+}
+BENCHMARK(trial_balance_floor)->Arg(1)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void account_analysis(benchmark::State &state)
 {

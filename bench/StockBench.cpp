@@ -1,19 +1,22 @@
 // Stock report benchmark: the stock status report and the stock take variance report over
-// 100,000 products (20,000 codes in 5 warehouses), from opening the report's query to the last
-// page laid out (nothing drawn), through the data modules on the encrypted data directory the
-// program uses.
+// 10,000 and 100,000 products (2,000 and 20,000 codes in 5 warehouses), from opening the report's
+// query to the last page laid out (nothing drawn), through the data modules on the encrypted data
+// directory the program uses.
 //
-// Data (made once in <temp>/vendra-stock-bench, or under $VENDRA_BENCH_DIR, and reused while its
-// marker file is there; delete the folder to make it again), the tables of the real schema filled
-// through the raw Database API in one transaction: every product with stock on hand in one of 20
-// groups, and a stock take of one or two count cards for three products in four.
+// Data (made once in <temp>/vendra-stock-bench-<size>, or under $VENDRA_BENCH_DIR, and reused
+// while its marker file is there; delete the folder to make it again), the tables of the real
+// schema filled through the raw Database API in one transaction: every product with stock on
+// hand in one of 20 groups, and a stock take of one or two count cards for three products in
+// four.
 //
 // Measures, with the goal it checks:
-//   stockStatus: one run over every warehouse (the head-office station).
-//   stockVariance: one run per warehouse, the five in turn (the report reads one warehouse),
-//     without the stock update.
-//   Goal: each run over the 100,000 products well under a minute, with peak memory (the
-//   process's high-water mark, "peak_rss_kB") in the hundreds of megabytes, not gigabytes.
+//   stockStatus/0 and /1: one run over every warehouse (the head-office station).
+//   stockVariance/0 and /1: one run per warehouse, the five in turn (the report reads one
+//     warehouse), without the stock update.
+//   stockStatusFloor, stockVarianceFloor: the floor of each, one hand-written query through the
+//     raw engine giving the report's rows (the variance's counts added up by the engine).
+//   Goal: each report within twice its floor, with peak memory ("peak_rss_kB", the resident
+//   high-water mark during the run) that stays flat as the products grow.
 //
 // Run: build-bench/bench/stock_bench --benchmark_repetitions=3
 //      --benchmark_report_aggregates_only=true
@@ -36,13 +39,13 @@ namespace {
 using bench::insertRow;
 using bench::insertSql;
 
-constexpr int Codes = 20000;
+constexpr int CodesOfSize[] = {2000, 20000};
 constexpr int Warehouses = 5;
 constexpr int Groups = 20;
 const char *const Marker = "complete-v1";
 const char *const BenchKey = "bench-stock-key";
 
-void fill(db::Database &db)
+void fill(db::Database &db, int Codes)
 {
     db.exec(QStringLiteral("PRAGMA cache_size = -262144"));
     db.startTransaction();
@@ -78,28 +81,30 @@ void fill(db::Database &db)
     db.commit();
 }
 
-void openWorld()
+void openWorld(int size)
 {
     gTillNo = QStringLiteral("Z");
     gWarehouse = bench::warehouse(0);
     gDetailedReport = false;
     gStockTakeUpdate = false;
-    const QString dataDir
-        = bench::openDataModule(QStringLiteral("stock-bench"), BenchKey, Marker, fill);
-    static bool told = false;
-    if (!std::exchange(told, true))
-        benchmark::AddCustomContext("data_dir", dataDir.toStdString());
+    const QString dataDir = bench::openDataModule(QStringLiteral("stock-bench-%1").arg(size),
+        BenchKey, Marker, [size](db::Database &db) { fill(db, CodesOfSize[size]); });
+    static bool told[2] = {};
+    if (!std::exchange(told[size], true))
+        benchmark::AddCustomContext("data_dir_" + std::to_string(size), dataDir.toStdString());
 }
 
 // Lays every page out for each set-up in turn and times the lot.
 template<typename Window>
 void runReport(benchmark::State &state, const std::vector<std::function<void(Window &)>> &runs)
 {
-    openWorld();
+    openWorld(int(state.range(0)));
     {
         Window window;
         int pages = 0, rows = 0;
+        long peak = 0;
         for (auto _ : state) {
+            bench::resetPeakKb();
             QElapsedTimer t;
             t.start();
             pages = rows = 0;
@@ -113,10 +118,11 @@ void runReport(benchmark::State &state, const std::vector<std::function<void(Win
                 rows += window.Query1.recordCount();
             }
             state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+            peak = bench::statusKb("VmHWM:");
         }
         state.counters["pages"] = pages;
         state.counters["rows"] = rows;
-        state.counters["peak_rss_kB"] = double(bench::peakResidentKb());
+        state.counters["peak_rss_kB"] = double(peak);
     }
     bench::closeDataModule();
 }
@@ -126,7 +132,24 @@ void stockStatus(benchmark::State &state)
     runReport<TfmStockStatus>(
         state, {[](TfmStockStatus &w) { w.SetQuery(TfmStockStatus::QueryLines()); }});
 }
-BENCHMARK(stockStatus)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(stockStatus)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The floor: the report's rows (every product on hand, with its warehouse and group) read.
+void stockStatusFloor(benchmark::State &state)
+{
+    openWorld(int(state.range(0)));
+    bench::runFloor(state, [] {
+        return bench::floorQuery(QStringLiteral(
+            "Select Prod_code, Prod_Name, On_Hand, Avg_Cost, On_Hand * Avg_Cost, a.WHouse,"
+            " GroupA, b.Description, c.Description\n"
+            "From RvStocks a Join RvWarehouse b On a.Whouse = b.Code\n"
+            "Left Join RvGroups c On a.Groupa = c.Code\n"
+            "Where On_Hand <> 0 And Coalesce(Product, 0) = 0\n"
+            "Order By a.Whouse, GroupA, Prod_code"));
+    });
+    bench::closeDataModule();
+}
+BENCHMARK(stockStatusFloor)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void stockVariance(benchmark::State &state)
 {
@@ -137,7 +160,30 @@ void stockVariance(benchmark::State &state)
         });
     runReport<TfmStockVar>(state, runs);
 }
-BENCHMARK(stockVariance)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(stockVariance)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The floor: each warehouse's products with their counts added up, in one query per warehouse.
+void stockVarianceFloor(benchmark::State &state)
+{
+    openWorld(int(state.range(0)));
+    bench::runFloor(state, [] {
+        qint64 rows = 0;
+        for (int w = 0; w < Warehouses; ++w)
+            rows += bench::floorQuery(
+                QStringLiteral("Select a.Prod_code, Prod_name, a.Whouse, Unit, On_hand, Avg_Cost,"
+                               " b.Description, Coalesce(Sum(c.Quantity), 0) - On_hand,"
+                               " (Coalesce(Sum(c.Quantity), 0) - On_hand) * Avg_Cost\n"
+                               "From RvStocks a Join RvWarehouse b On a.Whouse = b.Code\n"
+                               "Left Join RvStockTake c On c.Whouse = a.Whouse And c.Prod_Code = "
+                               "a.Prod_code\n"
+                               "Where Coalesce(Product, 0) = 0 And a.Whouse = :mwhouse\n"
+                               "Group By a.Whouse, a.Prod_code Order By a.Whouse, a.Prod_code"),
+                {{"mwhouse", bench::warehouse(w)}});
+        return rows;
+    });
+    bench::closeDataModule();
+}
+BENCHMARK(stockVarianceFloor)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

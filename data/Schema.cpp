@@ -116,9 +116,10 @@ Fields salesFields()
 TableDef sales()
 {
     return {"RvSales", salesFields(),
-        // The shift index serves the shift reports, which select one shift's sales.
+        // The shift index serves the shift reports, which select one shift's sales; the
+        // delivery note index, a branch import's look for a document it brought before.
         {index("IDXLINENO_TYPE_TRANSNO", "LINENO;TRANSTYPE;TRANSNO"),
-            index("IDXSHIFTNO", "SHIFTNO")}};
+            index("IDXSHIFTNO", "SHIFTNO"), index("IDXDNOTENO_TYPE", "DNOTENO;TRANSTYPE")}};
 }
 
 // Sales headers moved out of RvSales by the statement cut-off, field for field.
@@ -272,7 +273,9 @@ TableDef ledger()
             db::str("COMMENTS", 50),
             db::str("TRANSTYPE", 3),
         },
-        {primary("TRANSNO;TRANSREC"), index("IDXGLINENO", "LINENO")}};
+        // The ledger reports select a period, and an account's lines over one.
+        {primary("TRANSNO;TRANSREC"), index("IDXGLINENO", "LINENO"),
+            index("IDXTRANSDATE", "TRANSDATE"), index("IDXACCOUNT_DATE", "ACCOUNTNO;TRANSDATE")}};
 }
 
 // General journal headers.

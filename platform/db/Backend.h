@@ -87,6 +87,9 @@ public:
     // Inside the transaction the core opened.
     virtual void createTable(Database &db, const TableDef &def) = 0;
     virtual void dropTable(Database &db, const QString &canonical) = 0;
+    // One of the declared indexes of a table that exists, inside the transaction the core
+    // opened.
+    virtual void createIndex(Database &db, const TableDef &def, const IndexDef &index) = 0;
 
     // Counters and auto-increment values. drawCounter() stores the counter + 1 and gives it.
     virtual qint64 drawCounter(

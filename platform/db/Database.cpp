@@ -451,6 +451,27 @@ void Database::createTable(const TableDef &def)
     m_tables.remove(def.name.toLower());
 }
 
+void Database::createMissingIndexes(const TableDef &def)
+{
+    const auto info = tableInfo(def.name);
+    std::vector<const IndexDef *> missing;
+    for (const IndexDef &idx : def.indexes) {
+        bool present = false;
+        for (const IndexDef &have : info->def.indexes)
+            present = present || have.name.compare(idx.name, Qt::CaseInsensitive) == 0;
+        if (!present)
+            missing.push_back(&idx);
+    }
+    if (missing.empty())
+        return;
+    TableDef stored = info->def;
+    atomically([&] {
+        for (const IndexDef *idx : missing)
+            m_backend->createIndex(*this, stored, *idx);
+    });
+    m_tables.remove(def.name.toLower());
+}
+
 void Database::dropTable(const QString &name)
 {
     const QString canonical = tableInfo(name)->def.name;

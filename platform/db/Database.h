@@ -216,6 +216,8 @@ public:
     bool hasTable(const QString &name);
     std::shared_ptr<const TableInfo> tableInfo(const QString &name); // read back; cached
     void createTable(const TableDef &def); // with its indexes; nothing if present
+    // The declared indexes an existing table lacks (one made before they were declared).
+    void createMissingIndexes(const TableDef &def);
     void dropTable(const QString &name);
     static QString quoted(const QString &identifier);
     // A table's name without the file extension the old engine used (".ADT", ".adt").

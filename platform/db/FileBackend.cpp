@@ -881,18 +881,22 @@ void FileBackend::createTable(Database &db, const TableDef &def)
     }
     db.exec(
         QStringLiteral("CREATE TABLE %1 (%2)").arg(db.qualified(def.name), columns.join(", ")));
-    for (const IndexDef &idx : def.indexes) {
-        QStringList cols;
-        for (const QString &f : idx.fields)
-            cols << Database::quoted(def.field(f)->name);
-        db.exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                    .arg(idx.unique ? QStringLiteral("UNIQUE ") : QString(),
-                        db.qualified(def.name + '$' + idx.name), Database::quoted(def.name),
-                        cols.join(", ")));
-    }
+    for (const IndexDef &idx : def.indexes)
+        createIndex(db, def, idx);
     for (const FieldDef &f : def.fields)
         if (f.type == FieldType::AutoInc)
             db.exec(autoIncIndex(db, def.name, f.name, false));
+}
+
+void FileBackend::createIndex(Database &db, const TableDef &def, const IndexDef &idx)
+{
+    QStringList cols;
+    for (const QString &f : idx.fields)
+        cols << Database::quoted(def.field(f)->name);
+    db.exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                .arg(idx.unique ? QStringLiteral("UNIQUE ") : QString(),
+                    db.qualified(def.name + '$' + idx.name), Database::quoted(def.name),
+                    cols.join(", ")));
 }
 
 void FileBackend::dropTable(Database &db, const QString &canonical)

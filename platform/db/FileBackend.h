@@ -60,6 +60,7 @@ public:
     std::shared_ptr<TableInfo> tableInfo(Database &db, const QString &name) override;
     void createTable(Database &db, const TableDef &def) override;
     void dropTable(Database &db, const QString &canonical) override;
+    void createIndex(Database &db, const TableDef &def, const IndexDef &index) override;
 
     qint64 drawCounter(Database &db, const QString &table, const QString &field,
         const QString &tableName) override;

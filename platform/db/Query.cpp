@@ -7,6 +7,9 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+#include <optional>
+
 namespace db {
 
 namespace {
@@ -55,6 +58,10 @@ void scanSql(const QString &sql, const std::function<void(int)> &onChar,
     }
 }
 
+// The latest rows a forward-only query keeps: the step back of a group footer and the rows read
+// ahead to learn the computed columns' types.
+constexpr int KeptRows = 64;
+
 bool isNameChar(QChar c)
 {
     return c.isLetterOrNumber() || c == '_';
@@ -95,6 +102,7 @@ void Query::setSql(const QString &sql)
 {
     close();
     m_sql = sql;
+    m_namesChecked = false;
     QList<Param> params;
     scanSql(
         sql,
@@ -155,25 +163,31 @@ void Query::bindParams(Database::Statement &s) const
 }
 
 // SQLite takes a double-quoted word that names nothing as a string; the old engine called it
-// an error, and so do we: every quoted name must be a table, a column or an alias.
+// an error, and so do we: every quoted name must be a table, a column or an alias. The names are
+// listed only when the statement quotes one, and a statement is checked once.
 void Query::checkQuotedNames()
 {
+    if (m_namesChecked)
+        return;
     Database &db = database();
-    QSet<QString> known;
-    for (const QString &t : db.tableNames()) {
-        known.insert(t.toLower());
-        for (const FieldDef &f : db.tableInfo(t)->def.fields)
-            known.insert(f.name.toLower());
-    }
+    std::optional<QSet<QString>> known;
     static const QRegularExpression alias(
         QStringLiteral(R"(\bAS\s*$)"), QRegularExpression::CaseInsensitiveOption);
     scanSql(
         m_sql, [](int) {},
         [&](const QString &ident, int at) {
-            if (known.contains(ident.toLower()))
+            if (!known) {
+                known.emplace();
+                for (const QString &t : db.tableNames()) {
+                    known->insert(t.toLower());
+                    for (const FieldDef &f : db.tableInfo(t)->def.fields)
+                        known->insert(f.name.toLower());
+                }
+            }
+            if (known->contains(ident.toLower()))
                 return;
             if (alias.match(m_sql.left(at)).hasMatch()) {
-                known.insert(ident.toLower());
+                known->insert(ident.toLower());
                 return;
             }
             // An alias may also be declared after its first use ("SELECT "x" ... AS "x").
@@ -185,6 +199,33 @@ void Query::checkQuotedNames()
                 return;
             throw Error(displayName(), QStringLiteral("Column not found: %1").arg(ident));
         });
+    m_namesChecked = true;
+}
+
+Database::Statement Query::prepareRun() const
+{
+    Database::Statement s = database().prepare(m_runSql);
+    const int firstFilterBind = s.parameterCount() - int(m_filterBinds.size()) + 1;
+    bindParams(s);
+    for (int i = 0; i < m_filterBinds.size(); ++i)
+        s.bind(firstFilterBind + i, m_filterBinds[i]);
+    return s;
+}
+
+QVariantList Query::readRow(const Database::Statement &s)
+{
+    const int n = int(m_columns.size());
+    QVariantList row;
+    row.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        row << s.column(i);
+        // A computed column takes the type of its first value.
+        if (m_typing && !m_typed[size_t(i)] && !row.back().isNull()) {
+            m_columns[size_t(i)].type = typeOfValue(row.back());
+            m_typed[size_t(i)] = true;
+        }
+    }
+    return row;
 }
 
 void Query::run()
@@ -194,7 +235,14 @@ void Query::run()
     contentChanged();
     m_rows.clear();
     m_columns.clear();
-    std::vector<bool> typed;
+    m_typed.clear();
+    m_stream.reset();
+    m_recent.clear();
+    m_firstRow.reset();
+    m_stepped = 0;
+    m_end = -1;
+    m_pos = -1;
+    m_streaming = m_forwardOnly;
     {
         // The plain statement gives the columns and their declared types.
         Database::Statement s = db.prepare(m_sql);
@@ -204,11 +252,11 @@ void Query::run()
                                                : fieldFromDeclaredType(s.columnName(i), decl));
             if (m_columns.back().type == FieldType::String && !decl.isEmpty())
                 m_columns.back().size = 0; // results are never cut
-            typed.push_back(!decl.isEmpty());
+            m_typed.push_back(!decl.isEmpty());
         }
     }
-    QString sql = m_sql;
-    QVariantList filterBinds;
+    m_runSql = m_sql;
+    m_filterBinds.clear();
     if (m_filtered && !m_filter.isNull()) {
         const QString cond = m_filter.toSql(
             [this](const QString &f) {
@@ -216,29 +264,23 @@ void Query::run()
                 return Filter::Column {
                     Database::quoted(m_columns[size_t(c)].name), m_columns[size_t(c)].type};
             },
-            filterBinds);
-        sql = QStringLiteral("SELECT * FROM (%1) AS filtered WHERE %2").arg(m_sql, cond);
+            m_filterBinds);
+        m_runSql = QStringLiteral("SELECT * FROM (%1) AS filtered WHERE %2").arg(m_sql, cond);
     }
-    Database::Statement s = db.prepare(sql);
-    const int firstFilterBind = s.parameterCount() - int(filterBinds.size()) + 1;
-    bindParams(s);
-    for (int i = 0; i < filterBinds.size(); ++i)
-        s.bind(firstFilterBind + i, filterBinds[i]);
-    const int n = int(m_columns.size());
-    while (s.step()) {
-        QVariantList row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i) {
-            row << s.column(i);
-            // A computed column takes the type of its first value.
-            if (!typed[size_t(i)] && !row.back().isNull()) {
-                m_columns[size_t(i)].type = typeOfValue(row.back());
-                typed[size_t(i)] = true;
-            }
-        }
-        m_rows.push_back(std::move(row));
+    m_typing = true;
+    if (m_streaming) {
+        // Rows are read ahead until each computed column has its type or the kept rows are
+        // full; the fields take their types at the open.
+        restartStream();
+        const auto untyped
+            = [this] { return std::find(m_typed.begin(), m_typed.end(), false) != m_typed.end(); };
+        while (untyped() && m_stepped < KeptRows && stepStream()) { }
+    } else {
+        Database::Statement s = prepareRun();
+        while (s.step())
+            m_rows.push_back(readRow(s));
     }
-    m_pos = -1;
+    m_typing = false;
 }
 
 void Query::doOpen()
@@ -249,6 +291,9 @@ void Query::doOpen()
 void Query::doClose()
 {
     m_rows.clear();
+    m_stream.reset();
+    m_recent.clear();
+    m_firstRow.reset();
     m_pos = -1;
 }
 
@@ -256,6 +301,11 @@ void Query::viewChanged()
 {
     const int keep = m_pos;
     run();
+    if (streaming()) {
+        if (keep >= 0 && !streamTo(keep))
+            fetchLast();
+        return;
+    }
     m_pos = std::min(keep, int(m_rows.size()) - 1);
 }
 
@@ -284,7 +334,11 @@ int Query::execSql()
 int Query::recordCount()
 {
     checkActive();
-    return int(m_rows.size());
+    if (!streaming())
+        return int(m_rows.size());
+    if (m_end < 0)
+        m_end = scanRows([](const QVariantList &) { return false; });
+    return m_end;
 }
 
 int Query::columnOf(const QString &field) const
@@ -297,11 +351,89 @@ int Query::columnOf(const QString &field) const
 
 bool Query::loadAt(int pos)
 {
+    if (streaming())
+        return streamTo(pos);
     if (pos < 0 || pos >= int(m_rows.size()))
         return false;
     m_pos = pos;
     loadRow(m_rows[size_t(pos)]);
     return true;
+}
+
+// ---- the streamed rows ----------------------------------------------------------------------
+
+void Query::restartStream()
+{
+    m_stream.reset();
+    m_stream.emplace(prepareRun());
+    m_stepped = 0;
+    m_recent.clear();
+}
+
+// One more row from the statement, kept among the latest; at the end the statement goes.
+bool Query::stepStream()
+{
+    if (!m_stream)
+        return false;
+    if (!m_stream->step()) {
+        m_end = m_stepped;
+        m_stream.reset();
+        return false;
+    }
+    QVariantList row = readRow(*m_stream);
+    if (m_stepped == 0)
+        m_firstRow = row;
+    m_recent.push_back(std::move(row));
+    if (int(m_recent.size()) > KeptRows)
+        m_recent.pop_front();
+    ++m_stepped;
+    return true;
+}
+
+const QVariantList *Query::keptRow(int pos) const
+{
+    const int oldest = m_stepped - int(m_recent.size());
+    if (pos >= oldest && pos < m_stepped)
+        return &m_recent[size_t(pos - oldest)];
+    if (pos == 0 && m_firstRow)
+        return &*m_firstRow;
+    return nullptr;
+}
+
+bool Query::streamTo(int pos)
+{
+    if (pos < 0 || (m_end >= 0 && pos >= m_end))
+        return false;
+    if (!keptRow(pos)) {
+        if (!m_stream || m_stepped > pos)
+            restartStream();
+        while (m_stepped <= pos)
+            if (!stepStream())
+                return false;
+    }
+    // Back on the first row, long passed (a report's walk ended or given up): a move onwards
+    // runs the statement again anyway, so it goes now, and the file's read lock with it.
+    if (pos < m_stepped - int(m_recent.size()))
+        m_stream.reset();
+    m_pos = pos;
+    loadRow(*keptRow(pos));
+    return true;
+}
+
+int Query::scanRows(const std::function<bool(const QVariantList &)> &visit) const
+{
+    Database::Statement s = prepareRun();
+    const int n = int(m_columns.size());
+    int pos = 0;
+    QVariantList row;
+    for (; s.step(); ++pos) {
+        row.clear();
+        for (int i = 0; i < n; ++i)
+            row << s.column(i);
+        if (visit(row))
+            return pos;
+    }
+    return pos;
 }
 
 bool Query::fetchFirst()
@@ -310,7 +442,15 @@ bool Query::fetchFirst()
 }
 bool Query::fetchLast()
 {
-    return loadAt(int(m_rows.size()) - 1);
+    if (!streaming())
+        return loadAt(int(m_rows.size()) - 1);
+    if (m_end < 0) {
+        // The rest is read through; the last rows stay kept.
+        if (!m_stream)
+            restartStream();
+        while (stepStream()) { }
+    }
+    return streamTo(m_end - 1);
 }
 bool Query::fetchNext()
 {
@@ -375,6 +515,12 @@ bool Query::fetchLocate(
     QList<int> cols;
     for (const QString &f : fields)
         cols << columnOf(f);
+    if (streaming()) {
+        bool found = false;
+        const int at = scanRows(
+            [&](const QVariantList &row) { return found = matches(row, cols, values, options); });
+        return found && streamTo(at);
+    }
     for (size_t r = 0; r < m_rows.size(); ++r)
         if (matches(m_rows[r], cols, values, options))
             return loadAt(int(r));
@@ -388,6 +534,16 @@ QVariant Query::doLookup(
     for (const QString &f : keyFields)
         cols << columnOf(f);
     const int rc = columnOf(resultField);
+    if (streaming()) {
+        QVariant result;
+        scanRows([&](const QVariantList &row) {
+            if (!matches(row, cols, values, {}))
+                return false;
+            result = fromStorage(m_columns[size_t(rc)].type, row[rc]);
+            return true;
+        });
+        return result;
+    }
     for (const QVariantList &row : m_rows)
         if (matches(row, cols, values, {}))
             return fromStorage(m_columns[size_t(rc)].type, row[rc]);

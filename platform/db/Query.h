@@ -5,10 +5,21 @@
 
 #include <QMap>
 
+#include <deque>
+#include <optional>
+
 namespace db {
 
-// A query component: SQL with named parameters (":mshiftno"), always bound as values. Its
-// result is read whole when it opens, so no read lock is held between moves; it is read-only.
+// A query component: SQL with named parameters (":mshiftno"), always bound as values. It is
+// read-only. Its result is read whole when it opens, so no read lock is held between moves.
+//
+// A forward-only query (a report that reads its rows once, in order) instead streams them from
+// the statement as the cursor moves, so its memory stays flat however many rows there are; the
+// statement, and the file's read lock with it, is let go when the last row has been read or the
+// query closes. It keeps the first row and the latest rows passed, which serve the step back of
+// a group footer and a return to the first row; every other move still works (a move further
+// back runs the statement again up to the row; last(), recordCount(), locate and lookup read
+// the rows through without keeping them).
 class Query : public DataSet
 {
 public:
@@ -25,6 +36,10 @@ public:
     // Runs a statement that returns no records; gives the number of records changed.
     int execSql();
     int recordCount() override;
+
+    // Takes effect at the next open.
+    void setForwardOnly(bool on) { m_forwardOnly = on; }
+    bool forwardOnly() const { return m_forwardOnly; }
 
 protected:
     void doOpen() override;
@@ -52,7 +67,17 @@ private:
     void run();
     void checkQuotedNames();
     void bindParams(Database::Statement &s) const;
+    Database::Statement prepareRun() const;
+    QVariantList readRow(const Database::Statement &s);
     bool loadAt(int pos);
+    // The streamed rows.
+    bool streaming() const { return m_streaming; }
+    void restartStream();
+    bool stepStream();
+    const QVariantList *keptRow(int pos) const;
+    bool streamTo(int pos);
+    // Walks every row of a new run of the statement until `visit` says stop; the row's place.
+    int scanRows(const std::function<bool(const QVariantList &)> &visit) const;
     int columnOf(const QString &field) const;
     bool matches(const QVariantList &row, const QList<int> &cols, const QVariantList &values,
         LocateOptions options) const;
@@ -67,6 +92,20 @@ private:
     Param *findParam(const QString &name);
     std::vector<QVariantList> m_rows;
     int m_pos = -1;
+    bool m_namesChecked = false; // the statement's quoted names were found
+    // What the open ran: the statement and the values of the filter's conditions.
+    QString m_runSql;
+    QVariantList m_filterBinds;
+    std::vector<bool> m_typed; // per column: its type is known
+    bool m_typing = false; // computed columns still take the type of their first value
+
+    bool m_forwardOnly = false;
+    bool m_streaming = false; // this open streams
+    std::optional<Database::Statement> m_stream;
+    int m_stepped = 0; // rows stepped in the current run of the statement
+    int m_end = -1; // the number of rows, once the end was met
+    std::optional<QVariantList> m_firstRow;
+    std::deque<QVariantList> m_recent; // the latest rows stepped, the last one at m_stepped - 1
 };
 
 } // namespace db

@@ -421,27 +421,32 @@ void ServerBackend::createTable(Database &db, const TableDef &def)
         note(int(i), f.name, declaredType(f), key);
     }
     db.exec(pg::createTableSql(db.qualified(def.name), columns));
-    Database::Statement index
-        = db.prepare(pg::noteIndexSql(db.qualified(QStringLiteral("vendra_indexes"))));
-    for (const IndexDef &idx : def.indexes) {
-        QStringList cols;
-        for (int p = 0; p < idx.fields.size(); ++p) {
-            const QString name = def.field(idx.fields[p])->name;
-            cols << Database::quoted(name);
-            index.bind(1, lower);
-            index.bind(2, idx.name);
-            index.bind(3, p);
-            index.bind(4, name);
-            index.bind(5, idx.unique ? 1 : 0);
-            while (index.step()) { }
-            index.reset();
-        }
-        db.exec(pg::createIndexSql(idx.unique, Database::quoted(def.name + '$' + idx.name),
-            db.qualified(def.name), cols));
-    }
+    for (const IndexDef &idx : def.indexes)
+        createIndex(db, def, idx);
     for (const FieldDef &f : def.fields)
         if (f.type == FieldType::AutoInc)
             db.exec(pg::autoIncIndexSql(def.name, f.name, db.qualified(def.name)));
+}
+
+void ServerBackend::createIndex(Database &db, const TableDef &def, const IndexDef &idx)
+{
+    const QString lower = def.name.toLower();
+    Database::Statement index
+        = db.prepare(pg::noteIndexSql(db.qualified(QStringLiteral("vendra_indexes"))));
+    QStringList cols;
+    for (int p = 0; p < idx.fields.size(); ++p) {
+        const QString name = def.field(idx.fields[p])->name;
+        cols << Database::quoted(name);
+        index.bind(1, lower);
+        index.bind(2, idx.name);
+        index.bind(3, p);
+        index.bind(4, name);
+        index.bind(5, idx.unique ? 1 : 0);
+        while (index.step()) { }
+        index.reset();
+    }
+    db.exec(pg::createIndexSql(
+        idx.unique, Database::quoted(def.name + '$' + idx.name), db.qualified(def.name), cols));
 }
 
 void ServerBackend::dropTable(Database &db, const QString &canonical)

@@ -59,6 +59,29 @@ TEST_F(DatabaseTest, StructureIsReadBackFromTheFile)
     EXPECT_FALSE(conn.database().tableNames().contains("vendra_autoinc"));
 }
 
+// A table made before an index was declared gets it, with the rows it holds, and keeps the
+// ones it had; asking again makes nothing.
+TEST_F(DatabaseTest, MissingDeclaredIndexesAreAddedToAnExistingTable)
+{
+    db::Database &db = conn.database();
+    db::TableDef def = db.tableInfo("RvStocks")->def;
+    db::Table stocks(&conn, "RvStocks");
+    stocks.open();
+    stocks.appendRecord({"0001", "P1", "", "Soap", 1.0, 5.0});
+    stocks.close();
+    def.indexes.push_back({"IDXNAME_CODE", {"prod_name", "PROD_CODE"}, false});
+    db.createMissingIndexes(def);
+    db.createMissingIndexes(def);
+    auto info = db.tableInfo("RvStocks");
+    const db::IndexDef *added = info->def.index("IDXNAME_CODE");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->fields, QStringList({"PROD_NAME", "PROD_CODE"}));
+    EXPECT_NE(info->def.index("primary"), nullptr);
+    stocks.setIndexName("IDXNAME_CODE");
+    stocks.open();
+    EXPECT_EQ(stocks.fieldByName(u"PROD_CODE")->asString(), "P1");
+}
+
 TEST_F(DatabaseTest, ABusyDatabaseWaitsABoundedTimeThenSaysSo)
 {
     addStock("0001", "A", 1);

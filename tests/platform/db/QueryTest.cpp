@@ -120,4 +120,91 @@ TEST_F(QueryTest, ExecSqlChangesRowsWithBoundValues)
     EXPECT_THROW(q.open(), db::Error);
 }
 
+// A forward-only query gives what a query read whole gives, over more rows than it keeps: the
+// walk, a step back, a return to the first row or to a bookmark passed long ago, the last row,
+// the count, a locate and a lookup, a filter, a refresh.
+TEST_F(QueryTest, ForwardOnlyQueriesStreamTheSameRowsAndMovesAsWholeOnes)
+{
+    {
+        db::Table s(&conn, "RvSales");
+        s.open();
+        conn.database().atomically([&] {
+            for (int i = 4; i <= 300; ++i)
+                s.appendRecord({i % 3 ? "CSL" : "INV", QString::number(i), i * 10,
+                    QDate(2026, 2, 1), i % 2 ? "C1" : "C2", i * 1.5});
+        });
+    }
+    Query whole(&conn), streamed(&conn);
+    streamed.setForwardOnly(true);
+    for (Query *q : {&whole, &streamed}) {
+        q->setSql("Select TRANSNO, TRANSNET * 2 as Twice, CUSTNO from RvSales "
+                  "where LINENO >= :mfrom order by LINENO");
+        q->setParam("mfrom", 10);
+        q->open();
+    }
+    // Each move, and the row it leaves the cursor on.
+    const std::vector<std::pair<const char *, std::function<QString(Query &)>>> moves = {
+        {"walk", [](Query &q) { return walk(q, "TRANSNO").join(','); }},
+        {"first after the walk",
+            [](Query &q) {
+                q.first();
+                return QString();
+            }},
+        {"next twice",
+            [](Query &q) {
+                q.next();
+                q.next();
+                return QString();
+            }},
+        {"bookmark far on",
+            [](Query &q) {
+                const db::Bookmark b = q.bookmark();
+                for (int i = 0; i < 150; ++i)
+                    q.next();
+                q.prior();
+                const QString far = q.fieldByName(u"TRANSNO")->asString();
+                q.gotoBookmark(b);
+                return far;
+            }},
+        {"last",
+            [](Query &q) {
+                q.last();
+                return QString::number(q.recordCount());
+            }},
+        {"prior from the last",
+            [](Query &q) {
+                q.prior();
+                return QString::number(int(q.bof())) + QString::number(int(q.eof()));
+            }},
+        {"locate", [](Query &q) { return QString::number(q.locate("TRANSNO", {"77"})); }},
+        {"lookup", [](Query &q) { return q.lookup("TRANSNO", {"120"}, "Twice").toString(); }},
+        {"moveBy back", [](Query &q) { return QString::number(q.moveBy(-40)); }},
+        {"filter",
+            [](Query &q) {
+                q.setFilter(db::Filter::eq("CUSTNO", "C2"));
+                q.setFiltered(true);
+                return walk(q, "TRANSNO").join(',') + ';' + QString::number(q.recordCount());
+            }},
+        {"refresh",
+            [](Query &q) {
+                q.first();
+                q.next();
+                q.refresh();
+                return QString();
+            }},
+    };
+    for (const auto &[what, move] : moves) {
+        SCOPED_TRACE(what);
+        const QString a = move(whole), b = move(streamed);
+        EXPECT_EQ(b, a);
+        ASSERT_EQ(streamed.eof(), whole.eof());
+        EXPECT_EQ(streamed.fieldByName(u"TRANSNO")->asString(),
+            whole.fieldByName(u"TRANSNO")->asString());
+        EXPECT_EQ(
+            streamed.fieldByName(u"Twice")->asFloat(), whole.fieldByName(u"Twice")->asFloat());
+    }
+    // The computed column took its type from its values, as it does read whole.
+    EXPECT_EQ(streamed.fieldByName(u"Twice")->dataType(), whole.fieldByName(u"Twice")->dataType());
+}
+
 } // namespace
