@@ -8,6 +8,8 @@
 #include "backoffice/SrchDlg.h"
 #include "backoffice/fmTrans.h"
 #include "data/VarGlobal.h"
+#include "platform/ui/DbEdit.h"
+#include "platform/ui/DbLookupComboBox.h"
 #include "pos/EdPricing.h"
 #include "pos/Logform.h"
 #include "support/WidgetDriving.h"
