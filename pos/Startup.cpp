@@ -32,33 +32,15 @@
 
 #include <QProgressBar>
 
-#include <memory>
-
 namespace {
-
-// The data module the start-up's checks open, kept until the real one is made: its databases
-// stay open, so the real one's opens find their handles and the table password's key is derived
-// once per file rather than again for every check.
-std::unique_ptr<TdmRivex> &startupProbe()
-{
-    static std::unique_ptr<TdmRivex> probe;
-    return probe;
-}
-
-TdmRivex &probe()
-{
-    std::unique_ptr<TdmRivex> &p = startupProbe();
-    if (!p)
-        p = std::make_unique<TdmRivex>();
-    return *p;
-}
 
 // A workstation sells as a till of its own code: one without it would share a blank till with
 // every other such workstation. It is refused before anything is written, its station (a file,
 // or its tables on a server) included: the station is only read here, never made.
 void requireTillCode()
 {
-    db::Connection &station = probe().AdsCon;
+    TdmRivex probe;
+    db::Connection &station = probe.AdsCon;
     station.setExistingOnly(true);
     bool given = false;
     if (station.exists()) {
@@ -148,11 +130,11 @@ void freeSplash()
 // its till code is refused when the data module is made.
 void checkDataFiles()
 {
-    TdmRivex &files = probe();
-    files.dbRivex.open();
-    files.AdsCon.setExistingOnly(true);
-    if (files.AdsCon.exists())
-        files.AdsCon.open();
+    TdmRivex probe;
+    probe.dbRivex.open();
+    probe.AdsCon.setExistingOnly(true);
+    if (probe.AdsCon.exists())
+        probe.AdsCon.open();
 }
 
 // Writes to each database file the program will write to, and takes the write back: a full
@@ -202,10 +184,6 @@ std::vector<std::function<void()>> &StartupChecks()
 
 bool VendraStartup(const std::vector<Creation> &more)
 {
-    struct DropProbe
-    {
-        ~DropProbe() { startupProbe().reset(); }
-    } dropProbe;
     fmSplash = new TfmSplash;
     fmSplash->Loading->show();
     fmSplash->show();
@@ -246,7 +224,6 @@ bool VendraStartup(const std::vector<Creation> &more)
         }
         fmSplash->advance(i + 1 == order.size() ? 8 : c.gaugeStep);
     }
-    startupProbe().reset();
     freeSplash();
 
     gLoginOk = false;
