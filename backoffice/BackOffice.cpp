@@ -772,7 +772,11 @@ void stockTake(LaunchTarget &w)
     struct Again
     {
         db::Table &stocks;
-        ~Again() { stocks.setFiltered(true); }
+        int uncaught = std::uncaught_exceptions();
+        ~Again()
+        {
+            db::cleanUp([this] { stocks.setFiltered(true); }, uncaught);
+        }
     } again {stocks};
     w.show();
 }

@@ -248,7 +248,7 @@ void TfmEdGJournal::removeLeftLines()
     db::Query q(&dmRivex->dbRivex);
     q.setSql(QStringLiteral("Delete From RvGeneral Where Coalesce(TRANSNO, '') = ''"
                             " And REF_2 = :mstation And LINENO <> :mline"));
-    q.setParam(QStringLiteral("mstation"), gTillNo);
+    q.setParam(QStringLiteral("mstation"), JournalStation());
     q.setParam(QStringLiteral("mline"), own);
     if (q.execSql() > 0)
         posting::refreshIfBrowsing(dmRivex->taGjournal);

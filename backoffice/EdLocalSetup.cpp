@@ -3,6 +3,7 @@
 #include "backoffice/EntryForm.h"
 #include "data/Data.h"
 #include "data/VarGlobal.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DbCheckBox.h"
 #include "platform/ui/DbComboBox.h"
@@ -204,9 +205,51 @@ QWidget *TfmLocalSetup::controlFor(const QString &field) const
     return nullptr;
 }
 
+bool TfmLocalSetup::NewStation()
+{
+    db::Table &station = dmRivex->taLastno;
+    if (!station.active())
+        station.open();
+    station.append();
+    m_newStation = true;
+    const int result = ui::dialogs().showModal(*this);
+    m_newStation = false;
+    if (station.state() != db::DataSetState::Browse)
+        station.cancel();
+    return result == ui::mrOk && !station.isEmpty();
+}
+
+// The row about to be saved, as typed: a till code always; a new station's warehouse on file.
+bool TfmLocalSetup::stationRowValid()
+{
+    const db::Table &station = dmRivex->taLastno;
+    if (station.fieldByName(u"TILLNO")->asString().trimmed().isEmpty()) {
+        ui::dialogs().showMessage(QStringLiteral("Till Code cannot be Blank !!!"));
+        if (QWidget *code = controlFor(QStringLiteral("TILLNO")))
+            code->setFocus();
+        return false;
+    }
+    if (!m_newStation)
+        return true;
+    const QString warehouse = station.fieldByName(u"WHOUSE")->asString();
+    db::Query found(&dmRivex->dbRivex);
+    found.setSql(QStringLiteral("Select CODE from RvWarehouse where CODE = :code"));
+    found.setParam(QStringLiteral("code"), warehouse);
+    found.open();
+    if (warehouse.trimmed().isEmpty() || found.isEmpty()) {
+        ui::dialogs().showMessage(QStringLiteral("Warehouse not on File !!!"));
+        if (QWidget *choice = controlFor(QStringLiteral("WHOUSE")))
+            choice->setFocus();
+        return false;
+    }
+    return true;
+}
+
 void TfmLocalSetup::BitBtn2Click()
 {
-    if (!Navigator->click(ui::DbNavigator::Edit) || !Navigator->click(ui::DbNavigator::Post))
+    // What was typed into the focused control reaches the row before it is checked.
+    if (!Navigator->click(ui::DbNavigator::Edit) || !stationRowValid()
+        || !Navigator->click(ui::DbNavigator::Post))
         return;
     // What the till and the back office read from the station row comes from it again.
     const db::Table &station = dmRivex->taLastno;
@@ -218,6 +261,8 @@ void TfmLocalSetup::BitBtn2Click()
     gAskPrice = field(u"ASKPRICE")->asBoolean();
     gTillNo = field(u"TILLNO")->asString();
     gWarehouse = field(u"WHOUSE")->asString();
+    if (m_newStation)
+        done(ui::mrOk);
 }
 
 void TfmLocalSetup::BitBtn1Click()

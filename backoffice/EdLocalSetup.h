@@ -14,6 +14,7 @@ class FieldLink;
 // "Local System Setup": the station row (RvLastno of the working directory), each setting under
 // the caption this site knows it by. Save posts the row and reloads the shared variables the
 // till reads, so the new till code and warehouse hold at once; Close drops what was typed.
+// A till code is required (blank is never stored); a new station's warehouse must be on file.
 //
 // The device settings are stored as typed: a device is opened only through the port map of
 // the client configuration, so nothing typed here names a file.
@@ -36,12 +37,18 @@ public:
     // The control showing a field of the station row (the first, when two share it).
     QWidget *controlFor(const QString &field) const;
 
+    // Opens on a new station row with its defaults (a working directory's first start): Save
+    // keeps it and closes the window; true when it was saved.
+    bool NewStation();
+
     void BitBtn2Click();
     void BitBtn1Click();
     void reject() override;
 
 private:
     void loadColumns();
+    bool stationRowValid();
+    bool m_newStation = false;
     std::unique_ptr<ui::FieldLink> m_columns;
 };
 

@@ -614,7 +614,11 @@ void TfmEdReceipts::sbPrintClick()
     struct Close
     {
         db::Query &q;
-        ~Close() { q.close(); }
+        int uncaught = std::uncaught_exceptions();
+        ~Close()
+        {
+            db::cleanUp([this] { q.close(); }, uncaught);
+        }
     } close {q};
     fmReceipt->Report.preview();
 }

@@ -17,8 +17,10 @@
 #include "data/PostingHelpers.h"
 #include "data/Routines.h"
 #include "data/VarGlobal.h"
+#include "platform/db/Connection.h"
 
 #include <QDate>
+#include <QDir>
 #include <QScopeGuard>
 #include <utility>
 
@@ -53,6 +55,11 @@ void TdmRivex::taJournalsNewRecord(db::DataSet &ds)
     put(ds, u"TRANSTYPE", QString(TransType::Journal));
 }
 
+QString JournalStation()
+{
+    return db::stationKey(QDir::current().filePath(QStringLiteral("station.db"))).left(8);
+}
+
 void TdmRivex::taGjournalNewRecord(db::DataSet &ds)
 {
     if (hasRow(taJournals)) {
@@ -62,7 +69,7 @@ void TdmRivex::taGjournalNewRecord(db::DataSet &ds)
     put(ds, u"TCURRENCY", QString(LocalCurrency));
     put(ds, u"TRNSAMOUNT", 0.0);
     // The station typing the line, so that it alone clears a journal it left behind.
-    put(ds, u"REF_2", gTillNo);
+    put(ds, u"REF_2", JournalStation());
 }
 
 // The number, the ledger reference and the comment (cut to its field by the field itself).

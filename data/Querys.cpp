@@ -11,6 +11,7 @@
 #include "data/LineValues.h"
 #include "data/Schema.h"
 #include "data/VarGlobal.h"
+#include "platform/ui/Application.h"
 
 TdmQuery *dmQuery = nullptr;
 
@@ -135,8 +136,13 @@ TdmQuery::TdmQuery(TdmRivex &rivex)
 
 TdmQuery::~TdmQuery()
 {
-    DataModuleDestroy();
-    taTemp.close();
+    // It runs as the program ends: a close that fails is told once and the program still ends.
+    try {
+        DataModuleDestroy();
+        taTemp.close();
+    } catch (const std::exception &e) {
+        ui::dialogs().showMessage(QString::fromUtf8(e.what()));
+    }
 }
 
 void TdmQuery::DataModuleCreate()

@@ -209,6 +209,7 @@ void TfmEditTable::showColumns()
 
 void TfmEditTable::sbEditClick()
 {
+    keepOrDropPendingRow();
     EditTable.close();
     EditTable.setTableName(QString());
     DBGrid1->setColumns({});
@@ -230,6 +231,13 @@ void TfmEditTable::sbEditClick()
 
 void TfmEditTable::rgSourceClick()
 {
+    try {
+        keepOrDropPendingRow();
+    } catch (...) {
+        // The row stays, and so does the folder it belongs to.
+        (rbRemote->isChecked() ? rbLocal : rbRemote)->setChecked(true);
+        throw;
+    }
     QString path = QStringLiteral(".");
     if (rbRemote->isChecked()) {
         const std::optional<QString> answer = ui::dialogs().inputBox(
@@ -253,9 +261,11 @@ void TfmEditTable::BitBtn1Click()
         EditTable.cancel();
 }
 
-void TfmEditTable::FormCloseQuery()
+// A row typed into and not yet written is the user's to keep or drop, whatever would leave it:
+// closing, another table, Edit again or the other folder. A row that cannot be written stops
+// the action, with the row as typed.
+void TfmEditTable::keepOrDropPendingRow()
 {
-    // A row typed into and not yet written is the user's to keep or drop.
     const auto state = EditTable.state();
     if (state == db::DataSetState::Edit || state == db::DataSetState::Insert) {
         if (ui::dialogs().confirm(
@@ -264,6 +274,11 @@ void TfmEditTable::FormCloseQuery()
         else
             EditTable.cancel();
     }
+}
+
+void TfmEditTable::FormCloseQuery()
+{
+    keepOrDropPendingRow();
     EditTable.close();
 }
 

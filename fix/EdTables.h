@@ -61,6 +61,7 @@ protected:
     void done(int result) override;
 
 private:
+    void keepOrDropPendingRow();
     void connectTo(const QString &folder);
     void showColumns();
 };

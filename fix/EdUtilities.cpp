@@ -164,6 +164,10 @@ void TfmReindex::FileListClick()
 
 void TfmReindex::bbReindexClick()
 {
+    if (AdsConnection.tables().empty()) {
+        ui::dialogs().showMessage(QStringLiteral("No Tables found to Reindex !!!!."));
+        return;
+    }
     startProgress();
     for (int i = 0; i < int(AdsConnection.tables().size()); ++i) {
         openExclusive(i)->reindex();

@@ -353,6 +353,11 @@ bool PostTillTransaction(const std::function<void()> &write, const QString &notP
         rv.taSales.setFiltered(true);
     // When nobody can tell whether the commit held, the message claims neither; the open sale
     // stays for the cashier to check against the tables.
+    try {
+        std::rethrow_exception(error);
+    } catch (const db::StorageError &) {
+        ui::Application::instance()->noteStorageFailureTold();
+    } catch (...) { }
     if (const std::optional<QString> reason = failureText(error))
         ui::dialogs().showMessage(
             notPosted.isEmpty() || outcomeUnknown(error) ? *reason : notPosted + '\r' + *reason);

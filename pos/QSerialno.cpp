@@ -141,7 +141,11 @@ void TfmQSerialno::sbSearchClick()
     struct Closer
     {
         db::Query &q;
-        ~Closer() { q.close(); }
+        int uncaught = std::uncaught_exceptions();
+        ~Closer()
+        {
+            db::cleanUp([this] { q.close(); }, uncaught);
+        }
     } closer {Query1};
 
     if (Query1.isEmpty()) {

@@ -1,59 +1,133 @@
 #include "pos/Startup.h"
 
+#include "data/DNote.h"
 #include "data/Data.h"
+#include "data/Invoice2.h"
 #include "data/Querys.h"
 #include "data/VarGlobal.h"
-#include "platform/ui/Application.h"
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
-#include "data/DNote.h"
-#include "data/Invoice2.h"
+#include "platform/ui/Application.h"
 #include "pos/BrDateForm.h"
 #include "pos/EdCalc.h"
 #include "pos/EdPassWord.h"
 #include "pos/EdPricing.h"
 #include "pos/EdSerialno.h"
 #include "pos/Logform.h"
+#include "pos/PasswordGate.h"
+#include "pos/PrintDlg.h"
 #include "pos/QClients.h"
 #include "pos/QItems.h"
-#include "pos/PrintDlg.h"
 #include "pos/QOrderItems.h"
 #include "pos/QOrders.h"
 #include "pos/QSerialno.h"
-#include "pos/ReceiptRpt.h"
 #include "pos/Qproducts.h"
+#include "pos/ReceiptRpt.h"
+#include "pos/Splash.h"
+#include "pos/VendraMain.h"
 #include "pos/pnCashDrop.h"
 #include "pos/pnChange.h"
 #include "pos/pnDebtors.h"
 #include "pos/pnKeyPad.h"
-#include "pos/Splash.h"
-#include "pos/VendraMain.h"
 
 #include <QProgressBar>
 
 namespace {
 
-// A workstation sells as a till of its own code: one without it would share a blank till with
-// every other such workstation. It is refused before anything is written, its station (a file,
-// or its tables on a server) included: the station is only read here, never made.
-void requireTillCode()
+// ---- the working directory's station ---------------------------------------------------------
+//
+// A workstation sells as a till of its own code: one with a blank code would share a blank till
+// with every other such workstation, so it is refused before anything is written. A working
+// directory without a station row gets one: on a data directory with no till yet (a new
+// installation) with the row's defaults and till "01"; on one that has tills, through the
+// setup gate and the station setup window, whose Save alone keeps the station.
+
+QString noTillCodeMessage()
 {
+    return QStringLiteral("This workstation has no till code. Give it one (TILLNO of RvLastno) "
+                          "before starting Vendra here.");
+}
+
+enum class StationStart { Ready, NewInstallation, NewStation };
+
+StationStart gStationStart = StationStart::Ready;
+// The station's file (or its tables on a server) did not exist before this start.
+bool gStationMadeHere = false;
+
+// A data directory where a till has worked, or whose company is set up (its first station is
+// made with it, as the demo data's is): a new station there is set up, never given till "01".
+bool dataHasTills(db::Connection &data)
+{
+    data.open();
+    for (const char *name : {"RvTills", "RvSystemid"}) {
+        if (!data.database().hasTable(QLatin1String(name)))
+            continue;
+        db::Table rows(&data, QLatin1String(name));
+        rows.open();
+        if (!rows.isEmpty())
+            return true;
+    }
+    return false;
+}
+
+// Reads only: nothing of the station is made here.
+StationStart stationAtStart()
+{
+    gStationMadeHere = false;
     TdmRivex probe;
     db::Connection &station = probe.AdsCon;
     station.setExistingOnly(true);
-    bool given = false;
-    if (station.exists()) {
+    const bool there = station.exists();
+    if (there) {
         station.open();
         if (station.database().hasTable(QStringLiteral("RvLastno"))) {
             db::Table row(&station, QStringLiteral("RvLastno"));
             row.open();
-            given = !row.isEmpty() && !row.fieldByName(u"TILLNO")->asString().trimmed().isEmpty();
+            if (!row.isEmpty()) {
+                if (row.fieldByName(u"TILLNO")->asString().trimmed().isEmpty())
+                    throw db::Error(noTillCodeMessage());
+                return StationStart::Ready;
+            }
         }
     }
-    if (!given)
-        throw db::Error(QStringLiteral("This workstation has no till code. Give it one (TILLNO "
-                                       "of RvLastno) before starting Vendra here."));
+    gStationMadeHere = !there;
+    return dataHasTills(probe.dbRivex) ? StationStart::NewStation : StationStart::NewInstallation;
+}
+
+// The first till of a new installation: the station row's defaults and till "01".
+void makeFirstStation()
+{
+    db::Table &station = dmRivex->taLastno;
+    if (!station.active())
+        station.open();
+    station.append();
+    station.fieldByName(u"TILLNO")->setValue(QStringLiteral("01"));
+    station.post();
+}
+
+// The setup gate, then the setup window on a new station row: true when it was saved.
+bool setUpNewStation()
+{
+    if (!PasswordGate(QStringLiteral("Setup Mode Entry"), {CompanyPassword("SPASSWORD")}, false))
+        return false;
+    return NewStationWindow() && NewStationWindow()();
+}
+
+// A new station that was not saved: the station made for its setup goes again, and the
+// program ends with the refusal of a workstation without a till code.
+void endWithoutStation()
+{
+    VendraShutdown();
+    try {
+        if (gStationMadeHere) {
+            TdmRivex probe;
+            probe.AdsCon.removeDatabase();
+        }
+    } catch (const std::exception &e) {
+        ui::dialogs().showMessage(QString::fromUtf8(e.what()));
+    }
+    ui::dialogs().showMessage(noTillCodeMessage());
 }
 
 // The windows and data modules in the order they are created. Windows join the list as they
@@ -62,30 +136,32 @@ std::vector<Creation> creationOrder()
 {
     return {
         {"TVendraMain", 0, [] { VendraMain = new TVendraMain; },
-         [] {
-             delete VendraMain;
-             VendraMain = nullptr;
-         }},
+            [] {
+                delete VendraMain;
+                VendraMain = nullptr;
+            }},
         window("TLogform", Logform),
         {"TdmRivex", 14,
-         [] {
-             requireTillCode();
-             dmRivex = new TdmRivex;
-             dmRivex->DataModuleCreate();
-         },
-         [] {
-             delete dmRivex;
-             dmRivex = nullptr;
-         }},
+            [] {
+                gStationStart = stationAtStart();
+                dmRivex = new TdmRivex;
+                dmRivex->DataModuleCreate();
+                if (gStationStart == StationStart::NewInstallation)
+                    makeFirstStation();
+            },
+            [] {
+                delete dmRivex;
+                dmRivex = nullptr;
+            }},
         {"TdmQuery", 2,
-         [] {
-             dmQuery = new TdmQuery(*dmRivex);
-             dmQuery->DataModuleCreate();
-         },
-         [] {
-             delete dmQuery;
-             dmQuery = nullptr;
-         }},
+            [] {
+                dmQuery = new TdmQuery(*dmRivex);
+                dmQuery->DataModuleCreate();
+            },
+            [] {
+                delete dmQuery;
+                dmQuery = nullptr;
+            }},
         window("TfmEdCalc", fmEdCalc),
         window("TfmPrintDlg", fmPrintDlg),
         window("TfmpnKeyPad", fmpnKeyPad),
@@ -126,8 +202,8 @@ void freeSplash()
 
 // Opens the two databases of the data module and closes them again: a missing configuration
 // or data directory, a wrong table password, a damaged or read-only file is known before any
-// window asks anything. A station that is not there is not made here: a workstation without
-// its till code is refused when the data module is made.
+// window asks anything. A station that is not there is not made here, but when the data module
+// is made.
 void checkDataFiles()
 {
     TdmRivex probe;
@@ -175,6 +251,12 @@ void checkDataWritable()
 }
 
 } // namespace
+
+std::function<bool()> &NewStationWindow()
+{
+    static std::function<bool()> window;
+    return window;
+}
 
 std::vector<std::function<void()>> &StartupChecks()
 {
@@ -225,6 +307,11 @@ bool VendraStartup(const std::vector<Creation> &more)
         fmSplash->advance(i + 1 == order.size() ? 8 : c.gaugeStep);
     }
     freeSplash();
+
+    if (gStationStart == StationStart::NewStation && !setUpNewStation()) {
+        endWithoutStation();
+        return false;
+    }
 
     gLoginOk = false;
     ui::dialogs().showModal(*Logform);

@@ -32,6 +32,10 @@ Creation window(const char *name, T *&global)
 // is asked. The first opens the data directory and the station as the data module will.
 std::vector<std::function<void()>> &StartupChecks();
 
+// The station setup window on a new station row, for a working directory that has none on a
+// data directory that already has tills (after the setup gate): true when it was saved.
+std::function<bool()> &NewStationWindow();
+
 // `more` are the windows of the libraries above the till's (cash control, back office,
 // reports), created after the till's own.
 bool VendraStartup(const std::vector<Creation> &more = {});

@@ -36,6 +36,7 @@
 #include "pos/TillServices.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -109,7 +110,9 @@ TVendraMain::TVendraMain()
     setObjectName(QStringLiteral("VendraMain"));
     setWindowTitle(ui::Application::title());
     resize(1024, 700);
-    if (!onceonly.tryAcquire(QStringLiteral("vendra"))) {
+    // One copy per station: tills in other working directories of this user run beside it.
+    if (!onceonly.tryAcquire(
+            devices::SingleInstance::perFolder(QStringLiteral("vendra"), QDir::currentPath()))) {
         OnceonlyForceClose();
         return;
     }
@@ -403,7 +406,10 @@ bool TVendraMain::event(QEvent *e)
     if (e->type() == QEvent::WindowActivate && !m_refused && dmRivex && dmQuery) {
         // The message of a failed re-read gives the window back when it closes: that return
         // reads nothing, so a lost server says so once instead of after every OK.
-        if (std::exchange(m_rereadFailed, false))
+        // So does any storage failure just told: the action that met it has said it once.
+        const bool rereadFailed = std::exchange(m_rereadFailed, false);
+        const bool failureTold = ui::Application::instance()->takeStorageFailureTold();
+        if (rereadFailed || failureTold)
             return QMainWindow::event(e);
         ui::Application::instance()->run([this] {
             try {
@@ -1394,13 +1400,27 @@ void TVendraMain::closeEvent(QCloseEvent *event)
         QCoreApplication::quit();
 }
 
+// The open sale holds lines the cashier has still to save or clear. One that cannot be read
+// (the server gone) is stored already and comes back at the next start: it keeps no one from
+// closing the program.
+static bool openSaleToSettle(db::Table &temp)
+{
+    if (!temp.active())
+        return false;
+    try {
+        temp.refresh();
+    } catch (const db::StorageError &) {
+        return false;
+    }
+    return !temp.isEmpty() && !temp.fieldByName(u"Prod_code")->asString().isEmpty();
+}
+
 bool TVendraMain::FormCloseQuery()
 {
     gDisplayMode = 5;
     ClosePoleDisplay();
     db::Table &temp = dmQuery->taTemp;
-    if (temp.active() && !temp.isEmpty() && !temp.fieldByName(u"Prod_code")->asString().isEmpty()
-        && MPages->currentWidget() == PosPage) {
+    if (openSaleToSettle(temp) && MPages->currentWidget() == PosPage) {
         ui::dialogs().showMessage(QStringLiteral("There are some Items not SAVED on this Screen "
                                                  "!!!\rFirst SAVE/CLEAR Items then Exit !!!!"));
         return false;

@@ -101,7 +101,11 @@ QString voidColumn(const QString &custNo)
 // Leaves the sale query closed however the printing ends.
 struct CloseSale
 {
-    ~CloseSale() { dmQuery->QSales.close(); }
+    int uncaught = std::uncaught_exceptions();
+    ~CloseSale()
+    {
+        db::cleanUp([] { dmQuery->QSales.close(); }, uncaught);
+    }
 };
 
 // A document printed as the reprint and the void print it: through the receipt printer with
@@ -380,7 +384,11 @@ void ShowReceiptQuery(ReceiptList list)
     struct CloseList
     {
         db::Query &q;
-        ~CloseList() { q.close(); }
+        int uncaught = std::uncaught_exceptions();
+        ~CloseList()
+        {
+            db::cleanUp([this] { q.close(); }, uncaught);
+        }
     } closeList {q};
     ui::dialogs().showModal(*fmQueryRcts);
 }

@@ -220,6 +220,7 @@ int main(int argc, char **argv)
         window("TfmEdStockTransfer", fmEdStockTransfer),
     };
     int result = 0;
+    NewStationWindow() = [] { return fmLocalSetup->NewStation(); };
     if (VendraStartup(more)) {
         InstallCashControlServices();
         fmpnLogout->ChangePasswordWindow = fmEdCPassword;

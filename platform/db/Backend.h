@@ -49,6 +49,8 @@ public:
     // A database opened within the transactions of `main` (the owner of a handle of this
     // backend).
     virtual bool existsWithin(Database &main, const QString &filePath, const QString &key) = 0;
+    // Removes such a database, which no handle holds open any more.
+    virtual void removeWithin(Database &main, const QString &filePath, const QString &key) = 0;
     virtual std::shared_ptr<Database> openWithin(const std::shared_ptr<Database> &main,
         const QString &filePath, const QString &key, Database::OpenMode mode)
         = 0;

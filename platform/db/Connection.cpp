@@ -4,11 +4,22 @@
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
+#include <QSysInfo>
 
 namespace db {
 
 Connection::~Connection() = default;
+
+QString stationKey(const QString &stationFile)
+{
+    const QByteArray id
+        = (QSysInfo::machineHostName() + ':' + QFileInfo(stationFile).absoluteFilePath()).toUtf8();
+    return QString::fromLatin1(
+        QCryptographicHash::hash(id, QCryptographicHash::Sha256).toHex().left(16));
+}
 
 Connection::Target Connection::target() const
 {
@@ -61,6 +72,17 @@ bool Connection::exists()
 void Connection::close()
 {
     m_db.reset();
+}
+
+void Connection::removeDatabase()
+{
+    if (m_db && m_db.use_count() > 1)
+        throw Error(name, QStringLiteral("The database is still in use."));
+    close();
+    const Target t = target();
+    if (!t.main)
+        throw Error(name, QStringLiteral("Only a station's database can be removed."));
+    Database::remove(t.path, t.key, t.main);
 }
 
 QString Connection::directory() const

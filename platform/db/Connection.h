@@ -9,6 +9,10 @@ namespace db {
 
 class Database;
 
+// The identity of a station: this machine and its station file's path, as 16 hex digits. A
+// server keeps the station's tables under it; records that belong to one station carry it.
+QString stationKey(const QString &stationFile);
+
 // A logical connection: by alias ("Rivex", a data directory or a database server's connection
 // URI named in the client configuration) or by path ("." is the working directory). Connections to
 // the same file share one physical database, so a transaction started on one is seen by all.
@@ -44,6 +48,10 @@ public:
 
     void open();
     void close();
+    // Closes this connection and removes its database, which must be opened within a main
+    // connection's transactions and held open by nothing else: a station made for a setup that
+    // was not saved leaves neither its file nor, on a server, its tables.
+    void removeDatabase();
     bool connected() const { return bool(m_db); }
     // Absolute, without a trailing separator. For tables on a database server (the alias names
     // a connection URI), the working directory, which keeps the files.

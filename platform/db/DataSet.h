@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/DataSource.h"
+#include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/db/Filter.h"
 #include "platform/db/RowBatch.h"
@@ -234,22 +235,28 @@ private:
 
 // Keeps a data set's controls disabled until the scope is left, whatever way it is left, so
 // grids are not repainted row by row while rows are walked or written; adopting takes over a
-// disable made earlier.
+// disable made earlier. The controls read again when it ends; a read that fails there (inside
+// a transaction a storage failure ended) never throws from the destructor (see cleanUp).
 class ControlsOff
 {
 public:
     explicit ControlsOff(DataSet &ds, bool adopt = false)
         : m_ds(ds)
+        , m_uncaught(std::uncaught_exceptions())
     {
         if (!adopt)
             m_ds.disableControls();
     }
-    ~ControlsOff() { m_ds.enableControls(); }
+    ~ControlsOff()
+    {
+        cleanUp([this] { m_ds.enableControls(); }, m_uncaught);
+    }
     ControlsOff(const ControlsOff &) = delete;
     ControlsOff &operator=(const ControlsOff &) = delete;
 
 private:
     DataSet &m_ds;
+    int m_uncaught;
 };
 
 } // namespace db

@@ -204,6 +204,12 @@ bool Database::exists(
     return main->m_backend->existsWithin(*main, filePath, key);
 }
 
+void Database::remove(
+    const QString &filePath, const QString &key, const std::shared_ptr<Database> &main)
+{
+    main->m_backend->removeWithin(*main, filePath, key);
+}
+
 std::shared_ptr<Database> Database::open(const QString &filePath, const QString &key,
     const std::shared_ptr<Database> &main, OpenMode mode)
 {

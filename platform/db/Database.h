@@ -73,6 +73,11 @@ public:
     // that station's tables. Makes nothing.
     static bool exists(
         const QString &filePath, const QString &key, const std::shared_ptr<Database> &main = {});
+    // Removes a database opened within main's transactions that nothing holds open any more
+    // (a station made for a setup that was not saved): its file, or the station's tables on
+    // the server.
+    static void remove(
+        const QString &filePath, const QString &key, const std::shared_ptr<Database> &main);
     // The text names a database on a server rather than a file.
     static bool isServerUri(const QString &text);
     ~Database();

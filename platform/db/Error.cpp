@@ -11,3 +11,34 @@ Error::Error(const QString &table, const QString &message)
 { }
 
 } // namespace db
+
+namespace db {
+
+namespace {
+
+std::exception_ptr &keptFailure()
+{
+    static std::exception_ptr failure;
+    return failure;
+}
+
+} // namespace
+
+void cleanUp(const std::function<void()> &step, int uncaughtAtStart) noexcept
+{
+    try {
+        step();
+    } catch (...) {
+        if (std::uncaught_exceptions() <= uncaughtAtStart && !keptFailure())
+            keptFailure() = std::current_exception();
+    }
+}
+
+std::exception_ptr takeCleanupFailure() noexcept
+{
+    std::exception_ptr failure;
+    failure.swap(keptFailure());
+    return failure;
+}
+
+} // namespace db

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <exception>
+#include <functional>
 #include <stdexcept>
 
 namespace db {
@@ -37,6 +39,14 @@ class CommitUnknown : public StorageError
 public:
     using StorageError::StorageError;
 };
+
+// Runs a clean-up step of a destructor (controls re-enabled, a filter put back): it never
+// throws. `uncaughtAtStart` is std::uncaught_exceptions() when the guard was made. A failure
+// met while another error leaves the scope is dropped, as that error is the one told; one met
+// on a normal exit is kept for the handler running the action, which tells it once.
+void cleanUp(const std::function<void()> &step, int uncaughtAtStart) noexcept;
+// The failure a clean-up kept, taken (so it is told once); null when there is none.
+std::exception_ptr takeCleanupFailure() noexcept;
 
 } // namespace db
 

@@ -237,6 +237,13 @@ bool FileBackend::existsWithin(Database &, const QString &filePath, const QStrin
     return QFileInfo::exists(filePath);
 }
 
+void FileBackend::removeWithin(Database &, const QString &filePath, const QString &)
+{
+    for (const QString &file : {filePath, filePath + QStringLiteral("-journal")})
+        if (QFileInfo::exists(file) && !QFile::remove(file))
+            throw Error(QStringLiteral("Cannot remove %1.").arg(file));
+}
+
 std::shared_ptr<Database> FileBackend::openMain(
     const QString &filePath, const QString &key, Database::OpenMode mode)
 {

@@ -29,6 +29,7 @@ public:
     std::shared_ptr<Database> openMain(
         const QString &filePath, const QString &key, Database::OpenMode mode) override;
     bool existsWithin(Database &main, const QString &filePath, const QString &key) override;
+    void removeWithin(Database &main, const QString &filePath, const QString &key) override;
     std::shared_ptr<Database> openWithin(const std::shared_ptr<Database> &main,
         const QString &filePath, const QString &key, Database::OpenMode mode) override;
     void close(Database &db) override;

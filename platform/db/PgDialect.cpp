@@ -499,6 +499,16 @@ QString registerStationSql()
                           "?2, ?3) ON CONFLICT (schema_name) DO NOTHING RETURNING schema_name");
 }
 
+QString unregisterStationSql()
+{
+    return QStringLiteral("DELETE FROM vendra_stations WHERE schema_name = ?1");
+}
+
+QString dropSchemaSql(const QString &schema)
+{
+    return QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema);
+}
+
 QString createSchemaSql(const QString &schema)
 {
     return QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(schema);

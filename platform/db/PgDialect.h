@@ -49,6 +49,8 @@ const std::vector<std::pair<QString, QString>> &sqliteFunctions();
 QStringList catalogSql(const QString &fields, const QString &indexes);
 QString stationsSql(); // the stations' schemas, in the shared one
 QString registerStationSql(); // ?1 schema, ?2 host, ?3 folder
+QString unregisterStationSql(); // ?1 schema
+QString dropSchemaSql(const QString &schema);
 QString createSchemaSql(const QString &schema);
 QString schemaExistsSql(); // ?1 schema name
 QString currentSchemaSql();

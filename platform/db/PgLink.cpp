@@ -11,9 +11,13 @@
 
 #include <QDeadlineTimer>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cerrno>
+#include <functional>
 #include <libpq-fe.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 namespace db {
 
@@ -23,13 +27,6 @@ namespace {
 // by the first number.
 constexpr int WriterLockClass = 0x56454e44;
 constexpr int TableLockClass = 0x56454e45;
-
-bool isLocalHost(const QString &host)
-{
-    return host.isEmpty() || host.startsWith('/') || host.startsWith('@')
-        || host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1")
-        || host == QLatin1String("::1");
-}
 
 // SQLSTATE classes that mean the data could not be kept, as opposed to a refused statement.
 bool isStorageFailure(const QByteArray &state)
@@ -83,13 +80,27 @@ const QStringList &secureModes()
 }
 
 // What the library made of the address, the environment (PGHOST, PGSSLMODE, ...) and any
-// service file together: the hosts it goes to, its TLS mode and, for messages, its name.
+// service file together: its TLS mode, whether a host is given as an address elsewhere (known
+// before connecting; a name is judged by the address it reaches) and, for messages, the hosts.
 struct Resolved
 {
     QString display;
     QString sslmode;
     bool remote = false;
 };
+
+// A host given as a numeric address that is not a loopback one.
+bool addressElsewhere(const QString &host)
+{
+    const QByteArray text = host.toLatin1();
+    in_addr v4 {};
+    if (::inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) != 127;
+    in6_addr v6 {};
+    if (::inet_pton(AF_INET6, text.constData(), &v6) == 1)
+        return !IN6_IS_ADDR_LOOPBACK(&v6) && !(IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+    return false;
+}
 
 Resolved resolve(PGconn *conn)
 {
@@ -111,7 +122,7 @@ Resolved resolve(PGconn *conn)
     }
     PQconninfoFree(options);
     for (const QString &h : hosts.split(',', Qt::SkipEmptyParts))
-        r.remote = r.remote || !isLocalHost(h.trimmed());
+        r.remote = r.remote || addressElsewhere(h.trimmed());
     r.display
         = QStringLiteral("%1%2/%3").arg(hosts.isEmpty() ? QStringLiteral("localhost") : hosts,
             port.isEmpty() ? QString() : ':' + port, dbname);
@@ -128,12 +139,24 @@ Resolved resolve(PGconn *conn)
     throw Error(rule + QStringLiteral(": sslmode=%1 is not allowed.").arg(sslmode));
 }
 
-// Waits for a connection started without blocking to be made, up to the timeout.
-bool finishConnecting(PGconn *conn, int timeoutMs)
+// Waits for a connection started without blocking to be made, up to the timeout. Each time a
+// socket has reached its server and nothing has been sent on it yet, `reached` is asked whether
+// to go on; false abandons the connection.
+bool finishConnecting(PGconn *conn, int timeoutMs, const std::function<bool()> &reached)
 {
     QDeadlineTimer deadline(timeoutMs);
     PostgresPollingStatusType st = PGRES_POLLING_WRITING;
+    bool asked = false;
     while (st != PGRES_POLLING_OK && st != PGRES_POLLING_FAILED) {
+        // The library leaves this state only in the poll below, where it sends the start-up
+        // (or the TLS request): the address is judged before.
+        if (PQstatus(conn) != CONNECTION_MADE)
+            asked = false;
+        else if (!asked) {
+            asked = true;
+            if (!reached())
+                return false;
+        }
         pollfd fd {PQsocket(conn), short(st == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
         const int ready = ::poll(&fd, 1, int(qMax<qint64>(deadline.remainingTime(), 0)));
         if (ready == 0)
@@ -179,12 +202,20 @@ std::shared_ptr<PgLink> PgLink::connect(const QString &uri, const QString &passw
     // TLS is refused then, and one that would use TLS only if offered is made to.
     PGconn *conn = nullptr;
     Resolved where;
+    bool connected = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         conn = PQconnectStartParams(keys.data(), values.data(), 1);
         if (!conn)
             throw StorageError(QStringLiteral("Cannot open the database: out of memory."));
         where = resolve(conn);
-        if (!where.remote || secureModes().contains(where.sslmode))
+        bool insecure = where.remote && !secureModes().contains(where.sslmode);
+        connected
+            = !insecure && PQstatus(conn) != CONNECTION_BAD && finishConnecting(conn, 10000, [&] {
+                  insecure = !PgLink::reachedLocally(PQsocket(conn))
+                      && !secureModes().contains(where.sslmode);
+                  return !insecure;
+              });
+        if (!insecure)
             break;
         PQfinish(conn);
         conn = nullptr;
@@ -193,8 +224,7 @@ std::shared_ptr<PgLink> PgLink::connect(const QString &uri, const QString &passw
         keys.insert(keys.end() - 1, "sslmode");
         values.insert(values.end() - 1, "require");
     }
-    if (PQstatus(conn) == CONNECTION_BAD || !finishConnecting(conn, 10000)
-        || PQstatus(conn) != CONNECTION_OK) {
+    if (!connected || PQstatus(conn) != CONNECTION_OK) {
         QString why = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
         if (why.isEmpty())
             why = QStringLiteral("no answer");
@@ -211,12 +241,35 @@ std::shared_ptr<PgLink> PgLink::connect(const QString &uri, const QString &passw
     return link;
 }
 
-// The host the connection reached, and whether it speaks TLS: the last word on the rule.
+// Where the connection reached, and whether it speaks TLS: the last word on the rule.
 void PgLink::checkTls() const
 {
-    const char *host = PQhost(m_conn);
-    if (!isLocalHost(host ? QString::fromUtf8(host) : QString()) && !PQsslInUse(m_conn))
+    if (!reachedLocally(PQsocket(m_conn)) && !PQsslInUse(m_conn))
         refuseWithoutTls(m_display);
+}
+
+bool PgLink::reachedLocally(int socket)
+{
+    sockaddr_storage peer {};
+    socklen_t size = sizeof peer;
+    if (socket < 0 || ::getpeername(socket, reinterpret_cast<sockaddr *>(&peer), &size) != 0)
+        return false;
+    switch (peer.ss_family) {
+    case AF_UNIX:
+        return true;
+    case AF_INET: {
+        const auto *in = reinterpret_cast<const sockaddr_in *>(&peer);
+        return (ntohl(in->sin_addr.s_addr) >> 24) == 127;
+    }
+    case AF_INET6: {
+        const in6_addr &a = reinterpret_cast<const sockaddr_in6 *>(&peer)->sin6_addr;
+        if (IN6_IS_ADDR_LOOPBACK(&a))
+            return true;
+        return IN6_IS_ADDR_V4MAPPED(&a) && a.s6_addr[12] == 127; // ::ffff:127.x.y.z
+    }
+    default:
+        return false;
+    }
 }
 
 PgLink::PgLink(pg_conn *conn, QString display)

@@ -48,6 +48,9 @@ class PgLink
 public:
     // Connects to the database the URI names, with the password given (none when empty).
     static std::shared_ptr<PgLink> connect(const QString &uri, const QString &password);
+    // A connected socket reaches this machine: a unix socket, or a loopback peer address
+    // (127.0.0.0/8, ::1). Read from the socket itself, not from any host name.
+    static bool reachedLocally(int socket);
     ~PgLink();
     PgLink(const PgLink &) = delete;
     PgLink &operator=(const PgLink &) = delete;

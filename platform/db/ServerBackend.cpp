@@ -1,6 +1,7 @@
 #include "platform/db/ServerBackend.h"
 
 #include "platform/db/ClientConfig.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/db/PgDialect.h"
 #include "platform/db/PgLink.h"
@@ -17,11 +18,7 @@ namespace {
 // folder, so that each workstation keeps its open sale apart from the others'.
 QString stationSchema(const QString &filePath)
 {
-    const QByteArray id
-        = (QSysInfo::machineHostName() + ':' + QFileInfo(filePath).absoluteFilePath()).toUtf8();
-    return QStringLiteral("station_")
-        + QString::fromLatin1(
-            QCryptographicHash::hash(id, QCryptographicHash::Sha256).toHex().left(16));
+    return QStringLiteral("station_") + stationKey(filePath);
 }
 
 char serverAffinity(FieldType type)
@@ -61,6 +58,22 @@ bool ServerBackend::existsWithin(Database &main, const QString &filePath, const 
     if (key.isEmpty())
         return QFileInfo::exists(filePath); // stays a file
     return keepsSchema(main.owner(), stationSchema(filePath));
+}
+
+void ServerBackend::removeWithin(Database &main, const QString &filePath, const QString &key)
+{
+    if (key.isEmpty()) {
+        Backend::forPath(filePath).removeWithin(main, filePath, key); // a plain file
+        return;
+    }
+    Database &owner = main.owner();
+    const QString schema = stationSchema(filePath);
+    owner.atomically([&] {
+        owner.exec(pg::dropSchemaSql(Database::quoted(schema)));
+        Database::Statement s = owner.prepare(pg::unregisterStationSql());
+        s.bind(1, schema);
+        while (s.step()) { }
+    });
 }
 
 bool ServerBackend::keepsSchema(Database &owner, const QString &schema)

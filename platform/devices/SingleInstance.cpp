@@ -2,6 +2,9 @@
 
 #include "platform/db/Error.h"
 
+#include <QCryptographicHash>
+#include <QFileInfo>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -23,6 +26,14 @@ QString SingleInstance::lockFilePath(const QString &name)
     QString base = name;
     base.replace(QLatin1Char('/'), QLatin1Char('_'));
     return QStringLiteral("%1/%2-%3.lock").arg(dir, base).arg(::getuid());
+}
+
+QString SingleInstance::perFolder(const QString &name, const QString &folder)
+{
+    const QByteArray id = QFileInfo(folder).absoluteFilePath().toUtf8();
+    return name + QLatin1Char('-')
+        + QString::fromLatin1(
+            QCryptographicHash::hash(id, QCryptographicHash::Sha256).toHex().left(16));
 }
 
 bool SingleInstance::tryAcquire(const QString &name)

@@ -28,6 +28,9 @@ public:
     // The lock file of a name: "<name>-<uid>.lock" in $XDG_RUNTIME_DIR, or in /tmp when the
     // variable is unset. A slash in the name is replaced so the file stays in that folder.
     static QString lockFilePath(const QString &name);
+    // The name of a program's lock for one working directory (a station): copies of the
+    // program in different working directories run side by side.
+    static QString perFolder(const QString &name, const QString &folder);
 
 private:
     int m_fd = -1;

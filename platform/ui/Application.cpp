@@ -143,6 +143,9 @@ void Application::handleException(std::exception_ptr error)
     try {
         std::rethrow_exception(error);
     } catch (const SilentAbort &) {
+    } catch (const db::StorageError &e) {
+        m_storageFailureTold = true;
+        m_dialogs->showMessage(QString::fromUtf8(e.what()));
     } catch (const std::exception &e) {
         m_dialogs->showMessage(QString::fromUtf8(e.what()));
     } catch (...) {
@@ -153,8 +156,12 @@ void Application::handleException(std::exception_ptr error)
 bool Application::notify(QObject *receiver, QEvent *event)
 {
     try {
-        return QApplication::notify(receiver, event);
+        const bool done = QApplication::notify(receiver, event);
+        if (std::exception_ptr kept = db::takeCleanupFailure())
+            handleException(kept);
+        return done;
     } catch (...) {
+        db::takeCleanupFailure();
         handleException(std::current_exception());
         return false;
     }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/db/Error.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
 #include <exception>
 #include <memory>
+#include <utility>
 
 namespace ui {
 
@@ -32,21 +34,33 @@ public:
     // The default error handler: a refused action (SilentAbort) ends quietly, any other error
     // shows its text in a message box; the caller's loop goes on.
     void handleException(std::exception_ptr error);
+    // A storage failure was told since the last call: a window re-reading when the message
+    // gives it back skips that re-read, so a server still gone is said once per action.
+    bool takeStorageFailureTold() { return std::exchange(m_storageFailureTold, false); }
+    // For a caller that tells a storage failure itself.
+    void noteStorageFailureTold() { m_storageFailureTold = true; }
 
-    // Runs an action as an event handler would run: errors go to the default handler.
+    // Runs an action as an event handler would run: errors go to the default handler, and so
+    // does a failure a clean-up met on the way out (once; after the action's own error, which
+    // is then the one told, it is dropped).
     template<typename F> void run(F &&action)
     {
         try {
             action();
         } catch (...) {
+            db::takeCleanupFailure();
             handleException(std::current_exception());
+            return;
         }
+        if (std::exception_ptr kept = db::takeCleanupFailure())
+            handleException(kept);
     }
 
     bool notify(QObject *receiver, QEvent *event) override;
 
 private:
     std::unique_ptr<Dialogs> m_dialogs;
+    bool m_storageFailureTold = false;
 };
 
 // The Dialogs of the running application.

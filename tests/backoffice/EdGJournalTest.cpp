@@ -10,6 +10,7 @@
 #include "support/WidgetDriving.h"
 
 #include <QDate>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -353,13 +354,20 @@ TEST_F(GJournalPageTest, AClickPutsTheCursorWhereItWasClicked)
 }
 
 // Lines left by a program that ended under them are removed the next time the same station
-// opens the window; another station's are left alone.
+// opens the window; another station's are left alone, though both work as head office (till
+// "Z"): a station is its machine and working directory.
 TEST_F(GJournalPageTest, LinesLeftByACrashGoWhenTheStationOpensTheWindowAgain)
 {
-    for (const char *station : {"02", "03"}) {
-        gTillNo = station;
+    const QString here = QDir::currentPath();
+    QDir().mkpath(here + "/other");
+    gTillNo = "Z";
+    QString otherStation;
+    for (const QString &station : {here + "/other", here}) {
+        QDir::setCurrent(station);
+        if (station != here)
+            otherStation = JournalStation();
         open();
-        typeLine("1210", true, station, "30");
+        typeLine("1210", true, "left", "30");
         press(Qt::Key_Down); // stored
         // The program ends without a word: nothing is cancelled.
         dmRivex->taGjournal.close();
@@ -371,10 +379,10 @@ TEST_F(GJournalPageTest, LinesLeftByACrashGoWhenTheStationOpensTheWindowAgain)
         RegisterBackOfficeWindow("TfmEdGJournal", w);
     }
     ASSERT_EQ(pendingLines(), 2);
-    gTillNo = "02";
+    ASSERT_NE(otherStation, JournalStation());
     open();
-    EXPECT_EQ(
-        value("Select REF_2 From RvGeneral Where Coalesce(TRANSNO, '') = ''").toString(), "03");
+    EXPECT_EQ(value("Select REF_2 From RvGeneral Where Coalesce(TRANSNO, '') = ''").toString(),
+        otherStation);
     EXPECT_EQ(pendingLines(), 1);
 }
 

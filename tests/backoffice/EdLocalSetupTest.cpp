@@ -1,9 +1,17 @@
 #include "backoffice/EdLocalSetup.h"
 
 #include "BackofficeTestSupport.h"
+#include "platform/devices/SingleInstance.h"
 #include "platform/ui/DbCheckBox.h"
+#include "platform/ui/DbLookupComboBox.h"
+#include "pos/EdPassWord.h"
+#include "pos/Startup.h"
+#include "pos/VendraMain.h"
+#include "support/TestDatabase.h"
+#include "support/WidgetDriving.h"
 
 #include <QButtonGroup>
+#include <QFileInfo>
 #include <QRadioButton>
 
 namespace {
@@ -102,6 +110,185 @@ TEST_F(EdLocalSetupTest, DeviceSettingsAreStoredAsTyped)
     file.open();
     EXPECT_EQ(file.fieldByName(u"PRNPORT")->asString(), "COM2");
     EXPECT_EQ(file.fieldByName(u"DRAWTYPE")->asString(), "5-Epson Slip Printer");
+}
+
+// A second workstation's first start on a data directory that has a till: the program as it
+// starts, with the station setup window behind the setup gate.
+class NewStationTest : public test::DialogsFixture
+{
+protected:
+    void SetUp() override
+    {
+        DialogsFixture::SetUp();
+        ASSERT_TRUE(tmp.isValid());
+        dataDir = test::enterStation(tmp.path(), oldDir);
+        QDir().mkpath(tmp.path() + "/run");
+        qputenv("XDG_RUNTIME_DIR", (tmp.path() + "/run").toUtf8());
+        NewStationWindow() = [] { return fmLocalSetup->NewStation(); };
+        firstTill();
+        QDir().mkpath(tmp.path() + "/second");
+        QDir::setCurrent(tmp.path() + "/second");
+    }
+    void TearDown() override
+    {
+        VendraShutdown();
+        NewStationWindow() = nullptr;
+        QDir::setCurrent(oldDir);
+        DialogsFixture::TearDown();
+    }
+    static std::vector<Creation> more() { return {window("TfmLocalSetup", fmLocalSetup)}; }
+
+    // The first till of the installation starts and works once; the back office has given the
+    // company its setup password and a warehouse.
+    void firstTill()
+    {
+        dialogs->answerNo(); // "Maximise Screen ?"
+        dialogs->answerModal(ui::mrOk, [](QDialog &) { gLoginOk = true; });
+        ASSERT_TRUE(VendraStartup(more()));
+        EXPECT_EQ(dmRivex->taLastno.fieldByName(u"TILLNO")->asString(), "01");
+        db::Table &company = dmRivex->taSystemId;
+        if (company.isEmpty())
+            company.append();
+        else
+            company.edit();
+        company.fieldByName(u"SPASSWORD")->setValue(test::hashOf("SETUP"));
+        company.post();
+        dmRivex->taWhouse.append();
+        dmRivex->taWhouse.fieldByName(u"CODE")->setValue("0001");
+        dmRivex->taWhouse.fieldByName(u"DESCRIPTION")->setValue("Main Store");
+        dmRivex->taWhouse.post();
+        VendraShutdown();
+        dialogs->clear();
+    }
+    void typeSetupPassword(const QString &password)
+    {
+        dialogs->answerModal(
+            ui::mrOk, [password](QDialog &) { test::typeInto(fmPassword->Password, password); });
+    }
+    // The window shown as the modal run shows it, the till code clicked into and typed.
+    static void typeTillCode(const QString &till)
+    {
+        test::showActive(*fmLocalSetup);
+        QWidget *code = fmLocalSetup->controlFor("TILLNO");
+        test::click(code);
+        test::typeInto(code, till);
+    }
+    // The station's settings typed and chosen in the window, then Save or Close clicked.
+    void fillStation(const QString &till, const QString &warehouse, bool save)
+    {
+        dialogs->answerModal(save ? ui::mrOk : ui::mrCancel, [=](QDialog &) {
+            typeTillCode(till);
+            if (!warehouse.isEmpty())
+                test::chooseByClick(
+                    qobject_cast<QComboBox *>(fmLocalSetup->controlFor("WHOUSE")), warehouse);
+            test::click(save ? fmLocalSetup->BitBtn2 : fmLocalSetup->BitBtn1);
+        });
+    }
+    int stationsMade() const
+    {
+        if (test::onServer())
+            return test::serverStations(dataDir);
+        return (QFileInfo::exists(tmp.path() + "/station/station.db") ? 1 : 0)
+            + (QFileInfo::exists(tmp.path() + "/second/station.db") ? 1 : 0);
+    }
+
+    QTemporaryDir tmp;
+    QString dataDir, oldDir;
+};
+
+TEST_F(NewStationTest, TheSetupWindowMakesTheStationThatThenSells)
+{
+    dialogs->answerNo(); // "Maximise Screen ?"
+    typeSetupPassword("SETUP");
+    fillStation("02", "Main Store", true);
+    dialogs->answerModal(ui::mrOk, [](QDialog &) { gLoginOk = true; });
+    ASSERT_TRUE(VendraStartup(more()));
+    EXPECT_EQ(stationsMade(), 2);
+    db::Table &station = dmRivex->taLastno;
+    ASSERT_EQ(station.recordCount(), 1);
+    EXPECT_EQ(station.fieldByName(u"TILLNO")->asString(), "02");
+    EXPECT_EQ(station.fieldByName(u"WHOUSE")->asString(), "0001");
+    EXPECT_TRUE(station.fieldByName(u"POS")->asBoolean()); // the new row's defaults
+    EXPECT_FALSE(station.fieldByName(u"BOffice")->asBoolean());
+    EXPECT_EQ(gTillNo, "02");
+    EXPECT_TRUE(dmRivex->taTills.locate("Code", {"02"})) << "the till is at work";
+    EXPECT_TRUE(VendraMain->isVisible());
+
+    // The next start goes straight to the login.
+    VendraShutdown();
+    dialogs->clear();
+    dialogs->answerNo().answerModal(ui::mrOk, [](QDialog &) { gLoginOk = true; });
+    ASSERT_TRUE(VendraStartup(more()));
+    EXPECT_EQ(dmRivex->taLastno.fieldByName(u"TILLNO")->asString(), "02");
+    EXPECT_EQ(dialogs->shown().size(), 2u);
+}
+
+// A wrong setup password, a blank till code, a warehouse not chosen or the window closed: no
+// station is made and the program ends with the refusal.
+TEST_F(NewStationTest, NoStationIsMadeUnlessTheWindowSavesOne)
+{
+    const QString refusal = "This workstation has no till code. Give it one (TILLNO of "
+                            "RvLastno) before starting Vendra here.";
+    struct Case
+    {
+        const char *name;
+        std::function<void()> script;
+        QStringList said;
+    };
+    const Case cases[] = {
+        {"wrong password", [this] { typeSetupPassword("WRONG"); },
+            {"You do not have Enough Access Rights for this Option !!", refusal}},
+        {"closed",
+            [this] {
+                typeSetupPassword("SETUP");
+                fillStation("03", "Main Store", false);
+            },
+            {refusal}},
+        {"blank till code",
+            [this] {
+                typeSetupPassword("SETUP");
+                dialogs->answerModal(ui::mrCancel, [](QDialog &) {
+                    typeTillCode("  ");
+                    test::click(fmLocalSetup->BitBtn2);
+                    test::click(fmLocalSetup->BitBtn1);
+                });
+            },
+            {"Till Code cannot be Blank !!!", refusal}},
+        {"no warehouse",
+            [this] {
+                typeSetupPassword("SETUP");
+                dialogs->answerModal(ui::mrCancel, [](QDialog &) {
+                    typeTillCode("04");
+                    test::click(fmLocalSetup->BitBtn2);
+                    test::click(fmLocalSetup->BitBtn1);
+                });
+            },
+            {"Warehouse not on File !!!", refusal}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->clear();
+        dialogs->answerNo(); // "Maximise Screen ?"
+        c.script();
+        EXPECT_FALSE(VendraStartup(more()));
+        EXPECT_EQ(dialogs->messages(), c.said);
+        EXPECT_EQ(dmRivex, nullptr);
+        EXPECT_EQ(stationsMade(), 1);
+    }
+}
+
+// The one-copy lock is the station's: a till running in another working directory of this
+// user does not stop this one.
+TEST_F(NewStationTest, ATillInAnotherFolderDoesNotStopThisOne)
+{
+    devices::SingleInstance first;
+    ASSERT_TRUE(
+        first.tryAcquire(devices::SingleInstance::perFolder("vendra", tmp.path() + "/station")));
+    dialogs->answerNo();
+    typeSetupPassword("SETUP");
+    fillStation("02", "Main Store", true);
+    dialogs->answerModal(ui::mrOk, [](QDialog &) { gLoginOk = true; });
+    EXPECT_TRUE(VendraStartup(more()));
 }
 
 } // namespace

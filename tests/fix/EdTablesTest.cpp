@@ -131,6 +131,44 @@ TEST_F(EdTablesTest, ACellTypedThenCloseClickedAsksAndYesWritesTheRow)
     EXPECT_TRUE(rows("RvWarehouse").contains("0002|Kept Branch|"));
 }
 
+// Every way out of a row typed into and not yet written asks first, as Close does: another
+// table clicked, Edit clicked, the other folder chosen. Yes writes the row, No drops it.
+TEST_F(EdTablesTest, EveryPathThatWouldLoseAPendingRowAsksToSaveIt)
+{
+    addRow("RvWarehouse", {{"CODE", "0002"}, {"DESCRIPTION", "Branch Two"}});
+    int n = 0;
+    for (const char *path : {"another table", "Edit", "Remote"})
+        for (const bool save : {false, true}) {
+            SCOPED_TRACE(std::string(path) + (save ? " yes" : " no"));
+            dialogs->clear();
+            fix::TfmEditTable w;
+            test::showActive(w);
+            choose(w, "RvWarehouse");
+            auto *m = w.DBGrid1->gridModel();
+            const QString typed = QStringLiteral("Typed %1").arg(++n);
+            ASSERT_TRUE(m->setData(m->index(1, column(w, "DESCRIPTION")), typed));
+            dialogs->answerConfirm(save);
+            if (QString(path) == "another table") {
+                QListWidgetItem *other
+                    = w.FileList->findItems("RvNextInv", Qt::MatchExactly).value(0);
+                ASSERT_TRUE(other);
+                w.FileList->scrollToItem(other);
+                QTest::mouseClick(w.FileList->viewport(), Qt::LeftButton, {},
+                    w.FileList->visualItemRect(other).center());
+            } else if (QString(path) == "Edit") {
+                test::click(w.sbEdit);
+            } else {
+                dialogs->answerCancel(); // "Select Data Path": the working directory stays
+                test::click(w.rbRemote);
+            }
+            ASSERT_FALSE(dialogs->shown().empty());
+            EXPECT_TRUE(dialogs->shown()[0].text.contains("Save it ?"));
+            EXPECT_EQ(rows("RvWarehouse").contains("0002|" + typed + "|"), save);
+            EXPECT_NE(w.EditTable.state(), db::DataSetState::Edit);
+            w.hide();
+        }
+}
+
 TEST_F(EdTablesTest, APasswordIsNeverShownInClearNorEdited)
 {
     addRow("Rvusers", {{"USER", "CLEAR"}, {"TPASSWORD", "SECRET"}, {"NAME", "Old Import"}});

@@ -77,6 +77,7 @@ TEST_F(EdUtilitiesTest, ReindexesEveryTableInListOrderAndSaysSo)
     EXPECT_TRUE(dialogs->shown().empty());
 }
 
+// Nothing to re-index is not a success.
 TEST_F(EdUtilitiesTest, AnEmptyFolderReindexesNothingAndSaysSoAtOnce)
 {
     const QString empty = tmp.path() + "/empty";
@@ -84,8 +85,8 @@ TEST_F(EdUtilitiesTest, AnEmptyFolderReindexesNothingAndSaysSoAtOnce)
     QDir::setCurrent(empty);
     fix::TfmReindex w;
     EXPECT_EQ(w.FileList->count(), 0);
-    w.bbReindexClick();
-    EXPECT_EQ(dialogs->messages(), QStringList {"Reindex completed Successfully !!!!."});
+    w.bbReindex->click();
+    EXPECT_EQ(dialogs->messages(), QStringList {"No Tables found to Reindex !!!!."});
     EXPECT_FALSE(QFile::exists(empty + "/rivex.db"));
 }
 

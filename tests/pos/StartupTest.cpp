@@ -86,38 +86,54 @@ TEST_F(StartupTest, ARefusedLoginEndsWithoutTheMainWindow)
     EXPECT_FALSE(VendraMain->isVisible());
 }
 
-// A workstation without a till code is refused with a message before the login, and leaves no
-// till or station row behind; a folder that was no station is not made one (no station file,
-// no station tables on a server).
-TEST_F(StartupTest, AWorkstationWithoutATillCodeIsRefusedAndWritesNothing)
+// A station row with a blank till code is refused with a message before the login, and leaves
+// no till behind.
+TEST_F(StartupTest, AWorkstationWithABlankTillCodeIsRefusedAndWritesNothing)
 {
-    for (const char *till : {"", "  "}) {
-        SCOPED_TRACE(till);
-        if (*till) {
-            TdmRivex dm;
-            dm.DataModuleCreate();
-            dm.taLastno.append();
-            dm.taLastno.fieldByName(u"TILLNO")->setValue(QString::fromLatin1(till));
-            dm.taLastno.post();
-        }
-        dialogs->clear();
-        dialogs->answerNo(); // "Maximise Screen ?"
-        EXPECT_FALSE(VendraStartup());
-        EXPECT_TRUE(dialogs->lastMessage().contains("no till code"))
-            << dialogs->lastMessage().toStdString();
-        EXPECT_EQ(dmRivex, nullptr);
-        EXPECT_EQ(stationsMade(), *till ? 1 : 0);
+    {
         TdmRivex dm;
         dm.DataModuleCreate();
-        EXPECT_TRUE(dm.taTills.isEmpty());
-        EXPECT_EQ(dm.taLastno.recordCount(), *till ? 1 : 0);
+        dm.taLastno.append();
+        dm.taLastno.fieldByName(u"TILLNO")->setValue(QStringLiteral("  "));
+        dm.taLastno.post();
     }
+    dialogs->answerNo(); // "Maximise Screen ?"
+    EXPECT_FALSE(VendraStartup());
+    EXPECT_TRUE(dialogs->lastMessage().contains("no till code"))
+        << dialogs->lastMessage().toStdString();
+    EXPECT_EQ(dmRivex, nullptr);
+    TdmRivex dm;
+    dm.DataModuleCreate();
+    EXPECT_TRUE(dm.taTills.isEmpty());
+    EXPECT_EQ(dm.taLastno.recordCount(), 1);
+}
+
+// The first start of a new installation makes its tables and its first till: the station row
+// with its defaults and till "01", with no question asked before the login.
+TEST_F(StartupTest, ANewInstallationStartsAsTillOne)
+{
+    EXPECT_EQ(stationsMade(), 0);
+    dialogs->answerNo(); // "Maximise Screen ?"
+    dialogs->answerModal(ui::mrOk, [](QDialog &) { gLoginOk = true; });
+    ASSERT_TRUE(VendraStartup());
+    EXPECT_EQ(stationsMade(), 1);
+    db::Table &station = dmRivex->taLastno;
+    ASSERT_EQ(station.recordCount(), 1);
+    EXPECT_EQ(station.fieldByName(u"TILLNO")->asString(), "01");
+    EXPECT_TRUE(station.fieldByName(u"POS")->asBoolean());
+    EXPECT_FALSE(station.fieldByName(u"BOffice")->asBoolean());
+    EXPECT_FALSE(station.fieldByName(u"FCourt")->asBoolean());
+    EXPECT_EQ(gTillNo, "01");
+    EXPECT_TRUE(dmRivex->taTills.locate("Code", {"01"}));
+    ASSERT_EQ(dialogs->shown().size(), 2u);
+    EXPECT_EQ(dialogs->shown()[1].text, "TLogform");
 }
 
 TEST_F(StartupTest, ASecondCopyIsRefusedBeforeTheLogin)
 {
     devices::SingleInstance first;
-    ASSERT_TRUE(first.tryAcquire("vendra"));
+    ASSERT_TRUE(
+        first.tryAcquire(devices::SingleInstance::perFolder("vendra", QDir::currentPath())));
     EXPECT_FALSE(VendraStartup());
     EXPECT_EQ(dialogs->messages(),
         QStringList {"Another session of Vendra is already running!!!!\rYou can ONLY have "

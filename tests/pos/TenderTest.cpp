@@ -2,6 +2,8 @@
 #include "MainWindowFixture.h"
 
 #include "pos/PostSale.h"
+#include "support/TestDatabase.h"
+#include "support/WidgetDriving.h"
 
 namespace {
 
@@ -150,6 +152,73 @@ TEST_F(TenderTest, AFailedPostingKeepsTheOpenSale)
     ASSERT_TRUE(dmRivex->taStocks.locate("PROD_CODE", {"BREAD"}));
     EXPECT_EQ(dmRivex->taStocks.fieldByName(u"ON_HAND")->asFloat(), 10.0);
     EXPECT_EQ(main->TotalValue->text(), "Total : 166.00");
+}
+
+// A posting ended by a storage failure, driven as the cashier does: the two lines typed, the
+// cash tendered; `fault` is in force during the first tender only. The failure is said once,
+// the sale stays open and a second tender posts it.
+class TenderFailureTest : public TenderTest
+{
+protected:
+    void enterTwoItems()
+    {
+        test::showActive(*main);
+        test::typeInto(main->txtItem, "BREAD", Qt::Key_Return);
+        test::typeInto(main->txtItem, "MILK", Qt::Key_Return);
+        ASSERT_EQ(dmQuery->taTemp.recordCount(), 2);
+    }
+    void tenderFailsOnceThenPosts(
+        const std::function<void()> &fault, const std::function<void()> &after)
+    {
+        const size_t before = dialogs->messages().size();
+        typeValue("200");
+        fault();
+        test::click(main->bbCash);
+        after();
+        const QStringList said = dialogs->messages().mid(qsizetype(before));
+        ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
+        EXPECT_TRUE(said.front().startsWith("The sale was not posted"))
+            << said.front().toStdString();
+        EXPECT_EQ(count("CSL"), 0);
+        EXPECT_EQ(dmQuery->taTemp.recordCount(), 2);
+        EXPECT_EQ(main->TotalValue->text(), "Total : 166.00");
+        dmRivex->taStocks.refresh();
+        ASSERT_TRUE(dmRivex->taStocks.locate("PROD_CODE", {"BREAD"}));
+        EXPECT_EQ(dmRivex->taStocks.fieldByName(u"ON_HAND")->asFloat(), 10.0);
+
+        typeValue("200");
+        test::click(main->bbCash);
+        EXPECT_EQ(dialogs->lastMessage(), "Please Give the Change ");
+        EXPECT_EQ(count("CSL"), 1);
+        EXPECT_TRUE(dmQuery->taTemp.isEmpty());
+    }
+};
+
+TEST_F(TenderFailureTest, AStockTableHeldByAnotherTillEndsThePostingAndTheTillGoesOn)
+{
+    enterTwoItems();
+    dmRivex->dbRivex.database().setBusyTimeout(50);
+    std::unique_ptr<test::WriteLockHolder> other;
+    tenderFailsOnceThenPosts(
+        [&] { other = std::make_unique<test::WriteLockHolder>(dataDir, "RvStocks"); },
+        [&] { other.reset(); });
+}
+
+TEST_F(TenderFailureTest, AConnectionCutWhileThePostingWritesLosesNothingAndTheTillGoesOn)
+{
+    if (!test::onServer())
+        GTEST_SKIP() << "a connection to cut is the server's";
+    enterTwoItems();
+    // The delivery header's insert ends its own session, as a server killing it would.
+    const auto cut = [this] {
+        test::execElsewhere(dataDir,
+            "CREATE FUNCTION vendra_cut() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN PERFORM "
+            "pg_terminate_backend(pg_backend_pid()); RETURN NEW; END'; CREATE TRIGGER vendra_cut "
+            "BEFORE INSERT ON RvHeader FOR EACH ROW EXECUTE FUNCTION vendra_cut()");
+    };
+    const auto mend
+        = [this] { test::execElsewhere(dataDir, "DROP TRIGGER vendra_cut ON RvHeader"); };
+    tenderFailsOnceThenPosts(cut, mend);
 }
 
 } // namespace

@@ -8,7 +8,11 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -107,6 +111,71 @@ TEST(PgLinkTest, AServerElsewhereWithoutTlsIsRefusedWhereverTheAddressComesFrom)
             EXPECT_FALSE(why.contains("must use TLS")) << c.uri << ": " << why.toStdString();
         }
     }
+}
+
+// A socket connected to `address` (IPv4 or IPv6) on a port of its own listener, or -1 when
+// this machine cannot have one there.
+int connectedTo(const char *address)
+{
+    sockaddr_storage at {};
+    socklen_t size = 0;
+    auto *v4 = reinterpret_cast<sockaddr_in *>(&at);
+    auto *v6 = reinterpret_cast<sockaddr_in6 *>(&at);
+    if (::inet_pton(AF_INET, address, &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        size = sizeof *v4;
+    } else if (::inet_pton(AF_INET6, address, &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        size = sizeof *v6;
+    } else {
+        return -1;
+    }
+    const int listener = ::socket(at.ss_family, SOCK_STREAM, 0);
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&at), size) != 0
+        || ::listen(listener, 1) != 0
+        || ::getsockname(listener, reinterpret_cast<sockaddr *>(&at), &size) != 0) {
+        if (listener >= 0)
+            ::close(listener);
+        return -1;
+    }
+    const int client = ::socket(at.ss_family, SOCK_STREAM, 0);
+    const bool made = ::connect(client, reinterpret_cast<sockaddr *>(&at), size) == 0;
+    ::close(listener);
+    if (!made) {
+        ::close(client);
+        return -1;
+    }
+    return client;
+}
+
+// Whether a server is on this machine is read from the socket the connection reached: a unix
+// socket and every loopback address are, whatever name led there; an address elsewhere is not.
+TEST(PgLinkTest, TheAddressReachedTellsWhetherTheServerIsOnThisMachine)
+{
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    EXPECT_TRUE(db::PgLink::reachedLocally(pair[0]));
+    ::close(pair[0]);
+    ::close(pair[1]);
+    for (const char *loopback : {"127.0.0.1", "127.0.0.2", "127.255.0.9", "::1"}) {
+        const int s = connectedTo(loopback);
+        if (s < 0 && QByteArray(loopback) == "::1")
+            continue; // no IPv6 here
+        ASSERT_GE(s, 0) << loopback;
+        EXPECT_TRUE(db::PgLink::reachedLocally(s)) << loopback;
+        ::close(s);
+    }
+    // A datagram socket takes its peer without sending anything; 192.0.2.7 is a documentation
+    // address. Where no route leads there, the case has nothing to show.
+    const int elsewhere = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(5432);
+    ::inet_pton(AF_INET, "192.0.2.7", &to.sin_addr);
+    if (::connect(elsewhere, reinterpret_cast<sockaddr *>(&to), sizeof to) == 0)
+        EXPECT_FALSE(db::PgLink::reachedLocally(elsewhere));
+    ::close(elsewhere);
+    EXPECT_FALSE(db::PgLink::reachedLocally(-1));
 }
 
 TEST(PgLinkTest, AServerOnThisMachineNeedsNoTlsWhateverTheEnvironmentSays)
