@@ -12,6 +12,8 @@
 
 #include <QButtonGroup>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 namespace {
