@@ -326,7 +326,7 @@ struct ExportCase
     const char *source; // the "Select Report Source" item, or none
     bool detailed;
     QStringList captions; // each a whole cell of the captions row
-    const char *under; // a caption whose column holds values of this form
+    const char *under; // a caption whose column holds values of this form below it
     const char *values;
 };
 
@@ -340,7 +340,7 @@ TEST_F(EdReportsTest, ReportsExportAsTablesASpreadsheetCanUse)
     if (!test::runTool("python3", {"-c", "pass"}) || !test::runTool("unzip", {"-v"}))
         GTEST_SKIP() << "python3 or unzip is not installed";
     const ExportCase cases[] = {
-        {Lists, "Product", nullptr, false, {"Code", "Retail Incl"}, "Code", "^P1$"},
+        {Lists, "Product", nullptr, false, {"Code", "Retail Incl"}, "Code", "^P2$"},
         {Lists, "Stock History", nullptr, true, {"Code", "Comments"}, "Code", "^P1$"},
         {Analysis, "Statement", "Debtors", true, {"DATE", "TYPE", "NUMBER", "DEBIT", "CREDIT"},
             "NUMBER", "^1001$"},
@@ -348,6 +348,12 @@ TEST_F(EdReportsTest, ReportsExportAsTablesASpreadsheetCanUse)
             "^Maize Flour$"},
         {Financial, "Trial Balance", nullptr, false, {"Debit", "Credit"}, nullptr, nullptr},
     };
+    // The product list covers warehouse "0000" until a command sets another.
+    insert("RvWarehouse", {{"CODE", "0000"}, {"DESCRIPTION", "Main Store"}});
+    insert("RvStocks",
+        {{"PROD_CODE", "P2"}, {"WHOUSE", "0000"}, {"PROD_NAME", "Sugar"}, {"UNIT", "EA"},
+            {"ON_HAND", 3.0}, {"UNIT_PRICEINCL", 58.0}, {"UNIT_PRICE", 50.0},
+            {"AVG_COST", 41.37931034482759}});
     const QString dir = tmp.path();
     QString title;
     f->PrintReport = [&](report::Report &r) {
@@ -373,7 +379,8 @@ TEST_F(EdReportsTest, ReportsExportAsTablesASpreadsheetCanUse)
             const auto records = test::readCsvStrictly(dir + "/report.csv");
             const auto sheet = test::readSheet(dir + "/report.xlsx");
             ASSERT_TRUE(records && sheet);
-            ASSERT_GT(records->size(), 1) << "the strict reader refused the file";
+            ASSERT_GT(records->size(), 1) << "the strict reader refused the file: "
+                                          << dialogs->messages().join('|').toStdString();
             const QStringList &head = records->front();
             QStringList dump;
             for (const QStringList &r : *records)
@@ -381,14 +388,24 @@ TEST_F(EdReportsTest, ReportsExportAsTablesASpreadsheetCanUse)
             SCOPED_TRACE(dump.join('\n').toStdString());
             for (const QStringList &r : *records)
                 ASSERT_EQ(r.size(), head.size()) << r.join('|').toStdString();
+            // The captions row: the first (a statement repeats it for each account).
+            int at = 0;
+            const auto hasAll = [&c](const QStringList &r) {
+                return std::all_of(c.captions.begin(), c.captions.end(),
+                    [&r](const QString &caption) { return r.contains(caption); });
+            };
+            while (at < records->size() && !hasAll((*records)[at]))
+                ++at;
+            ASSERT_LT(at, records->size()) << c.captions.front().toStdString();
+            const QStringList &captions = (*records)[at];
             for (const QString &caption : c.captions)
-                EXPECT_TRUE(head.contains(caption)) << caption.toStdString();
+                EXPECT_TRUE(captions.contains(caption)) << caption.toStdString();
             if (c.under) {
-                const int col = int(head.indexOf(c.under));
+                const int col = int(captions.indexOf(c.under));
                 ASSERT_GE(col, 0);
                 const QRegularExpression form(c.values);
                 bool found = false;
-                for (int r = 1; r < records->size(); ++r)
+                for (int r = at + 1; r < records->size(); ++r)
                     found = found || form.match((*records)[r][col]).hasMatch();
                 EXPECT_TRUE(found) << "no " << c.values << " under " << c.under;
             }
