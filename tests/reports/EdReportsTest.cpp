@@ -339,118 +339,117 @@ TEST_F(EdReportsTest, ReportsExportAsTablesASpreadsheetCanUse)
 {
     if (!test::runTool("python3", {"-c", "pass"}) || !test::runTool("unzip", {"-v"}))
         GTEST_SKIP() << "python3 or unzip is not installed";
-    const ExportCase cases[]
-        = {{Lists, "Product", nullptr, false, {"Code", "Retail Incl"}, "Code", "^P2$"},
-            {Lists, "Stock History", nullptr, true, {"Code", "Comments"}, "Code", "^P1$"},
-            {Analysis, "Statement", "Debtors", true, {"DATE", "TYPE", "NUMBER", "DEBIT", "CREDIT"},
-                "NUMBER", "^1001$"},
-            "Description", "^Maize Flour$"},
+    const ExportCase cases[] = {
+        {Lists, "Product", nullptr, false, {"Code", "Retail Incl"}, "Code", "^P2$"},
+        {Lists, "Stock History", nullptr, true, {"Code", "Comments"}, "Code", "^P1$"},
+        {Analysis, "Statement", "Debtors", true, {"DATE", "TYPE", "NUMBER", "DEBIT", "CREDIT"},
+            "NUMBER", "^1001$"},
         {Financial, "Trial Balance", nullptr, false, {"Debit", "Credit"}, nullptr, nullptr},
-};
-// The product list covers warehouse "0000" until a command sets another.
-insert("RvWarehouse", {{"CODE", "0000"}, {"DESCRIPTION", "Main Store"}});
-insert("RvStocks",
-    {{"PROD_CODE", "P2"}, {"WHOUSE", "0000"}, {"PROD_NAME", "Sugar"}, {"UNIT", "EA"},
-        {"ON_HAND", 3.0}, {"UNIT_PRICEINCL", 58.0}, {"UNIT_PRICE", 50.0},
-        {"AVG_COST", 41.37931034482759}});
-const QString dir = tmp.path();
-QString title;
-f->PrintReport = [&](report::Report &r) {
-    title = r.title;
-    for (const char *suffix : {".csv", ".xlsx", ".txt"})
-        r.exportTo(dir + "/report" + suffix);
-};
-dialogs->answerModal(ui::mrCancel, [&](QDialog &d) {
-    test::showActive(d);
-    for (const ExportCase &c : cases) {
-        SCOPED_TRACE(c.item);
+    };
+    // The product list covers warehouse "0000" until a command sets another.
+    insert("RvWarehouse", {{"CODE", "0000"}, {"DESCRIPTION", "Main Store"}});
+    insert("RvStocks",
+        {{"PROD_CODE", "P2"}, {"WHOUSE", "0000"}, {"PROD_NAME", "Sugar"}, {"UNIT", "EA"},
+            {"ON_HAND", 3.0}, {"UNIT_PRICEINCL", 58.0}, {"UNIT_PRICE", 50.0},
+            {"AVG_COST", 41.37931034482759}});
+    const QString dir = tmp.path();
+    QString title;
+    f->PrintReport = [&](report::Report &r) {
+        title = r.title;
         for (const char *suffix : {".csv", ".xlsx", ".txt"})
-            QFile::remove(dir + "/report" + suffix);
-        QTabBar *tabs = f->PageControl1->tabBar();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(c.tab).center());
-        TfmRepForm::RadioGroup *groups[]
-            = {&f->AuditItems, &f->tbLists, &f->tbAnalyse, &f->Financial, &f->Management};
-        if (c.source)
-            clickItem(f->ReportSource, c.source);
-        clickItem(f->RepType, c.detailed ? "Detailed" : "Summary");
-        clickItem(*groups[c.tab], c.item);
-        test::click(f->bbPrint);
-        const auto records = test::readCsvStrictly(dir + "/report.csv");
-        const auto sheet = test::readSheet(dir + "/report.xlsx");
-        ASSERT_TRUE(records && sheet);
-        ASSERT_GT(records->size(), 1) << "the strict reader refused the file: "
-                                      << dialogs->messages().join('|').toStdString();
-        const QStringList &head = records->front();
-        QStringList dump;
-        for (const QStringList &r : *records)
-            dump << r.join('|');
-        SCOPED_TRACE(dump.join('\n').toStdString());
-        for (const QStringList &r : *records)
-            ASSERT_EQ(r.size(), head.size()) << r.join('|').toStdString();
-        // The captions row: the first (a statement repeats it for each account).
-        int at = 0;
-        const auto hasAll = [&c](const QStringList &r) {
-            return std::all_of(c.captions.begin(), c.captions.end(),
-                [&r](const QString &caption) { return r.contains(caption); });
-        };
-        while (at < records->size() && !hasAll((*records)[at]))
-            ++at;
-        ASSERT_LT(at, records->size()) << c.captions.front().toStdString();
-        const QStringList &captions = (*records)[at];
-        for (const QString &caption : c.captions)
-            EXPECT_TRUE(captions.contains(caption)) << caption.toStdString();
-        if (c.under) {
-            const int col = int(captions.indexOf(c.under));
-            ASSERT_GE(col, 0);
-            const QRegularExpression form(c.values);
-            bool found = false;
-            for (int r = at + 1; r < records->size(); ++r)
-                found = found || form.match((*records)[r][col]).hasMatch();
-            EXPECT_TRUE(found) << "no " << c.values << " under " << c.under;
-        }
-        // The sheet holds what the file holds: texts as texts, numbers as printed.
-        for (int r = 0; r < records->size(); ++r)
-            for (int col = 0; col < head.size(); ++col) {
-                const QString field = (*records)[r][col];
-                const test::SheetCell cell
-                    = sheet->value(test::columnName(col) + QString::number(r + 1));
-                if (field.isEmpty()) {
-                    EXPECT_TRUE(cell.value.isEmpty()) << r << ',' << col;
-                    continue;
-                }
-                if (cell.type == "n") {
-                    QString printed = field;
-                    const bool negative = printed.startsWith('(') || printed.startsWith('-');
-                    printed.remove(',').remove('(').remove(')').remove('-');
-                    bool ok = false;
-                    const double value = printed.toDouble(&ok);
-                    ASSERT_TRUE(ok) << field.toStdString();
-                    EXPECT_EQ(cell.value.toDouble(), negative ? -value : value)
-                        << field.toStdString();
-                } else {
-                    EXPECT_EQ(cell.value, field);
-                }
+            r.exportTo(dir + "/report" + suffix);
+    };
+    dialogs->answerModal(ui::mrCancel, [&](QDialog &d) {
+        test::showActive(d);
+        for (const ExportCase &c : cases) {
+            SCOPED_TRACE(c.item);
+            for (const char *suffix : {".csv", ".xlsx", ".txt"})
+                QFile::remove(dir + "/report" + suffix);
+            QTabBar *tabs = f->PageControl1->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(c.tab).center());
+            TfmRepForm::RadioGroup *groups[]
+                = {&f->AuditItems, &f->tbLists, &f->tbAnalyse, &f->Financial, &f->Management};
+            if (c.source)
+                clickItem(f->ReportSource, c.source);
+            clickItem(f->RepType, c.detailed ? "Detailed" : "Summary");
+            clickItem(*groups[c.tab], c.item);
+            test::click(f->bbPrint);
+            const auto records = test::readCsvStrictly(dir + "/report.csv");
+            const auto sheet = test::readSheet(dir + "/report.xlsx");
+            ASSERT_TRUE(records && sheet);
+            ASSERT_GT(records->size(), 1) << "the strict reader refused the file: "
+                                          << dialogs->messages().join('|').toStdString();
+            const QStringList &head = records->front();
+            QStringList dump;
+            for (const QStringList &r : *records)
+                dump << r.join('|');
+            SCOPED_TRACE(dump.join('\n').toStdString());
+            for (const QStringList &r : *records)
+                ASSERT_EQ(r.size(), head.size()) << r.join('|').toStdString();
+            // The captions row: the first (a statement repeats it for each account).
+            int at = 0;
+            const auto hasAll = [&c](const QStringList &r) {
+                return std::all_of(c.captions.begin(), c.captions.end(),
+                    [&r](const QString &caption) { return r.contains(caption); });
+            };
+            while (at < records->size() && !hasAll((*records)[at]))
+                ++at;
+            ASSERT_LT(at, records->size()) << c.captions.front().toStdString();
+            const QStringList &captions = (*records)[at];
+            for (const QString &caption : c.captions)
+                EXPECT_TRUE(captions.contains(caption)) << caption.toStdString();
+            if (c.under) {
+                const int col = int(captions.indexOf(c.under));
+                ASSERT_GE(col, 0);
+                const QRegularExpression form(c.values);
+                bool found = false;
+                for (int r = at + 1; r < records->size(); ++r)
+                    found = found || form.match((*records)[r][col]).hasMatch();
+                EXPECT_TRUE(found) << "no " << c.values << " under " << c.under;
             }
-        // The text file: the title, then the captions in their order.
-        QFile text(dir + "/report.txt");
-        ASSERT_TRUE(text.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(text.readAll()).split('\n');
-        const int first = title.isEmpty() ? 0 : 1; // a report may have no title
-        ASSERT_GE(lines.size(), first + 1);
-        if (first)
-            EXPECT_EQ(lines[0], title);
-        QString pattern;
-        for (const QString &caption : head)
-            if (!caption.isEmpty())
-                pattern += (pattern.isEmpty() ? "^\\s*" : "\\s+")
-                    + QRegularExpression::escape(caption);
-        EXPECT_TRUE(QRegularExpression(pattern).match(lines[first]).hasMatch())
-            << lines[first].toStdString();
-    }
-    test::click(f->bbClose);
-});
-sbA11Click();
-EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join('\n').toStdString();
+            // The sheet holds what the file holds: texts as texts, numbers as printed.
+            for (int r = 0; r < records->size(); ++r)
+                for (int col = 0; col < head.size(); ++col) {
+                    const QString field = (*records)[r][col];
+                    const test::SheetCell cell
+                        = sheet->value(test::columnName(col) + QString::number(r + 1));
+                    if (field.isEmpty()) {
+                        EXPECT_TRUE(cell.value.isEmpty()) << r << ',' << col;
+                        continue;
+                    }
+                    if (cell.type == "n") {
+                        QString printed = field;
+                        const bool negative = printed.startsWith('(') || printed.startsWith('-');
+                        printed.remove(',').remove('(').remove(')').remove('-');
+                        bool ok = false;
+                        const double value = printed.toDouble(&ok);
+                        ASSERT_TRUE(ok) << field.toStdString();
+                        EXPECT_EQ(cell.value.toDouble(), negative ? -value : value)
+                            << field.toStdString();
+                    } else {
+                        EXPECT_EQ(cell.value, field);
+                    }
+                }
+            // The text file: the title, then the captions in their order.
+            QFile text(dir + "/report.txt");
+            ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+            const QStringList lines = QString::fromUtf8(text.readAll()).split('\n');
+            const int first = title.isEmpty() ? 0 : 1; // a report may have no title
+            ASSERT_GE(lines.size(), first + 1);
+            if (first)
+                EXPECT_EQ(lines[0], title);
+            QString pattern;
+            for (const QString &caption : head)
+                if (!caption.isEmpty())
+                    pattern += (pattern.isEmpty() ? "^\\s*" : "\\s+")
+                        + QRegularExpression::escape(caption);
+            EXPECT_TRUE(QRegularExpression(pattern).match(lines[first]).hasMatch())
+                << lines[first].toStdString();
+        }
+        test::click(f->bbClose);
+    });
+    sbA11Click();
+    EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join('\n').toStdString();
 }
 
 // A report without rows (the creditors' ageing when there are no purchases) is neither exported
