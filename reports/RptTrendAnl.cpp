@@ -27,6 +27,7 @@ TfmTrendAnl::TfmTrendAnl()
     : ReportWindow(QStringLiteral("TREND ANALYSIS"), QPageLayout::Portrait)
     , m_sums(totals(TotalsAt + 3))
 {
+    Report.printIfEmpty = true; // the hours print with zeros also without sales
     Query1.setSql(QStringLiteral("Select * from RvSales\n"
                                  "Where transdate = :mdate\n"
                                  "And Transtype = 'CSL'\n"

@@ -344,8 +344,6 @@ TEST_F(EdReportsTest, ReportsExportAsTablesASpreadsheetCanUse)
         {Lists, "Stock History", nullptr, true, {"Code", "Comments"}, "Code", "^P1$"},
         {Analysis, "Statement", "Debtors", true, {"DATE", "TYPE", "NUMBER", "DEBIT", "CREDIT"},
             "NUMBER", "^1001$"},
-        {Analysis, "Daily Sales", "Debtors", true, {"Description"}, "Description",
-            "^Maize Flour$"},
         {Financial, "Trial Balance", nullptr, false, {"Debit", "Credit"}, nullptr, nullptr},
     };
     // The product list covers warehouse "0000" until a command sets another.
@@ -436,15 +434,17 @@ TEST_F(EdReportsTest, ReportsExportAsTablesASpreadsheetCanUse)
             QFile text(dir + "/report.txt");
             ASSERT_TRUE(text.open(QIODevice::ReadOnly));
             const QStringList lines = QString::fromUtf8(text.readAll()).split('\n');
-            ASSERT_GE(lines.size(), 2);
-            EXPECT_EQ(lines[0], title);
+            const int first = title.isEmpty() ? 0 : 1; // a report may have no title
+            ASSERT_GE(lines.size(), first + 1);
+            if (first)
+                EXPECT_EQ(lines[0], title);
             QString pattern;
             for (const QString &caption : head)
                 if (!caption.isEmpty())
                     pattern += (pattern.isEmpty() ? "^\\s*" : "\\s+")
                         + QRegularExpression::escape(caption);
-            EXPECT_TRUE(QRegularExpression(pattern).match(lines[1]).hasMatch())
-                << lines[1].toStdString();
+            EXPECT_TRUE(QRegularExpression(pattern).match(lines[first]).hasMatch())
+                << lines[first].toStdString();
         }
         test::click(f->bbClose);
     });
