@@ -234,18 +234,8 @@ protected:
     void SetUp() override
     {
         TillSaleFixture::SetUp();
-        gAccCreditors = "2100";
-        gAccPurchases = "5000";
         // The company's setup holds the accounts the postings book to.
-        db::Table &company = dmRivex->taSystemId;
-        company.first();
-        company.isEmpty() ? company.append() : company.edit();
-        for (const auto &[field, account] : {std::pair {u"DEBTORS", &gAccDebtors},
-                 {u"CASHBOOK", &gAccCashbook}, {u"VAT", &gAccVat}, {u"CLEVY", &gAccLevy},
-                 {u"SALES", &gAccSales}, {u"CASHSALES", &gAccCashSales},
-                 {u"CREDITORS", &gAccCreditors}, {u"PURCHASES", &gAccPurchases}})
-            company.fieldByName(field)->setValue(*account);
-        company.post();
+        test::setLedgerAccounts(*dmRivex, {{"CREDITORS", "2100"}, {"PURCHASES", "5000"}});
         for (const char *account : {"2100", "2300", "5000", "5010", "6000"})
             test::add(dmRivex->taAccCharts, {{"ACCOUNTNO", account}});
         test::add(dmRivex->taSuppliers, {{"CUSTNO", "S1"}, {"CUSTNAME", "Supplies Ltd"}});
