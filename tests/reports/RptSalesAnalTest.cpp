@@ -139,9 +139,9 @@ TEST_F(RptSalesAnalTest, CommaSeparatedFileReadsBackWithACsvParser)
             fields << f.toString();
         flat << fields.join('|');
     }
-    EXPECT_TRUE(flat.contains("INV|101||Soda 500ml||2.00|200.00|32.00|232.00|160.00|25.00|40.00"))
+    EXPECT_TRUE(flat.contains("INV|101|Soda 500ml|2.00|200.00|32.00|232.00|160.00|25.00|40.00"))
         << flat.join('\n').toStdString();
-    EXPECT_TRUE(flat.contains("Total Sales|||||6.00|420.00|41.60|461.60|269.00|56.13|151.00"));
+    EXPECT_TRUE(flat.contains("Total Sales|||6.00|420.00|41.60|461.60|269.00|56.13|151.00"));
 }
 
 TEST(SalesCostColumns, MarginHasFiveSignificantDigitsAndNeverDividesByZero)

@@ -115,6 +115,13 @@ TEST(PgLinkTest, AServerElsewhereWithoutTlsIsRefusedWhereverTheAddressComesFrom)
 
 // A socket connected to `address` (IPv4 or IPv6) on a port of its own listener, or -1 when
 // this machine cannot have one there.
+// The server ends of the connections made here, closed when the case ends.
+std::vector<int> &acceptedSides()
+{
+    static std::vector<int> sides;
+    return sides;
+}
+
 int connectedTo(const char *address)
 {
     sockaddr_storage at {};
@@ -140,11 +147,15 @@ int connectedTo(const char *address)
     }
     const int client = ::socket(at.ss_family, SOCK_STREAM, 0);
     const bool made = ::connect(client, reinterpret_cast<sockaddr *>(&at), size) == 0;
+    // The connection is taken and kept: a listener closed on a waiting connection resets it,
+    // and a reset socket has no peer to read.
+    const int taken = made ? ::accept(listener, nullptr, nullptr) : -1;
     ::close(listener);
-    if (!made) {
+    if (taken < 0) {
         ::close(client);
         return -1;
     }
+    acceptedSides().push_back(taken);
     return client;
 }
 
@@ -164,6 +175,9 @@ TEST(PgLinkTest, TheAddressReachedTellsWhetherTheServerIsOnThisMachine)
         ASSERT_GE(s, 0) << loopback;
         EXPECT_TRUE(db::PgLink::reachedLocally(s)) << loopback;
         ::close(s);
+        for (const int side : acceptedSides())
+            ::close(side);
+        acceptedSides().clear();
     }
     // A datagram socket takes its peer without sending anything; 192.0.2.7 is a documentation
     // address. Where no route leads there, the case has nothing to show.
