@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "pos/EdPassWord.h"
 #include "pos/PasswordGate.h"
+#include "support/SharedTablesText.h"
 #include "support/TestDatabase.h"
 #include "support/WidgetDriving.h"
 
@@ -374,17 +375,7 @@ QStringList dataDirectoryAsText(const QString &folder)
 {
     QStringList out = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     out.removeIf([](const QString &name) { return name.endsWith("-locks"); });
-    for (const db::TableDef &t : data::sharedTables()) {
-        db::Query q(&dmRivex->dbRivex);
-        q.setSql("Select * From " + t.name);
-        q.open();
-        for (q.first(); !q.eof(); q.next()) {
-            QStringList cells;
-            for (db::Field *f : q.fields())
-                cells << f->asString();
-            out << t.name + ": " + cells.join('|');
-        }
-    }
+    out << test::sharedTablesAsText(*dmRivex);
     return out;
 }
 

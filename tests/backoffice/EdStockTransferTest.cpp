@@ -2,6 +2,7 @@
 // back office's launchers: the posted lines, on-hand, new stock rows and serial units of a save,
 // its refusals and its single transaction; the transfer's exchange file and its F9 import.
 #include "BackOfficeFixture.h"
+#include "support/SharedTablesText.h"
 
 #include "backoffice/EdSalesman.h"
 #include "backoffice/EdStockTransfer.h"
@@ -560,23 +561,9 @@ TEST_F(EdStockTransferTest, ImportRefusesBadNamesAndRows)
     EXPECT_TRUE(dmRivex->taOrders.isEmpty());
 }
 
-// Every row of every shared table, as text.
 QStringList tablesAsText()
 {
-    QStringList out;
-    for (const db::TableDef &t : data::sharedTables()) {
-        db::Query q(&dmRivex->dbRivex);
-        q.setSql("Select * From " + t.name);
-        q.open();
-        for (q.first(); !q.eof(); q.next()) {
-            QStringList cells;
-            for (db::Field *f : q.fields())
-                cells << f->asString();
-            out << t.name + ": " + cells.join('|');
-        }
-    }
-    out.sort();
-    return out;
+    return test::sharedTablesAsText(*dmRivex);
 }
 
 // A transfer file as the sending window wrote it, then changed as a damaged or hostile file
