@@ -997,6 +997,7 @@ TEST_F(PostingAfterWindowsTest, AReceiptAfterAPaymentStartsFromItsOwnDefaults)
         test::click(w.txtBalance);
         test::typeInto(w.txtBalance, "G1", Qt::Key_Return);
         test::click(w.bbSave);
+        EXPECT_TRUE(w.txtChequeno->text().isEmpty());
         QTest::keyClick(&window, Qt::Key_Escape);
     });
     test::click(page->sbCreditors);
@@ -1013,7 +1014,9 @@ TEST_F(PostingAfterWindowsTest, AReceiptAfterAPaymentStartsFromItsOwnDefaults)
         test::typeInto(w.DBEdit2, "c001", Qt::Key_Tab);
         EXPECT_EQ(w.txtName->text(), "Acme Traders");
         test::typeInto(w.DBEdit8, "60", Qt::Key_Tab);
-        test::chooseByClick(w.cbBank, "First Bank");
+        // A till-level user takes a receipt into the station's bank; only a manager picks it.
+        EXPECT_FALSE(w.cbBank->isEnabled());
+        EXPECT_EQ(w.cbBank->currentText(), "First Bank");
         test::click(w.txtBalance);
         test::typeInto(w.txtBalance, "I1", Qt::Key_Return);
         test::click(w.bbSave);
