@@ -573,6 +573,10 @@ void TfmEdReceipts::bbSaveClick()
     m_left = 0;
     showLeft();
     txtBalance->clear();
+    // The number is used up: the next payment is given its own, and leaving the box must not
+    // find this one posted.
+    if (payment())
+        txtChequeno->clear();
 }
 
 void TfmEdReceipts::bbCancelClick()

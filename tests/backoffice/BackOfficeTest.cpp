@@ -855,7 +855,7 @@ protected:
         ASSERT_EQ(main->MPages->currentIndex(), index);
     }
     // Opens a window from its menu with the mouse and closes it again with Escape, entering
-    // nothing.
+    // nothing. No menu button: the window's menu is on show already.
     void openAndClose(QPushButton *menu, const char *button)
     {
         test::showActive(*main);
@@ -866,18 +866,24 @@ protected:
             test::showActive(w);
             QTest::keyClick(&w, Qt::Key_Escape);
         });
-        test::click(menu);
+        if (menu)
+            test::click(menu);
         test::click(page->button(button));
         EXPECT_FALSE(opened.isEmpty()) << button;
     }
     // A sale rung up by the keys at the till: bread, Enter, F2 for cash and 200 tendered.
+    // The closed window gives the keyboard back to the main window, as a window manager does.
     void sellByKeys()
     {
+        test::showActive(*main);
         showPage(0);
         main->txtItem->setFocus();
         test::typeInto(main->txtItem, "bread", Qt::Key_Return);
-        dialogs->answerModal(
-            ui::mrOk, [](QDialog &) { test::typeInto(fmEdCalc->txtQuantity, "200"); });
+        dialogs->answerModal(ui::mrOk, [](QDialog &w) {
+            test::showActive(w);
+            test::typeInto(fmEdCalc->txtQuantity, "200");
+            test::click(fmEdCalc->bbOk);
+        });
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
     }
     // The numbers of a type that were given more than once.
@@ -943,13 +949,21 @@ TEST_F(PostingAfterWindowsTest, DISABLED_ATillSaleAfterEachWindowPostsAsATillSal
     int sales = 0;
     for (const auto &w : windows) {
         SCOPED_TRACE(w.button);
-        if (w.menu == &TBackOffice::sbManager) {
-            test::showActive(*main);
-            showPage(1);
+        // The accounting menu holds the left column until its Exit is pressed.
+        const bool accounting = w.menu == &TBackOffice::sbManager;
+        test::showActive(*main);
+        showPage(1);
+        if (accounting && page->csMenu->currentWidget() != page->gbAccounting) {
+            typePassword("BOSS");
             test::click(page->sbManager);
+            typePassword("SECRET");
             test::click(page->button("sbM8"));
+            ASSERT_EQ(page->csMenu->currentWidget(), page->gbAccounting);
+        } else if (!accounting && !page->Panel10->isEnabled()) {
+            test::click(page->button("sbA12"));
+            ASSERT_TRUE(page->Panel10->isEnabled());
         }
-        openAndClose(page->*w.menu, w.button);
+        openAndClose(accounting ? nullptr : page->*w.menu, w.button);
         const size_t before = dialogs->shown().size();
         sellByKeys();
         EXPECT_EQ(messagesSince(before), QStringList {"Please Give the Change "});
@@ -983,6 +997,7 @@ TEST_F(PostingAfterWindowsTest, DISABLED_AReceiptAfterAPaymentStartsFromItsOwnDe
         test::click(w.txtBalance);
         test::typeInto(w.txtBalance, "G1", Qt::Key_Return);
         test::click(w.bbSave);
+        EXPECT_TRUE(w.txtChequeno->text().isEmpty());
         QTest::keyClick(&window, Qt::Key_Escape);
     });
     test::click(page->sbCreditors);
@@ -999,7 +1014,9 @@ TEST_F(PostingAfterWindowsTest, DISABLED_AReceiptAfterAPaymentStartsFromItsOwnDe
         test::typeInto(w.DBEdit2, "c001", Qt::Key_Tab);
         EXPECT_EQ(w.txtName->text(), "Acme Traders");
         test::typeInto(w.DBEdit8, "60", Qt::Key_Tab);
-        test::chooseByClick(w.cbBank, "First Bank");
+        // A till-level user takes a receipt into the station's bank; only a manager picks it.
+        EXPECT_FALSE(w.cbBank->isEnabled());
+        EXPECT_EQ(w.cbBank->currentText(), "First Bank");
         test::click(w.txtBalance);
         test::typeInto(w.txtBalance, "I1", Qt::Key_Return);
         test::click(w.bbSave);
