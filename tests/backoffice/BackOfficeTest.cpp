@@ -918,7 +918,7 @@ protected:
 
 // Whatever window was opened and closed before, a till sale by keys posts under the till's own
 // module and series: its VAT row is booked, its number is new, each reference balances.
-TEST_F(PostingAfterWindowsTest, DISABLED_ATillSaleAfterEachWindowPostsAsATillSale)
+TEST_F(PostingAfterWindowsTest, ATillSaleAfterEachWindowPostsAsATillSale)
 {
     dmRivex->taSystemId.edit();
     for (const auto &[field, account] : {std::pair {"DEBTORS", "1100"}, {"CREDITORS", "2100"},
@@ -978,7 +978,7 @@ TEST_F(PostingAfterWindowsTest, DISABLED_ATillSaleAfterEachWindowPostsAsATillSal
 
 // A payment saved and its window closed leaves nothing in the receipt window: a debtor receipt
 // typed next is saved, with its own customer's name beside its code.
-TEST_F(PostingAfterWindowsTest, DISABLED_AReceiptAfterAPaymentStartsFromItsOwnDefaults)
+TEST_F(PostingAfterWindowsTest, AReceiptAfterAPaymentStartsFromItsOwnDefaults)
 {
     document("RvPurchases", "GRN", "G1", 100, "S001", 0, 1);
     document("RvSales", "INV", "I1", 60);
