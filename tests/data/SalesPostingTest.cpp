@@ -8,6 +8,7 @@
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/LedgerAccountsRow.h"
 #include "support/LedgerCheck.h"
+#include "support/SharedTablesText.h"
 
 #include <QScopedValueRollback>
 
@@ -282,22 +283,7 @@ protected:
     // Every row of every shared table, as text: what "nothing changed" is checked against.
     QStringList snapshot(const QStringList &except = {})
     {
-        QStringList out;
-        for (const db::TableDef &t : data::sharedTables()) {
-            if (except.contains(t.name))
-                continue;
-            db::Query q(&dm->dbRivex);
-            q.setSql("Select * From " + t.name);
-            q.open();
-            for (q.first(); !q.eof(); q.next()) {
-                QStringList cells;
-                for (db::Field *f : q.fields())
-                    cells << f->asString();
-                out << t.name + ": " + cells.join('|');
-            }
-        }
-        out.sort();
-        return out;
+        return test::sharedTablesAsText(*dm, except);
     }
 
     QTemporaryDir tmp;
