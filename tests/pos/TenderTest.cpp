@@ -175,6 +175,9 @@ protected:
         fault();
         test::click(main->bbCash);
         after();
+        // The message closed gives the window back: that says nothing more.
+        QEvent activation(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(main.get(), &activation);
         const QStringList said = dialogs->messages().mid(qsizetype(before));
         ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
         EXPECT_TRUE(said.front().startsWith("The sale was not posted"))
@@ -201,6 +204,23 @@ TEST_F(TenderFailureTest, AStockTableHeldByAnotherTillEndsThePostingAndTheTillGo
     std::unique_ptr<test::WriteLockHolder> other;
     tenderFailsOnceThenPosts(
         [&] { other = std::make_unique<test::WriteLockHolder>(dataDir, "RvStocks"); },
+        [&] { other.reset(); });
+}
+
+// Another till selling the same bread holds its stock row (`select ... for update`): the posting
+// waits for it no longer than the lock timeout.
+TEST_F(TenderFailureTest, AStockRowHeldByAnotherTillEndsThePostingAndTheTillGoesOn)
+{
+    if (!test::onServer())
+        GTEST_SKIP() << "the data file's lock is the whole file's, held in the case above";
+    enterTwoItems();
+    dmRivex->dbRivex.database().setBusyTimeout(50);
+    std::unique_ptr<test::WriteLockHolder> other;
+    tenderFailsOnceThenPosts(
+        [&] {
+            other = std::make_unique<test::WriteLockHolder>(
+                dataDir, "RvStocks", "PROD_CODE = 'BREAD'");
+        },
         [&] { other.reset(); });
 }
 

@@ -3,6 +3,7 @@
 #include "PosFixture.h"
 #include "support/FaultVfs.h"
 #include "support/LedgerCheck.h"
+#include "support/TestDatabase.h"
 #include "support/WidgetDriving.h"
 
 #include <QLabel>
@@ -245,6 +246,92 @@ TEST_F(TillKeysTest, ASaleRungUpAndPaidInCashByKeys)
     EXPECT_TRUE(dmQuery->taTemp.isEmpty());
     EXPECT_EQ(main->TotalValue->text(), "Total : 0.00");
     EXPECT_EQ(QApplication::focusWidget(), main->txtItem);
+}
+
+// The till on a server that goes away while a sale is open.
+class ServerGoneTest : public test::MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (!test::onServer())
+            GTEST_SKIP() << "a server to lose is the server's";
+        MainWindowFixture::SetUp();
+        gUserPassword = db::hashPassword("MINE");
+        test::showActive(*main);
+        test::typeInto(main->txtItem, "BREAD", Qt::Key_Return);
+        test::typeInto(main->txtItem, "MILK", Qt::Key_Return);
+        ASSERT_EQ(lines(), (QStringList {"BREAD x1 = 116", "MILK x1 = 50"}));
+        dialogs->clear();
+    }
+    // The message box closed gives the window back, as on a desktop.
+    void activate()
+    {
+        QEvent e(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(main.get(), &e);
+    }
+    // The program ended (with the server still gone, as it may be) and started again once the
+    // server is back: new data modules on a new connection, the window activated.
+    void restartAfter(test::ServerGone &gone)
+    {
+        main.reset();
+        delete dmQuery;
+        dmQuery = nullptr;
+        delete dmRivex;
+        dmRivex = nullptr;
+        gone.back();
+        dmRivex = new TdmRivex;
+        dmRivex->DataModuleCreate();
+        dmQuery = new TdmQuery(*dmRivex);
+        dmQuery->DataModuleCreate();
+        dialogs->answerNo(); // "Maximise Screen ?"
+        main = std::make_unique<TVendraMain>();
+        main->FormActivate();
+    }
+};
+
+// The open sale is stored already: with the server gone the window closes after the usual
+// question and password, and the sale is there at the next start.
+TEST_F(ServerGoneTest, TheTillClosesAndItsOpenSaleIsThereAtTheNextStart)
+{
+    test::ServerGone gone(dataDir);
+    dialogs->answerYes(); // "Do you realy want to Quit ?"
+    typePassword("MINE");
+    main->close();
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join(" | ").toStdString();
+    ASSERT_GE(dialogs->shown().size(), 1u);
+    EXPECT_EQ(dialogs->shown().front().text, "Do you realy want to Quit ?");
+    EXPECT_FALSE(dmQuery->taTemp.active());
+
+    restartAfter(gone);
+    EXPECT_EQ(lines(), (QStringList {"BREAD x1 = 116", "MILK x1 = 50"}));
+    EXPECT_EQ(main->TotalValue->text(), "Total : 166.00");
+    test::showActive(*main);
+    test::typeInto(main->txtItem, "MILK", Qt::Key_Return);
+    EXPECT_EQ(lines(), (QStringList {"BREAD x1 = 116", "MILK x1 = 50", "MILK x1 = 50"}));
+}
+
+// Each item typed while the server is gone is refused with one message: the window taken back
+// when it closes does not read (and fail) again. Once the server is back the next item goes on.
+TEST_F(ServerGoneTest, EachItemEnteredIsRefusedOnceUntilTheServerIsBack)
+{
+    test::ServerGone gone(dataDir);
+    for (int entry = 1; entry <= 2; ++entry) {
+        SCOPED_TRACE(entry);
+        test::typeInto(main->txtItem, "MILK", Qt::Key_Return);
+        activate();
+        ASSERT_EQ(dialogs->messages().size(), entry)
+            << dialogs->messages().join(" | ").toStdString();
+        EXPECT_TRUE(dialogs->lastMessage().contains("connection"))
+            << dialogs->lastMessage().toStdString();
+        QTest::keyClick(main->txtItem, Qt::Key_A, Qt::ControlModifier); // typed over
+    }
+    gone.back();
+    test::typeInto(main->txtItem, "MILK", Qt::Key_Return);
+    activate();
+    EXPECT_EQ(dialogs->messages().size(), 2) << dialogs->lastMessage().toStdString();
+    EXPECT_EQ(lines(), (QStringList {"BREAD x1 = 116", "MILK x1 = 50", "MILK x1 = 50"}));
+    EXPECT_EQ(main->TotalValue->text(), "Total : 216.00");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 #include <stdexcept>
 #include <unistd.h>
+#include <utility>
 
 #ifdef VENDRA_TEST_HAS_LIBPQ
 #include <libpq-fe.h>
@@ -249,24 +250,32 @@ struct WriteLockHolder::Handle
 #endif
 };
 
-WriteLockHolder::WriteLockHolder(const QString &dataDir, const QString &table)
+WriteLockHolder::WriteLockHolder(const QString &dataDir, const QString &table, const QString &rows)
     : m_handle(new Handle)
 {
     if (onServer()) {
 #ifdef VENDRA_TEST_HAS_LIBPQ
         m_handle->server = connect(serverDatabase(dataDir));
         // Unquoted, as the tests' own statements name tables.
-        const QByteArray sql = "BEGIN; LOCK TABLE " + table.toLatin1() + " IN EXCLUSIVE MODE";
+        const QByteArray sql = rows.isEmpty()
+            ? "BEGIN; LOCK TABLE " + table.toLatin1() + " IN EXCLUSIVE MODE"
+            : "BEGIN; SELECT 1 FROM " + table.toLatin1() + " WHERE " + rows.toUtf8()
+                + " FOR UPDATE";
         PgResult res(PQexec(m_handle->server.get(), sql.constData()), &PQclear);
-        EXPECT_EQ(PQresultStatus(res.get()), PGRES_COMMAND_OK)
+        const ExecStatusType status = PQresultStatus(res.get());
+        EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
             << PQerrorMessage(m_handle->server.get());
+        if (!rows.isEmpty())
+            EXPECT_GT(PQntuples(res.get()), 0) << "no row to hold: " << rows.toStdString();
 #else
         Q_UNUSED(table);
+        Q_UNUSED(rows);
         fail(serverMissing());
 #endif
         return;
     }
     Q_UNUSED(table);
+    Q_UNUSED(rows);
     EXPECT_EQ(
         sqlite3_open((dataDir + "/rivex.db").toUtf8().constData(), &m_handle->file), SQLITE_OK);
     sqlite3_key(m_handle->file, "K3Y9Z", 5);
@@ -289,6 +298,57 @@ void WriteLockHolder::release()
     }
 #ifdef VENDRA_TEST_HAS_LIBPQ
     m_handle->server.reset();
+#endif
+}
+
+#ifdef VENDRA_TEST_HAS_LIBPQ
+namespace {
+
+// Runs `sql` on the server's own database, with `value`, when given, bound as $1.
+void onServerDatabase(const QByteArray &sql, const QString &value = {})
+{
+    PgConn conn = connect(serverUri());
+    const QByteArray bound = value.toUtf8();
+    const char *values[] = {bound.constData()};
+    PgResult res(PQexecParams(conn.get(), sql.constData(), value.isEmpty() ? 0 : 1, nullptr,
+                     value.isEmpty() ? nullptr : values, nullptr, nullptr, 0),
+        &PQclear);
+    const ExecStatusType status = PQresultStatus(res.get());
+    EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        << PQerrorMessage(conn.get());
+}
+
+} // namespace
+#endif
+
+ServerGone::ServerGone(const QString &dataDir)
+    : m_database(databaseName(dataDir))
+{
+#ifdef VENDRA_TEST_HAS_LIBPQ
+    serverDatabase(dataDir); // made, if it was not yet
+    // A generated name of hex digits: safe as an identifier, which cannot be bound.
+    onServerDatabase("ALTER DATABASE " + m_database.toLatin1() + " ALLOW_CONNECTIONS false");
+    m_gone = true;
+    // Each cut connection waits for its server process to end, so none answers after this.
+    onServerDatabase("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity "
+                     "WHERE datname = $1",
+        m_database);
+#else
+    fail(serverMissing());
+#endif
+}
+
+ServerGone::~ServerGone()
+{
+    back();
+}
+
+void ServerGone::back()
+{
+#ifdef VENDRA_TEST_HAS_LIBPQ
+    if (!std::exchange(m_gone, false))
+        return;
+    onServerDatabase("ALTER DATABASE " + m_database.toLatin1() + " ALLOW_CONNECTIONS true");
 #endif
 }
 

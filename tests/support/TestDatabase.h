@@ -44,10 +44,12 @@ void failWrites(const QString &dataDir, const QString &op, const QString &table,
 
 // Another workstation in the middle of a write: holds the write lock on `table` of dataDir's
 // tables (on the data file, the whole file's) until release() or its end. Others may still read.
+// With `rows`, a condition on the table's rows, the server's lock is on those rows alone, as a
+// `select ... for update` of another till takes it.
 class WriteLockHolder
 {
 public:
-    WriteLockHolder(const QString &dataDir, const QString &table);
+    WriteLockHolder(const QString &dataDir, const QString &table, const QString &rows = {});
     ~WriteLockHolder();
     WriteLockHolder(const WriteLockHolder &) = delete;
     WriteLockHolder &operator=(const WriteLockHolder &) = delete;
@@ -57,6 +59,23 @@ public:
 private:
     struct Handle;
     Handle *m_handle = nullptr;
+};
+
+// The server gone for dataDir's tables, as a server stopped or out of reach: the connections
+// to them are cut and no new one is taken until back() or its end. Server only.
+class ServerGone
+{
+public:
+    explicit ServerGone(const QString &dataDir);
+    ~ServerGone();
+    ServerGone(const ServerGone &) = delete;
+    ServerGone &operator=(const ServerGone &) = delete;
+
+    void back();
+
+private:
+    QString m_database;
+    bool m_gone = false;
 };
 
 } // namespace test

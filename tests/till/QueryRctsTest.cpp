@@ -5,13 +5,16 @@
 #include "data/Invoice2.h"
 #include "data/Routines.h"
 #include "platform/report/Layout.h"
+#include "platform/ui/DbGrid.h"
 #include "pos/PrintDlg.h"
 #include "pos/ReceiptPrinting.h"
 #include "pos/TillSaleFixture.h"
 #include "support/LedgerCheck.h"
+#include "support/WidgetDriving.h"
 #include "till/RptPosReceipt.h"
 
 #include <QFile>
+#include <QPushButton>
 
 namespace {
 
@@ -63,21 +66,47 @@ protected:
         return gLastTransNo;
     }
 
-    // Opens the window's list and selects the row of the sale numbered transNo (the n-th such
-    // row); false when the list does not hold it.
-    bool select(ReceiptList list, const QString &transNo, int n = 1, const QString &type = {})
+    // The cashier's way through the window: it opens on the list as the till's buttons open
+    // it, the row of the sale numbered transNo (the n-th such row, of `type` when given) is
+    // clicked in the grid, `then` scripts what the window asks next, and Select is clicked;
+    // without such a row Cancel is clicked and the result is false.
+    bool select(ReceiptList list, const QString &transNo, int n = 1, const QString &type = {},
+        const std::function<void()> &then = {})
     {
-        fmQueryRcts->SetList(list);
-        db::Query &q = fmQueryRcts->ActiveQuery;
-        q.open();
-        for (q.first(); !q.eof(); q.next())
-            if (str(q, u"TRANSNO") == transNo && (type.isEmpty() || str(q, u"TRANSTYPE") == type)
-                && --n == 0) {
-                fmQueryRcts->bbSelectClick();
-                q.close();
+        bool found = false;
+        dialogs->answerModal(ui::mrCancel, [&](QDialog &) {
+            found = clickRow(transNo, n, type);
+            if (found && then)
+                then();
+            test::click(found ? fmQueryRcts->bbSelect : fmQueryRcts->bbCancel);
+        });
+        ShowReceiptQuery(list);
+        return found;
+    }
+    bool select(ReceiptList list, const QString &transNo, const std::function<void()> &then)
+    {
+        return select(list, transNo, 1, {}, then);
+    }
+
+    // Clicks the rows showing receipt number transNo until the n-th of `type` is current.
+    static bool clickRow(const QString &transNo, int n, const QString &type)
+    {
+        test::showActive(*fmQueryRcts);
+        ui::DbGrid &grid = *fmQueryRcts->DBGrid1;
+        const int numberColumn = 3; // "Receipt No."
+        EXPECT_EQ(
+            grid.model()->headerData(numberColumn, Qt::Horizontal).toString(), "Receipt No.");
+        for (int row = 0; row < grid.model()->rowCount(); ++row) {
+            const QModelIndex cell = grid.model()->index(row, numberColumn);
+            if (cell.data().toString() != transNo)
+                continue;
+            grid.scrollTo(cell);
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(cell).center());
+            const db::Query &q = fmQueryRcts->ActiveQuery;
+            EXPECT_EQ(str(q, u"TRANSNO"), transNo) << "the row clicked is the current one";
+            if ((type.isEmpty() || str(q, u"TRANSTYPE") == type) && --n == 0)
                 return true;
-            }
-        q.close();
+        }
         return false;
     }
 
@@ -85,8 +114,7 @@ protected:
     void voidSale(const QString &transNo, int n = 1, ReceiptList list = ReceiptList::ShiftVoid)
     {
         gReceiptMode = 2;
-        dialogs->answerModal(ui::mrYes);
-        ASSERT_TRUE(select(list, transNo, n));
+        ASSERT_TRUE(select(list, transNo, n, {}, [this] { dialogs->answerModal(ui::mrYes); }));
     }
 
     static QString readFile(const QString &name)
@@ -230,8 +258,7 @@ TEST_F(QueryRctsTest, AVoidIsWrittenWholeOrNotAtAll)
     const QString sale = sell({1, "CASH01", 1000, "PD"});
     const QStringList before = snapshot();
     gReceiptMode = 2;
-    dialogs->answerModal(ui::mrNo);
-    ASSERT_TRUE(select(ReceiptList::ShiftVoid, sale));
+    ASSERT_TRUE(select(ReceiptList::ShiftVoid, sale, [this] { dialogs->answerModal(ui::mrNo); }));
     EXPECT_EQ(snapshot(), before);
 
     const auto fail = [](db::DataSet &) { throw db::Error("injected failure"); };
@@ -262,14 +289,14 @@ TEST_F(QueryRctsTest, AVoidIsWrittenWholeOrNotAtAll)
     // Another till voids it after this one listed it.
     gReceiptMode = 2;
     dialogs->clear();
-    dialogs->answerModal(ui::mrYes);
-    fmQueryRcts->SetList(ReceiptList::ShiftVoid);
-    fmQueryRcts->ActiveQuery.open();
     db::Query mark(&dmRivex->dbRivex);
-    mark.setSql("Update RvSales Set VOID = 1 Where TRANSTYPE = 'CSL'");
-    mark.execSql();
-    const QStringList marked = snapshot();
-    fmQueryRcts->bbSelectClick();
+    QStringList marked;
+    ASSERT_TRUE(select(ReceiptList::ShiftVoid, sale, [&] {
+        mark.setSql("Update RvSales Set VOID = 1 Where TRANSTYPE = 'CSL'");
+        mark.execSql();
+        marked = snapshot();
+        dialogs->answerModal(ui::mrYes);
+    }));
     EXPECT_EQ(snapshot(), marked);
     EXPECT_EQ(dialogs->messages(), QStringList {"Receipt " + sale + " has been voided already"});
     mark.setSql("Update RvSales Set VOID = 0 Where TRANSTYPE = 'CSL'");
@@ -278,12 +305,12 @@ TEST_F(QueryRctsTest, AVoidIsWrittenWholeOrNotAtAll)
     // Without automatic printing the credit note's A4 document is previewed.
     gAutoPrintReceipt = false;
     dialogs->clear();
-    dialogs->answerModal(ui::mrYes).answerModal(ui::mrOk);
-    ASSERT_TRUE(select(ReceiptList::ShiftVoid, sale));
+    ASSERT_TRUE(select(ReceiptList::ShiftVoid, sale,
+        [this] { dialogs->answerModal(ui::mrYes).answerModal(ui::mrOk); }));
     EXPECT_EQ(count("RvSales", "TRANSTYPE = 'CRN'"), 1);
     EXPECT_EQ(gLastTransNo, "1"); // the failed voids consumed no credit-note number
-    ASSERT_EQ(dialogs->shown().size(), 2);
-    EXPECT_EQ(dialogs->shown()[1].text, "report::PreviewWindow");
+    ASSERT_EQ(dialogs->shown().size(), 3); // the list, the question, the preview
+    EXPECT_EQ(dialogs->shown()[2].text, "report::PreviewWindow");
     EXPECT_EQ(fmInvoice2->TransType, "CRN");
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
 }
@@ -302,8 +329,8 @@ TEST_F(QueryRctsTest, SalesOfTwoSeriesWithOneNumberAreKeptApart)
     ASSERT_EQ(first, second);
 
     gReceiptMode = 1;
-    dialogs->answerModal(ui::mrYes);
-    ASSERT_TRUE(select(ReceiptList::ShiftReprint, second, 2));
+    ASSERT_TRUE(select(
+        ReceiptList::ShiftReprint, second, 2, {}, [this] { dialogs->answerModal(ui::mrYes); }));
     const QString reprint = readFile("RCT" + second + ".txt");
     EXPECT_TRUE(reprint.contains("* * R E P R I N T * *"));
     EXPECT_TRUE(reprint.contains("P2"));
@@ -335,8 +362,8 @@ TEST_F(QueryRctsTest, ReprintsOfEveryPayType)
         addOpenLine({"P1", 1, 116, 16});
         const QString sale = sell(t, "REF1");
         gTransType = "CSL";
-        dialogs->answerModal(ui::mrYes);
-        ASSERT_TRUE(select(ReceiptList::ShiftReprint, sale));
+        ASSERT_TRUE(
+            select(ReceiptList::ShiftReprint, sale, [this] { dialogs->answerModal(ui::mrYes); }));
         const QString printed = readFile("RCT" + sale + ".txt");
         EXPECT_TRUE(printed.contains("* * R E P R I N T * *"));
         EXPECT_TRUE(printed.contains("116.00"));
@@ -344,21 +371,22 @@ TEST_F(QueryRctsTest, ReprintsOfEveryPayType)
     }
 
     dialogs->clear();
-    dialogs->answerModal(ui::mrNo).answerModal(ui::mrOk);
-    ASSERT_TRUE(select(ReceiptList::ShiftReprint, "1"));
+    ASSERT_TRUE(select(ReceiptList::ShiftReprint, "1", 1, "CSL",
+        [this] { dialogs->answerModal(ui::mrNo).answerModal(ui::mrOk); }));
     EXPECT_FALSE(QFile::exists("RCT1.txt"));
-    ASSERT_EQ(dialogs->shown().size(), 2);
-    EXPECT_EQ(dialogs->shown()[0].caption, "Reprint Receipt - 1");
-    EXPECT_EQ(dialogs->shown()[1].text, "report::PreviewWindow");
+    ASSERT_EQ(dialogs->shown().size(), 3);
+    EXPECT_EQ(dialogs->shown()[0].caption, "Reprint Receipts");
+    EXPECT_EQ(dialogs->shown()[1].caption, "Reprint Receipt - 1");
+    EXPECT_EQ(dialogs->shown()[2].text, "report::PreviewWindow");
     EXPECT_FALSE(dmQuery->QSales.active());
 
     gAutoPrintReceipt = false;
     dialogs->clear();
-    dialogs->answerModal(ui::mrYes).answerModal(ui::mrOk);
     const QString invoice
         = value("Select TRANSNO From RvSales Where TRANSTYPE = 'INV'").toString();
-    ASSERT_TRUE(select(ReceiptList::ShiftReprint, invoice, 1, "INV"));
-    EXPECT_EQ(dialogs->shown().size(), 2);
+    ASSERT_TRUE(select(ReceiptList::ShiftReprint, invoice, 1, "INV",
+        [this] { dialogs->answerModal(ui::mrYes).answerModal(ui::mrOk); }));
+    EXPECT_EQ(dialogs->shown().size(), 3);
     EXPECT_EQ(str(dmRivex->taSales, u"TRANSTYPE"), "INV");
     EXPECT_EQ(fmInvoice2->TransType, "INV");
     EXPECT_EQ(gTransType, "CSL");
@@ -376,29 +404,31 @@ TEST_F(QueryRctsTest, TheListsAndTheirCaptions)
     addOpenLine({"P1", 1, 116, 16});
     sell({1, "CASH01", 116, "PD"}); // no shift row of ANN: listed only among every sale
     gCashierCode = "JO";
-    const auto rowsOf = [](ReceiptList list) {
-        fmQueryRcts->SetList(list);
-        db::Query &q = fmQueryRcts->ActiveQuery;
-        q.open();
+    // Each list as the window shows it: its caption, and each row's type and number walked
+    // with Down from the top; Cancel closes it and the list with it.
+    const auto rowsOf = [this](ReceiptList list) {
         QStringList out;
-        for (q.first(); !q.eof(); q.next())
-            out << str(q, u"TRANSTYPE") + str(q, u"TRANSNO");
-        q.close();
+        dialogs->answerModal(ui::mrCancel, [&](QDialog &) {
+            test::showActive(*fmQueryRcts);
+            out << fmQueryRcts->windowTitle();
+            const db::Query &q = fmQueryRcts->ActiveQuery;
+            const int rows = fmQueryRcts->DBGrid1->model()->rowCount();
+            test::click(fmQueryRcts->bbTop);
+            for (int row = 0; row < rows; ++row) {
+                out << str(q, u"TRANSTYPE") + str(q, u"TRANSNO");
+                test::click(fmQueryRcts->bbDown);
+            }
+            test::click(fmQueryRcts->bbCancel);
+        });
+        ShowReceiptQuery(list);
+        EXPECT_FALSE(fmQueryRcts->isVisible());
+        EXPECT_FALSE(fmQueryRcts->ActiveQuery.active());
         return out;
     };
-    EXPECT_EQ(rowsOf(ReceiptList::ShiftReprint), QStringList({"CSL1", "INV1"}));
-    EXPECT_EQ(fmQueryRcts->windowTitle(), "Reprint Receipts");
-    EXPECT_EQ(rowsOf(ReceiptList::ShiftVoid), QStringList({"CSL1"}));
-    EXPECT_EQ(fmQueryRcts->windowTitle(), "Void Receipts");
-    EXPECT_EQ(rowsOf(ReceiptList::AllCashSales), QStringList({"CSL1", "CSL2"}));
-
-    // The caller's protocol shows the window on the list and closes the list afterwards.
-    int listed = 0;
-    dialogs->answerModal(
-        ui::mrCancel, [&](QDialog &) { listed = fmQueryRcts->ActiveQuery.recordCount(); });
-    ShowReceiptQuery(ReceiptList::AllCashSales);
-    EXPECT_EQ(listed, 2);
-    EXPECT_FALSE(fmQueryRcts->ActiveQuery.active());
+    EXPECT_EQ(
+        rowsOf(ReceiptList::ShiftReprint), QStringList({"Reprint Receipts", "CSL1", "INV1"}));
+    EXPECT_EQ(rowsOf(ReceiptList::ShiftVoid), QStringList({"Void Receipts", "CSL1"}));
+    EXPECT_EQ(rowsOf(ReceiptList::AllCashSales), QStringList({"Void Receipts", "CSL1", "CSL2"}));
 }
 
 // The POS receipt layout: the lines, the totals and the amount in words under the change.
