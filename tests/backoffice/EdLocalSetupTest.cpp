@@ -4,9 +4,11 @@
 #include "platform/devices/SingleInstance.h"
 #include "platform/ui/DbCheckBox.h"
 #include "platform/ui/DbLookupComboBox.h"
+#include "pos/EdCalc.h"
 #include "pos/EdPassWord.h"
 #include "pos/Startup.h"
 #include "pos/VendraMain.h"
+#include "support/LedgerCheck.h"
 #include "support/TestDatabase.h"
 #include "support/WidgetDriving.h"
 
@@ -159,8 +161,57 @@ protected:
         dmRivex->taWhouse.fieldByName(u"CODE")->setValue("0001");
         dmRivex->taWhouse.fieldByName(u"DESCRIPTION")->setValue("Main Store");
         dmRivex->taWhouse.post();
+        // Its warehouse, the first series of cash-sale numbers and a drawer that holds enough
+        // for a day, as the local setup set them.
+        dmRivex->taLastno.edit();
+        dmRivex->taLastno.fieldByName(u"WHOUSE")->setValue("0001");
+        dmRivex->taLastno.fieldByName(u"CSLCAT")->setValue(1);
+        dmRivex->taLastno.fieldByName(u"DRAWLIMIT")->setValue(20000.0);
+        dmRivex->taLastno.post();
+        db::Table &stock = dmRivex->taStocks;
+        stock.append();
+        for (const auto &[field, value] :
+            std::initializer_list<std::pair<QString, QVariant>> {{"PROD_CODE", "BREAD"},
+                {"WHOUSE", "0001"}, {"PROD_NAME", "White Bread"}, {"UNIT_PRICEINCL", 100.0},
+                {"ON_HAND", 10.0}, {"CURR_COST", 50.0}, {"ASKQUANTITY", false}})
+            stock.fieldByName(field)->setValue(value);
+        stock.post();
         VendraShutdown();
         dialogs->clear();
+    }
+    // The program started in the working directory `folder` of tmp, the login accepted.
+    void startIn(const QString &folder)
+    {
+        QDir::setCurrent(tmp.path() + "/" + folder);
+        dialogs->answerNo(); // "Maximise Screen ?"
+        dialogs->answerModal(ui::mrOk, [](QDialog &) { login(); });
+        ASSERT_TRUE(VendraStartup(more())) << [this] {
+            std::string out;
+            for (const auto &shown : dialogs->shown())
+                out += shown.text.toStdString() + " | ";
+            return out + dialogs->faults().join(" ; ").toStdString();
+        }();
+    }
+    static void login()
+    {
+        gLoginOk = true;
+        gUserCode = "CLERK";
+        gUserName = "Clerk One";
+        gUserCategory = "A";
+        gUserLevel = 5;
+    }
+    // A bread sold by the keys on the running till, 200 tendered in cash.
+    void sellBread()
+    {
+        test::showActive(*VendraMain);
+        VendraMain->FormActivate();
+        ASSERT_EQ(QApplication::focusWidget(), VendraMain->txtItem);
+        test::typeInto(VendraMain->txtItem, "BREAD", Qt::Key_Return);
+        dialogs->answerModal(
+            ui::mrOk, [](QDialog &) { test::typeInto(fmEdCalc->txtQuantity, "200"); });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        EXPECT_EQ(dialogs->lastMessage(), "Please Give the Change ");
+        EXPECT_TRUE(dmQuery->taTemp.isEmpty());
     }
     void typeSetupPassword(const QString &password)
     {
@@ -175,14 +226,22 @@ protected:
         test::click(code);
         test::typeInto(code, till);
     }
-    // The station's settings typed and chosen in the window, then Save or Close clicked.
-    void fillStation(const QString &till, const QString &warehouse, bool save)
+    // The station's settings typed and chosen in the window (`more`: other fields' text typed
+    // over theirs), then Save or Close clicked.
+    void fillStation(const QString &till, const QString &warehouse, bool save,
+        const QMap<QString, QString> &more = {})
     {
         dialogs->answerModal(save ? ui::mrOk : ui::mrCancel, [=](QDialog &) {
             typeTillCode(till);
             if (!warehouse.isEmpty())
                 test::chooseByClick(
                     qobject_cast<QComboBox *>(fmLocalSetup->controlFor("WHOUSE")), warehouse);
+            for (auto it = more.cbegin(); it != more.cend(); ++it) {
+                QWidget *control = fmLocalSetup->controlFor(it.key());
+                test::click(control);
+                QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
+                test::typeInto(control, it.value());
+            }
             test::click(save ? fmLocalSetup->BitBtn2 : fmLocalSetup->BitBtn1);
         });
     }
@@ -223,6 +282,35 @@ TEST_F(NewStationTest, TheSetupWindowMakesTheStationThatThenSells)
     ASSERT_TRUE(VendraStartup(more()));
     EXPECT_EQ(dmRivex->taLastno.fieldByName(u"TILLNO")->asString(), "02");
     EXPECT_EQ(dialogs->shown().size(), 2u);
+}
+
+// The new till sells beside the first, the two started in turn on one machine: each sale is
+// its own till's, on the one stock, every ledger reference balanced.
+TEST_F(NewStationTest, TheSecondTillSellsBesideTheFirst)
+{
+    dialogs->answerNo(); // "Maximise Screen ?"
+    typeSetupPassword("SETUP");
+    fillStation("02", "Main Store", true, {{"CSLCAT", "1"}, {"DRAWLIMIT", "20000"}});
+    dialogs->answerModal(ui::mrOk, [](QDialog &) { login(); });
+    ASSERT_TRUE(VendraStartup(more()));
+    sellBread();
+    for (const char *folder : {"station", "second"}) {
+        VendraShutdown();
+        startIn(folder);
+        sellBread();
+    }
+
+    db::Query sales(&dmRivex->dbRivex);
+    sales.setSql("Select TILLNO From RvSales Where TRANSTYPE = 'CSL' Order By TILLNO, LINENO");
+    sales.open();
+    QStringList tills;
+    for (sales.first(); !sales.eof(); sales.next())
+        tills << sales.fieldByName(u"TILLNO")->asString();
+    EXPECT_EQ(tills, (QStringList {"01", "02", "02"}));
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+    dmRivex->taStocks.refresh();
+    ASSERT_TRUE(dmRivex->taStocks.locate("PROD_CODE", {"BREAD"}));
+    EXPECT_EQ(dmRivex->taStocks.fieldByName(u"ON_HAND")->asFloat(), 7.0);
 }
 
 // A wrong setup password, a blank till code, a warehouse not chosen or the window closed: no
