@@ -55,6 +55,8 @@ TfmLocalSetup::TfmLocalSetup(QWidget *parent)
     f.setPointSize(14);
     heading->setFont(f);
 
+    // Three columns of two groups each: the whole window, Save included, fits the smallest
+    // screen a till has (1024 x 768).
     auto *grid = new QGridLayout;
     QFormLayout *till = group(grid, QStringLiteral("Till"), 0, 0);
     entry::addEdit(till, QStringLiteral("Code"), s, QStringLiteral("TILLNO"), true);
@@ -122,7 +124,7 @@ TfmLocalSetup::TfmLocalSetup(QWidget *parent)
     entry::addList(pole, QStringLiteral("Parity"), s, QStringLiteral("POLEPARITY"), Parity);
     entry::addList(pole, QStringLiteral("Data"), s, QStringLiteral("POLEDATA"), DataBits);
 
-    QFormLayout *printer = group(grid, QStringLiteral("Printer Configuration"), 2, 0);
+    QFormLayout *printer = group(grid, QStringLiteral("Printer Configuration"), 0, 2);
     entry::addList(printer, QStringLiteral("Type"), s, QStringLiteral("PRNTYPE"),
         {"0-None", "1-Parallel", "2-Serial"});
     entry::addList(printer, QStringLiteral("Port"), s, QStringLiteral("PRNPORT"),
@@ -133,7 +135,7 @@ TfmLocalSetup::TfmLocalSetup(QWidget *parent)
     entry::addList(printer, QStringLiteral("Printer"), s, QStringLiteral("PRNNAME"),
         {"POS Printer", "MICRELEC ES Printer Driver"});
 
-    QFormLayout *drawer = group(grid, QStringLiteral("Cash Drawer Congiguration"), 2, 1);
+    QFormLayout *drawer = group(grid, QStringLiteral("Cash Drawer Congiguration"), 1, 2);
     entry::addList(drawer, QStringLiteral("Type"), s, QStringLiteral("DRAWTYPE"),
         {"0-No Cash Drawer", "1-COM 1", "2-COM 2", "3-COM 3", "4-COM 4", "5-Epson Slip Printer",
             "6-Citizen Slip Printer"});

@@ -116,6 +116,15 @@ TEST_F(EdLocalSetupTest, DeviceSettingsAreStoredAsTyped)
     EXPECT_EQ(file.fieldByName(u"DRAWTYPE")->asString(), "5-Epson Slip Printer");
 }
 
+// On a 1024 x 768 desktop, under a window manager's title bar and panel, the whole window shows,
+// Save and Close included: it never asks for more than that leaves.
+TEST_F(EdLocalSetupTest, TheWindowFitsTheSmallestScreen)
+{
+    const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+    EXPECT_LE(least.width(), 1024);
+    EXPECT_LE(least.height(), 700) << least.height();
+}
+
 // A second workstation's first start on a data directory that has a till: the program as it
 // starts, with the station setup window behind the setup gate.
 class NewStationTest : public test::DialogsFixture
