@@ -403,7 +403,9 @@ void TVendraMain::FormCreate()
 
 bool TVendraMain::event(QEvent *e)
 {
-    if (e->type() == QEvent::WindowActivate && !m_refused && dmRivex && dmQuery) {
+    // Once the exit is accepted the window given back by its last question reads nothing: the
+    // program is ending, and a server gone would only be said again.
+    if (e->type() == QEvent::WindowActivate && !m_refused && !m_exiting && dmRivex && dmQuery) {
         // The message of a failed re-read gives the window back when it closes: that return
         // reads nothing, so a lost server says so once instead of after every OK.
         // So does any storage failure just told: the action that met it has said it once.
@@ -1396,8 +1398,10 @@ void TVendraMain::closeEvent(QCloseEvent *event)
         return;
     bool quit = false;
     ui::Application::instance()->run([&] { quit = FormCloseQuery(); });
-    if (quit)
+    if (quit) {
+        m_exiting = true;
         QCoreApplication::quit();
+    }
 }
 
 // The open sale holds lines the cashier has still to save or clear. One that cannot be read

@@ -173,6 +173,7 @@ private:
     std::unique_ptr<pos::QuickGroups> m_groups;
     bool m_refused = false;
     bool m_rereadFailed = false; // the last activation's re-read failed on the storage
+    bool m_exiting = false; // the exit was accepted: the program is ending
     bool m_showingChange = false; // the cash tender's change is on the total panel
     int m_currentPage = 0;
 };

@@ -298,6 +298,7 @@ TEST_F(ServerGoneTest, TheTillClosesAndItsOpenSaleIsThereAtTheNextStart)
     dialogs->answerYes(); // "Do you realy want to Quit ?"
     typePassword("MINE");
     main->close();
+    activate(); // the last question closed gives the window back: the program is ending
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join(" | ").toStdString();
     ASSERT_GE(dialogs->shown().size(), 1u);
     EXPECT_EQ(dialogs->shown().front().text, "Do you realy want to Quit ?");
