@@ -391,6 +391,11 @@ protected:
         for (const char *custNo : {"CASH01", "C1", "C2", "C3"})
             insert("RvClients", {{"CUSTNO", custNo}, {"CUSTNAME", QString("Name ") + custNo}});
         dmRivex->taClients.refresh();
+        // The shop keeps a day's takings in the drawer: no cash-drop alert between the sales.
+        dmRivex->taLastno.first();
+        dmRivex->taLastno.edit();
+        dmRivex->taLastno.fieldByName(u"DRAWLIMIT")->setValue(100000.0);
+        dmRivex->taLastno.post();
         everyRight();
     }
     void TearDown() override
@@ -410,8 +415,11 @@ protected:
     {
         test::showActive(*main);
         test::typeInto(QApplication::focusWidget(), "bread", Qt::Key_Return);
-        dialogs->answerModal(
-            ui::mrOk, [](QDialog &) { test::typeInto(fmEdCalc->txtQuantity, "200"); });
+        dialogs->answerModal(ui::mrOk, [](QDialog &w) {
+            test::showActive(w);
+            test::typeInto(fmEdCalc->txtQuantity, "200");
+            test::click(fmEdCalc->bbOk);
+        });
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
         ASSERT_EQ(dialogs->lastMessage(), "Please Give the Change ");
     }
@@ -532,9 +540,10 @@ protected:
     }
 };
 
-// Disabled until the till's cash-drop alert that shows after the sales is answered: every
-// balance check of it passes.
-TEST_F(OpenAmountsTest, DISABLED_StatementsAgeingAndTheCutOffAgreeAfterADayWithChangeGiven)
+// After a day with change given, account sales, part payments, receipts, a credit note and a
+// deposit, every account owes the same in the summary and detailed statements, the ageing and
+// the balance the cut-off carries forward.
+TEST_F(OpenAmountsTest, StatementsAgeingAndTheCutOffAgreeAfterADayWithChangeGiven)
 {
     sellWithChange();
     sellWithChange();
