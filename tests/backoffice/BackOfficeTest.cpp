@@ -395,7 +395,7 @@ TEST_F(BackOfficeTest, LaunchersPrepareTheirWindows)
         {"sbD4", "TfmEdReceipts",
             {{"setActiveSource", "taSales"}, {"setNumberLabel", "Receipt No."},
                 {"setCaption", "Debtors Receipt Entry"}},
-            "RCT", "Debtor Receipt (POS)", "", "N", -1, "taSales", "Transtype = 'RCT'", "show"},
+            "RCT", "Debtor Receipt (POS)", "", "N", 1, "taSales", "Transtype = 'RCT'", "show"},
         {"sbC2", "TfmEdReceipts",
             {{"setActiveSource", "taPurchases"}, {"setNumberLabel", "Payment No."},
                 {"setCaption", "Creditors Payment Entry"}},
