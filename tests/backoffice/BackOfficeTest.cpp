@@ -821,7 +821,8 @@ TEST_F(BackOfficeTest, ALoggedInClerkOpensWindowsByMouseWithinTheRights)
 // ---- a posting after any window ----------------------------------------------------------------
 
 // The Back Office page with the real windows that set a module, document type, series or hidden
-// field: the cash book, invoices and credit notes, receipts and payments, deposits and journals.
+// field: the cash book, invoices and credit notes, receipts and payments, deposits and journals,
+// orders, goods received and transfers; the till's void list and the document form it prints.
 class PostingAfterWindowsTest : public test::AccountWindowFixture
 {
 protected:
