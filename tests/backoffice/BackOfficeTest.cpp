@@ -1,6 +1,6 @@
 // The Back Office page: its menus, gates, rights and the launchers of every back-office window.
-#include "AccountWindowFixture.h"
 #include "BackOfficeFixture.h"
+#include "OfficeDocumentsFixture.h"
 #include "backoffice/EdCashbook.h"
 #include "backoffice/EdCustomer.h"
 #include "backoffice/EdGJournal.h"
@@ -823,19 +823,15 @@ TEST_F(BackOfficeTest, ALoggedInClerkOpensWindowsByMouseWithinTheRights)
 // The Back Office page with the real windows that set a module, document type, series or hidden
 // field: the cash book, invoices and credit notes, receipts and payments, deposits and journals,
 // orders, goods received and transfers; the till's void list and the document form it prints.
-class PostingAfterWindowsTest : public test::AccountWindowFixture
+class PostingAfterWindowsTest : public test::OfficeDocumentsFixture
 {
 protected:
     void SetUp() override
     {
-        AccountWindowFixture::SetUp();
+        OfficeDocumentsFixture::SetUp();
         for (TBackOffice::Gate g : {TBackOffice::ManagerGate, TBackOffice::SetupGate,
                  TBackOffice::AccountingGate, TBackOffice::GoodsGate})
             page->gatePassed(g);
-        xSearchDlg = new TxSearchDlg;
-        fmEdPricing = new TfmEdPricing;
-        PopMemo = new TPopMemo;
-        fmEdInvoice2 = new TfmEdInvoice2;
         fmEdCashbook = new TfmEdCashbook;
         fmRptTransfers = new TfmRptTransfers;
         fmEdSalesman = new TfmEdSalesman;
@@ -844,15 +840,8 @@ protected:
         fmRptPurchases = new TfmRptPurchases;
         fmEdPurchases = new TfmEdPurchases;
         fmEdGJournal = new TfmEdGJournal;
-        fmInvoice2 = new TfmInvoice2;
         CreateCashControlWindows();
         InstallCashControlServices();
-        // Receipts of the station go to the bank B01.
-        dmRivex->taLastno.first();
-        dmRivex->taLastno.edit();
-        dmRivex->taLastno.fieldByName(u"GST")->setValue("B01");
-        dmRivex->taLastno.post();
-        RegisterBackOfficeWindow("TfmEdInvoice2", fmEdInvoice2);
         RegisterBackOfficeWindow("TfmEdCashbook", fmEdCashbook);
         RegisterBackOfficeWindow("TfmEdStockTransfer", fmEdStockTransfer);
         RegisterBackOfficeWindow("TfmEdGJournal", fmEdGJournal);
@@ -865,13 +854,11 @@ protected:
     void TearDown() override
     {
         main->hide();
-        for (const char *c : {"TfmEdInvoice2", "TfmEdCashbook", "TfmEdStockTransfer",
-                 "TfmEdGJournal", "TfmEdOrders", "TfmEdPurchases"})
+        for (const char *c : {"TfmEdCashbook", "TfmEdStockTransfer", "TfmEdGJournal",
+                 "TfmEdOrders", "TfmEdPurchases"})
             RegisterBackOfficeWindow(c, static_cast<LaunchTarget *>(nullptr));
         tillServices() = {};
         FreeCashControlWindows();
-        delete fmInvoice2;
-        fmInvoice2 = nullptr;
         delete fmEdGJournal;
         fmEdGJournal = nullptr;
         delete fmEdPurchases;
@@ -888,23 +875,9 @@ protected:
         fmRptTransfers = nullptr;
         delete fmEdCashbook;
         fmEdCashbook = nullptr;
-        delete fmEdInvoice2;
-        fmEdInvoice2 = nullptr;
-        delete PopMemo;
-        PopMemo = nullptr;
-        delete fmEdPricing;
-        fmEdPricing = nullptr;
-        delete xSearchDlg;
-        xSearchDlg = nullptr;
-        AccountWindowFixture::TearDown();
+        OfficeDocumentsFixture::TearDown();
     }
 
-    void showPage(int index)
-    {
-        QTabBar *tabs = main->MPages->tabBar();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
-        ASSERT_EQ(main->MPages->currentIndex(), index);
-    }
     // Opens a window from its menu with the mouse and closes it again with Escape, entering
     // nothing, whether it is modal or stays beside the page (`beside`).
     // No menu button: the window's menu is on show already.
@@ -931,21 +904,6 @@ protected:
         }
         EXPECT_FALSE(opened.isEmpty()) << button;
     }
-    // A sale rung up by the keys at the till: bread, Enter, F2 for cash and 200 tendered.
-    // The closed window gives the keyboard back to the main window, as a window manager does.
-    void sellByKeys()
-    {
-        test::showActive(*main);
-        showPage(0);
-        main->txtItem->setFocus();
-        test::typeInto(main->txtItem, "bread", Qt::Key_Return);
-        dialogs->answerModal(ui::mrOk, [](QDialog &w) {
-            test::showActive(w);
-            test::typeInto(fmEdCalc->txtQuantity, "200");
-            test::click(fmEdCalc->bbOk);
-        });
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
-    }
     // The till's Void behind the manager's password: the shift's only cash sale still standing
     // is on top of the list, chosen and its question answered Yes.
     void voidByClicks()
@@ -961,49 +919,6 @@ protected:
             test::click(fmQueryRcts->bbSelect);
         });
         test::click(main->bbVoid);
-    }
-    // An office invoice of one loaf for the first customer, typed and saved in its window.
-    void invoiceByClicks()
-    {
-        test::showActive(*main);
-        showPage(1);
-        if (!page->Panel10->isEnabled())
-            test::click(page->button("sbA12"));
-        dialogs->answerModal(ui::mrOk, [this](QDialog &window) {
-            test::showActive(window);
-            TfmEdInvoice2 &w = *fmEdInvoice2;
-            test::click(w.bbAdd);
-            ASSERT_TRUE(w.bbSave->isEnabled());
-            test::chooseByClick(w.dbCustLook, "Acme Traders");
-            test::click(w.txtItem);
-            test::typeInto(w.txtItem, "BREAD", Qt::Key_Return);
-            dialogs->answerYes(); // "You have selected to SAVE ..."
-            dialogs->answerNo(); // the printer question
-            test::click(w.bbSave);
-            QTest::keyClick(&window, Qt::Key_Escape);
-        });
-        test::click(page->sbDebtors);
-        test::click(page->button("sbD8"));
-    }
-    // A debtor receipt of the first customer settling the invoice numbered `invoice`.
-    void receiptByClicks(const QString &invoice, double amount)
-    {
-        test::showActive(*main);
-        showPage(1);
-        dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
-            test::showActive(window);
-            auto &w = *fmEdReceipts;
-            test::click(w.bbAdd);
-            test::click(w.DBEdit2);
-            test::typeInto(w.DBEdit2, "c001", Qt::Key_Tab);
-            test::typeInto(w.DBEdit8, QString::number(amount), Qt::Key_Tab);
-            test::click(w.txtBalance);
-            test::typeInto(w.txtBalance, invoice, Qt::Key_Return);
-            test::click(w.bbSave);
-            QTest::keyClick(&window, Qt::Key_Escape);
-        });
-        test::click(page->sbDebtors);
-        test::click(page->button("sbD4"));
     }
     // The stored value of the last document of a type.
     QVariant lastOf(const QString &type, const QString &name)
@@ -1129,16 +1044,16 @@ TEST_F(PostingAfterWindowsTest, TheShopsDocumentsAfterEachWindowPostAsTheirOwn)
         EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 
         before = dialogs->shown().size();
-        invoiceByClicks();
+        const QString invoice = documentByClicks("sbD8", "Acme Traders", 1);
         EXPECT_TRUE(messagesSince(before).isEmpty())
             << messagesSince(before).join('|').toStdString();
         EXPECT_EQ(count("RvSales", "INV"), steps);
         EXPECT_EQ(lastDocumentAccounts("INV"), (QStringList {"1100", "2200", "4000"}));
         EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 
-        const QString invoice = lastOf("INV", "TRANSNO").toString();
+        EXPECT_EQ(invoice, lastOf("INV", "TRANSNO").toString());
         before = dialogs->shown().size();
-        receiptByClicks(invoice, lastOf("INV", "TRANSNET").toDouble());
+        receiptByClicks("C001", lastOf("INV", "TRANSNET").toDouble(), invoice);
         EXPECT_TRUE(messagesSince(before).isEmpty())
             << messagesSince(before).join('|').toStdString();
         EXPECT_EQ(lastOf("INV", "TRANSST").toString(), "PD");
