@@ -400,6 +400,9 @@ struct ReceiptRow
 {
     const char *source, *lookupTable, *header, *type, *title, *numberLabel, *caption;
     const char *openItems, *lookupItems;
+    // A debtor receipt is the till's own document: it opens on the station's bank whatever
+    // window ran before, not on a flag another window left behind.
+    Posting posDocument = Posting::Keep;
 };
 const ReceiptRow debtorReceipt {.source = "dsSales",
     .lookupTable = "taClients",
@@ -412,7 +415,8 @@ const ReceiptRow debtorReceipt {.source = "dsSales",
                  "And (Transtype = 'CSL'\nor Transtype = 'INV')\nAnd Paytype <> 1\n"
                  "Order by Transdate,Transtype,Transno",
     .lookupItems = "Select * from RvSales\nWhere custno = :mcustno\nAnd Transst <> 'PD'\n"
-                   "And Transtype <> 'RCT'\nOrder by Transtype, transno,transdate"};
+                   "And Transtype <> 'RCT'\nOrder by Transtype, transno,transdate",
+    .posDocument = Posting::Set};
 const ReceiptRow creditorPayment {.source = "dsPurchases",
     .lookupTable = "taSuppliers",
     .header = "taPurchases",
@@ -713,6 +717,7 @@ void receiptFamily(const ReceiptRow &r, ReceiptTarget &w, OpenItemsTarget &looku
     w.setActiveSource(source(r.source));
     if (fmQClients)
         fmQClients->QSource.setDataSet(&table(r.lookupTable));
+    setPosting(r.posDocument);
     gTransType = QLatin1String(r.type);
     gNumberSeries = QStringLiteral("N");
     gTransTitle = QLatin1String(r.title);

@@ -6,9 +6,10 @@
 // the header's transaction); a line posted at any other time only moves the totals. A
 // serialised line without its serial range is refused before anything of it is written. The
 // average cost never divides by a quantity of 0. Costs, mark-up and margin change through the
-// product row's own events. A stock row that is not there is reported ("Error updating Product
-// Code: %S") and the line's serial units are still booked; any other error passes on and ends
-// the posting.
+// product row's own events; the quantity on hand and the stock value move through the data
+// layer's stock-row statement, as every other stock change does. A stock row that is not there is
+// reported ("Error updating Product Code: %S") and the line's serial units are still booked; any
+// other error passes on and ends the posting.
 #include "data/Codes.h"
 #include "data/Data.h"
 #include "data/LineValues.h"
@@ -162,8 +163,9 @@ void TdmRivex::UpdateStockForPurchaseLine(
         bookPurchaseSerialUnits(warehouse, prodCode);
 }
 
-// The stock part: quantity and costs of the product row, through its own events (a new
-// current cost recomputes mark-up and margin).
+// The stock part: the costs of the product row through its own events (a new current cost
+// recomputes mark-up and margin), then the quantity on hand and the stock value through the
+// shared stock-row statement, which changes the row as it stands in the file.
 bool TdmRivex::bookPurchaseStock(
     const QString &warehouse, const QString &prodCode, double quantity, double cost)
 {
@@ -180,10 +182,13 @@ bool TdmRivex::bookPurchaseStock(
             net = data::roundToFiveCents(net);
     }
     const Ext q = quantity;
+    const bool received = gTransType == TransType::GoodsReceived;
+    if (!received && gTransType != TransType::PurchaseReturn)
+        return true;
     db::Table &s = taStocks;
     writeRow(s, false, [&] {
         const Ext onHand = number(s, u"ON_HAND");
-        if (gTransType == TransType::GoodsReceived) {
+        if (received) {
             // The stock on hand is weighted at the last cost, not at the average.
             if (onHand <= 0)
                 put(s, u"AVG_COST", double(roundHalfEven(net)));
@@ -196,21 +201,20 @@ bool TdmRivex::bookPurchaseStock(
                 gOldCostPrice = number(s, u"CURR_COST");
                 put(s, u"CURR_COST", double(net));
             }
-            put(s, u"ON_HAND", double(onHand + q));
-            put(s, u"TOTAL_COST", double(number(s, u"TOTAL_COST") + q * net));
-            const Ext lastCost = number(s, u"LAST_COST");
-            put(s, u"MTD_COST", double(number(s, u"MTD_COST") + q * lastCost));
-            put(s, u"YTD_COST", double(number(s, u"YTD_COST") + q * lastCost));
-        } else if (gTransType == TransType::PurchaseReturn) {
-            // A product with nothing on hand stays at nothing.
-            if (onHand != 0)
-                put(s, u"ON_HAND", double(onHand - q));
-            put(s, u"TOTAL_COST", double(number(s, u"TOTAL_COST") - q * net));
-            const Ext lastCost = number(s, u"LAST_COST");
-            put(s, u"MTD_COST", double(number(s, u"MTD_COST") - q * lastCost));
-            put(s, u"YTD_COST", double(number(s, u"YTD_COST") - q * lastCost));
         }
+        const Ext lastCost = number(s, u"LAST_COST");
+        const Ext sign = received ? 1 : -1;
+        put(s, u"MTD_COST", double(number(s, u"MTD_COST") + sign * q * lastCost));
+        put(s, u"YTD_COST", double(number(s, u"YTD_COST") + sign * q * lastCost));
     });
+    // A return of a product with nothing on hand leaves it at nothing.
+    const QString onHandChange = received
+        ? QStringLiteral("ON_HAND = Coalesce(ON_HAND, 0) + :mchange")
+        : QStringLiteral("ON_HAND = Case When Coalesce(ON_HAND, 0) = 0 Then 0"
+                         " Else ON_HAND - :mchange End");
+    updateStockRow(warehouse, prodCode,
+        onHandChange + QStringLiteral(",\nTOTAL_COST = Coalesce(TOTAL_COST, 0) + :mvalue"),
+        {double(q), double((received ? 1 : -1) * q * net)});
     return true;
 }
 

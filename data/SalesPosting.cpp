@@ -690,8 +690,9 @@ void TdmRivex::refuseLineUnderPostedHeader() const
         || gTransType == TransType::GoodsReceivedAdvice;
     if (stockDocument)
         return; // its lines belong to a local document, not to a sales header
-    // Posted: numbered by its first post.
-    if (!carriesSalesLines(text(taSales, u"TRANSTYPE")) || text(taSales, u"TRANSNO").isEmpty())
+    // Posted: a stored header, as only its posting stores it (whole, numbered and with its
+    // lines); its number says nothing of it.
+    if (!carriesSalesLines(text(taSales, u"TRANSTYPE")))
         return;
     throw postedAlready(text(taSales, u"TRANSNO"));
 }

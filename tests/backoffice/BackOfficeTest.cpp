@@ -1,18 +1,29 @@
 // The Back Office page: its menus, gates, rights and the launchers of every back-office window.
-#include "AccountWindowFixture.h"
 #include "BackOfficeFixture.h"
+#include "OfficeDocumentsFixture.h"
 #include "backoffice/EdCashbook.h"
 #include "backoffice/EdCustomer.h"
+#include "backoffice/EdGJournal.h"
 #include "backoffice/EdInvoice2.h"
+#include "backoffice/EdOrders.h"
+#include "backoffice/EdPurchases.h"
+#include "backoffice/EdSalesman.h"
+#include "backoffice/EdStockTransfer.h"
 #include "backoffice/PopMemo.h"
 #include "backoffice/SrchDlg.h"
 #include "backoffice/fmTrans.h"
+#include "data/Invoice2.h"
 #include "data/VarGlobal.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbLookupComboBox.h"
 #include "pos/EdPricing.h"
 #include "pos/Logform.h"
+#include "pos/TillServices.h"
+#include "reports/RptPurchases.h"
+#include "reports/RptTransfers.h"
 #include "support/WidgetDriving.h"
+#include "till/CashServices.h"
+#include "till/QueryRcts.h"
 
 #include <QLabel>
 
@@ -384,7 +395,7 @@ TEST_F(BackOfficeTest, LaunchersPrepareTheirWindows)
         {"sbD4", "TfmEdReceipts",
             {{"setActiveSource", "taSales"}, {"setNumberLabel", "Receipt No."},
                 {"setCaption", "Debtors Receipt Entry"}},
-            "RCT", "Debtor Receipt (POS)", "", "N", -1, "taSales", "Transtype = 'RCT'", "show"},
+            "RCT", "Debtor Receipt (POS)", "", "N", 1, "taSales", "Transtype = 'RCT'", "show"},
         {"sbC2", "TfmEdReceipts",
             {{"setActiveSource", "taPurchases"}, {"setNumberLabel", "Payment No."},
                 {"setCaption", "Creditors Payment Entry"}},
@@ -810,81 +821,115 @@ TEST_F(BackOfficeTest, ALoggedInClerkOpensWindowsByMouseWithinTheRights)
 // ---- a posting after any window ----------------------------------------------------------------
 
 // The Back Office page with the real windows that set a module, document type, series or hidden
-// field: the cash book, invoices and credit notes, receipts and payments, deposits and journals.
-class PostingAfterWindowsTest : public test::AccountWindowFixture
+// field: the cash book, invoices and credit notes, receipts and payments, deposits and journals,
+// orders, goods received and transfers; the till's void list and the document form it prints.
+class PostingAfterWindowsTest : public test::OfficeDocumentsFixture
 {
 protected:
     void SetUp() override
     {
-        AccountWindowFixture::SetUp();
+        OfficeDocumentsFixture::SetUp();
         for (TBackOffice::Gate g : {TBackOffice::ManagerGate, TBackOffice::SetupGate,
                  TBackOffice::AccountingGate, TBackOffice::GoodsGate})
             page->gatePassed(g);
-        xSearchDlg = new TxSearchDlg;
-        fmEdPricing = new TfmEdPricing;
-        PopMemo = new TPopMemo;
-        fmEdInvoice2 = new TfmEdInvoice2;
         fmEdCashbook = new TfmEdCashbook;
-        RegisterBackOfficeWindow("TfmEdInvoice2", fmEdInvoice2);
+        fmRptTransfers = new TfmRptTransfers;
+        fmEdSalesman = new TfmEdSalesman;
+        fmEdStockTransfer = new TfmEdStockTransfer;
+        fmEdOrders = new TfmEdOrders;
+        fmRptPurchases = new TfmRptPurchases;
+        fmEdPurchases = new TfmEdPurchases;
+        fmEdGJournal = new TfmEdGJournal;
+        CreateCashControlWindows();
+        InstallCashControlServices();
         RegisterBackOfficeWindow("TfmEdCashbook", fmEdCashbook);
+        RegisterBackOfficeWindow("TfmEdStockTransfer", fmEdStockTransfer);
+        RegisterBackOfficeWindow("TfmEdGJournal", fmEdGJournal);
+        RegisterBackOfficeWindow("TfmEdOrders", [] { ui::dialogs().showModal(*fmEdOrders); });
+        RegisterBackOfficeWindow(
+            "TfmEdPurchases", [] { ui::dialogs().showModal(*fmEdPurchases); });
         set(dmRivex->taClients, {{"CUSTNO", "CASH01"}, {"CUSTNAME", "Cash Customer"}});
         main->ApplyMenuRights();
     }
     void TearDown() override
     {
         main->hide();
-        RegisterBackOfficeWindow("TfmEdInvoice2", static_cast<LaunchTarget *>(nullptr));
-        RegisterBackOfficeWindow("TfmEdCashbook", static_cast<LaunchTarget *>(nullptr));
+        for (const char *c : {"TfmEdCashbook", "TfmEdStockTransfer", "TfmEdGJournal",
+                 "TfmEdOrders", "TfmEdPurchases"})
+            RegisterBackOfficeWindow(c, static_cast<LaunchTarget *>(nullptr));
+        tillServices() = {};
+        FreeCashControlWindows();
+        delete fmEdGJournal;
+        fmEdGJournal = nullptr;
+        delete fmEdPurchases;
+        fmEdPurchases = nullptr;
+        delete fmRptPurchases;
+        fmRptPurchases = nullptr;
+        delete fmEdOrders;
+        fmEdOrders = nullptr;
+        delete fmEdStockTransfer;
+        fmEdStockTransfer = nullptr;
+        delete fmEdSalesman;
+        fmEdSalesman = nullptr;
+        delete fmRptTransfers;
+        fmRptTransfers = nullptr;
         delete fmEdCashbook;
         fmEdCashbook = nullptr;
-        delete fmEdInvoice2;
-        fmEdInvoice2 = nullptr;
-        delete PopMemo;
-        PopMemo = nullptr;
-        delete fmEdPricing;
-        fmEdPricing = nullptr;
-        delete xSearchDlg;
-        xSearchDlg = nullptr;
-        AccountWindowFixture::TearDown();
+        OfficeDocumentsFixture::TearDown();
     }
 
-    void showPage(int index)
-    {
-        QTabBar *tabs = main->MPages->tabBar();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
-        ASSERT_EQ(main->MPages->currentIndex(), index);
-    }
     // Opens a window from its menu with the mouse and closes it again with Escape, entering
-    // nothing. No menu button: the window's menu is on show already.
-    void openAndClose(QPushButton *menu, const char *button)
+    // nothing, whether it is modal or stays beside the page (`beside`).
+    // No menu button: the window's menu is on show already.
+    void openAndClose(QPushButton *menu, const char *button, QDialog *beside = nullptr)
     {
         test::showActive(*main);
         showPage(1);
         QString opened;
-        dialogs->answerModal(ui::mrCancel, [&](QDialog &w) {
-            opened = w.windowTitle();
-            test::showActive(w);
-            QTest::keyClick(&w, Qt::Key_Escape);
-        });
+        if (!beside)
+            dialogs->answerModal(ui::mrCancel, [&](QDialog &w) {
+                opened = w.windowTitle();
+                test::showActive(w);
+                QTest::keyClick(&w, Qt::Key_Escape);
+            });
         if (menu)
             test::click(menu);
         test::click(page->button(button));
+        if (beside) {
+            ASSERT_TRUE(beside->isVisible()) << button;
+            opened = beside->windowTitle();
+            test::showActive(*beside);
+            QTest::keyClick(beside, Qt::Key_Escape);
+            EXPECT_FALSE(beside->isVisible()) << button;
+        }
         EXPECT_FALSE(opened.isEmpty()) << button;
     }
-    // A sale rung up by the keys at the till: bread, Enter, F2 for cash and 200 tendered.
-    // The closed window gives the keyboard back to the main window, as a window manager does.
-    void sellByKeys()
+    // The till's Void behind the manager's password: the shift's only cash sale still standing
+    // is on top of the list, chosen and its question answered Yes.
+    void voidByClicks()
     {
         test::showActive(*main);
         showPage(0);
-        main->txtItem->setFocus();
-        test::typeInto(main->txtItem, "bread", Qt::Key_Return);
-        dialogs->answerModal(ui::mrOk, [](QDialog &w) {
+        typePassword("BOSS");
+        dialogs->answerModal(ui::mrOk, [this](QDialog &w) {
             test::showActive(w);
-            test::typeInto(fmEdCalc->txtQuantity, "200");
-            test::click(fmEdCalc->bbOk);
+            ASSERT_EQ(fmQueryRcts->ActiveQuery.recordCount(), 1);
+            dialogs->answerModal(ui::mrYes); // "Void Receipt ?"
+            dialogs->answerModal(ui::mrCancel); // the credit note's preview
+            test::click(fmQueryRcts->bbSelect);
         });
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        test::click(main->bbVoid);
+    }
+    // The stored value of the last document of a type.
+    QVariant lastOf(const QString &type, const QString &name)
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql(QString("Select %1 From RvSales Where TRANSTYPE = :t Order By LINENO Desc "
+                         "Limit 1")
+                     .arg(name));
+        q.setParam("t", type);
+        q.open();
+        return q.isEmpty() ? QVariant() : q.fields().front()->value();
     }
     // The numbers of a type that were given more than once.
     QStringList numbersGivenTwice(const QString &table, const QString &type)
@@ -916,9 +961,11 @@ protected:
     }
 };
 
-// Whatever window was opened and closed before, a till sale by keys posts under the till's own
-// module and series: its VAT row is booked, its number is new, each reference balances.
-TEST_F(PostingAfterWindowsTest, ATillSaleAfterEachWindowPostsAsATillSale)
+// Whatever window was opened and closed before, the shop's own documents post under their own
+// module and series: a till sale by keys, its void, an office invoice and a debtor receipt
+// settling it each book their VAT row where they carry one, take a number not given before and
+// balance per reference.
+TEST_F(PostingAfterWindowsTest, TheShopsDocumentsAfterEachWindowPostAsTheirOwn)
 {
     dmRivex->taSystemId.edit();
     for (const auto &[field, account] : {std::pair {"DEBTORS", "1100"}, {"CREDITORS", "2100"},
@@ -931,12 +978,21 @@ TEST_F(PostingAfterWindowsTest, ATillSaleAfterEachWindowPostsAsATillSale)
     {
         QPushButton *TBackOffice::*menu;
         const char *button;
+        QDialog *beside = nullptr;
+        const char *password = nullptr; // the window's own gate
     } windows[] = {
+        {&TBackOffice::sbManager, "sbA3", fmEdGJournal}, // general-ledger journal
+        {&TBackOffice::sbManager, "sbA4"}, // debtors invoice
+        {&TBackOffice::sbManager, "sbA5"}, // delivery note
+        {&TBackOffice::sbManager, "sbA6"}, // debtors credit note
         {&TBackOffice::sbManager, "sbA7"}, // cash-book receipt
         {&TBackOffice::sbManager, "sbA8"}, // cash-book payment
         {&TBackOffice::sbManager, "sbA9"}, // cash-book journal
-        {&TBackOffice::sbManager, "sbA4"}, // debtors invoice
-        {&TBackOffice::sbManager, "sbA6"}, // debtors credit note
+        {&TBackOffice::sbStocks, "sbP4"}, // purchase order
+        {&TBackOffice::sbStocks, "sbP5"}, // internal stock issue
+        {&TBackOffice::sbStocks, "sbP6", nullptr, "SECRET"}, // goods received
+        {&TBackOffice::sbStocks, "sbP8"}, // sales order
+        {&TBackOffice::sbStocks, "sbP9"}, // stock transfer
         {&TBackOffice::sbDebtors, "sbD3"}, // deposit
         {&TBackOffice::sbDebtors, "sbD4"}, // receipt
         {&TBackOffice::sbDebtors, "sbD5"}, // debtors journal
@@ -945,10 +1001,13 @@ TEST_F(PostingAfterWindowsTest, ATillSaleAfterEachWindowPostsAsATillSale)
         {&TBackOffice::sbDebtors, "sbD9"}, // cash sale
         {&TBackOffice::sbCreditors, "sbC2"}, // payment
         {&TBackOffice::sbCreditors, "sbC3"}, // creditors journal
+        {&TBackOffice::sbCreditors, "sbc4"}, // purchase invoice
+        {&TBackOffice::sbCreditors, "sbC5"}, // purchase return
     };
-    int sales = 0;
+    int steps = 0;
     for (const auto &w : windows) {
         SCOPED_TRACE(w.button);
+        ++steps;
         // The accounting menu holds the left column until its Exit is pressed.
         const bool accounting = w.menu == &TBackOffice::sbManager;
         test::showActive(*main);
@@ -963,16 +1022,45 @@ TEST_F(PostingAfterWindowsTest, ATillSaleAfterEachWindowPostsAsATillSale)
             test::click(page->button("sbA12"));
             ASSERT_TRUE(page->Panel10->isEnabled());
         }
-        openAndClose(accounting ? nullptr : page->*w.menu, w.button);
-        const size_t before = dialogs->shown().size();
+        if (w.password)
+            typePassword(w.password);
+        openAndClose(accounting ? nullptr : page->*w.menu, w.button, w.beside);
+
+        size_t before = dialogs->shown().size();
         sellByKeys();
         EXPECT_EQ(messagesSince(before), QStringList {"Please Give the Change "});
-        EXPECT_EQ(count("RvSales", "CSL"), ++sales);
+        EXPECT_EQ(count("RvSales", "CSL"), steps);
         EXPECT_TRUE(dmQuery->taTemp.isEmpty());
         EXPECT_EQ(lastDocumentAccounts("CSL"), (QStringList {"1100", "2200", "4100"}));
-        EXPECT_TRUE(numbersGivenTwice("RvSales", "CSL").isEmpty());
-        EXPECT_TRUE(numbersGivenTwice("RvSales", "RCT").isEmpty());
         EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+
+        before = dialogs->shown().size();
+        voidByClicks();
+        EXPECT_TRUE(messagesSince(before).isEmpty())
+            << messagesSince(before).join('|').toStdString();
+        EXPECT_EQ(count("RvSales", "CRN"), steps);
+        EXPECT_TRUE(lastOf("CSL", "VOID").toBool());
+        EXPECT_EQ(lastDocumentAccounts("CRN"), (QStringList {"1100", "2200", "4000"}));
+        EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+
+        before = dialogs->shown().size();
+        const QString invoice = documentByClicks("sbD8", "Acme Traders", 1);
+        EXPECT_TRUE(messagesSince(before).isEmpty())
+            << messagesSince(before).join('|').toStdString();
+        EXPECT_EQ(count("RvSales", "INV"), steps);
+        EXPECT_EQ(lastDocumentAccounts("INV"), (QStringList {"1100", "2200", "4000"}));
+        EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+
+        EXPECT_EQ(invoice, lastOf("INV", "TRANSNO").toString());
+        before = dialogs->shown().size();
+        receiptByClicks("C001", lastOf("INV", "TRANSNET").toDouble(), invoice);
+        EXPECT_TRUE(messagesSince(before).isEmpty())
+            << messagesSince(before).join('|').toStdString();
+        EXPECT_EQ(lastOf("INV", "TRANSST").toString(), "PD");
+        EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+
+        for (const char *type : {"CSL", "CRN", "INV", "RCT"})
+            EXPECT_TRUE(numbersGivenTwice("RvSales", type).isEmpty()) << type;
     }
 }
 

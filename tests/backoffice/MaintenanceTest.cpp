@@ -1,6 +1,7 @@
 // The technical menu's maintenance commands: re-index, price re-calculation, serial dump and
 // the statement cut-off.
 #include "BackOfficeFixture.h"
+#include "OfficeDocumentsFixture.h"
 
 #include "backoffice/Maintenance.h"
 #include "data/Schema.h"
@@ -374,14 +375,15 @@ TEST_F(ClearMovementTest, AFailureMidMoveWritesNothing)
 
 // A day of a shop: two cash sales at the till paid with change, by keys; an account sale part
 // paid by an allocated receipt, an unallocated receipt and a credit note for C1; an account sale
-// paid in full by its allocated receipt for C2; a deposit for C3. The reports are run from the
-// Back Office page as the user runs them, each account's balance read from what they print.
-class OpenAmountsTest : public test::BackOfficeFixture
+// paid in full by its allocated receipt for C2; a deposit for C3. The office's documents are
+// typed into their windows from the Debtors menu. The reports are run from the Back Office page
+// as the user runs them, each account's balance read from what they print.
+class OpenAmountsTest : public test::OfficeDocumentsFixture
 {
 protected:
     void SetUp() override
     {
-        BackOfficeFixture::SetUp();
+        OfficeDocumentsFixture::SetUp();
         fmRepForm = new TfmRepForm;
         fmStatement = new TfmStatement;
         fmAgeing = new TfmAgeing;
@@ -391,6 +393,11 @@ protected:
         for (const char *custNo : {"CASH01", "C1", "C2", "C3"})
             insert("RvClients", {{"CUSTNO", custNo}, {"CUSTNAME", QString("Name ") + custNo}});
         dmRivex->taClients.refresh();
+        // The shop keeps a day's takings in the drawer: no cash-drop alert between the sales.
+        dmRivex->taLastno.first();
+        dmRivex->taLastno.edit();
+        dmRivex->taLastno.fieldByName(u"DRAWLIMIT")->setValue(100000.0);
+        dmRivex->taLastno.post();
         everyRight();
     }
     void TearDown() override
@@ -402,73 +409,15 @@ protected:
         delete fmRepForm;
         fmRepForm = nullptr;
         gDetailedReport = gStatementCutoff = false;
-        BackOfficeFixture::TearDown();
+        OfficeDocumentsFixture::TearDown();
     }
 
     // A cash sale of one loaf (116.00) rung up and paid with 200 by keys.
     void sellWithChange()
     {
-        test::showActive(*main);
-        test::typeInto(QApplication::focusWidget(), "bread", Qt::Key_Return);
-        dialogs->answerModal(
-            ui::mrOk, [](QDialog &) { test::typeInto(fmEdCalc->txtQuantity, "200"); });
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
-        ASSERT_EQ(dialogs->lastMessage(), "Please Give the Change ");
-    }
-    // An account document of the office with `loaves` loaves, saved as its window saves it.
-    static qint64 officeDocument(const QString &type, const QString &custNo, double loaves)
-    {
-        gModule = "IN";
-        gTransType = type;
-        gTransTitle = type + " entry";
-        gPosDocument = gTenderEntry = false;
-        gSkipLinePosting = true;
-        db::Table &h = dmRivex->taSales;
-        h.append();
-        h.fieldByName(u"CUSTNO")->setValue(custNo);
-        db::Table &l = dmRivex->taItems;
-        l.append();
-        l.fieldByName(u"WHOUSE")->setValue("0001");
-        l.fieldByName(u"PROD_CODE")->setValue("BREAD");
-        l.fieldByName(u"QUANTITY")->setValue(loaves);
-        l.fieldByName(u"UNIT_PRICE")->setValue(116.0);
-        l.fieldByName(u"VAT")->setValue(16.0);
-        l.post();
-        for (const auto &[field, total] :
-            {std::pair {u"TRNSAMOUNT", gDocGross}, {u"TRANSVAT", gDocVat}, {u"TRANSNET", gDocNet}})
-            h.fieldByName(field)->setValue(total);
-        gSkipLinePosting = false;
-        dmRivex->PostDocument(h);
-        gSkipLinePosting = true;
-        return h.fieldByName(u"LINENO")->asInteger();
-    }
-    // A receipt as the receipt window saves it: allocated in full to the document of the line
-    // number given, or not allocated (`allocatedTo` 0); a deposit keeps its amount as paid.
-    static void receipt(
-        const QString &custNo, double amount, qint64 allocatedTo, bool deposit = false)
-    {
-        gModule = "IN";
-        gTransType = "RCT";
-        gTransTitle = "Receipt entry";
-        gPosDocument = false;
-        db::Table &h = dmRivex->taSales;
-        h.append();
-        h.fieldByName(u"CUSTNO")->setValue(custNo);
-        h.fieldByName(u"TRANSNET")->setValue(amount);
-        h.fieldByName(u"AMOUNTPAID")->setValue(allocatedTo != 0 || deposit ? amount : 0.0);
-        if (allocatedTo != 0)
-            h.fieldByName(u"TRANSST")->setValue("PD");
-        dmRivex->PostDocument(h, [&] {
-            if (allocatedTo == 0)
-                return;
-            db::Query q(&dmRivex->dbRivex);
-            q.setSql("Update RvSales Set AMOUNTPAID = AMOUNTPAID + :paid,"
-                     " TRANSST = Case When Abs(TRANSNET - AMOUNTPAID - :paid) < 0.005"
-                     " Then 'PD' Else 'PP' End Where LINENO = :line And TRANSTYPE = 'INV'");
-            q.setParam("paid", amount);
-            q.setParam("line", allocatedTo);
-            q.execSql();
-        });
+        const size_t before = dialogs->shown().size();
+        sellByKeys();
+        ASSERT_EQ(messagesSince(before), QStringList {"Please Give the Change "});
     }
 
     // The report of a Debtor Reports button, Summary or Detailed chosen on its popup, run by a
@@ -532,18 +481,21 @@ protected:
     }
 };
 
-// Disabled until the till's cash-drop alert that shows after the sales is answered: every
-// balance check of it passes.
-TEST_F(OpenAmountsTest, DISABLED_StatementsAgeingAndTheCutOffAgreeAfterADayWithChangeGiven)
+// After a day with change given, account sales, part payments, receipts, a credit note and a
+// deposit, every account owes the same in the summary and detailed statements, the ageing and
+// the balance the cut-off carries forward.
+TEST_F(OpenAmountsTest, StatementsAgeingAndTheCutOffAgreeAfterADayWithChangeGiven)
 {
     sellWithChange();
     sellWithChange();
-    const qint64 c1Sale = officeDocument("INV", "C1", 2); // 232.00
-    receipt("C1", 100, c1Sale); // part payment
-    receipt("C1", 30, 0);
-    officeDocument("CRN", "C1", 0.5); // 58.00
-    receipt("C2", 116, officeDocument("INV", "C2", 1));
-    receipt("C3", 500, 0, true); // deposit
+    const size_t sold = dialogs->shown().size();
+    const QString c1Sale = documentByClicks("sbD8", "Name C1", 2); // 232.00
+    receiptByClicks("C1", 100, c1Sale); // part payment
+    receiptByClicks("C1", 30);
+    documentByClicks("sbD7", "Name C1", 1, 58); // half the loaf's price credited
+    receiptByClicks("C2", 116, documentByClicks("sbD8", "Name C2", 1));
+    depositByClicks("C3", 500);
+    EXPECT_TRUE(messagesSince(sold).isEmpty()) << messagesSince(sold).join('|').toStdString();
     const std::map<QString, QString> owed {{"C1", "44.00"}, {"C3", "-500.00"}};
 
     test::click(page->sbDebtors);

@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DbFormat.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/LedgerAccountsRow.h"
 
 namespace {
 
@@ -284,11 +285,18 @@ protected:
         gDocGross = gDocDiscount = gDocVat = gDocLevy = gDocNet = 0;
     }
 
-    // A stored header of a type and internal line number, written as it stands (not posted,
-    // so not numbered: lines can still be entered under it); its line component then shows
-    // its lines.
+    // A header of a type and internal line number that lines can still be entered under; its
+    // line component then shows its lines. A sales header is started as an entry window starts
+    // one, being inserted (stored, it would be posted); the other headers are stored as they
+    // stand.
     static void addHeader(db::Table &headers, const QString &type, int lineNo)
     {
+        if (headers.tableName().compare(u"RvSales", Qt::CaseInsensitive) == 0) {
+            headers.append();
+            headers.fieldByName(u"TRANSTYPE")->setValue(type);
+            headers.fieldByName(u"LINENO")->setValue(lineNo);
+            return;
+        }
         db::Table stored(headers.connection(), headers.tableName());
         stored.open();
         stored.append();
@@ -433,12 +441,17 @@ TEST_F(LineTotalsTest, OtherLineComponentsFollowTheirOwnRules)
 // walk that applies stands.
 TEST_F(LineTotalsTest, UpdateTotalsSumsTheLinesOfTheCurrentDocument)
 {
+    // Another invoice, posted with its line before this one is started.
+    test::setLedgerAccounts(*dm, {{"DEBTORS", "1100"}, {"SALES", "4000"}});
+    addHeader(dm->taSales, "INV", 11);
+    addLine(dm->taItems, {5, 1000, 0, 0, 0});
+    dm->taSales.fieldByName(u"TRNSAMOUNT")->setValue(gDocGross); // as its window saves it
+    dm->taSales.fieldByName(u"TRANSNET")->setValue(gDocNet);
+    gSkipLinePosting = false;
+    dm->PostDocument(dm->taSales);
     addHeader(dm->taSales, "INV", 10);
     addLine(dm->taItems, lineA);
     addLine(dm->taItems, lineB);
-    addHeader(dm->taSales, "INV", 11);
-    addLine(dm->taItems, {5, 1000, 0, 0, 0});
-    dm->taSales.first();
     resetGlobals();
     gModule = "IN";
     gTransType = "INV";

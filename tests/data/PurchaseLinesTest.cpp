@@ -163,6 +163,32 @@ TEST_F(PurchaseLinesTest, GoodsReceivedBookStockAndCost)
     EXPECT_FALSE(gTotalsFrozen);
 }
 
+// Stock booked by another workstation after this one read the product row is kept: the
+// received and the returned quantities move the row as it stands in the file.
+TEST_F(PurchaseLinesTest, StockBookedMeanwhileByAnotherWorkstationIsKept)
+{
+    dm->taStocks.refresh();
+    ASSERT_TRUE(dm->taStocks.locate("WHOUSE;PROD_CODE", {"0001", "P1"}));
+    db::Table other(&dm->dbRivex, "RvStocks");
+    other.open();
+    ASSERT_TRUE(other.locate("WHOUSE;PROD_CODE", {"0001", "P1"}));
+    other.edit();
+    other.fieldByName(u"ON_HAND")->setValue(8.0);
+    other.fieldByName(u"TOTAL_COST")->setValue(720.0);
+    other.post();
+    post("GRN", {{"P1", 10, 116, 16}});
+    EXPECT_NEAR(stock("P1"), 18, 1e-9);
+    EXPECT_NEAR(stock("P1", "TOTAL_COST"), 720 + 1000, 1e-6);
+    other.refresh();
+    ASSERT_TRUE(other.locate("WHOUSE;PROD_CODE", {"0001", "P1"}));
+    other.edit();
+    other.fieldByName(u"ON_HAND")->setValue(20.0);
+    other.post();
+    post("SRN", {{"P1", 3, 116, 16}});
+    EXPECT_NEAR(stock("P1"), 17, 1e-9);
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+}
+
 TEST_F(PurchaseLinesTest, AReturnLowersStockAndCostTotalsButNotTheCosts)
 {
     post("SRN", {{"P1", 3, 116, 16}});

@@ -870,6 +870,31 @@ TEST_F(SalesPostingTest, ALineCannotBeAddedToAPostedDocument)
     }
     gSkipLinePosting = true;
 
+    // Posted is the document's own state, not its number: with the number cleared in the file
+    // by another program, the stored document still takes no line.
+    {
+        db::Query blank(&dm->dbRivex);
+        blank.setSql("Update RvSales Set TRANSNO = '' Where TRANSTYPE = 'INV'");
+        blank.execSql();
+    }
+    dm->taSales.refresh();
+    ASSERT_TRUE(dm->taSales.hasRecord());
+    const QStringList blanked = snapshot();
+    try {
+        addLine({"P2", 1, 58});
+        ADD_FAILURE() << "the line under the posted document without its number was stored";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.message().endsWith("has already been posted. No item can be added to it."))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(snapshot(), blanked);
+    {
+        db::Query back(&dm->dbRivex);
+        back.setSql("Update RvSales Set TRANSNO = '1' Where TRANSTYPE = 'INV'");
+        back.execSql();
+    }
+    dm->taSales.refresh();
+
     // A line still being entered when its header is saved goes with the document, booked.
     startDocument("INV", "C1", {{"P1", 1, 116}});
     dm->taItems.append();

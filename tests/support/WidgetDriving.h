@@ -3,12 +3,17 @@
 // Drives windows as a user does: the window shown with the keyboard, text typed and keys
 // pressed into the focused control, buttons and drop-down items clicked with the mouse.
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMap>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -49,6 +54,41 @@ inline void chooseByClick(QComboBox *box, const QString &text)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
     QApplication::processEvents();
     QApplication::setDoubleClickInterval(doubleClick);
+}
+
+// Opens a control's context menu as the right mouse button does and clicks its item with this
+// text. The menu runs its own event loop: the item is clicked from there, once it is up.
+inline void chooseFromContextMenu(QWidget *control, const QString &text)
+{
+    ASSERT_TRUE(control);
+    bool chosen = false;
+    QTimer::singleShot(0, control, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *action : menu->actions()) {
+            if (action->text() != text)
+                continue;
+            const QPointF at = QRectF(menu->actionGeometry(action)).center();
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent e(type, at, menu->mapToGlobal(at), Qt::LeftButton,
+                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
+                QApplication::sendEvent(menu, &e);
+            }
+            chosen = true;
+            return;
+        }
+        menu->close();
+    });
+    // A scroll area takes the mouse's menu request on its viewport.
+    auto *area = qobject_cast<QAbstractScrollArea *>(control);
+    QWidget *under = area ? area->viewport() : control;
+    const QPoint at = under->rect().center();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, under->mapToGlobal(at));
+    QApplication::sendEvent(under, &menu);
+    QApplication::processEvents();
+    EXPECT_TRUE(chosen) << "the item " << text.toStdString() << " of the menu of "
+                        << control->objectName().toStdString();
 }
 
 // Types text into a control and presses a key after it.
