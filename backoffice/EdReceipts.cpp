@@ -50,11 +50,6 @@ const QString PartAllocated
 const QString FieldBlank
     = QStringLiteral("A required field has been left Blank !!!\rPlease Check and rectify !");
 
-QString cellAmount(double value)
-{
-    return QString::number(value, 'f', 2);
-}
-
 } // namespace
 
 // The launchers' target: the caption, the number's label, the header table and the open items.
@@ -466,7 +461,7 @@ void TfmEdReceipts::allocate(bool enter)
     const int row = int(m_rows.size());
     const QString cells[]
         = {ui::Application::dateToStr(Query1.fieldByName(u"TRANSDATE")->asDate()), a.type,
-            a.number, cellAmount(a.amount), cellAmount(a.allocated), cellAmount(a.balance)};
+            a.number, AmountText(a.amount), AmountText(a.allocated), AmountText(a.balance)};
     for (int c = 0; c < 6; ++c)
         QItems->setItem(row, c, new QTableWidgetItem(cells[c]));
     m_rows.push_back(a);

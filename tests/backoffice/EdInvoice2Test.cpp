@@ -927,9 +927,9 @@ TEST_F(EdInvoice2SaveTest, AnInvoiceIsTypedAndSavedThroughItsControls)
     });
     test::click(page->button("sbD8"));
     EXPECT_EQ(shown,
-        QStringList({"Television|1|250.00", "Television;;Service Call",
-            "Television|1|250.00;|1|0.00;Service Call|1|40.00",
-            "Television|1|250.00;|1|0.00;Service Call|1|40.00;White Bread|1|116.00"}));
+        QStringList({"Television|1.00|250.00", "Television;;Service Call",
+            "Television|1.00|250.00;|1.00|0.00;Service Call|1.00|40.00",
+            "Television|1.00|250.00;|1.00|0.00;Service Call|1.00|40.00;White Bread|1.00|116.00"}));
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
     ASSERT_FALSE(w->bbSave->isEnabled());
     db::DataSet &h = header();
