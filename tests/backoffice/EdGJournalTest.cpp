@@ -389,8 +389,7 @@ TEST_F(GJournalPageTest, TheAccountSearchOpensAtTheTopAndShowsTheNamesWhole)
         row = xSearchDlg->DBGrid2->currentIndex().row();
         account = xSearchDlg->CurrentAccountNo();
         for (const ui::DbGrid *grid : {xSearchDlg->DBGrid2, w->Gitems})
-            EXPECT_GE(grid->columnWidth(1),
-                grid->fontMetrics().horizontalAdvance(longName))
+            EXPECT_GE(grid->columnWidth(1), grid->fontMetrics().horizontalAdvance(longName))
                 << grid->objectName().toStdString();
     });
     clickEllipsis(*w->Gitems);
