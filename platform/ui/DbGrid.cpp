@@ -669,6 +669,7 @@ DbGrid::DbGrid(QWidget *parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed); // rows are never measured
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setHighlightSections(false);
+    setTabKeyNavigation(false); // read-only until told otherwise
     connect(m_model, &DbGridModel::currentRowChanged, this, &DbGrid::followCursor);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DbGrid::applyWidths);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -690,6 +691,9 @@ void DbGrid::setReadOnly(bool on)
 {
     m_model->setReadOnly(on);
     setEditTriggers(on ? NoEditTriggers : DoubleClicked | EditKeyPressed | AnyKeyPressed);
+    // Tab moves along the cells being typed; a grid only read passes Tab to the next control,
+    // or a keyboard user could never leave it.
+    setTabKeyNavigation(!on);
 }
 
 bool DbGrid::hasEllipsis(const QModelIndex &index) const

@@ -945,4 +945,27 @@ TEST_F(EdInvoice2SaveTest, AnInvoiceIsTypedAndSavedThroughItsControls)
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 
+// By Tab alone from the item box: the lines grid, only read, is one stop on the way to Save, as
+// a user without a mouse needs it.
+TEST_F(EdInvoice2SaveTest, TabGoesFromTheItemBoxPastTheLinesToSave)
+{
+    test::showActive(*main);
+    test::click(page->sbDebtors);
+    QStringList walked;
+    dialogs->answerModal(ui::mrOk, [&](QDialog &) {
+        test::showActive(*w);
+        test::click(w->bbAdd);
+        test::click(w->txtItem);
+        test::typeInto(w->txtItem, "BREAD", Qt::Key_Return);
+        w->txtItem->setFocus();
+        walked = test::tabWalk(w->bbSave);
+        dialogs->answerYes();
+        test::click(w->bbCancel);
+    });
+    test::click(page->button("sbD8"));
+    ASSERT_FALSE(walked.isEmpty());
+    EXPECT_EQ(walked.back(), "bbSave") << walked.join(' ').toStdString();
+    EXPECT_EQ(walked.count("dbItems"), 1) << walked.join(' ').toStdString();
+}
+
 } // namespace
