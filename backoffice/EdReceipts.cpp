@@ -310,6 +310,8 @@ void TfmEdReceipts::bbAddClick()
     txtBalance->clear();
     clearGrid();
     SetDefaultBank();
+    // The Add button hides now: the keyboard goes to the first field, not out of reach.
+    DBEdit1->setFocus();
 }
 
 void TfmEdReceipts::SetDefaultBank()

@@ -341,6 +341,27 @@ TEST_F(EdReceiptsTest, AReceiptIsTypedAllocatedAndSavedThroughItsControls)
     gUserLevel = level;
 }
 
+// Add, pressed from the keyboard, leaves the keyboard at the date; Tab goes on to the account.
+TEST_F(EdReceiptsTest, AddLeavesTheKeyboardAtTheDate)
+{
+    test::showActive(*main);
+    test::click(page->sbDebtors);
+    QWidget *afterAdd = nullptr, *afterTab = nullptr;
+    dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
+        test::showActive(window);
+        w().bbAdd->setFocus();
+        QTest::keyClick(w().bbAdd, Qt::Key_Space);
+        afterAdd = QApplication::focusWidget();
+        QTest::keyClick(afterAdd, Qt::Key_Tab);
+        afterTab = QApplication::focusWidget();
+        test::click(w().bbCancel);
+        window.hide();
+    });
+    test::click(page->button("sbD4"));
+    EXPECT_EQ(afterAdd, w().DBEdit1);
+    EXPECT_EQ(afterTab, w().DBEdit2);
+}
+
 // Amounts of a thousand and more look alike in the allocation grid and in the control balance
 // beside it: thousands separated, two decimals.
 TEST_F(EdReceiptsTest, TheGridAndTheControlBalanceShowMoneyAlike)
