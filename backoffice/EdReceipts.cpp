@@ -362,7 +362,7 @@ void TfmEdReceipts::customerChosen(const QString &code)
     Query1.setParam(QStringLiteral("mcustno"), code);
     Query1.open();
     m_left = 0;
-    txtLimit->setText(QStringLiteral("0"));
+    txtLimit->setText(AmountText(0));
     txtBalance->clear();
     clearGrid();
     DBEdit8->setFocus();
@@ -587,7 +587,7 @@ void TfmEdReceipts::bbCancelClick()
         txtName->setText(posting::hasRow(t) ? text(t, u"CustName") : QString());
     }
     m_left = 0;
-    txtLimit->setText(QStringLiteral("0"));
+    txtLimit->setText(AmountText(0));
     txtBalance->clear();
     clearGrid();
 }

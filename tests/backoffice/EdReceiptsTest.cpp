@@ -375,6 +375,7 @@ TEST_F(EdReceiptsTest, TheGridAndTheControlBalanceShowMoneyAlike)
         test::click(w().DBEdit2);
         test::typeInto(w().DBEdit2, "c001", Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), w().DBEdit8);
+        EXPECT_EQ(w().txtLimit->text(), "0.00");
         test::typeInto(w().DBEdit8, "2500", Qt::Key_Tab);
         EXPECT_EQ(w().txtLimit->text(), "2,500.00");
         test::click(w().txtBalance);
@@ -382,6 +383,7 @@ TEST_F(EdReceiptsTest, TheGridAndTheControlBalanceShowMoneyAlike)
         EXPECT_EQ(gridRow(0).mid(1), QStringList({"INV", "I1", "1,020.00", "1,020.00", "0.00"}));
         EXPECT_EQ(w().txtLimit->text(), "1,480.00");
         test::click(w().bbCancel);
+        EXPECT_EQ(w().txtLimit->text(), "0.00");
         window.hide();
     });
     test::click(page->button("sbD4"));
