@@ -433,8 +433,7 @@ void TfmEdCashbook::PickItem()
     db::Table &line = dmRivex->taGrlLine;
     const QString account
         = line.hasRecord() ? line.fieldByName(u"ACCOUNTNO")->asString().trimmed() : QString();
-    if (!account.isEmpty())
-        xSearchDlg->LocateAccount(account);
+    xSearchDlg->LocateAccount(account);
     if (xSearchDlg->SelectAccount() != ui::mrOk)
         return;
     if (!entry::isEditing(&line)) {

@@ -148,7 +148,8 @@ void TfmEdDeposits::FormActivate()
 {
     txtName->clear();
     db::Table *t = header();
-    Q_ASSERT(t);
+    if (!t)
+        return; // opened without a launcher's choice of ledger: nothing to enter
     if (fmQClients)
         fmQClients->QSource.setDataSet(&accounts());
     t->setFilter(db::Filter::eq(QStringLiteral("Transtype"), gTransType));
@@ -164,6 +165,7 @@ void TfmEdDeposits::ActiveSourceStateChange()
     bbCancel->setEnabled(editing);
     bbClose->setEnabled(!editing);
     bbAdd->setVisible(!editing);
+    bbAdd->setEnabled(t != nullptr);
     Panel1->setEnabled(editing);
 }
 
@@ -183,19 +185,23 @@ void TfmEdDeposits::SpeedButton1Click()
         return;
     if (!showAccount(gLookupAccount))
         return;
-    put(*header(), u"CUSTNO", gLookupAccount);
+    if (db::Table *t = header())
+        put(*t, u"CUSTNO", gLookupAccount);
     DBEdit2->reset();
 }
 
 void TfmEdDeposits::bbAddClick()
 {
     ClearAccountFields(*txtName, txtLimit, txtBalance);
-    header()->insert();
+    if (db::Table *t = header())
+        t->insert();
 }
 
 void TfmEdDeposits::bbSaveClick()
 {
     if (!ui::updateFocusedControl())
+        return;
+    if (!header())
         return;
     db::Table &t = *header();
     if (t.state() == db::DataSetState::Browse || text(t, u"CUSTNO").trimmed().isEmpty())

@@ -58,6 +58,7 @@ TfmEdGJournal::TfmEdGJournal(QWidget *parent)
         entry::column(QStringLiteral("COMMENTS"), QStringLiteral("Details")),
         entry::column(QStringLiteral("TRNSAMOUNT"), QStringLiteral("Amount"))});
     Gitems->setReadOnly(false);
+    Gitems->setEnterMovesOn(true); // lines are typed with Enter as with Tab
     Gitems->installEventFilter(this);
     entry::onColumnExit(*Gitems, [this](int column) { GitemsColExit(column); });
     Gitems->onRefusedText
@@ -295,8 +296,7 @@ bool TfmEdGJournal::pickAccount()
     const db::Table &line = dmRivex->taGjournal;
     const QString account
         = line.hasRecord() ? line.fieldByName(u"ACCOUNTNO")->asString().trimmed() : QString();
-    if (!account.isEmpty())
-        xSearchDlg->LocateAccount(account);
+    xSearchDlg->LocateAccount(account);
     if (xSearchDlg->SelectAccount() != ui::mrOk)
         return false;
     editLine().fieldByName(u"ACCOUNTNO")->setValue(xSearchDlg->CurrentAccountNo());

@@ -263,9 +263,13 @@ void TfmEdJournal::DBEdit1DblClick()
 
 void TfmEdJournal::PickItem()
 {
-    if (entry::selectedColumn(*Gitems) != colCode || xSearchDlg->SelectAccount() != ui::mrOk)
+    if (entry::selectedColumn(*Gitems) != colCode)
         return;
     db::Table &line = dmRivex->taGrlItems;
+    xSearchDlg->LocateAccount(
+        line.hasRecord() ? line.fieldByName(u"PROD_CODE")->asString().trimmed() : QString());
+    if (xSearchDlg->SelectAccount() != ui::mrOk)
+        return;
     if (!entry::isEditing(&line)) {
         if (line.isEmpty())
             line.append();

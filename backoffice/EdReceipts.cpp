@@ -50,11 +50,6 @@ const QString PartAllocated
 const QString FieldBlank
     = QStringLiteral("A required field has been left Blank !!!\rPlease Check and rectify !");
 
-QString cellAmount(double value)
-{
-    return QString::number(value, 'f', 2);
-}
-
 } // namespace
 
 // The launchers' target: the caption, the number's label, the header table and the open items.
@@ -315,6 +310,8 @@ void TfmEdReceipts::bbAddClick()
     txtBalance->clear();
     clearGrid();
     SetDefaultBank();
+    // The Add button hides now: the keyboard goes to the first field, not out of reach.
+    DBEdit1->setFocus();
 }
 
 void TfmEdReceipts::SetDefaultBank()
@@ -365,7 +362,7 @@ void TfmEdReceipts::customerChosen(const QString &code)
     Query1.setParam(QStringLiteral("mcustno"), code);
     Query1.open();
     m_left = 0;
-    txtLimit->setText(QStringLiteral("0"));
+    txtLimit->setText(AmountText(0));
     txtBalance->clear();
     clearGrid();
     DBEdit8->setFocus();
@@ -466,7 +463,7 @@ void TfmEdReceipts::allocate(bool enter)
     const int row = int(m_rows.size());
     const QString cells[]
         = {ui::Application::dateToStr(Query1.fieldByName(u"TRANSDATE")->asDate()), a.type,
-            a.number, cellAmount(a.amount), cellAmount(a.allocated), cellAmount(a.balance)};
+            a.number, AmountText(a.amount), AmountText(a.allocated), AmountText(a.balance)};
     for (int c = 0; c < 6; ++c)
         QItems->setItem(row, c, new QTableWidgetItem(cells[c]));
     m_rows.push_back(a);
@@ -590,7 +587,7 @@ void TfmEdReceipts::bbCancelClick()
         txtName->setText(posting::hasRow(t) ? text(t, u"CustName") : QString());
     }
     m_left = 0;
-    txtLimit->setText(QStringLiteral("0"));
+    txtLimit->setText(AmountText(0));
     txtBalance->clear();
     clearGrid();
 }

@@ -181,7 +181,8 @@ TfmEdStockTransfer::TfmEdStockTransfer(QWidget *parent)
     ui::onClick(sbContinue, [this] { sbContinueClick(); });
     ui::onClick(bbSave, [this] { bbSaveClick(); });
     ui::onClick(bbCancel, [this] { bbCancelClick(); });
-    ui::onClick(bbClose, [this] { bbCloseClick(); });
+    // Close asks before it drops typed lines, as Escape does.
+    connect(bbClose, &QPushButton::clicked, this, &TfmEdStockTransfer::reject);
     connect(dbItems, &QAbstractItemView::doubleClicked, this,
         [this] { ui::handled([this] { dbItemsDblClick(); }); });
     // A user's choice of the source warehouse offers the first group's products.

@@ -108,7 +108,13 @@ QString TxSearchDlg::CurrentAccountNo() const
 
 void TxSearchDlg::LocateAccount(const QString &accountNo)
 {
-    dmRivex->taAccCharts.locate(QStringLiteral("AccountNo"), {accountNo});
+    db::Table &chart = dmRivex->taAccCharts;
+    if (accountNo.trimmed().isEmpty()) {
+        if (chart.active())
+            chart.first();
+        return;
+    }
+    chart.locate(QStringLiteral("AccountNo"), {accountNo});
 }
 
 void TxSearchDlg::SearchEdChange()
@@ -137,6 +143,9 @@ void TxSearchDlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     ui::handled([this] { FormActivate(); });
+    // The list opens with its current row in sight.
+    ui::DbGrid *shown = DBGrid4->isVisibleTo(this) ? DBGrid4 : DBGrid2;
+    shown->scrollTo(shown->currentIndex());
 }
 
 bool TxSearchDlg::eventFilter(QObject *watched, QEvent *event)

@@ -39,7 +39,8 @@ public:
     // Shows the customers (suppliers in module "CR"); the modal result.
     int SelectCustomer();
     QString CurrentAccountNo() const;
-    // Positions the chart on the account; nothing moves when it is not there.
+    // Positions the chart on the account; nothing moves when it is not there. Without an account
+    // the list starts at its top, not where the last lookup of a line's name left it.
     void LocateAccount(const QString &accountNo);
 
     void SearchButtonClick();

@@ -177,6 +177,8 @@ const QString MoneyFormat = QStringLiteral("###,###,##0.00");
 const QString Money12Format = QStringLiteral("###,###,###,##0.00");
 const QString PercentFormat = QStringLiteral("###0.00%");
 const QString RateFormat = QStringLiteral("###0.00");
+// Quantities show alike in every document and stock window: thousands separated, two decimals.
+const QString QuantityFormat = QStringLiteral("###,###,##0.00");
 
 // Stored fields shown other than as plain numbers. A name ending in "#" stands for that name
 // followed by any number (BUDGET_1 to BUDGET_12).
@@ -210,7 +212,9 @@ const StoredFormat storedFormats[] = {
     {"Rvitems", Money12Format,
         {"UNIT_PRICE", "COST_PRICE", "AMOUNTDISC", "AMOUNTVAT", "AMOUNTEXCL", "AMOUNTINCL",
             "TOTALCOST", "AMOUNTLEVY"}},
-    {"RvOrders", Money12Format, {"QUANTITY", "UNIT_PRICE"}},
+    {"Rvitems", QuantityFormat, {"QUANTITY"}},
+    {"RvOrders", QuantityFormat, {"QUANTITY"}},
+    {"RvOrders", Money12Format, {"UNIT_PRICE"}},
     {"RvOrders", RateFormat, {"DISC", "VAT"}},
     {"RvGreen", Money12Format, {"Kilos", "Price"}},
     {"RvGLeafs", Money12Format, {"Kgs", "Price"}},
@@ -233,14 +237,15 @@ const StoredFormat storedFormats[] = {
         {"OP_BAL", "MTD_DEBITS", "YTD_DEBITS", "MTD_CREDIT", "YTD_CREDIT", "BUDGET_#"}},
     {"RvBudgets", MoneyFormat, {"OP_BAL", "BUDGET_#", "ACTUAL_#"}},
     {"RvCurrency", MoneyFormat, {"CUR_RATE"}},
-    {"RvStockTake", MoneyFormat, {"QUANTITY"}},
+    {"RvStockTake", QuantityFormat, {"QUANTITY"}},
     // Till tables.
     {"RvShifts", MoneyFormat,
         {"Cash#", "Void#", "Payout#", "Drop#", "Amount#", "Balance1", "OpeningBalance",
             "ClosingBalance"}},
     {"RvPayout", MoneyFormat, {"Amount"}},
     {"RvDrops", MoneyFormat, {"Amount"}},
-    {"RvDelitems", MoneyFormat, {"QUANTITY", "UNIT_PRICE", "VAT", "COST_PRICE"}},
+    {"RvDelitems", QuantityFormat, {"QUANTITY"}},
+    {"RvDelitems", MoneyFormat, {"UNIT_PRICE", "VAT", "COST_PRICE"}},
 };
 
 bool fieldMatches(const QString &field, QLatin1StringView pattern)

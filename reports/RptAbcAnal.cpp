@@ -10,6 +10,8 @@ namespace {
 
 // The four value columns of the portrait page end at its right margin.
 constexpr double ColumnStep = 72, ColumnWidth = 68, Columns = 4;
+// Where a product's name starts: in its totals line, and in a line of a detailed report.
+constexpr double NameLeft = 20, DetailNameLeft = 112;
 
 } // namespace
 
@@ -51,6 +53,17 @@ TfmAbcAnal::TfmAbcAnal()
         Styled(head.addLabel({w - (Columns - i) * ColumnStep, head.height, ColumnWidth, 12},
                    QLatin1String(captions[i])),
             Qt::AlignRight, true);
+    // The names have a caption too, so an exported sheet names every column; it stands over
+    // the lines' names when they print, else over the products' totals.
+    QRLabelProduct = &Styled(
+        head.addLabel({NameLeft, head.height, w - Columns * ColumnStep - NameLeft - 4, 12},
+            QStringLiteral("Product")),
+        {}, true);
+    const double captionTop = head.height;
+    onBand(head, [this, w, captionTop](bool &) {
+        const double left = gDetailedReport ? DetailNameLeft : NameLeft;
+        QRLabelProduct->geometry = {left, captionTop, w - Columns * ColumnStep - left - 4, 12};
+    });
     head.addShape({0, head.height + 13, w, 1}, Shape::HorizontalLine);
     head.height += 17;
     Band &foot = Report.band(BandType::PageFooter);
@@ -98,8 +111,8 @@ TfmAbcAnal::TfmAbcAnal()
     detail.height = 12;
     Styled(detail.addField({20, 0, 28, 12}, Query1, QStringLiteral("Transtype")));
     Styled(detail.addField({50, 0, 60, 12}, Query1, QStringLiteral("Inv_No")));
-    Styled(detail.addField(
-        {112, 0, w - Columns * ColumnStep - 116, 12}, Query1, QStringLiteral("Prod_Name")));
+    Styled(detail.addField({DetailNameLeft, 0, w - Columns * ColumnStep - DetailNameLeft - 4, 12},
+        Query1, QStringLiteral("Prod_Name")));
     Styled(detail.addField({w - Columns * ColumnStep, 0, ColumnWidth, 12}, Query1,
                QStringLiteral("Quantity"), MoneyMask),
         Qt::AlignRight);
@@ -112,7 +125,7 @@ TfmAbcAnal::TfmAbcAnal()
         detail, [this](bool &print) { DetailBand1BeforePrint(print); },
         [this](bool) { m_line.addInto(m_product); });
 
-    addSums(byProduct.footer, field(u"Prod_Name"), m_product, 20);
+    addSums(byProduct.footer, field(u"Prod_Name"), m_product, NameLeft);
     onBand(byProduct.footer, {}, [this](bool) { m_product.addInto(m_group); });
     addSums(byGroup.footer, field(u"Description"), m_group, 10);
     onBand(

@@ -19,6 +19,7 @@ public:
 
     report::Label *QRLabelHeading; // "SALES ANALYSIS REPORT" or "PURCHASES ANALYSIS REPORT"
     report::Item *QRLabelPeriod; // "From : %s To : %s"
+    report::Label *QRLabelProduct; // "Product", over the product names
     report::Group *QRGroupShift;
     report::Group *QRGroupWhouse;
 

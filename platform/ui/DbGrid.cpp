@@ -34,6 +34,12 @@ struct Changing
     bool &m_flag;
 };
 
+bool isPlainEnter(const QKeyEvent &event)
+{
+    return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter)
+        && (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 // Draws the ellipsis button of the grid's current cell and keeps its editor clear of it; an
 // editor opens with its text selected, so what is typed replaces it.
 class CellDelegate : public QStyledItemDelegate
@@ -92,6 +98,10 @@ protected:
             if (leaves && !m_grid->acceptsText(m_grid->currentIndex(), line->text())) {
                 line->selectAll();
                 return true;
+            }
+            if (isPlainEnter(*static_cast<QKeyEvent *>(event)) && m_grid->enterMovesOn()) {
+                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+                return QStyledItemDelegate::eventFilter(object, &tab);
             }
         }
         // A message or a menu over the window takes the keyboard for a while: the cell keeps
@@ -659,6 +669,7 @@ DbGrid::DbGrid(QWidget *parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed); // rows are never measured
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setHighlightSections(false);
+    setTabKeyNavigation(false); // read-only until told otherwise
     connect(m_model, &DbGridModel::currentRowChanged, this, &DbGrid::followCursor);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DbGrid::applyWidths);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -680,6 +691,9 @@ void DbGrid::setReadOnly(bool on)
 {
     m_model->setReadOnly(on);
     setEditTriggers(on ? NoEditTriggers : DoubleClicked | EditKeyPressed | AnyKeyPressed);
+    // Tab moves along the cells being typed; a grid only read passes Tab to the next control,
+    // or a keyboard user could never leave it.
+    setTabKeyNavigation(!on);
 }
 
 bool DbGrid::hasEllipsis(const QModelIndex &index) const
@@ -779,6 +793,11 @@ bool DbGrid::insertRow()
 void DbGrid::keyPressEvent(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (isPlainEnter(*event) && enterMovesOn()) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QTableView::keyPressEvent(&tab);
+        return;
+    }
     if (canAddRows()) {
         const QModelIndex here = currentIndex();
         if (event->key() == Qt::Key_Down && mods == Qt::NoModifier
@@ -858,9 +877,15 @@ void DbGrid::followCursor(int row)
 
 void DbGrid::applyWidths()
 {
+    // A column is sized again once its field can be read: a grid given its columns before its
+    // table opened would otherwise keep the narrow width guessed without the field.
     QStringList names;
-    for (const DbGridColumn &col : m_model->columns())
-        names << col.fieldName + '\n' + QString::number(col.width);
+    for (int c = 0; c < m_model->columns().size(); ++c) {
+        const DbGridColumn &col = m_model->columns()[c];
+        const db::Field *f = col.width > 0 ? nullptr : m_model->columnField(c);
+        names << col.fieldName + '\n' + QString::number(col.width) + '\n'
+                + QString::number(f ? f->size() : -1);
+    }
     if (names == m_widthsFor)
         return; // the same columns: keep what the user sized
     m_widthsFor = names;

@@ -123,7 +123,8 @@ private:
 // writes its field, and leaving the row posts it (the data set posts on any move). An editable
 // grid adds rows as data grids do: Down on the last row (or in an empty grid) appends a
 // record, unless the one being inserted is still untouched, and Insert inserts one before the
-// current row; Tab and Shift+Tab move along the row and stay in it.
+// current row; Tab and Shift+Tab move along the row and stay in it. In a read-only grid Tab
+// goes on to the window's next control.
 class DbGrid : public QTableView
 {
     Q_OBJECT
@@ -157,6 +158,10 @@ public:
     std::function<void(int column)> onRefusedText;
     // Whether the current cell is being moved by a click (not by a key).
     bool clicking() const { return m_clicking; }
+    // Enter in an editable grid leaves the cell as Tab does, for windows whose lines are typed
+    // with Enter; off, Enter only closes the cell's editor.
+    void setEnterMovesOn(bool on) { m_enterMovesOn = on; }
+    bool enterMovesOn() const { return m_enterMovesOn && !isReadOnly(); }
     // A new record after the last row, or before the current one; false when refused.
     bool appendRow();
     bool insertRow();
@@ -180,6 +185,7 @@ private:
     QStringList m_widthsFor; // the columns the widths were set for
     bool m_following = false;
     bool m_clicking = false;
+    bool m_enterMovesOn = false;
     int m_column = 0; // the current cell's column, kept when the rows are read again
 };
 

@@ -1,4 +1,5 @@
 #include "AccountWindowFixture.h"
+#include "support/WidgetDriving.h"
 
 #include <QLineEdit>
 
@@ -75,6 +76,20 @@ TEST_F(EdDepositsTest, TheAccountIsShownAndAnEntryWithoutOneIsNotSaved)
     EXPECT_EQ(count("RvSales", "RCT"), 0);
     EXPECT_EQ(dmRivex->taSales.state(), db::DataSetState::Browse);
     EXPECT_EQ(dmRivex->taCashbook.state(), db::DataSetState::Browse);
+}
+
+// Shown before any launcher chose its ledger, the window has nothing to enter: it opens, its
+// buttons do nothing harmful, and it closes.
+TEST_F(EdDepositsTest, ShownWithoutALedgerTheWindowOpensAndCloses)
+{
+    test::showActive(w());
+    EXPECT_TRUE(w().isVisible());
+    EXPECT_FALSE(w().Panel1->isEnabled());
+    EXPECT_FALSE(w().bbAdd->isEnabled());
+    test::click(w().bbAdd);
+    test::click(w().bbClose);
+    EXPECT_FALSE(w().isVisible());
+    EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join('|').toStdString();
 }
 
 } // namespace

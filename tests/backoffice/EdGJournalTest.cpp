@@ -353,6 +353,50 @@ TEST_F(GJournalPageTest, AClickPutsTheCursorWhereItWasClicked)
     EXPECT_EQ(dialogs->shown().size(), shown); // the account stands: no search
 }
 
+// Tab and Enter from a typed Code both go on to Details.
+TEST_F(GJournalPageTest, TabAndEnterFromTheCodeGoToDetails)
+{
+    open();
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
+        SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Enter");
+        focusGrid();
+        press(Qt::Key_Down);
+        ASSERT_EQ(entry::selectedColumn(*w->Gitems), TfmEdGJournal::colCode);
+        QTest::keyClicks(w->Gitems, "1");
+        QTest::keyClicks(QApplication::focusWidget(), "210");
+        press(key);
+        EXPECT_EQ(entry::selectedColumn(*w->Gitems), TfmEdGJournal::colDetails);
+        EXPECT_EQ(dmRivex->taGjournal.fieldByName(u"ACCOUNTNO")->asString(), "1210");
+        typeCell(*w->Gitems, "Fees");
+        typeCell(*w->Gitems, "10");
+    }
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
+}
+
+// The account search of a new line opens at the top of the chart, not at the account picked
+// last; the search list and the line grid show the account names whole.
+TEST_F(GJournalPageTest, TheAccountSearchOpensAtTheTopAndShowsTheNamesWhole)
+{
+    const QString longName = QStringLiteral("Accumulated Depreciation");
+    set(dmRivex->taAccCharts, {{"ACCOUNTNO", "1500"}, {"ACCOUNT", longName}});
+    open();
+    typeLine("1500", true, "Wages", "40");
+    focusGrid();
+    press(Qt::Key_Down);
+    int row = -1;
+    QString account;
+    dialogs->answerModal(ui::mrCancel, [&](QDialog &) {
+        row = xSearchDlg->DBGrid2->currentIndex().row();
+        account = xSearchDlg->CurrentAccountNo();
+        for (const ui::DbGrid *grid : {xSearchDlg->DBGrid2, w->Gitems})
+            EXPECT_GE(grid->columnWidth(1), grid->fontMetrics().horizontalAdvance(longName))
+                << grid->objectName().toStdString();
+    });
+    clickEllipsis(*w->Gitems);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(account, "1200");
+}
+
 // Lines left by a program that ended under them are removed the next time the same station
 // opens the window; another station's are left alone, though both work as head office (till
 // "Z"): a station is its machine and working directory.

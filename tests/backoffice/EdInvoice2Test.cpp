@@ -927,9 +927,9 @@ TEST_F(EdInvoice2SaveTest, AnInvoiceIsTypedAndSavedThroughItsControls)
     });
     test::click(page->button("sbD8"));
     EXPECT_EQ(shown,
-        QStringList({"Television|1|250.00", "Television;;Service Call",
-            "Television|1|250.00;|1|0.00;Service Call|1|40.00",
-            "Television|1|250.00;|1|0.00;Service Call|1|40.00;White Bread|1|116.00"}));
+        QStringList({"Television|1.00|250.00", "Television;;Service Call",
+            "Television|1.00|250.00;|1.00|0.00;Service Call|1.00|40.00",
+            "Television|1.00|250.00;|1.00|0.00;Service Call|1.00|40.00;White Bread|1.00|116.00"}));
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
     ASSERT_FALSE(w->bbSave->isEnabled());
     db::DataSet &h = header();
@@ -943,6 +943,29 @@ TEST_F(EdInvoice2SaveTest, AnInvoiceIsTypedAndSavedThroughItsControls)
         bread - 1, 1e-9);
     EXPECT_GT(value("Select Count(*) From RvGeneral").toInt(), 0);
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+// By Tab alone from the item box: the lines grid, only read, is one stop on the way to Save, as
+// a user without a mouse needs it.
+TEST_F(EdInvoice2SaveTest, TabGoesFromTheItemBoxPastTheLinesToSave)
+{
+    test::showActive(*main);
+    test::click(page->sbDebtors);
+    QStringList walked;
+    dialogs->answerModal(ui::mrOk, [&](QDialog &) {
+        test::showActive(*w);
+        test::click(w->bbAdd);
+        test::click(w->txtItem);
+        test::typeInto(w->txtItem, "BREAD", Qt::Key_Return);
+        w->txtItem->setFocus();
+        walked = test::tabWalk(w->bbSave);
+        dialogs->answerYes();
+        test::click(w->bbCancel);
+    });
+    test::click(page->button("sbD8"));
+    ASSERT_FALSE(walked.isEmpty());
+    EXPECT_EQ(walked.back(), "bbSave") << walked.join(' ').toStdString();
+    EXPECT_EQ(walked.count("dbItems"), 1) << walked.join(' ').toStdString();
 }
 
 } // namespace

@@ -341,6 +341,54 @@ TEST_F(EdReceiptsTest, AReceiptIsTypedAllocatedAndSavedThroughItsControls)
     gUserLevel = level;
 }
 
+// Add, pressed from the keyboard, leaves the keyboard at the date; Tab goes on to the account.
+TEST_F(EdReceiptsTest, AddLeavesTheKeyboardAtTheDate)
+{
+    test::showActive(*main);
+    test::click(page->sbDebtors);
+    QWidget *afterAdd = nullptr, *afterTab = nullptr;
+    dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
+        test::showActive(window);
+        w().bbAdd->setFocus();
+        QTest::keyClick(w().bbAdd, Qt::Key_Space);
+        afterAdd = QApplication::focusWidget();
+        QTest::keyClick(afterAdd, Qt::Key_Tab);
+        afterTab = QApplication::focusWidget();
+        test::click(w().bbCancel);
+        window.hide();
+    });
+    test::click(page->button("sbD4"));
+    EXPECT_EQ(afterAdd, w().DBEdit1);
+    EXPECT_EQ(afterTab, w().DBEdit2);
+}
+
+// Amounts of a thousand and more look alike in the allocation grid and in the control balance
+// beside it: thousands separated, two decimals.
+TEST_F(EdReceiptsTest, TheGridAndTheControlBalanceShowMoneyAlike)
+{
+    document("RvSales", "INV", "I1", 1020);
+    test::showActive(*main);
+    test::click(page->sbDebtors);
+    dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
+        test::showActive(window);
+        test::click(w().bbAdd);
+        test::click(w().DBEdit2);
+        test::typeInto(w().DBEdit2, "c001", Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), w().DBEdit8);
+        EXPECT_EQ(w().txtLimit->text(), "0.00");
+        test::typeInto(w().DBEdit8, "2500", Qt::Key_Tab);
+        EXPECT_EQ(w().txtLimit->text(), "2,500.00");
+        test::click(w().txtBalance);
+        test::typeInto(w().txtBalance, "I1", Qt::Key_Return);
+        EXPECT_EQ(gridRow(0).mid(1), QStringList({"INV", "I1", "1,020.00", "1,020.00", "0.00"}));
+        EXPECT_EQ(w().txtLimit->text(), "1,480.00");
+        test::click(w().bbCancel);
+        EXPECT_EQ(w().txtLimit->text(), "0.00");
+        window.hide();
+    });
+    test::click(page->button("sbD4"));
+}
+
 // A settlement discount on a receipt or a payment: the control account is settled by the
 // full amount, the bank moves by the amount less the discount and the discount is booked to
 // sales (allowed) or purchases (received) under the same reference, which balances; a

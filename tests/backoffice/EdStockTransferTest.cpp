@@ -668,26 +668,32 @@ TEST_F(EdStockTransferTest, TheChooserTakesEnter)
         fmEdSalesman->fontMetrics().horizontalAdvance(fmEdSalesman->windowTitle()));
 }
 
-// Escape asks before it drops the lines typed, as the journal does: No keeps the window and its
-// lines, Yes closes it without them.
-TEST_F(EdStockTransferTest, EscapeAsksBeforeDroppingTheLines)
+// Escape and Close ask before they drop the lines typed, as the journal does: No keeps the window
+// and its lines, Yes closes it without them.
+TEST_F(EdStockTransferTest, EscapeAndCloseAskBeforeDroppingTheLines)
 {
-    open("sbP9");
-    test::showActive(*w);
-    w->SelectFromWarehouse(w->FindFromWarehouse("Depot"));
-    w->cbFromExit();
-    w->cbToEnter();
-    w->cbTo->setCurrentIndex(w->cbTo->findText("Westlands"));
-    w->cbToExit();
-    enter("TV", 5);
-    ASSERT_FALSE(dmRivex->taOrders.isEmpty());
-    for (const bool yes : {false, true}) {
-        yes ? dialogs->answerYes() : dialogs->answerNo();
-        QTest::keyClick(w->txtItem, Qt::Key_Escape);
-        EXPECT_EQ(dialogs->shown().back().text,
-            "Cancel Transaction being inserted and delete all line items?");
-        EXPECT_EQ(w->isVisible(), !yes);
-        EXPECT_EQ(dmRivex->taOrders.isEmpty(), yes);
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "Close");
+        open("sbP9");
+        test::showActive(*w);
+        w->SelectFromWarehouse(w->FindFromWarehouse("Depot"));
+        w->cbFromExit();
+        w->cbToEnter();
+        w->cbTo->setCurrentIndex(w->cbTo->findText("Westlands"));
+        w->cbToExit();
+        enter("TV", 5);
+        ASSERT_FALSE(dmRivex->taOrders.isEmpty());
+        for (const bool yes : {false, true}) {
+            yes ? dialogs->answerYes() : dialogs->answerNo();
+            if (escape)
+                QTest::keyClick(w->txtItem, Qt::Key_Escape);
+            else
+                test::click(w->bbClose);
+            EXPECT_EQ(dialogs->shown().back().text,
+                "Cancel Transaction being inserted and delete all line items?");
+            EXPECT_EQ(w->isVisible(), !yes);
+            EXPECT_EQ(dmRivex->taOrders.isEmpty(), yes);
+        }
     }
     EXPECT_TRUE(posted().isEmpty());
 }

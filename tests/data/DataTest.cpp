@@ -88,7 +88,8 @@ TEST_F(DataTest, StoredMoneyShowsAsMoney)
         {dm->taSystemId, "VATA", 16, "16.00%"},
         {dm->taPayout, "Amount", 3, "3.00"},
         {dm->taOrders, "DISC", 2.5, "2.50"},
-        {dm->taItems, "QUANTITY", 2.5, "2.5"},
+        {dm->taItems, "QUANTITY", 2.5, "2.50"},
+        {dm->taOrders, "QUANTITY", 1200, "1,200.00"},
     };
     for (const Case &c : cases) {
         const db::Field &f = *c.table.fieldByName(QString::fromLatin1(c.field));

@@ -345,6 +345,8 @@ TEST_F(EdReportsTest, ReportsExportAsTablesASpreadsheetCanUse)
         {Analysis, "Statement", "Debtors", true, {"DATE", "TYPE", "NUMBER", "DEBIT", "CREDIT"},
             "NUMBER", "^1001$"},
         {Financial, "Trial Balance", nullptr, false, {"Debit", "Credit"}, nullptr, nullptr},
+        {Analysis, "Daily Sales", "Debtors", false, {"Product", "Quantity", "Nett"}, "Product",
+            "^Maize Flour$"},
     };
     // The product list covers warehouse "0000" until a command sets another.
     insert("RvWarehouse", {{"CODE", "0000"}, {"DESCRIPTION", "Main Store"}});
