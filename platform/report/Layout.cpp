@@ -57,6 +57,9 @@ Layout::~Layout()
             // A destructor cannot report: the position stays wherever the walk left it.
         }
     }
+    // A layout given up before its walk began leaves no statement open either.
+    if (m_holdsReport)
+        m_report.endPasses();
     releaseReport();
 }
 
@@ -214,6 +217,9 @@ void Layout::endWalk()
         m_dataSet->close();
     else if (m_saved.isValid())
         m_dataSet->gotoBookmark(m_saved);
+    // No statement stays open once the walk is over, whether it ended or failed: an open one
+    // would keep other workstations from writing while the report window stays open.
+    m_report.endPasses();
 }
 
 QVariantList Layout::groupKeys() const

@@ -481,3 +481,34 @@ TEST_F(ReportLayoutTest, BandsFlowDownTheColumnsThenOntoANewPage)
 }
 
 } // namespace
+
+// A report over a streamed query keeps no statement open once its layout is over, whether it
+// ran to the end, was given up after its first page or never began: SQLite refuses to drop a
+// table while any statement of the connection is reading. A later layout reads every row again.
+TEST_F(ReportLayoutTest, StreamedReportHoldsNoStatementOnceItsLayoutIsOver)
+{
+    addManySales(150);
+    const struct
+    {
+        const char *name;
+        std::function<void(Layout &)> use;
+    } cases[] = {{"finished", [](Layout &l) { l.finish(); }},
+        {"given up after a page", [](Layout &l) { l.ensurePage(0); }},
+        {"never begun", [](Layout &) {}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sales = std::make_unique<db::Query>(&conn);
+        sales->setForwardOnly(true);
+        sales->setSql("Select * from RvSales order by CUSTNO, TRANSTYPE, TRANSNO");
+        sales->open();
+        SalesReport s;
+        buildSalesReport(s, *sales);
+        s.report.page.paper = QSizeF(400, 20 + 14 + 140 + 14 + 2 * mm(10) + 1);
+        c.use(*s.report.layout());
+        conn.database().exec("CREATE TABLE Scratch (X INTEGER)");
+        EXPECT_NO_THROW(conn.database().exec("DROP TABLE Scratch"));
+        auto again = s.report.layout();
+        again->finish();
+        EXPECT_EQ(int(rows(*again).filter("detail:").size()), 150);
+    }
+}
