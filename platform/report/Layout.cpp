@@ -125,6 +125,10 @@ void Layout::start()
     beginWalk();
     if (m_report.beforePrint)
         m_report.beforePrint(m_report);
+    // A sub-detail read beside the master starts at its first row with it.
+    for (const auto &sub : m_report.subDetails())
+        if (sub->belongs && sub->dataSet && sub->dataSet->active())
+            sub->dataSet->first();
     if (m_dataSet && m_dataSet->isEmpty() && !m_report.printIfEmpty) {
         endWalk();
         m_phase = Phase::Done;
@@ -398,6 +402,10 @@ void Layout::printGroupFooters(int from)
 
 void Layout::printSubDetail(SubDetail &sub)
 {
+    if (sub.belongs) {
+        printBelonging(sub);
+        return;
+    }
     db::DataSet *ds = sub.dataSet;
     const bool active = ds && ds->active();
     std::optional<ControlsOff> off;
@@ -422,6 +430,25 @@ void Layout::printSubDetail(SubDetail &sub)
         } catch (const db::Error &) {
             // The record left the detail's view (its master moved): nothing to go back to.
         }
+    }
+}
+
+void Layout::printBelonging(SubDetail &sub)
+{
+    db::DataSet *ds = sub.dataSet;
+    const bool active = ds && ds->active();
+    std::optional<ControlsOff> off;
+    if (active) {
+        refuseEditing(*ds);
+        off.emplace(*ds);
+    }
+    const bool rows = active && !ds->eof() && sub.belongs();
+    if (rows || sub.printIfEmpty) {
+        keepTogether(sub.header.nominalHeight() + (rows ? sub.band.nominalHeight() : 0));
+        printBand(sub.header);
+        for (; rows && !ds->eof() && sub.belongs(); ds->next())
+            printBand(sub.band);
+        printBand(sub.footer);
     }
 }
 
