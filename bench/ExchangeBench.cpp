@@ -4,6 +4,7 @@
 // its marker file is there; delete the folder to make it again): the real schema with
 //   RvStocks     10,000 products of warehouse 0002 (BenchData's codes)
 //   RvWarehouse  the branch warehouse 0002
+//   RvClients    the customer CASH01 the branch sold to
 // and the shift exchange pair 0002Sales12 / 0002Items12 of 2,000 documents (cash sales,
 // invoices and every tenth a credit note) of 5 lines each, filled through the raw Database API.
 //
@@ -27,7 +28,7 @@
 
 namespace {
 
-const char *const Marker = "complete-v1";
+const char *const Marker = "complete-v2";
 const char *const Key = "bench-exchange-key";
 constexpr int Documents = 2000;
 constexpr int LinesPerDocument = 5;
@@ -40,6 +41,9 @@ void fillOffice(db::Database &db)
     db.startTransaction();
     bench::insertRow(db, bench::insertSql("RvWarehouse", {"CODE", "DESCRIPTION"}),
         {Shift.warehouse, QStringLiteral("Town Branch")});
+    // The branch's documents are sold to this customer; a document of an unknown one is refused.
+    bench::insertRow(db, bench::insertSql("RvClients", {"CUSTNO", "CUSTNAME"}),
+        {QStringLiteral("CASH01"), QStringLiteral("Cash Customer")});
     const QString stockSql
         = bench::insertSql("RvStocks", {"PROD_CODE", "WHOUSE", "PROD_NAME", "ON_HAND"});
     for (int c = 0; c < bench::Codes; ++c)

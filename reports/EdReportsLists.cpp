@@ -160,6 +160,5 @@ void TfmRepForm::listStockVariances()
     stationWarehouse(w.Query1); // the question counts the products of this warehouse
     AskStockUpdate();
     reopen(w.Query1);
-    reopen(w.Query2);
     SetReport(w.Report);
 }

@@ -92,6 +92,8 @@ const QString AnalysisColumns = QStringLiteral(
 
 void PrintOrPreview(report::Report &report)
 {
+    // However the question ends, the report's query holds no statement open afterwards.
+    const auto ended = qScopeGuard([&] { report.endPasses(); });
     if (!fmPrintDlg)
         throw db::Error(QStringLiteral("The report windows are not created"));
     if (ui::dialogs().showModal(*fmPrintDlg) == ui::mrYes)
@@ -102,6 +104,7 @@ void PrintOrPreview(report::Report &report)
 
 void RunReportCommand(report::Report &report)
 {
+    const auto ended = qScopeGuard([&] { report.endPasses(); });
     if (!fmRepForm || !fmPrintDlg)
         throw db::Error(QStringLiteral("The report windows are not created"));
     fmRepForm->SetReport(report);

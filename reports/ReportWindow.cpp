@@ -63,6 +63,9 @@ ReportWindow::ReportWindow(const QString &title, QPageLayout::Orientation orient
 {
     Query1.name = QStringLiteral("Query1");
     Query2.name = QStringLiteral("Query2");
+    // A report reads its rows once, in order: they stream, whatever their number.
+    Query1.setForwardOnly(true);
+    Query2.setForwardOnly(true);
     Report.title = title;
     Report.page = PageSetup::a4(orientation);
     Report.dataSet = &Query1;

@@ -46,10 +46,14 @@ TfmStockVar::TfmStockVar()
         "And a.Whouse = b.Code\n"
         "Order By a.Whouse,a.Prod_code"));
     Query1.setParam(QStringLiteral("mwhouse"), QStringLiteral("0000"));
-    Query2.setSql(QStringLiteral("Select * from RvStockTake\n"
-                                 "Where Prod_Code = :mcode\n"
-                                 "And Whouse = :mwhouse\n"
-                                 "Order by Whouse,Prod_Code"));
+    // The cards of the listed products, in their order: read once beside the products, each
+    // product's cards print under it as they go by.
+    Query2.setSql(QStringLiteral("Select c.* from RvStockTake c\n"
+                                 "Join RvStocks a On a.Whouse = c.Whouse And a.Prod_code = "
+                                 "c.Prod_Code\n"
+                                 "Where Coalesce(a.Product, 0) = 0\n"
+                                 "And c.Whouse = :mwhouse\n"
+                                 "Order by c.Whouse,c.Prod_Code"));
     Report.printIfEmpty = false;
     Report.afterPrint = [this](report::Report &) { ReportAfterPrint(); };
 
@@ -69,15 +73,19 @@ TfmStockVar::TfmStockVar()
         = Report.addGroup([this] { return Query1.fieldByName(u"PROD_CODE")->asString(); });
     onBand(byProduct.header, [](bool &print) { print = false; });
 
-    // The detail never prints; it reopens the product's counts.
+    // The detail never prints; the product's cards follow it.
     Band &detail = Report.band(BandType::Detail);
     detail.height = 12;
     onBand(detail, [this](bool &print) {
         print = false;
-        OpenCounts();
+        m_product->zero();
     });
 
     SubDetail &cards = Report.addSubDetail(Query2, &detail);
+    cards.belongs = [this] {
+        return Query2.fieldByName(u"PROD_CODE")->asString() == text(u"PROD_CODE")
+            && Query2.fieldByName(u"WHOUSE")->asString() == text(u"WHOUSE");
+    };
     cards.band.height = 12;
     Styled(cards.band.addField(
         {ProductAt.x, 0, ProductAt.width, 12}, Query2, QStringLiteral("CARD")));
@@ -126,6 +134,7 @@ TfmStockVar::TfmStockVar()
 void TfmStockVar::ReportBeforePrint()
 {
     m_variances.clear();
+    OpenCounts();
     // Without counts there is no stock take to post: a confirmed update is used up and says so.
     if (gStockTakeUpdate && Query1.active() && Query1.isEmpty()) {
         gStockTakeUpdate = false;
@@ -134,12 +143,11 @@ void TfmStockVar::ReportBeforePrint()
     }
 }
 
+// The cards of the warehouse the products are listed for, opened once per run.
 void TfmStockVar::OpenCounts()
 {
-    m_product->zero();
     Query2.close();
-    Query2.setParam(QStringLiteral("mcode"), text(u"PROD_CODE"));
-    Query2.setParam(QStringLiteral("mwhouse"), text(u"WHOUSE"));
+    Query2.setParam(QStringLiteral("mwhouse"), Query1.param(QStringLiteral("mwhouse")));
     Query2.open();
 }
 

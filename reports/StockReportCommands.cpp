@@ -98,8 +98,6 @@ void sbPR7Click()
     TfmStockVar &w = *fmStockVar;
     w.Query1.setParam(QStringLiteral("mwhouse"), gWarehouse);
     AskStockTakeUpdate("MPASSWORD", w);
-    w.Query2.close();
-    w.Query2.open();
     RunReportCommand(w);
 }
 

@@ -124,6 +124,11 @@ public:
     // After the database rolled back: edits are dropped and the cursor re-reads its record.
     void resetAfterRollback();
 
+    // A pass over the rows is over, finished or given up (a report laid out or abandoned): a
+    // data set that reads its rows as it moves lets go of the statement it holds open, and the
+    // file's read lock with it; its next move reads again.
+    virtual void endPass() { }
+
     // Moves whenever what the data set shows may have changed (its own writes, a new filter or
     // range, a refresh, writes to its table elsewhere): lookups into it compare it.
     virtual quint64 contentStamp() const { return m_contentVersion; }

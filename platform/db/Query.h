@@ -15,11 +15,11 @@ namespace db {
 //
 // A forward-only query (a report that reads its rows once, in order) instead streams them from
 // the statement as the cursor moves, so its memory stays flat however many rows there are; the
-// statement, and the file's read lock with it, is let go when the last row has been read or the
-// query closes. It keeps the first row and the latest rows passed, which serve the step back of
-// a group footer and a return to the first row; every other move still works (a move further
-// back runs the statement again up to the row; last(), recordCount(), locate and lookup read
-// the rows through without keeping them).
+// statement, and the file's read lock with it, is let go when the last row has been read, a pass
+// over the rows ends (endPass) or the query closes. It keeps the first row and the latest rows
+// passed, which serve the step back of a group footer and a return to the first row; every other
+// move still works (a move further back runs the statement again up to the row; last(),
+// recordCount(), locate and lookup read the rows through without keeping them).
 class Query : public DataSet
 {
 public:
@@ -40,6 +40,7 @@ public:
     // Takes effect at the next open.
     void setForwardOnly(bool on) { m_forwardOnly = on; }
     bool forwardOnly() const { return m_forwardOnly; }
+    void endPass() override { m_stream.reset(); }
 
 protected:
     void doOpen() override;

@@ -76,6 +76,9 @@ struct SubDetail
     Band band {BandType::SubDetail};
     Band footer {BandType::SubDetailFooter};
     bool printIfEmpty = false; // header and footer print even without rows
+    // Set: a second data set in the master's order, read once. Its rows print from where it
+    // stands while they belong to the master's row, and it is left on the first that does not.
+    std::function<bool()> belongs;
 };
 
 } // namespace report

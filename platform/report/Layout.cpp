@@ -57,6 +57,9 @@ Layout::~Layout()
             // A destructor cannot report: the position stays wherever the walk left it.
         }
     }
+    // A layout given up before its walk began leaves no statement open either.
+    if (m_holdsReport)
+        m_report.endPasses();
     releaseReport();
 }
 
@@ -122,6 +125,10 @@ void Layout::start()
     beginWalk();
     if (m_report.beforePrint)
         m_report.beforePrint(m_report);
+    // A sub-detail read beside the master starts at its first row with it.
+    for (const auto &sub : m_report.subDetails())
+        if (sub->belongs && sub->dataSet && sub->dataSet->active())
+            sub->dataSet->first();
     if (m_dataSet && m_dataSet->isEmpty() && !m_report.printIfEmpty) {
         endWalk();
         m_phase = Phase::Done;
@@ -214,6 +221,9 @@ void Layout::endWalk()
         m_dataSet->close();
     else if (m_saved.isValid())
         m_dataSet->gotoBookmark(m_saved);
+    // No statement stays open once the walk is over, whether it ended or failed: an open one
+    // would keep other workstations from writing while the report window stays open.
+    m_report.endPasses();
 }
 
 QVariantList Layout::groupKeys() const
@@ -392,6 +402,10 @@ void Layout::printGroupFooters(int from)
 
 void Layout::printSubDetail(SubDetail &sub)
 {
+    if (sub.belongs) {
+        printBelonging(sub);
+        return;
+    }
     db::DataSet *ds = sub.dataSet;
     const bool active = ds && ds->active();
     std::optional<ControlsOff> off;
@@ -416,6 +430,25 @@ void Layout::printSubDetail(SubDetail &sub)
         } catch (const db::Error &) {
             // The record left the detail's view (its master moved): nothing to go back to.
         }
+    }
+}
+
+void Layout::printBelonging(SubDetail &sub)
+{
+    db::DataSet *ds = sub.dataSet;
+    const bool active = ds && ds->active();
+    std::optional<ControlsOff> off;
+    if (active) {
+        refuseEditing(*ds);
+        off.emplace(*ds);
+    }
+    const bool rows = active && !ds->eof() && sub.belongs();
+    if (rows || sub.printIfEmpty) {
+        keepTogether(sub.header.nominalHeight() + (rows ? sub.band.nominalHeight() : 0));
+        printBand(sub.header);
+        for (; rows && !ds->eof() && sub.belongs(); ds->next())
+            printBand(sub.band);
+        printBand(sub.footer);
     }
 }
 

@@ -55,6 +55,7 @@ private:
     void newPage();
     void printBand(Band &band);
     void printSubDetail(SubDetail &sub);
+    void printBelonging(SubDetail &sub);
     void printDetail();
     void printGroupHeaders(int from);
     void printGroupFooters(int from);

@@ -72,6 +72,15 @@ std::unique_ptr<Layout> Report::layout()
     return std::make_unique<Layout>(*this);
 }
 
+void Report::endPasses()
+{
+    if (dataSet)
+        dataSet->endPass();
+    for (const auto &sub : m_subDetails)
+        if (sub->dataSet)
+            sub->dataSet->endPass();
+}
+
 int Report::preview()
 {
     Layout pages(*this);

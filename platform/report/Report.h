@@ -72,6 +72,9 @@ public:
 
     // False while a layout of this report is running.
     bool available() const { return !m_busy; }
+    // Its data sets let go of any statement they hold open (see db::DataSet::endPass): a walk
+    // is over, or a report opened for a walk waits for the user.
+    void endPasses();
 
     // A fresh layout, which lays pages out as they are asked for.
     std::unique_ptr<Layout> layout();

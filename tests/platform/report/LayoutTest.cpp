@@ -481,3 +481,66 @@ TEST_F(ReportLayoutTest, BandsFlowDownTheColumnsThenOntoANewPage)
 }
 
 } // namespace
+
+// A report over a streamed query keeps no statement open once its layout is over, whether it
+// ran to the end, was given up after its first page or never began: SQLite refuses to drop a
+// table while any statement of the connection is reading. A later layout reads every row again.
+TEST_F(ReportLayoutTest, StreamedReportHoldsNoStatementOnceItsLayoutIsOver)
+{
+    addManySales(150);
+    const struct
+    {
+        const char *name;
+        std::function<void(Layout &)> use;
+    } cases[] = {{"finished", [](Layout &l) { l.finish(); }},
+        {"given up after a page", [](Layout &l) { l.ensurePage(0); }},
+        {"never begun", [](Layout &) {}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sales = std::make_unique<db::Query>(&conn);
+        sales->setForwardOnly(true);
+        sales->setSql("Select * from RvSales order by CUSTNO, TRANSTYPE, TRANSNO");
+        sales->open();
+        SalesReport s;
+        buildSalesReport(s, *sales);
+        s.report.page.paper = QSizeF(400, 20 + 14 + 140 + 14 + 2 * mm(10) + 1);
+        c.use(*s.report.layout());
+        conn.database().exec("CREATE TABLE Scratch (X INTEGER)");
+        EXPECT_NO_THROW(conn.database().exec("DROP TABLE Scratch"));
+        auto again = s.report.layout();
+        again->finish();
+        EXPECT_EQ(int(rows(*again).filter("detail:").size()), 150);
+    }
+}
+
+// A sub-detail over a second query in the master's order reads it once: under each master row
+// the rows that belong to it, none under a row without any, and a streamed query stays flat.
+TEST_F(ReportLayoutTest, SubDetailInTheMasterOrderPrintsTheRowsThatBelong)
+{
+    addStandardSales();
+    addSales({{"C4", "CSL", "7", 5}});
+    db::Query customers(&conn), sales(&conn);
+    customers.setSql("Select 'C0' As CUSTNO Union Select 'C1' Union Select 'C2' Union "
+                     "Select 'C3' Union Select 'C4' Order By 1");
+    sales.setForwardOnly(true);
+    sales.setSql("Select * from RvSales order by CUSTNO, TRANSNO");
+    customers.open();
+    sales.open();
+    Report r;
+    r.dataSet = &customers;
+    Band &detail = r.band(BandType::Detail);
+    detail.height = 12;
+    detail.addField({0, 0, 50, 12}, customers, "CUSTNO");
+    SubDetail &sub = r.addSubDetail(sales);
+    sub.belongs = [&] {
+        return sales.fieldByName(u"CUSTNO")->asString()
+            == customers.fieldByName(u"CUSTNO")->asString();
+    };
+    sub.band.height = 12;
+    sub.band.addField({0, 0, 50, 12}, sales, "TRANSNO");
+    const QStringList expected {"detail:C0", "detail:C1", "subDetail:1", "subDetail:2",
+        "subDetail:3", "detail:C2", "subDetail:4", "subDetail:5", "subDetail:6", "detail:C3",
+        "detail:C4", "subDetail:7"};
+    EXPECT_EQ(rows(*r.layout()), expected);
+    EXPECT_EQ(rows(*r.layout()), expected); // a second run reads it again from its first row
+}
