@@ -305,16 +305,6 @@ TfmBackup::TfmBackup(QWidget *parent)
     layout->addWidget(PageControl1, 1);
     layout->addWidget(Panel1);
 
-    OpenDialog = new QFileDialog(this);
-    OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
-    OpenDialog->setOption(QFileDialog::ReadOnly);
-    OpenDialog->setFileMode(QFileDialog::ExistingFiles);
-    SaveDialog = new QFileDialog(this);
-    SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setDefaultSuffix(QStringLiteral("bck"));
-    SaveDialog->setNameFilter(QStringLiteral("Backup archives (*.bck)"));
-
     Backupfile1.setBackupMode(bmIncremental);
     Backupfile1.CompressionLevel = clFastest;
     Backupfile1.RestoreMode = rmAll;
@@ -428,11 +418,36 @@ void TfmBackup::Button5Click()
     FileListBox->clear();
 }
 
+// The file dialogs are made when first asked for: each one costs the program's start more than
+// the rest of the window.
+QFileDialog &TfmBackup::OpenDialog()
+{
+    if (!m_openDialog) {
+        m_openDialog = new QFileDialog(this);
+        m_openDialog->setOption(QFileDialog::DontUseNativeDialog);
+        m_openDialog->setOption(QFileDialog::ReadOnly);
+        m_openDialog->setFileMode(QFileDialog::ExistingFiles);
+    }
+    return *m_openDialog;
+}
+
+QFileDialog &TfmBackup::SaveDialog()
+{
+    if (!m_saveDialog) {
+        m_saveDialog = new QFileDialog(this);
+        m_saveDialog->setOption(QFileDialog::DontUseNativeDialog);
+        m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+        m_saveDialog->setDefaultSuffix(QStringLiteral("bck"));
+        m_saveDialog->setNameFilter(QStringLiteral("Backup archives (*.bck)"));
+    }
+    return *m_saveDialog;
+}
+
 void TfmBackup::Button1Click()
 {
-    if (ui::dialogs().showModal(*OpenDialog) != QDialog::Accepted)
+    if (ui::dialogs().showModal(OpenDialog()) != QDialog::Accepted)
         return;
-    for (const QString &file : OpenDialog->selectedFiles())
+    for (const QString &file : OpenDialog().selectedFiles())
         if (FileListBox->findItems(file, Qt::MatchFixedString).isEmpty())
             FileListBox->addItem(file);
 }
@@ -443,9 +458,9 @@ void TfmBackup::Button2Click()
         ui::dialogs().showMessage(QStringLiteral("No files added"));
         return;
     }
-    if (ui::dialogs().showModal(*SaveDialog) != QDialog::Accepted)
+    if (ui::dialogs().showModal(SaveDialog()) != QDialog::Accepted)
         return;
-    QString name = SaveDialog->selectedFiles().value(0);
+    QString name = SaveDialog().selectedFiles().value(0);
     if (name.isEmpty())
         return;
     // Drive "A" is the removable-media folder; a backup there is split over disks.

@@ -74,8 +74,6 @@ public:
     QFrame *Panel1;
     QProgressBar *ProgressBar1;
     QLabel *Label1; // the current file
-    QFileDialog *OpenDialog;
-    QFileDialog *SaveDialog;
 
     TBackupFile Backupfile1;
 
@@ -106,8 +104,12 @@ protected:
 private:
     QString chosenArchive() const;
     QString removableFolder() const;
+    QFileDialog &OpenDialog();
+    QFileDialog &SaveDialog();
 
     QString m_folder;
+    QFileDialog *m_openDialog = nullptr;
+    QFileDialog *m_saveDialog = nullptr;
 };
 
 extern TfmBackup *fmBackup;

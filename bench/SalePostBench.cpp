@@ -20,10 +20,10 @@
 //   step of the posting reads a table whole.
 //   Counters: statements, the statements the posting ran (at most 150); rows, the rows it
 //   wrote; floor_ms, the same rows written through the raw SQLCipher C API (one prepared
-//   statement per table and kind of write, one transaction per file, each committed: the
-//   data directory's and the station's, where the open sale is emptied whole) on a copy of
-//   the files made before the first sale; ratio, the posting's time over the floor's (at most
-//   1.5).
+//   statement per table and kind of write) on a copy of the files made before the first sale,
+//   the station's copy attached to the data directory's as the engine attaches it, in one
+//   transaction committed atomically across both files (the open sale is emptied whole);
+//   ratio, the posting's time over the floor's (at most 1.5).
 //
 // Both run on the data directory's files (postSale/file) and on a local PostgreSQL server
 // (postSale/server), started by the benchmark in a temporary folder, its database filled with
@@ -335,6 +335,19 @@ public:
         const QString copy = path + QStringLiteral(".floor");
         QFile::remove(copy);
         QFile::copy(path, copy);
+        // A file the engine attached to another's handle is attached to that file's copy: the
+        // floor commits them together, atomically, as the engine does.
+        for (const File &other : m_files)
+            if (other.engine == engine) {
+                f.copy = other.copy;
+                f.schema = "floor" + std::to_string(m_files.size());
+                const std::string attach = "ATTACH DATABASE '" + copy.toStdString() + "' AS "
+                    + f.schema + " KEY '" + BenchKey + "'";
+                if (sqlite3_exec(f.copy, attach.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                    std::abort();
+                m_files.push_back(std::move(f));
+                return;
+            }
         sqlite3_open_v2(copy.toUtf8().constData(), &f.copy, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_key(f.copy, BenchKey, int(std::strlen(BenchKey)));
         sqlite3_busy_timeout(f.copy, 10000);
@@ -452,7 +465,8 @@ public:
         for (auto &[key, s] : m_statements)
             sqlite3_finalize(s);
         for (File &f : m_files)
-            sqlite3_close(f.copy);
+            if (f.schema == "main")
+                sqlite3_close(f.copy);
     }
 
     int statements = 0;
@@ -462,7 +476,8 @@ private:
     struct File
     {
         sqlite3 *engine = nullptr;
-        sqlite3 *copy = nullptr;
+        sqlite3 *copy = nullptr; // shared by the files attached to one handle
+        std::string schema = "main"; // the copy's name on that handle
         db::Database *database = nullptr;
         QHash<QString, quint64> stamps; // each table's write stamp at the start
         quint64 foreignStamp = 0;
@@ -488,7 +503,7 @@ private:
         if (s)
             return s;
         sqlite3 *db = m_files[size_t(w.file)].copy;
-        const std::string t = '"' + w.table + '"';
+        const std::string t = m_files[size_t(w.file)].schema + ".\"" + w.table + '"';
         std::string sql;
         if (w.op == SQLITE_DELETE && w.rowid == 0) {
             sql = "DELETE FROM " + t;

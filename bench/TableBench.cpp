@@ -94,6 +94,9 @@ public:
     virtual int linesOf(qint64 lineNo, const QByteArray &type, double &sum) = 0;
     // Reads a product's ON_HAND by its row id and writes it back one less.
     virtual void editStock(qint64 id) = 0;
+    // Reads the product's row, untimed, as the engine's locate before its edit does: both
+    // sides then write a row whose pages are in memory.
+    virtual void readStock(qint64) { }
     virtual void appendLine(int lineNo, const QString &code, qint64 recNo) = 0;
     virtual qint64 maxRecNo() = 0;
     virtual void removeAppended() = 0; // the lines appendLine wrote
@@ -226,6 +229,14 @@ public:
         }
         sqlite3_reset(ls);
         return m;
+    }
+
+    void readStock(qint64 id) override
+    {
+        sqlite3_stmt *read = copy().stmt("SELECT * FROM RvStocks WHERE rowid = ?");
+        sqlite3_bind_int64(read, 1, id);
+        sqlite3_step(read);
+        sqlite3_reset(read);
     }
 
     void editStock(qint64 id) override
@@ -707,6 +718,7 @@ void postEdit(benchmark::State &state, Backend backend)
             break;
         }
         const qint64 id = t.bookmark().id;
+        floor.readStock(id);
         state.SetIterationTime(p.timeEngine([&] {
             t.edit();
             onHand->setValue(onHand->asFloat() - 1);

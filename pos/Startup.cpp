@@ -35,6 +35,30 @@
 
 namespace {
 
+// ---- the databases the start-up's checks open -----------------------------------------------
+//
+// Each check opens the databases through a data module of its own, and opening an encrypted
+// file derives its key from the table password, slow on purpose. The start-up keeps each
+// database a check opened until the data module is made, which then finds it open: the key is
+// derived once per file. They are let go before anything may remove a station's file.
+
+std::vector<std::shared_ptr<db::Database>> &keptOpen()
+{
+    static std::vector<std::shared_ptr<db::Database>> databases;
+    return databases;
+}
+
+void keepOpen(const db::Connection &con)
+{
+    if (con.connected())
+        keptOpen().push_back(con.databasePtr());
+}
+
+void letGoKeptOpen()
+{
+    keptOpen().clear();
+}
+
 // ---- the working directory's station ---------------------------------------------------------
 //
 // A workstation sells as a till of its own code: one with a blank code would share a blank till
@@ -65,6 +89,7 @@ bool dataHasTills(db::Connection &data)
             continue;
         db::Table rows(&data, QLatin1String(name));
         rows.open();
+        keepOpen(data);
         if (!rows.isEmpty())
             return true;
     }
@@ -81,6 +106,7 @@ StationStart stationAtStart()
     const bool there = station.exists();
     if (there) {
         station.open();
+        keepOpen(station);
         if (station.database().hasTable(QStringLiteral("RvLastno"))) {
             db::Table row(&station, QStringLiteral("RvLastno"));
             row.open();
@@ -208,9 +234,12 @@ void checkDataFiles()
 {
     TdmRivex probe;
     probe.dbRivex.open();
+    keepOpen(probe.dbRivex);
     probe.AdsCon.setExistingOnly(true);
-    if (probe.AdsCon.exists())
+    if (probe.AdsCon.exists()) {
         probe.AdsCon.open();
+        keepOpen(probe.AdsCon);
+    }
 }
 
 // Writes to each database file the program will write to, and takes the write back: a full
@@ -242,10 +271,12 @@ void checkDataWritable()
         }
     };
     probe.dbRivex.open();
+    keepOpen(probe.dbRivex);
     tryWrite(probe.dbRivex);
     probe.AdsCon.setExistingOnly(true);
     if (probe.AdsCon.exists()) {
         probe.AdsCon.open();
+        keepOpen(probe.AdsCon);
         tryWrite(probe.AdsCon);
     }
 }
@@ -266,6 +297,10 @@ std::vector<std::function<void()>> &StartupChecks()
 
 bool VendraStartup(const std::vector<Creation> &more)
 {
+    struct LetGo
+    {
+        ~LetGo() { letGoKeptOpen(); }
+    } letGo;
     fmSplash = new TfmSplash;
     fmSplash->Loading->show();
     fmSplash->show();
@@ -278,6 +313,7 @@ bool VendraStartup(const std::vector<Creation> &more)
         try {
             check();
         } catch (const std::exception &e) {
+            letGoKeptOpen();
             freeSplash();
             ui::dialogs().showMessage(QString::fromUtf8(e.what()));
             return false;
@@ -292,6 +328,7 @@ bool VendraStartup(const std::vector<Creation> &more)
             c.create();
         } catch (const std::exception &e) {
             // A window or data module that cannot be built ends the program after its message.
+            letGoKeptOpen();
             created().push_back(c);
             freeSplash();
             ui::dialogs().showMessage(QString::fromUtf8(e.what()));
@@ -300,12 +337,14 @@ bool VendraStartup(const std::vector<Creation> &more)
         }
         created().push_back(c);
         if (i == 0 && VendraMain->refused()) {
+            letGoKeptOpen();
             freeSplash();
             VendraShutdown();
             return false;
         }
         fmSplash->advance(i + 1 == order.size() ? 8 : c.gaugeStep);
     }
+    letGoKeptOpen();
     freeSplash();
 
     if (gStationStart == StationStart::NewStation && !setUpNewStation()) {

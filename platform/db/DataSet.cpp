@@ -11,6 +11,9 @@
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 
+#include <QDate>
+#include <cmath>
+
 namespace db {
 
 DataSet::DataSet(Connection *connection)
@@ -674,6 +677,48 @@ void DataSet::appendRecord(const QVariantList &values)
         if (!m_fields[size_t(i)]->isCalculated())
             m_fields[size_t(i)]->setValue(values[i]);
     post();
+}
+
+namespace {
+
+// A valid date written as "yyyy-MM-dd", as a date field writes it.
+bool isIsoDate(const QString &s)
+{
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-')
+        return false;
+    int parts[3] = {0, 0, 0};
+    const int from[3] = {0, 5, 8}, to[3] = {4, 7, 10};
+    for (int p = 0; p < 3; ++p)
+        for (int i = from[p]; i < to[p]; ++i) {
+            if (s[i] < '0' || s[i] > '9')
+                return false;
+            parts[p] = parts[p] * 10 + (s[i].unicode() - '0');
+        }
+    return parts[0] > 0 && QDate::isValid(parts[0], parts[1], parts[2]);
+}
+
+} // namespace
+
+bool DataSet::storedAsRead(int slot) const
+{
+    if (size_t(slot) >= m_pending.size() || !m_pending[size_t(slot)])
+        return false;
+    const QVariant raw = rawValue(slot);
+    switch (m_columns[size_t(slot)].type) {
+    case FieldType::String:
+    case FieldType::Memo:
+        return raw.typeId() == QMetaType::QString;
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return raw.typeId() == QMetaType::LongLong;
+    case FieldType::Double:
+        return raw.typeId() == QMetaType::Double && !std::isnan(raw.toDouble());
+    case FieldType::Date:
+        return raw.typeId() == QMetaType::QString && isIsoDate(raw.toString());
+    default:
+        return false;
+    }
 }
 
 void DataSet::edit()

@@ -773,8 +773,8 @@ QString Table::rowMatch() const
     return conds.join(QStringLiteral(" AND "));
 }
 
-// The text of an insert ('i') or update ('u') of the columns marked '1' in the shape, made once
-// per open table and shape.
+// The text of an insert ('i'), an update of the row as it was ('u') or of the row by its row id
+// ('r') of the columns marked '1' in the shape, made once per open table and shape.
 const QString &Table::writeSql(const QByteArray &shape)
 {
     auto found = m_writeSql.constFind(shape);
@@ -789,6 +789,9 @@ const QString &Table::writeSql(const QByteArray &shape)
         // Only a record still as it was when the edit began is written.
         sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
                   .arg(m_quotedTable, cols.join(QStringLiteral(" = ?, ")), m_rowMatch);
+    } else if (shape[0] == 'r') {
+        sql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                  .arg(m_quotedTable, cols.join(QStringLiteral(" = ?, ")));
     } else if (cols.isEmpty()) {
         sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_quotedTable);
     } else {
@@ -810,7 +813,9 @@ void Table::doPost(bool inserting)
             QByteArray shape(qsizetype(m_columns.size()) + 1, '0');
             shape[0] = 'i';
             QVariantList values;
+            values.reserve(qsizetype(m_columns.size()));
             written.clear();
+            written.reserve(qsizetype(m_columns.size()));
             for (size_t i = 0; i < m_columns.size(); ++i) {
                 const FieldDef &f = m_columns[i];
                 QVariant v = toStorage(bufferValue(int(i)));
@@ -849,11 +854,17 @@ void Table::doPost(bool inserting)
         return;
     }
 
+    // Only a record still as it was when the edit began is written. A row read in this
+    // transaction of a file, with nothing written to its table since, is: no other workstation
+    // can commit to the file while the transaction holds it, so its row id alone finds it.
+    const bool asRead = !db.onServer() && currentUnchanged();
     QByteArray shape(qsizetype(m_columns.size()) + 1, '0');
-    shape[0] = 'u';
+    shape[0] = asRead ? 'r' : 'u';
     QVariantList values;
     written = m_origRaw;
     for (size_t i = 0; i < m_columns.size(); ++i) {
+        if (storedAsRead(int(i)))
+            continue; // unchanged, and no conversion to write again
         QVariant v = toStorage(bufferValue(int(i)));
         if (v == m_origRaw.value(int(i)) && v.isNull() == m_origRaw.value(int(i)).isNull())
             continue;
@@ -871,8 +882,9 @@ void Table::doPost(bool inserting)
     for (const QVariant &v : std::as_const(values))
         s.bind(n++, v);
     s.bind(n++, m_curId);
-    for (const QVariant &v : std::as_const(m_origRaw))
-        s.bind(n++, v);
+    if (!asRead)
+        for (const QVariant &v : std::as_const(m_origRaw))
+            s.bind(n++, v);
     try {
         s.step();
     } catch (const StorageError &e) {

@@ -3,6 +3,7 @@
 #include "platform/db/Error.h"
 
 #include <QThread>
+#include <functional>
 
 namespace {
 
@@ -703,6 +704,56 @@ TEST_F(TableTest, WhatATransactionKeepsFollowsWritesOnTheHandle)
     stock.refresh();
     EXPECT_EQ(qty(), 7);
     conn.commit();
+}
+
+TEST_F(TableTest, InsideATransactionAnEditIsRefusedWhenItsRowWasWrittenSinceItBegan)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(db::Connection &)> write;
+    };
+    const Case cases[] = {
+        {"another component",
+            [](db::Connection &c) {
+                Table other(&c, "RvStocks");
+                other.setIndexName("PRIMARY");
+                other.open();
+                ASSERT_TRUE(other.locate("WHOUSE;PROD_CODE", {"0001", "A01"}));
+                other.edit();
+                other.fieldByName(u"QTY")->setValue(2.0);
+                other.post();
+            }},
+        {"a statement on the same handle",
+            [](db::Connection &c) {
+                c.database().exec("UPDATE RvStocks SET QTY = 2 WHERE PROD_CODE = 'A01'");
+            }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Table stock(&conn, "RvStocks");
+        stock.setIndexName("PRIMARY");
+        stock.open();
+        conn.startTransaction();
+        ASSERT_TRUE(stock.locate("WHOUSE;PROD_CODE", {"0001", "A01"}));
+        stock.edit();
+        stock.fieldByName(u"QTY")->setValue(50.0);
+        c.write(conn);
+        EXPECT_THROW(stock.post(), db::Error);
+        stock.cancel();
+        stock.refresh();
+        EXPECT_EQ(stock.fieldByName(u"QTY")->asFloat(), 2.0); // the other write stands
+        // An edit begun after it starts from it, and the other fields stay as stored.
+        stock.edit();
+        stock.fieldByName(u"QTY")->setValue(51.0);
+        EXPECT_NO_THROW(stock.post());
+        stock.refresh();
+        EXPECT_EQ(stock.fieldByName(u"QTY")->asFloat(), 51.0);
+        EXPECT_EQ(stock.fieldByName(u"PROD_CODE")->asString(), "A01");
+        conn.rollback();
+        stock.refresh();
+        EXPECT_EQ(stock.fieldByName(u"QTY")->asFloat(), 1.0);
+    }
 }
 
 TEST_F(TableTest, AutoIncrementValuesDrawnInATransactionAreNeverHandedOutAgain)
