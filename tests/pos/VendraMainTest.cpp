@@ -254,9 +254,10 @@ class ServerGoneTest : public test::MainWindowFixture
 protected:
     void SetUp() override
     {
+        // The fixture is set up before the skip so that its tear-down finds what it expects.
+        MainWindowFixture::SetUp();
         if (!test::onServer())
             GTEST_SKIP() << "a server to lose is the server's";
-        MainWindowFixture::SetUp();
         gUserPassword = db::hashPassword("MINE");
         test::showActive(*main);
         test::typeInto(main->txtItem, "BREAD", Qt::Key_Return);
