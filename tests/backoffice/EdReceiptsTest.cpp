@@ -31,6 +31,14 @@ protected:
         enterCustomerAndAmount("C001", amount);
         w().dbModeItems->button(payType)->click();
     }
+    // Add pressed and the customer's code typed, as a clerk starts a receipt in the window.
+    void addByKeys(QDialog &window, const QString &customer)
+    {
+        test::showActive(window);
+        test::click(w().bbAdd);
+        test::click(w().DBEdit2);
+        test::typeInto(w().DBEdit2, customer, Qt::Key_Tab);
+    }
     void enterCustomerAndAmount(const QString &customer, double amount)
     {
         db::DataSet &t = *w().ActiveSource.dataSet();
@@ -302,10 +310,7 @@ TEST_F(EdReceiptsTest, AReceiptIsTypedAllocatedAndSavedThroughItsControls)
     test::showActive(*main);
     test::click(page->sbDebtors);
     dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
-        test::showActive(window);
-        test::click(w().bbAdd);
-        test::click(w().DBEdit2);
-        test::typeInto(w().DBEdit2, "c001", Qt::Key_Tab);
+        addByKeys(window, "c001");
         EXPECT_EQ(w().txtName->text(), "Acme Traders");
         ASSERT_EQ(QApplication::focusWidget(), w().DBEdit8);
         test::typeInto(w().DBEdit8, "100", Qt::Key_Tab);
@@ -370,10 +375,7 @@ TEST_F(EdReceiptsTest, TheGridAndTheControlBalanceShowMoneyAlike)
     test::showActive(*main);
     test::click(page->sbDebtors);
     dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
-        test::showActive(window);
-        test::click(w().bbAdd);
-        test::click(w().DBEdit2);
-        test::typeInto(w().DBEdit2, "c001", Qt::Key_Tab);
+        addByKeys(window, "c001");
         ASSERT_EQ(QApplication::focusWidget(), w().DBEdit8);
         EXPECT_EQ(w().txtLimit->text(), "0.00");
         test::typeInto(w().DBEdit8, "2500", Qt::Key_Tab);
