@@ -719,6 +719,12 @@ void TVendraMain::MPagesChange()
     if (MPages->currentWidget() == PosPage) {
         gBackOfficeActive = false;
         gTransType = QStringLiteral("CSL");
+        // The back office's documents share the document totals: a sale rung up before them
+        // takes its own back from its lines, or its tender would find nothing to take.
+        if (dmQuery->taTemp.active() && !dmQuery->taTemp.isEmpty()) {
+            dmQuery->UpdateTempTotals();
+            ShowSaleTotals(gLastItemPrice);
+        }
     } else {
         gBackOfficeActive = true;
     }

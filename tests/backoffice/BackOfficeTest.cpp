@@ -1064,6 +1064,47 @@ TEST_F(PostingAfterWindowsTest, TheShopsDocumentsAfterEachWindowPostAsTheirOwn)
     }
 }
 
+// A sale rung up before the cashier stepped into the back office is tendered on return: the
+// back office's documents share the document totals, and the till takes its own back.
+TEST_F(PostingAfterWindowsTest, ASaleOpenBeforeABackOfficeWindowIsTenderedAfterIt)
+{
+    for (const char *button : {"sbA7", "sbD8"}) {
+        SCOPED_TRACE(button);
+        const int before = count("RvSales", "CSL");
+        test::showActive(*main);
+        showPage(0);
+        main->txtItem->setFocus();
+        test::typeInto(main->txtItem, "bread", Qt::Key_Return);
+        ASSERT_EQ(dmQuery->taTemp.recordCount(), 1);
+        showPage(1);
+        if (QString(button) == "sbA7") {
+            typePassword("BOSS");
+            test::click(page->sbManager);
+            typePassword("SECRET");
+            test::click(page->button("sbM8"));
+            ASSERT_EQ(page->csMenu->currentWidget(), page->gbAccounting);
+            openAndClose(nullptr, button);
+            test::click(page->button("sbA12")); // the accounting menu's Exit
+        } else {
+            openAndClose(page->sbDebtors, button);
+        }
+        test::showActive(*main);
+        showPage(0);
+        EXPECT_EQ(main->TotalValue->text(), "Total : 116.00");
+        const size_t shown = dialogs->shown().size();
+        dialogs->answerModal(ui::mrOk, [](QDialog &w) {
+            test::showActive(w);
+            test::typeInto(fmEdCalc->txtQuantity, "200");
+            test::click(fmEdCalc->bbOk);
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        EXPECT_EQ(messagesSince(shown), QStringList {"Please Give the Change "});
+        EXPECT_EQ(count("RvSales", "CSL"), before + 1);
+        EXPECT_TRUE(dmQuery->taTemp.isEmpty());
+        EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+    }
+}
+
 // A payment saved and its window closed leaves nothing in the receipt window: a debtor receipt
 // typed next is saved, with its own customer's name beside its code.
 TEST_F(PostingAfterWindowsTest, AReceiptAfterAPaymentStartsFromItsOwnDefaults)
