@@ -1092,12 +1092,7 @@ TEST_F(PostingAfterWindowsTest, ASaleOpenBeforeABackOfficeWindowIsTenderedAfterI
         showPage(0);
         EXPECT_EQ(main->TotalValue->text(), "Total : 116.00");
         const size_t shown = dialogs->shown().size();
-        dialogs->answerModal(ui::mrOk, [](QDialog &w) {
-            test::showActive(w);
-            test::typeInto(fmEdCalc->txtQuantity, "200");
-            test::click(fmEdCalc->bbOk);
-        });
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        tenderCashByKeys();
         EXPECT_EQ(messagesSince(shown), QStringList {"Please Give the Change "});
         EXPECT_EQ(count("RvSales", "CSL"), before + 1);
         EXPECT_TRUE(dmQuery->taTemp.isEmpty());

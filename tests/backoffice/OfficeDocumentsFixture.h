@@ -72,6 +72,11 @@ protected:
         showPage(0);
         main->txtItem->setFocus();
         test::typeInto(main->txtItem, "bread", Qt::Key_Return);
+        tenderCashByKeys();
+    }
+    // F2 for cash on the sale rung up, 200 typed into the keypad.
+    void tenderCashByKeys()
+    {
         dialogs->answerModal(ui::mrOk, [](QDialog &w) {
             test::showActive(w);
             test::typeInto(fmEdCalc->txtQuantity, "200");
