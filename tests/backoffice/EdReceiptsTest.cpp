@@ -1,4 +1,5 @@
 #include "AccountWindowFixture.h"
+#include "LedgerEntryFixture.h"
 #include "support/WidgetDriving.h"
 
 #include "platform/ui/DbEdit.h"
@@ -436,17 +437,7 @@ TEST_F(EdReceiptsTest, ASettlementDiscountSettlesTheAccountInFull)
             number = lastReceipt();
         const QString ref = field(c.table, c.type, number, "REF_NO").toString();
         ASSERT_FALSE(ref.isEmpty());
-        db::Query q(&dmRivex->dbRivex);
-        q.setSql("Select ACCOUNTNO, TRNSAMOUNT, TRANSTYPE From RvGeneral Where TRANSNO = :r "
-                 "Order By TRANSREC");
-        q.setParam("r", ref);
-        q.open();
-        QStringList rows;
-        for (; !q.eof(); q.next())
-            rows << q.fieldByName(u"ACCOUNTNO")->asString() + " "
-                    + QString::number(q.fieldByName(u"TRNSAMOUNT")->asFloat()) + " "
-                    + q.fieldByName(u"TRANSTYPE")->asString();
-        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(test::ledgerRows(dmRivex->dbRivex, ref, "TRANSTYPE"), c.rows);
     }
     EXPECT_EQ(field("RvSales", "INV", "I1", "TRANSST").toString(), "PD");
     EXPECT_EQ(field("RvPurchases", "GRN", "G1", "TRANSST").toString(), "PD");

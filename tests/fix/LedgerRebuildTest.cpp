@@ -3,9 +3,9 @@
 #include "data/Invoice2.h"
 #include "fix/EdUtilities.h"
 #include "pos/PrintDlg.h"
-#include "pos/TillSaleFixture.h"
 #include "support/LedgerCheck.h"
 #include "till/QueryRcts.h"
+#include "till/ReceiptWindowsFixture.h"
 #include "till/RptPosReceipt.h"
 
 #include "platform/db/Field.h"
@@ -228,12 +228,12 @@ namespace {
 // accounts, a debtor receipt allocated to the invoice and a deposit, goods received and a return
 // with levy on two purchases accounts, a supplier payment, cash-book receipt, payment and
 // journal, a general journal, debtor journals of either sign and a creditor journal.
-class LedgerRebuildOfEveryDocumentTest : public test::TillSaleFixture
+class LedgerRebuildOfEveryDocumentTest : public test::ReceiptWindowsFixture
 {
 protected:
     void SetUp() override
     {
-        TillSaleFixture::SetUp();
+        ReceiptWindowsFixture::SetUp();
         // The company's setup holds the accounts the postings book to.
         test::setLedgerAccounts(*dmRivex, {{"CREDITORS", "2100"}, {"PURCHASES", "5000"}});
         for (const char *account : {"2100", "2300", "5000", "5010", "6000"})
@@ -242,32 +242,12 @@ protected:
         for (const char *custNo : {"CASH01", "C1"})
             test::add(dmRivex->taClients, {{"CUSTNO", custNo}, {"CUSTNAME", custNo}});
         exec("Update RvStocks Set PL_NLCAT = '5010' Where PROD_CODE = 'P1'");
-        // Receipts print to text files of the station folder.
-        dmRivex->taLastno.first();
-        dmRivex->taLastno.edit();
-        dmRivex->taLastno.fieldByName(u"PRNTYPE")->setValue("0");
-        dmRivex->taLastno.fieldByName(u"PRNSIZE")->setValue(40);
-        dmRivex->taLastno.post();
-        gAutoPrintReceipt = gFiscalPrinter = true;
-        fmPrintDlg = new TfmPrintDlg;
-        fmInvoice2 = new TfmInvoice2;
-        PosRct = new TPosRct;
-        fmQueryRcts = new TfmQueryRcts;
     }
     void TearDown() override
     {
-        delete fmQueryRcts;
-        fmQueryRcts = nullptr;
-        delete PosRct;
-        PosRct = nullptr;
-        delete fmInvoice2;
-        fmInvoice2 = nullptr;
-        delete fmPrintDlg;
-        fmPrintDlg = nullptr;
-        gReceiptMode = 0;
-        gAutoPrintReceipt = gFiscalPrinter = gTenderEntry = false;
+        gTenderEntry = false;
         gModule = "IN";
-        TillSaleFixture::TearDown();
+        ReceiptWindowsFixture::TearDown();
     }
 
     static void exec(const QString &sql)

@@ -1,6 +1,7 @@
 // The receipt query window: reprints and voids of sales the till really posted, and the POS
 // receipt layout it previews.
 #include "till/QueryRcts.h"
+#include "till/ReceiptWindowsFixture.h"
 
 #include "data/Invoice2.h"
 #include "data/Routines.h"
@@ -20,42 +21,16 @@ namespace {
 
 using namespace test;
 
-// The till of the sale posting tests with its customers, text receipts in files of the station
-// folder (a fiscal station of 40 columns), the print question, the A4 document form, the POS
-// receipt layout and the window itself.
-class QueryRctsTest : public TillSaleFixture
+// The till of the sale posting tests with its customers and its receipt windows.
+class QueryRctsTest : public ReceiptWindowsFixture
 {
 protected:
     void SetUp() override
     {
-        TillSaleFixture::SetUp();
+        ReceiptWindowsFixture::SetUp();
         for (const char *custNo : {"CASH01", "CASH02", "CASH03", "CASH04", "VISA01", "C1"})
             add(dmRivex->taClients,
                 {{"CUSTNO", custNo}, {"CUSTNAME", QString("Customer ") + custNo}});
-        dmRivex->taLastno.first();
-        dmRivex->taLastno.edit();
-        dmRivex->taLastno.fieldByName(u"PRNTYPE")->setValue("0");
-        dmRivex->taLastno.fieldByName(u"PRNSIZE")->setValue(40);
-        dmRivex->taLastno.post();
-        gAutoPrintReceipt = gFiscalPrinter = true;
-        fmPrintDlg = new TfmPrintDlg;
-        fmInvoice2 = new TfmInvoice2;
-        PosRct = new TPosRct;
-        fmQueryRcts = new TfmQueryRcts;
-    }
-    void TearDown() override
-    {
-        delete fmQueryRcts;
-        fmQueryRcts = nullptr;
-        delete PosRct;
-        PosRct = nullptr;
-        delete fmInvoice2;
-        fmInvoice2 = nullptr;
-        delete fmPrintDlg;
-        fmPrintDlg = nullptr;
-        gAutoPrintReceipt = gFiscalPrinter = false;
-        gReceiptMode = 0;
-        TillSaleFixture::TearDown();
     }
 
     // Posts the open sale with the tender; gives the sale's number.
