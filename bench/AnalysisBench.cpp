@@ -13,7 +13,8 @@
 // categories of 16 ranges, a bank account among them.
 //
 // Measures, with the goal it checks:
-//   salesAnalysis/0 and /1: one summary run (gDetailedReport clear) over the year.
+//   salesAnalysis/0 and /1: one summary run (gDetailedReport clear) over the year, with the
+//   query the command gives it (the engine gathers equal lines).
 //   balanceSheet/0 and /1: one run over the three years.
 //   salesAnalysisFloor, balanceSheetFloor: the floor of each, one hand-written query through
 //   the raw engine giving the report's rows (the engine adds them up).
@@ -194,11 +195,8 @@ void runFloorOn(benchmark::State &state, const QString &sql,
 void salesAnalysis(benchmark::State &state)
 {
     runReport<TfmSalesAnal>(state, [](TfmSalesAnal &w) {
-        // A period run: the shift condition and order left out and the shift group blanked.
-        QString sql = w.Query1.sql();
-        sql.remove(QStringLiteral("And b.Shiftno = :mshiftno\n"));
-        sql.replace(QStringLiteral("Order by b.Shiftno, "), QStringLiteral("Order by "));
-        w.Query1.setSql(sql);
+        // A period run as the command sets it up: the shift group blanked.
+        ReportWindow::SetQueryLines(w.Query1, TfmSalesAnal::QueryLines(true, gDetailedReport));
         w.SetGroupExpression(*w.QRGroupShift, false);
         w.Query1.setParam(QStringLiteral("mfromDate"), QDate(2025, 1, 1));
         w.Query1.setParam(QStringLiteral("mtoDate"), QDate(2025, 12, 31));

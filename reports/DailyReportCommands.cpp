@@ -19,21 +19,6 @@ namespace {
 
 using Line = ReportWindow::Line;
 
-// A line of the query, or none.
-std::vector<Line> lines(std::initializer_list<std::optional<Line>> all)
-{
-    std::vector<Line> out;
-    for (const std::optional<Line> &l : all)
-        if (l)
-            out.push_back(*l);
-    return out;
-}
-
-std::optional<Line> when(bool condition, const QString &text)
-{
-    return condition ? std::optional<Line>(Line {text}) : std::nullopt;
-}
-
 // The lines of invoices and cash sales with their sale and its customer (DocumentLines).
 std::vector<Line> saleLines(const QString &columns, std::vector<Line> rest)
 {
@@ -100,27 +85,7 @@ void sbMR6Click()
 {
     TfmSalesAnal &w = *fmSalesAnal;
     const bool byDate = ReportByDate();
-    SetReportQuery(w,
-        lines({Line {QStringLiteral(
-                   "Select a.Inv_No, a.Transtype, Inv_Date, a.Prod_code, Quantity, a.Unit_price,"
-                   " Cost_Price, a.Vat, a.Disc, a.Levy, Prod_name, GroupA, Transno,"
-                   " b.TCurrency, b.VSP, b.Custno, d.Description, b.Shiftno, b.tillno, b.Void")},
-            Line {QStringLiteral("From RvItems a")},
-            Line {QStringLiteral("Join RvSales b On b.TransNo = a.Inv_No And b.Lineno = a.Lineno"
-                                 " And b.Transtype = a.Transtype")},
-            Line {QStringLiteral(
-                "Left Join RvStocks c On a.Prod_Code = c.Prod_Code And a.Whouse = c.Whouse")},
-            Line {QStringLiteral("Left Join RvGroups d On c.GroupA = d.Code")},
-            Line {QStringLiteral("Where b.Void = 0")},
-            when(byDate, QStringLiteral("And Inv_Date >= :mfromDate")),
-            when(byDate, QStringLiteral("And Inv_Date <= :mtoDate")),
-            Line {QStringLiteral("And ((a.TransType = 'INV') or (a.TransType = 'CSL'))")},
-            Line {QStringLiteral("And b.VSP = :mtvsp")},
-            Line {QStringLiteral("And b.Tcurrency = :mcurrency")},
-            when(!byDate, QStringLiteral("And b.Shiftno = :mshiftno")),
-            Line {QStringLiteral("And b.Tillno = :mtillno"), Line::Till},
-            Line {byDate ? QStringLiteral("Order by GroupA,a.Prod_code, a.Inv_date")
-                         : QStringLiteral("Order by b.Shiftno, GroupA,a.Prod_code")}}),
+    SetReportQuery(w, TfmSalesAnal::QueryLines(byDate, gDetailedReport),
         {{QStringLiteral("mcurrency"), QStringLiteral("LOC")}, {QStringLiteral("mtvsp"), gVsp}});
     if (byDate) {
         w.Query1.setParam(QStringLiteral("mfromDate"), gReportFromDate);

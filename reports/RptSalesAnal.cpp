@@ -6,6 +6,79 @@ using namespace report;
 
 TfmSalesAnal *fmSalesAnal = nullptr;
 
+namespace {
+
+using Line = ReportWindow::Line;
+
+// The number of lines the current row stands for: its Lines, or 1 for a row that is a line.
+int linesOf(const db::DataSet &rows)
+{
+    const db::Field *lines = rows.findField(u"Lines");
+    return lines ? lines->asInteger() : 1;
+}
+
+// The lines of invoices and cash sales of the run with their sale (b): the lines are their
+// document's own by number, internal line number and type.
+std::vector<Line> saleLineConditions(bool byDate)
+{
+    std::vector<Line> out {{QStringLiteral("From RvItems a")},
+        {QStringLiteral("Join RvSales b On b.TransNo = a.Inv_No And b.Lineno = a.Lineno"
+                        " And b.Transtype = a.Transtype")}};
+    if (byDate)
+        out.insert(out.end(),
+            {{QStringLiteral("Where b.Void = 0")}, {QStringLiteral("And Inv_Date >= :mfromDate")},
+                {QStringLiteral("And Inv_Date <= :mtoDate")}});
+    else
+        out.push_back({QStringLiteral("Where b.Void = 0")});
+    out.insert(out.end(),
+        {{QStringLiteral("And ((a.TransType = 'INV') or (a.TransType = 'CSL'))")},
+            {QStringLiteral("And b.VSP = :mtvsp")},
+            {QStringLiteral("And b.Tcurrency = :mcurrency")}});
+    if (!byDate)
+        out.push_back({QStringLiteral("And b.Shiftno = :mshiftno")});
+    out.push_back({QStringLiteral("And b.Tillno = :mtillno"), Line::Till});
+    return out;
+}
+
+// Products and their groups, joined outer so every line counts.
+const Line productJoins[] = {
+    {QStringLiteral("Left Join RvStocks c On a.Prod_Code = c.Prod_Code And a.Whouse = c.Whouse")},
+    {QStringLiteral("Left Join RvGroups d On c.GroupA = d.Code")}};
+
+} // namespace
+
+std::vector<Line> TfmSalesAnal::QueryLines(bool byDate, bool detailed)
+{
+    std::vector<Line> out;
+    if (detailed) {
+        out.push_back({QStringLiteral(
+            "Select a.Inv_No, a.Transtype, Inv_Date, a.Prod_code, Quantity, a.Unit_price,"
+            " Cost_Price, a.Vat, a.Disc, a.Levy, Prod_name, GroupA, Transno,"
+            " b.TCurrency, b.VSP, b.Custno, d.Description, b.Shiftno, b.tillno, b.Void")});
+        const std::vector<Line> lines = saleLineConditions(byDate);
+        out.insert(out.end(), lines.begin(), lines.begin() + 2);
+        out.insert(out.end(), std::begin(productJoins), std::end(productJoins));
+        out.insert(out.end(), lines.begin() + 2, lines.end());
+        out.push_back({byDate ? QStringLiteral("Order by GroupA,a.Prod_code, a.Inv_date")
+                              : QStringLiteral("Order by b.Shiftno, GroupA,a.Prod_code")});
+        return out;
+    }
+    // The engine gathers the lines before the products are joined, so it sorts only what
+    // tells one line's values from another's.
+    const QString inputs = QStringLiteral(
+        "a.Prod_code, a.Whouse, a.Quantity, a.Unit_price, a.Cost_Price, a.Vat, a.Disc, a.Levy");
+    const QString shift = byDate ? QString() : QStringLiteral(", b.Shiftno");
+    out.push_back({QStringLiteral("Select a.*, Prod_name, GroupA, d.Description")});
+    out.push_back({QStringLiteral("From (Select %1%2, Count(*) As Lines").arg(inputs, shift)});
+    const std::vector<Line> lines = saleLineConditions(byDate);
+    out.insert(out.end(), lines.begin(), lines.end());
+    out.push_back({QStringLiteral("Group By %1%2) a").arg(inputs, shift)});
+    out.insert(out.end(), std::begin(productJoins), std::end(productJoins));
+    out.push_back({byDate ? QStringLiteral("Order by GroupA, a.Prod_code")
+                          : QStringLiteral("Order by a.Shiftno, GroupA, a.Prod_code")});
+    return out;
+}
+
 TfmSalesAnal::TfmSalesAnal()
     : SalesCostReport(
         QStringLiteral("Sales/Cost Analysis"), QStringLiteral("SALES/COST ANALYSIS REPORT"))
@@ -62,8 +135,10 @@ TfmSalesAnal::TfmSalesAnal()
     onBand(
         detail, [this](bool &print) { DetailBand1BeforePrint(print); },
         [this](bool) {
-            m_line.addInto(m_group);
-            m_line.addInto(m_report);
+            for (int i = linesOf(Query1); i > 0; --i) {
+                m_line.addInto(m_group);
+                m_line.addInto(m_report);
+            }
         });
 
     addCaption(
@@ -90,5 +165,6 @@ void TfmSalesAnal::DetailBand1BeforePrint(bool &print)
 {
     m_line.zero();
     AddSaleLine(Query1, m_line);
-    print = gDetailedReport;
+    // A gathered row stands for several lines and is none of them: it never prints as a line.
+    print = gDetailedReport && !Query1.findField(u"Lines");
 }

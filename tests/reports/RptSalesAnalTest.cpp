@@ -92,6 +92,55 @@ TEST_F(RptSalesAnalTest, WithoutDetailOnlyGroupAndTotalLinesPrint)
     EXPECT_EQ(all.last(), "summary:Total Sales|6.00|420.00|41.60|461.60|269.00|56.13|151.00");
 }
 
+// A run without detail, by date and by shift: the engine gathers equal lines (four more Soda
+// lines like INV 101's, four Bread lines of 3 at an awkward price) and the report prints the
+// same group and total lines as when it adds every line itself; a void sale stays out, a line
+// of shift 6 counts only by date, and a gathered row never prints as a line.
+TEST_F(RptSalesAnalTest, WithoutDetailGatheredLinesPrintTheSameTotalsAsEveryLine)
+{
+    for (int n = 0; n < 4; ++n)
+        sale("INV", qPrintable(QString::number(110 + n)), 30 + n, "0001", "C001",
+            {{"P1", 2, 116, 16, 80}, {"P2", 3, 33.37, 16, 21.11}});
+    sale("INV", "120", 40, "0001", "C001", {{"P1", 5, 116, 16, 80}}, true);
+    sale("INV", "121", 41, "0001", "C001", {{"P2", 7, 33.37, 16, 21.11}});
+    db::Query other(&dmRivex->dbRivex);
+    other.setSql("Update RvSales Set SHIFTNO = 6 Where LINENO = 41");
+    other.execSql();
+    const struct
+    {
+        bool byDate;
+        const char *total;
+        int rows; // P1 x2; P2 x1 at 150 and at 10; P2 x3; P3; P9; by date P2 x7 too
+    } cases[] = {
+        {true, "summary:Total Sales|33.00|1,766.58|257.05|2,023.63|1,310.09|34.84|456.49", 7},
+        {false, "summary:Total Sales|26.00|1,565.21|224.83|1,790.04|1,162.32|34.66|402.89", 6}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.byDate ? "by date" : "by shift");
+        const auto run = [&](bool everyLine) {
+            ReportWindow::SetQueryLines(r->Query1, TfmSalesAnal::QueryLines(c.byDate, everyLine));
+            r->Query1.setParam("mcurrency", "LOC");
+            r->Query1.setParam("mtvsp", "A");
+            if (c.byDate)
+                setPeriod(r->Query1);
+            else
+                r->Query1.setParam("mshiftno", 7);
+            r->SetGroupExpression(*r->QRGroupShift, !c.byDate);
+            r->Query1.open();
+            return rows(r->Report);
+        };
+        gDetailedReport = false;
+        const QStringList everyLine = run(true);
+        const QStringList gathered = run(false);
+        EXPECT_EQ(r->Query1.recordCount(), c.rows);
+        EXPECT_EQ(gathered, everyLine);
+        EXPECT_EQ(everyLine.filter("summary:"), QStringList(c.total))
+            << everyLine.join('\n').toStdString();
+        EXPECT_EQ(everyLine.filter("groupFooter:").size(), 3);
+        gDetailedReport = true;
+        EXPECT_EQ(run(false).filter("detail:").size(), 0);
+    }
+}
+
 TEST_F(RptSalesAnalTest, PrintsAsTheGoldenText)
 {
     if (!test::hasPdfToText())
