@@ -187,8 +187,6 @@ void TfmProLoss::ReportBeforePrint()
     m_accountValue = 0;
     m_categoryCode.clear();
     m_bsccode.clear();
-    m_rows = Query1.recordCount();
-    m_seen = 0;
 }
 
 double TfmProLoss::shown(double value) const
@@ -218,7 +216,6 @@ void TfmProLoss::QRGroupAccountBeforePrint()
 
 void TfmProLoss::DetailBand1BeforePrint()
 {
-    ++m_seen;
     const double amount = number(u"TrnsAmount");
     if (amount > 0)
         m_account[Debit] += amount;
@@ -252,8 +249,10 @@ void TfmProLoss::QRBandAccountAfterPrint()
 
 void TfmProLoss::QRBandNetResultBeforePrint(bool &print)
 {
-    // Only on the balance sheet, and only after the last section's footer.
-    print = balanceSheet() && m_seen == m_rows;
+    // Only on the balance sheet, and only after the last section's footer: the footers of the
+    // end print with every row walked, so counting the rows first (a second run of the
+    // query) is not needed.
+    print = balanceSheet() && Query1.eof();
 }
 
 void TfmProLoss::QRBandNetResultAfterPrint()

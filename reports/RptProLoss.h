@@ -53,8 +53,6 @@ private:
     double m_accountValue = 0;
     QString m_categoryCode;
     QString m_bsccode;
-    int m_rows = 0; // rows of this run
-    int m_seen = 0; // rows walked so far
 };
 
 extern TfmProLoss *fmProLoss;
