@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 #include <stdexcept>
 
@@ -267,6 +268,45 @@ TEST_F(DailyReportCommandsTest, DailySalesAnalysisExportsAsATable)
     test::expectTotalsInTheirColumns(
         *records, *sheet, {"Quantity", "Gross", "V.A.T", "Nett"},
         [](const QStringList &) { return true; }, "Total Sales");
+}
+
+// The sales/cost analysis printed without detail, by shift and by date, at a till and at the
+// head office: the same group and total lines as the detailed print of the same run, and no
+// line of its own.
+TEST_F(DailyReportCommandsTest, SalesCostAnalysisWithoutDetailPrintsTheTotalsOfEveryLine)
+{
+    logIn(9);
+    gShiftNo = 7;
+    dmRivex->dbRivex.database().exec("UPDATE RvSales SET VSP = 'A'");
+    dmRivex->dbRivex.database().exec("UPDATE Rvitems SET INV_DATE = (Select TRANSDATE From RvSales"
+                                     " b Where b.LINENO = Rvitems.LINENO)");
+    QStringList laidOut;
+    PrintReport = [&](report::Report &r) { laidOut = rows(r); };
+    const auto run = [&](bool detailed) {
+        gDetailedReport = detailed;
+        dialogs->answerModal(ui::mrYes);
+        sbMR6Click();
+        return laidOut;
+    };
+    for (const int selector : {0, 1})
+        for (const char *till : {"01", "Z"}) {
+            SCOPED_TRACE(std::string(selector ? "by date" : "by shift") + " till " + till);
+            ReportSelector->SetItemIndex(selector);
+            gReportFromDate = QDate(2024, 3, 1);
+            gReportToDate = QDate(2024, 3, 31);
+            gTillNo = till;
+            const QStringList detailed = run(true);
+            const QStringList summary = run(false);
+            ASSERT_FALSE(detailed.filter("detail:").isEmpty())
+                << detailed.join('\n').toStdString();
+            EXPECT_EQ(summary.filter("detail:").size(), 0);
+            const auto totals = [](const QStringList &all) {
+                return all.filter(QRegularExpression("^(groupFooter|summary):"));
+            };
+            EXPECT_EQ(totals(summary), totals(detailed)) << summary.join('\n').toStdString();
+            EXPECT_EQ(summary.filter("summary:").size(), 1);
+        }
+    gDetailedReport = false;
 }
 
 // Yes sends the report to the printer and shows no preview; No previews it.
