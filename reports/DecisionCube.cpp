@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
@@ -179,10 +180,17 @@ bool TDecisionCube::SetSummaryActive(int summary, bool active)
 
 void TDecisionCube::Clear()
 {
+    m_source = Source {};
+    clearCells();
+}
+
+void TDecisionCube::clearCells()
+{
     for (Coded &c : m_coded)
         c = Coded {};
     for (std::vector<double> &v : m_values)
         v = {};
+    m_cells = 0;
     m_rows = 0;
 }
 
@@ -192,36 +200,83 @@ void TDecisionCube::Load(const db::Query &query)
     db::Connection *connection = query.connection();
     if (!connection)
         throw db::Error(QStringLiteral("No connection."));
+    Source source {connection, query.sql(), {}};
+    for (const QString &name : query.paramNames())
+        source.params.emplace_back(name, query.param(name));
+    m_source = std::move(source);
+    read();
+}
+
+void TDecisionCube::read()
+{
+    clearCells();
+    db::Connection *connection = m_source.connection;
     if (!connection->connected())
         connection->open();
-    db::Database::Statement s = connection->database().prepare(query.sql());
-    for (const QString &name : query.paramNames())
-        s.bind(name, query.param(name));
-    const auto columnOf = [&s](const QString &field) {
-        for (int i = 0; i < s.columnCount(); ++i)
-            if (s.columnName(i).compare(field, Qt::CaseInsensitive) == 0)
-                return i;
-        throw db::Error(QStringLiteral("Field not found: %1").arg(field));
+    // The engine adds the query's rows up per cell of the active dimensions: each field is
+    // named once, and only plain names go into the text.
+    QStringList fields;
+    const auto columnOf = [&fields](const QString &field) {
+        static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+        if (!plainName.match(field).hasMatch())
+            throw db::Error(QStringLiteral("Field not found: %1").arg(field));
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            if (fields[i].compare(field, Qt::CaseInsensitive) == 0)
+                return int(i);
+        fields << field;
+        return int(fields.size() - 1);
     };
-    std::vector<int> dimensionColumns, summaryColumns;
-    for (const Dimension &d : m_dimensions)
-        dimensionColumns.push_back(columnOf(d.field));
+    std::vector<int> dimensions, dimensionColumns;
+    for (size_t d = 0; d < m_dimensions.size(); ++d)
+        if (m_dimensions[d].active) {
+            dimensions.push_back(int(d));
+            dimensionColumns.push_back(columnOf(m_dimensions[d].field));
+        }
+    const qsizetype grouped = fields.size();
+    std::vector<int> summaryColumns;
     for (const Summary &sum : m_summaries)
         summaryColumns.push_back(columnOf(sum.field));
+    QStringList groupBy, select;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const QString column = QStringLiteral("cube_rows.") + fields[i];
+        if (i < grouped) {
+            groupBy << column;
+            select << column;
+        } else {
+            select << QStringLiteral("SUM(%1)").arg(column);
+        }
+    }
+    const int countColumn = int(select.size());
+    select << QStringLiteral("COUNT(*)");
+    QString sql = QStringLiteral("SELECT %1 FROM (%2) cube_rows")
+                      .arg(select.join(QStringLiteral(", ")), m_source.sql);
+    if (!groupBy.isEmpty())
+        sql += QStringLiteral(" GROUP BY ") + groupBy.join(QStringLiteral(", "));
+
+    db::Database::Statement s = connection->database().prepare(sql);
+    for (const auto &[name, value] : m_source.params)
+        s.bind(name, value);
     std::vector<Coder> coders(m_dimensions.size());
+    for (int d : dimensions)
+        m_coded[size_t(d)].loaded = true;
     while (s.step()) {
-        for (size_t d = 0; d < m_dimensions.size(); ++d) {
-            QVariant v = s.column(dimensionColumns[d]);
+        const qint64 rows = s.column(countColumn).toLongLong();
+        if (rows == 0) // no row at all, without grouping
+            continue;
+        for (size_t i = 0; i < dimensions.size(); ++i) {
+            const size_t d = size_t(dimensions[i]);
+            QVariant v = s.column(dimensionColumns[i]);
             if (m_dimensions[d].grouping == Grouping::Year)
                 v = yearOf(v);
             m_coded[d].codes.push_back(coders[d].code(v, m_coded[d].members));
         }
         for (size_t i = 0; i < m_summaries.size(); ++i)
             m_values[i].push_back(s.column(summaryColumns[i]).toDouble());
-        ++m_rows;
+        ++m_cells;
+        m_rows += rows;
     }
-    for (Coded &c : m_coded)
-        rankMembers(c);
+    for (int d : dimensions)
+        rankMembers(m_coded[size_t(d)]);
 }
 
 void TDecisionCube::rankMembers(Coded &coded)
@@ -278,7 +333,7 @@ std::vector<size_t> TDecisionCube::Pivot::TopColumns() const
 }
 
 TDecisionCube::Pivot TDecisionCube::Build(
-    const std::vector<int> &rows, const std::vector<int> &columns, int summary) const
+    const std::vector<int> &rows, const std::vector<int> &columns, int summary)
 {
     const size_t nr = rows.size(), nc = columns.size();
     if (nr + nc > size_t(MaxDimensions))
@@ -293,16 +348,20 @@ TDecisionCube::Pivot TDecisionCube::Build(
         throw db::Error(QStringLiteral("The summary is not active"));
     std::vector<int> dims = rows;
     dims.insert(dims.end(), columns.begin(), columns.end());
+    if (m_source.connection && std::any_of(dims.begin(), dims.end(), [this](int d) {
+            return !m_coded[size_t(d)].loaded;
+        }))
+        read();
 
     // The sums of the finest cells, then of every group and total of them.
     std::unordered_map<Key, double, KeyHash> leaves;
     const std::vector<double> &values = m_values[size_t(summary)];
-    for (qsizetype r = 0; r < m_rows; ++r) {
+    for (size_t r = 0; r < m_cells; ++r) {
         Key k;
         k.v.fill(-1);
         for (size_t i = 0; i < dims.size(); ++i)
-            k.v[i] = m_coded[size_t(dims[i])].codes[size_t(r)];
-        leaves[k] += values[size_t(r)];
+            k.v[i] = m_coded[size_t(dims[i])].codes[r];
+        leaves[k] += values[r];
     }
     std::unordered_map<Key, double, KeyHash> sums;
     std::set<std::vector<qint32>> rowLeaves, columnLeaves;

@@ -1,22 +1,27 @@
 #pragma once
 
-// The sales analysis cube: the rows of a query read once into a compact store (each dimension's
-// values coded by member, each summary's values as numbers), and cross-tabulations of its
-// active dimensions with subtotals and totals. At most 5 dimensions and 10 summaries are
-// active at a time; a change beyond that is refused.
+// The sales analysis cube: the rows of a query added up by the engine per cell of the active
+// dimensions (each dimension's values coded by member, each summary's sum as a number), and
+// cross-tabulations of those dimensions with subtotals and totals. The cube keeps one entry per
+// distinct cell, not per row, so what it holds does not grow with the rows; a dimension
+// activated after loading is read by asking the query again when a cross-tabulation needs it.
+// At most 5 dimensions and 10 summaries are active at a time; a change beyond that is refused.
 //
 // Invariants: a cross-tabulation's grand total of a summary is the sum of that summary over
-// every row read; each subtotal is the sum of the cells it closes; members are in ascending
-// order of their values (numbers as numbers, dates by year where the dimension groups so).
+// every row of the query; each subtotal is the sum of the cells it closes; members are in
+// ascending order of their values (numbers as numbers, dates by year where the dimension
+// groups so).
 
 #include <QString>
 #include <QVariant>
 
+#include <utility>
 #include <vector>
 
 namespace db {
+class Connection;
 class Query;
-}
+} // namespace db
 
 class TDecisionCube
 {
@@ -49,11 +54,14 @@ public:
     bool SetDimensionActive(int dimension, bool active);
     bool SetSummaryActive(int summary, bool active);
 
-    // Reads every row of the query's text with its parameters; the query itself stays closed.
+    // Reads the query's text with its parameters, added up per cell of the active dimensions;
+    // the query itself stays closed. The cube keeps the text and parameters to read other
+    // dimensions later, until Clear.
     void Load(const db::Query &query);
     void Clear();
+    // The rows of the query.
     qsizetype RowCount() const { return m_rows; }
-    // The members of a dimension in their order, as shown.
+    // The members of a loaded dimension in their order, as shown.
     QStringList Members(int dimension) const;
 
     // A line of a cross-tabulation's rows or columns: the members of the first `level`
@@ -80,21 +88,33 @@ public:
         std::vector<size_t> TopColumns() const;
     };
     // The cross-tabulation of active dimensions on the rows and the columns, for an active
-    // summary. Throws for a dimension or summary that is not active.
-    Pivot Build(const std::vector<int> &rows, const std::vector<int> &columns, int summary) const;
+    // summary. Throws for a dimension or summary that is not active; reads the query again
+    // when a dimension it needs was not active at the last reading.
+    Pivot Build(const std::vector<int> &rows, const std::vector<int> &columns, int summary);
 
 private:
     struct Coded
     {
+        bool loaded = false;
         std::vector<QVariant> members; // by code, in the order first read
-        std::vector<qint32> codes; // one per row
+        std::vector<qint32> codes; // one per cell
     };
+    struct Source
+    {
+        db::Connection *connection = nullptr;
+        QString sql;
+        std::vector<std::pair<QString, QVariant>> params;
+    };
+    void read();
+    void clearCells();
     void rankMembers(Coded &coded);
     QString memberText(int dimension, int code) const;
 
     std::vector<Dimension> m_dimensions;
     std::vector<Summary> m_summaries;
+    Source m_source; // no connection: nothing loaded
     std::vector<Coded> m_coded; // per dimension
-    std::vector<std::vector<double>> m_values; // per summary, one per row
+    std::vector<std::vector<double>> m_values; // per summary, one sum per cell
+    size_t m_cells = 0;
     qsizetype m_rows = 0;
 };
