@@ -194,6 +194,23 @@ void TDecisionCube::clearCells()
     m_rows = 0;
 }
 
+void TDecisionCube::SetGroupedSource(const QString &from)
+{
+    m_groupedFrom = from;
+}
+
+QString TDecisionCube::GroupedSql() const
+{
+    QStringList columns, sums;
+    for (const Dimension &d : m_dimensions)
+        columns << d.column;
+    for (const Summary &sum : m_summaries)
+        sums << QStringLiteral("SUM( %1 ) AS %2").arg(sum.summed, sum.field);
+    const QString list = columns.join(QStringLiteral(", "));
+    return QStringLiteral("SELECT %1, %2\n%3\nGROUP BY %1")
+        .arg(list, sums.join(QStringLiteral(", ")), m_groupedFrom);
+}
+
 void TDecisionCube::Load(const db::Query &query)
 {
     Clear();
@@ -201,6 +218,7 @@ void TDecisionCube::Load(const db::Query &query)
     if (!connection)
         throw db::Error(QStringLiteral("No connection."));
     Source source {connection, query.sql(), {}};
+    source.grouped = !m_groupedFrom.isEmpty() && source.sql == GroupedSql();
     for (const QString &name : query.paramNames())
         source.params.emplace_back(name, query.param(name));
     m_source = std::move(source);
@@ -213,43 +231,42 @@ void TDecisionCube::read()
     db::Connection *connection = m_source.connection;
     if (!connection->connected())
         connection->open();
-    // The engine adds the query's rows up per cell of the active dimensions: each field is
-    // named once, and only plain names go into the text.
-    QStringList fields;
-    const auto columnOf = [&fields](const QString &field) {
-        static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-        if (!plainName.match(field).hasMatch())
-            throw db::Error(QStringLiteral("Field not found: %1").arg(field));
-        for (qsizetype i = 0; i < fields.size(); ++i)
-            if (fields[i].compare(field, Qt::CaseInsensitive) == 0)
-                return int(i);
-        fields << field;
-        return int(fields.size() - 1);
-    };
-    std::vector<int> dimensions, dimensionColumns;
+    // The engine adds the rows up per cell of the active dimensions: the query's rows, or a
+    // grouped source's straight from its joins. Each column is named once, and only names go
+    // into the text.
+    const bool grouped = m_source.grouped;
+    const auto columnOf
+        = [grouped](QStringList &list, const QString &field, const QString &column) {
+              static const QRegularExpression name(
+                  QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
+              const QString expression = grouped ? column : QStringLiteral("cube_rows.") + field;
+              if (!name.match(expression).hasMatch())
+                  throw db::Error(QStringLiteral("Field not found: %1").arg(field));
+              for (qsizetype i = 0; i < list.size(); ++i)
+                  if (list[i].compare(expression, Qt::CaseInsensitive) == 0)
+                      return int(i);
+              list << expression;
+              return int(list.size() - 1);
+          };
+    QStringList groupBy, sums;
+    std::vector<int> dimensions, dimensionColumns, summaryColumns;
     for (size_t d = 0; d < m_dimensions.size(); ++d)
         if (m_dimensions[d].active) {
             dimensions.push_back(int(d));
-            dimensionColumns.push_back(columnOf(m_dimensions[d].field));
+            dimensionColumns.push_back(
+                columnOf(groupBy, m_dimensions[d].field, m_dimensions[d].column));
         }
-    const qsizetype grouped = fields.size();
-    std::vector<int> summaryColumns;
     for (const Summary &sum : m_summaries)
-        summaryColumns.push_back(columnOf(sum.field));
-    QStringList groupBy, select;
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        const QString column = QStringLiteral("cube_rows.") + fields[i];
-        if (i < grouped) {
-            groupBy << column;
-            select << column;
-        } else {
-            select << QStringLiteral("SUM(%1)").arg(column);
-        }
-    }
+        summaryColumns.push_back(int(groupBy.size()) + columnOf(sums, sum.field, sum.summed));
+    QStringList select = groupBy;
+    for (const QString &sum : sums)
+        select << QStringLiteral("SUM(%1)").arg(sum);
     const int countColumn = int(select.size());
     select << QStringLiteral("COUNT(*)");
-    QString sql = QStringLiteral("SELECT %1 FROM (%2) cube_rows")
-                      .arg(select.join(QStringLiteral(", ")), m_source.sql);
+    QString sql = QStringLiteral("SELECT %1 %2")
+                      .arg(select.join(QStringLiteral(", ")),
+                          grouped ? m_groupedFrom
+                                  : QStringLiteral("FROM (%1) cube_rows").arg(m_source.sql));
     if (!groupBy.isEmpty())
         sql += QStringLiteral(" GROUP BY ") + groupBy.join(QStringLiteral(", "));
 

@@ -36,12 +36,14 @@ public:
         QString name;
         bool active = false;
         Grouping grouping = Grouping::None;
+        QString column = {}; // as a grouped source's joins name it
     };
     struct Summary
     {
         QString field;
         QString name;
         bool active = true;
+        QString summed = {}; // the column a grouped source sums
     };
 
     TDecisionCube(std::vector<Dimension> dimensions, std::vector<Summary> summaries);
@@ -54,12 +56,19 @@ public:
     bool SetDimensionActive(int dimension, bool active);
     bool SetSummaryActive(int summary, bool active);
 
+    // A grouped source: its rows (joins and conditions, from the FROM clause on) added up by
+    // every dimension's column, each summary the sum of its column. GroupedSql is that query's
+    // text; a query of that text is read by grouping the source by the active dimensions
+    // alone, which gives the same sums without the grouping by every dimension.
+    void SetGroupedSource(const QString &from);
+    QString GroupedSql() const;
+
     // Reads the query's text with its parameters, added up per cell of the active dimensions;
     // the query itself stays closed. The cube keeps the text and parameters to read other
     // dimensions later, until Clear.
     void Load(const db::Query &query);
     void Clear();
-    // The rows of the query.
+    // The rows the cells add up: the query's, or the grouped source's before its grouping.
     qsizetype RowCount() const { return m_rows; }
     // The members of a loaded dimension in their order, as shown.
     QStringList Members(int dimension) const;
@@ -104,6 +113,7 @@ private:
         db::Connection *connection = nullptr;
         QString sql;
         std::vector<std::pair<QString, QVariant>> params;
+        bool grouped = false; // the text is GroupedSql()
     };
     void read();
     void clearCells();
@@ -112,6 +122,7 @@ private:
 
     std::vector<Dimension> m_dimensions;
     std::vector<Summary> m_summaries;
+    QString m_groupedFrom;
     Source m_source; // no connection: nothing loaded
     std::vector<Coded> m_coded; // per dimension
     std::vector<std::vector<double>> m_values; // per summary, one sum per cell
