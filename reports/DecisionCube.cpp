@@ -231,66 +231,79 @@ void TDecisionCube::read()
     db::Connection *connection = m_source.connection;
     if (!connection->connected())
         connection->open();
-    // The engine adds the rows up per cell of the active dimensions: the query's rows, or a
-    // grouped source's straight from its joins. Each column is named once, and only names go
-    // into the text.
+    // The rows stream past once and are added up per cell of the active dimensions as they
+    // pass, so that the cube holds its cells alone, however many rows there are. A grouped
+    // source is read straight from its joins, without its grouping by every dimension.
     const bool grouped = m_source.grouped;
-    const auto columnOf
-        = [grouped](QStringList &list, const QString &field, const QString &column) {
-              static const QRegularExpression name(
-                  QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
-              const QString expression = grouped ? column : QStringLiteral("cube_rows.") + field;
-              if (!name.match(expression).hasMatch())
-                  throw db::Error(QStringLiteral("Field not found: %1").arg(field));
-              for (qsizetype i = 0; i < list.size(); ++i)
-                  if (list[i].compare(expression, Qt::CaseInsensitive) == 0)
-                      return int(i);
-              list << expression;
-              return int(list.size() - 1);
-          };
-    QStringList groupBy, sums;
-    std::vector<int> dimensions, dimensionColumns, summaryColumns;
+    std::vector<int> dimensions;
     for (size_t d = 0; d < m_dimensions.size(); ++d)
-        if (m_dimensions[d].active) {
+        if (m_dimensions[d].active)
             dimensions.push_back(int(d));
-            dimensionColumns.push_back(
-                columnOf(groupBy, m_dimensions[d].field, m_dimensions[d].column));
-        }
-    for (const Summary &sum : m_summaries)
-        summaryColumns.push_back(int(groupBy.size()) + columnOf(sums, sum.field, sum.summed));
-    QStringList select = groupBy;
-    for (const QString &sum : sums)
-        select << QStringLiteral("SUM(%1)").arg(sum);
-    const int countColumn = int(select.size());
-    select << QStringLiteral("COUNT(*)");
-    QString sql = QStringLiteral("SELECT %1 %2")
-                      .arg(select.join(QStringLiteral(", ")),
-                          grouped ? m_groupedFrom
-                                  : QStringLiteral("FROM (%1) cube_rows").arg(m_source.sql));
-    if (!groupBy.isEmpty())
-        sql += QStringLiteral(" GROUP BY ") + groupBy.join(QStringLiteral(", "));
-
+    if (dimensions.size() > size_t(MaxDimensions))
+        throw db::Error(QStringLiteral("Too many dimensions"));
+    QString sql = m_source.sql;
+    QStringList columns; // of a grouped source: each once, and only names go into the text
+    const auto columnOf = [&columns](const QString &column) {
+        static const QRegularExpression name(
+            QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
+        if (!name.match(column).hasMatch())
+            throw db::Error(QStringLiteral("Field not found: %1").arg(column));
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            if (columns[i].compare(column, Qt::CaseInsensitive) == 0)
+                return int(i);
+        columns << column;
+        return int(columns.size() - 1);
+    };
+    std::vector<int> dimensionColumns, summaryColumns;
+    if (grouped) {
+        for (int d : dimensions)
+            dimensionColumns.push_back(columnOf(m_dimensions[size_t(d)].column));
+        for (const Summary &sum : m_summaries)
+            summaryColumns.push_back(columnOf(sum.summed));
+        sql = QStringLiteral("SELECT %1 %2")
+                  .arg(columns.join(QStringLiteral(", ")), m_groupedFrom);
+    }
     db::Database::Statement s = connection->database().prepare(sql);
     for (const auto &[name, value] : m_source.params)
         s.bind(name, value);
+    if (!grouped) {
+        const auto fieldOf = [&s](const QString &field) {
+            for (int i = 0; i < s.columnCount(); ++i)
+                if (s.columnName(i).compare(field, Qt::CaseInsensitive) == 0)
+                    return i;
+            throw db::Error(QStringLiteral("Field not found: %1").arg(field));
+        };
+        for (int d : dimensions)
+            dimensionColumns.push_back(fieldOf(m_dimensions[size_t(d)].field));
+        for (const Summary &sum : m_summaries)
+            summaryColumns.push_back(fieldOf(sum.field));
+    }
+
     std::vector<Coder> coders(m_dimensions.size());
     for (int d : dimensions)
         m_coded[size_t(d)].loaded = true;
+    std::unordered_map<Key, size_t, KeyHash> cellOf;
     while (s.step()) {
-        const qint64 rows = s.column(countColumn).toLongLong();
-        if (rows == 0) // no row at all, without grouping
-            continue;
+        Key k;
+        k.v.fill(-1);
         for (size_t i = 0; i < dimensions.size(); ++i) {
             const size_t d = size_t(dimensions[i]);
             QVariant v = s.column(dimensionColumns[i]);
             if (m_dimensions[d].grouping == Grouping::Year)
                 v = yearOf(v);
-            m_coded[d].codes.push_back(coders[d].code(v, m_coded[d].members));
+            k.v[i] = coders[d].code(v, m_coded[d].members);
+        }
+        const auto [cell, added] = cellOf.try_emplace(k, m_cells);
+        if (added) {
+            for (size_t i = 0; i < dimensions.size(); ++i)
+                m_coded[size_t(dimensions[i])].codes.push_back(k.v[i]);
+            for (std::vector<double> &values : m_values)
+                values.push_back(0);
+            ++m_cells;
         }
         for (size_t i = 0; i < m_summaries.size(); ++i)
-            m_values[i].push_back(s.column(summaryColumns[i]).toDouble());
-        ++m_cells;
-        m_rows += rows;
+            m_values[i][cell->second] += s.column(summaryColumns[i]).toDouble();
+        ++m_rows;
     }
     for (int d : dimensions)
         rankMembers(m_coded[size_t(d)]);

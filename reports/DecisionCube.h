@@ -1,11 +1,12 @@
 #pragma once
 
-// The sales analysis cube: the rows of a query added up by the engine per cell of the active
-// dimensions (each dimension's values coded by member, each summary's sum as a number), and
-// cross-tabulations of those dimensions with subtotals and totals. The cube keeps one entry per
-// distinct cell, not per row, so what it holds does not grow with the rows; a dimension
-// activated after loading is read by asking the query again when a cross-tabulation needs it.
-// At most 5 dimensions and 10 summaries are active at a time; a change beyond that is refused.
+// The sales analysis cube: the rows of a query read once and added up per cell of the active
+// dimensions as they pass (each dimension's values coded by member, each summary's sum as a
+// number), and cross-tabulations of those dimensions with subtotals and totals. The cube keeps
+// one entry per distinct cell, not per row, so what it holds does not grow with the rows; a
+// dimension activated after loading is read by asking the query again when a cross-tabulation
+// needs it. At most 5 dimensions and 10 summaries are active at a time; a change beyond that
+// is refused.
 //
 // Invariants: a cross-tabulation's grand total of a summary is the sum of that summary over
 // every row of the query; each subtotal is the sum of the cells it closes; members are in
@@ -58,12 +59,12 @@ public:
 
     // A grouped source: its rows (joins and conditions, from the FROM clause on) added up by
     // every dimension's column, each summary the sum of its column. GroupedSql is that query's
-    // text; a query of that text is read by grouping the source by the active dimensions
-    // alone, which gives the same sums without the grouping by every dimension.
+    // text; a query of that text is read as the source's rows with the active dimensions'
+    // columns alone, which add up to the same sums without the grouping by every dimension.
     void SetGroupedSource(const QString &from);
     QString GroupedSql() const;
 
-    // Reads the query's text with its parameters, added up per cell of the active dimensions;
+    // Reads the query's rows with its parameters, added up per cell of the active dimensions;
     // the query itself stays closed. The cube keeps the text and parameters to read other
     // dimensions later, until Clear.
     void Load(const db::Query &query);
