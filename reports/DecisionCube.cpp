@@ -227,6 +227,17 @@ void TDecisionCube::Load(const db::Query &query)
 
 void TDecisionCube::read()
 {
+    // A reading that fails keeps no cells, so that the next cross-tabulation reads again.
+    try {
+        readCells();
+    } catch (...) {
+        clearCells();
+        throw;
+    }
+}
+
+void TDecisionCube::readCells()
+{
     clearCells();
     db::Connection *connection = m_source.connection;
     if (!connection->connected())

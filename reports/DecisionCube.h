@@ -117,6 +117,7 @@ private:
         bool grouped = false; // the text is GroupedSql()
     };
     void read();
+    void readCells();
     void clearCells();
     void rankMembers(Coded &coded);
     QString memberText(int dimension, int code) const;
