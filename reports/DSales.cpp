@@ -32,39 +32,38 @@ using Summary = TDecisionCube::Summary;
 
 // The lines of invoices and cash sales: a document's lines by its internal line number and type
 // (never by its visible number alone), the product's row of the line's warehouse, joined outer
-// so that a line without one still counts. The net of a document is summed once per line,
-// as the grouping gives it.
-const char *const CubeSql
-    = "SELECT a.TRANSTYPE, a.TRANSNO, a.TRANSDATE, a.TRANSTIME, a.CUSTNO, a.TRANSNET, a.SHIFTNO,"
-      " a.VOID, a.CASHIER, a.PAYTYPE, a.DEPARTMENT, b.PROD_CODE, b.QUANTITY, b.UNIT_PRICE,"
-      " b.COST_PRICE, c.GROUPA, b.WHOUSE, SUM( a.TRANSNET ) AS EXPR, SUM( b.QUANTITY ) AS EXPR_1\n"
-      "FROM RvSales a\n"
+// so that a line without one still counts. The query groups them by every dimension and sums
+// the document's net once per line, as the grouping gives it.
+const char *const CubeFrom
+    = "FROM RvSales a\n"
       "JOIN RvItems b ON a.TRANSNO = b.Inv_no AND a.LINENO = b.LINENO"
       " AND a.TRANSTYPE = b.TRANSTYPE\n"
       "LEFT JOIN RvStocks c ON b.PROD_CODE = c.Prod_code AND b.WHOUSE = c.WHOUSE\n"
-      "Where ((a.TransType = 'INV') or (a.TransType = 'CSL'))\n"
-      "GROUP BY a.TRANSTYPE, a.TRANSNO, a.TRANSDATE, a.TRANSTIME, a.CUSTNO, a.TRANSNET,"
-      " a.SHIFTNO, a.VOID, a.CASHIER, a.PAYTYPE, a.DEPARTMENT, b.PROD_CODE, b.QUANTITY,"
-      " b.UNIT_PRICE, b.COST_PRICE, c.GROUPA, b.WHOUSE";
+      "Where ((a.TransType = 'INV') or (a.TransType = 'CSL'))";
 
 std::vector<Dimension> cubeDimensions()
 {
     const struct
     {
-        const char *field, *name;
+        const char *column, *name;
         bool active;
-    } table[] = {{"TRANSTYPE", "TYPE", false}, {"TRANSNO", "Number", false},
-        {"TRANSDATE", "DATE", false}, {"TRANSTIME", "TIME", false}, {"CUSTNO", "CODE", false},
-        {"TRANSNET", "TOTAL", false}, {"SHIFTNO", "SHIFT", false}, {"VOID", "VOID", false},
-        {"CASHIER", "CASHIER", true}, {"PAYTYPE", "PAYTYPE", true},
-        {"DEPARTMENT", "DEPARTMENT", true}, {"PROD_CODE", "PRODUCT", true},
-        {"QUANTITY", "QUANTITY", true}, {"UNIT_PRICE", "PRICE", false},
-        {"COST_PRICE", "COST", false}, {"GROUPA", "GROUP", false}, {"WHOUSE", "WAREHOUSE", false}};
+    } table[] = {{"a.TRANSTYPE", "TYPE", false}, {"a.TRANSNO", "Number", false},
+        {"a.TRANSDATE", "DATE", false}, {"a.TRANSTIME", "TIME", false},
+        {"a.CUSTNO", "CODE", false}, {"a.TRANSNET", "TOTAL", false}, {"a.SHIFTNO", "SHIFT", false},
+        {"a.VOID", "VOID", false}, {"a.CASHIER", "CASHIER", true}, {"a.PAYTYPE", "PAYTYPE", true},
+        {"a.DEPARTMENT", "DEPARTMENT", true}, {"b.PROD_CODE", "PRODUCT", true},
+        {"b.QUANTITY", "QUANTITY", true}, {"b.UNIT_PRICE", "PRICE", false},
+        {"b.COST_PRICE", "COST", false}, {"c.GROUPA", "GROUP", false},
+        {"b.WHOUSE", "WAREHOUSE", false}};
     std::vector<Dimension> out;
-    for (const auto &d : table)
-        out.push_back({QLatin1String(d.field), QLatin1String(d.name), d.active,
-            QLatin1String(d.field) == QLatin1String("TRANSDATE") ? TDecisionCube::Grouping::Year
-                                                                 : TDecisionCube::Grouping::None});
+    for (const auto &d : table) {
+        const QString column = QLatin1String(d.column);
+        const QString field = column.mid(2);
+        out.push_back({field, QLatin1String(d.name), d.active,
+            field == QLatin1String("TRANSDATE") ? TDecisionCube::Grouping::Year
+                                                : TDecisionCube::Grouping::None,
+            column});
+    }
     return out;
 }
 
@@ -149,14 +148,17 @@ TfmDsalesView::TfmDsalesView(QWidget *parent)
     : QDialog(parent)
     , DQuery(&dmRivex->dbRivex)
     , DecisionCube1(cubeDimensions(),
-          {{QStringLiteral("EXPR"), QStringLiteral("Sum of TransNet"), true},
-              {QStringLiteral("EXPR_1"), QStringLiteral("Sum of Quantity"), true}})
+          {{QStringLiteral("EXPR"), QStringLiteral("Sum of TransNet"), true,
+               QStringLiteral("a.TRANSNET")},
+              {QStringLiteral("EXPR_1"), QStringLiteral("Sum of Quantity"), true,
+                  QStringLiteral("b.QUANTITY")}})
     , m_rows {CASHIER, DEPARTMENT, PROD_CODE, QUANTITY}
     , m_columns {PAYTYPE}
 {
     setObjectName(QStringLiteral("fmDsalesView"));
     setWindowTitle(QStringLiteral("Sales Analysis"));
-    DQuery.setSql(QLatin1String(CubeSql));
+    DecisionCube1.SetGroupedSource(QLatin1String(CubeFrom));
+    DQuery.setSql(DecisionCube1.GroupedSql());
     auto *layout = new QVBoxLayout(this);
 
     DecisionPivot1 = new QWidget(this);

@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
@@ -179,11 +180,35 @@ bool TDecisionCube::SetSummaryActive(int summary, bool active)
 
 void TDecisionCube::Clear()
 {
+    m_source = Source {};
+    clearCells();
+}
+
+void TDecisionCube::clearCells()
+{
     for (Coded &c : m_coded)
         c = Coded {};
     for (std::vector<double> &v : m_values)
         v = {};
+    m_cells = 0;
     m_rows = 0;
+}
+
+void TDecisionCube::SetGroupedSource(const QString &from)
+{
+    m_groupedFrom = from;
+}
+
+QString TDecisionCube::GroupedSql() const
+{
+    QStringList columns, sums;
+    for (const Dimension &d : m_dimensions)
+        columns << d.column;
+    for (const Summary &sum : m_summaries)
+        sums << QStringLiteral("SUM( %1 ) AS %2").arg(sum.summed, sum.field);
+    const QString list = columns.join(QStringLiteral(", "));
+    return QStringLiteral("SELECT %1, %2\n%3\nGROUP BY %1")
+        .arg(list, sums.join(QStringLiteral(", ")), m_groupedFrom);
 }
 
 void TDecisionCube::Load(const db::Query &query)
@@ -192,36 +217,107 @@ void TDecisionCube::Load(const db::Query &query)
     db::Connection *connection = query.connection();
     if (!connection)
         throw db::Error(QStringLiteral("No connection."));
+    Source source {connection, query.sql(), {}};
+    source.grouped = !m_groupedFrom.isEmpty() && source.sql == GroupedSql();
+    for (const QString &name : query.paramNames())
+        source.params.emplace_back(name, query.param(name));
+    m_source = std::move(source);
+    read();
+}
+
+void TDecisionCube::read()
+{
+    // A reading that fails keeps no cells, so that the next cross-tabulation reads again.
+    try {
+        readCells();
+    } catch (...) {
+        clearCells();
+        throw;
+    }
+}
+
+void TDecisionCube::readCells()
+{
+    clearCells();
+    db::Connection *connection = m_source.connection;
     if (!connection->connected())
         connection->open();
-    db::Database::Statement s = connection->database().prepare(query.sql());
-    for (const QString &name : query.paramNames())
-        s.bind(name, query.param(name));
-    const auto columnOf = [&s](const QString &field) {
-        for (int i = 0; i < s.columnCount(); ++i)
-            if (s.columnName(i).compare(field, Qt::CaseInsensitive) == 0)
-                return i;
-        throw db::Error(QStringLiteral("Field not found: %1").arg(field));
+    // The rows stream past once and are added up per cell of the active dimensions as they
+    // pass, so that the cube holds its cells alone, however many rows there are. A grouped
+    // source is read straight from its joins, without its grouping by every dimension.
+    const bool grouped = m_source.grouped;
+    std::vector<int> dimensions;
+    for (size_t d = 0; d < m_dimensions.size(); ++d)
+        if (m_dimensions[d].active)
+            dimensions.push_back(int(d));
+    if (dimensions.size() > size_t(MaxDimensions))
+        throw db::Error(QStringLiteral("Too many dimensions"));
+    QString sql = m_source.sql;
+    QStringList columns; // of a grouped source: each once, and only names go into the text
+    const auto columnOf = [&columns](const QString &column) {
+        static const QRegularExpression name(
+            QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
+        if (!name.match(column).hasMatch())
+            throw db::Error(QStringLiteral("Field not found: %1").arg(column));
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            if (columns[i].compare(column, Qt::CaseInsensitive) == 0)
+                return int(i);
+        columns << column;
+        return int(columns.size() - 1);
     };
     std::vector<int> dimensionColumns, summaryColumns;
-    for (const Dimension &d : m_dimensions)
-        dimensionColumns.push_back(columnOf(d.field));
-    for (const Summary &sum : m_summaries)
-        summaryColumns.push_back(columnOf(sum.field));
+    if (grouped) {
+        for (int d : dimensions)
+            dimensionColumns.push_back(columnOf(m_dimensions[size_t(d)].column));
+        for (const Summary &sum : m_summaries)
+            summaryColumns.push_back(columnOf(sum.summed));
+        sql = QStringLiteral("SELECT %1 %2")
+                  .arg(columns.join(QStringLiteral(", ")), m_groupedFrom);
+    }
+    db::Database::Statement s = connection->database().prepare(sql);
+    for (const auto &[name, value] : m_source.params)
+        s.bind(name, value);
+    if (!grouped) {
+        const auto fieldOf = [&s](const QString &field) {
+            for (int i = 0; i < s.columnCount(); ++i)
+                if (s.columnName(i).compare(field, Qt::CaseInsensitive) == 0)
+                    return i;
+            throw db::Error(QStringLiteral("Field not found: %1").arg(field));
+        };
+        for (int d : dimensions)
+            dimensionColumns.push_back(fieldOf(m_dimensions[size_t(d)].field));
+        for (const Summary &sum : m_summaries)
+            summaryColumns.push_back(fieldOf(sum.field));
+    }
+
     std::vector<Coder> coders(m_dimensions.size());
+    for (int d : dimensions)
+        m_coded[size_t(d)].loaded = true;
+    std::unordered_map<Key, size_t, KeyHash> cellOf;
     while (s.step()) {
-        for (size_t d = 0; d < m_dimensions.size(); ++d) {
-            QVariant v = s.column(dimensionColumns[d]);
+        Key k;
+        k.v.fill(-1);
+        for (size_t i = 0; i < dimensions.size(); ++i) {
+            const size_t d = size_t(dimensions[i]);
+            QVariant v = s.column(dimensionColumns[i]);
             if (m_dimensions[d].grouping == Grouping::Year)
                 v = yearOf(v);
-            m_coded[d].codes.push_back(coders[d].code(v, m_coded[d].members));
+            k.v[i] = coders[d].code(v, m_coded[d].members);
+        }
+        const auto [cell, added] = cellOf.try_emplace(k, m_cells);
+        if (added) {
+            for (size_t i = 0; i < dimensions.size(); ++i)
+                m_coded[size_t(dimensions[i])].codes.push_back(k.v[i]);
+            for (std::vector<double> &values : m_values)
+                values.push_back(0);
+            ++m_cells;
         }
         for (size_t i = 0; i < m_summaries.size(); ++i)
-            m_values[i].push_back(s.column(summaryColumns[i]).toDouble());
+            m_values[i][cell->second] += s.column(summaryColumns[i]).toDouble();
         ++m_rows;
     }
-    for (Coded &c : m_coded)
-        rankMembers(c);
+    for (int d : dimensions)
+        rankMembers(m_coded[size_t(d)]);
 }
 
 void TDecisionCube::rankMembers(Coded &coded)
@@ -278,7 +374,7 @@ std::vector<size_t> TDecisionCube::Pivot::TopColumns() const
 }
 
 TDecisionCube::Pivot TDecisionCube::Build(
-    const std::vector<int> &rows, const std::vector<int> &columns, int summary) const
+    const std::vector<int> &rows, const std::vector<int> &columns, int summary)
 {
     const size_t nr = rows.size(), nc = columns.size();
     if (nr + nc > size_t(MaxDimensions))
@@ -293,16 +389,20 @@ TDecisionCube::Pivot TDecisionCube::Build(
         throw db::Error(QStringLiteral("The summary is not active"));
     std::vector<int> dims = rows;
     dims.insert(dims.end(), columns.begin(), columns.end());
+    if (m_source.connection && std::any_of(dims.begin(), dims.end(), [this](int d) {
+            return !m_coded[size_t(d)].loaded;
+        }))
+        read();
 
     // The sums of the finest cells, then of every group and total of them.
     std::unordered_map<Key, double, KeyHash> leaves;
     const std::vector<double> &values = m_values[size_t(summary)];
-    for (qsizetype r = 0; r < m_rows; ++r) {
+    for (size_t r = 0; r < m_cells; ++r) {
         Key k;
         k.v.fill(-1);
         for (size_t i = 0; i < dims.size(); ++i)
-            k.v[i] = m_coded[size_t(dims[i])].codes[size_t(r)];
-        leaves[k] += values[size_t(r)];
+            k.v[i] = m_coded[size_t(dims[i])].codes[r];
+        leaves[k] += values[r];
     }
     std::unordered_map<Key, double, KeyHash> sums;
     std::set<std::vector<qint32>> rowLeaves, columnLeaves;

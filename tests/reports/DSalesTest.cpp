@@ -2,15 +2,21 @@
 
 #include "ShiftFixture.h"
 
+#include "support/WidgetDriving.h"
+
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -49,8 +55,52 @@ protected:
         const auto axes = w->Chart()->axes(Qt::Horizontal);
         return static_cast<QBarCategoryAxis *>(axes.at(0))->categories();
     }
+    // The grid's lines, each its cells' texts joined by "|", after its column headers.
+    QStringList grid() const
+    {
+        const QAbstractItemModel *g = w->DecisionGrid1->model();
+        QStringList out, line;
+        for (int c = 0; c < g->columnCount(); ++c)
+            line << g->headerData(c, Qt::Horizontal).toString();
+        out << line.join('|');
+        for (int r = 0; r < g->rowCount(); ++r) {
+            line.clear();
+            for (int c = 0; c < g->columnCount(); ++c)
+                line << g->index(r, c).data().toString();
+            out << line.join('|');
+        }
+        return out;
+    }
     TfmDsalesView *w = nullptr;
 };
+
+// Clicks a pivot-bar button and, in the menu it drops down, the place with this text. The menu
+// runs its own event loop: the place is clicked from there, once it is up.
+void choosePlace(QToolButton *button, const QString &place)
+{
+    bool chosen = false;
+    QTimer::singleShot(0, button, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *action : menu->actions()) {
+            if (action->text() != place)
+                continue;
+            const QPointF at = QRectF(menu->actionGeometry(action)).center();
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent e(type, at, menu->mapToGlobal(at), Qt::LeftButton,
+                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
+                QApplication::sendEvent(menu, &e);
+            }
+            chosen = true;
+            return;
+        }
+        menu->close();
+    });
+    test::click(button);
+    QApplication::processEvents();
+    EXPECT_TRUE(chosen) << button->text().toStdString() << " to " << place.toStdString();
+}
 
 // The grand totals are the sums of the query's two sums; a document's net counts once per
 // line. A purchase line with an invoice's number and another warehouse's row of a product stay
@@ -137,6 +187,27 @@ TEST_F(DSalesTest, SalesAnalysisHoldsTheCubeWhileShown)
     dialogs->answerModal(ui::mrCancel, [](QDialog &) { throw db::Error("lost"); });
     EXPECT_THROW(sbMR7Click(), db::Error);
     EXPECT_EQ(w->DecisionCube1.RowCount(), 0);
+}
+
+// Dimensions taken off the pivot bar and one brought in that was not shown before: the grid
+// shows the new dimension's members (a product without a stock row under a blank group) with
+// the same totals.
+TEST_F(DSalesTest, ADimensionBroughtInShowsItsMembersWithTheSameTotals)
+{
+    w->OpenCube();
+    test::showActive(*w);
+    for (int d : {8, 10, 11, 12}) // cashier, department, product, quantity
+        choosePlace(w->DimensionButtons[size_t(d)], "Inactive");
+    choosePlace(w->DimensionButtons[15], "Rows"); // group
+    EXPECT_EQ(grid(),
+        QStringList({"GROUP|1|3|5|Total", "||1.00||1.00", "0001|13.00|4.00|1.00|18.00",
+            "0002|2.00||4.00|6.00", "Total|15.00|5.00|5.00|25.00"}));
+    EXPECT_EQ(categories(), QStringList({"(none)", "0001", "0002"}));
+    choosePlace(w->DimensionButtons[9], "Inactive"); // pay type
+    choosePlace(w->DimensionButtons[12], "Columns"); // quantity again
+    EXPECT_EQ(grid().first(), "GROUP|1.00|2.00|3.00|4.00|9.00|Total");
+    EXPECT_EQ(grid().last(), "Total|7.00|2.00|3.00|4.00|9.00|25.00");
+    w->hide();
 }
 
 } // namespace

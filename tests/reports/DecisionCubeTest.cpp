@@ -101,4 +101,63 @@ TEST_F(DecisionCubeTest, TheLimitsAreRefused)
     EXPECT_EQ(lines(cube.Build({2}, {}, 10).rows), QStringList({"2026", " Total"}));
 }
 
+// A grouped source read per cell of the active dimensions gives the cross-tabulations of its
+// whole query read as it is, also for dimensions activated after loading; a document with two
+// equal lines is one row of the query, two of the source.
+TEST_F(DecisionCubeTest, AGroupedSourceGivesTheSameCellsAsItsQuery)
+{
+    insert("Rvitems",
+        {{"TRANSTYPE", "INV"}, {"INV_NO", "101"}, {"LINENO", 21}, {"WHOUSE", "0001"},
+            {"PROD_CODE", "P1"}, {"QUANTITY", 2.0}, {"UNIT_PRICE", 116.0}});
+    const auto cube = [] {
+        TDecisionCube c(
+            {{"TRANSTYPE", "TYPE", true, {}, "a.TRANSTYPE"},
+                {"PROD_CODE", "PRODUCT", true, {}, "b.PROD_CODE"},
+                {"TRANSDATE", "DATE", false, TDecisionCube::Grouping::Year, "a.TRANSDATE"},
+                {"DEPARTMENT", "DEPARTMENT", false, {}, "a.DEPARTMENT"},
+                {"UNIT_PRICE", "PRICE", false, {}, "b.UNIT_PRICE"}},
+            {{"EXPR", "Sum of TransNet", true, "a.TRANSNET"},
+                {"EXPR_1", "Sum of Quantity", true, "b.QUANTITY"}});
+        c.SetGroupedSource("FROM RvSales a JOIN RvItems b ON b.INV_NO = a.TRANSNO"
+                           " AND b.LINENO = a.LINENO AND b.TRANSTYPE = a.TRANSTYPE"
+                           " WHERE a.SHIFTNO = :mshiftno");
+        return c;
+    };
+    TDecisionCube grouped = cube(), asRead = cube();
+    asRead.SetGroupedSource({});
+    query->setSql(grouped.GroupedSql());
+    grouped.Load(*query);
+    asRead.Load(*query);
+    EXPECT_EQ(grouped.RowCount(), 6);
+    EXPECT_EQ(asRead.RowCount(), 5);
+
+    const struct
+    {
+        std::vector<int> activate, deactivate, rows, columns;
+        int summary;
+    } pivots[] = {{{}, {}, {0, 1}, {}, 1}, {{}, {}, {1}, {0}, 0}, {{2, 3}, {1}, {3}, {2, 0}, 0},
+        {{4}, {0}, {2, 3, 4}, {}, 1}, {{}, {2, 3, 4}, {}, {}, 0}};
+    for (const auto &c : pivots) {
+        for (TDecisionCube *each : {&grouped, &asRead}) {
+            for (int d : c.deactivate)
+                each->SetDimensionActive(d, false);
+            for (int d : c.activate)
+                each->SetDimensionActive(d, true);
+        }
+        const auto a = grouped.Build(c.rows, c.columns, c.summary);
+        const auto b = asRead.Build(c.rows, c.columns, c.summary);
+        SCOPED_TRACE(lines(b.rows).join(',').toStdString());
+        EXPECT_EQ(lines(a.rows), lines(b.rows));
+        EXPECT_EQ(lines(a.columns), lines(b.columns));
+        ASSERT_EQ(a.cells.size(), b.cells.size());
+        for (size_t i = 0; i < a.cells.size(); ++i)
+            if (std::isnan(b.cells[i]))
+                EXPECT_TRUE(std::isnan(a.cells[i])) << i;
+            else
+                EXPECT_DOUBLE_EQ(a.cells[i], b.cells[i]) << i;
+    }
+    // The grand totals: each document's net once per line, the quantities of every line.
+    EXPECT_DOUBLE_EQ(grouped.Build({}, {}, 1).value(0, 0), 8);
+}
+
 } // namespace
