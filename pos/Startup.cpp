@@ -267,6 +267,9 @@ public:
         : m_order(std::move(order))
         , m_login(login)
     {
+        // Started again after each window: the next is never begun while one whose making runs
+        // the event loop is still being made.
+        m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { makeOneBehind(); });
     }
 
@@ -301,14 +304,10 @@ private:
             return;
         }
         makeNext();
-        if (m_error) {
-            m_timer.stop();
+        if (m_error)
             m_login.done(ui::mrCancel);
-        } else if (done()) {
-            m_timer.stop();
-        } else {
+        else if (!done())
             m_timer.start(0);
-        }
     }
 
     static constexpr int kWaitBehindMessage = 50; // ms between looks while a message is up
