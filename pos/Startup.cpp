@@ -31,7 +31,11 @@
 #include "pos/pnDebtors.h"
 #include "pos/pnKeyPad.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QProgressBar>
+#include <QTimer>
+#include <optional>
 
 namespace {
 
@@ -156,9 +160,9 @@ void endWithoutStation()
     ui::dialogs().showMessage(noTillCodeMessage());
 }
 
-// The windows and data modules in the order they are created. Windows join the list as they
-// are built; the main window comes first and the data modules after the login dialog.
-std::vector<Creation> creationOrder()
+// What the splash waits for: the main window, the login dialog and the data modules, in the
+// order they are created.
+std::vector<Creation> startOrder()
 {
     return {
         {"TVendraMain", 0, [] { VendraMain = new TVendraMain; },
@@ -188,6 +192,13 @@ std::vector<Creation> creationOrder()
                 delete dmQuery;
                 dmQuery = nullptr;
             }},
+    };
+}
+
+// The till's windows, in the order they are created after the data modules.
+std::vector<Creation> windowOrder()
+{
+    return {
         window("TfmEdCalc", fmEdCalc),
         window("TfmPrintDlg", fmPrintDlg),
         window("TfmpnKeyPad", fmpnKeyPad),
@@ -225,6 +236,88 @@ void freeSplash()
     delete fmSplash;
     fmSplash = nullptr;
 }
+
+// Creates one entry of the creation order and notes it for VendraShutdown, also when it failed
+// half-way: its destroy frees what it made. The error's text when it failed.
+std::optional<QString> make(const Creation &c)
+{
+    try {
+        c.create();
+    } catch (const std::exception &e) {
+        created().push_back(c);
+        return QString::fromUtf8(e.what());
+    }
+    created().push_back(c);
+    return std::nullopt;
+}
+
+// ---- the windows made behind the login dialog ------------------------------------------------
+//
+// No window but the login dialog is used before the login is accepted, so the start-up shows
+// the login as soon as the data modules are made and creates the windows while it waits for
+// the user: one window per pass of the event loop, so typing is never held up, and none while
+// another modal window (a message of the login) is over it. Whatever is left when the login
+// closes is made then, before anything else runs. The order is the creation order's. A window
+// that cannot be built closes the login dialog; the start-up then tells its error and ends, as
+// for one built under the splash.
+class WindowsBehindLogin
+{
+public:
+    WindowsBehindLogin(std::vector<Creation> order, QDialog &login)
+        : m_order(std::move(order))
+        , m_login(login)
+    {
+        // Started again after each window: the next is never begun while one whose making runs
+        // the event loop is still being made.
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { makeOneBehind(); });
+    }
+
+    void start()
+    {
+        if (!done())
+            m_timer.start(0);
+    }
+
+    // The rest, once the login has closed: false when one could not be built.
+    bool finish()
+    {
+        m_timer.stop();
+        while (!done())
+            makeNext();
+        return !m_error;
+    }
+
+    const std::optional<QString> &error() const { return m_error; }
+
+private:
+    bool done() const { return m_error || m_next == m_order.size(); }
+
+    void makeNext() { m_error = make(m_order[m_next++]); }
+
+    void makeOneBehind()
+    {
+        // A message over the login waits for its answer; the windows wait with it.
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal != &m_login) {
+            m_timer.start(kWaitBehindMessage);
+            return;
+        }
+        makeNext();
+        if (m_error)
+            m_login.done(ui::mrCancel);
+        else if (!done())
+            m_timer.start(0);
+    }
+
+    static constexpr int kWaitBehindMessage = 50; // ms between looks while a message is up
+
+    std::vector<Creation> m_order;
+    QDialog &m_login;
+    QTimer m_timer;
+    size_t m_next = 0;
+    std::optional<QString> m_error;
+};
 
 // Opens the two databases of the data module and closes them again: a missing configuration
 // or data directory, a wrong table password, a damaged or read-only file is known before any
@@ -320,30 +413,38 @@ bool VendraStartup(const std::vector<Creation> &more)
         }
     }
 
-    std::vector<Creation> order = creationOrder();
-    order.insert(order.end(), more.begin(), more.end());
-    for (size_t i = 0; i < order.size(); ++i) {
-        Creation &c = order[i];
-        try {
-            c.create();
-        } catch (const std::exception &e) {
-            // A window or data module that cannot be built ends the program after its message.
-            letGoKeptOpen();
-            created().push_back(c);
-            freeSplash();
-            ui::dialogs().showMessage(QString::fromUtf8(e.what()));
-            VendraShutdown();
-            return false;
-        }
-        created().push_back(c);
+    // A window or data module that cannot be built ends the program after its message.
+    const auto endWith = [](const QString &error) {
+        letGoKeptOpen();
+        freeSplash();
+        ui::dialogs().showMessage(error);
+        VendraShutdown();
+        return false;
+    };
+    const std::vector<Creation> first = startOrder();
+    for (size_t i = 0; i < first.size(); ++i) {
+        if (const std::optional<QString> error = make(first[i]))
+            return endWith(*error);
         if (i == 0 && VendraMain->refused()) {
             letGoKeptOpen();
             freeSplash();
             VendraShutdown();
             return false;
         }
-        fmSplash->advance(i + 1 == order.size() ? 8 : c.gaugeStep);
+        fmSplash->advance(first[i].gaugeStep);
     }
+    std::vector<Creation> windows = windowOrder();
+    windows.insert(windows.end(), more.begin(), more.end());
+    // A new station is set up in a window of its own before the login: all are made first.
+    if (gStationStart == StationStart::NewStation) {
+        for (size_t i = 0; i < windows.size(); ++i) {
+            if (const std::optional<QString> error = make(windows[i]))
+                return endWith(*error);
+            fmSplash->advance(i + 1 == windows.size() ? 8 : windows[i].gaugeStep);
+        }
+        windows.clear();
+    }
+    fmSplash->advance(fmSplash->Loading->maximum());
     letGoKeptOpen();
     freeSplash();
 
@@ -353,9 +454,15 @@ bool VendraStartup(const std::vector<Creation> &more)
     }
 
     gLoginOk = false;
+    WindowsBehindLogin behind(std::move(windows), *Logform);
+    behind.start();
     ui::dialogs().showModal(*Logform);
+    if (behind.error())
+        return endWith(*behind.error());
     if (!gLoginOk)
         return false;
+    if (!behind.finish())
+        return endWith(*behind.error());
     VendraMain->show();
     // Without a window manager the window is never "activated"; it loads the till all the same.
     ui::Application::instance()->run([] { VendraMain->FormActivate(); });

@@ -1,9 +1,11 @@
 #pragma once
 
-// The program's start-up: the splash, every window and data module created once in its fixed
-// order while the gauge advances, then the login. True when the login was accepted and the
-// message loop may run; false when the program is to end (another copy runs, a table could
-// not be opened, the login was refused). VendraShutdown frees what the start-up created.
+// The program's start-up: the splash while the main window, the login dialog and the data
+// modules are created and the gauge advances, then the login, behind which the other windows
+// are created, each once, in their fixed order; all exist when the login is accepted. True
+// when the login was accepted and the message loop may run; false when the program is to end
+// (another copy runs, a table could not be opened, a window could not be built, the login was
+// refused). VendraShutdown frees what the start-up created.
 #include <functional>
 #include <vector>
 

@@ -59,27 +59,34 @@ void finish(
 
 } // namespace
 
-TPastelExport::TPastelExport()
-    : SaveDialog(new QFileDialog)
-{
-    SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
-    SaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog->setDefaultSuffix(QStringLiteral("csv"));
-    SaveDialog->setNameFilter(QStringLiteral("Pastel Export Format (*.csv)"));
-}
+TPastelExport::TPastelExport() = default;
 
 TPastelExport::~TPastelExport()
 {
-    delete SaveDialog;
+    delete m_saveDialog;
+}
+
+// A file dialog costs more to make than the rest of the export: it is made when first used.
+QFileDialog &TPastelExport::SaveDialog()
+{
+    if (!m_saveDialog) {
+        m_saveDialog = new QFileDialog;
+        m_saveDialog->setOption(QFileDialog::DontUseNativeDialog);
+        m_saveDialog->setOption(QFileDialog::DontConfirmOverwrite);
+        m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+        m_saveDialog->setDefaultSuffix(QStringLiteral("csv"));
+        m_saveDialog->setNameFilter(QStringLiteral("Pastel Export Format (*.csv)"));
+    }
+    return *m_saveDialog;
 }
 
 QString TPastelExport::chooseFile(const QString &name)
 {
-    SaveDialog->selectFile(name);
-    if (ui::dialogs().showModal(*SaveDialog) != QDialog::Accepted)
+    QFileDialog &dialog = SaveDialog();
+    dialog.selectFile(name);
+    if (ui::dialogs().showModal(dialog) != QDialog::Accepted)
         return {};
-    return SaveDialog->selectedFiles().value(0);
+    return dialog.selectedFiles().value(0);
 }
 
 void TPastelExport::bbPastelClick(ShiftSelection &selector)

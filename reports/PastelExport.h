@@ -32,8 +32,8 @@ public:
     TPastelExport &operator=(const TPastelExport &) = delete;
 
     // The save dialog: default extension "csv", filter "Pastel Export Format (*.csv)"; an
-    // existing file of the chosen name is replaced.
-    QFileDialog *SaveDialog;
+    // existing file of the chosen name is replaced. Made when first asked for.
+    QFileDialog &SaveDialog();
 
     // The export. An empty selector text is filled with the current shift first; the shift is
     // the typed number in shift mode, the current shift in date mode.
@@ -42,6 +42,8 @@ public:
 private:
     // Offers the file name; the chosen path, or empty when the dialog was cancelled.
     QString chooseFile(const QString &name);
+
+    QFileDialog *m_saveDialog = nullptr;
 };
 
 extern TPastelExport *PastelExport;

@@ -4,11 +4,14 @@
 #include "data/VarGlobal.h"
 #include "platform/db/DbFixture.h"
 #include "platform/devices/SingleInstance.h"
+#include "pos/EdCalc.h"
+#include "pos/EdPricing.h"
 #include "pos/Splash.h"
 #include "pos/VendraMain.h"
 #include "support/DialogsFixture.h"
 #include "support/FaultVfs.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
@@ -244,6 +247,86 @@ TEST_F(StartupTest, AStartThatCannotWriteSaysSoOnceBeforeAnyQuestion)
     EXPECT_TRUE(said.contains("full")) << said.toStdString();
     EXPECT_EQ(dmRivex, nullptr);
     EXPECT_EQ(bytes(), before);
+}
+
+// Windows made after the data modules, noting the order they are made in; the second cannot be
+// built when `failing` is set.
+struct LaterWindows
+{
+    std::vector<Creation> order()
+    {
+        const auto made = [this](const char *name) {
+            return Creation {name, 2,
+                [this, name] {
+                    if (failing && std::string(name) == "TSecond")
+                        throw db::Error(QStringLiteral("TSecond cannot be built."));
+                    this->made.push_back(name);
+                },
+                [] {}};
+        };
+        return {made("TFirst"), made("TSecond")};
+    }
+    // Lets the event loop run, as the login dialog does while it waits for the user, until
+    // the windows are made or one failed.
+    void waitBehindLogin()
+    {
+        for (int pass = 0; pass < 10000 && made.size() < 2 && !(failing && made.size() == 1);
+             ++pass)
+            QCoreApplication::processEvents();
+    }
+    std::vector<std::string> made;
+    bool failing = false;
+};
+
+// The login comes as soon as the data modules are made; the windows are made behind it while
+// it waits, in their order, and all exist once it is accepted.
+TEST_F(StartupTest, TheWindowsAreMadeBehindTheLoginInTheirOrder)
+{
+    giveTillCode();
+    LaterWindows later;
+    bool noneAtTheLogin = false;
+    dialogs->answerNo(); // "Maximise Screen ?"
+    dialogs->answerModal(ui::mrOk, [&](QDialog &) {
+        noneAtTheLogin = dmQuery && !fmEdCalc && later.made.empty();
+        later.waitBehindLogin();
+        gLoginOk = true;
+    });
+    ASSERT_TRUE(VendraStartup(later.order()));
+    EXPECT_TRUE(noneAtTheLogin);
+    EXPECT_EQ(later.made, (std::vector<std::string> {"TFirst", "TSecond"}));
+    EXPECT_NE(fmEdPricing, nullptr);
+    EXPECT_TRUE(VendraMain->isVisible());
+}
+
+// A login accepted before the windows were made: the rest are made before the main window.
+TEST_F(StartupTest, WindowsLeftWhenTheLoginClosesAreMadeBeforeTheMainWindow)
+{
+    acceptLogin();
+    LaterWindows later;
+    ASSERT_TRUE(VendraStartup(later.order()));
+    EXPECT_EQ(later.made, (std::vector<std::string> {"TFirst", "TSecond"}));
+    EXPECT_NE(fmEdCalc, nullptr);
+    EXPECT_TRUE(VendraMain->isVisible());
+}
+
+// A window that cannot be built behind the login ends the program with its error, even when
+// the login was accepted meanwhile, and what was made is freed.
+TEST_F(StartupTest, AWindowThatCannotBeBuiltBehindTheLoginEndsTheProgram)
+{
+    giveTillCode();
+    LaterWindows later;
+    later.failing = true;
+    dialogs->answerNo(); // "Maximise Screen ?"
+    dialogs->answerModal(ui::mrOk, [&](QDialog &) {
+        later.waitBehindLogin();
+        gLoginOk = true;
+    });
+    EXPECT_FALSE(VendraStartup(later.order()));
+    EXPECT_EQ(later.made, (std::vector<std::string> {"TFirst"}));
+    EXPECT_EQ(dialogs->lastMessage(), "TSecond cannot be built.");
+    EXPECT_EQ(dmRivex, nullptr);
+    EXPECT_EQ(fmEdCalc, nullptr);
+    EXPECT_EQ(VendraMain, nullptr);
 }
 
 } // namespace

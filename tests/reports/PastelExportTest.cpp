@@ -70,7 +70,7 @@ protected:
         fmPastelRpt = new TfmPastelRpt;
         fmPastelRpt2 = new TfmPastelRpt2;
         PastelExport = new TPastelExport;
-        PastelExport->SaveDialog->setDirectory(tmp.path());
+        PastelExport->SaveDialog().setDirectory(tmp.path());
     }
     void TearDown() override
     {
