@@ -437,17 +437,22 @@ int ReadPriceList()
 void RebuildOnHand()
 {
     // Query4: every line of a saved document of a product the warehouse table and the stock
-    // table know; summed per warehouse and product here, so in no particular order.
+    // table know, added up by the engine per warehouse, product, type and sign: a type's
+    // movement follows the sign of its quantity, so each sum moves the stock as its lines do,
+    // and millions of lines never pass through here one by one.
     db::Query lines(&dmRivex->dbRivex);
     lines.name = QStringLiteral("Query4");
-    lines.setSql(QStringLiteral("Select a.Whouse, a.Prod_code, a.Quantity, a.TransType\n"
+    lines.setForwardOnly(true);
+    lines.setSql(QStringLiteral("Select a.Whouse, a.Prod_code, a.TransType,"
+                                " Sum(a.Quantity) As Quantity\n"
                                 "From RvItems a, RvStocks b, RvWarehouse c\n"
                                 "Where a.Prod_Code = b.Prod_code\n"
                                 "And a.Whouse = b.Whouse\n"
                                 "And b.Whouse = c.Code\n"
                                 "And Coalesce(b.Product, 0) = 0\n"
                                 "And ")
-        + data::savedLineCondition(QStringLiteral("a")));
+        + data::savedLineCondition(QStringLiteral("a"))
+        + QStringLiteral("\nGroup By a.Whouse, a.Prod_code, a.TransType, a.Quantity < 0"));
     QHash<QPair<QString, QString>, double> balances;
     lines.open();
     db::Field *whouse = lines.fieldByName(u"Whouse");
