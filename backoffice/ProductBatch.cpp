@@ -58,17 +58,38 @@ QString text(const db::DataSet &ds, const char *field)
     return ds.fieldByName(QString::fromLatin1(field))->asString();
 }
 
+// The named columns that both data sets have, found once for a command that copies row after
+// row between them.
+class ColumnCopy
+{
+public:
+    template<typename Names>
+    ColumnCopy(const db::DataSet &from, db::DataSet &to, const Names &names)
+    {
+        for (const char *name : names) {
+            const QString n = QLatin1String(name);
+            const db::Field *source = from.findField(n);
+            db::Field *target = to.findField(n);
+            if (source && target)
+                m_pairs.emplace_back(source, target);
+        }
+    }
+    // Copies the current row's columns.
+    void operator()() const
+    {
+        for (const auto &[source, target] : m_pairs)
+            target->setValue(source->value());
+    }
+
+private:
+    std::vector<std::pair<const db::Field *, db::Field *>> m_pairs;
+};
+
 // Copies the named columns that both rows have.
 template<typename Names>
 void copyColumns(const db::DataSet &from, db::DataSet &to, const Names &names)
 {
-    for (const char *name : names) {
-        const QString n = QLatin1String(name);
-        const db::Field *source = from.findField(n);
-        db::Field *target = to.findField(n);
-        if (source && target)
-            target->setValue(source->value());
-    }
+    ColumnCopy(from, to, names)();
 }
 
 enum class View { WholeTable, Station };
@@ -161,11 +182,13 @@ int copyMaster()
         if (text(w, "CODE") != QLatin1String(MasterWarehouse))
             warehouses << text(w, "CODE");
     int created = 0;
+    const ColumnCopy copy(*master, t, masterColumns);
+    const db::Field *code = master->fieldByName(u"PROD_CODE");
     for (const QString &warehouse : std::as_const(warehouses)) {
         for (master->first(); !master->eof(); master->next()) {
-            if (locateStock(warehouse, text(*master, "PROD_CODE"))) {
+            if (locateStock(warehouse, code->asString())) {
                 t.edit();
-                copyColumns(*master, t, masterColumns);
+                copy();
                 t.post();
             } else {
                 insertCopy(*master, warehouse);
