@@ -58,17 +58,38 @@ QString text(const db::DataSet &ds, const char *field)
     return ds.fieldByName(QString::fromLatin1(field))->asString();
 }
 
+// The named columns that both data sets have, found once for a command that copies row after
+// row between them.
+class ColumnCopy
+{
+public:
+    template<typename Names>
+    ColumnCopy(const db::DataSet &from, db::DataSet &to, const Names &names)
+    {
+        for (const char *name : names) {
+            const QString n = QLatin1String(name);
+            const db::Field *source = from.findField(n);
+            db::Field *target = to.findField(n);
+            if (source && target)
+                m_pairs.emplace_back(source, target);
+        }
+    }
+    // Copies the current row's columns.
+    void operator()() const
+    {
+        for (const auto &[source, target] : m_pairs)
+            target->setValue(source->value());
+    }
+
+private:
+    std::vector<std::pair<const db::Field *, db::Field *>> m_pairs;
+};
+
 // Copies the named columns that both rows have.
 template<typename Names>
 void copyColumns(const db::DataSet &from, db::DataSet &to, const Names &names)
 {
-    for (const char *name : names) {
-        const QString n = QLatin1String(name);
-        const db::Field *source = from.findField(n);
-        db::Field *target = to.findField(n);
-        if (source && target)
-            target->setValue(source->value());
-    }
+    ColumnCopy(from, to, names)();
 }
 
 enum class View { WholeTable, Station };
@@ -161,11 +182,13 @@ int copyMaster()
         if (text(w, "CODE") != QLatin1String(MasterWarehouse))
             warehouses << text(w, "CODE");
     int created = 0;
+    const ColumnCopy copy(*master, t, masterColumns);
+    const db::Field *code = master->fieldByName(u"PROD_CODE");
     for (const QString &warehouse : std::as_const(warehouses)) {
         for (master->first(); !master->eof(); master->next()) {
-            if (locateStock(warehouse, text(*master, "PROD_CODE"))) {
+            if (locateStock(warehouse, code->asString())) {
                 t.edit();
-                copyColumns(*master, t, masterColumns);
+                copy();
                 t.post();
             } else {
                 insertCopy(*master, warehouse);
@@ -437,17 +460,22 @@ int ReadPriceList()
 void RebuildOnHand()
 {
     // Query4: every line of a saved document of a product the warehouse table and the stock
-    // table know; summed per warehouse and product here, so in no particular order.
+    // table know, added up by the engine per warehouse, product, type and sign: a type's
+    // movement follows the sign of its quantity, so each sum moves the stock as its lines do,
+    // and millions of lines never pass through here one by one.
     db::Query lines(&dmRivex->dbRivex);
     lines.name = QStringLiteral("Query4");
-    lines.setSql(QStringLiteral("Select a.Whouse, a.Prod_code, a.Quantity, a.TransType\n"
+    lines.setForwardOnly(true);
+    lines.setSql(QStringLiteral("Select a.Whouse, a.Prod_code, a.TransType,"
+                                " Sum(a.Quantity) As Quantity\n"
                                 "From RvItems a, RvStocks b, RvWarehouse c\n"
                                 "Where a.Prod_Code = b.Prod_code\n"
                                 "And a.Whouse = b.Whouse\n"
                                 "And b.Whouse = c.Code\n"
                                 "And Coalesce(b.Product, 0) = 0\n"
                                 "And ")
-        + data::savedLineCondition(QStringLiteral("a")));
+        + data::savedLineCondition(QStringLiteral("a"))
+        + QStringLiteral("\nGroup By a.Whouse, a.Prod_code, a.TransType, a.Quantity < 0"));
     QHash<QPair<QString, QString>, double> balances;
     lines.open();
     db::Field *whouse = lines.fieldByName(u"Whouse");

@@ -11,11 +11,15 @@
 //   upgrade   "Upgrade" from the older folder: every current table emptied and the 1,100,000
 //             rows copied field by field, converted, in one transaction        under 60 s
 //   reindex   "&Reindex" of every table of the upgraded data directory        under 30 s
+//   upgradeFloor, reindexFloor: the floor of each through the raw engine, the rows copied by one
+//   INSERT ... SELECT a table from the older file attached, and the engine's REINDEX.
 // Shown as counters: rows per second of the upgrade.
 //
 // Run: build-bench/bench/fix_bench
 #include "bench/BenchData.h"
 #include "fix/EdUtilities.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Database.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedDialogs.h"
 
@@ -94,6 +98,44 @@ void reindex(benchmark::State &state)
     }
 }
 BENCHMARK(reindex)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The floors, through the raw engine on the current data directory: every bench table
+// emptied and filled from the older one's by one INSERT ... SELECT of the columns both have,
+// in one transaction; and the engine's REINDEX of every index.
+void upgradeFloor(benchmark::State &state)
+{
+    db::Connection c;
+    bench::configure(c, currentDir);
+    c.open();
+    db::Database &db = c.database();
+    db.exec(QStringLiteral("ATTACH DATABASE '%1/rivex.db' AS older KEY '%2'")
+                .arg(olderDir, QLatin1String(bench::BenchKey)));
+    for (auto _ : state) {
+        db.startTransaction();
+        for (const db::TableDef &t : bench::benchTables()) {
+            QStringList columns;
+            for (const db::FieldDef &f : t.fields)
+                columns << QLatin1Char('"') + f.name + QLatin1Char('"');
+            const QString list = columns.join(QLatin1Char(','));
+            db.exec(QStringLiteral("DELETE FROM main.\"%1\"").arg(t.name));
+            db.exec(QStringLiteral("INSERT INTO main.\"%1\" (%2) SELECT %2 FROM older.\"%1\"")
+                        .arg(t.name, list));
+        }
+        db.commit();
+    }
+    db.exec(QStringLiteral("DETACH DATABASE older"));
+}
+BENCHMARK(upgradeFloor)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
+
+void reindexFloor(benchmark::State &state)
+{
+    db::Connection c;
+    bench::configure(c, currentDir);
+    c.open();
+    for (auto _ : state)
+        c.database().exec(QStringLiteral("REINDEX"));
+}
+BENCHMARK(reindexFloor)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 

@@ -12,9 +12,10 @@
 // Measures, with the goal it checks:
 //   trial_balance/1 (one year) about a second; trial_balance/3 (three years) and
 //   account_analysis, statements: figures for the closing note.
-//   trial_balance_floor/1 and /3: the floor, one hand-written query through the raw engine
-//   giving the report's rows. Goal: the report within twice its floor, its peak memory
-//   (peak_rss_kB) flat from one year to three.
+//   trial_balance_floor/1 and /3, account_analysis_floor, statements_floor: the floor of each,
+//   one hand-written query through the raw engine giving the report's rows. Goal: each report
+//   within twice its floor, the trial balance's peak memory (peak_rss_kB) flat from one year to
+//   three.
 //
 // Run: build-bench/bench/ledger_report_bench --benchmark_repetitions=3
 //      --benchmark_report_aggregates_only=true
@@ -186,6 +187,20 @@ void account_analysis(benchmark::State &state)
 }
 BENCHMARK(account_analysis)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The floor: the account's lines of the period with the chart's name, the report's own query
+// read raw (the report prints every line).
+void account_analysis_floor(benchmark::State &state)
+{
+    openWorld();
+    bench::runFloor(state, [] {
+        return bench::floorQuery(TfmAnalysis::DesignSql(),
+            {{"maccount", account(7)}, {"mfromdate", QDate(2021, 1, 1)},
+                {"mtodate", QDate(2023, 12, 31)}, {"mtype", "LOC"}});
+    });
+    closeWorld();
+}
+BENCHMARK(account_analysis_floor)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void statements(benchmark::State &state)
 {
     runReport<TfmStatement>(state, [](db::Query &q) {
@@ -194,6 +209,19 @@ void statements(benchmark::State &state)
     });
 }
 BENCHMARK(statements)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The floor: every debtor's documents up to the date with the debtor's address, the report's
+// own query read raw (the report prints every document).
+void statements_floor(benchmark::State &state)
+{
+    openWorld();
+    bench::runFloor(state, [] {
+        return bench::floorQuery(
+            TfmStatement::DebtorsSql(), {{"mtoDate", QDate(2023, 12, 31)}, {"mcurr", "LOC"}});
+    });
+    closeWorld();
+}
+BENCHMARK(statements_floor)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -9,12 +9,17 @@
 // Measures:
 //   rebuildOnHand      every product's on hand from all 2,000,000 lines, in one transaction
 //   copyMasterToAll    the master's 5,000 products onto the 20 warehouses (100,000 rows)
+//   rebuildOnHandFloor, copyMasterToAllFloor: the floor of each, the same rows read by one
+//   hand-written query through the raw engine and written by row id through one prepared
+//   statement, in one transaction. Goal: each command within twice its floor, memory flat.
 //
 // Run: build/bench/product_batch_bench
 #include "backoffice/ProductBatch.h"
 #include "bench/BenchData.h"
 #include "bench/BenchWorld.h"
+#include "data/SavedLines.h"
 #include "data/VarGlobal.h"
+#include "platform/db/Database.h"
 #include "platform/db/Table.h"
 
 #include <QElapsedTimer>
@@ -78,12 +83,16 @@ void openWorld()
 void timed(benchmark::State &state, const std::function<void()> &command)
 {
     openWorld();
+    long peak = 0;
     for (auto _ : state) {
+        bench::resetPeakKb();
         QElapsedTimer t;
         t.start();
         command();
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        peak = bench::statusKb("VmHWM:");
     }
+    state.counters["peak_rss_kB"] = double(peak);
     bench::closeDataModule();
 }
 
@@ -95,12 +104,81 @@ void rebuildOnHand(benchmark::State &state)
 }
 BENCHMARK(rebuildOnHand)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
+// The floor: the same balances added up by the engine in one query, then written into every
+// stock row by row id through one prepared statement, in one transaction.
+void rebuildOnHandFloor(benchmark::State &state)
+{
+    timed(state, [] {
+        db::Database &db = dmRivex->dbRivex.database();
+        QHash<QPair<QString, QString>, double> balances;
+        {
+            db::Database::Statement s = db.prepare(
+                QStringLiteral("Select a.Whouse, a.Prod_code, Sum(Case"
+                               " When Upper(Trim(a.TransType)) In ('INV', 'ISS', 'SRN', 'CSL')"
+                               " Or (Upper(Trim(a.TransType)) In ('ADJ', 'TRN')"
+                               " And a.Quantity < 0) Then -Abs(a.Quantity) Else a.Quantity End)\n"
+                               "From RvItems a, RvStocks b, RvWarehouse c\n"
+                               "Where a.Prod_Code = b.Prod_code And a.Whouse = b.Whouse\n"
+                               "And b.Whouse = c.Code And Coalesce(b.Product, 0) = 0 And ")
+                + data::savedLineCondition(QStringLiteral("a"))
+                + QStringLiteral("\nGroup By a.Whouse, a.Prod_code"));
+            while (s.step())
+                balances.insert(
+                    {s.column(0).toString(), s.column(1).toString()}, s.column(2).toDouble());
+        }
+        db.startTransaction();
+        db::Database::Statement rows
+            = db.prepare(QStringLiteral("Select rowid, Whouse, Prod_code From RvStocks"));
+        while (rows.step()) {
+            db::Database::Statement put
+                = db.prepare(QStringLiteral("Update RvStocks Set On_Hand = ? Where rowid = ?"));
+            put.bind(1, balances.value({rows.column(1).toString(), rows.column(2).toString()}));
+            put.bind(2, rows.column(0));
+            put.step();
+        }
+        db.commit();
+    });
+}
+BENCHMARK(rebuildOnHandFloor)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
 void copyMasterToAll(benchmark::State &state)
 {
     timed(state, [] { product::CopyMasterToAllWarehouses(); });
     state.counters["rows"] = Codes * Warehouses;
 }
 BENCHMARK(copyMasterToAll)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// The floor: every other warehouse's row of a master product paired with the master's row in
+// one query, and the master's columns written into it by row id through one prepared
+// statement, in one transaction (the bench's warehouses hold every product already).
+void copyMasterToAllFloor(benchmark::State &state)
+{
+    timed(state, [] {
+        db::Database &db = dmRivex->dbRivex.database();
+        const QStringList columns
+            = {"Prod_Name", "GroupA", "GroupB", "Vat_Code", "Unit", "Product", "Serialised",
+                "Barcode", "Serv", "AskQuantity", "Curr_cost", "Unit_PriceIncl", "Unit_Price"};
+        QStringList sets;
+        for (const QString &c : columns)
+            sets << c + QStringLiteral(" = ?");
+        db.startTransaction();
+        db::Database::Statement pairs = db.prepare(QStringLiteral("Select t.rowid, m.")
+            + columns.join(QStringLiteral(", m."))
+            + QStringLiteral("\nFrom RvStocks m Join RvStocks t On t.Prod_code = m.Prod_code"
+                             " And t.Whouse <> m.Whouse\nWhere m.Whouse = '0000'"));
+        const QString update = QStringLiteral("Update RvStocks Set ")
+            + sets.join(QStringLiteral(", ")) + QStringLiteral(" Where rowid = ?");
+        while (pairs.step()) {
+            db::Database::Statement put = db.prepare(update);
+            for (int i = 0; i < columns.size(); ++i)
+                put.bind(i + 1, pairs.column(i + 1));
+            put.bind(int(columns.size()) + 1, pairs.column(0));
+            put.step();
+        }
+        db.commit();
+    });
+}
+BENCHMARK(copyMasterToAllFloor)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

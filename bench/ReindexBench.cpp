@@ -11,6 +11,7 @@
 //   reindexCommand    the whole command (every table of the data and station databases, each
 //                     opened exclusively, the data module closed and opened again)   under 30 s
 //   reindexTable/N    one table's re-index alone: Rvitems, RvStocks, RvSales
+//   reindexFloor      the floor: the engine's REINDEX of the whole data directory, raw
 //
 // Run: build-bench/bench/reindex_bench
 #include "backoffice/Maintenance.h"
@@ -110,6 +111,17 @@ void reindexCommand(benchmark::State &state)
     }
 }
 BENCHMARK(reindexCommand)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The floor: the engine's own REINDEX of every index of the data directory, the data module's
+// tables closed around it as the command closes them.
+void reindexFloor(benchmark::State &state)
+{
+    dmRivex->CloseFiles();
+    for (auto _ : state)
+        dmRivex->dbRivex.database().exec(QStringLiteral("REINDEX"));
+    dmRivex->Openfiles();
+}
+BENCHMARK(reindexFloor)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
 
 void reindexTable(benchmark::State &state)
 {

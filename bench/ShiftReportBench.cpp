@@ -12,8 +12,11 @@
 //
 // Measures, with the goal it checks:
 //   reconciliation/0 and /1, columns/0 and /1: the wall time of one report of the last shift.
-//   Goal: the same time for both sizes, well under a second: the queries find the shift's sales,
-//   their lines and pay-outs through indexes, never by reading the tables whole.
+//   reconciliationFloor, columnsFloor: the floor of each, the report's own query read raw
+//   through the engine with the same shift and till.
+//   Goal: within twice the floor, and the same time for both sizes, well under a second: the
+//   queries find the shift's sales, their lines and pay-outs through indexes, never by reading the
+//   tables whole.
 //
 // Run: build-bench/bench/shift_report_bench --benchmark_repetitions=5
 //      --benchmark_report_aggregates_only=true
@@ -177,6 +180,35 @@ void columns(benchmark::State &state)
     runReport<TfmShiftRpt>(state);
 }
 BENCHMARK(columns)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The floor of a report: its own query read raw, with the same shift and till.
+template<typename Window> void runFloor(benchmark::State &state)
+{
+    const Size &size = Sizes[state.range(0)];
+    openWorld(size);
+    QString sql;
+    std::vector<std::pair<QString, QVariant>> params {{QStringLiteral("mshiftno"), size.shifts}};
+    {
+        Window window;
+        sql = window.Query1.sql();
+        if (window.Query1.paramNames().contains(QStringLiteral("mtillno"), Qt::CaseInsensitive))
+            params.emplace_back(QStringLiteral("mtillno"), QStringLiteral("01"));
+    }
+    bench::runFloor(state, [&] { return bench::floorQuery(sql, params); });
+    closeWorld();
+}
+
+void reconciliationFloor(benchmark::State &state)
+{
+    runFloor<TfmDShiftRecRpt>(state);
+}
+BENCHMARK(reconciliationFloor)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void columnsFloor(benchmark::State &state)
+{
+    runFloor<TfmShiftRpt>(state);
+}
+BENCHMARK(columnsFloor)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -387,7 +387,7 @@ void DataSet::pinLookup(Field &f)
     f.m_lookupValid = true;
 }
 
-void DataSet::fieldAssigned(Field &field)
+void DataSet::fieldAssigned(Field &field, bool changed)
 {
     if (m_calculating)
         return;
@@ -395,7 +395,7 @@ void DataSet::fieldAssigned(Field &field)
         m_modified = true;
     if (field.onChange)
         field.onChange(field);
-    if (field.kind() == Field::Kind::Data && autoCalcFields)
+    if (field.kind() == Field::Kind::Data && autoCalcFields && changed)
         computeCalcFields();
     notify(DataSource::Event::FieldChanged, &field);
 }

@@ -218,7 +218,8 @@ private:
     QVariant lookupValue(const Field &f) const;
     void pinLookup(Field &f);
     void afterMove(bool moved);
-    void fieldAssigned(Field &field);
+    // `changed`: the field's value differs from the one it held.
+    void fieldAssigned(Field &field, bool changed);
     void bindFields();
     Field *declared(Field *field);
     void restorePosition(const Bookmark &bookmark);

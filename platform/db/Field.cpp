@@ -16,6 +16,17 @@ Field::Field(DataSet *ds, FieldDef def, Kind kind, int slot)
     , m_slot(slot)
 { }
 
+namespace {
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    return a.typeId() == b.typeId() && a == b;
+}
+
+} // namespace
+
 QVariant Field::value() const
 {
     if (m_slot < 0 || !m_dataSet->active())
@@ -321,10 +332,14 @@ void Field::setValue(const QVariant &v)
         ds.edit();
     if (m_kind == Kind::Data && ds.state() == DataSetState::Browse)
         throw Error(ds.name, QStringLiteral("Dataset not in edit or insert mode"));
-    ds.setBufferValue(m_slot, convert(v));
+    QVariant value = convert(v);
+    // A batch that copies row after row mostly writes values the row holds already; those
+    // need no new calculation of the row's calculated fields.
+    const bool changed = m_kind != Kind::Data || !sameValue(ds.bufferValue(m_slot), value);
+    ds.setBufferValue(m_slot, value);
     if (m_kind == Kind::Lookup)
         ds.pinLookup(*this);
-    ds.fieldAssigned(*this);
+    ds.fieldAssigned(*this, changed);
 }
 
 QVariant fromStorage(FieldType type, const QVariant &raw)

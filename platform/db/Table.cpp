@@ -392,6 +392,7 @@ namespace {
 // reads afresh each time and so sees other workstations' posts.
 constexpr qint64 AheadMs = 100;
 constexpr int FirstBatch = 32;
+constexpr int SmallBatch = 2; // two, so that the second is kept ahead for a walk that reads on
 constexpr int LargestBatch = 256;
 
 qint64 nowMs()
@@ -435,8 +436,13 @@ bool Table::fetchAhead(Direction direction)
         if (m_aheadEnd)
             return false;
     }
-    return fetchBatch(direction == Direction::Forward ? From::After : From::Before, direction,
-        m_batch > 0 ? m_batch : FirstBatch);
+    // A batch outdated by a write (a walk that edits each row) is followed by a small one: a
+    // full batch would be read again for every row written. One used up makes the next grow.
+    int size = m_batch > 0 ? m_batch : FirstBatch;
+    if (!usable && m_ahead && m_aheadPos > 0 && !aheadUnchanged())
+        size = SmallBatch;
+    return fetchBatch(
+        direction == Direction::Forward ? From::After : From::Before, direction, size);
 }
 
 // Reads a batch of rows from the current key on (or from the start) and makes the first one

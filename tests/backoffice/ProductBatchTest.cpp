@@ -87,6 +87,23 @@ TEST_F(ProductBatchTest, RebuildSetsOnHandFromEveryLineAndZeroesTheRest)
         QStringList({"0001/P1=4@116", "0001/P2=0@116", "0001/P3=0@116", "0002/P1=5@116"}));
 }
 
+// Lines of one type count each by its own sign: an outgoing line moves stock out whatever its
+// sign, so lines of +2 and -3 on an invoice take 5 out, not 1.
+TEST_F(ProductBatchTest, RebuildCountsEachLineOfATypeByItsOwnSign)
+{
+    product("P1", "0001", 99);
+    product("P2", "0001", 99);
+    line("P1", "0001", "INV", 2);
+    line("P1", "0001", "INV", -3);
+    line("P1", "0001", "INV", 2);
+    line("P2", "0001", "ADJ", 4);
+    line("P2", "0001", "ADJ", -1);
+    line("P2", "0001", "CSL", -1);
+    dmRivex->taStocks.refresh();
+    product::RebuildOnHand();
+    EXPECT_EQ(stockRows(), QStringList({"0001/P1=-7@116", "0001/P2=2@116"}));
+}
+
 // Lines are written as they are entered, before their header is saved: those of a document
 // never saved (its program killed during entry) were never booked and move no stock.
 TEST_F(ProductBatchTest, RebuildCountsOnlyLinesOfSavedDocuments)
