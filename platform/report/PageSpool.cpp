@@ -29,10 +29,27 @@ public:
         static_assert(std::is_trivially_copyable_v<T>);
         m_out.append(reinterpret_cast<const char *>(&v), sizeof v);
     }
+    // A text as one byte a character when it is all Latin-1, as most report texts are; its
+    // header is twice its length, plus one for the short form; -1 for a null text.
     void put(const QString &s)
     {
-        put(qint32(s.isNull() ? -1 : s.size()));
-        m_out.append(reinterpret_cast<const char *>(s.constData()), size_t(s.size()) * 2);
+        if (s.isNull()) {
+            put(qint32(-1));
+            return;
+        }
+        const size_t at = m_out.size();
+        put(qint32(s.size() * 2 + 1));
+        m_out.resize(at + sizeof(qint32) + size_t(s.size()));
+        char *out = m_out.data() + at + sizeof(qint32);
+        for (const QChar c : s) {
+            if (c.unicode() > 0xff) {
+                m_out.resize(at);
+                put(qint32(s.size() * 2));
+                m_out.append(reinterpret_cast<const char *>(s.constData()), size_t(s.size()) * 2);
+                return;
+            }
+            *out++ = char(c.unicode());
+        }
     }
     // A cell's value; most are the text it shows.
     void put(const QVariant &v, const QString &text)
@@ -88,9 +105,12 @@ public:
     }
     QString string()
     {
-        const auto size = get<qint32>();
-        if (size < 0)
+        const auto header = get<qint32>();
+        if (header < 0)
             return {};
+        const qint32 size = header / 2;
+        if (header % 2)
+            return QString::fromLatin1(take(size_t(size)), size);
         return QString(reinterpret_cast<const QChar *>(take(size_t(size) * 2)), size);
     }
     QVariant variant(const QString &text)
@@ -155,16 +175,32 @@ void PageSpool::open()
         throw std::runtime_error(WriteFailed);
 }
 
-quint32 PageSpool::fontIndex(const QFont &font)
+bool PageSpool::Look::operator==(const Look &o) const
 {
-    // Runs of steps share one font: the last one found is tried first.
-    if (m_lastFont < m_fonts.size() && m_fonts[m_lastFont] == font)
-        return m_lastFont;
-    for (quint32 i = 0; i < m_fonts.size(); ++i)
-        if (m_fonts[i] == font)
-            return m_lastFont = i;
-    m_fonts.push_back(font);
-    return m_lastFont = quint32(m_fonts.size() - 1);
+    return color == o.color && fill == o.fill && penWidth == o.penWidth && alignment == o.alignment
+        && system == o.system && font == o.font;
+}
+
+quint32 PageSpool::lookIndex(const PageOp &op)
+{
+    const Look look {op.font, op.color, op.fill, op.penWidth, op.alignment, op.system};
+    // Runs of steps share one look: the last one found is tried first.
+    if (m_lastLook < m_looks.size() && m_looks[m_lastLook] == look)
+        return m_lastLook;
+    for (quint32 i = 0; i < m_looks.size(); ++i)
+        if (m_looks[i] == look)
+            return m_lastLook = i;
+    m_looks.push_back(look);
+    return m_lastLook = quint32(m_looks.size() - 1);
+}
+
+quint32 PageSpool::wordIndex(const QString &word)
+{
+    const auto found = m_wordIndex.constFind(word);
+    if (found != m_wordIndex.cend())
+        return *found;
+    m_words.push_back(word);
+    return m_wordIndex[word] = quint32(m_words.size() - 1);
 }
 
 quint32 PageSpool::imageIndex(const QImage &image)
@@ -189,12 +225,7 @@ PageSpool::Place PageSpool::write(Page &page)
         e.put(qint8(op.kind));
         e.put(op.rect);
         e.put(op.text);
-        e.put(fontIndex(op.font));
-        e.put(op.color);
-        e.put(op.fill);
-        e.put(op.penWidth);
-        e.put(qint32(op.alignment));
-        e.put(qint8(op.system));
+        e.put(lookIndex(op));
         e.put(imageIndex(op.image));
     }
     e.put(quint32(page.rows.size()));
@@ -202,10 +233,10 @@ PageSpool::Place PageSpool::write(Page &page)
         e.put(qint8(row.band));
         e.put(quint32(row.cells.size()));
         for (const Cell &c : row.cells) {
-            e.put(c.name);
+            e.put(wordIndex(c.name));
             e.put(c.text);
             e.put(c.value, c.text);
-            e.put(c.mask);
+            e.put(wordIndex(c.mask));
             e.put(c.rect);
             e.put(qint32(c.alignment));
         }
@@ -221,6 +252,13 @@ PageSpool::Place PageSpool::write(Page &page)
     return place;
 }
 
+const QString &PageSpool::word(quint32 index) const
+{
+    if (index >= m_words.size())
+        throw std::runtime_error(ReadFailed);
+    return m_words[index];
+}
+
 void PageSpool::read(Place place, Page &page)
 {
     if (!m_file.seek(place.offset))
@@ -234,16 +272,17 @@ void PageSpool::read(Place place, Page &page)
         op.kind = PageOp::Kind(d.get<qint8>());
         op.rect = d.get<QRectF>();
         op.text = d.string();
-        const auto font = d.get<quint32>();
-        op.color = d.get<QColor>();
-        op.fill = d.get<QColor>();
-        op.penWidth = d.get<double>();
-        op.alignment = d.get<qint32>();
-        op.system = SystemData(d.get<qint8>());
+        const auto look = d.get<quint32>();
         const auto image = d.get<quint32>();
-        if (font >= m_fonts.size() || (image != NoImage && image >= m_images.size()))
+        if (look >= m_looks.size() || (image != NoImage && image >= m_images.size()))
             throw std::runtime_error(ReadFailed);
-        op.font = m_fonts[font];
+        const Look &l = m_looks[look];
+        op.font = l.font;
+        op.color = l.color;
+        op.fill = l.fill;
+        op.penWidth = l.penWidth;
+        op.alignment = l.alignment;
+        op.system = l.system;
         if (image != NoImage)
             op.image = m_images[image];
     }
@@ -252,10 +291,10 @@ void PageSpool::read(Place place, Page &page)
         row.band = BandType(d.get<qint8>());
         row.cells.resize(d.count(1));
         for (Cell &c : row.cells) {
-            c.name = d.string();
+            c.name = word(d.get<quint32>());
             c.text = d.string();
             c.value = d.variant(c.text);
-            c.mask = d.string();
+            c.mask = word(d.get<quint32>());
             c.rect = d.get<QRectF>();
             c.alignment = d.get<qint32>();
         }

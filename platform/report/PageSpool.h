@@ -3,6 +3,7 @@
 #include "platform/report/Page.h"
 
 #include <QDataStream>
+#include <QHash>
 #include <QImage>
 #include <QTemporaryFile>
 #include <string>
@@ -12,8 +13,8 @@ namespace report {
 
 // Laid-out pages parked in a temporary file, so a long report keeps memory flat however many
 // pages it runs to: a page's drawing steps and export rows are written when it closes and read
-// back when it is asked for. Fonts and pictures, few and shared by many steps, stay in memory
-// and are written as their number in a table.
+// back when it is asked for. What many steps and cells share (fonts and colours, pictures,
+// item names and masks) stays in memory and is written as its number in a table.
 class PageSpool
 {
 public:
@@ -33,15 +34,29 @@ public:
 
 private:
     void open();
-    quint32 fontIndex(const QFont &font);
+    // How a step is drawn, apart from where and what.
+    struct Look
+    {
+        QFont font;
+        QColor color, fill;
+        double penWidth;
+        int alignment;
+        SystemData system;
+        bool operator==(const Look &o) const;
+    };
+    quint32 lookIndex(const PageOp &op);
     quint32 imageIndex(const QImage &image);
+    quint32 wordIndex(const QString &word);
+    const QString &word(quint32 index) const; // throws on an index never written
 
     QTemporaryFile m_file;
     qint64 m_end = 0;
     std::string m_buffer; // one page encoded, its room kept for the next
-    std::vector<QFont> m_fonts;
+    std::vector<Look> m_looks;
+    quint32 m_lastLook = 0;
     std::vector<QImage> m_images;
-    quint32 m_lastFont = 0;
+    std::vector<QString> m_words;
+    QHash<QString, quint32> m_wordIndex;
 };
 
 } // namespace report

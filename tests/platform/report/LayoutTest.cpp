@@ -84,6 +84,10 @@ TEST_F(ReportLayoutTest, ParkedPagesReadBackAsTheyWereLaidOut)
     s.report.findBand(BandType::PageHeader)->addPicture({200, 0, 16, 8}).image = logo;
     s.report.findBand(BandType::PageHeader)->addShape({0, 18, 300, 2}, Shape::Rectangle).fill
         = Qt::blue;
+    // Texts beyond Latin-1, and a null one, come back as they were.
+    s.report.findBand(BandType::PageHeader)
+        ->addLabel({220, 0, 60, 8}, QStringLiteral("Caf\u00e9 \u20ac5"));
+    s.report.findBand(BandType::PageHeader)->addLabel({280, 0, 20, 8}, QString());
     std::deque<Page> kept;
     {
         auto all = s.report.layout();
