@@ -53,11 +53,29 @@ QString TextItem::text(const QVariant &value) const
     return formatVariant(value, effectiveMask());
 }
 
+double TextItem::lineHeight() const
+{
+    if (m_lineHeight < 0 || !(m_measuredFont == font)) {
+        m_measuredFont = font;
+        m_lineHeight = layoutMetrics(font).height();
+    }
+    return m_lineHeight;
+}
+
+void TextItem::content(
+    const RenderContext &context, QVariant &value, QString &text, QString &mask) const
+{
+    value = this->value(context);
+    text = this->text(value);
+    mask = effectiveMask();
+}
+
 void TextItem::render(const RenderContext &context, ItemOutput &out) const
 {
-    const QVariant v = value(context);
-    const QString t = text(v);
-    const double lineHeight = layoutMetrics(font).height();
+    QVariant v;
+    QString t, shownMask;
+    content(context, v, t, shownMask);
+    const double lineHeight = this->lineHeight();
     QStringList lines;
     if (wordWrap) {
         QString paragraph = t;
@@ -77,8 +95,10 @@ void TextItem::render(const RenderContext &context, ItemOutput &out) const
         layout.endLayout();
         if (lines.isEmpty())
             lines << QString();
-    } else {
+    } else if (t.contains('\n')) {
         lines = t.split('\n');
+    } else {
+        lines.append(t); // one line, the common case: shared, not split into a copy
     }
 
     double height = geometry.height();
@@ -108,9 +128,9 @@ void TextItem::render(const RenderContext &context, ItemOutput &out) const
         op.alignment = int(alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
         out.ops.push_back(std::move(op));
     }
-    out.cells.push_back({name, t, v, effectiveMask(),
-        QRectF(geometry.left(), geometry.top(), geometry.width(), height),
-        int(alignment & Qt::AlignHorizontal_Mask)});
+    out.cells.push_back(
+        {name, t, v, shownMask, QRectF(geometry.left(), geometry.top(), geometry.width(), height),
+            int(alignment & Qt::AlignHorizontal_Mask)});
 }
 
 db::Field *DataText::field() const
@@ -131,6 +151,15 @@ QString DataText::text(const QVariant &value) const
     // Without a mask of its own the field shows as every control shows it.
     const db::Field *f = mask.isEmpty() ? field() : nullptr;
     return f ? ui::formatValue(*f) : formatVariant(value, mask);
+}
+
+void DataText::content(
+    const RenderContext &, QVariant &value, QString &text, QString &shownMask) const
+{
+    const db::Field *f = field();
+    value = f && !f->isNull() ? f->value() : QVariant();
+    text = f && mask.isEmpty() ? ui::formatValue(*f) : formatVariant(value, mask);
+    shownMask = !mask.isEmpty() ? mask : f ? f->displayFormat : QString();
 }
 
 QString DataText::effectiveMask() const

@@ -60,6 +60,18 @@ public:
     virtual QString text(const QVariant &value) const;
     virtual QString effectiveMask() const { return mask; }
     void render(const RenderContext &context, ItemOutput &out) const override;
+
+protected:
+    // What one printing shows: the value, its text and the mask it went through. A data
+    // text finds its field once for the three.
+    virtual void content(
+        const RenderContext &context, QVariant &value, QString &text, QString &mask) const;
+    // The height of a line in the item's font, measured again only when the font changed.
+    double lineHeight() const;
+
+private:
+    mutable QFont m_measuredFont;
+    mutable double m_lineHeight = -1;
 };
 
 class Label : public TextItem
@@ -83,6 +95,10 @@ public:
     QString text(const QVariant &value) const override;
     // The item's mask, else the field's own display format.
     QString effectiveMask() const override;
+
+protected:
+    void content(const RenderContext &context, QVariant &value, QString &text,
+        QString &mask) const override;
 };
 
 class ExprText : public TextItem

@@ -71,6 +71,16 @@ void Layout::releaseReport()
     m_holdsReport = false;
 }
 
+const Page &Layout::page(int index) const
+{
+    Page &page = m_pages.at(size_t(index));
+    if (PageSpool::Place &at = m_parkedAt[size_t(index)]; at.offset >= 0) {
+        m_spool.read(at, page);
+        at = {};
+    }
+    return page;
+}
+
 QString Layout::title() const
 {
     return m_report.title;
@@ -238,6 +248,9 @@ void Layout::openPage()
 {
     const PageSetup &setup = m_report.page;
     m_page = Page();
+    // Pages of one report hold about as much as each other: room for that, grown once.
+    m_page.ops.reserve(m_opsLastPage);
+    m_page.rows.reserve(m_rowsLastPage);
     m_page.size = setup.size();
     m_page.number = int(m_pages.size()) + 1;
     m_y = setup.margins.top();
@@ -284,7 +297,13 @@ void Layout::closePage(bool last)
     }
     if (setup.isRoll())
         m_page.size.setHeight(y + setup.margins.bottom());
+    m_opsLastPage = m_page.ops.size();
+    m_rowsLastPage = m_page.rows.size();
+    PageSpool::Place parkedAt;
+    if (int(m_pages.size()) >= pagesInMemory)
+        parkedAt = m_spool.write(m_page);
     m_pages.push_back(std::move(m_page));
+    m_parkedAt.push_back(parkedAt);
 }
 
 void Layout::newPage()
@@ -321,6 +340,8 @@ void Layout::printBand(Band &band)
         if (band.forceNewPage && m_bodyPrinted && isBody(type))
             newPage();
         Rendered r {&band, 0, {}};
+        r.out.ops.reserve(band.items().size());
+        r.out.cells.reserve(band.items().size());
         for (const auto &item : band.items())
             if (item->enabled)
                 item->render(m_context, r.out);

@@ -3,6 +3,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/report/Item.h"
 #include "platform/report/Page.h"
+#include "platform/report/PageSpool.h"
 
 #include <deque>
 
@@ -29,8 +30,13 @@ public:
     void finish() override;
     bool finished() const override { return m_phase == Phase::Done; }
     int pagesReady() const override { return int(m_pages.size()); }
-    const Page &page(int index) const override { return m_pages.at(size_t(index)); }
+    // A page parked in the spool is read back on the first ask and stays in memory after.
+    const Page &page(int index) const override;
     QString title() const override;
+
+    // Pages kept in memory from the start; the pages after them are parked in a temporary
+    // file as they close, so a long report's memory does not grow with its length.
+    int pagesInMemory = 32;
 
 private:
     enum class Phase { Start, Records, End, Done };
@@ -68,10 +74,15 @@ private:
     bool m_holdsReport = false; // this layout made the report busy
     Phase m_phase = Phase::Start;
     RenderContext m_context;
-    std::deque<Page> m_pages;
+    mutable std::deque<Page> m_pages;
+    mutable PageSpool m_spool;
+    // Per page, where the spool holds it; no offset once it is in memory.
+    mutable std::vector<PageSpool::Place> m_parkedAt;
 
     // The page being filled.
     Page m_page;
+    size_t m_opsLastPage = 0;
+    size_t m_rowsLastPage = 0;
     double m_y = 0;
     double m_bottom = 0;
     bool m_pageFresh = true; // nothing yet below the page and column headers in this column

@@ -62,7 +62,7 @@ bool JobLayout::layOutMore()
     Layout &current = *m_layouts.back();
     current.ensurePage(m_taken);
     while (m_taken < current.pagesReady())
-        m_pages.push_back(&current.page(m_taken++));
+        m_pages.emplace_back(&current, m_taken++);
     return true;
 }
 
@@ -77,6 +77,12 @@ bool JobLayout::ensurePage(int index)
 void JobLayout::finish()
 {
     while (layOutMore()) { }
+}
+
+const Page &JobLayout::page(int index) const
+{
+    const auto &[layout, at] = m_pages.at(size_t(index));
+    return layout->page(at);
 }
 
 bool JobLayout::finished() const

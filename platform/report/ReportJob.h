@@ -43,7 +43,7 @@ public:
     void finish() override;
     bool finished() const override;
     int pagesReady() const override { return int(m_pages.size()); }
-    const Page &page(int index) const override { return *m_pages.at(size_t(index)); }
+    const Page &page(int index) const override;
     QString title() const override { return m_title; }
 
 private:
@@ -53,7 +53,9 @@ private:
     size_t m_next = 0;
     std::vector<std::unique_ptr<Layout>> m_layouts;
     int m_taken = 0; // pages of the last layout already in m_pages
-    std::vector<const Page *> m_pages;
+    // Each page as its layout and its index there: a layout reads a parked page back only
+    // when it is asked for.
+    std::vector<std::pair<const Layout *, int>> m_pages;
 };
 
 } // namespace report

@@ -6,7 +6,10 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace ui {
 
@@ -94,60 +97,106 @@ NumberPattern parse(const QString &f)
 
 // |value| as decimal digits rounded half away from zero to the given decimals, read from its
 // 15 significant digits so that a value typed as 1.005 rounds as written.
-void roundedDigits(double a, int decimals, QString &intPart, QString &fracPart)
+// The digits stand in `digits`, the first `point` of them before the decimal point.
+void roundedDigits(double a, int decimals, std::string &digits, int &point)
 {
-    const QString e = QString::number(std::fabs(a), 'e', 14); // d.dddddddddddddde+xx
-    const int ePos = int(e.indexOf('e'));
-    QString digits = e.left(ePos).remove('.');
-    int point = e.mid(ePos + 1).toInt() + 1; // digits before the decimal point
+    // Reports format a number for every line: the digits are worked on as bytes.
+    char e[40]; // d.dddddddddddddde+xxx
+    const char *end
+        = std::to_chars(e, e + sizeof e, std::fabs(a), std::chars_format::scientific, 14).ptr;
+    const char *ePos = std::find(static_cast<const char *>(e), end, 'e');
+    digits.assign(static_cast<const char *>(e), ePos);
+    digits.erase(1, 1); // the point
+    int exponent = 0;
+    std::from_chars(ePos + 1 + (ePos[1] == '+'), end, exponent);
+    point = exponent + 1;
     if (point <= 0) {
-        digits.prepend(QString(-point, '0'));
+        digits.insert(0, size_t(-point), '0');
         point = 0;
-    } else if (digits.size() < point) {
-        digits += QString(point - digits.size(), '0');
+    } else if (int(digits.size()) < point) {
+        digits.append(size_t(point) - digits.size(), '0');
     }
     const int keep = point + decimals;
-    if (digits.size() > keep) {
-        const bool up = digits[keep] >= '5';
-        digits.truncate(keep);
+    if (int(digits.size()) > keep) {
+        const bool up = digits[size_t(keep)] >= '5';
+        digits.resize(size_t(keep));
         for (int i = keep - 1; up && i >= -1; --i) {
             if (i < 0) {
-                digits.prepend('1');
+                digits.insert(digits.begin(), '1');
                 ++point;
-            } else if (digits[i] == '9') {
-                digits[i] = '0';
+            } else if (digits[size_t(i)] == '9') {
+                digits[size_t(i)] = '0';
                 continue;
             } else {
-                digits[i] = QChar(digits[i].unicode() + 1);
+                ++digits[size_t(i)];
             }
             break;
         }
     } else {
-        digits += QString(keep - digits.size(), '0');
+        digits.append(size_t(keep) - digits.size(), '0');
     }
-    intPart = digits.left(point);
-    fracPart = digits.mid(point);
 }
 
-QString apply(const NumberPattern &p, const QString &intDigits, QString frac, bool negative)
+// A format's sections read once: reports format many lines with the same few masks.
+struct ParsedFormat
+{
+    QString format;
+    std::vector<NumberPattern> patterns; // per section
+    std::vector<bool> empty;
+};
+
+const ParsedFormat &parsedFormat(const QString &format)
+{
+    thread_local std::array<ParsedFormat, 8> cache;
+    thread_local size_t next = 0;
+    for (const ParsedFormat &f : cache)
+        if (!f.patterns.empty() && f.format == format)
+            return f;
+    ParsedFormat &f = cache[next];
+    next = (next + 1) % cache.size();
+    f.format = format;
+    f.patterns.clear();
+    f.empty.clear();
+    for (const QString &part : sections(format)) {
+        f.patterns.push_back(parse(part));
+        f.empty.push_back(part.isEmpty());
+    }
+    return f;
+}
+
+QString apply(const NumberPattern &p, const std::string &digits, int point, bool negative)
 {
     if (!p.hasDigits)
         return p.prefix + p.suffix;
-    QString digits = intDigits;
-    while (!digits.isEmpty() && digits[0] == '0')
-        digits.remove(0, 1);
-    if (digits.size() < p.intMin)
-        digits.prepend(QString(p.intMin - digits.size(), '0'));
-    if (p.thousands)
-        for (int i = int(digits.size()) - 3; i > 0; i -= 3)
-            digits.insert(i, ',');
-    while (frac.size() > p.decMin && frac.endsWith('0'))
-        frac.chop(1);
-    QString out = negative ? QStringLiteral("-") : QString();
-    out += p.prefix + digits;
-    if (!frac.isEmpty())
-        out += '.' + frac;
-    return out + p.suffix;
+    // The integer digits without their leading zeros, padded to the digits always shown.
+    size_t first = 0;
+    while (first < size_t(point) && digits[first] == '0')
+        ++first;
+    const int intCount = point - int(first);
+    const int pad = std::max(0, p.intMin - intCount);
+    const int shown = intCount + pad;
+    size_t fracEnd = digits.size();
+    while (int(fracEnd) - point > p.decMin && digits[fracEnd - 1] == '0')
+        --fracEnd;
+    std::string number;
+    number.reserve(size_t(shown + shown / 3 + 2) + fracEnd - size_t(point));
+    for (int i = 0; i < shown; ++i) {
+        if (p.thousands && i > 0 && (shown - i) % 3 == 0)
+            number += ',';
+        number += i < pad ? '0' : digits[first + size_t(i - pad)];
+    }
+    if (fracEnd > size_t(point)) {
+        number += '.';
+        number.append(digits, size_t(point), fracEnd - size_t(point));
+    }
+    QString out;
+    out.reserve(qsizetype(1 + p.prefix.size() + qsizetype(number.size()) + p.suffix.size()));
+    if (negative)
+        out += '-';
+    out += p.prefix;
+    out += QLatin1String(number.data(), qsizetype(number.size()));
+    out += p.suffix;
+    return out;
 }
 
 // An old-style date format as a Qt one: letters Qt would read are quoted.
@@ -218,20 +267,21 @@ QString formatFloat(double value, const QString &format)
 {
     if (format.isEmpty() || !std::isfinite(value))
         return QString::number(value, 'g', 15);
-    const QStringList parts = sections(format);
-    auto section = [&](int i) { return i < parts.size() && !parts[i].isEmpty() ? i : 0; };
+    const ParsedFormat &parts = parsedFormat(format);
+    auto section
+        = [&](int i) { return i < int(parts.patterns.size()) && !parts.empty[size_t(i)] ? i : 0; };
     int used = value < 0 ? section(1) : 0;
-    NumberPattern p = parse(parts[used]);
-    QString intDigits, frac;
-    roundedDigits(value, p.decMax, intDigits, frac);
-    const QString all = intDigits + frac;
-    const bool zero = std::all_of(all.begin(), all.end(), [](QChar c) { return c == '0'; });
+    const NumberPattern *p = &parts.patterns[size_t(used)];
+    thread_local std::string digits;
+    int point = 0;
+    roundedDigits(value, p->decMax, digits, point);
+    const bool zero = std::all_of(digits.begin(), digits.end(), [](char c) { return c == '0'; });
     if (zero && used != section(2)) {
         used = section(2);
-        p = parse(parts[used]);
-        roundedDigits(0, p.decMax, intDigits, frac);
+        p = &parts.patterns[size_t(used)];
+        roundedDigits(0, p->decMax, digits, point);
     }
-    return apply(p, intDigits, frac, value < 0 && !zero && used == 0);
+    return apply(*p, digits, point, value < 0 && !zero && used == 0);
 }
 
 QString formatDateTime(const QDateTime &value, const QString &format)

@@ -70,6 +70,70 @@ TEST_F(ReportLayoutTest, PagesRepeatTheirHeadersAndKnowTheirCount)
     EXPECT_EQ(details, 30);
 }
 
+// A long report parks its later pages in a temporary file: each reads back as it was laid
+// out, drawing steps, pictures and export rows alike, and stays put once read.
+TEST_F(ReportLayoutTest, ParkedPagesReadBackAsTheyWereLaidOut)
+{
+    addManySales(30);
+    auto sales = salesQuery();
+    SalesReport s;
+    buildSalesReport(s, *sales);
+    s.report.page.paper = QSizeF(400, 20 + 14 + 140 + 14 + 2 * mm(10) + 1);
+    QImage logo(8, 4, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    s.report.findBand(BandType::PageHeader)->addPicture({200, 0, 16, 8}).image = logo;
+    s.report.findBand(BandType::PageHeader)->addShape({0, 18, 300, 2}, Shape::Rectangle).fill
+        = Qt::blue;
+    // Texts beyond Latin-1, and a null one, come back as they were.
+    s.report.findBand(BandType::PageHeader)
+        ->addLabel({220, 0, 60, 8}, QStringLiteral("Caf\u00e9 \u20ac5"));
+    s.report.findBand(BandType::PageHeader)->addLabel({280, 0, 20, 8}, QString());
+    std::deque<Page> kept;
+    {
+        auto all = s.report.layout();
+        all->finish();
+        for (int p = 0; p < all->pagesReady(); ++p)
+            kept.push_back(all->page(p));
+    }
+    auto parked = s.report.layout();
+    parked->pagesInMemory = 1;
+    parked->finish();
+    ASSERT_EQ(parked->pagesReady(), int(kept.size()));
+    ASSERT_EQ(kept.size(), 4u);
+    for (int p = 0; p < parked->pagesReady(); ++p) {
+        const Page &page = parked->page(p);
+        const Page &want = kept[size_t(p)];
+        EXPECT_EQ(page.number, want.number);
+        EXPECT_EQ(page.count, want.count);
+        EXPECT_EQ(page.size, want.size);
+        ASSERT_EQ(page.ops.size(), want.ops.size()) << p;
+        for (size_t i = 0; i < page.ops.size(); ++i) {
+            const PageOp &a = page.ops[i], &b = want.ops[i];
+            EXPECT_TRUE(a.kind == b.kind && a.rect == b.rect && a.text == b.text
+                && a.font == b.font && a.color == b.color && a.fill == b.fill
+                && a.penWidth == b.penWidth && a.alignment == b.alignment && a.system == b.system
+                && a.image == b.image)
+                << "page " << p << " step " << i;
+        }
+        ASSERT_EQ(page.rows.size(), want.rows.size()) << p;
+        for (size_t r = 0; r < page.rows.size(); ++r) {
+            ASSERT_EQ(page.rows[r].band, want.rows[r].band);
+            ASSERT_EQ(page.rows[r].cells.size(), want.rows[r].cells.size());
+            for (size_t c = 0; c < page.rows[r].cells.size(); ++c) {
+                const Cell &a = page.rows[r].cells[c], &b = want.rows[r].cells[c];
+                EXPECT_TRUE(a.name == b.name && a.text == b.text && a.value == b.value
+                    && a.value.typeId() == b.value.typeId() && a.mask == b.mask && a.rect == b.rect
+                    && a.alignment == b.alignment)
+                    << "page " << p << " row " << r << " cell " << c;
+            }
+        }
+        EXPECT_EQ(renderPage(page, 36), renderPage(want, 36)) << p;
+    }
+    // A page read back keeps its address.
+    EXPECT_EQ(&parked->page(3), &parked->page(3));
+    EXPECT_FALSE(parked->page(3).ops.empty());
+}
+
 TEST_F(ReportLayoutTest, FirstPageHeaderAndLastPageFooterCanBeLeftOut)
 {
     addManySales(30);

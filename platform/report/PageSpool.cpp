@@ -1,0 +1,306 @@
+#include "platform/report/PageSpool.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <cstring>
+#include <stdexcept>
+#include <type_traits>
+
+namespace report {
+
+namespace {
+
+constexpr quint32 NoImage = 0xffffffff;
+const char *const WriteFailed = "The report's pages could not be stored in a temporary file";
+const char *const ReadFailed = "A page of the report could not be read back";
+
+static_assert(std::is_trivially_copyable_v<QRectF> && std::is_trivially_copyable_v<QColor>);
+
+// A page is encoded into one buffer and written at once: many small writes through a stream
+// cost more than laying the page out.
+class Encoder
+{
+public:
+    explicit Encoder(std::string &out)
+        : m_out(out)
+    { }
+    template<typename T> void put(const T &v)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        m_out.append(reinterpret_cast<const char *>(&v), sizeof v);
+    }
+    // A text as one byte a character when it is all Latin-1, as most report texts are; its
+    // header is twice its length, plus one for the short form; -1 for a null text.
+    void put(const QString &s)
+    {
+        if (s.isNull()) {
+            put(qint32(-1));
+            return;
+        }
+        const size_t at = m_out.size();
+        put(qint32(s.size() * 2 + 1));
+        m_out.resize(at + sizeof(qint32) + size_t(s.size()));
+        char *out = m_out.data() + at + sizeof(qint32);
+        for (const QChar c : s) {
+            if (c.unicode() > 0xff) {
+                m_out.resize(at);
+                put(qint32(s.size() * 2));
+                m_out.append(reinterpret_cast<const char *>(s.constData()), size_t(s.size()) * 2);
+                return;
+            }
+            *out++ = char(c.unicode());
+        }
+    }
+    // A cell's value; most are the text it shows.
+    void put(const QVariant &v, const QString &text)
+    {
+        // The common values directly; anything else, and typed nulls, as Qt streams them.
+        const int type = v.isNull() ? QMetaType::UnknownType : v.typeId();
+        if (type == QMetaType::QString && !text.isNull() && v.toString() == text) {
+            put(quint8(5));
+        } else if (!v.isValid()) {
+            put(quint8(0));
+        } else if (type == QMetaType::QString) {
+            put(quint8(1));
+            put(v.toString());
+        } else if (type == QMetaType::Double) {
+            put(quint8(2));
+            put(v.toDouble());
+        } else if (type == QMetaType::Int) {
+            put(quint8(3));
+            put(v.toInt());
+        } else if (type == QMetaType::LongLong) {
+            put(quint8(4));
+            put(v.toLongLong());
+        } else {
+            QByteArray bytes;
+            QDataStream s(&bytes, QIODevice::WriteOnly);
+            s.setVersion(QDataStream::Qt_6_0);
+            s << v;
+            if (s.status() != QDataStream::Ok)
+                throw std::runtime_error(WriteFailed);
+            put(quint8(255));
+            put(qint32(bytes.size()));
+            m_out.append(bytes.constData(), size_t(bytes.size()));
+        }
+    }
+
+private:
+    std::string &m_out;
+};
+
+class Decoder
+{
+public:
+    Decoder(const char *data, qint64 size)
+        : m_at(data)
+        , m_end(data + size)
+    { }
+    template<typename T> T get()
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        T v;
+        std::memcpy(&v, take(sizeof v), sizeof v);
+        return v;
+    }
+    QString string()
+    {
+        const auto header = get<qint32>();
+        if (header < 0)
+            return {};
+        const qint32 size = header / 2;
+        if (header % 2)
+            return QString::fromLatin1(take(size_t(size)), size);
+        return QString(reinterpret_cast<const QChar *>(take(size_t(size) * 2)), size);
+    }
+    QVariant variant(const QString &text)
+    {
+        switch (get<quint8>()) {
+        case 5:
+            return text;
+        case 0:
+            return {};
+        case 1:
+            return string();
+        case 2:
+            return get<double>();
+        case 3:
+            return get<int>();
+        case 4:
+            return get<qlonglong>();
+        case 255: {
+            const auto size = get<qint32>();
+            const QByteArray bytes
+                = QByteArray::fromRawData(take(size_t(std::max(0, size))), std::max(0, size));
+            QDataStream s(bytes);
+            s.setVersion(QDataStream::Qt_6_0);
+            QVariant v;
+            s >> v;
+            if (s.status() != QDataStream::Ok)
+                throw std::runtime_error(ReadFailed);
+            return v;
+        }
+        default:
+            throw std::runtime_error(ReadFailed);
+        }
+    }
+    // A count of items each at least `least` bytes long, checked against what is left.
+    size_t count(size_t least)
+    {
+        const auto n = get<quint32>();
+        if (size_t(m_end - m_at) / least < n)
+            throw std::runtime_error(ReadFailed);
+        return n;
+    }
+
+private:
+    const char *take(size_t n)
+    {
+        if (size_t(m_end - m_at) < n)
+            throw std::runtime_error(ReadFailed);
+        const char *at = m_at;
+        m_at += n;
+        return at;
+    }
+    const char *m_at;
+    const char *m_end;
+};
+
+} // namespace
+
+void PageSpool::open()
+{
+    m_file.setFileTemplate(QDir::tempPath() + QStringLiteral("/vendra-pages-XXXXXX"));
+    if (!m_file.open())
+        throw std::runtime_error(WriteFailed);
+}
+
+bool PageSpool::Look::operator==(const Look &o) const
+{
+    return color == o.color && fill == o.fill && penWidth == o.penWidth && alignment == o.alignment
+        && system == o.system && font == o.font;
+}
+
+quint32 PageSpool::lookIndex(const PageOp &op)
+{
+    const Look look {op.font, op.color, op.fill, op.penWidth, op.alignment, op.system};
+    // Runs of steps share one look: the last one found is tried first.
+    if (m_lastLook < m_looks.size() && m_looks[m_lastLook] == look)
+        return m_lastLook;
+    for (quint32 i = 0; i < m_looks.size(); ++i)
+        if (m_looks[i] == look)
+            return m_lastLook = i;
+    m_looks.push_back(look);
+    return m_lastLook = quint32(m_looks.size() - 1);
+}
+
+quint32 PageSpool::wordIndex(const QString &word)
+{
+    const auto found = m_wordIndex.constFind(word);
+    if (found != m_wordIndex.cend())
+        return *found;
+    m_words.push_back(word);
+    return m_wordIndex[word] = quint32(m_words.size() - 1);
+}
+
+quint32 PageSpool::imageIndex(const QImage &image)
+{
+    if (image.isNull())
+        return NoImage;
+    for (quint32 i = 0; i < m_images.size(); ++i)
+        if (m_images[i].cacheKey() == image.cacheKey())
+            return i;
+    m_images.push_back(image);
+    return quint32(m_images.size() - 1);
+}
+
+PageSpool::Place PageSpool::write(Page &page)
+{
+    if (!m_file.isOpen())
+        open();
+    m_buffer.clear();
+    Encoder e(m_buffer);
+    e.put(quint32(page.ops.size()));
+    for (const PageOp &op : page.ops) {
+        e.put(qint8(op.kind));
+        e.put(op.rect);
+        e.put(op.text);
+        e.put(lookIndex(op));
+        e.put(imageIndex(op.image));
+    }
+    e.put(quint32(page.rows.size()));
+    for (const Row &row : page.rows) {
+        e.put(qint8(row.band));
+        e.put(quint32(row.cells.size()));
+        for (const Cell &c : row.cells) {
+            e.put(wordIndex(c.name));
+            e.put(c.text);
+            e.put(c.value, c.text);
+            e.put(wordIndex(c.mask));
+            e.put(c.rect);
+            e.put(qint32(c.alignment));
+        }
+    }
+    const Place place {m_end, qint64(m_buffer.size())};
+    if (!m_file.seek(m_end)
+        || m_file.write(m_buffer.data(), qint64(m_buffer.size())) != qint64(m_buffer.size()))
+        throw std::runtime_error(WriteFailed);
+    m_end += qint64(m_buffer.size());
+    // Assigning {} would keep the vectors' room: swapping with empty ones frees it.
+    std::vector<PageOp>().swap(page.ops);
+    std::vector<Row>().swap(page.rows);
+    return place;
+}
+
+const QString &PageSpool::word(quint32 index) const
+{
+    if (index >= m_words.size())
+        throw std::runtime_error(ReadFailed);
+    return m_words[index];
+}
+
+void PageSpool::read(Place place, Page &page)
+{
+    if (!m_file.seek(place.offset))
+        throw std::runtime_error(ReadFailed);
+    const QByteArray bytes = m_file.read(place.size);
+    if (bytes.size() != place.size)
+        throw std::runtime_error(ReadFailed);
+    Decoder d(bytes.constData(), bytes.size());
+    std::vector<PageOp> steps(d.count(1));
+    for (PageOp &op : steps) {
+        op.kind = PageOp::Kind(d.get<qint8>());
+        op.rect = d.get<QRectF>();
+        op.text = d.string();
+        const auto look = d.get<quint32>();
+        const auto image = d.get<quint32>();
+        if (look >= m_looks.size() || (image != NoImage && image >= m_images.size()))
+            throw std::runtime_error(ReadFailed);
+        const Look &l = m_looks[look];
+        op.font = l.font;
+        op.color = l.color;
+        op.fill = l.fill;
+        op.penWidth = l.penWidth;
+        op.alignment = l.alignment;
+        op.system = l.system;
+        if (image != NoImage)
+            op.image = m_images[image];
+    }
+    std::vector<Row> rows(d.count(1));
+    for (Row &row : rows) {
+        row.band = BandType(d.get<qint8>());
+        row.cells.resize(d.count(1));
+        for (Cell &c : row.cells) {
+            c.name = word(d.get<quint32>());
+            c.text = d.string();
+            c.value = d.variant(c.text);
+            c.mask = word(d.get<quint32>());
+            c.rect = d.get<QRectF>();
+            c.alignment = d.get<qint32>();
+        }
+    }
+    page.ops = std::move(steps);
+    page.rows = std::move(rows);
+}
+
+} // namespace report

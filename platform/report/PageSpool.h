@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/report/Page.h"
+
+#include <QDataStream>
+#include <QHash>
+#include <QImage>
+#include <QTemporaryFile>
+#include <string>
+#include <vector>
+
+namespace report {
+
+// Laid-out pages parked in a temporary file, so a long report keeps memory flat however many
+// pages it runs to: a page's drawing steps and export rows are written when it closes and read
+// back when it is asked for. What many steps and cells share (fonts and colours, pictures,
+// item names and masks) stays in memory and is written as its number in a table.
+class PageSpool
+{
+public:
+    // Where a page stands in the file.
+    struct Place
+    {
+        qint64 offset = -1;
+        qint64 size = 0;
+    };
+
+    // Writes the page's steps and rows and empties them. Throws when the temporary file
+    // cannot be made or written.
+    Place write(Page &page);
+    // Puts the steps and rows written at place back into the page. Throws when they cannot
+    // be read.
+    void read(Place place, Page &page);
+
+private:
+    void open();
+    // How a step is drawn, apart from where and what.
+    struct Look
+    {
+        QFont font;
+        QColor color, fill;
+        double penWidth;
+        int alignment;
+        SystemData system;
+        bool operator==(const Look &o) const;
+    };
+    quint32 lookIndex(const PageOp &op);
+    quint32 imageIndex(const QImage &image);
+    quint32 wordIndex(const QString &word);
+    const QString &word(quint32 index) const; // throws on an index never written
+
+    QTemporaryFile m_file;
+    qint64 m_end = 0;
+    std::string m_buffer; // one page encoded, its room kept for the next
+    std::vector<Look> m_looks;
+    quint32 m_lastLook = 0;
+    std::vector<QImage> m_images;
+    std::vector<QString> m_words;
+    QHash<QString, quint32> m_wordIndex;
+};
+
+} // namespace report
