@@ -567,6 +567,50 @@ TEST_F(TableTest, KeptValuesFollowWritesElsewhere)
     EXPECT_EQ(custName->asString(), "Alpha Group");
 }
 
+// Inside a transaction, lookups by the same keys are answered from one read of the row; a
+// write to the looked-up table between them has every one of them found again.
+TEST_F(TableTest, LookupsByTheSameKeysInATransactionFollowWritesBetweenThem)
+{
+    {
+        Table c(&conn, "RvClients");
+        c.open();
+        c.appendRecord({"C1", "Alpha Stores", "Nairobi"});
+        c.appendRecord({"C2", "Beta Traders", "Mombasa"});
+    }
+    Table clients(&conn, "RvClients");
+    clients.setIndexName("PRIMARY");
+    clients.open();
+    Table sales(&conn, "RvSales");
+    auto *custName = sales.addLookupField(
+        "CustName", db::FieldType::String, 40, "CUSTNO", &clients, "CUSTNO", "CUSTNAME");
+    auto *town = sales.addLookupField(
+        "Town", db::FieldType::String, 20, "CUSTNO", &clients, "CUSTNO", "TOWN");
+    sales.open();
+    conn.startTransaction();
+    sales.appendRecord({"CSL", "1", 10, QVariant(), "C1"});
+    sales.appendRecord({"CSL", "2", 20, QVariant(), "C2"});
+    sales.first();
+    EXPECT_EQ(custName->asString(), "Alpha Stores");
+    EXPECT_EQ(town->asString(), "Nairobi");
+    sales.next();
+    EXPECT_EQ(town->asString(), "Mombasa");
+    EXPECT_EQ(custName->asString(), "Beta Traders");
+    Table other(&conn, "RvClients");
+    other.setIndexName("PRIMARY");
+    other.open();
+    ASSERT_TRUE(other.locate("CUSTNO", {"C2"}));
+    other.edit();
+    other.fieldByName(u"CUSTNAME")->setValue("Beta Ltd");
+    other.fieldByName(u"TOWN")->setValue("Kisumu");
+    other.post();
+    EXPECT_EQ(custName->asString(), "Beta Ltd");
+    EXPECT_EQ(town->asString(), "Kisumu");
+    sales.first();
+    EXPECT_EQ(town->asString(), "Nairobi");
+    EXPECT_EQ(custName->asString(), "Alpha Stores");
+    conn.commit();
+}
+
 TEST_F(TableTest, AWalkSeesRowsOtherWorkstationsAddAndRemoveAroundIt)
 {
     // Enough rows that the walk reads ahead of its cursor.
