@@ -476,6 +476,11 @@ void Table::loadFrom(const std::shared_ptr<const RowBatch> &batch, int row)
 // the batch is kept to be served by the moves that follow.
 bool Table::readRows(Database::Statement &s, int limit, bool inView)
 {
+    return takeRows(readBatch(s, limit), limit, inView);
+}
+
+std::shared_ptr<RowBatch> Table::readBatch(Database::Statement &s, int limit)
+{
     std::shared_ptr<RowBatch> batch;
     for (std::shared_ptr<RowBatch> &spare : m_spare)
         if (spare && spare.use_count() == 1 && spare->columns() == int(m_columns.size())) {
@@ -496,6 +501,11 @@ bool Table::readRows(Database::Statement &s, int limit, bool inView)
             values << s.column(c);
         batch->append(s.column(0).toLongLong(), values);
     }
+    return batch;
+}
+
+bool Table::takeRows(std::shared_ptr<RowBatch> batch, int limit, bool inView)
+{
     if (batch->rows() == 0)
         return false;
     loadFrom(batch, 0);
@@ -528,10 +538,16 @@ bool Table::fetch(From from, Direction direction, const QString &extra,
     sql += QStringLiteral(" ORDER BY ")
         + (direction == Direction::Forward ? m_orderAsc : m_orderDesc)
         + QStringLiteral(" LIMIT %1").arg(limit);
-    Database::Statement s = database().prepare(sql);
+    Database &db = database();
+    const quint64 writes = db.writeStamp(m_writeKey);
+    if (std::shared_ptr<RowBatch> kept = db.keptRead(sql, binds, writes))
+        return takeRows(std::move(kept), limit, true);
+    Database::Statement s = db.prepare(sql);
     for (int i = 0; i < binds.size(); ++i)
         s.bind(i + 1, binds[i]);
-    return readRows(s, limit, true);
+    std::shared_ptr<RowBatch> batch = readBatch(s, limit);
+    db.keepRead(sql, binds, writes, batch);
+    return takeRows(std::move(batch), limit, true);
 }
 
 bool Table::fetchById(qint64 id, bool inView)

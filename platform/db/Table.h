@@ -87,6 +87,8 @@ private:
     void dropAhead();
     bool fetchById(qint64 id, bool inView);
     bool readRows(Database::Statement &s, int limit, bool inView);
+    std::shared_ptr<RowBatch> readBatch(Database::Statement &s, int limit);
+    bool takeRows(std::shared_ptr<RowBatch> batch, int limit, bool inView);
     QVariantList readLookup(
         const QStringList &keyFields, const QVariantList &values, const QStringList &resultFields);
     void loadFrom(const std::shared_ptr<const RowBatch> &batch, int row);

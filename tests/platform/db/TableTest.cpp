@@ -894,6 +894,39 @@ TEST_F(MasterDetailTest, DetailFollowsTheMastersCurrentRecord)
     EXPECT_TRUE(items.isEmpty()); // no current master record, no details
 }
 
+// Two details on the same link inside a transaction show the same rows, and each shows a row
+// the other wrote once the master comes back to its record.
+TEST_F(MasterDetailTest, TwoDetailsOnOneLinkInATransactionSeeEachOthersRows)
+{
+    Table sales(&conn, "RvSales"), items(&conn, "Rvitems"), lines(&conn, "Rvitems");
+    db::DataSource dsSales(&sales);
+    sales.setIndexName("IDXLINENO_TYPE_TRANSNO");
+    for (Table *t : {&items, &lines}) {
+        t->setIndexName("IDXITEMS_LINENO_TRANSTYPE");
+        t->setMasterSource(&dsSales, "LINENO;TRANSTYPE");
+        t->open();
+    }
+    conn.startTransaction();
+    sales.open();
+    EXPECT_EQ(walk(items, "PROD_CODE"), QStringList({"A", "B"}));
+    EXPECT_EQ(walk(lines, "PROD_CODE"), QStringList({"A", "B"}));
+    items.append();
+    items.fieldByName(u"PROD_CODE")->setValue("A2");
+    items.post();
+    sales.next();
+    EXPECT_EQ(walk(lines, "PROD_CODE"), QStringList({"C"}));
+    lines.append();
+    lines.fieldByName(u"PROD_CODE")->setValue("C2");
+    lines.post();
+    sales.prior();
+    EXPECT_EQ(walk(lines, "PROD_CODE"), QStringList({"A", "B", "A2"}));
+    EXPECT_EQ(walk(items, "PROD_CODE"), QStringList({"A", "B", "A2"}));
+    sales.next();
+    EXPECT_EQ(walk(items, "PROD_CODE"), QStringList({"C", "C2"}));
+    EXPECT_EQ(walk(lines, "PROD_CODE"), QStringList({"C", "C2"}));
+    conn.rollback();
+}
+
 TEST_F(MasterDetailTest, LinkAndRangeCombine)
 {
     Table sales(&conn, "RvSales"), items(&conn, "Rvitems");
