@@ -19,11 +19,14 @@
 //   "0001" is not timed). Goal: a median of a few milliseconds, the same for both sizes: no
 //   step of the posting reads a table whole.
 //   Counters: statements, the statements the posting ran (at most 150); rows, the rows it
-//   wrote; floor_ms, the same rows written through the raw SQLCipher C API (one prepared
-//   statement per table and kind of write) on a copy of the files made before the first sale,
-//   the station's copy attached to the data directory's as the engine attaches it, in one
+//   wrote in the schema's tables (the engine's own bookkeeping, its number memory and commit
+//   marker, is its cost); floor_ms, the same rows written through the raw SQLCipher C API (one
+//   prepared statement per table and kind of write: an insert of the whole row, an update of
+//   the columns the sale changed) on a copy of the files made before the first sale, the
+//   station's copy attached to the data directory's as the engine attaches it, in one
 //   transaction committed atomically across both files (the open sale is emptied whole);
-//   ratio, the posting's time over the floor's (at most 1.5).
+//   ratio, the posting's time over the floor's (at most 1.5); cpu_ms, floor_cpu_ms and
+//   cpu_ratio the same in CPU time of the thread, which the machine's load moves less.
 //
 // Both run on the data directory's files (postSale/file) and on a local PostgreSQL server
 // (postSale/server), started by the benchmark in a temporary folder, its database filled with
@@ -69,6 +72,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <random>
 #include <set>
@@ -303,6 +307,14 @@ void enterSale(std::mt19937 &rng, int codes)
     }
 }
 
+// The CPU time this thread has used, in seconds.
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 // ---- the raw floor ------------------------------------------------------------------------
 
 // Watches the posting's databases: counts the statements they run and notes each row written
@@ -318,6 +330,7 @@ public:
         std::string table;
         sqlite3_int64 rowid;
         std::vector<sqlite3_value *> values; // the row as committed; empty for a delete
+        std::vector<int> changed; // of an update: the columns it changed, as the sale sets them
     };
 
     // A file attached to another's handle is watched on its own: the floor commits it on its
@@ -412,6 +425,8 @@ public:
                 for (int i = 0; i < sqlite3_column_count(s); ++i)
                     w.values.push_back(sqlite3_value_dup(sqlite3_column_value(s, i)));
             sqlite3_finalize(s);
+            if (w.op == SQLITE_UPDATE)
+                w.changed = changedColumns(w);
         }
     }
 
@@ -430,6 +445,7 @@ public:
             prepared.push_back(statementFor(w));
         QElapsedTimer t;
         t.start();
+        const double cpu0 = threadCpuSeconds();
         std::set<sqlite3 *> used;
         for (const Write &w : m_writes)
             used.insert(m_files[size_t(w.file)].copy);
@@ -444,18 +460,25 @@ public:
             } else if (w.op == SQLITE_DELETE || w.values.empty()) {
                 sqlite3_bind_int64(s, n, w.rowid);
             } else {
-                if (w.op == SQLITE_INSERT)
+                if (w.op == SQLITE_INSERT) {
                     sqlite3_bind_int64(s, n++, w.rowid);
-                for (sqlite3_value *v : w.values)
-                    sqlite3_bind_value(s, n++, v);
+                    for (sqlite3_value *v : w.values)
+                        sqlite3_bind_value(s, n++, v);
+                } else {
+                    for (int c : w.changed)
+                        sqlite3_bind_value(s, n++, w.values[size_t(c)]);
+                }
                 if (w.op == SQLITE_UPDATE)
                     sqlite3_bind_int64(s, n, w.rowid);
             }
-            sqlite3_step(s);
+            if (sqlite3_step(s) != SQLITE_DONE)
+                ++failures;
             sqlite3_reset(s);
         }
         for (sqlite3 *db : used)
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+                ++failures;
+        cpuSeconds = threadCpuSeconds() - cpu0;
         return double(t.nsecsElapsed()) / 1e9;
     }
 
@@ -470,6 +493,8 @@ public:
     }
 
     int statements = 0;
+    int failures = 0; // writes of the floor that did not go through
+    double cpuSeconds = 0; // the CPU time of the last write()
     bool trace = false; // prints each statement run ($VENDRA_BENCH_TRACE)
 
 private:
@@ -497,8 +522,10 @@ private:
     sqlite3_stmt *statementFor(const Write &w)
     {
         const int columns = int(w.values.size());
-        const std::string key = std::to_string(w.file) + w.table + '/' + std::to_string(w.op) + '/'
+        std::string key = std::to_string(w.file) + w.table + '/' + std::to_string(w.op) + '/'
             + std::to_string(columns) + (w.rowid == 0 ? "/all" : "");
+        for (int c : w.changed)
+            key += ',' + std::to_string(c);
         sqlite3_stmt *&s = m_statements[key];
         if (s)
             return s;
@@ -526,13 +553,51 @@ private:
                 sql = "INSERT INTO " + t + " (" + cols + ") VALUES (" + marks + ")";
             } else {
                 std::string sets;
-                for (const std::string &n : names)
-                    sets += (sets.empty() ? "" : ", ") + n + " = ?";
+                for (int c : w.changed)
+                    sets += (sets.empty() ? "" : ", ") + names[size_t(c)] + " = ?";
                 sql = "UPDATE " + t + " SET " + sets + " WHERE rowid = ?";
             }
         }
         sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
         return s;
+    }
+
+    // The columns an update changed: those whose committed value differs from the row in the
+    // copy, which is as it was before the sale (at least one, so the row is still written).
+    std::vector<int> changedColumns(const Write &w) const
+    {
+        const File &f = m_files[size_t(w.file)];
+        sqlite3_stmt *s = nullptr;
+        const std::string sql
+            = "SELECT * FROM " + f.schema + ".\"" + w.table + "\" WHERE rowid = ?";
+        sqlite3_prepare_v2(f.copy, sql.c_str(), -1, &s, nullptr);
+        sqlite3_bind_int64(s, 1, w.rowid);
+        std::vector<int> changed;
+        if (sqlite3_step(s) == SQLITE_ROW) {
+            for (int i = 0; i < int(w.values.size()) && i < sqlite3_column_count(s); ++i) {
+                sqlite3_value *was = sqlite3_column_value(s, i);
+                sqlite3_value *now = w.values[size_t(i)];
+                const int type = sqlite3_value_type(now);
+                const bool same = sqlite3_value_type(was) == type
+                    && (type == SQLITE_NULL
+                        || (type == SQLITE_INTEGER
+                            && sqlite3_value_int64(was) == sqlite3_value_int64(now))
+                        || (type == SQLITE_FLOAT
+                            && sqlite3_value_double(was) == sqlite3_value_double(now))
+                        || ((type == SQLITE_TEXT || type == SQLITE_BLOB)
+                            && sqlite3_value_bytes(was) == sqlite3_value_bytes(now)
+                            && (sqlite3_value_bytes(now) == 0
+                                || std::memcmp(sqlite3_value_blob(was), sqlite3_value_blob(now),
+                                       size_t(sqlite3_value_bytes(now)))
+                                    == 0)));
+                if (!same)
+                    changed.push_back(i);
+            }
+        }
+        sqlite3_finalize(s);
+        if (changed.empty())
+            changed.push_back(0);
+        return changed;
     }
 
     void clear()
@@ -615,7 +680,7 @@ void postSale(benchmark::State &state, Backend backend)
     } else {
         serverFloor = std::make_unique<ServerFloor>(serverDatabase(size, true));
     }
-    double engine = 0, raw = 0;
+    double engine = 0, raw = 0, engineCpu = 0, rawCpu = 0;
     qint64 statements = 0, rows = 0;
     bench::RoundTrips trips;
     for (auto _ : state) {
@@ -631,7 +696,9 @@ void postSale(benchmark::State &state, Backend backend)
             std::fprintf(stderr, "-- the sale posts --\n");
         QElapsedTimer t;
         t.start();
+        const double cpu0 = threadCpuSeconds();
         const bool posted = PostPosSale();
+        const double cpu = threadCpuSeconds() - cpu0;
         const double seconds = double(t.nsecsElapsed()) / 1e9;
         if (floor.trace)
             std::fprintf(stderr, "-- the sale is posted --\n");
@@ -649,6 +716,7 @@ void postSale(benchmark::State &state, Backend backend)
             break;
         }
         engine += seconds;
+        engineCpu += cpu;
         if (serverFloor) {
             raw += serverFloor->write(sent);
             trips += r;
@@ -657,6 +725,11 @@ void postSale(benchmark::State &state, Backend backend)
                 sent.begin(), sent.end(), [](const bench::Sent &x) { return x.writes(); });
         } else {
             raw += floor.write();
+            rawCpu += floor.cpuSeconds;
+            if (floor.failures > 0) {
+                state.SkipWithError("a write of the raw floor failed");
+                break;
+            }
             statements += floor.statements;
             rows += floor.rows();
         }
@@ -667,6 +740,11 @@ void postSale(benchmark::State &state, Backend backend)
     state.counters["rows"] = double(rows) / n; // on the server: the write statements
     state.counters["floor_ms"] = raw / n * 1e3;
     state.counters["ratio"] = raw > 0 ? engine / raw : 0;
+    if (!serverFloor) {
+        state.counters["cpu_ms"] = engineCpu / n * 1e3;
+        state.counters["floor_cpu_ms"] = rawCpu / n * 1e3;
+        state.counters["cpu_ratio"] = rawCpu > 0 ? engineCpu / rawCpu : 0;
+    }
     if (serverFloor) {
         state.counters["trips"] = double(trips.total()) / n;
         state.counters["prepares"] = double(trips.prepare) / n;

@@ -829,15 +829,24 @@ void TdmRivex::CloseFiles()
 
 qint64 TdmRivex::DrawCounter(db::Table &counter, const QString &field)
 {
-    counter.open();
+    // The counter is left closed, as an open, draw and close of it left it. Meanwhile its table
+    // is in use as an open makes it (an exclusive open elsewhere refuses the draw), without
+    // reading its row, which the draw does not need.
+    counter.close();
+    db::Connection &connection = counter.connection() ? *counter.connection() : dbRivex;
+    if (!connection.connected())
+        connection.open();
+    db::Database &db = connection.database();
+    const QString table = db.tableInfo(counter.tableName())->def.name;
+    db.registerOpen(table, false);
     qint64 value = 0;
     try {
         value = dbRivex.nextCounter(counter.tableName(), field);
     } catch (...) {
-        counter.close();
+        db.unregisterOpen(table, false);
         throw;
     }
-    counter.close();
+    db.unregisterOpen(table, false);
     return value;
 }
 

@@ -176,7 +176,11 @@ int TdmRivex::changeStockRow(const QString &warehouse, const QString &prodCode,
         QStringLiteral("Update RvStocks Set ") + assignments
             + QStringLiteral("\nWhere PROD_CODE = :mprod And WHOUSE = :mwhouse"),
         binds);
-    if (updated > 0)
+    // Only a stock table that may show the row changed is read again: one standing on another
+    // row, shown by no control, shows what it showed (its details follow that row alone).
+    const bool mayShow = taStocks.shownByControls() || !taStocks.active() || !taStocks.hasRecord()
+        || (text(taStocks, u"PROD_CODE") == prodCode && text(taStocks, u"WHOUSE") == warehouse);
+    if (updated > 0 && mayShow)
         refreshIfBrowsing(taStocks);
     return updated;
 }

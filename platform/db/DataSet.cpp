@@ -407,6 +407,12 @@ void DataSet::notify(DataSource::Event event, Field *field)
         s->notify(event, field, m_disableCount > 0);
 }
 
+bool DataSet::shownByControls() const
+{
+    return std::any_of(
+        m_sources.begin(), m_sources.end(), [](const DataSource *s) { return s->hasControls(); });
+}
+
 void DataSet::repositioned()
 {
     calculateFields();

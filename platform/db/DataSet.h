@@ -89,6 +89,8 @@ public:
     void cancel();
     void remove();
     void refresh();
+    // Controls show the data set (through any of its data sources).
+    bool shownByControls() const;
     // Posts a pending edit when something was typed (beforeImplicitPost first), else cancels
     // it.
     void checkBrowseMode();

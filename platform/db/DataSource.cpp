@@ -2,6 +2,8 @@
 
 #include "platform/db/DataSet.h"
 
+#include <algorithm>
+
 namespace db {
 
 DataSource::DataSource(DataSet *dataSet)
@@ -32,6 +34,12 @@ void DataSource::setDataSet(DataSet *dataSet)
         m_dataSet->m_sources.push_back(this);
     // Followers see the new data set as if it had just opened or closed.
     notify(Event::ActiveChanged, nullptr, false);
+}
+
+bool DataSource::hasControls() const
+{
+    return std::any_of(m_listeners.begin(), m_listeners.end(),
+        [](const auto &entry) { return !entry.second.isLink; });
 }
 
 int DataSource::addListener(Listener listener, bool isLink)

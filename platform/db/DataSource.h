@@ -32,6 +32,7 @@ public:
     // Controls are muted while the data set's controls are disabled; links never are.
     int addListener(Listener listener, bool isLink = false);
     void removeListener(int id);
+    bool hasControls() const;
 
 private:
     friend class DataSet;

@@ -15,6 +15,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Error.h"
 #include "platform/db/FileBackend.h"
+#include "platform/db/RowBatch.h"
 #include "platform/db/ServerBackend.h"
 
 #include <cmath>
@@ -285,6 +286,43 @@ void Database::exec(const QString &sql)
 quint64 Database::writeStamp(const QString &table) const
 {
     return m_foreignWrites + m_tableWrites.value(table.toLower());
+}
+
+std::shared_ptr<RowBatch> Database::keptRead(
+    const QString &sql, const QVariantList &binds, quint64 writes) const
+{
+    const quint64 tx = transactionSerial();
+    if (tx == 0)
+        return {};
+    const auto sameValues = [&binds](const QVariantList &known) {
+        if (known.size() != binds.size())
+            return false;
+        for (int i = 0; i < known.size(); ++i)
+            if (known[i].typeId() != binds[i].typeId() || known[i] != binds[i]
+                || known[i].isNull() != binds[i].isNull())
+                return false;
+        return true;
+    };
+    for (const KeptRead &k : m_keptReads)
+        if (k.transaction == tx && k.writes == writes && k.sql == sql && sameValues(k.binds))
+            return k.rows;
+    return {};
+}
+
+void Database::keepRead(
+    const QString &sql, const QVariantList &binds, quint64 writes, std::shared_ptr<RowBatch> rows)
+{
+    const quint64 tx = transactionSerial();
+    if (tx == 0)
+        return;
+    constexpr size_t Kept = 8;
+    KeptRead read {sql, binds, tx, writes, std::move(rows)};
+    if (m_keptReads.size() < Kept) {
+        m_keptReads.push_back(std::move(read));
+    } else {
+        m_keptReads[m_nextKept] = std::move(read);
+        m_nextKept = (m_nextKept + 1) % Kept;
+    }
 }
 
 void Database::noteTableWrite(const QString &table)

@@ -17,6 +17,7 @@ namespace db {
 
 class Backend;
 class DataSet;
+class RowBatch;
 class PgLink;
 struct PgStatement;
 
@@ -147,6 +148,14 @@ public:
     // Grows whenever any write stamp does: while it stands still, no table's has moved (a
     // cheaper question than asking for one table's).
     quint64 writeSerial() const { return m_writeSerial; }
+    // Rows a table read in the open transaction, by statement and bound values, with the
+    // table's write stamp at the time: read again before anything is written to the table,
+    // the same rows are given (two details following one master read the same ones). Null
+    // when none are kept.
+    std::shared_ptr<RowBatch> keptRead(
+        const QString &sql, const QVariantList &binds, quint64 writes) const;
+    void keepRead(const QString &sql, const QVariantList &binds, quint64 writes,
+        std::shared_ptr<RowBatch> rows);
     // A write the file's own notice of rows written does not report (emptying a table).
     void noteTableWrite(const QString &table);
     // The rows written on this connection so far; a statement that changed more rows than
@@ -297,6 +306,16 @@ private:
     QHash<QString, qint64> m_autoIncPending;
     quint64 m_foreignWrites = 0;
     quint64 m_writeSerial = 0;
+    struct KeptRead
+    {
+        QString sql;
+        QVariantList binds;
+        quint64 transaction = 0;
+        quint64 writes = 0;
+        std::shared_ptr<RowBatch> rows;
+    };
+    std::vector<KeptRead> m_keptReads; // the latest few
+    size_t m_nextKept = 0;
     quint64 m_rowsWritten = 0;
     int m_engineWrites = 0;
     QHash<QString, quint64> m_tableWrites; // by lower-case name

@@ -482,6 +482,11 @@ void Table::loadFrom(const std::shared_ptr<const RowBatch> &batch, int row)
 // the batch is kept to be served by the moves that follow.
 bool Table::readRows(Database::Statement &s, int limit, bool inView)
 {
+    return takeRows(readBatch(s, limit), limit, inView);
+}
+
+std::shared_ptr<RowBatch> Table::readBatch(Database::Statement &s, int limit)
+{
     std::shared_ptr<RowBatch> batch;
     for (std::shared_ptr<RowBatch> &spare : m_spare)
         if (spare && spare.use_count() == 1 && spare->columns() == int(m_columns.size())) {
@@ -502,6 +507,11 @@ bool Table::readRows(Database::Statement &s, int limit, bool inView)
             values << s.column(c);
         batch->append(s.column(0).toLongLong(), values);
     }
+    return batch;
+}
+
+bool Table::takeRows(std::shared_ptr<RowBatch> batch, int limit, bool inView)
+{
     if (batch->rows() == 0)
         return false;
     loadFrom(batch, 0);
@@ -534,10 +544,16 @@ bool Table::fetch(From from, Direction direction, const QString &extra,
     sql += QStringLiteral(" ORDER BY ")
         + (direction == Direction::Forward ? m_orderAsc : m_orderDesc)
         + QStringLiteral(" LIMIT %1").arg(limit);
-    Database::Statement s = database().prepare(sql);
+    Database &db = database();
+    const quint64 writes = db.writeStamp(m_writeKey);
+    if (std::shared_ptr<RowBatch> kept = db.keptRead(sql, binds, writes))
+        return takeRows(std::move(kept), limit, true);
+    Database::Statement s = db.prepare(sql);
     for (int i = 0; i < binds.size(); ++i)
         s.bind(i + 1, binds[i]);
-    return readRows(s, limit, true);
+    std::shared_ptr<RowBatch> batch = readBatch(s, limit);
+    db.keepRead(sql, binds, writes, batch);
+    return takeRows(std::move(batch), limit, true);
 }
 
 bool Table::fetchById(qint64 id, bool inView)
@@ -725,30 +741,52 @@ QVariant Table::doLookup(
     for (const Answer &a : m_answers)
         if (a.resultField == resultField && a.keyFields == keyFields && sameValues(a.values))
             return a.result;
-    const QVariant result = readLookup(keyFields, values, resultField);
-    if (tx != 0) {
+    if (tx == 0)
+        return readLookup(keyFields, values, {resultField}).constFirst();
+    // The other results asked for by these keys come with it, each kept as its own answer.
+    QStringList &asked = m_lookupResults[keyFields.join(u';')];
+    QStringList results;
+    for (const QString &f : std::as_const(asked))
+        if (m_info && m_info->fieldIndex(f) >= 0)
+            results << f;
+    if (!results.contains(resultField))
+        results << resultField;
+    const QVariantList found = readLookup(keyFields, values, results);
+    asked = results;
+    QVariant result;
+    for (int i = 0; i < results.size(); ++i) {
+        if (results[i] == resultField)
+            result = found[i];
         if (m_answers.size() >= 64)
             m_answers.erase(m_answers.begin());
-        m_answers.push_back({keyFields, values, resultField, result});
+        m_answers.push_back({keyFields, values, results[i], found[i]});
     }
     return result;
 }
 
-QVariant Table::readLookup(
-    const QStringList &keyFields, const QVariantList &values, const QString &resultField)
+QVariantList Table::readLookup(
+    const QStringList &keyFields, const QVariantList &values, const QStringList &resultFields)
 {
-    const int rc = column(resultField);
+    std::vector<int> rcs;
+    QStringList columns;
+    for (const QString &f : resultFields) {
+        rcs.push_back(column(f));
+        columns << Database::quoted(m_columns[size_t(rcs.back())].name);
+    }
     QVariantList binds = viewBinds();
     const QString cond = conditions(keyFields, values, {}, binds);
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE (%3) AND %4 ORDER BY %5 LIMIT 1")
-                            .arg(Database::quoted(m_columns[size_t(rc)].name), m_quotedTable,
-                                viewWhere(), cond, m_orderAsc);
+    const QString sql
+        = QStringLiteral("SELECT %1 FROM %2 WHERE (%3) AND %4 ORDER BY %5 LIMIT 1")
+              .arg(columns.join(u", "), m_quotedTable, viewWhere(), cond, m_orderAsc);
     Database::Statement s = database().prepare(sql);
     for (int i = 0; i < binds.size(); ++i)
         s.bind(i + 1, binds[i]);
-    if (!s.step())
-        return {};
-    return fromStorage(m_columns[size_t(rc)].type, s.column(0));
+    QVariantList found;
+    const bool hasRow = s.step();
+    for (size_t i = 0; i < rcs.size(); ++i)
+        found << (hasRow ? fromStorage(m_columns[size_t(rcs[i])].type, s.column(int(i)))
+                         : QVariant());
+    return found;
 }
 
 quint64 Table::contentStamp() const

@@ -87,8 +87,10 @@ private:
     void dropAhead();
     bool fetchById(qint64 id, bool inView);
     bool readRows(Database::Statement &s, int limit, bool inView);
-    QVariant readLookup(
-        const QStringList &keyFields, const QVariantList &values, const QString &resultField);
+    std::shared_ptr<RowBatch> readBatch(Database::Statement &s, int limit);
+    bool takeRows(std::shared_ptr<RowBatch> batch, int limit, bool inView);
+    QVariantList readLookup(
+        const QStringList &keyFields, const QVariantList &values, const QStringList &resultFields);
     void loadFrom(const std::shared_ptr<const RowBatch> &batch, int row);
     const QString &viewWhere();
     const QVariantList &viewBinds();
@@ -160,6 +162,9 @@ private:
         QVariant result;
     };
     std::vector<Answer> m_answers;
+    // Per set of key fields, the result fields lookups asked for, in the order first asked: a
+    // lookup in a transaction reads them all with the one it needs, as the row is at hand.
+    QHash<QString, QStringList> m_lookupResults;
     quint64 m_answersTransaction = 0;
     quint64 m_answersWrites = 0;
     quint64 m_answersView = 0;

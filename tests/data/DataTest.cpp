@@ -186,6 +186,21 @@ TEST_F(DataTest, CountersAreDrawnAndTheirTableClosedAgain)
     EXPECT_FALSE(dm->taNextInv.active());
 }
 
+TEST_F(DataTest, ACounterTableOpenedExclusivelyRefusesTheDraw)
+{
+    dm->DataModuleCreate();
+    EXPECT_EQ(dm->DrawCounter(dm->taNextInv, "NewKey"), 1);
+    db::Table holder(&dm->dbRivex);
+    holder.setTableName("RvNextInv.ADT");
+    holder.setExclusive(true);
+    holder.open();
+    EXPECT_THROW(dm->DrawCounter(dm->taNextInv, "NewKey"), db::Error);
+    EXPECT_FALSE(dm->taNextInv.active());
+    holder.close();
+    // The refused draw took no number; the table is free again.
+    EXPECT_EQ(dm->DrawCounter(dm->taNextInv, "NewKey"), 2);
+}
+
 TEST_F(DataTest, AMissingTableStopsTheOpeningThere)
 {
     dm->DataModuleCreate();

@@ -102,6 +102,23 @@ TEST_F(StockPostingTest, ALineOfQuantityZeroLeavesItsStockRowUntouched)
     EXPECT_EQ(stock("P2"), 9);
 }
 
+// The stock table shows the new quantity of the row it stands on; standing on another row, it
+// stays there and shows what it showed.
+TEST_F(StockPostingTest, TheStockTableShowsTheRowItStandsOnAsMoved)
+{
+    db::Table &stocks = dm->taStocks;
+    ASSERT_TRUE(stocks.locate("PROD_CODE", {"P1"}));
+    post("ADJ", {{"P1", -3}});
+    EXPECT_EQ(stocks.fieldByName(u"PROD_CODE")->asString(), "P1");
+    EXPECT_EQ(stocks.fieldByName(u"ON_HAND")->asFloat(), 7);
+    ASSERT_TRUE(stocks.locate("PROD_CODE", {"P2"}));
+    post("ADJ", {{"P1", -3}});
+    EXPECT_EQ(stocks.fieldByName(u"PROD_CODE")->asString(), "P2");
+    EXPECT_EQ(stocks.fieldByName(u"ON_HAND")->asFloat(), 10);
+    ASSERT_TRUE(stocks.locate("PROD_CODE", {"P1"}));
+    EXPECT_EQ(stocks.fieldByName(u"ON_HAND")->asFloat(), 4);
+}
+
 // The adjustment counter numbers the document; the comment gains the title and number, and the
 // lines take both.
 TEST_F(StockPostingTest, AnAdjustmentIsNumberedAndStampsItsLines)

@@ -567,6 +567,50 @@ TEST_F(TableTest, KeptValuesFollowWritesElsewhere)
     EXPECT_EQ(custName->asString(), "Alpha Group");
 }
 
+// Inside a transaction, lookups by the same keys are answered from one read of the row; a
+// write to the looked-up table between them has every one of them found again.
+TEST_F(TableTest, LookupsByTheSameKeysInATransactionFollowWritesBetweenThem)
+{
+    {
+        Table c(&conn, "RvClients");
+        c.open();
+        c.appendRecord({"C1", "Alpha Stores", "Nairobi"});
+        c.appendRecord({"C2", "Beta Traders", "Mombasa"});
+    }
+    Table clients(&conn, "RvClients");
+    clients.setIndexName("PRIMARY");
+    clients.open();
+    Table sales(&conn, "RvSales");
+    auto *custName = sales.addLookupField(
+        "CustName", db::FieldType::String, 40, "CUSTNO", &clients, "CUSTNO", "CUSTNAME");
+    auto *town = sales.addLookupField(
+        "Town", db::FieldType::String, 20, "CUSTNO", &clients, "CUSTNO", "TOWN");
+    sales.open();
+    conn.startTransaction();
+    sales.appendRecord({"CSL", "1", 10, QVariant(), "C1"});
+    sales.appendRecord({"CSL", "2", 20, QVariant(), "C2"});
+    sales.first();
+    EXPECT_EQ(custName->asString(), "Alpha Stores");
+    EXPECT_EQ(town->asString(), "Nairobi");
+    sales.next();
+    EXPECT_EQ(town->asString(), "Mombasa");
+    EXPECT_EQ(custName->asString(), "Beta Traders");
+    Table other(&conn, "RvClients");
+    other.setIndexName("PRIMARY");
+    other.open();
+    ASSERT_TRUE(other.locate("CUSTNO", {"C2"}));
+    other.edit();
+    other.fieldByName(u"CUSTNAME")->setValue("Beta Ltd");
+    other.fieldByName(u"TOWN")->setValue("Kisumu");
+    other.post();
+    EXPECT_EQ(custName->asString(), "Beta Ltd");
+    EXPECT_EQ(town->asString(), "Kisumu");
+    sales.first();
+    EXPECT_EQ(town->asString(), "Nairobi");
+    EXPECT_EQ(custName->asString(), "Alpha Stores");
+    conn.commit();
+}
+
 TEST_F(TableTest, AWalkSeesRowsOtherWorkstationsAddAndRemoveAroundIt)
 {
     // Enough rows that the walk reads ahead of its cursor.
@@ -848,6 +892,39 @@ TEST_F(MasterDetailTest, DetailFollowsTheMastersCurrentRecord)
     EXPECT_EQ(walk(items, "PROD_CODE"), QStringList({"D"}));
     other.close();
     EXPECT_TRUE(items.isEmpty()); // no current master record, no details
+}
+
+// Two details on the same link inside a transaction show the same rows, and each shows a row
+// the other wrote once the master comes back to its record.
+TEST_F(MasterDetailTest, TwoDetailsOnOneLinkInATransactionSeeEachOthersRows)
+{
+    Table sales(&conn, "RvSales"), items(&conn, "Rvitems"), lines(&conn, "Rvitems");
+    db::DataSource dsSales(&sales);
+    sales.setIndexName("IDXLINENO_TYPE_TRANSNO");
+    for (Table *t : {&items, &lines}) {
+        t->setIndexName("IDXITEMS_LINENO_TRANSTYPE");
+        t->setMasterSource(&dsSales, "LINENO;TRANSTYPE");
+        t->open();
+    }
+    conn.startTransaction();
+    sales.open();
+    EXPECT_EQ(walk(items, "PROD_CODE"), QStringList({"A", "B"}));
+    EXPECT_EQ(walk(lines, "PROD_CODE"), QStringList({"A", "B"}));
+    items.append();
+    items.fieldByName(u"PROD_CODE")->setValue("A2");
+    items.post();
+    sales.next();
+    EXPECT_EQ(walk(lines, "PROD_CODE"), QStringList({"C"}));
+    lines.append();
+    lines.fieldByName(u"PROD_CODE")->setValue("C2");
+    lines.post();
+    sales.prior();
+    EXPECT_EQ(walk(lines, "PROD_CODE"), QStringList({"A", "B", "A2"}));
+    EXPECT_EQ(walk(items, "PROD_CODE"), QStringList({"A", "B", "A2"}));
+    sales.next();
+    EXPECT_EQ(walk(items, "PROD_CODE"), QStringList({"C", "C2"}));
+    EXPECT_EQ(walk(lines, "PROD_CODE"), QStringList({"C", "C2"}));
+    conn.rollback();
 }
 
 TEST_F(MasterDetailTest, LinkAndRangeCombine)
