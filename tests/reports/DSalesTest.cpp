@@ -79,24 +79,7 @@ protected:
 void choosePlace(QToolButton *button, const QString &place)
 {
     bool chosen = false;
-    QTimer::singleShot(0, button, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction *action : menu->actions()) {
-            if (action->text() != place)
-                continue;
-            const QPointF at = QRectF(menu->actionGeometry(action)).center();
-            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-                QMouseEvent e(type, at, menu->mapToGlobal(at), Qt::LeftButton,
-                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
-                QApplication::sendEvent(menu, &e);
-            }
-            chosen = true;
-            return;
-        }
-        menu->close();
-    });
+    test::clickMenuItemOnceUp(button, place, chosen);
     test::click(button);
     QApplication::processEvents();
     EXPECT_TRUE(chosen) << button->text().toStdString() << " to " << place.toStdString();

@@ -56,13 +56,11 @@ inline void chooseByClick(QComboBox *box, const QString &text)
     QApplication::setDoubleClickInterval(doubleClick);
 }
 
-// Opens a control's context menu as the right mouse button does and clicks its item with this
-// text. The menu runs its own event loop: the item is clicked from there, once it is up.
-inline void chooseFromContextMenu(QWidget *control, const QString &text)
+// Once the menu that is about to drop down is up (it runs its own event loop), clicks its item
+// with this text and sets `chosen`, or closes the menu when it has no such item.
+inline void clickMenuItemOnceUp(QObject *context, const QString &text, bool &chosen)
 {
-    ASSERT_TRUE(control);
-    bool chosen = false;
-    QTimer::singleShot(0, control, [&] {
+    QTimer::singleShot(0, context, [&chosen, text] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu)
             return;
@@ -80,6 +78,15 @@ inline void chooseFromContextMenu(QWidget *control, const QString &text)
         }
         menu->close();
     });
+}
+
+// Opens a control's context menu as the right mouse button does and clicks its item with this
+// text. The menu runs its own event loop: the item is clicked from there, once it is up.
+inline void chooseFromContextMenu(QWidget *control, const QString &text)
+{
+    ASSERT_TRUE(control);
+    bool chosen = false;
+    clickMenuItemOnceUp(control, text, chosen);
     // A scroll area takes the mouse's menu request on its viewport.
     auto *area = qobject_cast<QAbstractScrollArea *>(control);
     QWidget *under = area ? area->viewport() : control;

@@ -518,22 +518,37 @@ TEST_F(TableTest, RollbackResetsBuffersAndPositions)
     EXPECT_EQ(t.fieldByName(u"QTY")->asFloat(), 1.0);
 }
 
+// Two customers, their table open by its primary index, and the sales with a lookup of the
+// customer's name, not yet open (a test may add fields first).
+struct SalesWithCustomers
+{
+    explicit SalesWithCustomers(db::Connection &conn)
+        : clients(&conn, "RvClients")
+        , sales(&conn, "RvSales")
+    {
+        {
+            Table c(&conn, "RvClients");
+            c.open();
+            c.appendRecord({"C1", "Alpha Stores", "Nairobi"});
+            c.appendRecord({"C2", "Beta Traders", "Mombasa"});
+        }
+        clients.setIndexName("PRIMARY");
+        clients.open();
+        custName = sales.addLookupField(
+            "CustName", db::FieldType::String, 40, "CUSTNO", &clients, "CUSTNO", "CUSTNAME");
+    }
+    Table clients;
+    Table sales;
+    db::Field *custName = nullptr;
+};
+
 // What the engine keeps in memory (lookups found, rows read ahead, rows written) never hides
 // what other workstations or other components wrote where the table is read again.
 TEST_F(TableTest, KeptValuesFollowWritesElsewhere)
 {
-    {
-        Table c(&conn, "RvClients");
-        c.open();
-        c.appendRecord({"C1", "Alpha Stores", "Nairobi"});
-        c.appendRecord({"C2", "Beta Traders", "Mombasa"});
-    }
-    Table clients(&conn, "RvClients");
-    clients.setIndexName("PRIMARY");
-    clients.open();
-    Table sales(&conn, "RvSales");
-    auto *custName = sales.addLookupField(
-        "CustName", db::FieldType::String, 40, "CUSTNO", &clients, "CUSTNO", "CUSTNAME");
+    SalesWithCustomers world(conn);
+    Table &sales = world.sales;
+    db::Field *custName = world.custName;
     sales.open();
     sales.appendRecord({"CSL", "1", 10, QVariant(), "C1"});
     sales.appendRecord({"CSL", "2", 20, QVariant(), "C2"});
@@ -571,18 +586,10 @@ TEST_F(TableTest, KeptValuesFollowWritesElsewhere)
 // write to the looked-up table between them has every one of them found again.
 TEST_F(TableTest, LookupsByTheSameKeysInATransactionFollowWritesBetweenThem)
 {
-    {
-        Table c(&conn, "RvClients");
-        c.open();
-        c.appendRecord({"C1", "Alpha Stores", "Nairobi"});
-        c.appendRecord({"C2", "Beta Traders", "Mombasa"});
-    }
-    Table clients(&conn, "RvClients");
-    clients.setIndexName("PRIMARY");
-    clients.open();
-    Table sales(&conn, "RvSales");
-    auto *custName = sales.addLookupField(
-        "CustName", db::FieldType::String, 40, "CUSTNO", &clients, "CUSTNO", "CUSTNAME");
+    SalesWithCustomers world(conn);
+    Table &clients = world.clients;
+    Table &sales = world.sales;
+    db::Field *custName = world.custName;
     auto *town = sales.addLookupField(
         "Town", db::FieldType::String, 20, "CUSTNO", &clients, "CUSTNO", "TOWN");
     sales.open();
