@@ -61,6 +61,9 @@ done >"$out/list"
 echo "upgrade, reindex ..." >&2
 "$build/fix_bench" --benchmark_format=json >"$out/fix.json" 2>/dev/null
 echo "downloadShift ..." >&2
+# Its runs are told apart by the date they give the shift: a data folder of an earlier process
+# would hold them all as imported before.
+rm -rf "${TMPDIR:-/tmp}/vendra-exchange-bench"
 "$build/exchange_bench" --benchmark_format=json >"$out/exchange.json" 2>/dev/null
 echo "table writes and the till sale ..." >&2
 "$build/table_bench" --benchmark_filter='post(Edit|Append)/file/in_transaction:1' \
@@ -117,7 +120,9 @@ for name in ("upgrade", "reindex"):
 
 print()
 shifts = [b for b in runs(os.path.join(out, "exchange.json")) if b.get("run_type") != "aggregate"]
-print("downloadShift, runs in a row: " + ", ".join(fmt(secs(b, "real_time")) for b in shifts))
+print("downloadShift, runs in a row: " + ", ".join(
+    b.get("error_message", "failed") if b.get("error_occurred") else fmt(secs(b, "real_time"))
+    for b in shifts))
 print()
 print("| benchmark | program | floor | ratio | CPU ratio |")
 print("|---|---|---|---|---|")
