@@ -46,6 +46,39 @@ QString formatVariant(const QVariant &value, const QString &mask)
     }
 }
 
+// The lines a text wraps into at a width. Wrapping depends on the text, the font and the
+// width alone, and a heading wraps the same on every page: the lines of the texts met lately
+// are kept.
+QStringList wrapLines(const QString &text, const QFont &font, double width)
+{
+    thread_local QHash<QString, QStringList> wrapped;
+    const QString key = font.key() + u'|' + QString::number(width, 'g', 17) + u'|' + text;
+    if (const auto found = wrapped.constFind(key); found != wrapped.cend())
+        return *found;
+    QStringList lines;
+    QString paragraph = text;
+    paragraph.replace('\n', QChar::LineSeparator);
+    QTextLayout layout(paragraph, font, layoutDevice());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        QString piece = paragraph.mid(line.textStart(), line.textLength());
+        while (!piece.isEmpty() && piece.back().isSpace())
+            piece.chop(1);
+        lines << piece;
+    }
+    layout.endLayout();
+    if (lines.isEmpty())
+        lines << QString();
+    if (wrapped.size() >= 256)
+        wrapped.clear();
+    wrapped.insert(key, lines);
+    return lines;
+}
+
 } // namespace
 
 QString TextItem::text(const QVariant &value) const
@@ -76,57 +109,37 @@ void TextItem::render(const RenderContext &context, ItemOutput &out) const
     QString t, shownMask;
     content(context, v, t, shownMask);
     const double lineHeight = this->lineHeight();
-    QStringList lines;
+    QStringList lines; // empty for one line, the common case: no list made for it
     if (wordWrap) {
-        QString paragraph = t;
-        paragraph.replace('\n', QChar::LineSeparator);
-        QTextLayout layout(paragraph, font, layoutDevice());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(geometry.width());
-            QString piece = paragraph.mid(line.textStart(), line.textLength());
-            while (!piece.isEmpty() && piece.back().isSpace())
-                piece.chop(1);
-            lines << piece;
-        }
-        layout.endLayout();
-        if (lines.isEmpty())
-            lines << QString();
+        lines = wrapLines(t, font, geometry.width());
     } else if (t.contains('\n')) {
         lines = t.split('\n');
-    } else {
-        lines.append(t); // one line, the common case: shared, not split into a copy
     }
+    const QString *const lineAt = lines.isEmpty() ? &t : lines.constData();
+    const qsizetype lineCount = lines.isEmpty() ? 1 : lines.size();
 
     double height = geometry.height();
-    const double needed = lines.size() * lineHeight;
+    const double needed = lineCount * lineHeight;
     if (autoStretch && needed > height) {
         height = needed;
         out.bottom = std::max(out.bottom, geometry.top() + height);
     }
     // A frame too low for its text keeps the lines that fit, and always the first.
     const int shown = autoStretch
-        ? int(lines.size())
-        : std::clamp(int((height + 0.01) / lineHeight), 1, int(lines.size()));
+        ? int(lineCount)
+        : std::clamp(int((height + 0.01) / lineHeight), 1, int(lineCount));
     double top = geometry.top();
     if (alignment & Qt::AlignVCenter)
         top += std::max(0.0, (height - shown * lineHeight) / 2);
     else if (alignment & Qt::AlignBottom)
         top += std::max(0.0, height - shown * lineHeight);
     for (int i = 0; i < shown; ++i) {
-        if (lines[i].isEmpty())
+        if (lineAt[i].isEmpty())
             continue;
-        PageOp op;
-        op.kind = PageOp::Text;
-        op.rect = QRectF(geometry.left(), top + i * lineHeight, geometry.width(), lineHeight);
-        op.text = lines[i];
-        op.font = font;
-        op.color = color;
-        op.alignment = int(alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
-        out.ops.push_back(std::move(op));
+        // Made with its font at once: a step made empty would first copy the application's.
+        out.ops.push_back({PageOp::Text,
+            QRectF(geometry.left(), top + i * lineHeight, geometry.width(), lineHeight), lineAt[i],
+            font, color, QColor(), 0.5, int(alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop});
     }
     out.cells.push_back(
         {name, t, v, shownMask, QRectF(geometry.left(), geometry.top(), geometry.width(), height),

@@ -11,6 +11,7 @@ namespace report {
 namespace {
 
 constexpr quint32 NoImage = 0xffffffff;
+constexpr size_t BatchBytes = 1 << 20;
 const char *const WriteFailed = "The report's pages could not be stored in a temporary file";
 const char *const ReadFailed = "A page of the report could not be read back";
 
@@ -218,7 +219,7 @@ PageSpool::Place PageSpool::write(Page &page)
 {
     if (!m_file.isOpen())
         open();
-    m_buffer.clear();
+    const size_t start = m_buffer.size();
     Encoder e(m_buffer);
     e.put(quint32(page.ops.size()));
     for (const PageOp &op : page.ops) {
@@ -241,11 +242,17 @@ PageSpool::Place PageSpool::write(Page &page)
             e.put(qint32(c.alignment));
         }
     }
-    const Place place {m_end, qint64(m_buffer.size())};
-    if (!m_file.seek(m_end)
-        || m_file.write(m_buffer.data(), qint64(m_buffer.size())) != qint64(m_buffer.size()))
-        throw std::runtime_error(WriteFailed);
-    m_end += qint64(m_buffer.size());
+    const Place place {m_end + qint64(start), qint64(m_buffer.size() - start)};
+    // Pages go to the file a batch at a time: one write a page costs more than encoding it.
+    if (m_buffer.size() >= BatchBytes) {
+        if (!m_file.seek(m_end)
+            || m_file.write(m_buffer.data(), qint64(m_buffer.size())) != qint64(m_buffer.size())) {
+            m_buffer.resize(start);
+            throw std::runtime_error(WriteFailed);
+        }
+        m_end += qint64(m_buffer.size());
+        m_buffer.clear();
+    }
     // Assigning {} would keep the vectors' room: swapping with empty ones frees it.
     std::vector<PageOp>().swap(page.ops);
     std::vector<Row>().swap(page.rows);
@@ -261,30 +268,38 @@ const QString &PageSpool::word(quint32 index) const
 
 void PageSpool::read(Place place, Page &page)
 {
-    if (!m_file.seek(place.offset))
-        throw std::runtime_error(ReadFailed);
-    const QByteArray bytes = m_file.read(place.size);
-    if (bytes.size() != place.size)
-        throw std::runtime_error(ReadFailed);
-    Decoder d(bytes.constData(), bytes.size());
-    std::vector<PageOp> steps(d.count(1));
-    for (PageOp &op : steps) {
-        op.kind = PageOp::Kind(d.get<qint8>());
-        op.rect = d.get<QRectF>();
-        op.text = d.string();
+    QByteArray bytes;
+    const char *at = nullptr;
+    if (place.offset >= m_end) {
+        // Still in the batch not yet written.
+        const auto from = size_t(place.offset - m_end);
+        if (from + size_t(place.size) > m_buffer.size())
+            throw std::runtime_error(ReadFailed);
+        at = m_buffer.data() + from;
+    } else {
+        if (!m_file.seek(place.offset))
+            throw std::runtime_error(ReadFailed);
+        bytes = m_file.read(place.size);
+        if (bytes.size() != place.size)
+            throw std::runtime_error(ReadFailed);
+        at = bytes.constData();
+    }
+    Decoder d(at, place.size);
+    std::vector<PageOp> steps;
+    const size_t stepCount = d.count(1);
+    steps.reserve(stepCount);
+    for (size_t i = 0; i < stepCount; ++i) {
+        const auto kind = PageOp::Kind(d.get<qint8>());
+        const auto rect = d.get<QRectF>();
+        QString text = d.string();
         const auto look = d.get<quint32>();
         const auto image = d.get<quint32>();
         if (look >= m_looks.size() || (image != NoImage && image >= m_images.size()))
             throw std::runtime_error(ReadFailed);
+        // Made whole: a step made empty would first copy the application's font.
         const Look &l = m_looks[look];
-        op.font = l.font;
-        op.color = l.color;
-        op.fill = l.fill;
-        op.penWidth = l.penWidth;
-        op.alignment = l.alignment;
-        op.system = l.system;
-        if (image != NoImage)
-            op.image = m_images[image];
+        steps.push_back({kind, rect, std::move(text), l.font, l.color, l.fill, l.penWidth,
+            l.alignment, l.system, image != NoImage ? m_images[image] : QImage()});
     }
     std::vector<Row> rows(d.count(1));
     for (Row &row : rows) {

@@ -50,8 +50,8 @@ private:
     const QString &word(quint32 index) const; // throws on an index never written
 
     QTemporaryFile m_file;
-    qint64 m_end = 0;
-    std::string m_buffer; // one page encoded, its room kept for the next
+    qint64 m_end = 0; // bytes in the file; the batch in m_buffer follows them
+    std::string m_buffer; // pages encoded and not yet written, its room kept
     std::vector<Look> m_looks;
     quint32 m_lastLook = 0;
     std::vector<QImage> m_images;

@@ -288,7 +288,15 @@ QString formatDateTime(const QDateTime &value, const QString &format)
 {
     if (!value.isValid())
         return {};
-    return value.toString(qtDateFormat(format.isEmpty() ? QStringLiteral("dd/mm/yyyy") : format));
+    // A report formats thousands of values with one mask: the mask is converted once.
+    thread_local QString lastFormat;
+    thread_local QString lastQtFormat = qtDateFormat(QStringLiteral("dd/mm/yyyy"));
+    const QString &wanted = format.isEmpty() ? QStringLiteral("dd/mm/yyyy") : format;
+    if (wanted != lastFormat) {
+        lastQtFormat = qtDateFormat(wanted);
+        lastFormat = wanted;
+    }
+    return value.toString(lastQtFormat);
 }
 
 QString editText(const db::Field &field)
@@ -314,10 +322,16 @@ QString formatValue(const db::Field &field)
     case FieldType::Integer:
     case FieldType::AutoInc:
         return fmt.isEmpty() ? field.asString() : formatFloat(field.asFloat(), fmt);
-    case FieldType::Date:
+    // A date or a time has no zone: holding it as UTC prints the same digits and spares a
+    // time zone look-up per value.
+    case FieldType::Date: {
+        const QVariant v = field.value();
+        if (v.typeId() == QMetaType::QDate)
+            return formatDateTime(QDateTime(v.toDate(), QTime(0, 0), Qt::UTC), fmt);
         return formatDateTime(field.asDateTime(), fmt);
+    }
     case FieldType::Time:
-        return formatDateTime(QDateTime(QDate(1899, 12, 30), field.asTime()),
+        return formatDateTime(QDateTime(QDate(1899, 12, 30), field.asTime(), Qt::UTC),
             fmt.isEmpty() ? QStringLiteral("hh:nn:ss") : fmt);
     case FieldType::DateTime:
         return formatDateTime(
