@@ -334,7 +334,9 @@ void Table::masterChanged()
     m_linkValues = values;
     m_linkHasRow = hasRow;
     m_viewDirty = true;
-    if (mayDeferFirst())
+    // A master closing or left without a record empties its details at once: a file failing
+    // then is met while the master closes.
+    if (hasRow && mayDeferFirst())
         deferFirst();
     else
         first();
