@@ -229,6 +229,7 @@ void DataSet::close()
     fire(beforeClose);
     m_state = DataSetState::Inactive;
     m_modified = false;
+    m_firstPending = false;
     contentChanged();
     doClose();
     if (m_database)
@@ -407,6 +408,13 @@ void DataSet::notify(DataSource::Event event, Field *field)
         s->notify(event, field, m_disableCount > 0);
 }
 
+bool DataSet::mayDeferFirst() const
+{
+    return m_state == DataSetState::Browse && !beforeScroll && !afterScroll
+        && std::none_of(m_sources.begin(), m_sources.end(),
+            [](const DataSource *s) { return s->hasListeners(); });
+}
+
 bool DataSet::shownByControls() const
 {
     return std::any_of(
@@ -445,6 +453,7 @@ void DataSet::afterMove(bool moved)
 void DataSet::first()
 {
     checkActive();
+    m_firstPending = false;
     checkBrowseMode();
     fire(beforeScroll);
     const bool found = fetchFirst();
@@ -458,6 +467,7 @@ void DataSet::first()
 void DataSet::last()
 {
     checkActive();
+    m_firstPending = false;
     checkBrowseMode();
     fire(beforeScroll);
     const bool found = fetchLast();
@@ -471,6 +481,7 @@ void DataSet::last()
 void DataSet::next()
 {
     checkActive();
+    settle();
     checkBrowseMode();
     if (m_eof)
         return;
@@ -485,6 +496,7 @@ void DataSet::next()
 void DataSet::prior()
 {
     checkActive();
+    settle();
     checkBrowseMode();
     if (m_bof)
         return;
@@ -517,6 +529,7 @@ int DataSet::moveBy(int distance)
 bool DataSet::locate(const QString &fields, const QVariantList &values, LocateOptions options)
 {
     checkActive();
+    settle();
     checkBrowseMode();
     const QStringList names = splitFields(fields);
     if (names.size() != values.size())
@@ -552,7 +565,10 @@ QVariant DataSet::lookup(
 
 Bookmark DataSet::bookmark() const
 {
-    if (!active() || !m_hasRow)
+    if (!active())
+        return {};
+    settle();
+    if (!m_hasRow)
         return {};
     return currentBookmark();
 }
@@ -560,6 +576,7 @@ Bookmark DataSet::bookmark() const
 void DataSet::gotoBookmark(const Bookmark &bookmark)
 {
     checkActive();
+    settle();
     checkBrowseMode();
     fire(beforeScroll);
     if (!bookmark.isValid() || !fetchBookmark(bookmark))
@@ -595,6 +612,7 @@ void DataSet::setFiltered(bool on)
 void DataSet::refresh()
 {
     checkActive();
+    settle();
     checkBrowseMode();
     doRefresh();
     contentChanged();
@@ -619,6 +637,8 @@ void DataSet::resetAfterRollback()
     m_state = DataSetState::Browse;
     m_modified = false;
     contentChanged();
+    if (m_firstPending)
+        return; // its next use reads from the start
     if (!(m_hasRow && refetchCurrent())) {
         if (!(m_hasRow && (fetchResync() || fetchLast())) && !fetchFirst())
             clearRow();
@@ -647,6 +667,7 @@ void DataSet::checkBrowseMode()
 void DataSet::insert()
 {
     checkActive();
+    settle();
     if (!canModify())
         throw Error(displayName(), QStringLiteral("Cannot modify a read-only dataset"));
     // The guard sees a pending record before anything posts it.
@@ -730,6 +751,7 @@ bool DataSet::storedAsRead(int slot) const
 void DataSet::edit()
 {
     checkActive();
+    settle();
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
         return;
     if (!m_hasRow) {
@@ -799,6 +821,7 @@ void DataSet::restorePosition(const Bookmark &bookmark)
 void DataSet::remove()
 {
     checkActive();
+    settle();
     if (m_state == DataSetState::Insert) {
         cancel();
         return;

@@ -74,11 +74,23 @@ public:
     void next();
     void prior();
     int moveBy(int distance);
-    bool eof() const { return m_eof; }
-    bool bof() const { return m_bof; }
-    bool isEmpty() const { return m_eof && m_bof; }
+    bool eof() const
+    {
+        settle();
+        return m_eof;
+    }
+    bool bof() const
+    {
+        settle();
+        return m_bof;
+    }
+    bool isEmpty() const { return eof() && m_bof; }
     // A current record exists: one read from the file, or one being inserted.
-    bool hasRecord() const { return m_hasRow || m_state == DataSetState::Insert; }
+    bool hasRecord() const
+    {
+        settle();
+        return m_hasRow || m_state == DataSetState::Insert;
+    }
     virtual int recordCount() = 0;
 
     void insert();
@@ -162,6 +174,18 @@ protected:
     virtual void viewChanged() { } // filter switched or changed
     virtual void doRefresh() { } // re-reads what the data set holds
 
+    // A re-read from the start that nothing can see yet may wait until the data set is next
+    // used (read, moved, written, followed): a master walked by a batch then costs its
+    // details no read per move. Only a data set in browse that nothing follows, with no
+    // scroll events, may wait; any use first reads as first() would have.
+    bool mayDeferFirst() const;
+    void deferFirst() { m_firstPending = true; }
+    void settle() const
+    {
+        if (m_firstPending)
+            const_cast<DataSet *>(this)->first();
+    }
+
     // Record buffer.
     void loadRow(const QVariantList &raw); // raw values of m_columns, as stored
     // A row of a batch read from the file: its columns are taken from it when first read.
@@ -232,6 +256,7 @@ private:
     bool m_bof = true;
     bool m_modified = false;
     bool m_calculating = false;
+    bool m_firstPending = false;
     int m_disableCount = 0;
     quint64 m_contentVersion = 0;
     mutable QVariantList m_buffer; // typed values: the columns, then calculated and lookup fields

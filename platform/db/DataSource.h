@@ -33,6 +33,7 @@ public:
     int addListener(Listener listener, bool isLink = false);
     void removeListener(int id);
     bool hasControls() const;
+    bool hasListeners() const { return !m_listeners.empty(); }
 
 private:
     friend class DataSet;

@@ -31,6 +31,7 @@ QVariant Field::value() const
 {
     if (m_slot < 0 || !m_dataSet->active())
         return {};
+    m_dataSet->settle();
     if (m_kind == Kind::Lookup)
         return m_dataSet->lookupValue(*this);
     return m_dataSet->bufferValue(m_slot);

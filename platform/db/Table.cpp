@@ -6,6 +6,7 @@
 #include "platform/db/Field.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 
 namespace db {
 
@@ -168,8 +169,10 @@ void Table::setIndexName(const QString &indexName)
 {
     if (m_indexName.compare(indexName, Qt::CaseInsensitive) == 0 && m_indexFieldNames.isEmpty())
         return;
-    if (active())
+    if (active()) {
+        settle();
         checkBrowseMode(); // a refusal keeps the order as it was
+    }
     const QString old = m_indexName;
     m_indexName = indexName.trimmed();
     m_indexFieldNames.clear();
@@ -193,8 +196,10 @@ void Table::setIndexName(const QString &indexName)
 
 void Table::setIndexFieldNames(const QString &fields)
 {
-    if (active())
+    if (active()) {
+        settle();
         checkBrowseMode(); // a refusal keeps the order as it was
+    }
     m_indexFieldNames = splitFields(fields);
     m_indexName.clear();
     if (!active())
@@ -257,10 +262,20 @@ void Table::setMasterSource(DataSource *master, const QString &masterFields)
         m_master->removeListener(m_masterListener);
     m_master = master;
     m_masterFields = splitFields(masterFields);
+    m_linkFieldsOf = nullptr;
     m_masterListener = 0;
     if (m_master)
         m_masterListener = m_master->addListener(
-            [this](DataSource::Event e, Field *) {
+            [this](DataSource::Event e, Field *field) {
+                if (e == DataSource::Event::ActiveChanged)
+                    m_linkFieldsOf = nullptr; // the master's fields may be others now
+                if (e == DataSource::Event::FieldChanged && field && m_master
+                    && m_master->dataSet()) {
+                    // A field outside the link leaves the detail's rows as they are.
+                    const auto &link = linkFields(*m_master->dataSet());
+                    if (std::find(link.begin(), link.end(), field) == link.end())
+                        return;
+                }
                 if (e != DataSource::Event::Destroyed) {
                     masterChanged();
                     return;
@@ -290,9 +305,21 @@ QVariantList Table::currentLinkValues(bool &hasRow) const
     hasRow = ds && ds->active() && ds->hasRecord();
     if (!hasRow)
         return values;
-    for (const QString &f : m_masterFields)
-        values << toStorage(ds->fieldByName(f)->value());
+    for (const Field *f : linkFields(*ds))
+        values << toStorage(f->value());
     return values;
+}
+
+const std::vector<const Field *> &Table::linkFields(const DataSet &master) const
+{
+    if (m_linkFieldsOf != &master) {
+        std::vector<const Field *> found;
+        for (const QString &f : m_masterFields)
+            found.push_back(master.fieldByName(f));
+        m_linkFields = std::move(found);
+        m_linkFieldsOf = &master;
+    }
+    return m_linkFields;
 }
 
 void Table::masterChanged()
@@ -307,7 +334,12 @@ void Table::masterChanged()
     m_linkValues = values;
     m_linkHasRow = hasRow;
     m_viewDirty = true;
-    first();
+    // A master closing or left without a record empties its details at once: a file failing
+    // then is met while the master closes.
+    if (hasRow && mayDeferFirst())
+        deferFirst();
+    else
+        first();
 }
 
 void Table::initNewRecord()

@@ -126,6 +126,10 @@ private:
     DataSource *m_master = nullptr;
     int m_masterListener = 0;
     QStringList m_masterFields;
+    // The master's link fields, found once per opening of the master.
+    mutable std::vector<const Field *> m_linkFields;
+    mutable const DataSet *m_linkFieldsOf = nullptr;
+    const std::vector<const Field *> &linkFields(const DataSet &master) const;
     QVariantList m_linkValues;
     bool m_linkHasRow = false;
     bool m_viewDirty = true;

@@ -934,6 +934,95 @@ TEST_F(MasterDetailTest, TwoDetailsOnOneLinkInATransactionSeeEachOthersRows)
     conn.rollback();
 }
 
+// A detail nothing shows or follows reads its rows when it is next used, not at each move of
+// its master; whatever uses it first sees the master's current lines.
+TEST_F(MasterDetailTest, AnUnfollowedDetailReadsWhenNextUsed)
+{
+    const std::vector<std::pair<const char *, std::function<QString(Table &)>>> uses = {
+        {"a field", [](Table &t) { return t.fieldByName(u"PROD_CODE")->asString(); }},
+        {"eof", [](Table &t) { return QString::number(t.eof()); }},
+        {"a record", [](Table &t) { return QString::number(t.hasRecord()); }},
+        {"next",
+            [](Table &t) {
+                t.next();
+                return QString::number(t.eof());
+            }},
+        {"a failed locate",
+            [](Table &t) {
+                t.locate("PROD_CODE", {"Z"});
+                return t.fieldByName(u"PROD_CODE")->asString();
+            }},
+        {"a bookmark",
+            [](Table &t) {
+                t.gotoBookmark(t.bookmark());
+                return t.fieldByName(u"PROD_CODE")->asString();
+            }},
+        {"an edit",
+            [](Table &t) {
+                t.edit();
+                const QString code = t.fieldByName(u"PROD_CODE")->asString();
+                t.cancel();
+                return code;
+            }},
+        {"an insert cancelled",
+            [](Table &t) {
+                t.append();
+                t.cancel();
+                return t.fieldByName(u"PROD_CODE")->asString();
+            }},
+    };
+    const QStringList expected = {"C", "0", "1", "1", "C", "C", "C", "C"};
+    for (size_t i = 0; i < uses.size(); ++i) {
+        SCOPED_TRACE(uses[i].first);
+        Table sales(&conn, "RvSales"), items(&conn, "Rvitems");
+        db::DataSource dsSales(&sales);
+        sales.setIndexName("IDXLINENO_TYPE_TRANSNO");
+        items.setIndexName("IDXITEMS_LINENO_TRANSTYPE");
+        items.setMasterSource(&dsSales, "LINENO;TRANSTYPE");
+        int reads = 0;
+        items.addCalcField("N", db::FieldType::Integer);
+        items.onCalcFields = [&reads](db::DataSet &) { ++reads; };
+        sales.open();
+        items.open();
+        reads = 0;
+        sales.next();
+        sales.next();
+        sales.prior(); // on INV 20 again: lines C
+        EXPECT_EQ(reads, 0);
+        EXPECT_EQ(uses[i].second(items), expected[qsizetype(i)]);
+        EXPECT_GE(reads, 1);
+    }
+}
+
+// Whatever follows a detail (a control, a detail of its own) or a scroll event on it keeps it
+// reading at every move of its master.
+TEST_F(MasterDetailTest, AFollowedDetailReadsAtEachMasterMove)
+{
+    for (const int follower : {0, 1}) {
+        SCOPED_TRACE(follower == 0 ? "a listener" : "a scroll event");
+        Table sales(&conn, "RvSales"), items(&conn, "Rvitems");
+        db::DataSource dsSales(&sales), dsItems(&items);
+        sales.setIndexName("IDXLINENO_TYPE_TRANSNO");
+        items.setIndexName("IDXITEMS_LINENO_TRANSTYPE");
+        items.setMasterSource(&dsSales, "LINENO;TRANSTYPE");
+        QStringList seen;
+        if (follower == 0)
+            dsItems.addListener([&](db::DataSource::Event e, db::Field *) {
+                if (e == db::DataSource::Event::Scrolled)
+                    seen << items.fieldByName(u"PROD_CODE")->asString();
+            });
+        else
+            items.afterScroll
+                = [&](db::DataSet &t) { seen << t.fieldByName(u"PROD_CODE")->asString(); };
+        sales.open();
+        items.open();
+        seen.clear();
+        sales.next();
+        sales.next();
+        EXPECT_EQ(seen, QStringList({"C", "D"}));
+    }
+}
+
 TEST_F(MasterDetailTest, LinkAndRangeCombine)
 {
     Table sales(&conn, "RvSales"), items(&conn, "Rvitems");
