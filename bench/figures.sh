@@ -59,6 +59,9 @@ done >"$out/list"
 
 # The utility's re-index works on the data its upgrade wrote: the whole binary in one process.
 echo "upgrade, reindex ..." >&2
+# The table benchmark's floor leaves its copy in the shop data directory, which the utility
+# takes as its older installation.
+rm -f "${TMPDIR:-/tmp}/vendra-table-bench/floor-copy.db"
 "$build/fix_bench" --benchmark_format=json >"$out/fix.json" 2>/dev/null
 echo "downloadShift ..." >&2
 # Its runs are told apart by the date they give the shift: a data folder of an earlier process
