@@ -13,6 +13,7 @@
 #include "platform/ui/Application.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace fix {
@@ -106,27 +107,71 @@ void DataFiles::openServerTables()
 
 void DataFiles::openFolderFiles()
 {
-    const QStringList files = QDir(m_folder).entryList(
+    QStringList files = QDir(m_folder).entryList(
         {QStringLiteral("*.db")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+    // The shared and the station's files first: their tables are the folder's own.
+    std::stable_partition(files.begin(), files.end(), isEncryptedFile);
     for (const QString &file : files) {
+        const bool encrypted = isEncryptedFile(file);
         // With the tables on a server, files of those names are not its tables.
-        if (m_onServer && isEncryptedFile(file))
+        if (m_onServer && encrypted)
             continue;
         auto conn = std::make_unique<db::Connection>();
         conn->name = file;
         conn->setConnectPath(m_folder);
         conn->setFileName(file);
-        conn->setEncrypted(isEncryptedFile(file));
+        conn->setEncrypted(encrypted);
         conn->setExistingOnly(true);
         if (!m_key.isEmpty())
             conn->setKey(m_key);
-        add(std::move(conn));
+        if (encrypted)
+            add(std::move(conn));
+        else
+            addOtherFile(std::move(conn));
     }
+}
+
+void DataFiles::addOtherFile(std::unique_ptr<db::Connection> conn)
+{
+    QStringList tables;
+    try {
+        conn->open();
+        tables = conn->database().tableNames();
+    } catch (const db::WrongKeyError &) {
+        // Only the shared and the station's files are opened with the table password.
+        m_leftOut.push_back({conn->name,
+            QStringLiteral("the engine cannot read it without a table password: an encrypted "
+                           "copy, or no database at all")});
+        return;
+    } catch (const db::StorageError &e) {
+        m_leftOut.push_back({conn->name, e.message()});
+        return;
+    }
+    QStringList copies;
+    size_t listed = 0;
+    for (const QString &table : tables) {
+        if (const TableEntry *own = find(table); own && isEncryptedFile(own->connection->name)) {
+            copies << table;
+        } else {
+            m_tables.push_back({table, conn.get()});
+            ++listed;
+        }
+    }
+    if (!copies.isEmpty())
+        m_leftOut.push_back({conn->name,
+            QStringLiteral("it holds %1 table(s) that the shared or the station's file holds, "
+                           "such as %2")
+                .arg(copies.size())
+                .arg(copies.front())});
+    if (listed == 0)
+        return;
+    m_connections.push_back(std::move(conn));
 }
 
 void DataFiles::close()
 {
     m_tables.clear();
+    m_leftOut.clear();
     m_connections.clear();
 }
 
@@ -135,6 +180,14 @@ const TableEntry *DataFiles::find(const QString &name) const
     for (const TableEntry &e : m_tables)
         if (sameTable(e.name, name))
             return &e;
+    return nullptr;
+}
+
+const LeftOutFile *DataFiles::leftOutFileOf(const QString &table) const
+{
+    for (const LeftOutFile &f : m_leftOut)
+        if (sameTable(QFileInfo(f.file).completeBaseName(), table))
+            return &f;
     return nullptr;
 }
 

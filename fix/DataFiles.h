@@ -18,6 +18,14 @@ struct TableEntry
     db::Connection *connection = nullptr;
 };
 
+// A database file of a folder that holds none of its tables (a copy or a file another tool left
+// there), and why.
+struct LeftOutFile
+{
+    QString file;
+    QString reason;
+};
+
 // True when two table names are the same table: without regard to case, and with or without
 // the ".ADT" extension the old engine gave its table files.
 bool sameTable(const QString &a, const QString &b);
@@ -29,6 +37,11 @@ bool isPasswordField(const QString &table, const QString &field);
 // shared tables' "rivex.db", the station's "station.db", both opened with the table password,
 // and the single-table files that travel between branches, unencrypted), each table listed
 // under the name its file gives it, the list ordered by name without regard to case.
+//
+// Any other file is left out of the list, and named in leftOut() with the reason, when the
+// engine cannot read it without the table password (an encrypted copy, a damaged file or no
+// database at all), or for the tables of it that the shared or the station's tables already
+// hold: the folder's own tables are never taken from a copy.
 //
 // With `serverTables`, and the client configuration's alias "Rivex" naming a database server,
 // the shared tables are the server's and the station's tables those the server keeps for this
@@ -57,6 +70,9 @@ public:
 
     const std::vector<TableEntry> &tables() const { return m_tables; }
     const TableEntry *find(const QString &name) const; // nullptr when the folder lacks it
+    const std::vector<LeftOutFile> &leftOut() const { return m_leftOut; }
+    // The left-out file that bears a table's name ("RvGroups.db"), nullptr when there is none.
+    const LeftOutFile *leftOutFileOf(const QString &table) const;
 
     // Runs work in one transaction on every database file of the folder: on any error every
     // file is rolled back and the error goes on to the caller.
@@ -64,6 +80,9 @@ public:
 
 private:
     void add(std::unique_ptr<db::Connection> conn);
+    // A file other than the shared and the station's: its tables the folder's own files do not
+    // hold, or the file left out.
+    void addOtherFile(std::unique_ptr<db::Connection> conn);
     // The tables the server keeps for the folder: the shared tables, and the folder's station
     // tables when it is a workstation's.
     void openServerTables();
@@ -76,6 +95,7 @@ private:
     bool m_onServer = false;
     std::vector<std::unique_ptr<db::Connection>> m_connections;
     std::vector<TableEntry> m_tables;
+    std::vector<LeftOutFile> m_leftOut;
 };
 
 // Opens an older installation's folder: with this installation's table password, or else with

@@ -7,6 +7,7 @@
 #include "fix/TableCopy.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
+#include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Application.h"
@@ -253,6 +254,12 @@ void TfmReindex::upgradeFrom(const QString &caption, bool emptyEnds)
                         };
                     copyRows(source->connection->database(), source->name,
                         e.connection->database(), e.name, showInvNo);
+                } else if (const LeftOutFile *file = old.leftOutFileOf(e.name)) {
+                    // The older table is there but cannot be read: the upgrade stops.
+                    throw db::Error(e.name,
+                        QStringLiteral("The old Database Location's file %1 cannot be read: %2.")
+                            .arg(QDir::toNativeSeparators(old.folder() + '/' + file->file),
+                                file->reason));
                 } else {
                     notInOld << e.name;
                 }
@@ -265,6 +272,9 @@ void TfmReindex::upgradeFrom(const QString &caption, bool emptyEnds)
     if (!notInOld.isEmpty())
         done += QStringLiteral("\rNot in the old Database Location, left empty : ")
             + notInOld.join(QStringLiteral(", "));
+    for (const LeftOutFile &file : old.leftOut())
+        done += QStringLiteral("\rNot a table of the system, left alone : %1 (%2)")
+                    .arg(file.file, file.reason);
     ui::dialogs().showMessage(done);
     this->done(ui::mrOk);
 }

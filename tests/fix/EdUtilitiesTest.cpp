@@ -475,4 +475,79 @@ TEST_F(UpgradeFromOlderTest, AppendEndsAtOnceOnAnEmptyPathAndOtherwiseUpgrades)
     EXPECT_EQ(w.bbReindex->text(), "&Reindex");
 }
 
+// Database files another tool left in a folder are no tables of the system: an encrypted copy of
+// the shared tables, a file that is no database, and a plain copy of shared tables. The utility
+// opens beside them; "Upgrade" clicked takes the older folder's own tables, leaves the files as
+// they are and names them.
+TEST_F(UpgradeFromOlderTest, StrayDatabaseFilesAreLeftAloneAndNamed)
+{
+    const auto bytesOf = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    ASSERT_TRUE(QFile::copy(oldData + "/rivex.db", oldData + "/floor-copy.db"));
+    ASSERT_TRUE(QFile::copy(dataDir + "/rivex.db", dataDir + "/floor-copy.db"));
+    {
+        QFile notes(oldData + "/notes.db");
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write(QByteArray("no database at all\n").repeated(200));
+    }
+    {
+        db::Connection plain;
+        plain.setConnectPath(oldData);
+        plain.setFileName("plain-copy.db");
+        plain.setEncrypted(false);
+        plain.createMissingTables({db::TableDef {"RvStocks",
+            {db::str("PROD_CODE", 15), db::str("WHOUSE", 4), db::str("PROD_NAME", 30)}, {}}});
+        plain.database().exec("INSERT INTO RvStocks VALUES ('9999', '0000', 'Stray')");
+    }
+    QMap<QString, QByteArray> strays;
+    for (const QString &file : {oldData + "/floor-copy.db", oldData + "/notes.db",
+             oldData + "/plain-copy.db", dataDir + "/floor-copy.db"})
+        strays[file] = bytesOf(file);
+
+    Utility utility;
+    openMaintenance([&](fix::TfmReindex &w) {
+        EXPECT_TRUE(listed(w).contains("RvStocks"));
+        EXPECT_EQ(listed(w).count("RvStocks"), 1);
+        dialogs->answerText(oldData).answerYes();
+        test::click(w.BitBtn1);
+        EXPECT_FALSE(w.isVisible());
+    });
+    const QString done = dialogs->lastMessage();
+    EXPECT_TRUE(done.startsWith("Upgrade completed Successfully !!!!.")) << done.toStdString();
+    for (const char *file : {"floor-copy.db", "notes.db", "plain-copy.db"})
+        EXPECT_TRUE(done.contains(QString("left alone : %1 (").arg(file))) << file;
+    EXPECT_TRUE(done.contains("without a table password")) << done.toStdString();
+    for (const auto &shown : dialogs->shown())
+        EXPECT_FALSE(shown.secret) << "a table password asked for";
+    const QStringList stocks = rows("RvStocks");
+    ASSERT_EQ(stocks.size(), 3);
+    for (const QString &row : stocks)
+        EXPECT_TRUE(row.startsWith("100")) << row.toStdString();
+    for (auto it = strays.cbegin(); it != strays.cend(); ++it)
+        EXPECT_EQ(bytesOf(it.key()), it.value()) << it.key().toStdString();
+}
+
+// An older table's own file that cannot be read stops the upgrade with the file named and why;
+// nothing is changed.
+TEST_F(UpgradeFromOlderTest, AnOlderTablesFileThatCannotBeReadIsNamedAndChangesNothing)
+{
+    {
+        QFile groups(oldData + "/RvGroups.db");
+        ASSERT_TRUE(groups.open(QIODevice::WriteOnly));
+        groups.write(QByteArray("damaged\n").repeated(200));
+    }
+    const auto before = snapshot();
+    fix::TfmReindex w;
+    dialogs->answerText(oldData).answerYes();
+    ui::handled([&] { w.BitBtn1Click(); });
+    const QString said = dialogs->lastMessage();
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(oldData + "/RvGroups.db")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains("cannot be read")) << said.toStdString();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_NE(w.result(), ui::mrOk);
+}
+
 } // namespace
