@@ -10,6 +10,7 @@
 #include "backoffice/EdReceipts.h"
 #include "backoffice/QSales.h"
 #include "backoffice/Rptrct.h"
+#include "support/GlobalWindows.h"
 #include "support/LedgerAccountsRow.h"
 
 namespace test {
@@ -50,16 +51,7 @@ protected:
     {
         for (const char *c : {"TfmEdReceipts", "TfmQSales", "TfmEdBulkAllocate", "TfmEdDeposits"})
             RegisterBackOfficeWindow(c, static_cast<LaunchTarget *>(nullptr));
-        delete fmEdReceipts;
-        fmEdReceipts = nullptr;
-        delete fmQSales;
-        fmQSales = nullptr;
-        delete fmReceipt;
-        fmReceipt = nullptr;
-        delete fmEdBulkAllocate;
-        fmEdBulkAllocate = nullptr;
-        delete fmEdDeposits;
-        fmEdDeposits = nullptr;
+        test::dropGlobals(fmEdReceipts, fmQSales, fmReceipt, fmEdBulkAllocate, fmEdDeposits);
         gPaymentNo.clear();
         gAllocationLedger = 0;
         BackOfficeFixture::TearDown();

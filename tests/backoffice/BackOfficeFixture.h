@@ -7,11 +7,15 @@
 
 #include "BackofficeTestSupport.h"
 #include "backoffice/BackOffice.h"
+#include "backoffice/EdInvoice2.h"
 #include "backoffice/LaunchTarget.h"
+#include "backoffice/PopMemo.h"
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
+#include "pos/EdPricing.h"
 #include "pos/PrintDlg.h"
 #include "pos/QClients.h"
+#include "support/GlobalWindows.h"
 #include "support/LedgerCheck.h"
 
 namespace test {
@@ -87,6 +91,19 @@ const char *const windowClasses[] = {"TfmEdCodes", "TfmEdProduct", "TfmEdStockTa
     "TfmEdVat", "TfmEdAccount", "TfmEdCategories", "TfmEdGJournal", "TfmEdCashbook", "TfmEdBank",
     "TfmEdSetup", "TfmLocalSetup", "TfmBackup", "TfmEdDocuments"};
 
+// The office's invoice window with the pricing and memo windows it opens, registered for its
+// launcher until the windows are dropped.
+inline TfmEdInvoice2 *makeInvoiceWindow(GlobalWindows &windows)
+{
+    windows.make(fmEdPricing);
+    windows.make(PopMemo);
+    windows.make(fmEdInvoice2);
+    RegisterBackOfficeWindow("TfmEdInvoice2", fmEdInvoice2);
+    windows.atDrop(
+        [] { RegisterBackOfficeWindow("TfmEdInvoice2", static_cast<LaunchTarget *>(nullptr)); });
+    return fmEdInvoice2;
+}
+
 class BackOfficeFixture : public MainWindowFixture
 {
 protected:
@@ -116,10 +133,7 @@ protected:
         recorded.clear();
         DetachBackOffice();
         VendraMain = nullptr;
-        delete fmQClients;
-        fmQClients = nullptr;
-        delete fmPrintDlg;
-        fmPrintDlg = nullptr;
+        test::dropGlobals(fmQClients, fmPrintDlg);
         gBackOfficeActive = false;
         MainWindowFixture::TearDown();
     }

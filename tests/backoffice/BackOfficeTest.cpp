@@ -21,6 +21,7 @@
 #include "pos/TillServices.h"
 #include "reports/RptPurchases.h"
 #include "reports/RptTransfers.h"
+#include "support/GlobalWindows.h"
 #include "support/WidgetDriving.h"
 #include "till/CashServices.h"
 #include "till/QueryRcts.h"
@@ -859,22 +860,8 @@ protected:
             RegisterBackOfficeWindow(c, static_cast<LaunchTarget *>(nullptr));
         tillServices() = {};
         FreeCashControlWindows();
-        delete fmEdGJournal;
-        fmEdGJournal = nullptr;
-        delete fmEdPurchases;
-        fmEdPurchases = nullptr;
-        delete fmRptPurchases;
-        fmRptPurchases = nullptr;
-        delete fmEdOrders;
-        fmEdOrders = nullptr;
-        delete fmEdStockTransfer;
-        fmEdStockTransfer = nullptr;
-        delete fmEdSalesman;
-        fmEdSalesman = nullptr;
-        delete fmRptTransfers;
-        fmRptTransfers = nullptr;
-        delete fmEdCashbook;
-        fmEdCashbook = nullptr;
+        test::dropGlobals(fmEdGJournal, fmEdPurchases, fmRptPurchases, fmEdOrders,
+            fmEdStockTransfer, fmEdSalesman, fmRptTransfers, fmEdCashbook);
         OfficeDocumentsFixture::TearDown();
     }
 

@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "pos/EdPassWord.h"
 #include "pos/PasswordGate.h"
+#include "support/GlobalWindows.h"
 #include "support/SharedTablesText.h"
 #include "support/TestDatabase.h"
 #include "support/WidgetDriving.h"
@@ -51,10 +52,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmBackup;
-        fmBackup = nullptr;
-        delete fmPassword;
-        fmPassword = nullptr;
+        test::dropGlobals(fmBackup, fmPassword);
         PosFixture::TearDown();
     }
 

@@ -8,6 +8,7 @@
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbNavigator.h"
+#include "support/GlobalWindows.h"
 #include "support/RealMessages.h"
 #include "support/WidgetDriving.h"
 
@@ -40,8 +41,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmEdCashbook;
-        fmEdCashbook = nullptr;
+        test::dropGlobal(fmEdCashbook);
         test::LedgerEntryFixture::TearDown();
     }
 
@@ -428,8 +428,7 @@ protected:
     void TearDown() override
     {
         RegisterBackOfficeWindow("TfmEdCashbook", static_cast<LaunchTarget *>(nullptr));
-        delete fmEdCashbook;
-        fmEdCashbook = nullptr;
+        test::dropGlobal(fmEdCashbook);
         LedgerWorld::TearDown();
     }
     // A choice of a lookup box made in its drop-down list by a click.

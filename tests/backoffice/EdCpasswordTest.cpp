@@ -1,6 +1,7 @@
 #include "backoffice/EdCpassword.h"
 
 #include "BackofficeTestSupport.h"
+#include "support/GlobalWindows.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,8 +33,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmEdCPassword;
-        fmEdCPassword = nullptr;
+        test::dropGlobal(fmEdCPassword);
         PosFixture::TearDown();
     }
 

@@ -6,6 +6,7 @@
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/DbLookupComboBox.h"
+#include "support/GlobalWindows.h"
 #include "support/RealMessages.h"
 #include "support/WidgetDriving.h"
 
@@ -32,8 +33,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmEdGJournal;
-        fmEdGJournal = nullptr;
+        test::dropGlobal(fmEdGJournal);
         test::LedgerEntryFixture::TearDown();
     }
 
@@ -188,8 +188,7 @@ protected:
             w->bbCancelClick();
         }
         RegisterBackOfficeWindow("TfmEdGJournal", static_cast<LaunchTarget *>(nullptr));
-        delete fmEdGJournal;
-        fmEdGJournal = nullptr;
+        test::dropGlobal(fmEdGJournal);
         LedgerWorld::TearDown();
     }
     void open()

@@ -16,6 +16,7 @@
 #include "reports/RptAgeing.h"
 #include "reports/RptPurchases.h"
 #include "reports/RptStatement.h"
+#include "support/GlobalWindows.h"
 #include "support/LedgerCheck.h"
 #include "support/WidgetDriving.h"
 
@@ -40,11 +41,7 @@ protected:
         for (TBackOffice::Gate g : {TBackOffice::ManagerGate, TBackOffice::SetupGate,
                  TBackOffice::AccountingGate, TBackOffice::GoodsGate})
             page->gatePassed(g);
-        fmEdPricing = new TfmEdPricing;
-        PopMemo = new TPopMemo;
-        fmEdInvoice2 = new TfmEdInvoice2;
-        w = fmEdInvoice2;
-        RegisterBackOfficeWindow("TfmEdInvoice2", w);
+        w = test::makeInvoiceWindow(windows);
         const QDate today = QDate::currentDate();
         product("COST", "7001", "Costed", 20, 10,
             {{"CURR_COST", 10.0}, {"ASKQUANTITY", true}, {"PRICE_2", 18.0}, {"PRICE_3", 15.0}});
@@ -73,13 +70,7 @@ protected:
             w->sbDeleteAllClick();
             header().cancel();
         }
-        RegisterBackOfficeWindow("TfmEdInvoice2", static_cast<LaunchTarget *>(nullptr));
-        delete fmEdInvoice2;
-        fmEdInvoice2 = nullptr;
-        delete PopMemo;
-        PopMemo = nullptr;
-        delete fmEdPricing;
-        fmEdPricing = nullptr;
+        windows.dropAll();
         gAskPrice = gPriceOverride = gAutoMode = false;
         gLineDiscountPct = 0;
         BackOfficeFixture::TearDown();
@@ -127,6 +118,7 @@ protected:
     int logged() { return rows(dmRivex->taDelitems); }
 
     TfmEdInvoice2 *w = nullptr;
+    test::GlobalWindows windows; // dropped by TearDown
 };
 
 const char *const buttonOf[][2] = {{"INV", "sbA4"}, {"DNO", "sbA5"}, {"CRN", "sbD7"},
@@ -692,10 +684,7 @@ TEST_F(EdInvoice2SaveTest, PrintsTheFormOfTheType)
         EXPECT_EQ(printed.fieldByName(u"TRANSNO")->asString(), number);
         EXPECT_EQ(dialogs->pendingAnswers(), 0);
     }
-    delete fmDNote;
-    fmDNote = nullptr;
-    delete fmInvoice2;
-    fmInvoice2 = nullptr;
+    test::dropGlobals(fmDNote, fmInvoice2);
 }
 
 // Goods received and purchase returns print their purchase advice, with the document entry's
@@ -723,8 +712,7 @@ TEST_F(EdInvoice2SaveTest, PrintsThePurchaseAdvice)
         EXPECT_EQ(dialogs->pendingAnswers(), 0);
         dialogs->clear();
     }
-    delete fmRptPurchases;
-    fmRptPurchases = nullptr;
+    test::dropGlobal(fmRptPurchases);
 }
 
 // Every counter the documents draw from, to see that a refused save used up no number.

@@ -6,6 +6,7 @@
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/DbLookupComboBox.h"
+#include "support/GlobalWindows.h"
 #include "support/LedgerCheck.h"
 #include "support/WidgetDriving.h"
 
@@ -27,8 +28,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmEdJournal;
-        fmEdJournal = nullptr;
+        test::dropGlobal(fmEdJournal);
         test::LedgerEntryFixture::TearDown();
     }
     void begin(const QString &module, const QString &type)

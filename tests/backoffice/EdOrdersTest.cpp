@@ -4,6 +4,7 @@
 
 #include "backoffice/EdOrders.h"
 #include "platform/db/Error.h"
+#include "support/GlobalWindows.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -34,8 +35,7 @@ protected:
         }
         w->done(ui::mrCancel);
         RegisterBackOfficeWindow("TfmEdOrders", static_cast<LaunchTarget *>(nullptr));
-        delete fmEdOrders;
-        fmEdOrders = nullptr;
+        test::dropGlobal(fmEdOrders);
         gSelectedOrderNo.clear();
         BackOfficeFixture::TearDown();
     }

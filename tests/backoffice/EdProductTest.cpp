@@ -9,6 +9,7 @@
 #include "reports/EdReports.h"
 #include "reports/RptSerialno.h"
 #include "reports/RptStockHist.h"
+#include "support/GlobalWindows.h"
 #include "support/WidgetDriving.h"
 
 #include <QComboBox>
@@ -243,14 +244,7 @@ TEST_F(EdProductTest, ProductReportsAskTheReportsQuestion)
     }
     EXPECT_EQ(asked, QStringList({"Print Report ?", "Print Report ?"}));
     EXPECT_EQ(fmPrintDlg->Label1->text(), "Print Receipt ?");
-    delete fmSerialnorpt;
-    delete fmStockHist;
-    delete fmRepForm;
-    delete fmPrintDlg;
-    fmSerialnorpt = nullptr;
-    fmStockHist = nullptr;
-    fmRepForm = nullptr;
-    fmPrintDlg = nullptr;
+    test::dropGlobals(fmSerialnorpt, fmStockHist, fmRepForm, fmPrintDlg);
 }
 
 } // namespace

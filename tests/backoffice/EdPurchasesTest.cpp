@@ -9,6 +9,7 @@
 #include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbNavigator.h"
 #include "reports/RptPurchases.h"
+#include "support/GlobalWindows.h"
 #include "support/WidgetDriving.h"
 
 #include <QComboBox>
@@ -49,10 +50,7 @@ protected:
         }
         dialogs->clear();
         RegisterBackOfficeWindow("TfmEdPurchases", static_cast<LaunchTarget *>(nullptr));
-        delete fmEdPurchases;
-        fmEdPurchases = nullptr;
-        delete fmRptPurchases;
-        fmRptPurchases = nullptr;
+        test::dropGlobals(fmEdPurchases, fmRptPurchases);
         gRoundToFiveCents = false;
         gPosDocument = false;
         BackOfficeFixture::TearDown();

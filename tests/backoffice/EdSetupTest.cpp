@@ -4,6 +4,7 @@
 #include "backoffice/DbPasswordEdit.h"
 #include "platform/ui/DbCheckBox.h"
 #include "platform/ui/DbEdit.h"
+#include "support/GlobalWindows.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -91,8 +92,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmEdSetup;
-        fmEdSetup = nullptr;
+        test::dropGlobal(fmEdSetup);
         gPosDocument = true;
         PosFixture::TearDown();
     }

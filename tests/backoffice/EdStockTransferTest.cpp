@@ -16,6 +16,7 @@
 #include "pos/EdCalc.h"
 #include "pos/EdSerialno.h"
 #include "reports/RptTransfers.h"
+#include "support/GlobalWindows.h"
 #include "support/StockLines.h"
 #include "support/WidgetDriving.h"
 
@@ -68,12 +69,7 @@ protected:
     {
         w->bbCloseClick();
         RegisterBackOfficeWindow("TfmEdStockTransfer", static_cast<LaunchTarget *>(nullptr));
-        delete fmEdStockTransfer;
-        fmEdStockTransfer = nullptr;
-        delete fmEdSalesman;
-        fmEdSalesman = nullptr;
-        delete fmRptTransfers;
-        fmRptTransfers = nullptr;
+        test::dropGlobals(fmEdStockTransfer, fmEdSalesman, fmRptTransfers);
         BackOfficeFixture::TearDown();
     }
 

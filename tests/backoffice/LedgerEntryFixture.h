@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DbGrid.h"
 #include "pos/PosFixture.h"
+#include "support/GlobalWindows.h"
 #include "support/LedgerAccountsRow.h"
 
 #include <QApplication>
@@ -52,8 +53,7 @@ protected:
     }
     void TearDown() override
     {
-        delete xSearchDlg;
-        xSearchDlg = nullptr;
+        test::dropGlobal(xSearchDlg);
         Base::TearDown();
     }
 

@@ -10,6 +10,7 @@
 #include "reports/EdReports.h"
 #include "reports/RptAgeing.h"
 #include "reports/RptStatement.h"
+#include "support/GlobalWindows.h"
 #include "support/ReportRows.h"
 #include "support/WidgetDriving.h"
 
@@ -217,10 +218,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmStatement;
-        fmStatement = nullptr;
-        delete fmRepForm;
-        fmRepForm = nullptr;
+        test::dropGlobals(fmStatement, fmRepForm);
         gStatementCutoff = false;
         BackOfficeFixture::TearDown();
     }
@@ -402,12 +400,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmAgeing;
-        fmAgeing = nullptr;
-        delete fmStatement;
-        fmStatement = nullptr;
-        delete fmRepForm;
-        fmRepForm = nullptr;
+        test::dropGlobals(fmAgeing, fmStatement, fmRepForm);
         gDetailedReport = gStatementCutoff = false;
         OfficeDocumentsFixture::TearDown();
     }

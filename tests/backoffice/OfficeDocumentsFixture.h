@@ -14,6 +14,7 @@
 #include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbText.h"
 #include "pos/EdPricing.h"
+#include "support/GlobalWindows.h"
 #include "support/WidgetDriving.h"
 
 #include <QLineEdit>
@@ -28,12 +29,9 @@ protected:
     void SetUp() override
     {
         AccountWindowFixture::SetUp();
-        xSearchDlg = new TxSearchDlg;
-        fmEdPricing = new TfmEdPricing;
-        PopMemo = new TPopMemo;
-        fmEdInvoice2 = new TfmEdInvoice2;
-        fmInvoice2 = new TfmInvoice2;
-        RegisterBackOfficeWindow("TfmEdInvoice2", fmEdInvoice2);
+        windows.make(xSearchDlg);
+        makeInvoiceWindow(windows);
+        windows.make(fmInvoice2);
         // Receipts of the station go to the bank B01.
         dmRivex->taLastno.first();
         dmRivex->taLastno.edit();
@@ -44,17 +42,7 @@ protected:
     void TearDown() override
     {
         main->hide();
-        RegisterBackOfficeWindow("TfmEdInvoice2", static_cast<LaunchTarget *>(nullptr));
-        delete fmInvoice2;
-        fmInvoice2 = nullptr;
-        delete fmEdInvoice2;
-        fmEdInvoice2 = nullptr;
-        delete PopMemo;
-        PopMemo = nullptr;
-        delete fmEdPricing;
-        fmEdPricing = nullptr;
-        delete xSearchDlg;
-        xSearchDlg = nullptr;
+        windows.dropAll();
         AccountWindowFixture::TearDown();
     }
 
@@ -162,6 +150,8 @@ protected:
         showDebtorsMenu();
         test::click(page->button("sbD3"));
     }
+
+    GlobalWindows windows; // dropped by TearDown
 };
 
 } // namespace test

@@ -2,6 +2,7 @@
 #include "BackOfficeFixture.h"
 
 #include "backoffice/fmSpecialmn.h"
+#include "support/GlobalWindows.h"
 
 #include <QGridLayout>
 #include <QPushButton>
@@ -19,8 +20,7 @@ protected:
     }
     void TearDown() override
     {
-        delete mnSpecial;
-        mnSpecial = nullptr;
+        test::dropGlobal(mnSpecial);
         BackOfficeFixture::TearDown();
     }
     // Presses F12 with the manager password, then the given buttons while the menu is up.

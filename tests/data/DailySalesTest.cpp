@@ -5,6 +5,7 @@
 #include "platform/db/DbFixture.h"
 #include "platform/db/Error.h"
 #include "platform/devices/Mail.h"
+#include "support/GlobalWindows.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -50,8 +51,7 @@ protected:
     void TearDown() override
     {
         devices::setMailer(std::make_unique<devices::SendmailMailer>());
-        delete dmRivex;
-        dmRivex = nullptr;
+        test::dropGlobal(dmRivex);
         QFile::remove(SalesUploadFile(day));
         QDir::setCurrent(oldDir);
     }

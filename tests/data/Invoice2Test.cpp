@@ -7,6 +7,7 @@
 #include "data/Routines.h"
 #include "platform/db/Error.h"
 #include "platform/report/Layout.h"
+#include "support/GlobalWindows.h"
 #include "support/PdfText.h"
 
 #include <QRegularExpression>
@@ -27,10 +28,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmInvoice2;
-        fmInvoice2 = nullptr;
-        delete fmDNote;
-        fmDNote = nullptr;
+        test::dropGlobals(fmInvoice2, fmDNote);
         PostedSaleFixture::TearDown();
     }
 
@@ -366,8 +364,7 @@ TEST_F(PrintedDocumentsTest, OtherTypesAreLeftAloneAndMissingFormsAreRefused)
         EXPECT_EQ(fmInvoice2->Query1.sql(), sql);
         EXPECT_TRUE(fmInvoice2->Query1.active());
     }
-    delete fmInvoice2;
-    fmInvoice2 = nullptr;
+    test::dropGlobal(fmInvoice2);
     gTransType = "CSL";
     EXPECT_THROW(PrepareDocumentReport(), db::Error);
 }

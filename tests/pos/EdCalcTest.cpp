@@ -5,6 +5,7 @@
 #include "support/DialogsFixture.h"
 
 #include "KeypadTestSupport.h"
+#include "support/GlobalWindows.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -30,10 +31,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmEdCalc;
-        fmEdCalc = nullptr;
-        delete fmpnDropCash;
-        fmpnDropCash = nullptr;
+        test::dropGlobals(fmEdCalc, fmpnDropCash);
         gTenderEntry = gPriceEntry = gItemWeighted = gKeySound = false;
         gDocNet = 0;
         DialogsFixture::TearDown();

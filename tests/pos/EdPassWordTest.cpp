@@ -4,6 +4,7 @@
 #include "support/DialogsFixture.h"
 
 #include "KeypadTestSupport.h"
+#include "support/GlobalWindows.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -33,8 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmPassword;
-        fmPassword = nullptr;
+        test::dropGlobal(fmPassword);
         DialogsFixture::TearDown();
     }
     // The prompt answered with OK after the text was typed (or Cancel).

@@ -1,6 +1,7 @@
 #include "pos/EdPricing.h"
 
 #include "PosFixture.h"
+#include "support/GlobalWindows.h"
 
 #include <QLineEdit>
 
@@ -20,8 +21,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmEdPricing;
-        fmEdPricing = nullptr;
+        test::dropGlobal(fmEdPricing);
         PosFixture::TearDown();
     }
 };

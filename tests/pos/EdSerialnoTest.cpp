@@ -4,6 +4,7 @@
 #include "platform/db/Error.h"
 #include "platform/ui/DbEdit.h"
 #include "pos/QSerialno.h"
+#include "support/GlobalWindows.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -64,15 +65,12 @@ protected:
             {{"PROD_CODE", NotAsked}, {"PROD_NAME", "SERIAL RADIO"}, {"WHOUSE", "0001"},
                 {"Serialised", true}, {"ASKQUANTITY", false}});
         dmQuery->taTemp.open();
-        fmQSerialno = new TfmQSerialno;
-        fmEdSerialno = new TfmEdSerialno;
+        windows.make(fmQSerialno);
+        windows.make(fmEdSerialno);
     }
     void TearDown() override
     {
-        delete fmEdSerialno;
-        fmEdSerialno = nullptr;
-        delete fmQSerialno;
-        fmQSerialno = nullptr;
+        windows.dropAll();
         PosFixture::TearDown();
     }
 
@@ -132,6 +130,8 @@ protected:
         EXPECT_FALSE(fmEdSerialno->bbSave->isEnabled());
         EXPECT_TRUE(fmEdSerialno->isVisible());
     }
+
+    test::GlobalWindows windows; // dropped by TearDown
 };
 
 TEST_F(EdSerialnoTest, OpeningPreparesTheFieldsAndTheGrid)

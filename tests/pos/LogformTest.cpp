@@ -6,6 +6,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Passwords.h"
 #include "support/DialogsFixture.h"
+#include "support/GlobalWindows.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -44,10 +45,7 @@ protected:
     }
     void TearDown() override
     {
-        delete Logform;
-        Logform = nullptr;
-        delete dmRivex;
-        dmRivex = nullptr;
+        test::dropGlobals(Logform, dmRivex);
         QDir::setCurrent(oldDir);
         DialogsFixture::TearDown();
     }

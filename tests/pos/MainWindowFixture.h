@@ -59,22 +59,8 @@ protected:
     void TearDown() override
     {
         main.reset();
-        for (QDialog *w : std::initializer_list<QDialog *> {fmEdCalc, fmQproducts, fmPassword,
-                 fmEdSerialno, fmQItems, fmQSerialno, fmpnDropCash, fmpnChange, fmpnKeyPad,
-                 fmpnDebtors, fmQOrders, fmQOrderItems})
-            delete w;
-        fmQOrders = nullptr;
-        fmQOrderItems = nullptr;
-        fmpnDropCash = nullptr;
-        fmpnChange = nullptr;
-        fmpnKeyPad = nullptr;
-        fmpnDebtors = nullptr;
-        fmEdCalc = nullptr;
-        fmQproducts = nullptr;
-        fmPassword = nullptr;
-        fmEdSerialno = nullptr;
-        fmQItems = nullptr;
-        fmQSerialno = nullptr;
+        test::dropGlobals(fmEdCalc, fmQproducts, fmPassword, fmEdSerialno, fmQItems, fmQSerialno,
+            fmpnDropCash, fmpnChange, fmpnKeyPad, fmpnDebtors, fmQOrders, fmQOrderItems);
         PosFixture::TearDown();
     }
 

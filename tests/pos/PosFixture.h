@@ -5,6 +5,7 @@
 #include "data/VarGlobal.h"
 #include "platform/db/DbFixture.h"
 #include "support/DialogsFixture.h"
+#include "support/GlobalWindows.h"
 
 namespace test {
 
@@ -39,10 +40,7 @@ protected:
     }
     void TearDown() override
     {
-        delete dmQuery;
-        dmQuery = nullptr;
-        delete dmRivex;
-        dmRivex = nullptr;
+        test::dropGlobals(dmQuery, dmRivex);
         QDir::setCurrent(oldDir);
         DialogsFixture::TearDown();
     }

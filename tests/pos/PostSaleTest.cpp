@@ -2,6 +2,7 @@
 
 #include "TillSaleFixture.h"
 #include "support/FaultVfs.h"
+#include "support/GlobalWindows.h"
 
 #include <QThread>
 #include <csignal>
@@ -549,8 +550,7 @@ TEST_F(PostSaleFaultTest, ACommitFailingAfterReachingTheFilesIsNeverCalledNotPos
 // carries a mark of its own in its memo.
 TEST_F(PostSaleFaultTest, ATillKilledWhilePostingKeepsEachSaleWholeOrNotAtAll)
 {
-    delete fmpnKeyPad;
-    fmpnKeyPad = nullptr;
+    test::dropGlobal(fmpnKeyPad);
     closeModules();
     for (const double dieAt : {0.05, 0.5, 0.9, 0.97, 1.0}) {
         SCOPED_TRACE(dieAt);
@@ -666,8 +666,7 @@ TEST_F(PostSaleTest, TwoTillsPostingAtOnceLoseNoStockUpdateAndShareNoNumber)
         dmRivex->taStocks.fieldByName(u"ON_HAND")->setValue(1000.0);
         dmRivex->taStocks.post();
     }
-    delete fmpnKeyPad;
-    fmpnKeyPad = nullptr;
+    test::dropGlobal(fmpnKeyPad);
     closeModules();
 
     QList<QProcess *> workers;
@@ -747,10 +746,7 @@ TEST(PostSaleWorker, DISABLED_Sell)
         gSkipLinePosting = true;
     }
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('\n').toStdString();
-    delete dmQuery;
-    dmQuery = nullptr;
-    delete dmRivex;
-    dmRivex = nullptr;
+    test::dropGlobals(dmQuery, dmRivex);
     ui::Application::instance()->setDialogs(std::move(previous));
 }
 

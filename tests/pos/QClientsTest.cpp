@@ -2,6 +2,7 @@
 #include "KeypadTestSupport.h"
 #include "PosFixture.h"
 #include "platform/ui/DbGrid.h"
+#include "support/GlobalWindows.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,8 +37,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmQClients;
-        fmQClients = nullptr;
+        test::dropGlobal(fmQClients);
         PosFixture::TearDown();
     }
 

@@ -2,6 +2,7 @@
 #include "KeypadTestSupport.h"
 #include "PosFixture.h"
 #include "platform/ui/DbGrid.h"
+#include "support/GlobalWindows.h"
 
 #include <QPushButton>
 
@@ -28,8 +29,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmQItems;
-        fmQItems = nullptr;
+        test::dropGlobal(fmQItems);
         PosFixture::TearDown();
     }
 

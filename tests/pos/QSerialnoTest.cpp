@@ -1,6 +1,7 @@
 #include "pos/QSerialno.h"
 #include "KeypadTestSupport.h"
 #include "PosFixture.h"
+#include "support/GlobalWindows.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,8 +32,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmQSerialno;
-        fmQSerialno = nullptr;
+        test::dropGlobal(fmQSerialno);
         PosFixture::TearDown();
     }
 

@@ -2,6 +2,7 @@
 #include "KeypadTestSupport.h"
 #include "PosFixture.h"
 #include "platform/ui/DbGrid.h"
+#include "support/GlobalWindows.h"
 
 #include <QButtonGroup>
 #include <QLineEdit>
@@ -48,8 +49,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmQproducts;
-        fmQproducts = nullptr;
+        test::dropGlobal(fmQproducts);
         PosFixture::TearDown();
     }
 

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 
 #include "support/Fixtures.h"
+#include "support/GlobalWindows.h"
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -511,11 +512,7 @@ protected:
         server = new CupsTestServer;
         server->start();
     }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
+    static void TearDownTestSuite() { test::dropGlobal(server); }
     void SetUp() override
     {
         ReceiptPrintingTest::SetUp();
@@ -711,8 +708,7 @@ TEST_F(ReceiptPrintingTest, WithoutAutomaticPrintingTheSalesDocumentIsPreviewed)
         "The receipt was not printed: sale 1042 has no customer or delivery details to print");
     EXPECT_FALSE(PrintPosReceipt("404", 77));
     EXPECT_EQ(dialogs->lastMessage(), "The receipt was not printed: sale 404 cannot be found");
-    delete fmInvoice2;
-    fmInvoice2 = nullptr;
+    test::dropGlobal(fmInvoice2);
 }
 
 // ---- After a tender: the sale just posted, never another of the same number ----------------
@@ -732,8 +728,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmInvoice2;
-        fmInvoice2 = nullptr;
+        test::dropGlobal(fmInvoice2);
         gReceiptPrinting = gAutoPrintReceipt = gFiscalPrinter = false;
         TillSaleFixture::TearDown();
     }

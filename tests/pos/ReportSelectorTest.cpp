@@ -4,6 +4,7 @@
 #include "platform/db/Error.h"
 #include "pos/BrDateForm.h"
 #include "support/DialogsFixture.h"
+#include "support/GlobalWindows.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -26,8 +27,7 @@ protected:
     }
     void TearDown() override
     {
-        delete BrDateForm;
-        BrDateForm = nullptr;
+        test::dropGlobal(BrDateForm);
         page.reset();
         gShiftNo = 0;
         DialogsFixture::TearDown();

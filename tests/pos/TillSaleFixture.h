@@ -12,6 +12,7 @@
 #include "pos/ItemEntry.h"
 #include "pos/PostSale.h"
 #include "pos/pnKeyPad.h"
+#include "support/GlobalWindows.h"
 #include "support/LedgerAccountsRow.h"
 
 #include <QComboBox>
@@ -171,8 +172,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmpnKeyPad;
-        fmpnKeyPad = nullptr;
+        test::dropGlobal(fmpnKeyPad);
         closeModules();
         QDir::setCurrent(oldDir);
         EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join('\n').toStdString();
@@ -190,13 +190,7 @@ protected:
         dmQuery->DataModuleCreate();
         dmQuery->taTemp.open();
     }
-    static void closeModules()
-    {
-        delete dmQuery;
-        dmQuery = nullptr;
-        delete dmRivex;
-        dmRivex = nullptr;
-    }
+    static void closeModules() { test::dropGlobals(dmQuery, dmRivex); }
 
     static void addProduct(
         const QString &code, double onHand, const QString &account, bool serial = false)

@@ -2,6 +2,7 @@
 #include "MainWindowFixture.h"
 #include "PosFixture.h"
 #include "support/FaultVfs.h"
+#include "support/GlobalWindows.h"
 #include "support/LedgerCheck.h"
 #include "support/TestDatabase.h"
 #include "support/WidgetDriving.h"
@@ -276,10 +277,7 @@ protected:
     void restartAfter(test::ServerGone &gone)
     {
         main.reset();
-        delete dmQuery;
-        dmQuery = nullptr;
-        delete dmRivex;
-        dmRivex = nullptr;
+        test::dropGlobals(dmQuery, dmRivex);
         gone.back();
         dmRivex = new TdmRivex;
         dmRivex->DataModuleCreate();

@@ -1,6 +1,7 @@
 #include "pos/pnCashDrop.h"
 
 #include "support/DialogsFixture.h"
+#include "support/GlobalWindows.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -19,8 +20,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmpnDropCash;
-        fmpnDropCash = nullptr;
+        test::dropGlobal(fmpnDropCash);
         DialogsFixture::TearDown();
     }
     // One tick of the timer, delivered as the event loop would deliver it.

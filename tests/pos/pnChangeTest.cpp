@@ -1,6 +1,7 @@
 #include "pos/pnChange.h"
 
 #include "PosFixture.h"
+#include "support/GlobalWindows.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -39,8 +40,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmpnChange;
-        fmpnChange = nullptr;
+        test::dropGlobal(fmpnChange);
         PosFixture::TearDown();
     }
     QStringList counts() const

@@ -5,6 +5,7 @@
 #include "PosFixture.h"
 
 #include "KeypadTestSupport.h"
+#include "support/GlobalWindows.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -27,10 +28,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmpnDebtors;
-        fmpnDebtors = nullptr;
-        delete fmQClients;
-        fmQClients = nullptr;
+        test::dropGlobals(fmpnDebtors, fmQClients);
         gTenderEntry = gSerialised = false;
         PosFixture::TearDown();
     }

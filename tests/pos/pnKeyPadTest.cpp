@@ -3,6 +3,7 @@
 #include "PosFixture.h"
 
 #include "KeypadTestSupport.h"
+#include "support/GlobalWindows.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -31,8 +32,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmpnKeyPad;
-        fmpnKeyPad = nullptr;
+        test::dropGlobal(fmpnKeyPad);
         gTenderEntry = gSerialised = false;
         PosFixture::TearDown();
     }

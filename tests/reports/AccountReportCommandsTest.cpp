@@ -10,6 +10,7 @@
 #include "reports/RptInvAudit.h"
 #include "reports/RptOverdue.h"
 #include "reports/RptOverlimit.h"
+#include "support/GlobalWindows.h"
 
 #include <QRegularExpression>
 
@@ -74,10 +75,7 @@ protected:
         fmOverdueRpt = nullptr;
         fmOverLimitRpt = nullptr;
         fmAbcAnal = nullptr;
-        delete fmRepForm;
-        delete fmPrintDlg;
-        fmRepForm = nullptr;
-        fmPrintDlg = nullptr;
+        test::dropGlobals(fmRepForm, fmPrintDlg);
         gShiftNo = 0;
         gUserLevel = 0;
         gVsp.clear();

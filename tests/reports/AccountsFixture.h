@@ -4,6 +4,7 @@
 
 #include "pos/PrintDlg.h"
 #include "reports/EdReports.h"
+#include "support/GlobalWindows.h"
 
 namespace test {
 
@@ -84,10 +85,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmRepForm;
-        fmRepForm = nullptr;
-        delete fmPrintDlg;
-        fmPrintDlg = nullptr;
+        test::dropGlobals(fmRepForm, fmPrintDlg);
         gDetailedReport = false;
         gReportCurrency.clear();
         gAgeBySalesman = false;

@@ -6,6 +6,7 @@
 
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
+#include "support/GlobalWindows.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -33,8 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmDsalesView;
-        fmDsalesView = nullptr;
+        test::dropGlobal(fmDsalesView);
         ShiftFixture::TearDown();
     }
     // The chart's sets by name with their values, and its categories.

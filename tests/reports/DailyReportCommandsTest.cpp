@@ -17,6 +17,7 @@
 #include "reports/RptSalesAnal.h"
 #include "reports/RptShift.h"
 #include "reports/RptTrendAnl.h"
+#include "support/GlobalWindows.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -51,24 +52,8 @@ protected:
     void TearDown() override
     {
         page.reset();
-        delete fmShiftRpt;
-        delete fmAbcAnal;
-        delete fmSalesAnal;
-        delete fmDShiftRecRpt;
-        fmShiftRpt = nullptr;
-        fmAbcAnal = nullptr;
-        fmSalesAnal = nullptr;
-        fmDShiftRecRpt = nullptr;
-        delete fmTrendAnl;
-        delete fmDsalesGRpt;
-        delete fmDVoidRpt;
-        delete fmDDropsRpt;
-        delete fmDPayoutRpt;
-        fmTrendAnl = nullptr;
-        fmDsalesGRpt = nullptr;
-        fmDVoidRpt = nullptr;
-        fmDDropsRpt = nullptr;
-        fmDPayoutRpt = nullptr;
+        test::dropGlobals(fmShiftRpt, fmAbcAnal, fmSalesAnal, fmDShiftRecRpt, fmTrendAnl,
+            fmDsalesGRpt, fmDVoidRpt, fmDDropsRpt, fmDPayoutRpt);
         gShiftNo = 0;
         ReportCommandFixture::TearDown();
     }

@@ -32,6 +32,7 @@
 #include "reports/RptTransJournal.h"
 #include "reports/RptTransactions.h"
 #include "reports/RptTrialB.h"
+#include "support/GlobalWindows.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -125,55 +126,11 @@ protected:
     }
     void TearDown() override
     {
-        delete fmInvAudit;
-        fmInvAudit = nullptr;
-        delete fmTransJournalRpt;
-        fmTransJournalRpt = nullptr;
-        delete fmTransactions;
-        fmTransactions = nullptr;
-        delete fmCustomersRpt;
-        fmCustomersRpt = nullptr;
-        delete fmBanks;
-        fmBanks = nullptr;
-        delete fmCharts;
-        fmCharts = nullptr;
-        delete fmAcCharts;
-        fmAcCharts = nullptr;
-        delete fmListRpt;
-        fmListRpt = nullptr;
-        delete fmAgeing;
-        fmAgeing = nullptr;
-        delete fmStatement;
-        fmStatement = nullptr;
-        delete fmLedger;
-        fmLedger = nullptr;
-        delete fmAbcAnal;
-        fmAbcAnal = nullptr;
-        delete fmTrialBalance;
-        fmTrialBalance = nullptr;
-        delete fmAnalysis;
-        fmAnalysis = nullptr;
-        delete fmJournal;
-        fmJournal = nullptr;
-        delete fmProLoss;
-        fmProLoss = nullptr;
-        delete fmBudgets;
-        fmBudgets = nullptr;
-        delete fmSalesAnal2;
-        fmSalesAnal2 = nullptr;
-        delete fmPassword;
-        fmPassword = nullptr;
-        const auto drop = [](auto *&w) {
-            delete w;
-            w = nullptr;
-        };
-        drop(fmProducts);
-        drop(fmStockStatus);
-        drop(fmStockHist);
-        drop(fmStockSheets);
-        drop(fmStockVar);
-        drop(fmStkLabels);
-        drop(fmCStockTake);
+        test::dropGlobals(fmInvAudit, fmTransJournalRpt, fmTransactions, fmCustomersRpt, fmBanks,
+            fmCharts, fmAcCharts, fmListRpt, fmAgeing, fmStatement, fmLedger, fmAbcAnal,
+            fmTrialBalance, fmAnalysis, fmJournal, fmProLoss, fmBudgets, fmSalesAnal2, fmPassword);
+        test::dropGlobals(fmProducts, fmStockStatus, fmStockHist, fmStockSheets, fmStockVar,
+            fmStkLabels, fmCStockTake);
         gCashSalePayType = 0;
         gStockTakeUpdate = false;
         gTillNo.clear();

@@ -5,6 +5,7 @@
 #include "pos/PrintDlg.h"
 #include "reports/EdReports.h"
 #include "reports/ReportCommand.h"
+#include "support/GlobalWindows.h"
 
 #include <QStringList>
 
@@ -29,10 +30,7 @@ protected:
     void TearDown() override
     {
         PrintReport = savedPrint;
-        delete fmRepForm;
-        delete fmPrintDlg;
-        fmRepForm = nullptr;
-        fmPrintDlg = nullptr;
+        test::dropGlobals(fmRepForm, fmPrintDlg);
         Base::TearDown();
     }
     std::function<void(report::Report &)> savedPrint;

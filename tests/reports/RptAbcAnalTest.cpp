@@ -1,6 +1,7 @@
 #include "reports/RptAbcAnal.h"
 
 #include "SalesFixture.h"
+#include "support/GlobalWindows.h"
 
 namespace {
 
@@ -17,8 +18,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmAbcAnal;
-        fmAbcAnal = nullptr;
+        test::dropGlobal(fmAbcAnal);
         SalesFixture::TearDown();
     }
     TfmAbcAnal *r = nullptr;

@@ -1,6 +1,7 @@
 #include "reports/RptDDrops.h"
 
 #include "DailyFixture.h"
+#include "support/GlobalWindows.h"
 
 namespace {
 
@@ -15,8 +16,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmDDropsRpt;
-        fmDDropsRpt = nullptr;
+        test::dropGlobal(fmDDropsRpt);
         DailyFixture::TearDown();
     }
     void open(const QString &till)

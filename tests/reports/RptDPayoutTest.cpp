@@ -1,6 +1,7 @@
 #include "reports/RptDPayout.h"
 
 #include "DailyFixture.h"
+#include "support/GlobalWindows.h"
 
 namespace {
 
@@ -15,8 +16,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmDPayoutRpt;
-        fmDPayoutRpt = nullptr;
+        test::dropGlobal(fmDPayoutRpt);
         DailyFixture::TearDown();
     }
     void open(const QString &till)

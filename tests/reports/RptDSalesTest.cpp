@@ -1,6 +1,7 @@
 #include "reports/RptDSales.h"
 
 #include "DailyFixture.h"
+#include "support/GlobalWindows.h"
 
 namespace {
 
@@ -18,8 +19,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmDSalesRpt;
-        fmDSalesRpt = nullptr;
+        test::dropGlobal(fmDSalesRpt);
         DailyFixture::TearDown();
     }
     TfmDSalesRpt *r = nullptr;

@@ -1,6 +1,7 @@
 #include "reports/RptDShiftRec.h"
 
 #include "ShiftFixture.h"
+#include "support/GlobalWindows.h"
 
 namespace {
 
@@ -17,8 +18,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmDShiftRecRpt;
-        fmDShiftRecRpt = nullptr;
+        test::dropGlobal(fmDShiftRecRpt);
         ShiftFixture::TearDown();
     }
     // The query as the report command builds it: the till condition only away from till "Z".

@@ -1,6 +1,7 @@
 #include "reports/RptDShift.h"
 
 #include "DailyFixture.h"
+#include "support/GlobalWindows.h"
 
 namespace {
 
@@ -17,8 +18,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmDShiftRpt;
-        fmDShiftRpt = nullptr;
+        test::dropGlobal(fmDShiftRpt);
         DailyFixture::TearDown();
     }
     TfmDShiftRpt *r = nullptr;

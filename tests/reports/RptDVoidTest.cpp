@@ -1,6 +1,7 @@
 #include "reports/RptDVoid.h"
 
 #include "DailyFixture.h"
+#include "support/GlobalWindows.h"
 
 namespace {
 
@@ -15,8 +16,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmDVoidRpt;
-        fmDVoidRpt = nullptr;
+        test::dropGlobal(fmDVoidRpt);
         DailyFixture::TearDown();
     }
     void open(const QString &till)

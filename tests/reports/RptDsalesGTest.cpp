@@ -1,6 +1,7 @@
 #include "reports/RptDsalesG.h"
 
 #include "DailyFixture.h"
+#include "support/GlobalWindows.h"
 
 namespace {
 
@@ -15,8 +16,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmDsalesGRpt;
-        fmDsalesGRpt = nullptr;
+        test::dropGlobal(fmDsalesGRpt);
         DailyFixture::TearDown();
     }
     void open(const QString &till)

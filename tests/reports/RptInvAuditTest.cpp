@@ -1,6 +1,7 @@
 #include "reports/RptInvAudit.h"
 
 #include "SalesFixture.h"
+#include "support/GlobalWindows.h"
 
 namespace {
 
@@ -21,8 +22,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmInvAudit;
-        fmInvAudit = nullptr;
+        test::dropGlobal(fmInvAudit);
         SalesFixture::TearDown();
     }
     // The rows of one page of a run.

@@ -1,6 +1,7 @@
 #include "reports/RptPastel2.h"
 
 #include "PastelFixture.h"
+#include "support/GlobalWindows.h"
 
 namespace {
 
@@ -14,8 +15,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmPastelRpt2;
-        fmPastelRpt2 = nullptr;
+        test::dropGlobal(fmPastelRpt2);
         PastelFixture::TearDown();
     }
 };

@@ -3,6 +3,7 @@
 #include "PastelFixture.h"
 
 #include "platform/db/Error.h"
+#include "support/GlobalWindows.h"
 
 #include <QFile>
 #include <QLocale>
@@ -97,8 +98,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmPastelRpt;
-        fmPastelRpt = nullptr;
+        test::dropGlobal(fmPastelRpt);
         PastelFixture::TearDown();
     }
     // The lines of a batch of shift 7, each as the file writes it.

@@ -3,6 +3,7 @@
 #include "ReportFixture.h"
 
 #include "data/VarGlobal.h"
+#include "support/GlobalWindows.h"
 
 namespace {
 
@@ -48,8 +49,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmProLoss;
-        fmProLoss = nullptr;
+        test::dropGlobal(fmProLoss);
         gFinReportMode = 0;
         gPeriodResult = 0;
         ReportFixture::TearDown();

@@ -4,6 +4,7 @@
 
 #include "data/Routines.h"
 #include "reports/RptPurchases.h"
+#include "support/GlobalWindows.h"
 #include "support/PdfText.h"
 #include "support/ReportRows.h"
 
@@ -25,8 +26,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmRptPurchases;
-        fmRptPurchases = nullptr;
+        test::dropGlobal(fmRptPurchases);
         gHidePurchaseHeader = false;
         PostedSaleFixture::TearDown();
     }

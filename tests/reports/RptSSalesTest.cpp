@@ -1,6 +1,7 @@
 #include "reports/RptSSales.h"
 
 #include "ShiftFixture.h"
+#include "support/GlobalWindows.h"
 
 namespace {
 
@@ -17,8 +18,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmSSales;
-        fmSSales = nullptr;
+        test::dropGlobal(fmSSales);
         ShiftFixture::TearDown();
     }
     TfmSSales *r = nullptr;

@@ -1,6 +1,7 @@
 #include "reports/RptSalesAnal2.h"
 
 #include "SalesFixture.h"
+#include "support/GlobalWindows.h"
 
 namespace {
 
@@ -17,8 +18,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmSalesAnal2;
-        fmSalesAnal2 = nullptr;
+        test::dropGlobal(fmSalesAnal2);
         SalesFixture::TearDown();
     }
     TfmSalesAnal2 *r = nullptr;

@@ -1,6 +1,7 @@
 #include "reports/RptSalesAnal.h"
 
 #include "SalesFixture.h"
+#include "support/GlobalWindows.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,8 +25,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmSalesAnal;
-        fmSalesAnal = nullptr;
+        test::dropGlobal(fmSalesAnal);
         SalesFixture::TearDown();
     }
     void reopen()

@@ -1,6 +1,7 @@
 #include "reports/RptSales.h"
 
 #include "ShiftFixture.h"
+#include "support/GlobalWindows.h"
 
 namespace {
 
@@ -16,8 +17,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmSalesRpt;
-        fmSalesRpt = nullptr;
+        test::dropGlobal(fmSalesRpt);
         ShiftFixture::TearDown();
     }
     TfmSalesRpt *r = nullptr;

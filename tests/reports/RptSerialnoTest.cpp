@@ -4,6 +4,7 @@
 
 #include "pos/PrintDlg.h"
 #include "reports/EdReports.h"
+#include "support/GlobalWindows.h"
 
 namespace {
 
@@ -26,8 +27,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmSerialnorpt;
-        fmSerialnorpt = nullptr;
+        test::dropGlobal(fmSerialnorpt);
         StockFixture::TearDown();
     }
     static void unit(
@@ -63,10 +63,7 @@ TEST_F(RptSerialnoTest, TheProductWindowReportsOneProduct)
     EXPECT_TRUE(gDetailedReport);
     EXPECT_EQ(fmRepForm->CurrentReport(), &fmSerialnorpt->Report);
     EXPECT_EQ(bandRows(fmSerialnorpt->Report, "detail"), QStringList {"78"});
-    delete fmRepForm;
-    delete fmPrintDlg;
-    fmRepForm = nullptr;
-    fmPrintDlg = nullptr;
+    test::dropGlobals(fmRepForm, fmPrintDlg);
 }
 
 } // namespace

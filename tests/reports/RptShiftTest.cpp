@@ -3,6 +3,7 @@
 #include "ShiftFixture.h"
 
 #include "reports/EdReports.h"
+#include "support/GlobalWindows.h"
 
 namespace {
 
@@ -19,8 +20,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmShiftRpt;
-        fmShiftRpt = nullptr;
+        test::dropGlobal(fmShiftRpt);
         ShiftFixture::TearDown();
     }
     // The transaction lines: customer, number, the thirteen columns and the amount.
@@ -56,8 +56,7 @@ TEST_F(RptShiftTest, PrintsOneLinePerSaleWithItsProductColumns)
     ASSERT_EQ(fmRepForm->CurrentReport(), &r->Report);
     test::expectGoldenLines(test::pdfLines(*fmRepForm->CurrentReport(), pdfPath("shift")),
         "reports", "shift-columns.txt");
-    delete fmRepForm;
-    fmRepForm = nullptr;
+    test::dropGlobal(fmRepForm);
 }
 
 TEST_F(RptShiftTest, ColumnsTakeTheFirstMatchAndColumnThirteenTheRest)

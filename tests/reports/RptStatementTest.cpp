@@ -1,6 +1,7 @@
 #include "reports/RptStatement.h"
 
 #include "AccountsFixture.h"
+#include "support/GlobalWindows.h"
 
 namespace {
 
@@ -17,8 +18,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmStatement;
-        fmStatement = nullptr;
+        test::dropGlobal(fmStatement);
         AccountsFixture::TearDown();
     }
     TfmStatement *r = nullptr;

@@ -4,6 +4,7 @@
 
 #include "pos/PrintDlg.h"
 #include "reports/EdReports.h"
+#include "support/GlobalWindows.h"
 
 namespace {
 
@@ -34,8 +35,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmStockHist;
-        fmStockHist = nullptr;
+        test::dropGlobal(fmStockHist);
         StockFixture::TearDown();
     }
     static void line(const char *type, const char *number, const QDate &date, const char *code,
@@ -83,10 +83,7 @@ TEST_F(RptStockHistTest, TheProductWindowReportsOneProductOfOneWarehouse)
     EXPECT_EQ(seen,
         QStringList({"groupHeader:Warehouse : Main Store", "groupHeader:P1|Item P1",
             "detail:TRN|T1|07/01/2024|5.00|||", "groupFooter:5.00|0.00|Balance|5.00"}));
-    delete fmRepForm;
-    delete fmPrintDlg;
-    fmRepForm = nullptr;
-    fmPrintDlg = nullptr;
+    test::dropGlobals(fmRepForm, fmPrintDlg);
 }
 
 } // namespace

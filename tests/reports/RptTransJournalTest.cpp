@@ -1,6 +1,7 @@
 #include "reports/RptTransJournal.h"
 
 #include "SalesFixture.h"
+#include "support/GlobalWindows.h"
 
 namespace {
 
@@ -29,8 +30,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmTransJournalRpt;
-        fmTransJournalRpt = nullptr;
+        test::dropGlobal(fmTransJournalRpt);
         SalesFixture::TearDown();
     }
     static void posting(const char *reference, const char *account, double amount)

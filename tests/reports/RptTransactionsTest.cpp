@@ -1,6 +1,7 @@
 #include "reports/RptTransactions.h"
 
 #include "SalesFixture.h"
+#include "support/GlobalWindows.h"
 
 namespace {
 
@@ -21,8 +22,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmTransactions;
-        fmTransactions = nullptr;
+        test::dropGlobal(fmTransactions);
         SalesFixture::TearDown();
     }
     struct StockLine

@@ -4,6 +4,7 @@
 
 #include "reports/ReportCommand.h"
 #include "reports/RptTransfers.h"
+#include "support/GlobalWindows.h"
 #include "support/ReportRows.h"
 
 namespace {
@@ -24,8 +25,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmRptTransfers;
-        fmRptTransfers = nullptr;
+        test::dropGlobal(fmRptTransfers);
         StockFixture::TearDown();
     }
 

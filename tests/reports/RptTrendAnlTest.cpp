@@ -1,6 +1,7 @@
 #include "reports/RptTrendAnl.h"
 
 #include "ShiftFixture.h"
+#include "support/GlobalWindows.h"
 
 namespace {
 
@@ -31,8 +32,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmTrendAnl;
-        fmTrendAnl = nullptr;
+        test::dropGlobal(fmTrendAnl);
         ShiftFixture::TearDown();
     }
     void open(qint32 shift)

@@ -1,6 +1,7 @@
 #include "reports/RptTrend.h"
 
 #include "ShiftFixture.h"
+#include "support/GlobalWindows.h"
 
 namespace {
 
@@ -16,8 +17,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmTrendRpt;
-        fmTrendRpt = nullptr;
+        test::dropGlobal(fmTrendRpt);
         ShiftFixture::TearDown();
     }
     TfmTrendRpt *r = nullptr;

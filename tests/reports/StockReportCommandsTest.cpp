@@ -18,6 +18,7 @@
 #include "reports/RptStockStatus.h"
 #include "reports/RptStockTake.h"
 #include "reports/RptStockVar.h"
+#include "support/GlobalWindows.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -74,21 +75,8 @@ protected:
     }
     void TearDown() override
     {
-        const auto drop = [](auto *&w) {
-            delete w;
-            w = nullptr;
-        };
-        drop(fmSerialnorpt);
-        drop(fmCStockTake);
-        drop(fmSpecialRpt);
-        drop(fmProductLblRpt);
-        drop(fmStockVar);
-        drop(fmStockSheets);
-        drop(fmProducts);
-        drop(fmStockHist);
-        drop(fmReorderrpt);
-        drop(fmStockStatus);
-        drop(fmPassword);
+        test::dropGlobals(fmSerialnorpt, fmCStockTake, fmSpecialRpt, fmProductLblRpt, fmStockVar,
+            fmStockSheets, fmProducts, fmStockHist, fmReorderrpt, fmStockStatus, fmPassword);
         gShiftNo = 0;
         ReportCommandFixture::TearDown();
     }

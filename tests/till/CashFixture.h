@@ -8,6 +8,7 @@
 #include "pos/pnCashDrop.h"
 
 #include "pos/PosFixture.h"
+#include "support/GlobalWindows.h"
 
 #include <QFile>
 #include <QLabel>
@@ -57,15 +58,12 @@ protected:
         gTenderEntry = false;
         gDocNet = 0;
 
-        fmpnDropCash = new TfmpnDropCash;
-        fmPrintDlg = new TfmPrintDlg;
+        windows.make(fmpnDropCash);
+        windows.make(fmPrintDlg);
     }
     void TearDown() override
     {
-        delete fmPrintDlg;
-        fmPrintDlg = nullptr;
-        delete fmpnDropCash;
-        fmpnDropCash = nullptr;
+        windows.dropAll();
         gPortFile.reset();
         for (QString *s :
             {&gTillNo, &gWarehouse, &gBranch, &gCashierCode, &gCompanyName, &gCompanyAddress1,
@@ -160,6 +158,7 @@ protected:
     }
 
     QString portsDir;
+    GlobalWindows windows; // dropped by TearDown
 };
 
 } // namespace test

@@ -1,6 +1,7 @@
 #include "till/CashMovements.h"
 
 #include "CashFixture.h"
+#include "support/GlobalWindows.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -36,10 +37,7 @@ TEST_F(PayoutDropNumberingTest, TwoProcessesNeverShareANumberNorOverdrawTheShift
 {
     shiftRow(7, "MARY", "02", {{"Cash1", kCash}});
     // The workers have the data directory to themselves while they run.
-    delete dmQuery;
-    dmQuery = nullptr;
-    delete dmRivex;
-    dmRivex = nullptr;
+    test::dropGlobals(dmQuery, dmRivex);
 
     QList<QProcess *> workers;
     for (int w = 0; w < 2; ++w) {

@@ -5,6 +5,7 @@
 #include "data/Routines.h"
 #include "platform/ui/DbGrid.h"
 #include "pos/KeypadTestSupport.h"
+#include "support/GlobalWindows.h"
 #include "till/CashMovements.h"
 
 #include <QLabel>
@@ -37,8 +38,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmpnDrops;
-        fmpnDrops = nullptr;
+        test::dropGlobal(fmpnDrops);
         CashFixture::TearDown();
     }
 

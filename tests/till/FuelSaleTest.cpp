@@ -10,6 +10,7 @@
 #include "till/RptPayout.h"
 
 #include "platform/report/Layout.h"
+#include "support/GlobalWindows.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -43,10 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmEdFuelSale;
-        fmEdFuelSale = nullptr;
-        delete fmPayoutRpt;
-        fmPayoutRpt = nullptr;
+        test::dropGlobals(fmEdFuelSale, fmPayoutRpt);
         CashFixture::TearDown();
     }
 

@@ -5,6 +5,7 @@
 #include "data/Routines.h"
 #include "platform/db/Error.h"
 #include "pos/KeypadTestSupport.h"
+#include "support/GlobalWindows.h"
 #include "till/CashMovements.h"
 
 #include <QLabel>
@@ -35,8 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmEdPayout;
-        fmEdPayout = nullptr;
+        test::dropGlobal(fmEdPayout);
         CashFixture::TearDown();
     }
 

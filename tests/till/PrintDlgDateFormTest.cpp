@@ -2,6 +2,7 @@
 #include "pos/PrintDlg.h"
 
 #include "support/DialogsFixture.h"
+#include "support/GlobalWindows.h"
 
 #include <QCalendarWidget>
 #include <QLabel>
@@ -20,8 +21,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmPrintDlg;
-        fmPrintDlg = nullptr;
+        test::dropGlobal(fmPrintDlg);
         DialogsFixture::TearDown();
     }
 };
@@ -61,8 +61,7 @@ protected:
     }
     void TearDown() override
     {
-        delete BrDateForm;
-        BrDateForm = nullptr;
+        test::dropGlobal(BrDateForm);
         DialogsFixture::TearDown();
     }
 };

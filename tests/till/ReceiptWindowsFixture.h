@@ -3,6 +3,7 @@
 #include "data/Invoice2.h"
 #include "pos/PrintDlg.h"
 #include "pos/TillSaleFixture.h"
+#include "support/GlobalWindows.h"
 #include "till/QueryRcts.h"
 #include "till/RptPosReceipt.h"
 
@@ -23,25 +24,20 @@ protected:
         dmRivex->taLastno.fieldByName(u"PRNSIZE")->setValue(40);
         dmRivex->taLastno.post();
         gAutoPrintReceipt = gFiscalPrinter = true;
-        fmPrintDlg = new TfmPrintDlg;
-        fmInvoice2 = new TfmInvoice2;
-        PosRct = new TPosRct;
-        fmQueryRcts = new TfmQueryRcts;
+        windows.make(fmPrintDlg);
+        windows.make(fmInvoice2);
+        windows.make(PosRct);
+        windows.make(fmQueryRcts);
     }
     void TearDown() override
     {
-        delete fmQueryRcts;
-        fmQueryRcts = nullptr;
-        delete PosRct;
-        PosRct = nullptr;
-        delete fmInvoice2;
-        fmInvoice2 = nullptr;
-        delete fmPrintDlg;
-        fmPrintDlg = nullptr;
+        windows.dropAll();
         gAutoPrintReceipt = gFiscalPrinter = false;
         gReceiptMode = 0;
         TillSaleFixture::TearDown();
     }
+
+    GlobalWindows windows; // dropped by TearDown
 };
 
 } // namespace test

@@ -6,6 +6,7 @@
 #include "platform/ui/DbCheckBox.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/DbNavigator.h"
+#include "support/GlobalWindows.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -24,8 +25,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmEdShiftRpt;
-        fmEdShiftRpt = nullptr;
+        test::dropGlobal(fmEdShiftRpt);
         CashFixture::TearDown();
     }
     // The switch as stored in the station file, read through a component of its own.
@@ -112,8 +112,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmQShifts;
-        fmQShifts = nullptr;
+        test::dropGlobal(fmQShifts);
         CashFixture::TearDown();
     }
 };

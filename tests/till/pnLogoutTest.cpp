@@ -4,6 +4,7 @@
 #include "platform/db/Passwords.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/PosFixture.h"
+#include "support/GlobalWindows.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,8 +47,7 @@ protected:
     }
     void TearDown() override
     {
-        delete fmpnLogout;
-        fmpnLogout = nullptr;
+        test::dropGlobal(fmpnLogout);
         PosFixture::TearDown();
     }
 
