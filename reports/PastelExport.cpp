@@ -3,10 +3,12 @@
 #include "data/PostingHelpers.h"
 #include "data/VarGlobal.h"
 #include "platform/ui/Application.h"
+#include "pos/ReportSelector.h"
 #include "reports/RptPastel.h"
 #include "reports/RptPastel2.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 
 TPastelExport *PastelExport = nullptr;
 
@@ -111,4 +113,17 @@ void TPastelExport::bbPastelClick(ShiftSelection &selector)
         return;
     fmPastelRpt2->OpenShift(shift);
     finish(cashbook, path, fmPastelRpt2->Lines(), fmPastelRpt2->LeftOut(shift));
+}
+
+void TPastelExport::bbPastelClick()
+{
+    ShiftSelection selector;
+    const bool shown = ReportSelector && ReportSelector->Shown();
+    if (shown) {
+        selector.byDate = ReportSelector->ItemIndex() == 1;
+        selector.fromText = ReportSelector->txtFromDate->text();
+    }
+    bbPastelClick(selector);
+    if (shown)
+        ReportSelector->txtFromDate->setText(selector.fromText);
 }

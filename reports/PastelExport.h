@@ -38,6 +38,10 @@ public:
     // The export. An empty selector text is filled with the current shift first; the shift is
     // the typed number in shift mode, the current shift in date mode.
     void bbPastelClick(ShiftSelection &selector);
+    // The "Pastel Link" button: the export of the manager reports' selector while the main
+    // window shows it (the shift it fills in goes back to the selector), else of the current
+    // shift.
+    void bbPastelClick();
 
 private:
     // Offers the file name; the chosen path, or empty when the dialog was cancelled.

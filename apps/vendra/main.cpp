@@ -44,7 +44,6 @@
 #include "platform/ui/Application.h"
 #include "pos/BackOfficeServices.h"
 #include "pos/PrintDlg.h"
-#include "pos/ReportSelector.h"
 #include "pos/Startup.h"
 #include "pos/TillServices.h"
 #include "pos/VendraMain.h"
@@ -307,19 +306,7 @@ int main(int argc, char **argv)
         BackOffice->setCommand(&TBackOffice::sbCR8, sbCR8Click);
         BackOffice->setCommand(&TBackOffice::sbCR9, sbCR9Click);
         BackOffice->setCommand(&TBackOffice::sbtm4, [] { ClearMovement(); });
-        // The export takes the selector's mode and shift while the selector is shown, and
-        // writes back the shift it filled in.
-        BackOffice->setCommand(&TBackOffice::bbPastel, [] {
-            ShiftSelection selector;
-            const bool shown = ReportSelector && ReportSelector->Shown();
-            if (shown) {
-                selector.byDate = ReportSelector->ItemIndex() == 1;
-                selector.fromText = ReportSelector->txtFromDate->text();
-            }
-            PastelExport->bbPastelClick(selector);
-            if (shown)
-                ReportSelector->txtFromDate->setText(selector.fromText);
-        });
+        BackOffice->setCommand(&TBackOffice::bbPastel, [] { PastelExport->bbPastelClick(); });
         BackOffice->setCommand(&TBackOffice::sbA11, [] { sbA11Click(); });
         BackOffice->ApplyMenuRights();
         result = app.exec();

@@ -2,12 +2,25 @@
 
 #include "PastelFixture.h"
 
+#include "backoffice/BackOffice.h"
+#include "backoffice/BackofficeTestSupport.h"
+#include "pos/EdPassWord.h"
+#include "pos/PrintDlg.h"
+#include "pos/ReportSelector.h"
+#include "pos/VendraMain.h"
 #include "reports/RptPastel.h"
 #include "reports/RptPastel2.h"
+#include "support/GlobalWindows.h"
+#include "support/WidgetDriving.h"
 
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 
 namespace {
 
@@ -74,12 +87,7 @@ protected:
     }
     void TearDown() override
     {
-        delete PastelExport;
-        PastelExport = nullptr;
-        delete fmPastelRpt2;
-        fmPastelRpt2 = nullptr;
-        delete fmPastelRpt;
-        fmPastelRpt = nullptr;
+        test::dropGlobals(PastelExport, fmPastelRpt2, fmPastelRpt);
         PastelFixture::TearDown();
     }
 
@@ -129,12 +137,85 @@ protected:
     QStringList proposed;
 };
 
-TEST_F(PastelExportTest, TheThreeFilesOfAShift)
+// The export as its user reaches it: the main window of a manager (level 9, every menu right),
+// its Back Office page, the manager's menu behind its password "BOSS", and there "Reports" with
+// the selector and "Pastel Link". Shift 7 is the current shift.
+class PastelLinkTest : public PastelExportTest
 {
+protected:
+    void SetUp() override
+    {
+        PastelExportTest::SetUp();
+        windows.make(fmPassword);
+        windows.make(fmPrintDlg);
+        dmRivex->taSystemId.edit();
+        dmRivex->taSystemId.fieldByName(u"SHIFTNO")->setValue(7);
+        dmRivex->taSystemId.fieldByName(u"MPASSWORD")->setValue(test::hashOf("BOSS"));
+        dmRivex->taSystemId.post();
+        QList<int> every;
+        for (int n = 1; n <= 50; ++n)
+            every << n;
+        test::addUser("MGR", "MINE", "The Manager", every);
+        gUserCode = "MGR";
+        gUserLevel = 9;
+        dialogs->answerNo(); // "Maximise Screen ?"
+        main = std::make_unique<TVendraMain>();
+        VendraMain = main.get();
+        AttachBackOffice();
+        // As the program wires it.
+        BackOffice->setCommand(&TBackOffice::bbPastel, [] { PastelExport->bbPastelClick(); });
+        BackOffice->ApplyMenuRights();
+        main->FormActivate();
+    }
+    void TearDown() override
+    {
+        DetachBackOffice();
+        VendraMain = nullptr;
+        main.reset();
+        windows.dropAll();
+        gBackOfficeActive = false;
+        PastelExportTest::TearDown();
+    }
+
+    // The Back Office tab clicked, the manager's menu opened with its password typed, and
+    // "Reports" clicked: the selector stands on the current shift.
+    void openManagerReports()
+    {
+        test::showActive(*main);
+        QTabBar *tabs = main->MPages->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        ASSERT_EQ(main->MPages->currentIndex(), 1);
+        dialogs->answerModal(ui::mrOk,
+            [](QDialog &) { test::typeInto(fmPassword->Password, "boss", Qt::Key_Return); });
+        test::click(BackOffice->sbManager);
+        test::click(BackOffice->sbM10);
+        ASSERT_TRUE(ReportSelector->pnSelector->isVisible());
+        ASSERT_TRUE(BackOffice->bbPastel->isVisible());
+        ASSERT_TRUE(BackOffice->bbPastel->isEnabled());
+    }
+    // A shift number typed over the selector's text.
+    static void typeShift(const QString &shift)
+    {
+        QLineEdit *edit = ReportSelector->txtFromDate;
+        test::click(edit);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        test::typeInto(edit, shift);
+    }
+    static void clickPastelLink() { test::click(BackOffice->bbPastel); }
+
+    std::unique_ptr<TVendraMain> main;
+    test::GlobalWindows windows; // dropped by TearDown
+};
+
+TEST_F(PastelLinkTest, TheThreeFilesOfAShift)
+{
+    openManagerReports();
+    EXPECT_EQ(ReportSelector->txtFromDate->text(), "7");
     saveAs("PLSales7.csv");
     saveAs("PLPurchases7.csv");
     saveAs("PLCashbook7.csv");
-    run("7");
+    clickPastelLink();
     EXPECT_EQ(proposed, QStringList({"PLSales7.csv", "PLPurchases7.csv", "PLCashbook7.csv"}));
     test::expectGoldenLines(checkedLines("PLSales7.csv"), "pastel", "PLSales7.csv");
     test::expectGoldenLines(checkedLines("PLPurchases7.csv"), "pastel", "PLPurchases7.csv");
@@ -150,12 +231,14 @@ TEST_F(PastelExportTest, TheThreeFilesOfAShift)
     EXPECT_EQ(gExportPurchases, 1);
 }
 
-TEST_F(PastelExportTest, AShiftWithoutRowsWritesNoFile)
+TEST_F(PastelLinkTest, AShiftWithoutRowsWritesNoFile)
 {
+    openManagerReports();
+    typeShift("99");
     saveAs("PLSales99.csv");
     saveAs("PLPurchases99.csv");
     saveAs("PLCashbook99.csv");
-    run("99");
+    clickPastelLink();
     EXPECT_EQ(proposed, QStringList({"PLSales99.csv", "PLPurchases99.csv", "PLCashbook99.csv"}));
     EXPECT_EQ(dialogs->messages(),
         QStringList({"Sales File Not Created!! No Records Found !!",
@@ -182,6 +265,35 @@ TEST_F(PastelExportTest, CancelSkipsOneFileTheDialogAddsCsv)
     EXPECT_EQ(checkedLines("purchases.csv").size(), 2);
     EXPECT_EQ(checkedLines("cash.csv").size(), 2);
     EXPECT_EQ(dialogs->messages().size(), 2);
+}
+
+// "Date" chosen on the selector: the current shift goes out, and the selector keeps its period.
+// Then "Shift" again with the edit emptied: the current shift, written back into the edit.
+TEST_F(PastelLinkTest, DateModeOrAnEmptyShiftExportsTheCurrentShift)
+{
+    openManagerReports();
+    test::click(ReportSelector->rbDate);
+    ASSERT_TRUE(ReportSelector->txttoDate->isVisible());
+    const QString from = ReportSelector->txtFromDate->text();
+    cancel();
+    cancel();
+    cancel();
+    clickPastelLink();
+    EXPECT_EQ(proposed, QStringList({"PLSales7.csv", "PLPurchases7.csv", "PLCashbook7.csv"}));
+    EXPECT_EQ(ReportSelector->txtFromDate->text(), from);
+
+    proposed.clear();
+    test::click(ReportSelector->rbShift);
+    typeShift("");
+    ASSERT_TRUE(ReportSelector->txtFromDate->text().isEmpty());
+    saveAs("PLSales7.csv");
+    cancel();
+    cancel();
+    clickPastelLink();
+    EXPECT_EQ(proposed, QStringList({"PLSales7.csv", "PLPurchases7.csv", "PLCashbook7.csv"}));
+    EXPECT_EQ(ReportSelector->txtFromDate->text(), "7");
+    test::expectGoldenLines(checkedLines("PLSales7.csv"), "pastel", "PLSales7.csv");
+    EXPECT_EQ(gShiftNo, 7);
 }
 
 // The shift: the typed number in shift mode, whatever the user's level; the current shift in
