@@ -4,6 +4,7 @@
 
 #include "reports/ReportCommand.h"
 #include "reports/RptTransfers.h"
+#include "support/GlobalWindows.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -32,8 +33,7 @@ protected:
     {
         PrintReport = savedPrint;
         delete w;
-        delete fmRptTransfers;
-        fmRptTransfers = nullptr;
+        test::dropGlobal(fmRptTransfers);
         PosFixture::TearDown();
     }
 

@@ -67,15 +67,8 @@ protected:
     void TearDown() override
     {
         PrintReport = savedPrint;
-        for (ReportWindow *w : std::initializer_list<ReportWindow *> {
-                 fmInvAudit, fmCustomersRpt, fmOverdueRpt, fmOverLimitRpt, fmAbcAnal})
-            delete w;
-        fmInvAudit = nullptr;
-        fmCustomersRpt = nullptr;
-        fmOverdueRpt = nullptr;
-        fmOverLimitRpt = nullptr;
-        fmAbcAnal = nullptr;
-        test::dropGlobals(fmRepForm, fmPrintDlg);
+        test::dropGlobals(fmInvAudit, fmCustomersRpt, fmOverdueRpt, fmOverLimitRpt, fmAbcAnal,
+            fmRepForm, fmPrintDlg);
         gShiftNo = 0;
         gUserLevel = 0;
         gVsp.clear();
