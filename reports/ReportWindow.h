@@ -149,6 +149,7 @@ protected:
 
 private:
     void zeroAll();
+    int m_run = 0; // counts the runs of the report, for what is read once per run
     std::vector<std::unique_ptr<RunningTotals>> m_totals;
     std::vector<std::pair<report::Group *, RunningTotals *>> m_groupTotals;
     std::vector<std::pair<report::Group *, std::function<QVariant()>>> m_blankable;

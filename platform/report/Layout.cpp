@@ -340,6 +340,11 @@ void Layout::printBand(Band &band)
         if (band.forceNewPage && m_bodyPrinted && isBody(type))
             newPage();
         Rendered r {&band, 0, {}};
+        // The steps are copied onto the page: their list is used again by the next band.
+        if (!m_spareOps.empty()) {
+            r.out.ops = std::move(m_spareOps.back());
+            m_spareOps.pop_back();
+        }
         r.out.ops.reserve(band.items().size());
         r.out.cells.reserve(band.items().size());
         for (const auto &item : band.items())
@@ -353,6 +358,8 @@ void Layout::printBand(Band &band)
                 keepTogether(r.height);
             place(r, m_y);
             m_y += r.height;
+            r.out.ops.clear();
+            m_spareOps.push_back(std::move(r.out.ops));
             m_pageFresh = m_pageFresh && isPageBand(type);
             m_bodyPrinted = m_bodyPrinted || isBody(type);
         }

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -288,15 +289,40 @@ QString formatDateTime(const QDateTime &value, const QString &format)
 {
     if (!value.isValid())
         return {};
-    // A report formats thousands of values with one mask: the mask is converted once.
-    thread_local QString lastFormat;
-    thread_local QString lastQtFormat = qtDateFormat(QStringLiteral("dd/mm/yyyy"));
+    // A report formats thousands of values with a few masks: each mask is converted once, and
+    // the texts of the values met lately in it are kept, since the same dates come back.
+    struct Shown
+    {
+        QDateTime value;
+        QString text;
+    };
+    struct Mask
+    {
+        QString format, qtFormat;
+        std::vector<Shown> shown;
+    };
+    thread_local std::array<Mask, 4> masks;
+    thread_local size_t nextMask = 0;
     const QString &wanted = format.isEmpty() ? QStringLiteral("dd/mm/yyyy") : format;
-    if (wanted != lastFormat) {
-        lastQtFormat = qtDateFormat(wanted);
-        lastFormat = wanted;
+    Mask *mask = nullptr;
+    for (Mask &m : masks)
+        if (!m.shown.empty() && m.format == wanted)
+            mask = &m;
+    if (!mask) {
+        mask = &masks[nextMask];
+        nextMask = (nextMask + 1) % masks.size();
+        *mask = {wanted, qtDateFormat(wanted), std::vector<Shown>(512)};
     }
-    return value.toString(lastQtFormat);
+    // Only where one instant always shows the same digits: in UTC and in the local time.
+    const Qt::TimeSpec spec = value.timeSpec();
+    if (spec != Qt::UTC && spec != Qt::LocalTime)
+        return value.toString(mask->qtFormat);
+    const qint64 key = value.date().toJulianDay() + value.time().msecsSinceStartOfDay() / 1000;
+    Shown &slot = mask->shown[size_t(key) % mask->shown.size()];
+    if (slot.value.isValid() && slot.value.timeSpec() == spec && slot.value == value)
+        return slot.text;
+    slot = {value, value.toString(mask->qtFormat)};
+    return slot.text;
 }
 
 QString editText(const db::Field &field)
@@ -345,6 +371,38 @@ QString formatValue(const db::Field &field)
     default:
         return field.asString();
     }
+}
+
+QString formatValue(const db::Field &field, const QVariant &value)
+{
+    using db::FieldType;
+    if (value.isNull())
+        return {};
+    // The common cases straight from the value; the same text as formatValue(field).
+    const QString &fmt = field.displayFormat;
+    switch (field.dataType()) {
+    case FieldType::String:
+    case FieldType::Memo:
+        if (value.typeId() == QMetaType::QString) {
+            const QString &text = *static_cast<const QString *>(value.constData());
+            return text.isEmpty() ? QString() : text;
+        }
+        break;
+    case FieldType::Double:
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        if (!fmt.isEmpty())
+            return formatFloat(value.toDouble(), fmt);
+        break;
+    case FieldType::Date:
+        if (value.typeId() == QMetaType::QDate)
+            return formatDateTime(QDateTime(value.toDate(), QTime(0, 0), Qt::UTC), fmt);
+        break;
+    default:
+        break;
+    }
+    return formatValue(field);
 }
 
 double strToFloat(const QString &text)

@@ -86,6 +86,27 @@ TEST(DbFormat, FormatDateTimeMatchesTheOldDateFormats)
     EXPECT_EQ(ui::formatDateTime(QDateTime(), "dd/mm/yyyy"), "");
 }
 
+// Values and masks in turn, as a report's columns have them: each text is its own value's in
+// its own mask, and one instant at another offset shows that offset's digits.
+TEST(DbFormat, FormatDateTimeKeepsEachValueAndMaskApart)
+{
+    const QDateTime a(QDate(2026, 3, 7), QTime(0, 0), Qt::UTC);
+    const QDateTime b(QDate(2026, 3, 7), QTime(9, 5, 4), Qt::UTC);
+    const QDateTime c = b.toOffsetFromUtc(3600);
+    const QDateTime later(QDate(2026, 3, 7).addDays(512), QTime(0, 0), Qt::UTC);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(ui::formatDateTime(a, ""), "07/03/2026");
+        EXPECT_EQ(ui::formatDateTime(b, "hh:nn"), "09:05");
+        EXPECT_EQ(ui::formatDateTime(a, "hh:nn"), "00:00");
+        EXPECT_EQ(ui::formatDateTime(c, "hh:nn"), "10:05");
+        EXPECT_EQ(ui::formatDateTime(later, ""), "01/08/2027"); // where a was kept
+        EXPECT_EQ(ui::formatDateTime(b, "d/m/yy"), "7/3/26");
+        EXPECT_EQ(ui::formatDateTime(a, "dd mmm yyyy"), "07 Mar 2026");
+        EXPECT_EQ(ui::formatDateTime(later, "d/m/yy"), "1/8/27");
+        EXPECT_EQ(ui::formatDateTime(b, "'at' hh:nn:ss"), "at 09:05:04");
+    }
+}
+
 } // namespace
 
 TEST(StrToFloat, NumbersAndTheConversionError)
