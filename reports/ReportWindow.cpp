@@ -198,7 +198,7 @@ ExprText &ReportWindow::addCurrency(Band &band, const QRectF &frame)
         QString code, text;
     };
     ExprText &e = band.addExpression(frame, [this, shown = std::make_shared<Shown>()] {
-        if (shown->run == m_run && shown->code == gReportCurrency)
+        if (shown->run == runNumber() && shown->code == gReportCurrency)
             return shown->text;
         QString name;
         db::Table &currencies = dmRivex->taCurrency;

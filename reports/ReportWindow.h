@@ -146,6 +146,9 @@ protected:
 
     // Runs when the report starts, after the running totals were zeroed.
     virtual void ReportBeforePrint() { }
+    // Counts the runs of the report: what a page shows of the day or of the tables once per
+    // run is read again when this moved.
+    int runNumber() const { return m_run; }
 
 private:
     void zeroAll();

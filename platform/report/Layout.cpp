@@ -239,6 +239,7 @@ void Layout::endWalk()
 QVariantList Layout::groupKeys() const
 {
     QVariantList keys;
+    keys.reserve(qsizetype(m_report.groups().size()));
     for (const auto &g : m_report.groups())
         keys << (g->expression ? g->expression() : QVariant());
     return keys;

@@ -9,6 +9,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,14 @@ struct ParsedFormat
     QString format;
     std::vector<NumberPattern> patterns; // per section
     std::vector<bool> empty;
+    // The texts of the values met lately, by the value's bits: the same quantities and prices
+    // come back line after line.
+    struct Shown
+    {
+        quint64 bits = 0;
+        QString text; // null while the place is free
+    };
+    mutable std::vector<Shown> shown;
 };
 
 const ParsedFormat &parsedFormat(const QString &format)
@@ -158,6 +167,7 @@ const ParsedFormat &parsedFormat(const QString &format)
     f.format = format;
     f.patterns.clear();
     f.empty.clear();
+    f.shown.assign(256, {});
     for (const QString &part : sections(format)) {
         f.patterns.push_back(parse(part));
         f.empty.push_back(part.isEmpty());
@@ -269,6 +279,11 @@ QString formatFloat(double value, const QString &format)
     if (format.isEmpty() || !std::isfinite(value))
         return QString::number(value, 'g', 15);
     const ParsedFormat &parts = parsedFormat(format);
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    ParsedFormat::Shown &slot = parts.shown[(bits ^ (bits >> 29)) % parts.shown.size()];
+    if (slot.bits == bits && !slot.text.isNull())
+        return slot.text;
     auto section
         = [&](int i) { return i < int(parts.patterns.size()) && !parts.empty[size_t(i)] ? i : 0; };
     int used = value < 0 ? section(1) : 0;
@@ -282,7 +297,11 @@ QString formatFloat(double value, const QString &format)
         p = &parts.patterns[size_t(used)];
         roundedDigits(0, p->decMax, digits, point);
     }
-    return apply(*p, digits, point, value < 0 && !zero && used == 0);
+    QString text = apply(*p, digits, point, value < 0 && !zero && used == 0);
+    // An empty text is not kept: a free place is told by its null text.
+    if (!text.isEmpty())
+        slot = {bits, text};
+    return text;
 }
 
 QString formatDateTime(const QDateTime &value, const QString &format)

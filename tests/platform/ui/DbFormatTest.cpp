@@ -3,6 +3,7 @@
 
 #include "support/QtPrinters.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,6 +59,40 @@ TEST(DbFormat, FormatFloatMatchesTheOldNumberFormats)
         EXPECT_EQ(
             ui::formatFloat(c.value, QString::fromUtf8(c.format)), QString::fromUtf8(c.expected))
             << c.value << " with \"" << c.format << '"';
+}
+
+// Values in turn with the masks of a report's columns, again and again: each keeps its own
+// text, down to a value a hair away from another and a negative zero.
+TEST(DbFormat, FormatFloatKeepsEachValueApart)
+{
+    struct Case
+    {
+        double value;
+        const char *format;
+        const char *expected;
+    };
+    const double justOver = std::nextafter(0.004, 1.0), justUnder = std::nextafter(0.005, 0.0);
+    const Case cases[] = {
+        {1.005, "0.00", "1.01"},
+        {-0.0, "0.00;(0.00);'nil'", "nil"},
+        {0.0, "0.00;(0.00);'nil'", "nil"},
+        {-5, "0.00;(0.00);'nil'", "(5.00)"},
+        {-0.005, "0.00", "-0.01"},
+        {-0.004, "0.00", "0.00"},
+        {justOver, "0.00", "0.00"},
+        {justUnder, "0.00", "0.01"}, // on its 15 digits, a half
+        {0.005, "0.00", "0.01"},
+        {1234.5, "#,##0.00", "1,234.50"},
+        {1234.5, "0", "1235"},
+        {0, "###,###", ""},
+    };
+    for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case &c = cases[round == 1 ? std::size(cases) - 1 - i : i];
+            EXPECT_EQ(ui::formatFloat(c.value, QString::fromUtf8(c.format)),
+                QString::fromUtf8(c.expected))
+                << c.value << " with \"" << c.format << '"';
+        }
 }
 
 TEST(DbFormat, FormatDateTimeMatchesTheOldDateFormats)
