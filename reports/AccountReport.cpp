@@ -16,15 +16,14 @@ AccountReport::AccountReport(const QString &title, Amounts amounts)
 
 void AccountReport::Query1CalcFields(db::DataSet &ds) const
 {
-    const QString type = ds.fieldByName(u"TransType")->asString();
-    const double net = ds.fieldByName(u"TransNet")->asFloat();
+    const QString type = m_transType.in(ds)->asString();
+    const double net = m_transNet.in(ds)->asFloat();
     double amount = std::fabs(net);
     if (m_amounts == Amounts::OpenInSummary && !gDetailedReport)
-        amount = OpenAmount(
-            ds.fieldByName(u"Transst")->asString(), net, ds.fieldByName(u"AmountPaid")->asFloat());
+        amount = OpenAmount(m_transSt.in(ds)->asString(), net, m_amountPaid.in(ds)->asFloat());
     const DebitCredit dc = SplitDebitCredit(type, net, amount);
-    ds.fieldByName(u"Debit")->setValue(dc.debit);
-    ds.fieldByName(u"Credit")->setValue(dc.credit);
+    m_debit.in(ds)->setValue(dc.debit);
+    m_credit.in(ds)->setValue(dc.credit);
 }
 
 QDate AccountReport::ReportDate() const
@@ -34,12 +33,12 @@ QDate AccountReport::ReportDate() const
 
 DebitCredit AccountReport::Row() const
 {
-    return {number(u"Debit"), number(u"Credit")};
+    return {m_debit.in(Query1)->asFloat(), m_credit.in(Query1)->asFloat()};
 }
 
 AgeColumn AccountReport::RowAge() const
 {
-    return AgeOf(ReportDate(), Query1.fieldByName(u"TransDate")->asDate());
+    return AgeOf(ReportDate(), m_transDate.in(Query1)->asDate());
 }
 
 void AccountReport::AgeRow(std::initializer_list<RunningTotals *> sets) const

@@ -9,6 +9,7 @@
 // Invariants: a report only reads; every row adds Debit - Credit to a balance and to exactly one
 // age column, so an account's balance is the sum of its four columns.
 
+#include "platform/db/FieldRef.h"
 #include "reports/DebitCredit.h"
 #include "reports/ReportWindow.h"
 
@@ -48,6 +49,11 @@ protected:
 private:
     void Query1CalcFields(db::DataSet &ds) const;
     Amounts m_amounts;
+    // The fields every row is read through.
+    db::FieldRef m_transType {QStringLiteral("TransType")},
+        m_transNet {QStringLiteral("TransNet")}, m_transSt {QStringLiteral("Transst")},
+        m_amountPaid {QStringLiteral("AmountPaid")}, m_debit {QStringLiteral("Debit")},
+        m_credit {QStringLiteral("Credit")}, m_transDate {QStringLiteral("TransDate")};
 };
 
 // A name found by its code in a table of the data module, or empty when no row has that code

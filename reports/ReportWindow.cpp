@@ -70,6 +70,7 @@ ReportWindow::ReportWindow(const QString &title, QPageLayout::Orientation orient
     Report.page = PageSetup::a4(orientation);
     Report.dataSet = &Query1;
     Report.beforePrint = [this](report::Report &) {
+        ++m_run;
         zeroAll();
         ReportBeforePrint();
     };
@@ -190,7 +191,15 @@ ExprText &ReportWindow::addPeriod(Band &band, const QRectF &frame, Period period
 
 ExprText &ReportWindow::addCurrency(Band &band, const QRectF &frame)
 {
-    ExprText &e = band.addExpression(frame, [] {
+    // Looked up once per run of the report, not on every page.
+    struct Shown
+    {
+        int run = -1;
+        QString code, text;
+    };
+    ExprText &e = band.addExpression(frame, [this, shown = std::make_shared<Shown>()] {
+        if (shown->run == runNumber() && shown->code == gReportCurrency)
+            return shown->text;
         QString name;
         db::Table &currencies = dmRivex->taCurrency;
         if (currencies.active())
@@ -199,7 +208,8 @@ ExprText &ReportWindow::addCurrency(Band &band, const QRectF &frame)
                            QStringLiteral("CODE"), {gReportCurrency}, QStringLiteral("CURRENCY"))
                        .toString()
                        .trimmed();
-        return QStringLiteral("*** %1 ***").arg(name);
+        *shown = {m_run, gReportCurrency, QStringLiteral("*** %1 ***").arg(name)};
+        return shown->text;
     });
     e.name = QStringLiteral("lblCurrency");
     e.font = ReportFont(9, true);

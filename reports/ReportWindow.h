@@ -146,9 +146,13 @@ protected:
 
     // Runs when the report starts, after the running totals were zeroed.
     virtual void ReportBeforePrint() { }
+    // Counts the runs of the report: what a page shows of the day or of the tables once per
+    // run is read again when this moved.
+    int runNumber() const { return m_run; }
 
 private:
     void zeroAll();
+    int m_run = 0; // counts the runs of the report, for what is read once per run
     std::vector<std::unique_ptr<RunningTotals>> m_totals;
     std::vector<std::pair<report::Group *, RunningTotals *>> m_groupTotals;
     std::vector<std::pair<report::Group *, std::function<QVariant()>>> m_blankable;

@@ -1,6 +1,9 @@
 #include "reports/StockReport.h"
 
+#include "platform/db/FieldRef.h"
 #include "platform/ui/Application.h"
+
+#include <memory>
 
 using namespace report;
 
@@ -21,8 +24,18 @@ void StockReport::addCaptions(Band &band, double y, std::initializer_list<Column
 
 ExprText &StockReport::addAsAtToday(Band &band, const QRectF &frame)
 {
-    ExprText &e = band.addExpression(frame, [] {
-        return QStringLiteral("As At : %1 ").arg(ui::Application::dateToStr(QDate::currentDate()));
+    // The day is asked once per run of the report, not on every page.
+    struct Shown
+    {
+        int run = -1;
+        QString text;
+    };
+    ExprText &e = band.addExpression(frame, [this, shown = std::make_shared<Shown>()] {
+        if (shown->run != runNumber())
+            *shown = {runNumber(),
+                QStringLiteral("As At : %1 ")
+                    .arg(ui::Application::dateToStr(QDate::currentDate()))};
+        return shown->text;
     });
     e.name = QStringLiteral("lblPeriod");
     return Styled(e, Qt::AlignHCenter, false, 9);
@@ -46,7 +59,8 @@ Band &StockReport::addStockPageHeader(const QString &heading, bool asAt, const Q
 Group &StockReport::addWarehouseGroup(
     const QString &caption, const QString &field, const QString &nameField, bool newPage)
 {
-    Group &g = Report.addGroup([this, field] { return Query1.fieldByName(field)->asString(); });
+    Group &g = Report.addGroup(
+        [this, key = db::FieldRef(field)] { return key.in(Query1)->asString(); });
     g.header.forceNewPage = newPage;
     g.header.height = 16;
     Styled(g.header.addExpression({0, 2, pageWidth(), 12},

@@ -12,6 +12,7 @@
 #include "platform/db/Error.h"
 
 #include <QDate>
+#include <atomic>
 #include <cmath>
 
 namespace db {
@@ -68,9 +69,18 @@ Field *DataSet::addField(const QString &fieldName)
     return declared(m_declared.back().get());
 }
 
+void DataSet::newFieldsStamp()
+{
+    // One count for every data set: a stamp never repeats, even for a data set made again at
+    // the address of one gone.
+    static std::atomic<quint64> stamps {0};
+    m_fieldsStamp = ++stamps;
+}
+
 // A declared field is reachable by name at once, so events can be bound before opening.
 Field *DataSet::declared(Field *field)
 {
+    newFieldsStamp();
     m_fields.push_back(field);
     m_byName.insert(field->fieldName().toLower(), field);
     return field;
@@ -135,6 +145,7 @@ QStringList DataSet::fieldNames() const
 // Binds declared fields to the columns just read, or makes one field per column.
 void DataSet::bindFields()
 {
+    newFieldsStamp();
     m_dynamic.clear();
     m_fields.clear();
     m_byName.clear();
@@ -248,6 +259,7 @@ void DataSet::close()
     } catch (...) {
         failure = std::current_exception();
     }
+    newFieldsStamp();
     m_dynamic.clear();
     m_fields.clear();
     m_byName.clear();

@@ -61,6 +61,10 @@ public:
     Field *findField(QStringView name) const; // nullptr when none
     const std::vector<Field *> &fields() const { return m_fields; }
     QStringList fieldNames() const;
+    // Changes whenever the set of fields reachable by name may have changed (fields declared,
+    // made at open, dropped at close), never to a value another data set had: a field found
+    // by name stays the one to use while the stamp holds.
+    quint64 fieldsStamp() const { return m_fieldsStamp; }
 
     void open();
     void close();
@@ -247,6 +251,7 @@ private:
     // `changed`: the field's value differs from the one it held.
     void fieldAssigned(Field &field, bool changed);
     void bindFields();
+    void newFieldsStamp();
     Field *declared(Field *field);
     void restorePosition(const Bookmark &bookmark);
 
@@ -259,6 +264,7 @@ private:
     bool m_firstPending = false;
     int m_disableCount = 0;
     quint64 m_contentVersion = 0;
+    quint64 m_fieldsStamp = 0;
     mutable QVariantList m_buffer; // typed values: the columns, then calculated and lookup fields
     mutable std::vector<char> m_pending; // per column: not yet converted from m_raw
     std::vector<std::unique_ptr<Field>> m_declared; // declared before open; live as long

@@ -43,7 +43,8 @@ bool Field::isNull() const
     if (v.isNull())
         return true;
     // An empty text or date reads as null, as the old engine's empty fields did.
-    return v.typeId() == QMetaType::QString && v.toString().isEmpty();
+    return v.typeId() == QMetaType::QString
+        && static_cast<const QString *>(v.constData())->isEmpty();
 }
 
 QString Field::asString() const
@@ -63,6 +64,9 @@ QString Field::asString() const
     case FieldType::Double:
         return QString::number(v.toDouble(), 'g', 15);
     default:
+        // A text is taken as it is, without a conversion.
+        if (v.typeId() == QMetaType::QString)
+            return *static_cast<const QString *>(v.constData());
         return v.toString();
     }
 }
@@ -106,6 +110,8 @@ double Field::asFloat() const
         return d;
     }
     default:
+        if (v.typeId() == QMetaType::Double)
+            return *static_cast<const double *>(v.constData());
         return v.toDouble();
     }
 }
@@ -347,23 +353,46 @@ QVariant fromStorage(FieldType type, const QVariant &raw)
 {
     if (raw.isNull() || !raw.isValid())
         return {};
+    // Values already of the field's kind, as the engine mostly gives them, are taken as they
+    // are: every row of a report passes here.
+    const int rawType = raw.typeId();
     switch (type) {
     case FieldType::String:
     case FieldType::Memo:
-        return raw.toString();
+        return rawType == QMetaType::QString ? raw : QVariant(raw.toString());
     case FieldType::SmallInt:
     case FieldType::Integer:
     case FieldType::AutoInc:
-        if (raw.typeId() == QMetaType::QString && raw.toString().isEmpty())
+        if (rawType == QMetaType::LongLong)
+            return raw;
+        if (rawType == QMetaType::QString && raw.toString().isEmpty())
             return {};
         return raw.toLongLong();
     case FieldType::Double:
-        if (raw.typeId() == QMetaType::QString && raw.toString().isEmpty())
+        if (rawType == QMetaType::Double)
+            return raw;
+        if (rawType == QMetaType::QString && raw.toString().isEmpty())
             return {};
         return raw.toDouble();
     case FieldType::Boolean:
         return raw.toLongLong() != 0;
     case FieldType::Date: {
+        if (rawType == QMetaType::QString) {
+            // "yyyy-mm-dd" read directly; anything else as the ISO reading has it.
+            const QString &s = *static_cast<const QString *>(raw.constData());
+            const auto digit = [&s](int i) { return s[i] >= u'0' && s[i] <= u'9'; };
+            if (s.size() >= 10 && s[4] == u'-' && s[7] == u'-' && digit(0) && digit(1) && digit(2)
+                && digit(3) && digit(5) && digit(6) && digit(8) && digit(9)) {
+                const auto number = [&s](int at, int n) {
+                    int v = 0;
+                    for (int i = at; i < at + n; ++i)
+                        v = v * 10 + (s[i].unicode() - u'0');
+                    return v;
+                };
+                const int year = number(0, 4);
+                return year > 0 ? QDate(year, number(5, 2), number(8, 2)) : QDate();
+            }
+        }
         const QString s = raw.toString();
         if (s.isEmpty())
             return {};

@@ -150,7 +150,16 @@ db::Field *DataText::field() const
 {
     if (!dataSet || !dataSet->active())
         return nullptr;
-    return dataSet->fieldByName(fieldName);
+    // Found by name once per opening of the data set, not once per line.
+    if (m_found && m_foundIn == dataSet && m_foundStamp == dataSet->fieldsStamp()
+        && m_foundName == fieldName)
+        return m_found;
+    db::Field *f = dataSet->fieldByName(fieldName);
+    m_found = f;
+    m_foundIn = dataSet;
+    m_foundStamp = dataSet->fieldsStamp();
+    m_foundName = fieldName;
+    return f;
 }
 
 QVariant DataText::value(const RenderContext &) const
@@ -170,8 +179,13 @@ void DataText::content(
     const RenderContext &, QVariant &value, QString &text, QString &shownMask) const
 {
     const db::Field *f = field();
-    value = f && !f->isNull() ? f->value() : QVariant();
-    text = f && mask.isEmpty() ? ui::formatValue(*f) : formatVariant(value, mask);
+    value = f ? f->value() : QVariant();
+    // An empty text reads as null, as Field::isNull has it.
+    if (value.isNull()
+        || (value.typeId() == QMetaType::QString
+            && static_cast<const QString *>(value.constData())->isEmpty()))
+        value = QVariant();
+    text = f && mask.isEmpty() ? ui::formatValue(*f, value) : formatVariant(value, mask);
     shownMask = !mask.isEmpty() ? mask : f ? f->displayFormat : QString();
 }
 

@@ -99,6 +99,13 @@ public:
 protected:
     void content(const RenderContext &context, QVariant &value, QString &text,
         QString &mask) const override;
+
+private:
+    // The field last found, for this data set, name and set of its fields.
+    mutable db::Field *m_found = nullptr;
+    mutable const db::DataSet *m_foundIn = nullptr;
+    mutable quint64 m_foundStamp = 0;
+    mutable QString m_foundName;
 };
 
 class ExprText : public TextItem

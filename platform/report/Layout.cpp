@@ -239,6 +239,7 @@ void Layout::endWalk()
 QVariantList Layout::groupKeys() const
 {
     QVariantList keys;
+    keys.reserve(qsizetype(m_report.groups().size()));
     for (const auto &g : m_report.groups())
         keys << (g->expression ? g->expression() : QVariant());
     return keys;
@@ -340,6 +341,11 @@ void Layout::printBand(Band &band)
         if (band.forceNewPage && m_bodyPrinted && isBody(type))
             newPage();
         Rendered r {&band, 0, {}};
+        // The steps are copied onto the page: their list is used again by the next band.
+        if (!m_spareOps.empty()) {
+            r.out.ops = std::move(m_spareOps.back());
+            m_spareOps.pop_back();
+        }
         r.out.ops.reserve(band.items().size());
         r.out.cells.reserve(band.items().size());
         for (const auto &item : band.items())
@@ -353,6 +359,8 @@ void Layout::printBand(Band &band)
                 keepTogether(r.height);
             place(r, m_y);
             m_y += r.height;
+            r.out.ops.clear();
+            m_spareOps.push_back(std::move(r.out.ops));
             m_pageFresh = m_pageFresh && isPageBand(type);
             m_bodyPrinted = m_bodyPrinted || isBody(type);
         }

@@ -90,6 +90,7 @@ private:
     double m_columnTop = 0; // where the body starts on this page
     bool m_bodyPrinted = false; // a band other than headers and title printed
     std::vector<Rendered> *m_collect = nullptr; // page footer bands, placed at the bottom
+    std::vector<std::vector<PageOp>> m_spareOps; // emptied step lists, their room kept
 
     // The walk.
     db::DataSet *m_dataSet = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/report/PageSpool.h"
 
 #include <QBuffer>
+#include <QDate>
 #include <QDir>
 #include <cstring>
 #include <stdexcept>
@@ -57,22 +58,26 @@ public:
     {
         // The common values directly; anything else, and typed nulls, as Qt streams them.
         const int type = v.isNull() ? QMetaType::UnknownType : v.typeId();
-        if (type == QMetaType::QString && !text.isNull() && v.toString() == text) {
+        if (type == QMetaType::QString && !text.isNull()
+            && *static_cast<const QString *>(v.constData()) == text) {
             put(quint8(5));
         } else if (!v.isValid()) {
             put(quint8(0));
         } else if (type == QMetaType::QString) {
             put(quint8(1));
-            put(v.toString());
+            put(*static_cast<const QString *>(v.constData()));
         } else if (type == QMetaType::Double) {
             put(quint8(2));
-            put(v.toDouble());
+            put(*static_cast<const double *>(v.constData()));
         } else if (type == QMetaType::Int) {
             put(quint8(3));
-            put(v.toInt());
+            put(*static_cast<const int *>(v.constData()));
         } else if (type == QMetaType::LongLong) {
             put(quint8(4));
-            put(v.toLongLong());
+            put(*static_cast<const qlonglong *>(v.constData()));
+        } else if (type == QMetaType::QDate) {
+            put(quint8(6));
+            put(static_cast<const QDate *>(v.constData())->toJulianDay());
         } else {
             QByteArray bytes;
             QDataStream s(&bytes, QIODevice::WriteOnly);
@@ -104,9 +109,9 @@ public:
         std::memcpy(&v, take(sizeof v), sizeof v);
         return v;
     }
-    QString string()
+    QString string() { return string(get<qint32>()); }
+    QString string(qint32 header)
     {
-        const auto header = get<qint32>();
         if (header < 0)
             return {};
         const qint32 size = header / 2;
@@ -129,6 +134,8 @@ public:
             return get<int>();
         case 4:
             return get<qlonglong>();
+        case 6:
+            return QDate::fromJulianDay(get<qint64>());
         case 255: {
             const auto size = get<qint32>();
             const QByteArray bytes
@@ -182,26 +189,59 @@ bool PageSpool::Look::operator==(const Look &o) const
         && system == o.system && font == o.font;
 }
 
+bool PageSpool::Look::sameAs(const PageOp &op) const
+{
+    // A step's font is its item's, shared: a font met before is known by being that one.
+    return font.isCopyOf(op.font) && color == op.color && fill == op.fill
+        && penWidth == op.penWidth && alignment == op.alignment && system == op.system;
+}
+
 quint32 PageSpool::lookIndex(const PageOp &op)
 {
+    // The items of a page print in the same order on every page: the look that followed the
+    // last one the time before is the likely one, then any font met before; only a font not
+    // met yet is compared whole.
+    const auto found = [&](size_t at) {
+        if (m_lastSeen < m_seen.size())
+            m_seen[m_lastSeen].next = at;
+        m_lastSeen = at;
+        return m_seen[at].index;
+    };
+    if (m_lastSeen < m_seen.size()) {
+        const size_t guess = m_seen[m_lastSeen].next;
+        if (guess < m_seen.size() && m_seen[guess].look.sameAs(op))
+            return found(guess);
+    }
+    for (size_t at = 0; at < m_seen.size(); ++at)
+        if (m_seen[at].look.sameAs(op))
+            return found(at);
     const Look look {op.font, op.color, op.fill, op.penWidth, op.alignment, op.system};
-    // Runs of steps share one look: the last one found is tried first.
-    if (m_lastLook < m_looks.size() && m_looks[m_lastLook] == look)
-        return m_lastLook;
-    for (quint32 i = 0; i < m_looks.size(); ++i)
-        if (m_looks[i] == look)
-            return m_lastLook = i;
-    m_looks.push_back(look);
-    return m_lastLook = quint32(m_looks.size() - 1);
+    quint32 index = 0;
+    while (index < m_looks.size() && !(m_looks[index] == look))
+        ++index;
+    if (index == m_looks.size())
+        m_looks.push_back(look);
+    // Fonts made anew for every step would be met once each: the list stops growing.
+    if (m_seen.size() < 256) {
+        m_seen.push_back({look, index});
+        return found(m_seen.size() - 1);
+    }
+    return index;
 }
 
 quint32 PageSpool::wordIndex(const QString &word)
 {
+    // Names and masks come back in the same few texts, shared with their items: the one kept
+    // for the same characters in memory is checked first.
+    const auto slot = (quintptr(word.constData()) / sizeof(QChar)) % m_recentWords.size();
+    const quint32 guess = m_recentWords[slot];
+    if (guess < m_words.size() && m_words[guess] == word)
+        return guess;
     const auto found = m_wordIndex.constFind(word);
     if (found != m_wordIndex.cend())
-        return *found;
+        return m_recentWords[slot] = *found;
     m_words.push_back(word);
-    return m_wordIndex[word] = quint32(m_words.size() - 1);
+    return m_recentWords[slot] = m_wordIndex[word] = quint32(m_words.size() - 1);
 }
 
 quint32 PageSpool::imageIndex(const QImage &image)
@@ -221,11 +261,14 @@ PageSpool::Place PageSpool::write(Page &page)
         open();
     const size_t start = m_buffer.size();
     Encoder e(m_buffer);
+    m_stepTexts.clear();
+    m_nextStep = 0;
     e.put(quint32(page.ops.size()));
     for (const PageOp &op : page.ops) {
         e.put(qint8(op.kind));
         e.put(op.rect);
         e.put(op.text);
+        m_stepTexts.emplace_back(op.text.constData(), op.text.size());
         e.put(lookIndex(op));
         e.put(imageIndex(op.image));
     }
@@ -235,7 +278,11 @@ PageSpool::Place PageSpool::write(Page &page)
         e.put(quint32(row.cells.size()));
         for (const Cell &c : row.cells) {
             e.put(wordIndex(c.name));
-            e.put(c.text);
+            // The text of a one-line item is its step's: written once, then named by the step.
+            if (const size_t step = stepWithText(c.text); step < m_stepTexts.size())
+                e.put(qint32(-2 - qint32(step)));
+            else
+                e.put(c.text);
             e.put(c.value, c.text);
             e.put(wordIndex(c.mask));
             e.put(c.rect);
@@ -257,6 +304,25 @@ PageSpool::Place PageSpool::write(Page &page)
     std::vector<PageOp>().swap(page.ops);
     std::vector<Row>().swap(page.rows);
     return place;
+}
+
+size_t PageSpool::stepWithText(const QString &text)
+{
+    // Cells come in the order of their steps: the search starts after the last one found.
+    if (text.isEmpty())
+        return size_t(-1);
+    const auto same = [&](size_t i) {
+        return m_stepTexts[i].first == text.constData() && m_stepTexts[i].second == text.size();
+    };
+    const size_t count = m_stepTexts.size();
+    for (size_t n = 0; n < count; ++n) {
+        const size_t i = (m_nextStep + n) % count;
+        if (same(i)) {
+            m_nextStep = i + 1;
+            return i;
+        }
+    }
+    return size_t(-1);
 }
 
 const QString &PageSpool::word(quint32 index) const
@@ -307,7 +373,14 @@ void PageSpool::read(Place place, Page &page)
         row.cells.resize(d.count(1));
         for (Cell &c : row.cells) {
             c.name = word(d.get<quint32>());
-            c.text = d.string();
+            if (const auto header = d.get<qint32>(); header <= -2) {
+                const auto step = size_t(-2 - qint64(header));
+                if (step >= steps.size())
+                    throw std::runtime_error(ReadFailed);
+                c.text = steps[step].text;
+            } else {
+                c.text = d.string(header);
+            }
             c.value = d.variant(c.text);
             c.mask = word(d.get<quint32>());
             c.rect = d.get<QRectF>();

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QTemporaryFile>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -43,20 +44,37 @@ private:
         int alignment;
         SystemData system;
         bool operator==(const Look &o) const;
+        bool sameAs(const PageOp &op) const; // its very font, and the rest equal
     };
     quint32 lookIndex(const PageOp &op);
     quint32 imageIndex(const QImage &image);
     quint32 wordIndex(const QString &word);
     const QString &word(quint32 index) const; // throws on an index never written
+    // The step of the page being written that holds these very characters, or size_t(-1).
+    size_t stepWithText(const QString &text);
 
     QTemporaryFile m_file;
     qint64 m_end = 0; // bytes in the file; the batch in m_buffer follows them
     std::string m_buffer; // pages encoded and not yet written, its room kept
     std::vector<Look> m_looks;
-    quint32 m_lastLook = 0;
+    // Looks met, each with its step's own font, the index of the look equal to it, and the
+    // one met after it the last time.
+    struct Seen
+    {
+        Look look;
+        quint32 index;
+        size_t next = size_t(-1);
+    };
+    std::vector<Seen> m_seen;
+    size_t m_lastSeen = size_t(-1);
     std::vector<QImage> m_images;
     std::vector<QString> m_words;
     QHash<QString, quint32> m_wordIndex;
+    // The characters of each step of the page being written, where they stand in memory.
+    std::vector<std::pair<const QChar *, qsizetype>> m_stepTexts;
+    size_t m_nextStep = 0;
+    // Per place of a text's characters in memory, the index last found for it (checked).
+    std::array<quint32, 64> m_recentWords {};
 };
 
 } // namespace report

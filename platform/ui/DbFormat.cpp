@@ -9,7 +9,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -143,6 +145,14 @@ struct ParsedFormat
     QString format;
     std::vector<NumberPattern> patterns; // per section
     std::vector<bool> empty;
+    // The texts of the values met lately, by the value's bits: the same quantities and prices
+    // come back line after line.
+    struct Shown
+    {
+        quint64 bits = 0;
+        QString text; // null while the place is free
+    };
+    mutable std::vector<Shown> shown;
 };
 
 const ParsedFormat &parsedFormat(const QString &format)
@@ -157,6 +167,7 @@ const ParsedFormat &parsedFormat(const QString &format)
     f.format = format;
     f.patterns.clear();
     f.empty.clear();
+    f.shown.assign(256, {});
     for (const QString &part : sections(format)) {
         f.patterns.push_back(parse(part));
         f.empty.push_back(part.isEmpty());
@@ -268,6 +279,11 @@ QString formatFloat(double value, const QString &format)
     if (format.isEmpty() || !std::isfinite(value))
         return QString::number(value, 'g', 15);
     const ParsedFormat &parts = parsedFormat(format);
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    ParsedFormat::Shown &slot = parts.shown[(bits ^ (bits >> 29)) % parts.shown.size()];
+    if (slot.bits == bits && !slot.text.isNull())
+        return slot.text;
     auto section
         = [&](int i) { return i < int(parts.patterns.size()) && !parts.empty[size_t(i)] ? i : 0; };
     int used = value < 0 ? section(1) : 0;
@@ -281,22 +297,51 @@ QString formatFloat(double value, const QString &format)
         p = &parts.patterns[size_t(used)];
         roundedDigits(0, p->decMax, digits, point);
     }
-    return apply(*p, digits, point, value < 0 && !zero && used == 0);
+    QString text = apply(*p, digits, point, value < 0 && !zero && used == 0);
+    // An empty text is not kept: a free place is told by its null text.
+    if (!text.isEmpty())
+        slot = {bits, text};
+    return text;
 }
 
 QString formatDateTime(const QDateTime &value, const QString &format)
 {
     if (!value.isValid())
         return {};
-    // A report formats thousands of values with one mask: the mask is converted once.
-    thread_local QString lastFormat;
-    thread_local QString lastQtFormat = qtDateFormat(QStringLiteral("dd/mm/yyyy"));
+    // A report formats thousands of values with a few masks: each mask is converted once, and
+    // the texts of the values met lately in it are kept, since the same dates come back.
+    struct Shown
+    {
+        QDateTime value;
+        QString text;
+    };
+    struct Mask
+    {
+        QString format, qtFormat;
+        std::vector<Shown> shown;
+    };
+    thread_local std::array<Mask, 4> masks;
+    thread_local size_t nextMask = 0;
     const QString &wanted = format.isEmpty() ? QStringLiteral("dd/mm/yyyy") : format;
-    if (wanted != lastFormat) {
-        lastQtFormat = qtDateFormat(wanted);
-        lastFormat = wanted;
+    Mask *mask = nullptr;
+    for (Mask &m : masks)
+        if (!m.shown.empty() && m.format == wanted)
+            mask = &m;
+    if (!mask) {
+        mask = &masks[nextMask];
+        nextMask = (nextMask + 1) % masks.size();
+        *mask = {wanted, qtDateFormat(wanted), std::vector<Shown>(512)};
     }
-    return value.toString(lastQtFormat);
+    // Only where one instant always shows the same digits: in UTC and in the local time.
+    const Qt::TimeSpec spec = value.timeSpec();
+    if (spec != Qt::UTC && spec != Qt::LocalTime)
+        return value.toString(mask->qtFormat);
+    const qint64 key = value.date().toJulianDay() + value.time().msecsSinceStartOfDay() / 1000;
+    Shown &slot = mask->shown[size_t(key) % mask->shown.size()];
+    if (slot.value.isValid() && slot.value.timeSpec() == spec && slot.value == value)
+        return slot.text;
+    slot = {value, value.toString(mask->qtFormat)};
+    return slot.text;
 }
 
 QString editText(const db::Field &field)
@@ -345,6 +390,38 @@ QString formatValue(const db::Field &field)
     default:
         return field.asString();
     }
+}
+
+QString formatValue(const db::Field &field, const QVariant &value)
+{
+    using db::FieldType;
+    if (value.isNull())
+        return {};
+    // The common cases straight from the value; the same text as formatValue(field).
+    const QString &fmt = field.displayFormat;
+    switch (field.dataType()) {
+    case FieldType::String:
+    case FieldType::Memo:
+        if (value.typeId() == QMetaType::QString) {
+            const QString &text = *static_cast<const QString *>(value.constData());
+            return text.isEmpty() ? QString() : text;
+        }
+        break;
+    case FieldType::Double:
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        if (!fmt.isEmpty())
+            return formatFloat(value.toDouble(), fmt);
+        break;
+    case FieldType::Date:
+        if (value.typeId() == QMetaType::QDate)
+            return formatDateTime(QDateTime(value.toDate(), QTime(0, 0), Qt::UTC), fmt);
+        break;
+    default:
+        break;
+    }
+    return formatValue(field);
 }
 
 double strToFloat(const QString &text)

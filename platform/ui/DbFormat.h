@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 namespace db {
 class Field;
@@ -24,6 +25,9 @@ QString formatDateTime(const QDateTime &value, const QString &format);
 // numbers, dates and times ("dd/mm/yyyy" when it has none); a Boolean's format is "yes;no".
 // A null value shows as an empty text.
 QString formatValue(const db::Field &field);
+// The same from the value the field gave just now (a null for a null field), so that a
+// report reading it for its export does not read it again.
+QString formatValue(const db::Field &field, const QVariant &value);
 
 // A field's value as an edit shows it for typing: a number with a display format as a plain
 // number rounded to that format's decimals ("336.21" for 336.206896551724), anything else as

@@ -97,6 +97,25 @@ TEST_F(FieldTest, OnChangeFiresOnEveryAssignment)
     EXPECT_EQ(changes, 2);
 }
 
+// Dates are stored as text: however the text stands, a date field reads it as the ISO reading
+// of its first ten characters does.
+TEST(FieldStorage, StoredDatesReadAsTheIsoReadingHasThem)
+{
+    const char *stored[] = {"2026-12-12", "2026-12-12 13:45:10", "2024-02-29", "2023-02-29",
+        "2026-13-01", "2026-00-10", "0000-01-01", "9999-12-31", "2026/12/12", "26-12-12",
+        "2026-1-12", "abcd-ef-gh", "2026-12-1x", "x"};
+    for (const char *text : stored) {
+        const QString s = QString::fromLatin1(text);
+        const QVariant read = db::fromStorage(db::FieldType::Date, s);
+        const QDate iso = QDate::fromString(s.left(10), Qt::ISODate);
+        EXPECT_EQ(read.typeId(), QMetaType::QDate) << text;
+        EXPECT_EQ(read.toDate(), iso) << text;
+        EXPECT_EQ(read.toDate().isValid(), iso.isValid()) << text;
+    }
+    EXPECT_TRUE(db::fromStorage(db::FieldType::Date, QString()).isNull());
+    EXPECT_TRUE(db::fromStorage(db::FieldType::Date, QStringLiteral("")).isNull());
+}
+
 TEST(DateNumbers, RoundTripDaysSince1899)
 {
     const QDateTime dt(QDate(2000, 1, 1), QTime(12, 0));

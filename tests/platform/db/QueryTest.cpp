@@ -1,6 +1,7 @@
 #include "DbFixture.h"
 
 #include "platform/db/Error.h"
+#include "platform/db/FieldRef.h"
 
 namespace {
 
@@ -48,6 +49,30 @@ TEST_F(QueryTest, NamedParametersAreBoundAsValues)
     EXPECT_EQ(q.fieldByName(u"N")->asInteger(), 2);
     EXPECT_DOUBLE_EQ(q.fieldByName(u"Total")->asFloat(), 150.0);
     EXPECT_EQ(q.recordCount(), 1);
+}
+
+// A field found once by name is found again when its query was opened on other columns, and
+// a field of another query is never taken for it.
+TEST_F(QueryTest, FieldsNamedOnceFollowTheQueryOpenedAgain)
+{
+    Query q(&conn), other(&conn);
+    q.setSql("Select TRANSNO, CUSTNO from RvSales Order By LINENO");
+    other.setSql("Select CUSTNO, TRANSNO from RvSales Order By LINENO Desc");
+    q.open();
+    other.open();
+    const db::FieldRef custNo(QStringLiteral("custno"));
+    EXPECT_EQ(custNo.in(q)->asString(), "C1");
+    EXPECT_EQ(custNo.in(other)->asString(), "C1");
+    EXPECT_EQ(custNo.in(other)->dataSet(), &other);
+    q.close();
+    q.setSql("Select CUSTNO as Other, LINENO, CUSTNO from RvSales Where LINENO = 20");
+    q.open();
+    EXPECT_EQ(custNo.in(q)->asString(), "C2");
+    EXPECT_EQ(custNo.in(q), q.fieldByName(u"CUSTNO"));
+    q.close();
+    q.setSql("Select TRANSNO from RvSales");
+    q.open();
+    EXPECT_THROW(custNo.in(q), db::Error);
 }
 
 TEST_F(QueryTest, JoinsWithRepeatedColumnNames)

@@ -76,6 +76,35 @@ TEST_F(ReportItemTest, TextsShowValuesThroughTheProgramsFormats)
     EXPECT_EQ(page.rows[0].cells[8].mask, "###,###,##0.00");
 }
 
+// A field's text follows its query opened again on other columns, and another query given
+// to the item.
+TEST_F(ReportItemTest, FieldTextsFollowTheirQueryOpenedAgain)
+{
+    addSales({{"C1", "CSL", "7", 1250.5}});
+    auto sales = salesQuery();
+    Report r;
+    r.dataSet = sales.get();
+    DataText &no = r.band(BandType::Detail).addField({0, 0, 100, 12}, *sales, "TRANSNO");
+    const auto printed = [&r] {
+        auto pages = r.layout();
+        pages->finish();
+        return pages->page(0).rows.at(0).cells.at(0).text;
+    };
+    EXPECT_EQ(printed(), "7");
+    sales->close();
+    sales->setSql("Select CUSTNO, TRANSTYPE as TRANSNO, TRANSNO as Other from RvSales");
+    sales->open();
+    EXPECT_EQ(printed(), "CSL");
+    db::Query other(&conn);
+    other.setSql("Select CUSTNO as TRANSNO from RvSales");
+    other.open();
+    no.dataSet = &other;
+    EXPECT_EQ(printed(), "C1");
+    no.fieldName = "CUSTNO";
+    no.dataSet = sales.get();
+    EXPECT_EQ(printed(), "C1");
+}
+
 TEST_F(ReportItemTest, WrappedTextStretchesItsBand)
 {
     Report r;

@@ -88,6 +88,17 @@ TEST_F(ReportLayoutTest, ParkedPagesReadBackAsTheyWereLaidOut)
     s.report.findBand(BandType::PageHeader)
         ->addLabel({220, 0, 60, 8}, QStringLiteral("Caf\u00e9 \u20ac5"));
     s.report.findBand(BandType::PageHeader)->addLabel({280, 0, 20, 8}, QString());
+    // Dates keep their value; steps in another font, made apart or shared, and steps whose
+    // order changes from page to page, keep their look.
+    Band &detail = *s.detail;
+    detail.addExpression({120, 0, 40, 14}, [] { return QDate(2026, 3, 7); });
+    detail.addLabel({160, 0, 20, 14}, "b").font.setBold(true);
+    Label &italic = detail.addLabel({180, 0, 20, 14}, "i");
+    italic.font.setItalic(true);
+    s.report.beforePrint = [&italic](Report &) { italic.color = Qt::black; };
+    detail.beforePrint = [&italic](Band &, bool &) {
+        italic.color = italic.color == Qt::black ? Qt::darkGreen : Qt::black;
+    };
     std::deque<Page> kept;
     {
         auto all = s.report.layout();

@@ -3,6 +3,7 @@
 
 #include "support/QtPrinters.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,6 +61,40 @@ TEST(DbFormat, FormatFloatMatchesTheOldNumberFormats)
             << c.value << " with \"" << c.format << '"';
 }
 
+// Values in turn with the masks of a report's columns, again and again: each keeps its own
+// text, down to a value a hair away from another and a negative zero.
+TEST(DbFormat, FormatFloatKeepsEachValueApart)
+{
+    struct Case
+    {
+        double value;
+        const char *format;
+        const char *expected;
+    };
+    const double justOver = std::nextafter(0.004, 1.0), justUnder = std::nextafter(0.005, 0.0);
+    const Case cases[] = {
+        {1.005, "0.00", "1.01"},
+        {-0.0, "0.00;(0.00);'nil'", "nil"},
+        {0.0, "0.00;(0.00);'nil'", "nil"},
+        {-5, "0.00;(0.00);'nil'", "(5.00)"},
+        {-0.005, "0.00", "-0.01"},
+        {-0.004, "0.00", "0.00"},
+        {justOver, "0.00", "0.00"},
+        {justUnder, "0.00", "0.01"}, // on its 15 digits, a half
+        {0.005, "0.00", "0.01"},
+        {1234.5, "#,##0.00", "1,234.50"},
+        {1234.5, "0", "1235"},
+        {0, "###,###", ""},
+    };
+    for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case &c = cases[round == 1 ? std::size(cases) - 1 - i : i];
+            EXPECT_EQ(ui::formatFloat(c.value, QString::fromUtf8(c.format)),
+                QString::fromUtf8(c.expected))
+                << c.value << " with \"" << c.format << '"';
+        }
+}
+
 TEST(DbFormat, FormatDateTimeMatchesTheOldDateFormats)
 {
     struct Case
@@ -84,6 +119,27 @@ TEST(DbFormat, FormatDateTimeMatchesTheOldDateFormats)
             ui::formatDateTime(when, QString::fromUtf8(c.format)), QString::fromUtf8(c.expected))
             << '"' << c.format << '"';
     EXPECT_EQ(ui::formatDateTime(QDateTime(), "dd/mm/yyyy"), "");
+}
+
+// Values and masks in turn, as a report's columns have them: each text is its own value's in
+// its own mask, and one instant at another offset shows that offset's digits.
+TEST(DbFormat, FormatDateTimeKeepsEachValueAndMaskApart)
+{
+    const QDateTime a(QDate(2026, 3, 7), QTime(0, 0), Qt::UTC);
+    const QDateTime b(QDate(2026, 3, 7), QTime(9, 5, 4), Qt::UTC);
+    const QDateTime c = b.toOffsetFromUtc(3600);
+    const QDateTime later(QDate(2026, 3, 7).addDays(512), QTime(0, 0), Qt::UTC);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(ui::formatDateTime(a, ""), "07/03/2026");
+        EXPECT_EQ(ui::formatDateTime(b, "hh:nn"), "09:05");
+        EXPECT_EQ(ui::formatDateTime(a, "hh:nn"), "00:00");
+        EXPECT_EQ(ui::formatDateTime(c, "hh:nn"), "10:05");
+        EXPECT_EQ(ui::formatDateTime(later, ""), "01/08/2027"); // where a was kept
+        EXPECT_EQ(ui::formatDateTime(b, "d/m/yy"), "7/3/26");
+        EXPECT_EQ(ui::formatDateTime(a, "dd mmm yyyy"), "07 Mar 2026");
+        EXPECT_EQ(ui::formatDateTime(later, "d/m/yy"), "1/8/27");
+        EXPECT_EQ(ui::formatDateTime(b, "'at' hh:nn:ss"), "at 09:05:04");
+    }
 }
 
 } // namespace
