@@ -11,7 +11,9 @@ namespace report {
 namespace {
 
 constexpr quint32 NoImage = 0xffffffff;
-constexpr size_t BatchBytes = 1 << 20;
+// Small enough that the batch's memory stays mapped and in the cache while it is used again:
+// fresh memory for a large one costs a fault a page.
+constexpr size_t BatchBytes = 1 << 16;
 const char *const WriteFailed = "The report's pages could not be stored in a temporary file";
 const char *const ReadFailed = "A page of the report could not be read back";
 
@@ -174,6 +176,7 @@ void PageSpool::open()
     m_file.setFileTemplate(QDir::tempPath() + QStringLiteral("/vendra-pages-XXXXXX"));
     if (!m_file.open())
         throw std::runtime_error(WriteFailed);
+    m_buffer.reserve(2 * BatchBytes);
 }
 
 bool PageSpool::Look::operator==(const Look &o) const
