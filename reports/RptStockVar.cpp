@@ -46,7 +46,7 @@ TfmStockVar::TfmStockVar()
         "from RvStocks a, RvWarehouse b\n"
         "Where Coalesce(Product, 0) = 0\n"
         "And a.Whouse = :mwhouse\n"
-        "And Exists (Select 1 From RvStockTake c Where c.Whouse = a.Whouse)\n"
+        "And Exists (Select 1 From RvStockTake c Where c.Whouse = :mwhouse)\n"
         "And a.Whouse = b.Code\n"
         "Order By a.Whouse,a.Prod_code"));
     Query1.setParam(QStringLiteral("mwhouse"), QStringLiteral("0000"));
