@@ -292,11 +292,24 @@ QString formatDateTime(const QDateTime &value, const QString &format)
     thread_local QString lastFormat;
     thread_local QString lastQtFormat = qtDateFormat(QStringLiteral("dd/mm/yyyy"));
     const QString &wanted = format.isEmpty() ? QStringLiteral("dd/mm/yyyy") : format;
+    // Its lines mostly show one day: the text of the last value is kept for the next.
+    thread_local QDate lastDate;
+    thread_local QTime lastTime;
+    thread_local Qt::TimeSpec lastSpec = Qt::UTC;
+    thread_local QString lastText;
     if (wanted != lastFormat) {
         lastQtFormat = qtDateFormat(wanted);
         lastFormat = wanted;
+        lastDate = QDate();
+    } else if (lastDate.isValid() && value.date() == lastDate && value.time() == lastTime
+        && value.timeSpec() == lastSpec) {
+        return lastText;
     }
-    return value.toString(lastQtFormat);
+    lastText = value.toString(lastQtFormat);
+    lastDate = value.date();
+    lastTime = value.time();
+    lastSpec = value.timeSpec();
+    return lastText;
 }
 
 QString editText(const db::Field &field)
