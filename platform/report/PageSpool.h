@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QTemporaryFile>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,8 @@ private:
     quint32 wordIndex(const QString &word);
     const QString &word(quint32 index) const; // throws on an index never written
 
-    QTemporaryFile m_file;
+    // Made with the first page parked: most reports never park one.
+    std::unique_ptr<QTemporaryFile> m_file;
     qint64 m_end = 0; // bytes in the file; the batch in m_buffer follows them
     std::string m_buffer; // pages encoded and not yet written, its room kept
     std::vector<Look> m_looks;
