@@ -36,18 +36,22 @@ bool isZero(double quantity)
 TfmStockVar::TfmStockVar()
     : StockReport(QStringLiteral("Stock Take Variance Report"), QPageLayout::Landscape)
 {
+    // A product's counts are added up by the query: the cards themselves are read only when they
+    // print.
     Query1.setSql(QStringLiteral(
         "Select a.Prod_code,Prod_name,a.Whouse, Unit,On_hand, Avg_Cost, Last_cost, b.Description,"
-        " Product\n"
+        " Product,\n"
+        "(Select Coalesce(Sum(c.Quantity), 0.0) From RvStockTake c\n"
+        "Where c.Whouse = a.Whouse And c.Prod_Code = a.Prod_code) As Physical\n"
         "from RvStocks a, RvWarehouse b\n"
         "Where Coalesce(Product, 0) = 0\n"
         "And a.Whouse = :mwhouse\n"
-        "And Exists (Select 1 From RvStockTake c Where c.Whouse = a.Whouse)\n"
+        "And Exists (Select 1 From RvStockTake c Where c.Whouse = :mwhouse)\n"
         "And a.Whouse = b.Code\n"
         "Order By a.Whouse,a.Prod_code"));
     Query1.setParam(QStringLiteral("mwhouse"), QStringLiteral("0000"));
-    // The cards of the listed products, in their order: read once beside the products, each
-    // product's cards print under it as they go by.
+    // The cards of the listed products, in their order: read once beside the products in the
+    // detailed report, each product's cards print under it as they go by.
     Query2.setSql(QStringLiteral("Select c.* from RvStockTake c\n"
                                  "Join RvStocks a On a.Whouse = c.Whouse And a.Prod_code = "
                                  "c.Prod_Code\n"
@@ -76,10 +80,7 @@ TfmStockVar::TfmStockVar()
     // The detail never prints; the product's cards follow it.
     Band &detail = Report.band(BandType::Detail);
     detail.height = 12;
-    onBand(detail, [this](bool &print) {
-        print = false;
-        m_product->zero();
-    });
+    onBand(detail, [](bool &print) { print = false; });
 
     SubDetail &cards = Report.addSubDetail(Query2, &detail);
     cards.belongs = [this] {
@@ -92,10 +93,7 @@ TfmStockVar::TfmStockVar()
     Styled(cards.band.addField({PhysicalAt.x, 0, PhysicalAt.width, 12}, Query2,
                QStringLiteral("QUANTITY"), MoneyMask),
         Qt::AlignRight);
-    onBand(cards.band, [this](bool &print) {
-        (*m_product)[Physical] += Query2.fieldByName(u"QUANTITY")->asFloat();
-        print = gDetailedReport;
-    });
+    onBand(cards.band, [](bool &print) { print = gDetailedReport; });
 
     Band &line = byProduct.footer;
     line.height = 13;
@@ -143,10 +141,12 @@ void TfmStockVar::ReportBeforePrint()
     }
 }
 
-// The cards of the warehouse the products are listed for, opened once per run.
+// The cards of the warehouse the products are listed for, opened once per run when they print.
 void TfmStockVar::OpenCounts()
 {
     Query2.close();
+    if (!gDetailedReport)
+        return;
     Query2.setParam(QStringLiteral("mwhouse"), Query1.param(QStringLiteral("mwhouse")));
     Query2.open();
 }
@@ -154,6 +154,7 @@ void TfmStockVar::OpenCounts()
 void TfmStockVar::ProductLine()
 {
     RunningTotals &p = *m_product;
+    p[Physical] = number(u"PHYSICAL");
     p[QuantityVariance] = p[Physical] - number(u"ON_HAND");
     p[ValueVariance] = p[QuantityVariance] * number(u"AVG_COST");
     (*m_warehouse)[0] += p[ValueVariance];

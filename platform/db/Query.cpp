@@ -228,6 +228,37 @@ QVariantList Query::readRow(const Database::Statement &s)
     return row;
 }
 
+// The row as the file gave it; a server's row is taken from its values.
+void Query::readRow(const Database::Statement &s, RowBatch &row)
+{
+    if (s.raw()) {
+        row.appendColumns(s.raw());
+    } else {
+        const int n = int(m_columns.size());
+        QVariantList values;
+        values.reserve(n);
+        for (int i = 0; i < n; ++i)
+            values << s.column(i);
+        row.append(0, values);
+    }
+    if (m_typing)
+        learnTypes(row);
+}
+
+// A computed column takes the type of its first value.
+void Query::learnTypes(const RowBatch &row)
+{
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        if (m_typed[i])
+            continue;
+        const QVariant v = row.value(0, int(i));
+        if (!v.isNull()) {
+            m_columns[i].type = typeOfValue(v);
+            m_typed[i] = true;
+        }
+    }
+}
+
 void Query::run()
 {
     Database &db = database();
@@ -380,23 +411,33 @@ bool Query::stepStream()
         m_stream.reset();
         return false;
     }
-    QVariantList row = readRow(*m_stream);
+    std::shared_ptr<RowBatch> row = std::move(m_spare);
+    if (row && row->columns() == int(m_columns.size()))
+        row->clear();
+    else
+        row = std::make_shared<RowBatch>(int(m_columns.size()), database().textIsUtf8());
+    readRow(*m_stream, *row);
     if (m_stepped == 0)
         m_firstRow = row;
     m_recent.push_back(std::move(row));
-    if (int(m_recent.size()) > KeptRows)
+    if (int(m_recent.size()) > KeptRows) {
+        // Unless the record or the first row still holds it, the oldest row's memory serves
+        // the next.
+        if (m_recent.front().use_count() == 1)
+            m_spare = std::const_pointer_cast<RowBatch>(std::move(m_recent.front()));
         m_recent.pop_front();
+    }
     ++m_stepped;
     return true;
 }
 
-const QVariantList *Query::keptRow(int pos) const
+const std::shared_ptr<const RowBatch> *Query::keptRow(int pos) const
 {
     const int oldest = m_stepped - int(m_recent.size());
     if (pos >= oldest && pos < m_stepped)
         return &m_recent[size_t(pos - oldest)];
     if (pos == 0 && m_firstRow)
-        return &*m_firstRow;
+        return &m_firstRow;
     return nullptr;
 }
 
@@ -416,7 +457,7 @@ bool Query::streamTo(int pos)
     if (pos < m_stepped - int(m_recent.size()))
         m_stream.reset();
     m_pos = pos;
-    loadRow(*keptRow(pos));
+    loadRow(*keptRow(pos), 0);
     return true;
 }
 

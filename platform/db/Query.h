@@ -2,6 +2,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
+#include "platform/db/RowBatch.h"
 
 #include <QMap>
 
@@ -16,10 +17,12 @@ namespace db {
 // A forward-only query (a report that reads its rows once, in order) instead streams them from
 // the statement as the cursor moves, so its memory stays flat however many rows there are; the
 // statement, and the file's read lock with it, is let go when the last row has been read, a pass
-// over the rows ends (endPass) or the query closes. It keeps the first row and the latest rows
-// passed, which serve the step back of a group footer and a return to the first row; every other
-// move still works (a move further back runs the statement again up to the row; last(),
-// recordCount(), locate and lookup read the rows through without keeping them).
+// over the rows ends (endPass) or the query closes. A streamed row is kept as the file gave it and
+// a column becomes a value only when it is read, so a wide row costs only the columns looked at.
+// It keeps the first row and the latest rows passed, which serve the step back of a group footer
+// and a return to the first row; every other move still works (a move further back runs the
+// statement again up to the row; last(), recordCount(), locate and lookup read the rows through
+// without keeping them).
 class Query : public DataSet
 {
 public:
@@ -70,12 +73,14 @@ private:
     void bindParams(Database::Statement &s) const;
     Database::Statement prepareRun() const;
     QVariantList readRow(const Database::Statement &s);
+    void readRow(const Database::Statement &s, RowBatch &row);
+    void learnTypes(const RowBatch &row);
     bool loadAt(int pos);
     // The streamed rows.
     bool streaming() const { return m_streaming; }
     void restartStream();
     bool stepStream();
-    const QVariantList *keptRow(int pos) const;
+    const std::shared_ptr<const RowBatch> *keptRow(int pos) const;
     bool streamTo(int pos);
     // Walks every row of a new run of the statement until `visit` says stop; the row's place.
     int scanRows(const std::function<bool(const QVariantList &)> &visit) const;
@@ -105,8 +110,10 @@ private:
     std::optional<Database::Statement> m_stream;
     int m_stepped = 0; // rows stepped in the current run of the statement
     int m_end = -1; // the number of rows, once the end was met
-    std::optional<QVariantList> m_firstRow;
-    std::deque<QVariantList> m_recent; // the latest rows stepped, the last one at m_stepped - 1
+    std::shared_ptr<const RowBatch> m_firstRow;
+    std::deque<std::shared_ptr<const RowBatch>> m_recent; // the latest rows stepped, the last
+                                                          // one at m_stepped - 1
+    std::shared_ptr<RowBatch> m_spare; // a row no longer kept: its memory serves again
 };
 
 } // namespace db

@@ -14,10 +14,21 @@ void RowBatch::clear()
 void RowBatch::append(sqlite3_stmt *stmt)
 {
     m_rowids.push_back(sqlite3_column_int64(stmt, 0));
+    appendCells(stmt, 1);
+}
+
+void RowBatch::appendColumns(sqlite3_stmt *stmt)
+{
+    m_rowids.push_back(0);
+    appendCells(stmt, 0);
+}
+
+void RowBatch::appendCells(sqlite3_stmt *stmt, int first)
+{
     const size_t at = m_cells.size();
     m_cells.resize(at + size_t(m_columns));
     Cell *cell = m_cells.data() + at;
-    for (int c = 1; c <= m_columns; ++c, ++cell) {
+    for (int c = first; c < first + m_columns; ++c, ++cell) {
         // One call into the statement per column; its value is read directly (the handle
         // serves one thread), converting nothing.
         sqlite3_value *v = sqlite3_column_value(stmt, c);

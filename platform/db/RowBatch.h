@@ -23,6 +23,8 @@ public:
     void clear(); // keeps the memory for the next batch
     // Appends the statement's current row: its rowid in column 0, the columns after it.
     void append(sqlite3_stmt *stmt);
+    // Appends the statement's current row of a query, whose columns start at 0: no rowid.
+    void appendColumns(sqlite3_stmt *stmt);
     // Appends a row given as values (from a server): its rowid and the columns after it.
     void append(qint64 rowid, const QVariantList &values);
     int rows() const { return int(m_rowids.size()); }
@@ -33,6 +35,8 @@ public:
     QVariantList row(int row) const;
 
 private:
+    void appendCells(sqlite3_stmt *stmt, int first);
+
     struct Cell
     {
         int type = 0; // the file's own type code

@@ -2,6 +2,7 @@
 
 #include "platform/db/Error.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace db {
@@ -66,7 +67,9 @@ QString declaredType(const FieldDef &field)
     return QStringLiteral("BLOB");
 }
 
-FieldDef fieldFromDeclaredType(const QString &name, const QString &declared)
+namespace {
+
+FieldDef parseDeclaredType(const QString &name, const QString &declared)
 {
     static const QRegularExpression charType(
         QStringLiteral(R"(^CHAR\((\d+)\)$)"), QRegularExpression::CaseInsensitiveOption);
@@ -98,6 +101,21 @@ FieldDef fieldFromDeclaredType(const QString &name, const QString &declared)
         || t.contains(QLatin1String("DOUB")))
         return {name, FieldType::Double, 0};
     return {name, FieldType::Blob, 0};
+}
+
+} // namespace
+
+FieldDef fieldFromDeclaredType(const QString &name, const QString &declared)
+{
+    // A query's columns are typed at every open, from the few types the tables declare: each
+    // is read once.
+    thread_local QHash<QString, FieldDef> known;
+    auto found = known.constFind(declared);
+    if (found == known.cend())
+        found = known.insert(declared, parseDeclaredType(QString(), declared));
+    FieldDef def = *found;
+    def.name = name;
+    return def;
 }
 
 } // namespace db

@@ -12,7 +12,9 @@ namespace report {
 namespace {
 
 constexpr quint32 NoImage = 0xffffffff;
-constexpr size_t BatchBytes = 1 << 20;
+// Small enough that the batch's memory stays mapped and in the cache while it is used again:
+// fresh memory for a large one costs a fault a page.
+constexpr size_t BatchBytes = 1 << 16;
 const char *const WriteFailed = "The report's pages could not be stored in a temporary file";
 const char *const ReadFailed = "A page of the report could not be read back";
 
@@ -178,9 +180,11 @@ private:
 
 void PageSpool::open()
 {
-    m_file.setFileTemplate(QDir::tempPath() + QStringLiteral("/vendra-pages-XXXXXX"));
-    if (!m_file.open())
+    m_file = std::make_unique<QTemporaryFile>(
+        QDir::tempPath() + QStringLiteral("/vendra-pages-XXXXXX"));
+    if (!m_file->open())
         throw std::runtime_error(WriteFailed);
+    m_buffer.reserve(2 * BatchBytes);
 }
 
 bool PageSpool::Look::operator==(const Look &o) const
@@ -257,7 +261,7 @@ quint32 PageSpool::imageIndex(const QImage &image)
 
 PageSpool::Place PageSpool::write(Page &page)
 {
-    if (!m_file.isOpen())
+    if (!m_file || !m_file->isOpen())
         open();
     const size_t start = m_buffer.size();
     Encoder e(m_buffer);
@@ -292,8 +296,9 @@ PageSpool::Place PageSpool::write(Page &page)
     const Place place {m_end + qint64(start), qint64(m_buffer.size() - start)};
     // Pages go to the file a batch at a time: one write a page costs more than encoding it.
     if (m_buffer.size() >= BatchBytes) {
-        if (!m_file.seek(m_end)
-            || m_file.write(m_buffer.data(), qint64(m_buffer.size())) != qint64(m_buffer.size())) {
+        if (!m_file->seek(m_end)
+            || m_file->write(m_buffer.data(), qint64(m_buffer.size()))
+                != qint64(m_buffer.size())) {
             m_buffer.resize(start);
             throw std::runtime_error(WriteFailed);
         }
@@ -343,9 +348,9 @@ void PageSpool::read(Place place, Page &page)
             throw std::runtime_error(ReadFailed);
         at = m_buffer.data() + from;
     } else {
-        if (!m_file.seek(place.offset))
+        if (!m_file->seek(place.offset))
             throw std::runtime_error(ReadFailed);
-        bytes = m_file.read(place.size);
+        bytes = m_file->read(place.size);
         if (bytes.size() != place.size)
             throw std::runtime_error(ReadFailed);
         at = bytes.constData();

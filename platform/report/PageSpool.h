@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QTemporaryFile>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,8 @@ private:
     // The step of the page being written that holds these very characters, or size_t(-1).
     size_t stepWithText(const QString &text);
 
-    QTemporaryFile m_file;
+    // Made with the first page parked: most reports never park one.
+    std::unique_ptr<QTemporaryFile> m_file;
     qint64 m_end = 0; // bytes in the file; the batch in m_buffer follows them
     std::string m_buffer; // pages encoded and not yet written, its room kept
     std::vector<Look> m_looks;

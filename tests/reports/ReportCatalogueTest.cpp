@@ -378,7 +378,7 @@ TEST_F(ReportCatalogueTest, EveryQueryOpensWithTheColumnsItsReportReads)
             {{"QUANTITY", T::Double}, {"Total", T::Double}}},
         {"TfmStockVar.Query1", &variance->Query1,
             {"PROD_CODE", "PROD_NAME", "WHOUSE", "UNIT", "ON_HAND", "AVG_COST", "LAST_COST",
-                "Description", "Product"},
+                "Description", "Product", "Physical"},
             {{"ON_HAND", T::Double}, {"Product", T::Boolean}}},
         {"TfmStockVar.Query2", &variance->Query2, {"CARD", "WHOUSE", "PROD_CODE", "QUANTITY"},
             {{"QUANTITY", T::Double}}},

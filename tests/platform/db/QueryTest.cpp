@@ -232,4 +232,50 @@ TEST_F(QueryTest, ForwardOnlyQueriesStreamTheSameRowsAndMovesAsWholeOnes)
     EXPECT_EQ(streamed.fieldByName(u"Twice")->dataType(), whole.fieldByName(u"Twice")->dataType());
 }
 
+// A streamed row keeps each column as the file gave it until it is read: every kind of value
+// (text beyond ASCII, an empty text, none, whole and decimal numbers, stored columns of a join)
+// reads as the query read whole gives it, on the current row and on rows stepped back to.
+TEST_F(QueryTest, ForwardOnlyQueriesReadEveryKindOfValueAsWholeOnes)
+{
+    {
+        db::Table c(&conn, "RvClients");
+        c.open();
+        c.appendRecord({"C3", QString::fromUtf8("Gamma \u00e9\u20ac \u4e2d"), QString()});
+    }
+    Query whole(&conn), streamed(&conn);
+    streamed.setForwardOnly(true);
+    for (Query *q : {&whole, &streamed}) {
+        q->setSql("Select c.*, s.TRANSNO, s.TRANSNET, s.TRANSDATE,"
+                  " 'x\u00e9' As Accented, '' As Blank, Null As Nothing, 7 As Whole,"
+                  " 2.5 As Half From RvClients c Left Join RvSales s On s.CUSTNO = c.CUSTNO"
+                  " Order By c.CUSTNO, s.LINENO");
+        q->open();
+    }
+    ASSERT_EQ(whole.fields().size(), 11u);
+    ASSERT_EQ(streamed.fields().size(), whole.fields().size());
+    const auto sameRow = [&] {
+        ASSERT_EQ(streamed.eof(), whole.eof());
+        for (size_t i = 0; i < whole.fields().size(); ++i) {
+            const db::Field *a = whole.fields()[i], *b = streamed.fields()[i];
+            SCOPED_TRACE(a->fieldName().toStdString());
+            EXPECT_EQ(b->dataType(), a->dataType());
+            EXPECT_EQ(b->isNull(), a->isNull());
+            EXPECT_EQ(b->asString(), a->asString());
+            EXPECT_EQ(b->value(), a->value());
+        }
+    };
+    int rows = 0;
+    for (; !whole.eof(); whole.next(), streamed.next(), ++rows)
+        sameRow();
+    EXPECT_TRUE(streamed.eof());
+    EXPECT_EQ(rows, 4);
+    for (Query *q : {&whole, &streamed})
+        q->prior();
+    sameRow();
+    for (Query *q : {&whole, &streamed})
+        q->first();
+    sameRow();
+    EXPECT_EQ(streamed.fieldByName(u"CUSTNAME")->asString(), "Alpha");
+}
+
 } // namespace
