@@ -15,6 +15,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <cmath>
@@ -170,32 +171,130 @@ void insertCopy(const db::DataSet &from, const QString &warehouse)
     t.post();
 }
 
+// A key value a locate on the field can find: a text longer than the field finds nothing.
+bool fitsKey(const db::Field &f, const QString &value)
+{
+    return f.dataType() != db::FieldType::String || f.size() <= 0 || value.size() <= f.size();
+}
+
+// The warehouses the master is copied into, in the warehouse table's order.
+struct Warehouses
+{
+    QStringList codes;
+    QHash<QString, int> place; // a code a stock row can hold: its first place in codes
+    std::vector<int> times; // by first place: how often the code is listed
+};
+
+// The master's current row copied into every other warehouse. The stock table's order
+// (product, warehouse) keeps a product's rows together, so they are walked once per master row
+// instead of looked for once per warehouse: the first row of a warehouse in that order is the
+// one a look-up finds. A warehouse listed twice gets the copy twice, as it did one warehouse
+// after the other. Returns the rows created. `atProduct`: the table stands on the first row
+// after the previous product's rows, reached by walking; left saying the same for this one.
+int copyMasterRow(
+    const db::DataSet &master, const ColumnCopy &copy, const Warehouses &to, bool &atProduct)
+{
+    db::Table &t = stocks();
+    const db::Field *code = t.fieldByName(u"PROD_CODE");
+    const db::Field *warehouse = t.fieldByName(u"WHOUSE");
+    const QString product = master.fieldByName(u"PROD_CODE")->asString();
+    const auto copyInto = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            t.edit();
+            copy();
+            t.post();
+        }
+    };
+    std::vector<char> done(size_t(to.codes.size()), 0);
+    // Standing on a row of the product after walking past the one before, the table stands on
+    // its first row.
+    const bool found = fitsKey(*code, product)
+        && ((atProduct && !t.eof() && code->asString() == product)
+            || t.locate(QStringLiteral("PROD_CODE"), {product}));
+    for (; found && !t.eof() && code->asString() == product; t.next()) {
+        const auto w = to.place.constFind(warehouse->asString());
+        if (w == to.place.constEnd() || done[size_t(w.value())])
+            continue;
+        done[size_t(w.value())] = 1;
+        copyInto(to.times[size_t(w.value())]);
+    }
+    atProduct = found;
+    int created = 0;
+    for (const QString &listed : to.codes) {
+        const auto w = to.place.constFind(listed);
+        if (w != to.place.constEnd() && done[size_t(w.value())])
+            continue;
+        insertCopy(master, listed);
+        ++created;
+        atProduct = false;
+        // A code no row can hold makes a row each time it is listed; another is found again.
+        if (w != to.place.constEnd()) {
+            done[size_t(w.value())] = 1;
+            copyInto(to.times[size_t(w.value())] - 1);
+        }
+    }
+    return created;
+}
+
+// The same, a look-up per warehouse, for a stock table in another order.
+int copyMasterRowByLookup(const db::DataSet &master, const ColumnCopy &copy, const Warehouses &to)
+{
+    db::Table &t = stocks();
+    const QString product = master.fieldByName(u"PROD_CODE")->asString();
+    int created = 0;
+    for (const QString &warehouse : to.codes) {
+        if (locateStock(warehouse, product)) {
+            t.edit();
+            copy();
+            t.post();
+        } else {
+            insertCopy(master, warehouse);
+            ++created;
+        }
+    }
+    return created;
+}
+
+// The stock table walks in product, then warehouse order.
+bool byProductAndWarehouse(const db::Table &t)
+{
+    const QStringList keys = t.indexFields();
+    return keys.size() >= 2 && keys[0].compare(u"PROD_CODE", Qt::CaseInsensitive) == 0
+        && keys[1].compare(u"WHOUSE", Qt::CaseInsensitive) == 0;
+}
+
 int copyMaster()
 {
     db::Table &t = stocks();
     const auto master = productsOf(QLatin1String(MasterWarehouse));
-    QStringList warehouses;
+    Warehouses to;
     db::Table w(&dmRivex->dbRivex, QStringLiteral("RvWarehouse"));
     w.setIndexName(QStringLiteral("PRIMARY"));
     w.open();
     for (w.first(); !w.eof(); w.next())
         if (text(w, "CODE") != QLatin1String(MasterWarehouse))
-            warehouses << text(w, "CODE");
+            to.codes << text(w, "CODE");
+    to.times.assign(size_t(to.codes.size()), 0);
+    const db::Field *whouse = t.fieldByName(u"WHOUSE");
+    for (int i = 0; i < to.codes.size(); ++i) {
+        if (!fitsKey(*whouse, to.codes[i]))
+            continue;
+        const int first = to.place.value(to.codes[i], i);
+        to.place.insert(to.codes[i], first);
+        ++to.times[size_t(first)];
+    }
+    // Nothing reads the calculated fields between a row's edit and its post, which computes
+    // them: they are not computed again after every value the copy sets.
+    const bool autoCalc = t.autoCalcFields;
+    t.autoCalcFields = false;
+    const auto calcBack = qScopeGuard([&] { t.autoCalcFields = autoCalc; });
     int created = 0;
     const ColumnCopy copy(*master, t, masterColumns);
-    const db::Field *code = master->fieldByName(u"PROD_CODE");
-    for (const QString &warehouse : std::as_const(warehouses)) {
-        for (master->first(); !master->eof(); master->next()) {
-            if (locateStock(warehouse, code->asString())) {
-                t.edit();
-                copy();
-                t.post();
-            } else {
-                insertCopy(*master, warehouse);
-                ++created;
-            }
-        }
-    }
+    const bool walk = byProductAndWarehouse(t);
+    bool atProduct = false;
+    for (master->first(); !master->eof(); master->next())
+        created += walk ? copyMasterRow(*master, copy, to, atProduct)
+                        : copyMasterRowByLookup(*master, copy, to);
     return created;
 }
 

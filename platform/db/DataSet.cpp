@@ -12,6 +12,8 @@
 #include "platform/db/Error.h"
 
 #include <QDate>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -191,6 +193,7 @@ void DataSet::bindFields()
     }
     for (auto &f : m_declared) {
         f->m_keyFieldPtrs.clear();
+        f->m_keyFieldsBound = f->keyFields;
         f->m_lookupValid = false;
         if (f->kind() == Field::Kind::Lookup)
             for (const QString &k : splitFields(f->keyFields))
@@ -350,6 +353,15 @@ void DataSet::computeCalcFields()
 QVariantList DataSet::lookupKeys(const Field &f) const
 {
     QVariantList keys;
+    // The key fields found at open serve while the definition is the one they were found for.
+    const auto &bound = f.m_keyFieldPtrs;
+    if (!bound.empty() && f.keyFields == f.m_keyFieldsBound
+        && std::find(bound.begin(), bound.end(), nullptr) == bound.end()) {
+        keys.reserve(qsizetype(bound.size()));
+        for (const Field *k : bound)
+            keys << k->value();
+        return keys;
+    }
     const QStringList names = splitFields(f.keyFields);
     keys.reserve(names.size());
     for (int i = 0; i < names.size(); ++i) {
@@ -415,7 +427,7 @@ void DataSet::fieldAssigned(Field &field, bool changed)
 
 void DataSet::notify(DataSource::Event event, Field *field)
 {
-    const std::vector<DataSource *> sources = m_sources;
+    const QVarLengthArray<DataSource *, 8> sources(m_sources.begin(), m_sources.end());
     for (DataSource *s : sources)
         s->notify(event, field, m_disableCount > 0);
 }
@@ -742,7 +754,12 @@ bool DataSet::storedAsRead(int slot) const
 {
     if (size_t(slot) >= m_pending.size() || !m_pending[size_t(slot)])
         return false;
-    const QVariant raw = rawValue(slot);
+    // A record read whole is asked in place: a post asks it of every column.
+    const bool inPlace = !m_rawBatch && slot < m_raw.size();
+    const QVariant fromBatch = inPlace ? QVariant() : rawValue(slot);
+    const QVariant &raw = inPlace ? m_raw.at(slot) : fromBatch;
+    if (!raw.isValid())
+        return true; // nothing stored, nothing written
     switch (m_columns[size_t(slot)].type) {
     case FieldType::String:
     case FieldType::Memo:
@@ -755,6 +772,9 @@ bool DataSet::storedAsRead(int slot) const
         return raw.typeId() == QMetaType::Double && !std::isnan(raw.toDouble());
     case FieldType::Date:
         return raw.typeId() == QMetaType::QString && isIsoDate(raw.toString());
+    case FieldType::Boolean:
+        return raw.typeId() == QMetaType::LongLong
+            && (raw.toLongLong() == 0 || raw.toLongLong() == 1);
     default:
         return false;
     }

@@ -216,8 +216,8 @@ protected:
         return m_buffer.value(slot);
     }
     // The column was neither read nor set since its row was loaded, and its stored value is
-    // one its field gives back as it is (a text, a whole number, a number): writing the
-    // field's value would write the stored one again.
+    // one its field gives back as it is (nothing, a text, a whole number, a number, a switch):
+    // writing the field's value would write the stored one again.
     bool storedAsRead(int slot) const;
     void setBufferValue(int slot, const QVariant &v)
     {

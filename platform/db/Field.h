@@ -69,9 +69,11 @@ private:
     FieldDef m_def;
     Kind m_kind;
     int m_slot; // place in the data set's record buffer
+    // The key fields found at open for keyFields as it was then (m_keyFieldsBound).
+    std::vector<Field *> m_keyFieldPtrs;
+    QString m_keyFieldsBound;
     // A lookup's value as last found: with these key values and this stamp of the looked-up
     // data set, for the record read at the time.
-    std::vector<Field *> m_keyFieldPtrs;
     mutable bool m_lookupValid = false;
     mutable bool m_lookupBusy = false;
     mutable QVariantList m_lookupKeys;

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <utility>
 
 namespace db {
 
@@ -458,7 +459,7 @@ bool Table::fetchAhead(Direction direction)
     if (m_curId == 0)
         return false;
     const bool usable = m_ahead && m_aheadPos > 0 && m_aheadDir == direction && !m_viewDirty
-        && m_ahead->rowid(m_aheadPos - 1) == m_curId && aheadUnchanged()
+        && m_ahead->rowid(m_aheadPos - 1) == m_curId && (aheadUnchanged() || aheadKept())
         && nowMs() - m_aheadAt < AheadMs;
     if (usable) {
         if (m_aheadPos < m_ahead->rows()) {
@@ -488,6 +489,10 @@ bool Table::fetchBatch(From from, Direction direction, int batch)
     m_aheadOwn = DataSet::contentStamp();
     m_aheadSerial = database().writeSerial();
     m_aheadAt = nowMs();
+    const Database &db = database();
+    m_aheadTransaction = db.onServer() ? 0 : db.transactionSerial();
+    m_aheadWrites = db.writeStamp(m_writeKey);
+    m_aheadView = m_viewVersion;
     m_batch = std::min(batch * 4, LargestBatch);
     return found;
 }
@@ -498,6 +503,16 @@ bool Table::aheadUnchanged() const
 {
     return m_aheadSerial == database().writeSerial() ? m_aheadOwn == DataSet::contentStamp()
                                                      : m_aheadStamp == contentStamp();
+}
+
+// Inside a transaction on a file no other workstation writes, so rows read ahead stay what the
+// file holds while nothing was written to the table since but this table's own updates of its
+// current row that left its key alone (a walk that edits each row), and the view is the same.
+bool Table::aheadKept() const
+{
+    const Database &db = database();
+    return m_aheadTransaction != 0 && m_aheadTransaction == db.transactionSerial()
+        && m_aheadWrites == db.writeStamp(m_writeKey) && m_aheadView == m_viewVersion;
 }
 
 void Table::loadFrom(const std::shared_ptr<const RowBatch> &batch, int row)
@@ -934,25 +949,33 @@ void Table::doPost(bool inserting)
     // transaction of a file, with nothing written to its table since, is: no other workstation
     // can commit to the file while the transaction holds it, so its row id alone finds it.
     const bool asRead = !db.onServer() && currentUnchanged();
+    // The rows read ahead of a walk stand while nothing but this update of the current row
+    // was written to the table, and the row keeps its place in the order.
+    bool keepAhead = asRead && m_ahead && m_aheadPos > 0
+        && m_ahead->rowid(m_aheadPos - 1) == m_curId && !m_viewDirty && aheadKept();
     QByteArray shape(qsizetype(m_columns.size()) + 1, '0');
     shape[0] = asRead ? 'r' : 'u';
     QVariantList values;
-    written = m_origRaw;
+    std::vector<int> changed;
+    const QVariant none;
     for (size_t i = 0; i < m_columns.size(); ++i) {
         if (storedAsRead(int(i)))
             continue; // unchanged, and no conversion to write again
         QVariant v = toStorage(bufferValue(int(i)));
-        if (v == m_origRaw.value(int(i)) && v.isNull() == m_origRaw.value(int(i)).isNull())
+        const QVariant &was = qsizetype(i) < m_origRaw.size() ? m_origRaw.at(qsizetype(i)) : none;
+        if (v == was && v.isNull() == was.isNull())
             continue;
         if (v.isNull() && m_info->notNull[i])
             v = defaultKey(m_columns[i].type);
         exact = exact && m_info->storesAsGiven(i, v);
-        written[int(i)] = v;
+        changed.push_back(int(i));
         shape[qsizetype(i) + 1] = '1';
         values << v;
     }
     if (values.isEmpty())
         return;
+    for (int c : m_keyColumns)
+        keepAhead = keepAhead && shape[qsizetype(c) + 1] == '0';
     Database::Statement s = db.prepare(writeSql(shape));
     int n = 1;
     for (const QVariant &v : std::as_const(values))
@@ -980,14 +1003,27 @@ void Table::doPost(bool inserting)
             QStringLiteral("The record was changed by another user; the change "
                            "was not saved. Cancel, then edit it again."));
     }
-    if (!exact || !adoptWritten(m_curId, written))
-        fetchById(m_curId, false);
+    // The row as written: the one the edit began from, which it no longer needs, with the
+    // values written over it in place (the record buffer lets go of its share first).
+    if (exact && m_origRaw.size() == qsizetype(m_columns.size())) {
+        written = std::exchange(m_origRaw, QVariantList());
+        m_raw = QVariantList();
+        for (size_t k = 0; k < changed.size(); ++k)
+            written[changed[k]] = values[qsizetype(k)];
+        if (adoptWritten(m_curId, written, keepAhead))
+            return;
+    }
+    fetchById(m_curId, false);
 }
 
 // Makes the row just written current without reading it back: its values are the ones given.
-bool Table::adoptWritten(qint64 id, const QVariantList &raw)
+// The rows read ahead are dropped unless the write leaves them standing.
+bool Table::adoptWritten(qint64 id, const QVariantList &raw, bool keepAhead)
 {
-    dropAhead();
+    if (keepAhead && raw.size() == int(m_columns.size()))
+        m_aheadWrites = database().writeStamp(m_writeKey);
+    else
+        dropAhead();
     if (raw.size() != int(m_columns.size()))
         return false;
     m_curId = id;

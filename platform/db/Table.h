@@ -79,6 +79,7 @@ private:
         const QVariantList &extraBinds = {}, int limit = 1);
     bool fetchAhead(Direction direction);
     bool aheadUnchanged() const;
+    bool aheadKept() const;
     bool fetchBatch(From from, Direction direction, int batch);
     void keepCurrent(bool inView);
     bool currentUnchanged() const;
@@ -105,7 +106,7 @@ private:
     QVariantList currentLinkValues(bool &hasRow) const;
     QString rowMatch() const;
     const QString &writeSql(const QByteArray &shape);
-    bool adoptWritten(qint64 id, const QVariantList &raw);
+    bool adoptWritten(qint64 id, const QVariantList &raw, bool keepAhead = false);
 
     QString m_tableName;
     bool m_exclusive = false;
@@ -148,6 +149,12 @@ private:
     quint64 m_aheadOwn = 0; // the data set's own part of the stamp
     quint64 m_aheadSerial = 0; // the handle's write serial
     qint64 m_aheadAt = 0; // ms
+    // Inside a transaction on a file: the transaction, the table's write stamp and the view
+    // the batch stands for, the stamp moved on by each of this table's own updates that leave
+    // the rows ahead as they were (see aheadKept).
+    quint64 m_aheadTransaction = 0;
+    quint64 m_aheadWrites = 0;
+    quint64 m_aheadView = 0;
     int m_batch = 0; // the size of the next batch
     // The current record as read or written in a transaction: while the transaction, the
     // table's writes and the view stay as they were, the file holds it unchanged, so it is not

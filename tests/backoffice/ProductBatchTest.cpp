@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -163,6 +164,73 @@ TEST_F(ProductBatchTest, CopyToAllWarehousesKeepsQuantitiesAndCreatesMissingRows
     EXPECT_EQ(stockRows(),
         QStringList({"0000/P1=3@232", "0000/P2=3@116", "0001/P1=9@232", "0001/P2=0@116",
             "0002/P1=0@232", "0002/P2=0@116"}));
+    EXPECT_TRUE(dmRivex->taStocks.filtered());
+}
+
+// Each listed warehouse's first row of a master product takes the master's columns; a second
+// row of it, rows of warehouses not in the warehouse table and products the master lacks stay
+// as they were. The same whatever order the product window shows the stock table in.
+TEST_F(ProductBatchTest, CopyToAllWarehousesWritesEachWarehousesFirstRowOfAProduct)
+{
+    insert("RvWarehouse", {{"CODE", "0003"}, {"DESCRIPTION", "Store"}});
+    db::Table &stocks = dmRivex->taStocks;
+    const auto back = qScopeGuard([&] { stocks.setIndexName("PRIMARY"); });
+    for (const char *order : {"PROD_CODE;WHOUSE", "WHOUSE;PROD_CODE"}) {
+        SCOPED_TRACE(order);
+        exec("DELETE FROM RvStocks");
+        stock("A", "0000",
+            {{"PROD_NAME", "Apple"}, {"ON_HAND", 3.0}, {"UNIT_PRICEINCL", 232.0},
+                {"UNIT_PRICE", 200.0}, {"CURR_COST", 160.0}, {"MARKUP", 25.0}, {"MARGIN", 40.0},
+                {"GROUPA", "0007"}});
+        product("C", "0000", 3, 348);
+        product("D", "0000", 3, 464);
+        product("A", "0001", 9);
+        product("A", "0001", 5); // the same product again
+        product("A", "0009", 4); // no such warehouse
+        product("A", "0003", 2);
+        product("B", "0002", 6); // not a master product
+        product("C", "0002", 1);
+        product("C", "0009", 1);
+        for (const char *w : {"0001", "0002", "0003"})
+            product("D", w, 1);
+        stocks.setIndexFieldNames(order);
+        filterOn("0001");
+        EXPECT_EQ(product::CopyMasterToAllWarehouses(), 3);
+        EXPECT_EQ(stockRows(),
+            QStringList({"0000/A=3@232", "0000/C=3@348", "0000/D=3@464", "0001/A=5@116",
+                "0001/A=9@232", "0001/C=0@348", "0001/D=1@464", "0002/A=0@232", "0002/B=6@116",
+                "0002/C=1@348", "0002/D=1@464", "0003/A=2@232", "0003/C=0@348", "0003/D=1@464",
+                "0009/A=4@116", "0009/C=1@116"}));
+        db::Table t(&dmRivex->dbRivex, "RvStocks");
+        t.open();
+        for (const char *w : {"0002", "0003"}) {
+            ASSERT_TRUE(t.locate("WHOUSE;PROD_CODE", {w, "A"})) << w;
+            EXPECT_EQ(t.fieldByName(u"PROD_NAME")->asString(), "Apple");
+            EXPECT_EQ(t.fieldByName(u"GROUPA")->asString(), "0007");
+            EXPECT_DOUBLE_EQ(t.fieldByName(u"UNIT_PRICE")->asFloat(), 200.0);
+            EXPECT_DOUBLE_EQ(t.fieldByName(u"CURR_COST")->asFloat(), 160.0);
+            EXPECT_DOUBLE_EQ(t.fieldByName(u"MARKUP")->asFloat(), 25.0);
+            EXPECT_DOUBLE_EQ(t.fieldByName(u"MARGIN")->asFloat(), 40.0);
+        }
+        EXPECT_TRUE(stocks.filtered());
+        EXPECT_EQ(stocks.fieldByName(u"WHOUSE")->asString(), "0001");
+    }
+}
+
+TEST_F(ProductBatchTest, AFailureMidCopyToAllWarehousesChangesNothing)
+{
+    product("A", "0000", 3, 232);
+    product("B", "0000", 3, 348);
+    product("A", "0001", 9);
+    product("B", "0001", 9);
+    product("B", "0002", 9);
+    filterOn("0001");
+    const QStringList before = stockRows();
+    exec("CREATE TRIGGER fail_b BEFORE UPDATE ON RvStocks WHEN NEW.PROD_CODE = 'B' "
+         "AND NEW.WHOUSE = '0002' BEGIN SELECT RAISE(ABORT, 'injected failure'); END");
+    EXPECT_THROW(product::CopyMasterToAllWarehouses(), db::Error);
+    EXPECT_EQ(stockRows(), before);
+    EXPECT_EQ(dmRivex->taStocks.state(), db::DataSetState::Browse);
     EXPECT_TRUE(dmRivex->taStocks.filtered());
 }
 

@@ -665,6 +665,64 @@ TEST_F(TableTest, AWalkSeesRowsOtherWorkstationsAddAndRemoveAroundIt)
     EXPECT_EQ(back.last(), "P0100");
 }
 
+// A walk that edits each row in a transaction meets every row as the file holds it: rows
+// another component or a raw statement wrote ahead of it, and, after it moved its own row
+// elsewhere in the order, the rows after that place.
+TEST_F(TableTest, AWalkEditingEachRowInATransactionSeesWritesAheadOfIt)
+{
+    QString rows;
+    for (int i = 0; i < 300; ++i)
+        rows += QStringLiteral("INSERT INTO RvStocks (WHOUSE, PROD_CODE, QTY) VALUES ('0003', "
+                               "'P%1', %2);")
+                    .arg(i * 2 + 100, 4, 10, QLatin1Char('0'))
+                    .arg(i);
+    otherWorkstation(dataDir, rows.toUtf8().constData());
+    Table t(&conn, "RvStocks");
+    t.setIndexName("PRIMARY");
+    t.open();
+    t.setRange({"0003"}, {"0003"});
+    Table other(&conn, "RvStocks");
+    other.setIndexName("PRIMARY");
+    other.open();
+    const auto code = [&] { return t.fieldByName(u"PROD_CODE")->asString(); };
+    QStringList seen;
+    QList<double> quantities;
+    conn.startTransaction();
+    for (t.first(); !t.eof(); t.next()) {
+        seen << code();
+        quantities << t.fieldByName(u"QTY")->asFloat();
+        t.edit();
+        t.fieldByName(u"QTY")->setValue(t.fieldByName(u"QTY")->asFloat() + 1000);
+        if (code() == "P0200") // moved on to after P0298: the rows between are passed
+            t.fieldByName(u"PROD_CODE")->setValue("P0299");
+        t.post();
+        if (code() == "P0110") {
+            ASSERT_TRUE(other.locate("WHOUSE;PROD_CODE", {"0003", "P0120"}));
+            other.edit();
+            other.fieldByName(u"QTY")->setValue(-5.0);
+            other.post();
+        }
+        if (code() == "P0130")
+            conn.database().exec("UPDATE RvStocks SET QTY = -7 WHERE PROD_CODE = 'P0140'");
+    }
+    conn.commit();
+    ASSERT_EQ(seen.size(), 300 - 49);
+    EXPECT_EQ(seen.mid(49, 3), QStringList({"P0198", "P0200", "P0300"}));
+    EXPECT_EQ(seen.last(), "P0698");
+    EXPECT_EQ(quantities[10], -5.0); // P0120
+    EXPECT_EQ(quantities[20], -7.0); // P0140
+    EXPECT_EQ(quantities[51], 100.0); // P0300
+    // Every row met was written; the rows passed were not.
+    const QString counts = "SELECT count(*) FROM RvStocks WHERE WHOUSE = '0003' AND QTY >= 900";
+    db::Database::Statement s = conn.database().prepare(counts);
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.column(0).toInt(), 300 - 49);
+    ASSERT_TRUE(t.locate("WHOUSE;PROD_CODE", {"0003", "P0299"}));
+    EXPECT_EQ(t.fieldByName(u"QTY")->asFloat(), 1050.0);
+    ASSERT_TRUE(t.locate("WHOUSE;PROD_CODE", {"0003", "P0250"}));
+    EXPECT_EQ(t.fieldByName(u"QTY")->asFloat(), 75.0);
+}
+
 TEST_F(TableTest, APostAfterAnotherWorkstationChangedTheRowIsRefused)
 {
     Table t(&conn, "RvStocks");
