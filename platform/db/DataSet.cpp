@@ -73,6 +73,7 @@ Field *DataSet::declared(Field *field)
 {
     m_fields.push_back(field);
     m_byName.insert(field->fieldName().toLower(), field);
+    forgetNameAnswers();
     return field;
 }
 
@@ -99,6 +100,32 @@ Field *DataSet::addLookupField(const QString &fieldName, FieldType type, int siz
 }
 
 Field *DataSet::findField(QStringView fieldName) const
+{
+    // A name asked for again, spelled the same, is answered from the answers remembered per
+    // spelling (a cheap mix of its length and a few letters picks the place), checked against
+    // the spelling each is for.
+    const qsizetype n = fieldName.size();
+    const size_t mix = n == 0 ? 0
+                              : size_t(n) * 31 + fieldName[0].unicode() * 7
+            + fieldName[n / 2].unicode() * 3 + fieldName[n - 1].unicode();
+    NameAnswer &known = m_nameAnswers[mix % std::size(m_nameAnswers)];
+    if (known.field && QStringView(known.name) == fieldName)
+        return known.field;
+    Field *found = lookUpField(fieldName);
+    if (found) {
+        known.name = fieldName.toString();
+        known.field = found;
+    }
+    return found;
+}
+
+void DataSet::forgetNameAnswers()
+{
+    for (NameAnswer &a : m_nameAnswers)
+        a.field = nullptr;
+}
+
+Field *DataSet::lookUpField(QStringView fieldName) const
 {
     // Postings ask for fields by name all the time: a plain ASCII name is lowered on the stack
     // and looked up without making a string.
@@ -135,6 +162,7 @@ QStringList DataSet::fieldNames() const
 // Binds declared fields to the columns just read, or makes one field per column.
 void DataSet::bindFields()
 {
+    forgetNameAnswers();
     m_dynamic.clear();
     m_fields.clear();
     m_byName.clear();
@@ -180,10 +208,13 @@ void DataSet::bindFields()
     }
     for (auto &f : m_declared) {
         f->m_keyFieldPtrs.clear();
+        f->m_keyFieldsBound.clear();
         f->m_lookupValid = false;
-        if (f->kind() == Field::Kind::Lookup)
+        if (f->kind() == Field::Kind::Lookup) {
             for (const QString &k : splitFields(f->keyFields))
                 f->m_keyFieldPtrs.push_back(findField(k));
+            f->m_keyFieldsBound = f->keyFields;
+        }
     }
     m_buffer = QVariantList(next);
     m_pending.assign(m_columns.size(), 0);
@@ -248,6 +279,7 @@ void DataSet::close()
     } catch (...) {
         failure = std::current_exception();
     }
+    forgetNameAnswers();
     m_dynamic.clear();
     m_fields.clear();
     m_byName.clear();
@@ -338,6 +370,15 @@ void DataSet::computeCalcFields()
 QVariantList DataSet::lookupKeys(const Field &f) const
 {
     QVariantList keys;
+    // The key fields found when the data set opened serve while the key names are the same.
+    if (!f.m_keyFieldPtrs.empty() && f.keyFields == f.m_keyFieldsBound
+        && std::find(f.m_keyFieldPtrs.begin(), f.m_keyFieldPtrs.end(), nullptr)
+            == f.m_keyFieldPtrs.end()) {
+        keys.reserve(qsizetype(f.m_keyFieldPtrs.size()));
+        for (Field *k : f.m_keyFieldPtrs)
+            keys << k->value();
+        return keys;
+    }
     const QStringList names = splitFields(f.keyFields);
     keys.reserve(names.size());
     for (int i = 0; i < names.size(); ++i) {
@@ -403,6 +444,13 @@ void DataSet::fieldAssigned(Field &field, bool changed)
 
 void DataSet::notify(DataSource::Event event, Field *field)
 {
+    // Every field set notifies: a data set with one source or none needs no copy of the list.
+    if (m_sources.empty())
+        return;
+    if (m_sources.size() == 1) {
+        m_sources.front()->notify(event, field, m_disableCount > 0);
+        return;
+    }
     const std::vector<DataSource *> sources = m_sources;
     for (DataSource *s : sources)
         s->notify(event, field, m_disableCount > 0);

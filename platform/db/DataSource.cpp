@@ -2,6 +2,7 @@
 
 #include "platform/db/DataSet.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 
 namespace db {
@@ -56,8 +57,10 @@ void DataSource::removeListener(int id)
 
 void DataSource::notify(Event event, Field *field, bool controlsDisabled)
 {
+    if (m_listeners.empty())
+        return;
     // Copy ids first: a listener may add or remove listeners.
-    std::vector<int> ids;
+    QVarLengthArray<int, 8> ids;
     for (const auto &[id, e] : m_listeners)
         ids.push_back(id);
     for (int id : ids) {

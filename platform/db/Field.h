@@ -72,6 +72,7 @@ private:
     // A lookup's value as last found: with these key values and this stamp of the looked-up
     // data set, for the record read at the time.
     std::vector<Field *> m_keyFieldPtrs;
+    QString m_keyFieldsBound; // the key names m_keyFieldPtrs were found for
     mutable bool m_lookupValid = false;
     mutable bool m_lookupBusy = false;
     mutable QVariantList m_lookupKeys;
