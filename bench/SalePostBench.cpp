@@ -354,9 +354,19 @@ public:
             if (other.engine == engine) {
                 f.copy = other.copy;
                 f.schema = "floor" + std::to_string(m_files.size());
-                const std::string attach = "ATTACH DATABASE '" + copy.toStdString() + "' AS "
-                    + f.schema + " KEY '" + BenchKey + "'";
-                if (sqlite3_exec(f.copy, attach.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                // The path and key are bound; only the schema's name is written in.
+                const std::string attach = "ATTACH DATABASE ?1 AS "
+                    + db::Database::quoted(QString::fromStdString(f.schema)).toStdString()
+                    + " KEY ?2";
+                const QByteArray file = copy.toUtf8();
+                sqlite3_stmt *s = nullptr;
+                if (sqlite3_prepare_v2(f.copy, attach.c_str(), -1, &s, nullptr) != SQLITE_OK)
+                    std::abort();
+                sqlite3_bind_text(s, 1, file.constData(), int(file.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(s, 2, BenchKey, -1, SQLITE_STATIC);
+                const int rc = sqlite3_step(s);
+                sqlite3_finalize(s);
+                if (rc != SQLITE_DONE)
                     std::abort();
                 m_files.push_back(std::move(f));
                 return;
@@ -508,6 +518,15 @@ private:
         quint64 foreignStamp = 0;
     };
 
+    // A table of the copy as its statements name it: identifiers cannot be bound, so the
+    // schema and table names go through the engine's quoting, whatever they hold.
+    static std::string copyTable(const File &f, const std::string &table)
+    {
+        return (db::Database::quoted(QString::fromStdString(f.schema)) + u'.'
+            + db::Database::quoted(QString::fromStdString(table)))
+            .toStdString();
+    }
+
     static int onTrace(unsigned, void *ctx, void *, void *x)
     {
         // Statements of triggers come as comments; only statements the engine ran count.
@@ -530,7 +549,7 @@ private:
         if (s)
             return s;
         sqlite3 *db = m_files[size_t(w.file)].copy;
-        const std::string t = m_files[size_t(w.file)].schema + ".\"" + w.table + '"';
+        const std::string t = copyTable(m_files[size_t(w.file)], w.table);
         std::string sql;
         if (w.op == SQLITE_DELETE && w.rowid == 0) {
             sql = "DELETE FROM " + t;
@@ -542,7 +561,8 @@ private:
             sqlite3_stmt *q = nullptr;
             sqlite3_prepare_v2(db, ("SELECT * FROM " + t).c_str(), -1, &q, nullptr);
             for (int i = 0; i < sqlite3_column_count(q); ++i)
-                names.push_back('"' + std::string(sqlite3_column_name(q, i)) + '"');
+                names.push_back(db::Database::quoted(QString::fromUtf8(sqlite3_column_name(q, i)))
+                                    .toStdString());
             sqlite3_finalize(q);
             if (w.op == SQLITE_INSERT) {
                 std::string cols = "rowid", marks = "?";
@@ -568,8 +588,7 @@ private:
     {
         const File &f = m_files[size_t(w.file)];
         sqlite3_stmt *s = nullptr;
-        const std::string sql
-            = "SELECT * FROM " + f.schema + ".\"" + w.table + "\" WHERE rowid = ?";
+        const std::string sql = "SELECT * FROM " + copyTable(f, w.table) + " WHERE rowid = ?";
         sqlite3_prepare_v2(f.copy, sql.c_str(), -1, &s, nullptr);
         sqlite3_bind_int64(s, 1, w.rowid);
         std::vector<int> changed;

@@ -77,6 +77,7 @@ void DataSet::newFieldsStamp()
     // the address of one gone.
     static std::atomic<quint64> stamps {0};
     m_fieldsStamp = ++stamps;
+    forgetNameAnswers();
 }
 
 // A declared field is reachable by name at once, so events can be bound before opening.
@@ -111,6 +112,32 @@ Field *DataSet::addLookupField(const QString &fieldName, FieldType type, int siz
 }
 
 Field *DataSet::findField(QStringView fieldName) const
+{
+    // A name asked for again, spelled the same, is answered from the answers remembered per
+    // spelling (a cheap mix of its length and a few letters picks the place), checked against
+    // the spelling each is for.
+    const qsizetype n = fieldName.size();
+    const size_t mix = n == 0 ? 0
+                              : size_t(n) * 31 + fieldName[0].unicode() * 7
+            + fieldName[n / 2].unicode() * 3 + fieldName[n - 1].unicode();
+    NameAnswer &known = m_nameAnswers[mix % std::size(m_nameAnswers)];
+    if (known.field && QStringView(known.name) == fieldName)
+        return known.field;
+    Field *found = lookUpField(fieldName);
+    if (found) {
+        known.name = fieldName.toString();
+        known.field = found;
+    }
+    return found;
+}
+
+void DataSet::forgetNameAnswers()
+{
+    for (NameAnswer &a : m_nameAnswers)
+        a.field = nullptr;
+}
+
+Field *DataSet::lookUpField(QStringView fieldName) const
 {
     // Postings ask for fields by name all the time: a plain ASCII name is lowered on the stack
     // and looked up without making a string.
@@ -193,11 +220,13 @@ void DataSet::bindFields()
     }
     for (auto &f : m_declared) {
         f->m_keyFieldPtrs.clear();
-        f->m_keyFieldsBound = f->keyFields;
+        f->m_keyFieldsBound.clear();
         f->m_lookupValid = false;
-        if (f->kind() == Field::Kind::Lookup)
+        if (f->kind() == Field::Kind::Lookup) {
             for (const QString &k : splitFields(f->keyFields))
                 f->m_keyFieldPtrs.push_back(findField(k));
+            f->m_keyFieldsBound = f->keyFields;
+        }
     }
     m_buffer = QVariantList(next);
     m_pending.assign(m_columns.size(), 0);
@@ -362,10 +391,12 @@ QVariantList DataSet::lookupKeys(const Field &f) const
             keys << k->value();
         return keys;
     }
+    // Key names changed since open are found again by name.
+    const bool sameKeys = f.keyFields == f.m_keyFieldsBound;
     const QStringList names = splitFields(f.keyFields);
     keys.reserve(names.size());
     for (int i = 0; i < names.size(); ++i) {
-        Field *k = i < int(f.m_keyFieldPtrs.size()) ? f.m_keyFieldPtrs[size_t(i)] : nullptr;
+        Field *k = sameKeys && i < int(bound.size()) ? bound[size_t(i)] : nullptr;
         keys << (k ? k->value() : fieldByName(names[i])->value());
     }
     return keys;
@@ -427,6 +458,13 @@ void DataSet::fieldAssigned(Field &field, bool changed)
 
 void DataSet::notify(DataSource::Event event, Field *field)
 {
+    // Every field set notifies: a data set with one source or none needs no copy of the list.
+    if (m_sources.empty())
+        return;
+    if (m_sources.size() == 1) {
+        m_sources.front()->notify(event, field, m_disableCount > 0);
+        return;
+    }
     const QVarLengthArray<DataSource *, 8> sources(m_sources.begin(), m_sources.end());
     for (DataSource *s : sources)
         s->notify(event, field, m_disableCount > 0);

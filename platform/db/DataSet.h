@@ -271,6 +271,15 @@ private:
     std::vector<std::unique_ptr<Field>> m_dynamic; // made at open when none are declared
     std::vector<Field *> m_fields; // visible fields in order
     QHash<QString, Field *> m_byName; // lower-case name
+    // Recent answers of findField by the spelling asked for; dropped whenever m_byName changes.
+    struct NameAnswer
+    {
+        QString name;
+        Field *field = nullptr;
+    };
+    mutable NameAnswer m_nameAnswers[64];
+    Field *lookUpField(QStringView name) const;
+    void forgetNameAnswers();
     std::vector<DataSource *> m_sources;
     Bookmark m_beforeInsert;
     std::shared_ptr<Database> m_database;

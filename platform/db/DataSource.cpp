@@ -57,6 +57,8 @@ void DataSource::removeListener(int id)
 
 void DataSource::notify(Event event, Field *field, bool controlsDisabled)
 {
+    if (m_listeners.empty())
+        return;
     // Copy ids first: a listener may add or remove listeners. Most sources have a few.
     QVarLengthArray<int, 16> ids;
     for (const auto &[id, e] : m_listeners)

@@ -103,6 +103,11 @@ bool TableInfo::storesAsGiven(size_t i, const QVariant &raw) const
 
 int TableInfo::fieldIndex(const QString &name) const
 {
+    // Names are mostly asked for as declared: an exact match is found without folding case.
+    // Two columns never differ by case alone, so the first match either way is the same one.
+    for (size_t i = 0; i < def.fields.size(); ++i)
+        if (def.fields[i].name == name)
+            return int(i);
     for (size_t i = 0; i < def.fields.size(); ++i)
         if (def.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return int(i);

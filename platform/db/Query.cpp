@@ -81,6 +81,36 @@ FieldType typeOfValue(const QVariant &v)
     }
 }
 
+// The parameter names of a statement's text, in order of first use. Postings run the same few
+// statements over and over: the names are read from each text once and remembered.
+QStringList paramNamesOf(const QString &sql)
+{
+    static QHash<QString, QStringList> known;
+    if (const auto it = known.constFind(sql); it != known.constEnd())
+        return it.value();
+    QStringList names;
+    scanSql(
+        sql,
+        [&](int i) {
+            if (sql[i] != ':' || (i > 0 && sql[i - 1] == ':') || i + 1 >= sql.size()
+                || !(sql[i + 1].isLetter() || sql[i + 1] == '_'))
+                return;
+            int j = i + 1;
+            while (j < sql.size() && isNameChar(sql[j]))
+                ++j;
+            const QString name = sql.mid(i + 1, j - i - 1);
+            for (const QString &n : std::as_const(names))
+                if (n.compare(name, Qt::CaseInsensitive) == 0)
+                    return;
+            names.append(name);
+        },
+        [](const QString &, int) {});
+    if (known.size() >= 512)
+        known.clear(); // texts built with values in them must not grow it without end
+    known.insert(sql, names);
+    return names;
+}
+
 } // namespace
 
 Query::Query(Connection *connection)
@@ -104,23 +134,10 @@ void Query::setSql(const QString &sql)
     m_sql = sql;
     m_namesChecked = false;
     QList<Param> params;
-    scanSql(
-        sql,
-        [&](int i) {
-            if (sql[i] != ':' || (i > 0 && sql[i - 1] == ':') || i + 1 >= sql.size()
-                || !(sql[i + 1].isLetter() || sql[i + 1] == '_'))
-                return;
-            int j = i + 1;
-            while (j < sql.size() && isNameChar(sql[j]))
-                ++j;
-            const QString name = sql.mid(i + 1, j - i - 1);
-            for (const Param &p : params)
-                if (p.name.compare(name, Qt::CaseInsensitive) == 0)
-                    return;
-            const Param *old = findParam(name);
-            params.append(Param {name, old ? old->value : QVariant()});
-        },
-        [](const QString &, int) {});
+    for (const QString &name : paramNamesOf(sql)) {
+        const Param *old = findParam(name);
+        params.append(Param {name, old ? old->value : QVariant()});
+    }
     m_params = params;
 }
 

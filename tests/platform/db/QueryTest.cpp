@@ -75,6 +75,37 @@ TEST_F(QueryTest, FieldsNamedOnceFollowTheQueryOpenedAgain)
     EXPECT_THROW(custNo.in(q), db::Error);
 }
 
+TEST_F(QueryTest, FieldsAreFoundByNameForTheTextNowOpen)
+{
+    Query q(&conn);
+    q.setSql("Select 1 as AXBC, 2 as AYBC, 3 as Amount");
+    q.open();
+    // Names alike in length and in their first, middle and last letters, asked in turn.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(q.fieldByName(u"AXBC")->asInteger(), 1);
+        EXPECT_EQ(q.fieldByName(u"AYBC")->asInteger(), 2);
+        EXPECT_EQ(q.fieldByName(u"aybc")->asInteger(), 2);
+    }
+    const QString asked = QStringLiteral("Amount");
+    EXPECT_EQ(q.fieldByName(asked)->asInteger(), 3);
+    // Opened on another text, the same names find the new fields or none.
+    q.close();
+    q.setSql("Select 7 as Amount, 8 as AXBC");
+    q.open();
+    EXPECT_EQ(q.fieldByName(u"AXBC")->asInteger(), 8);
+    EXPECT_EQ(q.fieldByName(asked)->asInteger(), 7);
+    EXPECT_EQ(q.findField(u"AYBC"), nullptr);
+    EXPECT_THROW(q.fieldByName(u"AYBC"), db::Error);
+    // A second query of the same text has the same parameters, in the order first used.
+    const QString text = QStringLiteral("Select * from RvSales where CUSTNO = :Cust and "
+                                        "TRANSTYPE = :mtype or CUSTNO = :cust");
+    Query a(&conn), b(&conn);
+    a.setSql(text);
+    b.setSql(text);
+    EXPECT_EQ(a.paramNames(), QStringList({"Cust", "mtype"}));
+    EXPECT_EQ(b.paramNames(), a.paramNames());
+}
+
 TEST_F(QueryTest, JoinsWithRepeatedColumnNames)
 {
     Query q(&conn);
