@@ -108,18 +108,23 @@ void upgradeFloor(benchmark::State &state)
     bench::configure(c, currentDir);
     c.open();
     db::Database &db = c.database();
-    db.exec(QStringLiteral("ATTACH DATABASE '%1/rivex.db' AS older KEY '%2'")
-                .arg(olderDir, QLatin1String(bench::BenchKey)));
+    // The path and key are bound, not written into the statement.
+    db::Database::Statement attach
+        = db.prepare(QStringLiteral("ATTACH DATABASE ?1 AS older KEY ?2"));
+    attach.bind(1, olderDir + QStringLiteral("/rivex.db"));
+    attach.bind(2, QString::fromLatin1(bench::BenchKey));
+    while (attach.step()) { }
     for (auto _ : state) {
         db.startTransaction();
         for (const db::TableDef &t : bench::benchTables()) {
             QStringList columns;
             for (const db::FieldDef &f : t.fields)
-                columns << QLatin1Char('"') + f.name + QLatin1Char('"');
+                columns << db::Database::quoted(f.name);
             const QString list = columns.join(QLatin1Char(','));
-            db.exec(QStringLiteral("DELETE FROM main.\"%1\"").arg(t.name));
-            db.exec(QStringLiteral("INSERT INTO main.\"%1\" (%2) SELECT %2 FROM older.\"%1\"")
-                        .arg(t.name, list));
+            const QString table = db::Database::quoted(t.name);
+            db.exec(QStringLiteral("DELETE FROM main.%1").arg(table));
+            db.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM older.%1")
+                        .arg(table, list));
         }
         db.commit();
     }

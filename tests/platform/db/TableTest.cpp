@@ -17,6 +17,19 @@ void otherWorkstation(const QString &dataDir, const char *sql)
     test::execElsewhere(dataDir, sql);
 }
 
+// 300 stock rows of warehouse 0003, P0100 to P0698 by twos with quantities 0 to 299, written by
+// another workstation.
+void addStockRowsElsewhere(const QString &dataDir)
+{
+    QString rows;
+    for (int i = 0; i < 300; ++i)
+        rows += QStringLiteral("INSERT INTO RvStocks (WHOUSE, PROD_CODE, QTY) VALUES ('0003', "
+                               "'P%1', %2);")
+                    .arg(i * 2 + 100, 4, 10, QLatin1Char('0'))
+                    .arg(i);
+    otherWorkstation(dataDir, rows.toUtf8().constData());
+}
+
 class TableTest : public test::DbFixture
 {
 protected:
@@ -621,13 +634,7 @@ TEST_F(TableTest, LookupsByTheSameKeysInATransactionFollowWritesBetweenThem)
 TEST_F(TableTest, AWalkSeesRowsOtherWorkstationsAddAndRemoveAroundIt)
 {
     // Enough rows that the walk reads ahead of its cursor.
-    QString rows;
-    for (int i = 0; i < 300; ++i)
-        rows += QStringLiteral("INSERT INTO RvStocks (WHOUSE, PROD_CODE, QTY) VALUES ('0003', "
-                               "'P%1', %2);")
-                    .arg(i * 2 + 100, 4, 10, QLatin1Char('0'))
-                    .arg(i);
-    otherWorkstation(dataDir, rows.toUtf8().constData());
+    addStockRowsElsewhere(dataDir);
     Table t(&conn, "RvStocks");
     t.setIndexName("PRIMARY");
     t.open();
@@ -670,13 +677,7 @@ TEST_F(TableTest, AWalkSeesRowsOtherWorkstationsAddAndRemoveAroundIt)
 // elsewhere in the order, the rows after that place.
 TEST_F(TableTest, AWalkEditingEachRowInATransactionSeesWritesAheadOfIt)
 {
-    QString rows;
-    for (int i = 0; i < 300; ++i)
-        rows += QStringLiteral("INSERT INTO RvStocks (WHOUSE, PROD_CODE, QTY) VALUES ('0003', "
-                               "'P%1', %2);")
-                    .arg(i * 2 + 100, 4, 10, QLatin1Char('0'))
-                    .arg(i);
-    otherWorkstation(dataDir, rows.toUtf8().constData());
+    addStockRowsElsewhere(dataDir);
     Table t(&conn, "RvStocks");
     t.setIndexName("PRIMARY");
     t.open();
