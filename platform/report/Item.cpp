@@ -139,7 +139,8 @@ void TextItem::render(const RenderContext &context, ItemOutput &out) const
         // Made with its font at once: a step made empty would first copy the application's.
         out.ops.push_back({PageOp::Text,
             QRectF(geometry.left(), top + i * lineHeight, geometry.width(), lineHeight), lineAt[i],
-            font, color, QColor(), 0.5, int(alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop});
+            font, color, QColor(), 0.5, int(alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop,
+            SystemData::PageNumber, QImage()});
     }
     out.cells.push_back(
         {name, t, v, shownMask, QRectF(geometry.left(), geometry.top(), geometry.width(), height),
