@@ -76,16 +76,26 @@ bool TfmEdCPassword::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         // A message box taking the focus is no leaving of the field, and Cancel must stay
-        // reachable whatever the field holds.
+        // clickable whatever the field holds. Tab passes the disabled OK and lands on Cancel:
+        // that is leaving the field all the same.
+        const bool toCancel
+            = QApplication::focusWidget() == CancelBtn && reason != Qt::TabFocusReason;
         const bool leaving = !m_refocusing && reason != Qt::ActiveWindowFocusReason
-            && reason != Qt::PopupFocusReason && QApplication::focusWidget() != CancelBtn;
+            && reason != Qt::PopupFocusReason && !toCancel;
         if (leaving) {
             if (watched == txtOldPass)
                 ui::handled([this] { txtOldPassExit(); });
             else if (watched == txtNewpass)
                 ui::handled([this] { txtNewpassExit(); });
-            else if (watched == Password)
-                ui::handled([this] { PasswordExit(); });
+            else if (watched == Password) {
+                bool matched = false;
+                ui::handled([this, &matched] { matched = PasswordExit(); });
+                // On to the button the match enabled, once this focus change has ended.
+                if (matched && reason == Qt::TabFocusReason)
+                    QMetaObject::invokeMethod(
+                        this, [this] { OKBtn->setFocus(Qt::TabFocusReason); },
+                        Qt::QueuedConnection);
+            }
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -2,7 +2,10 @@
 
 #include "BackofficeTestSupport.h"
 #include "support/GlobalWindows.h"
+#include "support/WidgetDriving.h"
+#include "till/pnLogout.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -17,7 +20,8 @@ const QString TooShort
 const QString NoMatch
     = "Confirmation Of New Password Failed !!!\rPlease Retype Your New Password Again !";
 
-// CLERK is logged in with the password OLDPASS.
+// CLERK is logged in with the password OLDPASS; the window is reached as the user reaches it,
+// by "Change Password" on the sign-out window.
 class EdCPasswordTest : public test::PosFixture
 {
 protected:
@@ -28,15 +32,33 @@ protected:
         test::addUser("MARY", "MARYPW", "Mary Cashier");
         gUserCode = "CLERK";
         gUserPassword = hashOf("OLDPASS");
-        fmEdCPassword = new TfmEdCPassword;
-        fmEdCPassword->FormActivate();
+        windows.make(fmEdCPassword);
+        windows.make(fmpnLogout)->ChangePasswordWindow = fmEdCPassword;
     }
     void TearDown() override
     {
-        test::dropGlobal(fmEdCPassword);
+        windows.dropAll();
         PosFixture::TearDown();
     }
 
+    // "Change Password" clicked on the sign-out window; `use` works the change window as it is
+    // shown, and the modal run ends with `result`.
+    void openAndUse(int result, const std::function<void()> &use)
+    {
+        dialogs->answerModal(result, [&use](QDialog &) {
+            test::showActive(*fmEdCPassword);
+            use();
+        });
+        test::showActive(*fmpnLogout);
+        test::click(fmpnLogout->bbChange);
+    }
+    // Text typed into a field the keyboard reaches, then Tab to leave it, as a user does.
+    static void typeAndLeave(QLineEdit *field, const QString &text)
+    {
+        ASSERT_EQ(QApplication::focusWidget(), field) << field->objectName().toStdString();
+        test::typeInto(field, text, Qt::Key_Tab);
+        QApplication::processEvents(); // a refused field takes the focus back
+    }
     void fill(const QString &old, const QString &newPass, const QString &confirm)
     {
         fmEdCPassword->txtOldPass->setText(old);
@@ -47,27 +69,39 @@ protected:
     {
         return stored("Rvusers", "USER", user, "TPASSWORD").toString();
     }
+    QList<QLineEdit *> passwordFields() const
+    {
+        return {fmEdCPassword->txtOldPass, fmEdCPassword->txtNewpass, fmEdCPassword->Password};
+    }
+
+    test::GlobalWindows windows;
 };
 
+// Opened again after text was left in it, it shows the user, empty masked fields, the keyboard
+// on the old password and OK disabled.
 TEST_F(EdCPasswordTest, OpensOnTheUserWithEmptyMaskedFieldsAndOkDisabled)
 {
     fill("A", "B", "C");
     fmEdCPassword->OKBtn->setEnabled(true);
-    fmEdCPassword->FormActivate();
-    EXPECT_EQ(fmEdCPassword->windowTitle(), "Change Password");
-    EXPECT_EQ(fmEdCPassword->txtUser->text(), "Clerk One");
-    EXPECT_TRUE(fmEdCPassword->txtUser->isReadOnly());
-    for (QLineEdit *e :
-        {fmEdCPassword->txtOldPass, fmEdCPassword->txtNewpass, fmEdCPassword->Password}) {
-        EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
-        EXPECT_FALSE(e->isUndoAvailable()) << e->objectName().toStdString();
-        EXPECT_EQ(e->echoMode(), QLineEdit::Password);
-    }
-    EXPECT_FALSE(fmEdCPassword->OKBtn->isEnabled());
+    openAndUse(ui::mrCancel, [this] {
+        EXPECT_EQ(fmEdCPassword->windowTitle(), "Change Password");
+        EXPECT_EQ(fmEdCPassword->txtUser->text(), "Clerk One");
+        EXPECT_TRUE(fmEdCPassword->txtUser->isReadOnly());
+        for (QLineEdit *e : passwordFields()) {
+            EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
+            EXPECT_FALSE(e->isUndoAvailable()) << e->objectName().toStdString();
+            EXPECT_EQ(e->echoMode(), QLineEdit::Password);
+        }
+        EXPECT_FALSE(fmEdCPassword->OKBtn->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), fmEdCPassword->txtOldPass);
+        test::click(fmEdCPassword->CancelBtn);
+    });
+    EXPECT_EQ(dialogs->shown().front().caption, "Change Password");
 }
 
 // OK checks the old password, the new one's length and the confirmation, in that order; the
-// first failure shows its message and nothing changes.
+// first failure shows its message and nothing changes. The fields are set past their own
+// checks (which the keyboard cannot get by) so that OK's own are reached.
 TEST_F(EdCPasswordTest, OkRefusesEachFailingCheckAndChangesNothing)
 {
     struct Case
@@ -85,6 +119,7 @@ TEST_F(EdCPasswordTest, OkRefusesEachFailingCheckAndChangesNothing)
         {"OLDPASS", "NEWPASS", "NEWPASX", NoMatch},
         {"OLDPASS", "NEWPASS", "", NoMatch},
     };
+    fmEdCPassword->FormActivate();
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.old) + "/" + c.newPass + "/" + c.confirm);
         dialogs->clear();
@@ -98,14 +133,22 @@ TEST_F(EdCPasswordTest, OkRefusesEachFailingCheckAndChangesNothing)
     }
 }
 
-// The new password is stored as the hash of its upper-cased text and becomes the user's;
-// the fields are wiped and no password is shown.
+// Typed in lower case and OK clicked: the new password is stored as the hash of its
+// upper-cased text and becomes the user's; the fields are wiped and no password is shown.
 TEST_F(EdCPasswordTest, ANewPasswordIsStoredAsAHashAndBecomesTheUsers)
 {
-    fill("oldpass", "newp1", "newp1"); // five characters: the shortest accepted
-    EXPECT_TRUE(fmEdCPassword->PasswordExit());
-    EXPECT_TRUE(fmEdCPassword->OKBtn->isEnabled());
-    fmEdCPassword->OKBtn->click();
+    openAndUse(ui::mrOk, [this] {
+        typeAndLeave(fmEdCPassword->txtOldPass, "oldpass");
+        typeAndLeave(fmEdCPassword->txtNewpass, "newp1"); // five characters: the shortest
+        typeAndLeave(fmEdCPassword->Password, "newp1");
+        EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
+        EXPECT_TRUE(fmEdCPassword->OKBtn->isEnabled());
+        for (QLineEdit *e : passwordFields())
+            EXPECT_FALSE(e->displayText().contains("NEWP1", Qt::CaseInsensitive));
+        test::click(fmEdCPassword->OKBtn);
+        EXPECT_EQ(fmEdCPassword->result(), ui::mrOk);
+        EXPECT_FALSE(fmEdCPassword->isVisible());
+    });
 
     EXPECT_EQ(dialogs->messages(), QStringList {"PassWord Changed !!!"});
     const QString hash = storedHash();
@@ -114,42 +157,66 @@ TEST_F(EdCPasswordTest, ANewPasswordIsStoredAsAHashAndBecomesTheUsers)
     EXPECT_FALSE(hash.contains("NEWP1", Qt::CaseInsensitive));
     EXPECT_EQ(gUserPassword, hash);
     EXPECT_EQ(storedHash("MARY"), hashOf("MARYPW")) << "no other user changes";
-    for (QLineEdit *e :
-        {fmEdCPassword->txtOldPass, fmEdCPassword->txtNewpass, fmEdCPassword->Password})
+    for (QLineEdit *e : passwordFields())
         EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
     EXPECT_EQ(fmEdCPassword->result(), ui::mrOk);
 }
 
-// Each field's own check when it is left.
+// Each field's own check when Tab leaves it, the fields before it typed and passed: a refused
+// field shows its message and keeps the keyboard with its text selected; a matching
+// confirmation enables OK and takes the keyboard on to it.
 TEST_F(EdCPasswordTest, LeavingAFieldChecksIt)
 {
     struct Case
     {
-        bool (TfmEdCPassword::*exit)();
-        const char *old, *newPass, *confirm;
-        bool passes;
+        QLineEdit *TfmEdCPassword::*field;
+        const char *typed;
         QString message;
         bool okEnabled;
     };
     const Case cases[] = {
-        {&TfmEdCPassword::txtOldPassExit, "OLDPASS", "", "", true, {}, false},
-        {&TfmEdCPassword::txtOldPassExit, "OLDPAS", "", "", false, InvalidOld, false},
-        {&TfmEdCPassword::txtNewpassExit, "", "12345", "", true, {}, false},
-        {&TfmEdCPassword::txtNewpassExit, "", "1234", "", false, TooShort, false},
-        {&TfmEdCPassword::PasswordExit, "", "NEWPASS", "NEWPASS", true, {}, true},
-        {&TfmEdCPassword::PasswordExit, "", "NEWPASS", "NEWPAS", false, NoMatch, false},
-        {&TfmEdCPassword::PasswordExit, "", "", "", false, NoMatch, false},
+        {&TfmEdCPassword::txtOldPass, "OLDPASS", {}, false},
+        {&TfmEdCPassword::txtOldPass, "OLDPAS", InvalidOld, false},
+        {&TfmEdCPassword::txtOldPass, "", InvalidOld, false},
+        {&TfmEdCPassword::txtNewpass, "12345", {}, false},
+        {&TfmEdCPassword::txtNewpass, "1234", TooShort, false},
+        {&TfmEdCPassword::txtNewpass, "", TooShort, false},
+        {&TfmEdCPassword::Password, "NEWPASS", {}, true},
+        {&TfmEdCPassword::Password, "NEWPAS", NoMatch, false},
+        {&TfmEdCPassword::Password, "", NoMatch, false},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.old) + "/" + c.newPass + "/" + c.confirm);
+        QLineEdit *TfmEdCPassword::*field = c.field;
+        SCOPED_TRACE((fmEdCPassword->*field)->objectName().toStdString() + "/" + c.typed);
         dialogs->clear();
-        fmEdCPassword->OKBtn->setEnabled(false);
-        fill(c.old, c.newPass, c.confirm);
-        EXPECT_EQ((fmEdCPassword->*c.exit)(), c.passes);
-        EXPECT_EQ(
-            dialogs->messages(), c.message.isEmpty() ? QStringList() : QStringList {c.message});
-        EXPECT_EQ(fmEdCPassword->OKBtn->isEnabled(), c.okEnabled);
+        openAndUse(ui::mrCancel, [this, &c, field] {
+            if (field != &TfmEdCPassword::txtOldPass)
+                typeAndLeave(fmEdCPassword->txtOldPass, "OLDPASS");
+            if (field == &TfmEdCPassword::Password)
+                typeAndLeave(fmEdCPassword->txtNewpass, "NEWPASS");
+            ASSERT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
+            QLineEdit *edit = fmEdCPassword->*field;
+            typeAndLeave(edit, c.typed);
+            EXPECT_EQ(dialogs->messages(),
+                c.message.isEmpty() ? QStringList() : QStringList {c.message});
+            EXPECT_EQ(fmEdCPassword->OKBtn->isEnabled(), c.okEnabled);
+            if (!c.message.isEmpty()) {
+                EXPECT_EQ(QApplication::focusWidget(), edit);
+                EXPECT_EQ(edit->selectedText(), edit->text());
+            } else if (c.okEnabled) {
+                EXPECT_EQ(QApplication::focusWidget(), fmEdCPassword->OKBtn);
+            }
+            test::click(fmEdCPassword->CancelBtn);
+        });
+        EXPECT_EQ(storedHash(), hashOf("OLDPASS"));
     }
+    // A confirmation that matches an empty new password does not match (the keyboard cannot
+    // leave the new password empty).
+    dialogs->clear();
+    fill("", "", "");
+    EXPECT_FALSE(fmEdCPassword->PasswordExit());
+    EXPECT_EQ(dialogs->messages(), QStringList {NoMatch});
+    EXPECT_FALSE(fmEdCPassword->OKBtn->isEnabled());
 }
 
 // A password changed elsewhere since the login is not overwritten: the old one typed must
@@ -157,21 +224,36 @@ TEST_F(EdCPasswordTest, LeavingAFieldChecksIt)
 TEST_F(EdCPasswordTest, APasswordChangedElsewhereIsNotOverwritten)
 {
     test::addUser("CLERK", "CHANGED", "Clerk One");
-    fill("OLDPASS", "NEWPASS", "NEWPASS");
-    fmEdCPassword->OKBtnClick();
+    openAndUse(ui::mrCancel, [this] {
+        typeAndLeave(fmEdCPassword->txtOldPass, "OLDPASS");
+        typeAndLeave(fmEdCPassword->txtNewpass, "NEWPASS");
+        typeAndLeave(fmEdCPassword->Password, "NEWPASS");
+        test::click(fmEdCPassword->OKBtn);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), fmEdCPassword->txtOldPass);
+        test::click(fmEdCPassword->CancelBtn);
+    });
     EXPECT_EQ(dialogs->messages(), QStringList {InvalidOld});
     EXPECT_EQ(storedHash(), hashOf("CHANGED"));
     EXPECT_EQ(gUserPassword, hashOf("OLDPASS"));
 }
 
+// Cancel clicked from a field whose text its check would refuse: no message, the window closes
+// with the fields wiped and nothing stored.
 TEST_F(EdCPasswordTest, CancelClosesAndWipesTheFields)
 {
-    fill("OLDPASS", "NEWPASS", "NEWPASS");
-    fmEdCPassword->CancelBtn->click();
-    EXPECT_EQ(fmEdCPassword->result(), ui::mrCancel);
-    EXPECT_TRUE(fmEdCPassword->txtOldPass->text().isEmpty());
+    openAndUse(ui::mrCancel, [this] {
+        typeAndLeave(fmEdCPassword->txtOldPass, "OLDPASS");
+        typeAndLeave(fmEdCPassword->txtNewpass, "NEWPASS");
+        test::typeInto(fmEdCPassword->Password, "NEWPA");
+        test::click(fmEdCPassword->CancelBtn);
+        EXPECT_EQ(fmEdCPassword->result(), ui::mrCancel);
+        EXPECT_FALSE(fmEdCPassword->isVisible());
+    });
+    for (QLineEdit *e : passwordFields())
+        EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
     EXPECT_EQ(storedHash(), hashOf("OLDPASS"));
-    EXPECT_TRUE(dialogs->messages().isEmpty());
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
 }
 
 } // namespace
