@@ -1,22 +1,27 @@
 #include "backoffice/EdSetup.h"
 
+#include "BackOfficeFixture.h"
 #include "BackofficeTestSupport.h"
 #include "backoffice/DbPasswordEdit.h"
 #include "platform/ui/DbCheckBox.h"
 #include "platform/ui/DbEdit.h"
+#include "platform/ui/DbNavigator.h"
 #include "support/GlobalWindows.h"
+#include "support/WidgetDriving.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace {
 
 using test::hashOf;
 using test::stored;
-using test::type;
 
 // A box of the rights panel as the user sees it: caption and right, or hidden.
 struct Box
@@ -77,32 +82,83 @@ const Item OfficeLayout[7] = {
             {"Departments", "MENU43"}, {}, {}}},
 };
 
-class EdSetupTest : public test::PosFixture
+// ADMIN, granted the setup menu and the company setup, works the window as the main window's
+// Back Office page opens it: its Setup menu behind the setup password, then "Company Setup".
+// MARY holds one right.
+class EdSetupTest : public test::BackOfficeFixture
 {
 protected:
     void SetUp() override
     {
-        PosFixture::SetUp();
-        test::addUser("ADMIN", "ADMINPW", "Administrator", {34});
+        BackOfficeFixture::SetUp();
+        test::addUser("ADMIN", "ADMINPW", "Administrator", {5, 34});
         test::addUser("MARY", "MARYPW", "Mary Cashier", {23});
+        gUserCode = "ADMIN";
+        main->FormActivate();
+        windows.make(fmEdSetup);
+        // As the program wires it.
+        RegisterBackOfficeWindow("TfmEdSetup", [] { RunCompanySetup(); });
         gLoginOk = true;
         gPosDocument = true;
-        fmEdSetup = new TfmEdSetup;
-        fmEdSetup->FormActivate();
     }
     void TearDown() override
     {
-        test::dropGlobal(fmEdSetup);
+        windows.dropAll();
         gPosDocument = true;
-        PosFixture::TearDown();
+        BackOfficeFixture::TearDown();
     }
 
-    void showUsersPage(const QString &user)
+    // The Back Office tab, the Setup menu with its password typed and "Company Setup" clicked;
+    // `use` works the window as it is shown.
+    void openSetup(const std::function<void()> &use)
     {
-        ASSERT_TRUE(dmRivex->taUsers.locate("USER", {user}));
-        fmEdSetup->PageControl1->setCurrentWidget(fmEdSetup->Users);
+        test::showActive(*main);
+        QTabBar *tabs = main->MPages->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        ASSERT_EQ(main->MPages->currentIndex(), 1);
+        dialogs->answerModal(ui::mrOk,
+            [](QDialog &) { test::typeInto(fmPassword->Password, "super", Qt::Key_Return); });
+        test::click(page->sbSetup);
+        ASSERT_EQ(page->csMenu->currentWidget(), page->gbSetup);
+        bool used = false;
+        dialogs->answerModal(ui::mrCancel, [&use, &used](QDialog &) {
+            test::showActive(*fmEdSetup);
+            use();
+            used = true;
+        });
+        test::click(page->sbS1);
+        EXPECT_TRUE(used) << "the window was not opened";
+        EXPECT_FALSE(fmEdSetup->isVisible());
     }
-    void chooseItem(int item) { fmEdSetup->MenusItems[size_t(item)]->click(); }
+    static void showPage(QWidget *page)
+    {
+        QTabBar *tabs = fmEdSetup->PageControl1->tabBar();
+        const int index = fmEdSetup->PageControl1->indexOf(page);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+        ASSERT_EQ(fmEdSetup->PageControl1->currentWidget(), page);
+    }
+    // The Users page, its navigator stepped from the first user to this one.
+    static void showUsersPage(const QString &user)
+    {
+        showPage(fmEdSetup->Users);
+        test::click(fmEdSetup->UsersNavigator->button(ui::DbNavigator::First));
+        for (int i = 0; i < 10 && fmEdSetup->dbUser->text() != user; ++i)
+            test::click(fmEdSetup->UsersNavigator->button(ui::DbNavigator::Next));
+        ASSERT_EQ(fmEdSetup->dbUser->text(), user);
+    }
+    static void chooseItem(int item) { test::click(fmEdSetup->MenusItems[size_t(item)]); }
+    // A text typed over a control's own, on its page.
+    static void typeOver(QWidget *control, const QString &text)
+    {
+        ASSERT_TRUE(control);
+        for (QWidget *page : {fmEdSetup->Company, fmEdSetup->General, fmEdSetup->Users,
+                 fmEdSetup->Default, fmEdSetup->Access})
+            if (page->isAncestorOf(control))
+                showPage(page);
+        test::click(control);
+        QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
+        test::typeInto(control, text);
+    }
 
     // The rights ticked in the panel, item by item: "item/caption".
     QStringList tickedRights()
@@ -125,51 +181,62 @@ protected:
                 on << QStringLiteral("MENU%1").arg(n);
         return on;
     }
+
+    test::GlobalWindows windows;
 };
 
 // Both layouts, item by item: the group caption, each box's caption and right, hidden boxes.
 TEST_F(EdSetupTest, RightsPanelShowsEachItemInTheLayoutOfTheDocumentMode)
 {
-    showUsersPage("MARY");
-    const QStringList radioCaptions {
-        "Menus", "Manager", "Stocks", "Debtors", "Creditors", "Setup", "Accounting"};
-    for (bool posDocument : {true, false}) {
-        gPosDocument = posDocument;
-        const Item *layout = posDocument ? TillLayout : OfficeLayout;
-        for (int item = 0; item < 7; ++item) {
-            SCOPED_TRACE(QStringLiteral("%1 item %2").arg(posDocument).arg(item).toStdString());
-            chooseItem(item);
-            EXPECT_EQ(fmEdSetup->Menus->title(), "Menu");
-            EXPECT_EQ(fmEdSetup->MenusItems[size_t(item)]->text(), radioCaptions[item]);
-            EXPECT_EQ(fmEdSetup->gbItems->title(), layout[item].group);
-            for (int i = 0; i < 6; ++i) {
-                const Box &expected = layout[item].boxes[i];
-                ui::DbCheckBox *box = fmEdSetup->Items[size_t(i)];
-                EXPECT_EQ(box->objectName(), QStringLiteral("Item%1").arg(i + 1));
-                EXPECT_EQ(box->isHidden(), expected.field == nullptr) << "Item" << i + 1;
-                if (expected.field) {
-                    EXPECT_EQ(box->text(), expected.caption) << "Item" << i + 1;
-                    EXPECT_EQ(box->dataField(), expected.field) << "Item" << i + 1;
+    openSetup([this] {
+        showUsersPage("MARY");
+        const QStringList radioCaptions {
+            "Menus", "Manager", "Stocks", "Debtors", "Creditors", "Setup", "Accounting"};
+        for (bool posDocument : {true, false}) {
+            gPosDocument = posDocument;
+            const Item *layout = posDocument ? TillLayout : OfficeLayout;
+            for (int item = 0; item < 7; ++item) {
+                SCOPED_TRACE(
+                    QStringLiteral("%1 item %2").arg(posDocument).arg(item).toStdString());
+                chooseItem(item);
+                EXPECT_EQ(fmEdSetup->Menus->title(), "Menu");
+                EXPECT_EQ(fmEdSetup->MenusItems[size_t(item)]->text(), radioCaptions[item]);
+                EXPECT_EQ(fmEdSetup->gbItems->title(), layout[item].group);
+                for (int i = 0; i < 6; ++i) {
+                    const Box &expected = layout[item].boxes[i];
+                    ui::DbCheckBox *box = fmEdSetup->Items[size_t(i)];
+                    EXPECT_EQ(box->objectName(), QStringLiteral("Item%1").arg(i + 1));
+                    EXPECT_EQ(box->isHidden(), expected.field == nullptr) << "Item" << i + 1;
+                    if (expected.field) {
+                        EXPECT_EQ(box->text(), expected.caption) << "Item" << i + 1;
+                        EXPECT_EQ(box->dataField(), expected.field) << "Item" << i + 1;
+                    }
                 }
             }
         }
-    }
+        test::click(fmEdSetup->CloseBtn);
+    });
 }
 
 // MENU23 is "Receipts/Deposits" in the till layout and "Banks" in the back-office one; going
 // through every item of both never moves or writes a right.
 TEST_F(EdSetupTest, ChangingItemsNeverMovesARight)
 {
-    showUsersPage("MARY");
-    gPosDocument = true;
-    EXPECT_EQ(tickedRights(), QStringList {"3/Receipts/Deposits"});
-    gPosDocument = false;
-    EXPECT_EQ(tickedRights(), QStringList {"3/Banks"});
-    EXPECT_EQ(dmRivex->taUsers.state(), db::DataSetState::Browse);
+    openSetup([this] {
+        showUsersPage("MARY");
+        gPosDocument = true;
+        EXPECT_EQ(tickedRights(), QStringList {"3/Receipts/Deposits"});
+        gPosDocument = false;
+        EXPECT_EQ(tickedRights(), QStringList {"3/Banks"});
+        EXPECT_EQ(dmRivex->taUsers.state(), db::DataSetState::Browse);
+        EXPECT_FALSE(fmEdSetup->bbUserSave->isEnabled());
+        test::click(fmEdSetup->CloseBtn);
+    });
     EXPECT_EQ(storedRights("MARY"), QStringList {"MENU23"});
 }
 
-// A box writes the right it shows; Save stores it and leaves every other right as it was.
+// A box clicked writes the right it shows; Save stores it and leaves every other right as it
+// was.
 TEST_F(EdSetupTest, TickingABoxGrantsTheRightItNames)
 {
     struct Case
@@ -180,63 +247,76 @@ TEST_F(EdSetupTest, TickingABoxGrantsTheRightItNames)
     };
     const Case cases[] = {{true, 0, 0, "MENU1"}, {true, 5, 0, "MENU34"}, {true, 6, 3, "MENU43"},
         {false, 3, 4, "MENU24"}, {false, 5, 2, "MENU33"}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.right);
-        test::addUser("MARY", "MARYPW", "Mary Cashier", {23});
-        showUsersPage("MARY");
-        gPosDocument = c.posDocument;
-        chooseItem(c.item);
-        fmEdSetup->Items[size_t(c.box)]->click();
-        EXPECT_TRUE(fmEdSetup->bbUserSave->isEnabled());
-        fmEdSetup->SaveClick();
-        QStringList expected {c.right, "MENU23"};
-        expected.sort();
-        QStringList granted = storedRights("MARY");
-        granted.sort();
-        EXPECT_EQ(granted, expected);
-    }
+    openSetup([&] {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.right);
+            test::addUser("MARY", "MARYPW", "Mary Cashier", {23});
+            showUsersPage("MARY");
+            gPosDocument = c.posDocument;
+            chooseItem(c.item);
+            test::click(fmEdSetup->Items[size_t(c.box)]);
+            EXPECT_TRUE(fmEdSetup->bbUserSave->isEnabled());
+            test::click(fmEdSetup->Save);
+            EXPECT_FALSE(fmEdSetup->bbUserSave->isEnabled());
+            QStringList expected {c.right, "MENU23"};
+            expected.sort();
+            QStringList granted = storedRights("MARY");
+            granted.sort();
+            EXPECT_EQ(granted, expected);
+        }
+        test::click(fmEdSetup->CloseBtn);
+    });
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
 }
 
 // A new user typed in lower case is stored in upper case, code and password alike; the
 // password as the hash of the upper-cased text.
 TEST_F(EdSetupTest, ANewUserIsStoredInUpperCaseWithItsPasswordHashed)
 {
-    fmEdSetup->PageControl1->setCurrentWidget(fmEdSetup->Users);
-    EXPECT_TRUE(fmEdSetup->dbUser->isReadOnly());
-    EXPECT_FALSE(fmEdSetup->bbUserSave->isEnabled());
-    EXPECT_FALSE(fmEdSetup->bbAdd->isHidden());
+    openSetup([this] {
+        showPage(fmEdSetup->Users);
+        EXPECT_TRUE(fmEdSetup->dbUser->isReadOnly());
+        EXPECT_FALSE(fmEdSetup->bbUserSave->isEnabled());
+        EXPECT_FALSE(fmEdSetup->bbAdd->isHidden());
 
-    fmEdSetup->bbAdd->click();
-    EXPECT_FALSE(fmEdSetup->dbUser->isReadOnly());
-    EXPECT_TRUE(fmEdSetup->bbAdd->isHidden());
-    EXPECT_TRUE(fmEdSetup->bbUserSave->isEnabled());
-    type(fmEdSetup->dbUser, "bob");
-    type(fmEdSetup->dbUserName, "Bob Baker");
-    type(fmEdSetup->dbPassword, "secret1");
-    EXPECT_EQ(fmEdSetup->dbPassword->echoMode(), QLineEdit::Password);
-    fmEdSetup->Save->click();
+        test::click(fmEdSetup->bbAdd);
+        EXPECT_FALSE(fmEdSetup->dbUser->isReadOnly());
+        EXPECT_TRUE(fmEdSetup->bbAdd->isHidden());
+        EXPECT_TRUE(fmEdSetup->bbUserSave->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), fmEdSetup->dbUser);
+        test::typeInto(fmEdSetup->dbUser, "bob");
+        typeOver(fmEdSetup->dbUserName, "Bob Baker");
+        typeOver(fmEdSetup->dbPassword, "secret1");
+        EXPECT_EQ(fmEdSetup->dbPassword->echoMode(), QLineEdit::Password);
+        test::click(fmEdSetup->Save);
 
-    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('\n').toStdString();
+        EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
+        EXPECT_EQ(fmEdSetup->dbUser->text(), "BOB");
+        EXPECT_TRUE(fmEdSetup->dbPassword->text().isEmpty());
+        EXPECT_FALSE(fmEdSetup->dbPassword->isUndoAvailable());
+        EXPECT_TRUE(fmEdSetup->dbUser->isReadOnly());
+        EXPECT_FALSE(fmEdSetup->bbAdd->isHidden());
+        test::click(fmEdSetup->CloseBtn);
+    });
     EXPECT_EQ(stored("Rvusers", "USER", "BOB", "NAME").toString(), "Bob Baker");
     const QString hash = stored("Rvusers", "USER", "BOB", "TPASSWORD").toString();
     EXPECT_TRUE(db::verifyPassword("SECRET1", hash));
     EXPECT_FALSE(hash.contains("SECRET1", Qt::CaseInsensitive));
     EXPECT_TRUE(storedRights("BOB").isEmpty()) << "a new user has no rights";
-    EXPECT_TRUE(fmEdSetup->dbPassword->text().isEmpty());
-    EXPECT_FALSE(fmEdSetup->dbPassword->isUndoAvailable());
-    EXPECT_TRUE(fmEdSetup->dbUser->isReadOnly());
-    EXPECT_FALSE(fmEdSetup->bbAdd->isHidden());
 }
 
-// A code set in lower case by any other way is upper-cased by Save as well.
+// A code set in lower case by any other way than the code's own control is upper-cased by Save
+// as well.
 TEST_F(EdSetupTest, SaveUpperCasesTheUserCode)
 {
+    fmEdSetup->FormActivate();
     fmEdSetup->PageControl1->setCurrentWidget(fmEdSetup->Users);
     fmEdSetup->bbAddClick();
     dmRivex->taUsers.fieldByName(u"USER")->setValue("kim");
     fmEdSetup->SaveClick();
     EXPECT_TRUE(stored("Rvusers", "USER", "KIM", "USER").isValid());
     EXPECT_FALSE(stored("Rvusers", "USER", "kim", "USER").isValid());
+    fmEdSetup->CloseBtnClick();
 }
 
 // No control of any page ever shows a stored password, and saving without typing a new one
@@ -248,24 +328,37 @@ TEST_F(EdSetupTest, NoStoredPasswordIsShownAndAnEmptyEditorKeepsIt)
         dmRivex->taSystemId.fieldByName(QString::fromLatin1(field))->setValue(hashOf("GATE"));
         dmRivex->taSystemId.post();
     }
-    showUsersPage("MARY");
-    fmEdSetup->dbUserName->selectAll();
-    type(fmEdSetup->dbUserName, "Mary Renamed");
-    for (QWidget *page : {fmEdSetup->Company, fmEdSetup->General, fmEdSetup->Users,
-             fmEdSetup->Default, fmEdSetup->Access}) {
-        fmEdSetup->PageControl1->setCurrentWidget(page);
-        for (QLineEdit *edit : fmEdSetup->findChildren<QLineEdit *>())
-            EXPECT_FALSE(edit->text().contains("$argon2")) << edit->objectName().toStdString();
-    }
-    fmEdSetup->PageControl1->setCurrentWidget(fmEdSetup->Users);
-    fmEdSetup->SaveClick();
-    fmEdSetup->PageControl1->setCurrentWidget(fmEdSetup->Access);
-    fmEdSetup->SaveClick();
+    // The setup menu's own password is the one just set.
+    dialogs->answerModal(
+        ui::mrOk, [](QDialog &) { test::typeInto(fmPassword->Password, "gate", Qt::Key_Return); });
+    test::showActive(*main);
+    QTabBar *tabs = main->MPages->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    test::click(page->sbSetup);
+    ASSERT_EQ(page->csMenu->currentWidget(), page->gbSetup);
+    dialogs->answerModal(ui::mrCancel, [this](QDialog &) {
+        test::showActive(*fmEdSetup);
+        showUsersPage("MARY");
+        typeOver(fmEdSetup->dbUserName, "Mary Renamed");
+        for (QWidget *tab : {fmEdSetup->Company, fmEdSetup->General, fmEdSetup->Users,
+                 fmEdSetup->Default, fmEdSetup->Access}) {
+            showPage(tab);
+            for (QLineEdit *edit : fmEdSetup->findChildren<QLineEdit *>())
+                EXPECT_FALSE(edit->text().contains("$argon2")) << edit->objectName().toStdString();
+        }
+        showPage(fmEdSetup->Users);
+        test::click(fmEdSetup->Save);
+        showPage(fmEdSetup->Access);
+        test::click(fmEdSetup->Save);
+        test::click(fmEdSetup->CloseBtn);
+    });
+    test::click(page->sbS1);
 
     EXPECT_EQ(stored("Rvusers", "USER", "MARY", "NAME").toString(), "Mary Renamed");
     EXPECT_EQ(stored("Rvusers", "USER", "MARY", "TPASSWORD").toString(), hashOf("MARYPW"));
     for (const char *field : {"PASSWORD", "MPASSWORD", "SPASSWORD", "BPASSWORD"})
         EXPECT_EQ(stored("RvSystemid", {}, {}, field).toString(), hashOf("GATE")) << field;
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
 }
 
 // Each gate password typed on the Access page is stored as the hash of its upper-cased text;
@@ -282,30 +375,33 @@ TEST_F(EdSetupTest, CompanyPasswordsAreSetAsHashes)
         {&TfmEdSetup::dbManagerPassword, "MPASSWORD", "boss"},
         {&TfmEdSetup::dbSetupPassword, "SPASSWORD", "Setup9"},
         {&TfmEdSetup::dbBackupPassword, "BPASSWORD", "tape"}};
-    fmEdSetup->PageControl1->setCurrentWidget(fmEdSetup->Access);
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.field);
-        const QVariantMap before {{"PASSWORD", stored("RvSystemid", {}, {}, "PASSWORD")},
-            {"MPASSWORD", stored("RvSystemid", {}, {}, "MPASSWORD")},
-            {"SPASSWORD", stored("RvSystemid", {}, {}, "SPASSWORD")},
-            {"BPASSWORD", stored("RvSystemid", {}, {}, "BPASSWORD")}};
-        DbPasswordEdit *editor = fmEdSetup->*c.editor;
-        EXPECT_EQ(editor->echoMode(), QLineEdit::Password);
-        type(editor, c.typed);
-        fmEdSetup->Save->click();
+    openSetup([&] {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.field);
+            const QVariantMap before {{"PASSWORD", stored("RvSystemid", {}, {}, "PASSWORD")},
+                {"MPASSWORD", stored("RvSystemid", {}, {}, "MPASSWORD")},
+                {"SPASSWORD", stored("RvSystemid", {}, {}, "SPASSWORD")},
+                {"BPASSWORD", stored("RvSystemid", {}, {}, "BPASSWORD")}};
+            DbPasswordEdit *editor = fmEdSetup->*c.editor;
+            EXPECT_EQ(editor->echoMode(), QLineEdit::Password);
+            typeOver(editor, c.typed);
+            test::click(fmEdSetup->Save);
 
-        const QString hash = stored("RvSystemid", {}, {}, c.field).toString();
-        EXPECT_TRUE(db::verifyPassword(QString::fromLatin1(c.typed).toUpper(), hash));
-        EXPECT_TRUE(editor->text().isEmpty());
-        for (auto it = before.cbegin(); it != before.cend(); ++it) {
-            if (it.key() == QLatin1String(c.field))
-                continue;
-            EXPECT_EQ(stored("RvSystemid", {}, {}, it.key()), it.value())
-                << it.key().toStdString();
+            const QString hash = stored("RvSystemid", {}, {}, c.field).toString();
+            EXPECT_TRUE(db::verifyPassword(QString::fromLatin1(c.typed).toUpper(), hash));
+            EXPECT_TRUE(editor->text().isEmpty());
+            for (auto it = before.cbegin(); it != before.cend(); ++it) {
+                if (it.key() == QLatin1String(c.field))
+                    continue;
+                EXPECT_EQ(stored("RvSystemid", {}, {}, it.key()), it.value())
+                    << it.key().toStdString();
+            }
         }
-    }
+        test::click(fmEdSetup->CloseBtn);
+    });
     EXPECT_FALSE(db::verifyPassword("admin1", stored("RvSystemid", {}, {}, "PASSWORD").toString()))
         << "the hash is of the upper-cased text";
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
 }
 
 // Save on the other pages stores the company row and the next numbers of the counters.
@@ -326,14 +422,16 @@ TEST_F(EdSetupTest, SaveStoresTheCompanySettingsAndTheNextNumbers)
         {&dm.dsNextJrn, "RvNextJrn", "NewKey", "12"}, {&dm.dsNextDel, "RvNextDel", "NewKey", "44"},
         {&dm.dsNextGrn, "RvNextGrn", "NewKey", "45"},
         {&dm.dsNextIss, "RvNextIss", "NewKey", "46"}};
-    for (const Case &c : cases) {
-        auto *edit = qobject_cast<ui::DbEdit *>(fmEdSetup->controlFor(c.source, c.field));
-        ASSERT_NE(edit, nullptr) << c.field;
-        edit->selectAll();
-        type(edit, c.typed);
-    }
-    fmEdSetup->PageControl1->setCurrentWidget(fmEdSetup->Default);
-    fmEdSetup->Save->click();
+    openSetup([&] {
+        for (const Case &c : cases) {
+            auto *edit = qobject_cast<ui::DbEdit *>(fmEdSetup->controlFor(c.source, c.field));
+            ASSERT_NE(edit, nullptr) << c.field;
+            typeOver(edit, c.typed);
+        }
+        showPage(fmEdSetup->Default);
+        test::click(fmEdSetup->Save);
+        test::click(fmEdSetup->CloseBtn);
+    });
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('\n').toStdString();
     for (const Case &c : cases)
         EXPECT_EQ(stored(c.table, {}, {}, c.field).toString(), c.typed) << c.field;
@@ -343,39 +441,45 @@ TEST_F(EdSetupTest, SaveStoresTheCompanySettingsAndTheNextNumbers)
 // was not saved, closes the counters and sets gLoginOk again.
 TEST_F(EdSetupTest, CloseDropsUnsavedChangesAndEndsTheSetupState)
 {
-    EXPECT_FALSE(gLoginOk);
-    EXPECT_EQ(fmEdSetup->PageControl1->currentWidget(), fmEdSetup->Company);
-    for (db::Table *t : TfmEdSetup::counterTables())
-        EXPECT_TRUE(t->active()) << t->tableName().toStdString();
-    type(qobject_cast<QLineEdit *>(fmEdSetup->controlFor(&dmRivex->dsSystemId, "ADDRESS1")),
-        "Unsaved");
-    fmEdSetup->dbAdminPassword->setText("UNSAVED");
+    openSetup([this] {
+        EXPECT_FALSE(gLoginOk);
+        EXPECT_EQ(fmEdSetup->PageControl1->currentWidget(), fmEdSetup->Company);
+        for (db::Table *t : TfmEdSetup::counterTables())
+            EXPECT_TRUE(t->active()) << t->tableName().toStdString();
+        typeOver(fmEdSetup->controlFor(&dmRivex->dsSystemId, "ADDRESS1"), "Unsaved");
+        typeOver(fmEdSetup->dbAdminPassword, "UNSAVED");
 
-    fmEdSetup->CloseBtn->click();
-
+        test::click(fmEdSetup->CloseBtn);
+    });
     EXPECT_TRUE(gLoginOk);
     for (db::Table *t : TfmEdSetup::counterTables())
         EXPECT_FALSE(t->active()) << t->tableName().toStdString();
     EXPECT_EQ(dmRivex->taSystemId.state(), db::DataSetState::Browse);
     EXPECT_TRUE(stored("RvSystemid", {}, {}, "ADDRESS1").toString().isEmpty());
-    EXPECT_TRUE(stored("RvSystemid", {}, {}, "PASSWORD").toString().isEmpty());
+    EXPECT_EQ(stored("RvSystemid", {}, {}, "PASSWORD").toString(), hashOf("SECRET"));
     EXPECT_TRUE(fmEdSetup->dbAdminPassword->text().isEmpty());
 }
 
+// Delete asks first: No keeps the user, Yes removes that user alone.
 TEST_F(EdSetupTest, DeleteRemovesTheUserOnlyWhenConfirmed)
 {
-    showUsersPage("MARY");
-    dialogs->answerNo();
-    fmEdSetup->bbDel->click();
-    EXPECT_TRUE(stored("Rvusers", "USER", "MARY", "USER").isValid());
-    ASSERT_TRUE(dmRivex->taUsers.locate("USER", {"MARY"}));
-    dialogs->answerYes();
-    fmEdSetup->bbDel->click();
+    openSetup([this] {
+        showUsersPage("MARY");
+        dialogs->answerNo();
+        test::click(fmEdSetup->bbDel);
+        EXPECT_TRUE(stored("Rvusers", "USER", "MARY", "USER").isValid());
+        EXPECT_EQ(fmEdSetup->dbUser->text(), "MARY");
+        dialogs->answerYes();
+        test::click(fmEdSetup->bbDel);
+        EXPECT_NE(fmEdSetup->dbUser->text(), "MARY");
+        test::click(fmEdSetup->CloseBtn);
+    });
     EXPECT_FALSE(stored("Rvusers", "USER", "MARY", "USER").isValid());
     EXPECT_TRUE(stored("Rvusers", "USER", "ADMIN", "USER").isValid());
 }
 
-// The command opens the window only for a user whose own row grants the company setup.
+// The command opens the window only for a user whose own row grants the company setup; the
+// menu's button is the way in only for such a user, so the refusals are the command's alone.
 TEST_F(EdSetupTest, CompanySetupNeedsTheUsersCompanyRight)
 {
     const QString refused = "You do not have Enough Access Rights for this Option !!";
