@@ -672,6 +672,7 @@ DbGrid::DbGrid(QWidget *parent)
     setTabKeyNavigation(false); // read-only until told otherwise
     connect(m_model, &DbGridModel::currentRowChanged, this, &DbGrid::followCursor);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DbGrid::applyWidths);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { ++m_resets; });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
         [this](const QModelIndex &current) {
             if (!m_following && current.isValid())
@@ -829,7 +830,13 @@ void DbGrid::mousePressEvent(QMouseEvent *event)
         return;
     }
     const bool was = std::exchange(m_clicking, true);
+    const int resets = m_resets;
     QTableView::mousePressEvent(event);
+    // Moving to the row pressed can make the model read its rows again, which forgets the
+    // press, and a double click on that row would be taken for a first press: the row is
+    // pressed again as it now stands (it is current already, so nothing moves).
+    if (m_resets != resets && indexAt(at).isValid())
+        QTableView::mousePressEvent(event);
     m_clicking = was;
 }
 

@@ -185,6 +185,7 @@ private:
     QStringList m_widthsFor; // the columns the widths were set for
     bool m_following = false;
     bool m_clicking = false;
+    int m_resets = 0; // how often the model has read its rows again
     bool m_enterMovesOn = false;
     int m_column = 0; // the current cell's column, kept when the rows are read again
 };

@@ -128,7 +128,7 @@ TEST_F(ReportSelectorTest, LeavingADateEditSetsThePeriod)
 TEST_F(ReportSelectorTest, ThePickerOpensInDateModeOnly)
 {
     openBackOffice();
-    QTest::mouseDClick(ReportSelector->txtFromDate, Qt::LeftButton); // nothing may be shown
+    test::doubleClick(ReportSelector->txtFromDate); // nothing may be shown
     EXPECT_EQ(ReportSelector->txtFromDate->text(), "5");
     for (const auto &shown : dialogs->shown())
         EXPECT_NE(shown.kind, ui::ScriptedDialogs::Kind::Modal) << shown.text.toStdString();
@@ -142,7 +142,7 @@ TEST_F(ReportSelectorTest, ThePickerOpensInDateModeOnly)
             picked = BrDateForm->GetDate();
             test::click(BrDateForm->OkBtn);
         });
-        QTest::mouseDClick(edit, Qt::LeftButton);
+        test::doubleClick(edit);
         ASSERT_TRUE(picked.isValid());
         EXPECT_EQ(shown(edit), picked);
         EXPECT_EQ(edit->selectedText(), edit->text());
@@ -157,7 +157,7 @@ TEST_F(ReportSelectorTest, ThePickerOpensInDateModeOnly)
         test::click(BrDateForm->PrevMonthBtn);
         test::click(BrDateForm->CancelBtn);
     });
-    QTest::mouseDClick(ReportSelector->txtFromDate, Qt::LeftButton);
+    test::doubleClick(ReportSelector->txtFromDate);
     EXPECT_EQ(ReportSelector->txtFromDate->text(), before);
 }
 

@@ -36,6 +36,19 @@ inline void click(QWidget *control)
     QTest::mouseClick(control, Qt::LeftButton);
 }
 
+// Double-clicks a control at `at` (its middle by default) as the mouse does: a click, then the
+// second press, which comes as the double click, and its release. (QTest's own double click on
+// a widget sends the double click alone, which a list takes for a first press.)
+inline void doubleClick(QWidget *control, QPoint at = {})
+{
+    ASSERT_TRUE(control);
+    if (at.isNull())
+        at = control->rect().center();
+    QTest::mouseClick(control, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(control, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(control, Qt::LeftButton, {}, at);
+}
+
 // Opens a combo box with the mouse and clicks the item with this text in its drop-down.
 inline void chooseByClick(QComboBox *box, const QString &text)
 {

@@ -1,6 +1,7 @@
 #include "DbUiFixture.h"
 
 #include "platform/ui/DbGrid.h"
+#include "support/WidgetDriving.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -126,6 +127,30 @@ TEST_F(DbGridTest, AClickOnAnotherRowsCellMakesThatCellCurrent)
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(cell).center());
     EXPECT_EQ(current(), code(1));
     EXPECT_EQ(grid.currentIndex(), cell);
+}
+
+// A double click on a row that is not the current one is a double click on that row, as on
+// the current one, also where the press makes the model read its rows again (a grid shown
+// before its table opens).
+TEST_F(DbGridTest, ADoubleClickOnAnotherRowIsADoubleClickOnIt)
+{
+    fillStocks(3);
+    grid.setDataSource(&ds);
+    grid.resize(400, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    stocks.open();
+    grid.setColumns({{"WHOUSE", {}, 0}, {"PROD_CODE", {}, 0}, {"QTY", {}, 0}});
+    model = grid.gridModel();
+    QSignalSpy doubleClicked(&grid, &QAbstractItemView::doubleClicked);
+    for (const int row : {1, 2, 2, 0}) {
+        SCOPED_TRACE(row);
+        doubleClicked.clear();
+        test::doubleClick(grid.viewport(), grid.visualRect(model->index(row, 1)).center());
+        EXPECT_EQ(current(), code(row));
+        ASSERT_EQ(doubleClicked.count(), 1);
+        EXPECT_EQ(doubleClicked.first().first().toModelIndex().row(), row);
+    }
 }
 
 TEST_F(DbGridTest, ANewViewShowsItsOwnRows)
