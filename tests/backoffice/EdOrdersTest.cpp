@@ -5,10 +5,18 @@
 #include "backoffice/EdOrders.h"
 #include "platform/db/Error.h"
 #include "support/GlobalWindows.h"
+#include "support/WidgetDriving.h"
 
+#include "platform/ui/DbGrid.h"
+#include "pos/QOrders.h"
+
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
 
 namespace {
 
@@ -40,18 +48,61 @@ protected:
         BackOfficeFixture::TearDown();
     }
 
-    // Opens the window from its button and starts a new order.
-    void open()
+    // The Back Office tab and the Stock menu clicked, then "Sales Orders": `use` works the
+    // window as it is shown, and closes it.
+    void openOrders(const std::function<void()> &use)
     {
-        dialogs->answerModal(ui::mrOk, [](QDialog &) { fmEdOrders->FormActivate(); });
-        ASSERT_TRUE(page->RunCommand("sbP8"));
-        w->bbAddClick();
-        ASSERT_TRUE(w->bbSave->isEnabled());
+        test::showActive(*main);
+        QTabBar *tabs = main->MPages->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        ASSERT_EQ(main->MPages->currentIndex(), 1);
+        test::click(page->sbStocks);
+        ASSERT_EQ(page->csMenu->currentWidget(), page->gbStocks);
+        bool used = false;
+        dialogs->answerModal(ui::mrCancel, [&use, &used](QDialog &) {
+            test::showActive(*fmEdOrders);
+            use();
+            used = true;
+        });
+        test::click(page->button("sbP8"));
+        EXPECT_TRUE(used) << "the window was not opened";
+        EXPECT_FALSE(fmEdOrders->isVisible()) << "the window was left open";
     }
+    // New clicked: an order is started, the keyboard in the item box.
+    void startOrder()
+    {
+        test::click(w->bbAdd);
+        ASSERT_TRUE(w->bbSave->isEnabled());
+        ASSERT_EQ(QApplication::focusWidget(), w->txtItem);
+    }
+    // A code typed over the item box's text and Enter pressed.
     void enter(const QString &text)
     {
-        w->txtItem->setText(text);
-        w->txtItemKeyPress();
+        QTest::keyClick(w->txtItem, Qt::Key_A, Qt::ControlModifier);
+        test::typeInto(w->txtItem, text, Qt::Key_Return);
+    }
+    // The quantity the calculator asks for next, typed into it.
+    void answerQuantity(const QString &value)
+    {
+        dialogs->answerModal(
+            ui::mrOk, [value](QDialog &) { test::typeInto(fmEdCalc->txtQuantity, value); });
+    }
+    void save() { test::click(w->bbSave); }
+    // Cancel clicked, with Yes to its question when an order is being entered; then Close.
+    void close()
+    {
+        if (w->bbSave->isEnabled()) {
+            dialogs->answerYes();
+            test::click(w->bbCancel);
+        }
+        test::click(w->bbClose);
+    }
+    // A line of the grid double-clicked: the clearing panel comes up on it.
+    void doubleClickLine(int row)
+    {
+        const QModelIndex at = w->dbItems->model()->index(row, 0);
+        ASSERT_TRUE(at.isValid());
+        test::doubleClick(w->dbItems->viewport(), w->dbItems->visualRect(at).center());
     }
     db::DataSet &items() { return *w->DataSource.dataSet(); }
     db::DataSet &header() { return *w->ActiveSource.dataSet(); }
@@ -72,7 +123,6 @@ protected:
             out << value(sql).toString();
         return out;
     }
-    void save() { w->bbSaveClick(); }
 
     TfmEdOrders *w = nullptr;
 };
@@ -86,31 +136,32 @@ TEST_F(EdOrdersTest, TheStockMenuOpensTheOrders)
     EXPECT_EQ(button->text(), "Sales Orders");
     insert("RvLocal", {{"TRANSTYPE", "DNO"}, {"TRANSNO", "D1"}, {"LINENO", 90}});
     insert("RvLocal", {{"TRANSTYPE", "SOP"}, {"TRANSNO", "S1"}, {"LINENO", 91}});
-    dialogs->answerModal(ui::mrOk, [](QDialog &) { fmEdOrders->FormActivate(); });
-    ASSERT_TRUE(page->RunCommand("sbP8"));
-    EXPECT_EQ(dialogs->shown().back().caption, "Enter Orders/Prescriptions");
     db::Table &local = dmRivex->taLocal;
-    local.refresh();
-    EXPECT_EQ(local.recordCount(), 1);
-    EXPECT_EQ(w->txtLast->text(), "S1");
-    EXPECT_FALSE(w->bbSave->isEnabled());
-    EXPECT_FALSE(w->pnItems->isEnabled());
-    EXPECT_FALSE(w->bbAdd->isHidden());
-    w->bbAddClick();
-    EXPECT_TRUE(w->bbAdd->isHidden());
-    EXPECT_TRUE(w->pnItems->isEnabled());
-    EXPECT_FALSE(w->bbClose->isEnabled());
-    EXPECT_EQ(w->txtLast->text(), "0");
-    EXPECT_EQ(w->txtSubTotal->text(), "0.00");
-    EXPECT_EQ(gTransType, "SOP");
-    EXPECT_EQ(gTransTitle, "Sales Order (POS)");
-    EXPECT_TRUE(gPosDocument);
-    EXPECT_TRUE(gSkipLinePosting);
-    enter("PILLS");
-    EXPECT_EQ(fmPrintDlg->Label1->text(), "Print Order ?");
-    dialogs->answerYes();
-    w->bbCancelClick();
-    w->bbCloseClick();
+    openOrders([&] {
+        local.refresh();
+        EXPECT_EQ(local.recordCount(), 1);
+        EXPECT_EQ(w->txtLast->text(), "S1");
+        EXPECT_FALSE(w->bbSave->isEnabled());
+        EXPECT_FALSE(w->pnItems->isEnabled());
+        EXPECT_FALSE(w->bbAdd->isHidden());
+        startOrder();
+        EXPECT_TRUE(w->bbAdd->isHidden());
+        EXPECT_TRUE(w->pnItems->isEnabled());
+        EXPECT_FALSE(w->bbClose->isEnabled());
+        EXPECT_EQ(w->txtLast->text(), "0");
+        EXPECT_EQ(w->txtSubTotal->text(), "0.00");
+        EXPECT_EQ(gTransType, "SOP");
+        EXPECT_EQ(gTransTitle, "Sales Order (POS)");
+        EXPECT_TRUE(gPosDocument);
+        EXPECT_TRUE(gSkipLinePosting);
+        enter("PILLS");
+        EXPECT_EQ(fmPrintDlg->Label1->text(), "Print Order ?");
+        close();
+    });
+    const auto opened = std::find_if(dialogs->shown().begin(), dialogs->shown().end(),
+        [](const auto &shown) { return shown.text == "TfmEdOrders"; });
+    ASSERT_NE(opened, dialogs->shown().end());
+    EXPECT_EQ(opened->caption, "Enter Orders/Prescriptions");
     EXPECT_FALSE(local.filtered());
     EXPECT_EQ(fmPrintDlg->Label1->text(), "Print Receipt ?");
     EXPECT_EQ(w->ActiveSource.dataSet(), nullptr);
@@ -121,63 +172,79 @@ TEST_F(EdOrdersTest, TheStockMenuOpensTheOrders)
 // nothing and shows nothing.
 TEST_F(EdOrdersTest, LinesArePricedAtCurrentCost)
 {
-    open();
-    enter("PILLS");
-    enter("8001");
-    typeValue("3");
-    enter("SYRUP");
-    const size_t shown = dialogs->shown().size();
-    enter("NOSUCH");
-    EXPECT_EQ(dialogs->shown().size(), shown);
-    EXPECT_EQ(w->txtItem->text(), "NOSUCH");
-    EXPECT_EQ(entered(), QStringList({"PILLS x1 @ 12.5", "PILLS x1 @ 12.5", "SYRUP x3 @ 20"}));
-    items().first();
-    EXPECT_EQ(items().fieldByName(u"WHOUSE")->asString(), "0001");
-    EXPECT_EQ(items().fieldByName(u"VAT")->asFloat(), 16.0);
-    EXPECT_EQ(items().fieldByName(u"TRANSTYPE")->asString(), "SOP");
-    EXPECT_NEAR(gDocNet, 85, 0.005); // 12.50 + 12.50 + 60.00, VAT included in the price
-    EXPECT_EQ(w->txtSubTotal->text(), "85.00");
-    // A quantity left unanswered adds no line.
-    dialogs->answerModal(ui::mrCancel);
-    enter("SYRUP");
-    EXPECT_EQ(entered().size(), 3);
+    openOrders([this] {
+        startOrder();
+        enter("PILLS");
+        EXPECT_TRUE(w->txtItem->text().isEmpty());
+        enter("8001");
+        answerQuantity("3");
+        enter("SYRUP");
+        const size_t shown = dialogs->shown().size();
+        enter("NOSUCH");
+        EXPECT_EQ(dialogs->shown().size(), shown);
+        EXPECT_EQ(w->txtItem->text(), "NOSUCH");
+        EXPECT_EQ(entered(), QStringList({"PILLS x1 @ 12.5", "PILLS x1 @ 12.5", "SYRUP x3 @ 20"}));
+        items().first();
+        EXPECT_EQ(items().fieldByName(u"WHOUSE")->asString(), "0001");
+        EXPECT_EQ(items().fieldByName(u"VAT")->asFloat(), 16.0);
+        EXPECT_EQ(items().fieldByName(u"TRANSTYPE")->asString(), "SOP");
+        EXPECT_NEAR(gDocNet, 85, 0.005); // 12.50 + 12.50 + 60.00, VAT included in the price
+        EXPECT_EQ(w->txtSubTotal->text(), "85.00");
+        // A quantity left unanswered adds no line.
+        dialogs->answerModal(ui::mrCancel);
+        enter("SYRUP");
+        EXPECT_EQ(entered().size(), 3);
+        close();
+    });
 }
 
 // Save numbers the order from the order counter for the cash customer and stamps its lines; the
 // till's order query lists it and F9 copies its lines into the open sale.
 TEST_F(EdOrdersTest, ASavedOrderIsPickedAtTheTill)
 {
-    open();
-    enter("PILLS");
-    typeValue("2");
-    enter("SYRUP");
-    save();
-    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
-    ASSERT_FALSE(w->bbSave->isEnabled());
-    const QString number = header().fieldByName(u"TRANSNO")->asString();
+    QString number;
+    openOrders([&] {
+        startOrder();
+        enter("PILLS");
+        answerQuantity("2");
+        enter("SYRUP");
+        save();
+        EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
+        ASSERT_FALSE(w->bbSave->isEnabled());
+        number = header().fieldByName(u"TRANSNO")->asString();
+        ASSERT_FALSE(number.isEmpty());
+        EXPECT_EQ(w->txtLast->text(), number);
+        EXPECT_EQ(header().fieldByName(u"TRANSTYPE")->asString(), "SOP");
+        EXPECT_EQ(header().fieldByName(u"CUSTNO")->asString(), "CASH01");
+        EXPECT_NEAR(header().fieldByName(u"TRANSNET")->asFloat(), 52.5, 0.005);
+        EXPECT_FALSE(header().fieldByName(u"PRINT_FLAG")->asBoolean());
+        EXPECT_EQ(value("Select Count(*) From RvOrders Where INV_NO = '" + number
+                      + "' And TRANSTYPE = 'SOP'")
+                      .toInt(),
+            2);
+        // A second order takes the next number.
+        startOrder();
+        enter("PILLS");
+        save();
+        EXPECT_EQ(
+            header().fieldByName(u"TRANSNO")->asString().toLongLong(), number.toLongLong() + 1);
+        close();
+    });
     ASSERT_FALSE(number.isEmpty());
-    EXPECT_EQ(w->txtLast->text(), number);
-    EXPECT_EQ(header().fieldByName(u"TRANSTYPE")->asString(), "SOP");
-    EXPECT_EQ(header().fieldByName(u"CUSTNO")->asString(), "CASH01");
-    EXPECT_NEAR(header().fieldByName(u"TRANSNET")->asFloat(), 52.5, 0.005);
-    EXPECT_FALSE(header().fieldByName(u"PRINT_FLAG")->asBoolean());
-    EXPECT_EQ(value("Select Count(*) From RvOrders Where INV_NO = '" + number
-                  + "' And TRANSTYPE = 'SOP'")
-                  .toInt(),
-        2);
-    // A second order takes the next number.
-    w->bbAddClick();
-    enter("PILLS");
-    save();
-    EXPECT_EQ(header().fieldByName(u"TRANSNO")->asString().toLongLong(), number.toLongLong() + 1);
 
+    // Back at the till, F9 and the order accepted in the order query.
+    QTabBar *tabs = main->MPages->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    ASSERT_EQ(main->MPages->currentIndex(), 0);
+    test::showActive(*main);
+    main->FormActivate();
     dialogs->answerModal(ui::mrOk, [number](QDialog &) {
-        fmQOrders->FormActivate();
+        test::showActive(*fmQOrders);
         EXPECT_EQ(fmQOrders->Query1.recordCount(), 2);
         ASSERT_TRUE(fmQOrders->Query1.locate("Transno", {number}));
-        fmQOrders->bbCashClick();
+        test::click(fmQOrders->bbCash);
     });
-    main->FormKeyDown(Qt::Key_F9);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
     EXPECT_EQ(gSelectedOrderNo, number);
     EXPECT_EQ(MainWindowFixture::lines(), QStringList({"PILLS x1 = 12.5", "SYRUP x2 = 40"}));
 }
@@ -186,51 +253,61 @@ TEST_F(EdOrdersTest, ASavedOrderIsPickedAtTheTill)
 TEST_F(EdOrdersTest, AnOrderOfNoValueIsNotSaved)
 {
     const QStringList before = snapshot();
-    open();
-    save();
-    EXPECT_TRUE(w->bbSave->isEnabled());
-    EXPECT_EQ(w->txtLast->text(), "0");
-    enter("FREE");
-    save();
-    EXPECT_TRUE(w->bbSave->isEnabled());
-    EXPECT_EQ(w->txtLast->text(), "0");
-    EXPECT_TRUE(dialogs->messages().isEmpty());
-    EXPECT_TRUE(header().fieldByName(u"TRANSNO")->asString().isEmpty());
-    dialogs->answerYes();
-    w->bbCancelClick();
+    openOrders([this] {
+        startOrder();
+        save();
+        EXPECT_TRUE(w->bbSave->isEnabled());
+        EXPECT_EQ(w->txtLast->text(), "0");
+        enter("FREE");
+        save();
+        EXPECT_TRUE(w->bbSave->isEnabled());
+        EXPECT_EQ(w->txtLast->text(), "0");
+        EXPECT_EQ(QApplication::focusWidget(), w->txtItem);
+        EXPECT_TRUE(dialogs->messages().isEmpty());
+        EXPECT_TRUE(header().fieldByName(u"TRANSNO")->asString().isEmpty());
+        close();
+    });
     EXPECT_EQ(snapshot(), before);
 }
 
 // A serialised line of 2 from 500 carries its range and memo; leaving the serial capture takes
-// the new line out again. Clear Item takes the current line out without logging it.
+// the new line out again. Clear Item takes the line double-clicked out without logging it.
 TEST_F(EdOrdersTest, SerialisedLinesAndClearItem)
 {
-    open();
-    typeValue("2");
-    dialogs->answerModal(ui::mrOk, [](QDialog &) {
-        gSerialFrom = 500;
-        gSerialTo = 501;
-    });
-    enter("PHONE");
-    EXPECT_EQ(items().fieldByName(u"FRSERIALNO")->asFloat(), 500.0);
-    EXPECT_EQ(items().fieldByName(u"TOSERIALNO")->asFloat(), 501.0);
-    EXPECT_EQ(items().fieldByName(u"ITEM_MEMO")->asString(), "500 To : 501\r");
-    typeValue("1");
-    dialogs->answerModal(ui::mrCancel);
-    enter("PHONE");
-    EXPECT_EQ(entered(), QStringList({"PHONE x2 @ 580"}));
+    openOrders([this] {
+        startOrder();
+        answerQuantity("2");
+        dialogs->answerModal(ui::mrOk, [](QDialog &) {
+            gSerialFrom = 500;
+            gSerialTo = 501;
+        });
+        enter("PHONE");
+        EXPECT_EQ(items().fieldByName(u"FRSERIALNO")->asFloat(), 500.0);
+        EXPECT_EQ(items().fieldByName(u"TOSERIALNO")->asFloat(), 501.0);
+        EXPECT_EQ(items().fieldByName(u"ITEM_MEMO")->asString(), "500 To : 501\r");
+        answerQuantity("1");
+        dialogs->answerModal(ui::mrCancel);
+        enter("PHONE");
+        EXPECT_EQ(entered(), QStringList({"PHONE x2 @ 580"}));
 
-    const int logged = rows(dmRivex->taDelitems);
-    enter("PILLS");
-    EXPECT_EQ(w->txtSubTotal->text(), "1,172.50");
-    items().first();
-    w->dbItemsDblClick();
-    EXPECT_FALSE(w->ClearPanel->isHidden());
-    w->sbDelete1Click();
-    EXPECT_TRUE(w->ClearPanel->isHidden());
-    EXPECT_EQ(entered(), QStringList({"PILLS x1 @ 12.5"}));
-    EXPECT_EQ(w->txtSubTotal->text(), "12.50");
-    EXPECT_EQ(rows(dmRivex->taDelitems), logged);
+        const int logged = rows(dmRivex->taDelitems);
+        enter("PILLS");
+        EXPECT_EQ(w->txtSubTotal->text(), "1,172.50");
+        doubleClickLine(0);
+        EXPECT_FALSE(w->ClearPanel->isHidden());
+        EXPECT_EQ(items().fieldByName(u"PROD_CODE")->asString(), "PHONE");
+        test::click(w->sbDelete1);
+        EXPECT_TRUE(w->ClearPanel->isHidden());
+        EXPECT_EQ(entered(), QStringList({"PILLS x1 @ 12.5"}));
+        EXPECT_EQ(w->txtSubTotal->text(), "12.50");
+        EXPECT_EQ(rows(dmRivex->taDelitems), logged);
+        // Continue puts the panel away and keeps the line.
+        doubleClickLine(0);
+        test::click(w->sbContinue);
+        EXPECT_TRUE(w->ClearPanel->isHidden());
+        EXPECT_EQ(entered(), QStringList({"PILLS x1 @ 12.5"}));
+        close();
+    });
 }
 
 // Clear All and Cancel drop the order being entered once the question is answered Yes; No keeps
@@ -238,25 +315,38 @@ TEST_F(EdOrdersTest, SerialisedLinesAndClearItem)
 TEST_F(EdOrdersTest, ClearAllAndCancelDropTheOrder)
 {
     const QStringList before = snapshot();
-    for (const bool clearAll : {true, false}) {
-        SCOPED_TRACE(clearAll ? "Clear All" : "Cancel");
-        open();
-        enter("PILLS");
-        enter("PILLS");
-        const auto drop = [&] { clearAll ? w->sbDeleteAllClick() : w->bbCancelClick(); };
-        dialogs->answerNo(); // "Cancel Transaction being inserted and delete all line items?"
-        ui::handled(drop);
-        EXPECT_TRUE(w->bbSave->isEnabled());
-        EXPECT_EQ(entered().size(), 2);
-        dialogs->answerYes();
-        w->dbItemsDblClick();
-        drop();
-        EXPECT_FALSE(w->bbSave->isEnabled());
-        EXPECT_EQ(w->ClearPanel->isHidden(), clearAll);
-        EXPECT_EQ(w->txtSubTotal->text(), "0.00");
-        EXPECT_EQ(gTransType, "SOP");
-        EXPECT_EQ(snapshot(), before);
-    }
+    openOrders([&] {
+        for (const bool clearAll : {true, false}) {
+            SCOPED_TRACE(clearAll ? "Clear All" : "Cancel");
+            startOrder();
+            enter("PILLS");
+            enter("PILLS");
+            const auto drop = [&] {
+                if (clearAll) {
+                    doubleClickLine(0);
+                    test::click(w->sbDeleteAll);
+                } else {
+                    test::click(w->bbCancel);
+                }
+            };
+            dialogs->answerNo(); // "Cancel Transaction being inserted and delete all line items?"
+            drop();
+            EXPECT_TRUE(w->bbSave->isEnabled());
+            EXPECT_EQ(entered().size(), 2);
+            dialogs->answerYes();
+            doubleClickLine(0);
+            drop();
+            EXPECT_FALSE(w->bbSave->isEnabled());
+            EXPECT_EQ(w->ClearPanel->isHidden(), clearAll);
+            EXPECT_EQ(w->txtSubTotal->text(), "0.00");
+            EXPECT_EQ(gTransType, "SOP");
+            EXPECT_EQ(snapshot(), before);
+            if (!clearAll)
+                test::click(w->sbContinue);
+        }
+        close();
+    });
+    EXPECT_EQ(snapshot(), before);
 }
 
 // A failure while the lines are stamped keeps nothing of the save; the order stays open as
@@ -264,21 +354,24 @@ TEST_F(EdOrdersTest, ClearAllAndCancelDropTheOrder)
 TEST_F(EdOrdersTest, AFailedSaveKeepsNothing)
 {
     const QStringList before = snapshot();
-    open();
-    enter("PILLS");
-    const QStringList entering = snapshot();
-    dmRivex->taOrders.beforePost = [](db::DataSet &) { throw db::Error("injected failure"); };
-    ui::handled([this] { save(); });
-    dmRivex->taOrders.beforePost = nullptr;
-    EXPECT_TRUE(dialogs->lastMessage().contains("injected failure"));
-    EXPECT_EQ(snapshot(), entering);
-    EXPECT_TRUE(w->bbSave->isEnabled());
-    EXPECT_TRUE(header().fieldByName(u"TRANSNO")->asString().isEmpty());
-    EXPECT_EQ(entered(), QStringList({"PILLS x1 @ 12.5"}));
-    EXPECT_EQ(w->txtSubTotal->text(), "12.50");
-    dialogs->clear();
-    save();
-    EXPECT_FALSE(w->bbSave->isEnabled());
+    openOrders([&] {
+        startOrder();
+        enter("PILLS");
+        const QStringList entering = snapshot();
+        dmRivex->taOrders.beforePost = [](db::DataSet &) { throw db::Error("injected failure"); };
+        save();
+        dmRivex->taOrders.beforePost = nullptr;
+        EXPECT_TRUE(dialogs->lastMessage().contains("injected failure"));
+        EXPECT_EQ(snapshot(), entering);
+        EXPECT_TRUE(w->bbSave->isEnabled());
+        EXPECT_TRUE(header().fieldByName(u"TRANSNO")->asString().isEmpty());
+        EXPECT_EQ(entered(), QStringList({"PILLS x1 @ 12.5"}));
+        EXPECT_EQ(w->txtSubTotal->text(), "12.50");
+        dialogs->clear();
+        save();
+        EXPECT_FALSE(w->bbSave->isEnabled());
+        close();
+    });
     EXPECT_NE(snapshot(), before);
     EXPECT_EQ(value("Select Count(*) From RvOrders Where INV_NO <> ''").toInt(), 1);
 }
