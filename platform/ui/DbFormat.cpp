@@ -355,24 +355,38 @@ QString editText(const db::Field &field)
     return formatFloat(field.asFloat(), QStringLiteral("0.") + QString(p.decMax, '#'));
 }
 
+bool isNumber(db::FieldType type)
+{
+    using db::FieldType;
+    return type == FieldType::Double || type == FieldType::SmallInt || type == FieldType::Integer
+        || type == FieldType::AutoInc;
+}
+
+namespace {
+
+// A date or a time has no zone: holding it as UTC prints the same digits and spares a time zone
+// look-up per value.
+QString formatDate(const QDate &date, const QString &fmt)
+{
+    return formatDateTime(QDateTime(date, QTime(0, 0), Qt::UTC), fmt);
+}
+
+} // namespace
+
 QString formatValue(const db::Field &field)
 {
     using db::FieldType;
     if (field.isNull())
         return {};
     const QString &fmt = field.displayFormat;
-    switch (field.dataType()) {
-    case FieldType::Double:
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::AutoInc:
+    const FieldType type = field.dataType();
+    if (isNumber(type))
         return fmt.isEmpty() ? field.asString() : formatFloat(field.asFloat(), fmt);
-    // A date or a time has no zone: holding it as UTC prints the same digits and spares a
-    // time zone look-up per value.
+    switch (type) {
     case FieldType::Date: {
         const QVariant v = field.value();
         if (v.typeId() == QMetaType::QDate)
-            return formatDateTime(QDateTime(v.toDate(), QTime(0, 0), Qt::UTC), fmt);
+            return formatDate(v.toDate(), fmt);
         return formatDateTime(field.asDateTime(), fmt);
     }
     case FieldType::Time:
@@ -399,28 +413,16 @@ QString formatValue(const db::Field &field, const QVariant &value)
         return {};
     // The common cases straight from the value; the same text as formatValue(field).
     const QString &fmt = field.displayFormat;
-    switch (field.dataType()) {
-    case FieldType::String:
-    case FieldType::Memo:
-        if (value.typeId() == QMetaType::QString) {
-            const QString &text = *static_cast<const QString *>(value.constData());
-            return text.isEmpty() ? QString() : text;
-        }
-        break;
-    case FieldType::Double:
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::AutoInc:
-        if (!fmt.isEmpty())
-            return formatFloat(value.toDouble(), fmt);
-        break;
-    case FieldType::Date:
-        if (value.typeId() == QMetaType::QDate)
-            return formatDateTime(QDateTime(value.toDate(), QTime(0, 0), Qt::UTC), fmt);
-        break;
-    default:
-        break;
+    const FieldType type = field.dataType();
+    if ((type == FieldType::String || type == FieldType::Memo)
+        && value.typeId() == QMetaType::QString) {
+        const QString &text = *static_cast<const QString *>(value.constData());
+        return text.isEmpty() ? QString() : text;
     }
+    if (isNumber(type) && !fmt.isEmpty())
+        return formatFloat(value.toDouble(), fmt);
+    if (type == FieldType::Date && value.typeId() == QMetaType::QDate)
+        return formatDate(value.toDate(), fmt);
     return formatValue(field);
 }
 

@@ -6,7 +6,8 @@
 
 namespace db {
 class Field;
-}
+enum class FieldType;
+} // namespace db
 
 namespace ui {
 
@@ -20,6 +21,9 @@ QString formatFloat(double value, const QString &format);
 // Formats a date or time with an old-style date format: d dd ddd dddd, m mm mmm mmmm (minutes
 // right after h or hh), yy yyyy, h hh, n nn, s ss, am/pm, quoted text. Empty gives "dd/mm/yyyy".
 QString formatDateTime(const QDateTime &value, const QString &format);
+
+// Whether a field of this type holds a number, which its display format formats.
+bool isNumber(db::FieldType type);
 
 // A field's value as controls, reports and receipts show it: its displayFormat applied to
 // numbers, dates and times ("dd/mm/yyyy" when it has none); a Boolean's format is "yes;no".

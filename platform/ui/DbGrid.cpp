@@ -117,13 +117,6 @@ protected:
 private:
     DbGrid *m_grid;
 };
-
-bool isNumber(db::FieldType type)
-{
-    using db::FieldType;
-    return type == FieldType::Double || type == FieldType::Integer || type == FieldType::SmallInt
-        || type == FieldType::AutoInc;
-}
 } // namespace
 
 // The model's own trip through the data set: controls stay quiet on the way, and the cursor
