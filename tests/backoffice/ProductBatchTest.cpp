@@ -49,6 +49,17 @@ protected:
         return rows;
     }
     void exec(const QString &sql) { dmRivex->dbRivex.database().exec(sql); }
+    // The batch job fails on the update of a stock row that `when` picks (a trigger's
+    // condition on NEW) and leaves every stock row as it was, the table browsing.
+    template<typename Job> void expectFailureChangesNothing(const QString &when, Job job)
+    {
+        const QStringList before = stockRows();
+        exec("CREATE TRIGGER fail_row BEFORE UPDATE ON RvStocks WHEN " + when
+            + " BEGIN SELECT RAISE(ABORT, 'injected failure'); END");
+        EXPECT_THROW(job(), db::Error);
+        EXPECT_EQ(stockRows(), before);
+        EXPECT_EQ(dmRivex->taStocks.state(), db::DataSetState::Browse);
+    }
 };
 
 TEST_F(ProductBatchTest, EachLineTypeMovesStockByItsRule)
@@ -129,12 +140,7 @@ TEST_F(ProductBatchTest, AFailureMidRebuildChangesNothing)
     product("P3", "0001", 3);
     line("P1", "0001", "GRN", 10);
     dmRivex->taStocks.refresh();
-    const QStringList before = stockRows();
-    exec("CREATE TRIGGER fail_p3 BEFORE UPDATE ON RvStocks WHEN NEW.PROD_CODE = 'P3' "
-         "BEGIN SELECT RAISE(ABORT, 'injected failure'); END");
-    EXPECT_THROW(product::RebuildOnHand(), db::Error);
-    EXPECT_EQ(stockRows(), before);
-    EXPECT_EQ(dmRivex->taStocks.state(), db::DataSetState::Browse);
+    expectFailureChangesNothing("NEW.PROD_CODE = 'P3'", [] { product::RebuildOnHand(); });
 }
 
 TEST_F(ProductBatchTest, PriceRecalculationCoversTheStationsViewOnly)
@@ -225,12 +231,8 @@ TEST_F(ProductBatchTest, AFailureMidCopyToAllWarehousesChangesNothing)
     product("B", "0001", 9);
     product("B", "0002", 9);
     filterOn("0001");
-    const QStringList before = stockRows();
-    exec("CREATE TRIGGER fail_b BEFORE UPDATE ON RvStocks WHEN NEW.PROD_CODE = 'B' "
-         "AND NEW.WHOUSE = '0002' BEGIN SELECT RAISE(ABORT, 'injected failure'); END");
-    EXPECT_THROW(product::CopyMasterToAllWarehouses(), db::Error);
-    EXPECT_EQ(stockRows(), before);
-    EXPECT_EQ(dmRivex->taStocks.state(), db::DataSetState::Browse);
+    expectFailureChangesNothing("NEW.PROD_CODE = 'B' AND NEW.WHOUSE = '0002'",
+        [] { product::CopyMasterToAllWarehouses(); });
     EXPECT_TRUE(dmRivex->taStocks.filtered());
 }
 
