@@ -30,6 +30,15 @@ void addStockRowsElsewhere(const QString &dataDir)
     otherWorkstation(dataDir, rows.toUtf8().constData());
 }
 
+// Those rows added, and `t` open on them alone in key order.
+void openStockRowsAddedElsewhere(Table &t, const QString &dataDir)
+{
+    addStockRowsElsewhere(dataDir);
+    t.setIndexName("PRIMARY");
+    t.open();
+    t.setRange({"0003"}, {"0003"});
+}
+
 class TableTest : public test::DbFixture
 {
 protected:
@@ -634,11 +643,8 @@ TEST_F(TableTest, LookupsByTheSameKeysInATransactionFollowWritesBetweenThem)
 TEST_F(TableTest, AWalkSeesRowsOtherWorkstationsAddAndRemoveAroundIt)
 {
     // Enough rows that the walk reads ahead of its cursor.
-    addStockRowsElsewhere(dataDir);
     Table t(&conn, "RvStocks");
-    t.setIndexName("PRIMARY");
-    t.open();
-    t.setRange({"0003"}, {"0003"});
+    openStockRowsAddedElsewhere(t, dataDir);
     ASSERT_EQ(t.recordCount(), 300);
     QStringList seen;
     t.first();
@@ -677,11 +683,8 @@ TEST_F(TableTest, AWalkSeesRowsOtherWorkstationsAddAndRemoveAroundIt)
 // elsewhere in the order, the rows after that place.
 TEST_F(TableTest, AWalkEditingEachRowInATransactionSeesWritesAheadOfIt)
 {
-    addStockRowsElsewhere(dataDir);
     Table t(&conn, "RvStocks");
-    t.setIndexName("PRIMARY");
-    t.open();
-    t.setRange({"0003"}, {"0003"});
+    openStockRowsAddedElsewhere(t, dataDir);
     Table other(&conn, "RvStocks");
     other.setIndexName("PRIMARY");
     other.open();
