@@ -18,6 +18,8 @@
 #include "support/GlobalWindows.h"
 #include "support/LedgerCheck.h"
 
+#include <functional>
+
 namespace test {
 
 // A back-office window of every kind that records what its launcher set on it, by the setter's
@@ -156,6 +158,20 @@ protected:
             recorded[c] = std::make_unique<RecordingWindow>();
             RegisterBackOfficeWindow(c, recorded[c].get());
         }
+    }
+    // `button` clicked on the Back Office page: the window it opens is shown as the modal run
+    // shows it, and `use` works it and closes it.
+    void runFrom(QPushButton *button, QDialog &window, const std::function<void()> &use)
+    {
+        bool used = false;
+        dialogs->answerModal(ui::mrCancel, [&](QDialog &) {
+            test::showActive(window);
+            use();
+            used = true;
+        });
+        test::click(button);
+        EXPECT_TRUE(used) << window.objectName().toStdString() << " was not opened";
+        EXPECT_FALSE(window.isVisible()) << window.objectName().toStdString() << " was left open";
     }
     int logCount()
     {

@@ -52,21 +52,10 @@ protected:
     // window as it is shown, and closes it.
     void openOrders(const std::function<void()> &use)
     {
-        test::showActive(*main);
-        QTabBar *tabs = main->MPages->tabBar();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-        ASSERT_EQ(main->MPages->currentIndex(), 1);
+        clickPage(1);
         test::click(page->sbStocks);
         ASSERT_EQ(page->csMenu->currentWidget(), page->gbStocks);
-        bool used = false;
-        dialogs->answerModal(ui::mrCancel, [&use, &used](QDialog &) {
-            test::showActive(*fmEdOrders);
-            use();
-            used = true;
-        });
-        test::click(page->button("sbP8"));
-        EXPECT_TRUE(used) << "the window was not opened";
-        EXPECT_FALSE(fmEdOrders->isVisible()) << "the window was left open";
+        runFrom(page->button("sbP8"), *fmEdOrders, use);
     }
     // New clicked: an order is started, the keyboard in the item box.
     void startOrder()
@@ -233,10 +222,7 @@ TEST_F(EdOrdersTest, ASavedOrderIsPickedAtTheTill)
     ASSERT_FALSE(number.isEmpty());
 
     // Back at the till, F9 and the order accepted in the order query.
-    QTabBar *tabs = main->MPages->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
-    ASSERT_EQ(main->MPages->currentIndex(), 0);
-    test::showActive(*main);
+    clickPage(0);
     main->FormActivate();
     dialogs->answerModal(ui::mrOk, [number](QDialog &) {
         test::showActive(*fmQOrders);

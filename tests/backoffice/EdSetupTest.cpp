@@ -109,26 +109,16 @@ protected:
     }
 
     // The Back Office tab, the Setup menu with its password typed and "Company Setup" clicked;
-    // `use` works the window as it is shown.
-    void openSetup(const std::function<void()> &use)
+    // `use` works the window as it is shown, and closes it.
+    void openSetup(const std::function<void()> &use, const QString &password = "super")
     {
-        test::showActive(*main);
-        QTabBar *tabs = main->MPages->tabBar();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-        ASSERT_EQ(main->MPages->currentIndex(), 1);
-        dialogs->answerModal(ui::mrOk,
-            [](QDialog &) { test::typeInto(fmPassword->Password, "super", Qt::Key_Return); });
+        clickPage(1);
+        dialogs->answerModal(ui::mrOk, [password](QDialog &) {
+            test::typeInto(fmPassword->Password, password, Qt::Key_Return);
+        });
         test::click(page->sbSetup);
         ASSERT_EQ(page->csMenu->currentWidget(), page->gbSetup);
-        bool used = false;
-        dialogs->answerModal(ui::mrCancel, [&use, &used](QDialog &) {
-            test::showActive(*fmEdSetup);
-            use();
-            used = true;
-        });
-        test::click(page->sbS1);
-        EXPECT_TRUE(used) << "the window was not opened";
-        EXPECT_FALSE(fmEdSetup->isVisible());
+        runFrom(page->sbS1, *fmEdSetup, use);
     }
     static void showPage(QWidget *page)
     {
@@ -329,30 +319,24 @@ TEST_F(EdSetupTest, NoStoredPasswordIsShownAndAnEmptyEditorKeepsIt)
         dmRivex->taSystemId.post();
     }
     // The setup menu's own password is the one just set.
-    dialogs->answerModal(
-        ui::mrOk, [](QDialog &) { test::typeInto(fmPassword->Password, "gate", Qt::Key_Return); });
-    test::showActive(*main);
-    QTabBar *tabs = main->MPages->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    test::click(page->sbSetup);
-    ASSERT_EQ(page->csMenu->currentWidget(), page->gbSetup);
-    dialogs->answerModal(ui::mrCancel, [this](QDialog &) {
-        test::showActive(*fmEdSetup);
-        showUsersPage("MARY");
-        typeOver(fmEdSetup->dbUserName, "Mary Renamed");
-        for (QWidget *tab : {fmEdSetup->Company, fmEdSetup->General, fmEdSetup->Users,
-                 fmEdSetup->Default, fmEdSetup->Access}) {
-            showPage(tab);
-            for (QLineEdit *edit : fmEdSetup->findChildren<QLineEdit *>())
-                EXPECT_FALSE(edit->text().contains("$argon2")) << edit->objectName().toStdString();
-        }
-        showPage(fmEdSetup->Users);
-        test::click(fmEdSetup->Save);
-        showPage(fmEdSetup->Access);
-        test::click(fmEdSetup->Save);
-        test::click(fmEdSetup->CloseBtn);
-    });
-    test::click(page->sbS1);
+    openSetup(
+        [this] {
+            showUsersPage("MARY");
+            typeOver(fmEdSetup->dbUserName, "Mary Renamed");
+            for (QWidget *tab : {fmEdSetup->Company, fmEdSetup->General, fmEdSetup->Users,
+                     fmEdSetup->Default, fmEdSetup->Access}) {
+                showPage(tab);
+                for (QLineEdit *edit : fmEdSetup->findChildren<QLineEdit *>())
+                    EXPECT_FALSE(edit->text().contains("$argon2"))
+                        << edit->objectName().toStdString();
+            }
+            showPage(fmEdSetup->Users);
+            test::click(fmEdSetup->Save);
+            showPage(fmEdSetup->Access);
+            test::click(fmEdSetup->Save);
+            test::click(fmEdSetup->CloseBtn);
+        },
+        "gate");
 
     EXPECT_EQ(stored("Rvusers", "USER", "MARY", "NAME").toString(), "Mary Renamed");
     EXPECT_EQ(stored("Rvusers", "USER", "MARY", "TPASSWORD").toString(), hashOf("MARYPW"));

@@ -16,10 +16,13 @@
 #include "pos/pnChange.h"
 #include "pos/pnDebtors.h"
 #include "pos/pnKeyPad.h"
+#include "support/WidgetDriving.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 
 namespace test {
 
@@ -90,6 +93,15 @@ protected:
                        .arg(t.fieldByName(u"Quantity")->asFloat())
                        .arg(t.fieldByName(u"AmountIncl")->asFloat());
         return out;
+    }
+    // The window shown with the keyboard and the tab of its page clicked: 0 the till, 1 the
+    // back office.
+    void clickPage(int index)
+    {
+        test::showActive(*main);
+        QTabBar *tabs = main->MPages->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+        ASSERT_EQ(main->MPages->currentIndex(), index);
     }
     void typeValue(const QString &value)
     {

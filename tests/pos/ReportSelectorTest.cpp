@@ -42,10 +42,7 @@ protected:
     // reports menu (of the back office, not here) puts it.
     void openBackOffice()
     {
-        test::showActive(*main);
-        QTabBar *tabs = main->MPages->tabBar();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-        ASSERT_EQ(main->MPages->currentIndex(), 1);
+        clickPage(1);
         ASSERT_TRUE(ReportSelector->pnSelector->isVisible());
         ReportSelector->ShowCurrentShift();
         ASSERT_EQ(ReportSelector->txtFromDate->text(), "5");
@@ -73,10 +70,7 @@ TEST_F(ReportSelectorTest, OnlyAManagerSeesTheSelector)
 {
     gUserLevel = 7;
     main->FormActivate();
-    test::showActive(*main);
-    QTabBar *tabs = main->MPages->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    ASSERT_EQ(main->MPages->currentIndex(), 1);
+    clickPage(1);
     EXPECT_FALSE(ReportSelector->pnSelector->isVisible());
     EXPECT_FALSE(ReportSelector->Shown());
 }

@@ -43,6 +43,18 @@ protected:
         grid.setDataSource(&ds);
         model = grid.gridModel();
     }
+    // The grid shown before its table opens (as the table editor's is), then given its
+    // columns: warehouse, code and quantity.
+    void showBeforeTheTableOpens()
+    {
+        grid.setDataSource(&ds);
+        grid.resize(400, 200);
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        stocks.open();
+        grid.setColumns({{"WHOUSE", {}, 0}, {"PROD_CODE", {}, 0}, {"QTY", {}, 0}});
+        model = grid.gridModel();
+    }
     QString cell(int row, int column) const
     {
         return model->data(model->index(row, column)).toString();
@@ -116,13 +128,7 @@ TEST_F(DbGridTest, TheCurrentRowFollowsTheCursorAndClicksAndKeysMoveIt)
 TEST_F(DbGridTest, AClickOnAnotherRowsCellMakesThatCellCurrent)
 {
     fillStocks(2);
-    grid.setDataSource(&ds);
-    grid.resize(400, 200);
-    grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
-    stocks.open();
-    grid.setColumns({{"WHOUSE", {}, 0}, {"PROD_CODE", {}, 0}, {"QTY", {}, 0}});
-    model = grid.gridModel();
+    ASSERT_NO_FATAL_FAILURE(showBeforeTheTableOpens());
     const QModelIndex cell = model->index(1, 1);
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(cell).center());
     EXPECT_EQ(current(), code(1));
@@ -135,13 +141,7 @@ TEST_F(DbGridTest, AClickOnAnotherRowsCellMakesThatCellCurrent)
 TEST_F(DbGridTest, ADoubleClickOnAnotherRowIsADoubleClickOnIt)
 {
     fillStocks(3);
-    grid.setDataSource(&ds);
-    grid.resize(400, 200);
-    grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
-    stocks.open();
-    grid.setColumns({{"WHOUSE", {}, 0}, {"PROD_CODE", {}, 0}, {"QTY", {}, 0}});
-    model = grid.gridModel();
+    ASSERT_NO_FATAL_FAILURE(showBeforeTheTableOpens());
     QSignalSpy doubleClicked(&grid, &QAbstractItemView::doubleClicked);
     for (const int row : {1, 2, 2, 0}) {
         SCOPED_TRACE(row);
