@@ -364,8 +364,8 @@ bool isNumber(db::FieldType type)
 
 namespace {
 
-// A date or a time has no zone: holding it as UTC prints the same digits and spares a time zone
-// look-up per value.
+// A date (like a time of day) has no zone: holding it as UTC prints the same digits and spares
+// a time zone look-up per value.
 QString formatDate(const QDate &date, const QString &fmt)
 {
     return formatDateTime(QDateTime(date, QTime(0, 0), Qt::UTC), fmt);
