@@ -1,7 +1,7 @@
 #include "platform/report/PageSpool.h"
 
 #include <QBuffer>
-#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <cstring>
 #include <stdexcept>
@@ -25,13 +25,13 @@ static_assert(std::is_trivially_copyable_v<QRectF> && std::is_trivially_copyable
 class Encoder
 {
 public:
-    explicit Encoder(std::string &out)
+    explicit Encoder(PageSpool::Batch &out)
         : m_out(out)
     { }
     template<typename T> void put(const T &v)
     {
         static_assert(std::is_trivially_copyable_v<T>);
-        m_out.append(reinterpret_cast<const char *>(&v), sizeof v);
+        std::memcpy(m_out.extend(sizeof v), &v, sizeof v);
     }
     // A text as one byte a character when it is all Latin-1, as most report texts are; its
     // header is twice its length, plus one for the short form; -1 for a null text.
@@ -41,27 +41,41 @@ public:
             put(qint32(-1));
             return;
         }
-        const size_t at = m_out.size();
-        put(qint32(s.size() * 2 + 1));
-        m_out.resize(at + sizeof(qint32) + size_t(s.size()));
-        char *out = m_out.data() + at + sizeof(qint32);
-        for (const QChar c : s) {
-            if (c.unicode() > 0xff) {
-                m_out.resize(at);
-                put(qint32(s.size() * 2));
-                m_out.append(reinterpret_cast<const char *>(s.constData()), size_t(s.size()) * 2);
-                return;
-            }
-            *out++ = char(c.unicode());
+        const auto size = size_t(s.size());
+        if (!QtPrivate::isLatin1(s)) {
+            put(qint32(s.size() * 2));
+            std::memcpy(m_out.extend(size * 2), s.constData(), size * 2);
+            return;
         }
+        put(qint32(s.size() * 2 + 1));
+        char *out = m_out.extend(size);
+        const QChar *in = s.constData();
+        for (size_t i = 0; i < size; ++i)
+            out[i] = char(in[i].unicode());
+    }
+    // A frame beside a like one: a flag per part of it that is the same, then the others.
+    void putRect(const QRectF &rect, const QRectF &like)
+    {
+        const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+        const bool edge = same(rect.x(), like.x()) && same(rect.width(), like.width());
+        const bool top = same(rect.y(), like.y());
+        const bool height = same(rect.height(), like.height());
+        put(quint8(edge | top << 1 | height << 2));
+        if (!edge) {
+            put(rect.x());
+            put(rect.width());
+        }
+        if (!top)
+            put(rect.y());
+        if (!height)
+            put(rect.height());
     }
     // A cell's value; most are the text it shows.
     void put(const QVariant &v, const QString &text)
     {
         // The common values directly; anything else, and typed nulls, as Qt streams them.
         const int type = v.isNull() ? QMetaType::UnknownType : v.typeId();
-        if (type == QMetaType::QString && !text.isNull()
-            && *static_cast<const QString *>(v.constData()) == text) {
+        if (type == QMetaType::QString && !text.isNull() && sameText(v, text)) {
             put(quint8(5));
         } else if (!v.isValid()) {
             put(quint8(0));
@@ -80,6 +94,20 @@ public:
         } else if (type == QMetaType::QDate) {
             put(quint8(6));
             put(static_cast<const QDate *>(v.constData())->toJulianDay());
+        } else if (type == QMetaType::QTime
+            && static_cast<const QTime *>(v.constData())->isValid()) {
+            put(quint8(7));
+            put(static_cast<const QTime *>(v.constData())->msecsSinceStartOfDay());
+        } else if (const auto *at = static_cast<const QDateTime *>(v.constData());
+                   type == QMetaType::QDateTime && at->isValid()
+                   && (at->timeSpec() == Qt::LocalTime || at->timeSpec() == Qt::UTC)) {
+            // The instant and how it is shown: the same date and time come back.
+            put(quint8(8));
+            put(at->toMSecsSinceEpoch());
+            put(quint8(at->timeSpec() == Qt::UTC));
+        } else if (type == QMetaType::Bool) {
+            put(quint8(9));
+            put(quint8(*static_cast<const bool *>(v.constData())));
         } else {
             QByteArray bytes;
             QDataStream s(&bytes, QIODevice::WriteOnly);
@@ -89,12 +117,19 @@ public:
                 throw std::runtime_error(WriteFailed);
             put(quint8(255));
             put(qint32(bytes.size()));
-            m_out.append(bytes.constData(), size_t(bytes.size()));
+            std::memcpy(
+                m_out.extend(size_t(bytes.size())), bytes.constData(), size_t(bytes.size()));
         }
     }
 
 private:
-    std::string &m_out;
+    static bool sameText(const QVariant &v, const QString &text)
+    {
+        // Mostly the very characters the text was made from.
+        const auto &s = *static_cast<const QString *>(v.constData());
+        return s.constData() == text.constData() ? s.size() == text.size() : s == text;
+    }
+    PageSpool::Batch &m_out;
 };
 
 class Decoder
@@ -138,6 +173,14 @@ public:
             return get<qlonglong>();
         case 6:
             return QDate::fromJulianDay(get<qint64>());
+        case 7:
+            return QTime::fromMSecsSinceStartOfDay(get<int>());
+        case 8: {
+            const auto msecs = get<qint64>();
+            return QDateTime::fromMSecsSinceEpoch(msecs, get<quint8>() ? Qt::UTC : Qt::LocalTime);
+        }
+        case 9:
+            return bool(get<quint8>());
         case 255: {
             const auto size = get<qint32>();
             const QByteArray bytes
@@ -153,6 +196,20 @@ public:
         default:
             throw std::runtime_error(ReadFailed);
         }
+    }
+    QRectF rect(const QRectF &like)
+    {
+        const auto flags = get<quint8>();
+        double x = like.x(), width = like.width(), y = like.y(), height = like.height();
+        if (!(flags & 1)) {
+            x = get<double>();
+            width = get<double>();
+        }
+        if (!(flags & 2))
+            y = get<double>();
+        if (!(flags & 4))
+            height = get<double>();
+        return QRectF(x, y, width, height);
     }
     // A count of items each at least `least` bytes long, checked against what is left.
     size_t count(size_t least)
@@ -178,13 +235,23 @@ private:
 
 } // namespace
 
+void PageSpool::Batch::grow(size_t n)
+{
+    const size_t wanted = std::max(size + n, 2 * room);
+    auto more = std::make_unique<char[]>(wanted);
+    if (size > 0)
+        std::memcpy(more.get(), bytes.get(), size);
+    bytes = std::move(more);
+    room = wanted;
+}
+
 void PageSpool::open()
 {
     m_file = std::make_unique<QTemporaryFile>(
         QDir::tempPath() + QStringLiteral("/vendra-pages-XXXXXX"));
     if (!m_file->open())
         throw std::runtime_error(WriteFailed);
-    m_buffer.reserve(2 * BatchBytes);
+    m_buffer.grow(2 * BatchBytes);
 }
 
 bool PageSpool::Look::operator==(const Look &o) const
@@ -239,7 +306,9 @@ quint32 PageSpool::wordIndex(const QString &word)
     // for the same characters in memory is checked first.
     const auto slot = (quintptr(word.constData()) / sizeof(QChar)) % m_recentWords.size();
     const quint32 guess = m_recentWords[slot];
-    if (guess < m_words.size() && m_words[guess] == word)
+    if (guess < m_words.size()
+        && (m_words[guess].constData() == word.constData() ? m_words[guess].size() == word.size()
+                                                           : m_words[guess] == word))
         return guess;
     const auto found = m_wordIndex.constFind(word);
     if (found != m_wordIndex.cend())
@@ -259,11 +328,11 @@ quint32 PageSpool::imageIndex(const QImage &image)
     return quint32(m_images.size() - 1);
 }
 
-PageSpool::Place PageSpool::write(Page &page)
+PageSpool::Place PageSpool::write(const Page &page)
 {
     if (!m_file || !m_file->isOpen())
         open();
-    const size_t start = m_buffer.size();
+    const size_t start = m_buffer.size;
     Encoder e(m_buffer);
     m_stepTexts.clear();
     m_nextStep = 0;
@@ -283,31 +352,30 @@ PageSpool::Place PageSpool::write(Page &page)
         for (const Cell &c : row.cells) {
             e.put(wordIndex(c.name));
             // The text of a one-line item is its step's: written once, then named by the step.
-            if (const size_t step = stepWithText(c.text); step < m_stepTexts.size())
+            const size_t step = stepWithText(c.text);
+            if (step < m_stepTexts.size())
                 e.put(qint32(-2 - qint32(step)));
             else
                 e.put(c.text);
             e.put(c.value, c.text);
             e.put(wordIndex(c.mask));
-            e.put(c.rect);
+            // Its frame shares its step's left edge and width, and mostly its top too.
+            const QRectF none;
+            e.putRect(c.rect, step < m_stepTexts.size() ? page.ops[step].rect : none);
             e.put(qint32(c.alignment));
         }
     }
-    const Place place {m_end + qint64(start), qint64(m_buffer.size() - start)};
+    const Place place {m_end + qint64(start), qint64(m_buffer.size - start)};
     // Pages go to the file a batch at a time: one write a page costs more than encoding it.
-    if (m_buffer.size() >= BatchBytes) {
+    if (m_buffer.size >= BatchBytes) {
         if (!m_file->seek(m_end)
-            || m_file->write(m_buffer.data(), qint64(m_buffer.size()))
-                != qint64(m_buffer.size())) {
-            m_buffer.resize(start);
+            || m_file->write(m_buffer.data(), qint64(m_buffer.size)) != qint64(m_buffer.size)) {
+            m_buffer.size = start;
             throw std::runtime_error(WriteFailed);
         }
-        m_end += qint64(m_buffer.size());
-        m_buffer.clear();
+        m_end += qint64(m_buffer.size);
+        m_buffer.size = 0;
     }
-    // Assigning {} would keep the vectors' room: swapping with empty ones frees it.
-    std::vector<PageOp>().swap(page.ops);
-    std::vector<Row>().swap(page.rows);
     return place;
 }
 
@@ -344,7 +412,7 @@ void PageSpool::read(Place place, Page &page)
     if (place.offset >= m_end) {
         // Still in the batch not yet written.
         const auto from = size_t(place.offset - m_end);
-        if (from + size_t(place.size) > m_buffer.size())
+        if (from + size_t(place.size) > m_buffer.size)
             throw std::runtime_error(ReadFailed);
         at = m_buffer.data() + from;
     } else {
@@ -369,8 +437,8 @@ void PageSpool::read(Place place, Page &page)
             throw std::runtime_error(ReadFailed);
         // Made whole: a step made empty would first copy the application's font.
         const Look &l = m_looks[look];
-        steps.push_back({kind, rect, std::move(text), l.font, l.color, l.fill, l.penWidth,
-            l.alignment, l.system, image != NoImage ? m_images[image] : QImage()});
+        steps.emplace_back(kind, rect, std::move(text), l.font, l.color, l.fill, l.penWidth,
+            l.alignment, l.system, image != NoImage ? m_images[image] : QImage());
     }
     std::vector<Row> rows(d.count(1));
     for (Row &row : rows) {
@@ -378,17 +446,19 @@ void PageSpool::read(Place place, Page &page)
         row.cells.resize(d.count(1));
         for (Cell &c : row.cells) {
             c.name = word(d.get<quint32>());
+            const QRectF *stepRect = nullptr;
             if (const auto header = d.get<qint32>(); header <= -2) {
                 const auto step = size_t(-2 - qint64(header));
                 if (step >= steps.size())
                     throw std::runtime_error(ReadFailed);
                 c.text = steps[step].text;
+                stepRect = &steps[step].rect;
             } else {
                 c.text = d.string(header);
             }
             c.value = d.variant(c.text);
             c.mask = word(d.get<quint32>());
-            c.rect = d.get<QRectF>();
+            c.rect = d.rect(stepRect ? *stepRect : QRectF());
             c.alignment = d.get<qint32>();
         }
     }
