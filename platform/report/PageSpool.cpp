@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 #include <type_traits>
@@ -19,6 +21,12 @@ const char *const WriteFailed = "The report's pages could not be stored in a tem
 const char *const ReadFailed = "A page of the report could not be read back";
 
 static_assert(std::is_trivially_copyable_v<QRectF> && std::is_trivially_copyable_v<QColor>);
+
+// Where a coordinate's bits are kept among the values met lately on a page.
+quint8 recentSlot(quint64 bits)
+{
+    return quint8((bits * 0x9e3779b97f4a7c15ULL) >> 56);
+}
 
 // A page is encoded into one buffer and written at once: many small writes through a stream
 // cost more than laying the page out.
@@ -53,23 +61,55 @@ public:
         for (size_t i = 0; i < size; ++i)
             out[i] = char(in[i].unicode());
     }
-    // A frame beside a like one: a flag per part of it that is the same, then the others.
+    // A step's frame.
+    void putRect(const QRectF &rect) { putParts(rect, 0); }
+    // A cell's frame beside its step's: a flag per part of it that is the same, then the
+    // others.
     void putRect(const QRectF &rect, const QRectF &like)
     {
         const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
         const bool edge = same(rect.x(), like.x()) && same(rect.width(), like.width());
         const bool top = same(rect.y(), like.y());
         const bool height = same(rect.height(), like.height());
-        put(quint8(edge | top << 1 | height << 2));
-        if (!edge) {
-            put(rect.x());
-            put(rect.width());
-        }
-        if (!top)
-            put(rect.y());
-        if (!height)
-            put(rect.height());
+        putParts(rect, quint8(edge | top << 1 | height << 2));
     }
+
+private:
+    // The parts of a frame not flagged the same as like's, in the order x, width, y, height.
+    // A page's items stand in a few columns and lines: a value met lately on the page is
+    // written as its place in a small table, flagged in the high bits.
+    void putParts(const QRectF &rect, quint8 flags)
+    {
+        double values[4];
+        size_t count = 0;
+        if (!(flags & 1)) {
+            values[count++] = rect.x();
+            values[count++] = rect.width();
+        }
+        if (!(flags & 2))
+            values[count++] = rect.y();
+        if (!(flags & 4))
+            values[count++] = rect.height();
+        quint8 places[4];
+        for (size_t i = 0; i < count; ++i) {
+            quint64 bits;
+            std::memcpy(&bits, &values[i], sizeof bits);
+            places[i] = recentSlot(bits);
+            if (m_recent[places[i]] == bits)
+                flags |= quint8(16 << i);
+            else
+                m_recent[places[i]] = bits;
+        }
+        put(flags);
+        for (size_t i = 0; i < count; ++i) {
+            if (flags & (16 << i))
+                put(places[i]);
+            else
+                put(values[i]);
+        }
+    }
+
+public:
     // A cell's value; most are the text it shows.
     void put(const QVariant &v, const QString &text)
     {
@@ -101,9 +141,10 @@ public:
         } else if (const auto *at = static_cast<const QDateTime *>(v.constData());
                    type == QMetaType::QDateTime && at->isValid()
                    && (at->timeSpec() == Qt::LocalTime || at->timeSpec() == Qt::UTC)) {
-            // The instant and how it is shown: the same date and time come back.
+            // Its date and time as shown, as Qt streams them: no look-up of the time zone.
             put(quint8(8));
-            put(at->toMSecsSinceEpoch());
+            put(at->date().toJulianDay());
+            put(at->time().msecsSinceStartOfDay());
             put(quint8(at->timeSpec() == Qt::UTC));
         } else if (type == QMetaType::Bool) {
             put(quint8(9));
@@ -123,6 +164,7 @@ public:
     }
 
 private:
+    std::array<quint64, 256> m_recent {}; // the values met lately on the page, as bits
     static bool sameText(const QVariant &v, const QString &text)
     {
         // Mostly the very characters the text was made from.
@@ -176,8 +218,9 @@ public:
         case 7:
             return QTime::fromMSecsSinceStartOfDay(get<int>());
         case 8: {
-            const auto msecs = get<qint64>();
-            return QDateTime::fromMSecsSinceEpoch(msecs, get<quint8>() ? Qt::UTC : Qt::LocalTime);
+            const QDate date = QDate::fromJulianDay(get<qint64>());
+            const QTime time = QTime::fromMSecsSinceStartOfDay(get<int>());
+            return QDateTime(date, time, get<quint8>() ? Qt::UTC : Qt::LocalTime);
         }
         case 9:
             return bool(get<quint8>());
@@ -197,18 +240,27 @@ public:
             throw std::runtime_error(ReadFailed);
         }
     }
-    QRectF rect(const QRectF &like)
+    // A frame, beside its step's for a cell's.
+    QRectF rect(const QRectF &like = QRectF())
     {
         const auto flags = get<quint8>();
         double x = like.x(), width = like.width(), y = like.y(), height = like.height();
+        size_t next = 0;
+        const auto value = [&] {
+            if (flags & (16 << next++))
+                return std::bit_cast<double>(m_recent[get<quint8>()]);
+            const auto v = get<double>();
+            m_recent[recentSlot(std::bit_cast<quint64>(v))] = std::bit_cast<quint64>(v);
+            return v;
+        };
         if (!(flags & 1)) {
-            x = get<double>();
-            width = get<double>();
+            x = value();
+            width = value();
         }
         if (!(flags & 2))
-            y = get<double>();
+            y = value();
         if (!(flags & 4))
-            height = get<double>();
+            height = value();
         return QRectF(x, y, width, height);
     }
     // A count of items each at least `least` bytes long, checked against what is left.
@@ -221,6 +273,7 @@ public:
     }
 
 private:
+    std::array<quint64, 256> m_recent {}; // as the encoder's
     const char *take(size_t n)
     {
         if (size_t(m_end - m_at) < n)
@@ -263,29 +316,39 @@ bool PageSpool::Look::operator==(const Look &o) const
 bool PageSpool::Look::sameAs(const PageOp &op) const
 {
     // A step's font is its item's, shared: a font met before is known by being that one.
-    return font.isCopyOf(op.font) && color == op.color && fill == op.fill
-        && penWidth == op.penWidth && alignment == op.alignment && system == op.system;
+    return alignment == op.alignment && system == op.system && penWidth == op.penWidth
+        && font.isCopyOf(op.font) && color == op.color && fill == op.fill;
 }
 
-quint32 PageSpool::lookIndex(const PageOp &op)
+quint32 PageSpool::lookIndex(const PageOp &op, size_t step)
 {
-    // The items of a page print in the same order on every page: the look that followed the
-    // last one the time before is the likely one, then any font met before; only a font not
-    // met yet is compared whole.
+    // The items of a page print in the same order on every page: the look of the same step of
+    // the page before is the likely one, else the look that followed the last one the time
+    // before, then the looks met after it the first time (a band left out skips a few), then
+    // any met before; only a font not met yet is compared whole.
     const auto found = [&](size_t at) {
         if (m_lastSeen < m_seen.size())
             m_seen[m_lastSeen].next = at;
         m_lastSeen = at;
+        m_stepLooks.push_back(at);
         return m_seen[at].index;
     };
+    if (step < m_stepLooksBefore.size()) {
+        const size_t guess = m_stepLooksBefore[step];
+        if (guess < m_seen.size() && m_seen[guess].look.sameAs(op))
+            return found(guess);
+    }
     if (m_lastSeen < m_seen.size()) {
         const size_t guess = m_seen[m_lastSeen].next;
         if (guess < m_seen.size() && m_seen[guess].look.sameAs(op))
             return found(guess);
     }
-    for (size_t at = 0; at < m_seen.size(); ++at)
+    const size_t count = m_seen.size();
+    for (size_t n = 1; n <= count; ++n) {
+        const size_t at = (m_lastSeen + n) % count;
         if (m_seen[at].look.sameAs(op))
             return found(at);
+    }
     const Look look {op.font, op.color, op.fill, op.penWidth, op.alignment, op.system};
     quint32 index = 0;
     while (index < m_looks.size() && !(m_looks[index] == look))
@@ -297,6 +360,7 @@ quint32 PageSpool::lookIndex(const PageOp &op)
         m_seen.push_back({look, index});
         return found(m_seen.size() - 1);
     }
+    m_stepLooks.push_back(size_t(-1));
     return index;
 }
 
@@ -336,13 +400,15 @@ PageSpool::Place PageSpool::write(const Page &page)
     Encoder e(m_buffer);
     m_stepTexts.clear();
     m_nextStep = 0;
+    m_stepLooks.swap(m_stepLooksBefore);
+    m_stepLooks.clear();
     e.put(quint32(page.ops.size()));
     for (const PageOp &op : page.ops) {
         e.put(qint8(op.kind));
-        e.put(op.rect);
+        e.putRect(op.rect);
         e.put(op.text);
         m_stepTexts.emplace_back(op.text.constData(), op.text.size());
-        e.put(lookIndex(op));
+        e.put(lookIndex(op, m_stepTexts.size() - 1));
         e.put(imageIndex(op.image));
     }
     e.put(quint32(page.rows.size()));
@@ -429,7 +495,7 @@ void PageSpool::read(Place place, Page &page)
     steps.reserve(stepCount);
     for (size_t i = 0; i < stepCount; ++i) {
         const auto kind = PageOp::Kind(d.get<qint8>());
-        const auto rect = d.get<QRectF>();
+        const auto rect = d.rect();
         QString text = d.string();
         const auto look = d.get<quint32>();
         const auto image = d.get<quint32>();

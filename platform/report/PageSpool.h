@@ -66,7 +66,7 @@ private:
         bool operator==(const Look &o) const;
         bool sameAs(const PageOp &op) const; // its very font, and the rest equal
     };
-    quint32 lookIndex(const PageOp &op);
+    quint32 lookIndex(const PageOp &op, size_t step);
     quint32 imageIndex(const QImage &image);
     quint32 wordIndex(const QString &word);
     const QString &word(quint32 index) const; // throws on an index never written
@@ -88,6 +88,8 @@ private:
     };
     std::vector<Seen> m_seen;
     size_t m_lastSeen = size_t(-1);
+    // Per step of the page being written and of the one written before, the look met.
+    std::vector<size_t> m_stepLooks, m_stepLooksBefore;
     std::vector<QImage> m_images;
     std::vector<QString> m_words;
     QHash<QString, quint32> m_wordIndex;

@@ -142,8 +142,9 @@ TEST_F(ReportLayoutTest, ParkedPagesReadBackAsTheyWereLaidOut)
                     && a.value.typeId() == b.value.typeId() && a.mask == b.mask && a.rect == b.rect
                     && a.alignment == b.alignment)
                     << "page " << p << " row " << r << " cell " << c;
-                if (b.value.typeId() == QMetaType::QDateTime)
+                if (b.value.typeId() == QMetaType::QDateTime) {
                     EXPECT_EQ(a.value.toDateTime().timeSpec(), b.value.toDateTime().timeSpec());
+                }
             }
         }
         EXPECT_EQ(renderPage(page, 36), renderPage(want, 36)) << p;
