@@ -80,32 +80,38 @@ private:
     // written as its place in a small table, flagged in the high bits.
     void putParts(const QRectF &rect, quint8 flags)
     {
-        double values[4];
+        quint64 bits[4];
         size_t count = 0;
+        const auto add = [&](double v) { std::memcpy(&bits[count++], &v, sizeof v); };
         if (!(flags & 1)) {
-            values[count++] = rect.x();
-            values[count++] = rect.width();
+            add(rect.x());
+            add(rect.width());
         }
         if (!(flags & 2))
-            values[count++] = rect.y();
+            add(rect.y());
         if (!(flags & 4))
-            values[count++] = rect.height();
+            add(rect.height());
         quint8 places[4];
+        size_t bytes = 1;
         for (size_t i = 0; i < count; ++i) {
-            quint64 bits;
-            std::memcpy(&bits, &values[i], sizeof bits);
-            places[i] = recentSlot(bits);
-            if (m_recent[places[i]] == bits)
+            places[i] = recentSlot(bits[i]);
+            if (m_recent[places[i]] == bits[i]) {
                 flags |= quint8(16 << i);
-            else
-                m_recent[places[i]] = bits;
+                bytes += 1;
+            } else {
+                m_recent[places[i]] = bits[i];
+                bytes += sizeof(quint64);
+            }
         }
-        put(flags);
+        char *out = m_out.extend(bytes);
+        *out++ = char(flags);
         for (size_t i = 0; i < count; ++i) {
-            if (flags & (16 << i))
-                put(places[i]);
-            else
-                put(values[i]);
+            if (flags & (16 << i)) {
+                *out++ = char(places[i]);
+            } else {
+                std::memcpy(out, &bits[i], sizeof(quint64));
+                out += sizeof(quint64);
+            }
         }
     }
 
