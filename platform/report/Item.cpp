@@ -136,15 +136,17 @@ void TextItem::render(const RenderContext &context, ItemOutput &out) const
     for (int i = 0; i < shown; ++i) {
         if (lineAt[i].isEmpty())
             continue;
-        // Made with its font at once: a step made empty would first copy the application's.
-        out.ops.push_back({PageOp::Text,
+        // Made in place with its font at once: a step made empty would first copy the
+        // application's font, and a step moved copies its font again.
+        out.ops.emplace_back(PageOp::Text,
             QRectF(geometry.left(), top + i * lineHeight, geometry.width(), lineHeight), lineAt[i],
             font, color, QColor(), 0.5, int(alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop,
-            SystemData::PageNumber, QImage()});
+            SystemData::PageNumber, QImage());
     }
-    out.cells.push_back(
-        {name, t, v, shownMask, QRectF(geometry.left(), geometry.top(), geometry.width(), height),
-            int(alignment & Qt::AlignHorizontal_Mask)});
+    // The lines are copied by now: the cell takes the text, value and mask themselves.
+    out.cells.emplace_back(name, std::move(t), std::move(v), std::move(shownMask),
+        QRectF(geometry.left(), geometry.top(), geometry.width(), height),
+        int(alignment & Qt::AlignHorizontal_Mask));
 }
 
 db::Field *DataText::field() const

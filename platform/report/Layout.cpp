@@ -248,8 +248,11 @@ QVariantList Layout::groupKeys() const
 void Layout::openPage()
 {
     const PageSetup &setup = m_report.page;
-    m_page = Page();
-    // Pages of one report hold about as much as each other: room for that, grown once.
+    // The lists keep the room of a page parked before: pages of one report hold about as
+    // much as each other, so their room is made once.
+    m_page.ops.clear();
+    m_page.rows.clear();
+    m_page.count = 0;
     m_page.ops.reserve(m_opsLastPage);
     m_page.rows.reserve(m_rowsLastPage);
     m_page.size = setup.size();
@@ -301,9 +304,22 @@ void Layout::closePage(bool last)
     m_opsLastPage = m_page.ops.size();
     m_rowsLastPage = m_page.rows.size();
     PageSpool::Place parkedAt;
-    if (int(m_pages.size()) >= pagesInMemory)
+    if (int(m_pages.size()) >= pagesInMemory) {
         parkedAt = m_spool.write(m_page);
-    m_pages.push_back(std::move(m_page));
+        Page parked;
+        parked.size = m_page.size;
+        parked.number = m_page.number;
+        m_pages.push_back(std::move(parked));
+        // The page's lists are filled again by the next page.
+        m_page.ops.clear();
+        for (Row &row : m_page.rows) {
+            row.cells.clear();
+            m_spareCells.push_back(std::move(row.cells));
+        }
+        m_page.rows.clear();
+    } else {
+        m_pages.push_back(std::move(m_page));
+    }
     m_parkedAt.push_back(parkedAt);
 }
 
@@ -313,7 +329,7 @@ void Layout::newPage()
     openPage();
 }
 
-void Layout::keepTogether(double height)
+void Layout::keepTogether(double height, Rendered *pending)
 {
     if (m_collect)
         return; // the page footer's own bands: the page is closing
@@ -325,7 +341,20 @@ void Layout::keepTogether(double height)
         m_pageFresh = true;
         return;
     }
+    if (!pending) {
+        newPage();
+        return;
+    }
+    // The band's steps are the page's last: they leave it before its footer prints.
+    const auto from = m_page.ops.begin() + qsizetype(pending->from);
+    std::vector<PageOp> steps(
+        std::make_move_iterator(from), std::make_move_iterator(m_page.ops.end()));
+    m_page.ops.erase(from, m_page.ops.end());
     newPage();
+    pending->from = m_page.ops.size();
+    m_page.ops.insert(m_page.ops.end(), std::make_move_iterator(steps.begin()),
+        std::make_move_iterator(steps.end()));
+    pending->to = m_page.ops.size();
 }
 
 void Layout::printBand(Band &band)
@@ -340,27 +369,32 @@ void Layout::printBand(Band &band)
         const BandType type = band.type();
         if (band.forceNewPage && m_bodyPrinted && isBody(type))
             newPage();
-        Rendered r {&band, 0, {}};
-        // The steps are copied onto the page: their list is used again by the next band.
-        if (!m_spareOps.empty()) {
-            r.out.ops = std::move(m_spareOps.back());
-            m_spareOps.pop_back();
+        Rendered r {&band, 0, m_page.ops.size(), 0, {}};
+        if (!m_spareCells.empty()) {
+            r.out.cells = std::move(m_spareCells.back());
+            m_spareCells.pop_back();
         }
-        r.out.ops.reserve(band.items().size());
         r.out.cells.reserve(band.items().size());
-        for (const auto &item : band.items())
-            if (item->enabled)
-                item->render(m_context, r.out);
+        // The items add their steps to the page's list, lent to them while they print.
+        r.out.ops.swap(m_page.ops);
+        try {
+            for (const auto &item : band.items())
+                if (item->enabled)
+                    item->render(m_context, r.out);
+        } catch (...) {
+            r.out.ops.swap(m_page.ops);
+            throw;
+        }
+        r.out.ops.swap(m_page.ops);
+        r.to = m_page.ops.size();
         r.height = std::max(band.height, r.out.bottom);
         if (m_collect) {
             m_collect->push_back(std::move(r));
         } else {
             if (!isPageBand(type))
-                keepTogether(r.height);
+                keepTogether(r.height, &r);
             place(r, m_y);
             m_y += r.height;
-            r.out.ops.clear();
-            m_spareOps.push_back(std::move(r.out.ops));
             m_pageFresh = m_pageFresh && isPageBand(type);
             m_bodyPrinted = m_bodyPrinted || isBody(type);
         }
@@ -382,10 +416,8 @@ void Layout::place(Rendered &rendered, double y)
     double x = m_report.page.margins.left();
     if (m_column > 0 && isBody(rendered.band->type()))
         x += m_column * (m_report.columnWidth() + m_report.columnSpacing);
-    for (PageOp &op : rendered.out.ops) {
-        op.rect.translate(x, y);
-        m_page.ops.push_back(std::move(op));
-    }
+    for (size_t i = rendered.from; i < rendered.to; ++i)
+        m_page.ops[i].rect.translate(x, y);
     if (rendered.out.cells.empty())
         return;
     Row row;

@@ -40,11 +40,15 @@ public:
 
 private:
     enum class Phase { Start, Records, End, Done };
+    // A band printed and not yet placed. Its items add their steps straight onto the page
+    // being filled, from `from` to `to`, in the band's own coordinates until it is placed:
+    // a step moved from list to list would copy its font each time.
     struct Rendered
     {
         const Band *band;
         double height;
-        ItemOutput out;
+        size_t from, to;
+        ItemOutput out; // its cells and the bottom it reached
     };
 
     void step();
@@ -66,8 +70,9 @@ private:
     void printGroupHeaders(int from);
     void printGroupFooters(int from);
     void place(Rendered &rendered, double y);
-    // Starts a new page when the bands about to print would not fit on this one.
-    void keepTogether(double height);
+    // Starts a new page when the bands about to print would not fit on this one; a band
+    // printed and waiting to be placed goes over to the new page with its steps.
+    void keepTogether(double height, Rendered *pending = nullptr);
     QVariantList groupKeys() const;
 
     Report &m_report;
@@ -90,7 +95,7 @@ private:
     double m_columnTop = 0; // where the body starts on this page
     bool m_bodyPrinted = false; // a band other than headers and title printed
     std::vector<Rendered> *m_collect = nullptr; // page footer bands, placed at the bottom
-    std::vector<std::vector<PageOp>> m_spareOps; // emptied step lists, their room kept
+    std::vector<std::vector<Cell>> m_spareCells; // cell lists of parked pages, their room kept
 
     // The walk.
     db::DataSet *m_dataSet = nullptr;

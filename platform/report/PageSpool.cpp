@@ -1,8 +1,10 @@
 #include "platform/report/PageSpool.h"
 
 #include <QBuffer>
-#include <QDate>
+#include <QDateTime>
 #include <QDir>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 #include <type_traits>
@@ -20,18 +22,24 @@ const char *const ReadFailed = "A page of the report could not be read back";
 
 static_assert(std::is_trivially_copyable_v<QRectF> && std::is_trivially_copyable_v<QColor>);
 
+// Where a coordinate's bits are kept among the values met lately on a page.
+quint8 recentSlot(quint64 bits)
+{
+    return quint8((bits * 0x9e3779b97f4a7c15ULL) >> 56);
+}
+
 // A page is encoded into one buffer and written at once: many small writes through a stream
 // cost more than laying the page out.
 class Encoder
 {
 public:
-    explicit Encoder(std::string &out)
+    explicit Encoder(PageSpool::Batch &out)
         : m_out(out)
     { }
     template<typename T> void put(const T &v)
     {
         static_assert(std::is_trivially_copyable_v<T>);
-        m_out.append(reinterpret_cast<const char *>(&v), sizeof v);
+        std::memcpy(m_out.extend(sizeof v), &v, sizeof v);
     }
     // A text as one byte a character when it is all Latin-1, as most report texts are; its
     // header is twice its length, plus one for the short form; -1 for a null text.
@@ -41,27 +49,79 @@ public:
             put(qint32(-1));
             return;
         }
-        const size_t at = m_out.size();
+        const auto size = size_t(s.size());
+        if (!QtPrivate::isLatin1(s)) {
+            put(qint32(s.size() * 2));
+            std::memcpy(m_out.extend(size * 2), s.constData(), size * 2);
+            return;
+        }
         put(qint32(s.size() * 2 + 1));
-        m_out.resize(at + sizeof(qint32) + size_t(s.size()));
-        char *out = m_out.data() + at + sizeof(qint32);
-        for (const QChar c : s) {
-            if (c.unicode() > 0xff) {
-                m_out.resize(at);
-                put(qint32(s.size() * 2));
-                m_out.append(reinterpret_cast<const char *>(s.constData()), size_t(s.size()) * 2);
-                return;
+        char *out = m_out.extend(size);
+        const QChar *in = s.constData();
+        for (size_t i = 0; i < size; ++i)
+            out[i] = char(in[i].unicode());
+    }
+    // A step's frame.
+    void putRect(const QRectF &rect) { putParts(rect, 0); }
+    // A cell's frame beside its step's: a flag per part of it that is the same, then the
+    // others.
+    void putRect(const QRectF &rect, const QRectF &like)
+    {
+        const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+        const bool edge = same(rect.x(), like.x()) && same(rect.width(), like.width());
+        const bool top = same(rect.y(), like.y());
+        const bool height = same(rect.height(), like.height());
+        putParts(rect, quint8(edge | top << 1 | height << 2));
+    }
+
+private:
+    // The parts of a frame not flagged the same as like's, in the order x, width, y, height.
+    // A page's items stand in a few columns and lines: a value met lately on the page is
+    // written as its place in a small table, flagged in the high bits.
+    void putParts(const QRectF &rect, quint8 flags)
+    {
+        quint64 bits[4];
+        size_t count = 0;
+        const auto add = [&](double v) { std::memcpy(&bits[count++], &v, sizeof v); };
+        if (!(flags & 1)) {
+            add(rect.x());
+            add(rect.width());
+        }
+        if (!(flags & 2))
+            add(rect.y());
+        if (!(flags & 4))
+            add(rect.height());
+        quint8 places[4];
+        size_t bytes = 1;
+        for (size_t i = 0; i < count; ++i) {
+            places[i] = recentSlot(bits[i]);
+            if (m_recent[places[i]] == bits[i]) {
+                flags |= quint8(16 << i);
+                bytes += 1;
+            } else {
+                m_recent[places[i]] = bits[i];
+                bytes += sizeof(quint64);
             }
-            *out++ = char(c.unicode());
+        }
+        char *out = m_out.extend(bytes);
+        *out++ = char(flags);
+        for (size_t i = 0; i < count; ++i) {
+            if (flags & (16 << i)) {
+                *out++ = char(places[i]);
+            } else {
+                std::memcpy(out, &bits[i], sizeof(quint64));
+                out += sizeof(quint64);
+            }
         }
     }
+
+public:
     // A cell's value; most are the text it shows.
     void put(const QVariant &v, const QString &text)
     {
         // The common values directly; anything else, and typed nulls, as Qt streams them.
         const int type = v.isNull() ? QMetaType::UnknownType : v.typeId();
-        if (type == QMetaType::QString && !text.isNull()
-            && *static_cast<const QString *>(v.constData()) == text) {
+        if (type == QMetaType::QString && !text.isNull() && sameText(v, text)) {
             put(quint8(5));
         } else if (!v.isValid()) {
             put(quint8(0));
@@ -80,6 +140,21 @@ public:
         } else if (type == QMetaType::QDate) {
             put(quint8(6));
             put(static_cast<const QDate *>(v.constData())->toJulianDay());
+        } else if (type == QMetaType::QTime
+            && static_cast<const QTime *>(v.constData())->isValid()) {
+            put(quint8(7));
+            put(static_cast<const QTime *>(v.constData())->msecsSinceStartOfDay());
+        } else if (const auto *at = static_cast<const QDateTime *>(v.constData());
+                   type == QMetaType::QDateTime && at->isValid()
+                   && (at->timeSpec() == Qt::LocalTime || at->timeSpec() == Qt::UTC)) {
+            // Its date and time as shown, as Qt streams them: no look-up of the time zone.
+            put(quint8(8));
+            put(at->date().toJulianDay());
+            put(at->time().msecsSinceStartOfDay());
+            put(quint8(at->timeSpec() == Qt::UTC));
+        } else if (type == QMetaType::Bool) {
+            put(quint8(9));
+            put(quint8(*static_cast<const bool *>(v.constData())));
         } else {
             QByteArray bytes;
             QDataStream s(&bytes, QIODevice::WriteOnly);
@@ -89,12 +164,20 @@ public:
                 throw std::runtime_error(WriteFailed);
             put(quint8(255));
             put(qint32(bytes.size()));
-            m_out.append(bytes.constData(), size_t(bytes.size()));
+            std::memcpy(
+                m_out.extend(size_t(bytes.size())), bytes.constData(), size_t(bytes.size()));
         }
     }
 
 private:
-    std::string &m_out;
+    std::array<quint64, 256> m_recent {}; // the values met lately on the page, as bits
+    static bool sameText(const QVariant &v, const QString &text)
+    {
+        // Mostly the very characters the text was made from.
+        const auto &s = *static_cast<const QString *>(v.constData());
+        return s.constData() == text.constData() ? s.size() == text.size() : s == text;
+    }
+    PageSpool::Batch &m_out;
 };
 
 class Decoder
@@ -138,6 +221,15 @@ public:
             return get<qlonglong>();
         case 6:
             return QDate::fromJulianDay(get<qint64>());
+        case 7:
+            return QTime::fromMSecsSinceStartOfDay(get<int>());
+        case 8: {
+            const QDate date = QDate::fromJulianDay(get<qint64>());
+            const QTime time = QTime::fromMSecsSinceStartOfDay(get<int>());
+            return QDateTime(date, time, get<quint8>() ? Qt::UTC : Qt::LocalTime);
+        }
+        case 9:
+            return bool(get<quint8>());
         case 255: {
             const auto size = get<qint32>();
             const QByteArray bytes
@@ -154,6 +246,29 @@ public:
             throw std::runtime_error(ReadFailed);
         }
     }
+    // A frame, beside its step's for a cell's.
+    QRectF rect(const QRectF &like = QRectF())
+    {
+        const auto flags = get<quint8>();
+        double x = like.x(), width = like.width(), y = like.y(), height = like.height();
+        size_t next = 0;
+        const auto value = [&] {
+            if (flags & (16 << next++))
+                return std::bit_cast<double>(m_recent[get<quint8>()]);
+            const auto v = get<double>();
+            m_recent[recentSlot(std::bit_cast<quint64>(v))] = std::bit_cast<quint64>(v);
+            return v;
+        };
+        if (!(flags & 1)) {
+            x = value();
+            width = value();
+        }
+        if (!(flags & 2))
+            y = value();
+        if (!(flags & 4))
+            height = value();
+        return QRectF(x, y, width, height);
+    }
     // A count of items each at least `least` bytes long, checked against what is left.
     size_t count(size_t least)
     {
@@ -164,6 +279,7 @@ public:
     }
 
 private:
+    std::array<quint64, 256> m_recent {}; // as the encoder's
     const char *take(size_t n)
     {
         if (size_t(m_end - m_at) < n)
@@ -178,13 +294,23 @@ private:
 
 } // namespace
 
+void PageSpool::Batch::grow(size_t n)
+{
+    const size_t wanted = std::max(size + n, 2 * room);
+    auto more = std::make_unique<char[]>(wanted);
+    if (size > 0)
+        std::memcpy(more.get(), bytes.get(), size);
+    bytes = std::move(more);
+    room = wanted;
+}
+
 void PageSpool::open()
 {
     m_file = std::make_unique<QTemporaryFile>(
         QDir::tempPath() + QStringLiteral("/vendra-pages-XXXXXX"));
     if (!m_file->open())
         throw std::runtime_error(WriteFailed);
-    m_buffer.reserve(2 * BatchBytes);
+    m_buffer.grow(2 * BatchBytes);
 }
 
 bool PageSpool::Look::operator==(const Look &o) const
@@ -196,29 +322,39 @@ bool PageSpool::Look::operator==(const Look &o) const
 bool PageSpool::Look::sameAs(const PageOp &op) const
 {
     // A step's font is its item's, shared: a font met before is known by being that one.
-    return font.isCopyOf(op.font) && color == op.color && fill == op.fill
-        && penWidth == op.penWidth && alignment == op.alignment && system == op.system;
+    return alignment == op.alignment && system == op.system && penWidth == op.penWidth
+        && font.isCopyOf(op.font) && color == op.color && fill == op.fill;
 }
 
-quint32 PageSpool::lookIndex(const PageOp &op)
+quint32 PageSpool::lookIndex(const PageOp &op, size_t step)
 {
-    // The items of a page print in the same order on every page: the look that followed the
-    // last one the time before is the likely one, then any font met before; only a font not
-    // met yet is compared whole.
+    // The items of a page print in the same order on every page: the look of the same step of
+    // the page before is the likely one, else the look that followed the last one the time
+    // before, then the looks met after it the first time (a band left out skips a few), then
+    // any met before; only a font not met yet is compared whole.
     const auto found = [&](size_t at) {
         if (m_lastSeen < m_seen.size())
             m_seen[m_lastSeen].next = at;
         m_lastSeen = at;
+        m_stepLooks.push_back(at);
         return m_seen[at].index;
     };
+    if (step < m_stepLooksBefore.size()) {
+        const size_t guess = m_stepLooksBefore[step];
+        if (guess < m_seen.size() && m_seen[guess].look.sameAs(op))
+            return found(guess);
+    }
     if (m_lastSeen < m_seen.size()) {
         const size_t guess = m_seen[m_lastSeen].next;
         if (guess < m_seen.size() && m_seen[guess].look.sameAs(op))
             return found(guess);
     }
-    for (size_t at = 0; at < m_seen.size(); ++at)
+    const size_t count = m_seen.size();
+    for (size_t n = 1; n <= count; ++n) {
+        const size_t at = (m_lastSeen + n) % count;
         if (m_seen[at].look.sameAs(op))
             return found(at);
+    }
     const Look look {op.font, op.color, op.fill, op.penWidth, op.alignment, op.system};
     quint32 index = 0;
     while (index < m_looks.size() && !(m_looks[index] == look))
@@ -230,6 +366,7 @@ quint32 PageSpool::lookIndex(const PageOp &op)
         m_seen.push_back({look, index});
         return found(m_seen.size() - 1);
     }
+    m_stepLooks.push_back(size_t(-1));
     return index;
 }
 
@@ -239,7 +376,9 @@ quint32 PageSpool::wordIndex(const QString &word)
     // for the same characters in memory is checked first.
     const auto slot = (quintptr(word.constData()) / sizeof(QChar)) % m_recentWords.size();
     const quint32 guess = m_recentWords[slot];
-    if (guess < m_words.size() && m_words[guess] == word)
+    if (guess < m_words.size()
+        && (m_words[guess].constData() == word.constData() ? m_words[guess].size() == word.size()
+                                                           : m_words[guess] == word))
         return guess;
     const auto found = m_wordIndex.constFind(word);
     if (found != m_wordIndex.cend())
@@ -259,21 +398,23 @@ quint32 PageSpool::imageIndex(const QImage &image)
     return quint32(m_images.size() - 1);
 }
 
-PageSpool::Place PageSpool::write(Page &page)
+PageSpool::Place PageSpool::write(const Page &page)
 {
     if (!m_file || !m_file->isOpen())
         open();
-    const size_t start = m_buffer.size();
+    const size_t start = m_buffer.size;
     Encoder e(m_buffer);
     m_stepTexts.clear();
     m_nextStep = 0;
+    m_stepLooks.swap(m_stepLooksBefore);
+    m_stepLooks.clear();
     e.put(quint32(page.ops.size()));
     for (const PageOp &op : page.ops) {
         e.put(qint8(op.kind));
-        e.put(op.rect);
+        e.putRect(op.rect);
         e.put(op.text);
         m_stepTexts.emplace_back(op.text.constData(), op.text.size());
-        e.put(lookIndex(op));
+        e.put(lookIndex(op, m_stepTexts.size() - 1));
         e.put(imageIndex(op.image));
     }
     e.put(quint32(page.rows.size()));
@@ -283,31 +424,30 @@ PageSpool::Place PageSpool::write(Page &page)
         for (const Cell &c : row.cells) {
             e.put(wordIndex(c.name));
             // The text of a one-line item is its step's: written once, then named by the step.
-            if (const size_t step = stepWithText(c.text); step < m_stepTexts.size())
+            const size_t step = stepWithText(c.text);
+            if (step < m_stepTexts.size())
                 e.put(qint32(-2 - qint32(step)));
             else
                 e.put(c.text);
             e.put(c.value, c.text);
             e.put(wordIndex(c.mask));
-            e.put(c.rect);
+            // Its frame shares its step's left edge and width, and mostly its top too.
+            const QRectF none;
+            e.putRect(c.rect, step < m_stepTexts.size() ? page.ops[step].rect : none);
             e.put(qint32(c.alignment));
         }
     }
-    const Place place {m_end + qint64(start), qint64(m_buffer.size() - start)};
+    const Place place {m_end + qint64(start), qint64(m_buffer.size - start)};
     // Pages go to the file a batch at a time: one write a page costs more than encoding it.
-    if (m_buffer.size() >= BatchBytes) {
+    if (m_buffer.size >= BatchBytes) {
         if (!m_file->seek(m_end)
-            || m_file->write(m_buffer.data(), qint64(m_buffer.size()))
-                != qint64(m_buffer.size())) {
-            m_buffer.resize(start);
+            || m_file->write(m_buffer.data(), qint64(m_buffer.size)) != qint64(m_buffer.size)) {
+            m_buffer.size = start;
             throw std::runtime_error(WriteFailed);
         }
-        m_end += qint64(m_buffer.size());
-        m_buffer.clear();
+        m_end += qint64(m_buffer.size);
+        m_buffer.size = 0;
     }
-    // Assigning {} would keep the vectors' room: swapping with empty ones frees it.
-    std::vector<PageOp>().swap(page.ops);
-    std::vector<Row>().swap(page.rows);
     return place;
 }
 
@@ -344,7 +484,7 @@ void PageSpool::read(Place place, Page &page)
     if (place.offset >= m_end) {
         // Still in the batch not yet written.
         const auto from = size_t(place.offset - m_end);
-        if (from + size_t(place.size) > m_buffer.size())
+        if (from + size_t(place.size) > m_buffer.size)
             throw std::runtime_error(ReadFailed);
         at = m_buffer.data() + from;
     } else {
@@ -361,7 +501,7 @@ void PageSpool::read(Place place, Page &page)
     steps.reserve(stepCount);
     for (size_t i = 0; i < stepCount; ++i) {
         const auto kind = PageOp::Kind(d.get<qint8>());
-        const auto rect = d.get<QRectF>();
+        const auto rect = d.rect();
         QString text = d.string();
         const auto look = d.get<quint32>();
         const auto image = d.get<quint32>();
@@ -369,8 +509,8 @@ void PageSpool::read(Place place, Page &page)
             throw std::runtime_error(ReadFailed);
         // Made whole: a step made empty would first copy the application's font.
         const Look &l = m_looks[look];
-        steps.push_back({kind, rect, std::move(text), l.font, l.color, l.fill, l.penWidth,
-            l.alignment, l.system, image != NoImage ? m_images[image] : QImage()});
+        steps.emplace_back(kind, rect, std::move(text), l.font, l.color, l.fill, l.penWidth,
+            l.alignment, l.system, image != NoImage ? m_images[image] : QImage());
     }
     std::vector<Row> rows(d.count(1));
     for (Row &row : rows) {
@@ -378,17 +518,19 @@ void PageSpool::read(Place place, Page &page)
         row.cells.resize(d.count(1));
         for (Cell &c : row.cells) {
             c.name = word(d.get<quint32>());
+            const QRectF *stepRect = nullptr;
             if (const auto header = d.get<qint32>(); header <= -2) {
                 const auto step = size_t(-2 - qint64(header));
                 if (step >= steps.size())
                     throw std::runtime_error(ReadFailed);
                 c.text = steps[step].text;
+                stepRect = &steps[step].rect;
             } else {
                 c.text = d.string(header);
             }
             c.value = d.variant(c.text);
             c.mask = word(d.get<quint32>());
-            c.rect = d.get<QRectF>();
+            c.rect = d.rect(stepRect ? *stepRect : QRectF());
             c.alignment = d.get<qint32>();
         }
     }

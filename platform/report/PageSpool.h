@@ -8,7 +8,6 @@
 #include <QTemporaryFile>
 #include <array>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace report {
@@ -27,9 +26,29 @@ public:
         qint64 size = 0;
     };
 
-    // Writes the page's steps and rows and empties them. Throws when the temporary file
-    // cannot be made or written.
-    Place write(Page &page);
+    // Bytes encoded and not yet written. Values are copied straight into its room: a page
+    // has hundreds of them, each too small for a library call.
+    struct Batch
+    {
+        std::unique_ptr<char[]> bytes;
+        size_t size = 0;
+        size_t room = 0;
+        char *data() { return bytes.get(); }
+        // n more bytes at the end, to be filled by the caller.
+        char *extend(size_t n)
+        {
+            if (room - size < n)
+                grow(n);
+            char *at = bytes.get() + size;
+            size += n;
+            return at;
+        }
+        void grow(size_t n);
+    };
+
+    // Writes the page's steps and rows; the caller empties them. Throws when the temporary
+    // file cannot be made or written.
+    Place write(const Page &page);
     // Puts the steps and rows written at place back into the page. Throws when they cannot
     // be read.
     void read(Place place, Page &page);
@@ -47,7 +66,7 @@ private:
         bool operator==(const Look &o) const;
         bool sameAs(const PageOp &op) const; // its very font, and the rest equal
     };
-    quint32 lookIndex(const PageOp &op);
+    quint32 lookIndex(const PageOp &op, size_t step);
     quint32 imageIndex(const QImage &image);
     quint32 wordIndex(const QString &word);
     const QString &word(quint32 index) const; // throws on an index never written
@@ -57,7 +76,7 @@ private:
     // Made with the first page parked: most reports never park one.
     std::unique_ptr<QTemporaryFile> m_file;
     qint64 m_end = 0; // bytes in the file; the batch in m_buffer follows them
-    std::string m_buffer; // pages encoded and not yet written, its room kept
+    Batch m_buffer; // pages encoded and not yet written, its room kept
     std::vector<Look> m_looks;
     // Looks met, each with its step's own font, the index of the look equal to it, and the
     // one met after it the last time.
@@ -69,6 +88,8 @@ private:
     };
     std::vector<Seen> m_seen;
     size_t m_lastSeen = size_t(-1);
+    // Per step of the page being written and of the one written before, the look met.
+    std::vector<size_t> m_stepLooks, m_stepLooksBefore;
     std::vector<QImage> m_images;
     std::vector<QString> m_words;
     QHash<QString, quint32> m_wordIndex;

@@ -92,6 +92,12 @@ TEST_F(ReportLayoutTest, ParkedPagesReadBackAsTheyWereLaidOut)
     // order changes from page to page, keep their look.
     Band &detail = *s.detail;
     detail.addExpression({120, 0, 40, 14}, [] { return QDate(2026, 3, 7); });
+    // So do times, instants shown in local time and in UTC, and yes-or-no values.
+    detail.addExpression({0, 0, 1, 14}, [] { return QTime(9, 30, 15, 250); });
+    detail.addExpression({1, 0, 1, 14}, [] { return QDateTime(QDate(2026, 3, 7), QTime(9, 30)); });
+    detail.addExpression(
+        {2, 0, 1, 14}, [] { return QDateTime(QDate(2026, 3, 7), QTime(23, 59, 59), Qt::UTC); });
+    detail.addExpression({3, 0, 1, 14}, [] { return false; });
     detail.addLabel({160, 0, 20, 14}, "b").font.setBold(true);
     Label &italic = detail.addLabel({180, 0, 20, 14}, "i");
     italic.font.setItalic(true);
@@ -136,6 +142,9 @@ TEST_F(ReportLayoutTest, ParkedPagesReadBackAsTheyWereLaidOut)
                     && a.value.typeId() == b.value.typeId() && a.mask == b.mask && a.rect == b.rect
                     && a.alignment == b.alignment)
                     << "page " << p << " row " << r << " cell " << c;
+                if (b.value.typeId() == QMetaType::QDateTime) {
+                    EXPECT_EQ(a.value.toDateTime().timeSpec(), b.value.toDateTime().timeSpec());
+                }
             }
         }
         EXPECT_EQ(renderPage(page, 36), renderPage(want, 36)) << p;
