@@ -45,7 +45,29 @@ struct Column
     int to; // field of the current table
     int from; // column of the older row read, -1 for a field the older table lacks
     bool password;
+    bool sameType; // the older field is of the current field's type
 };
+
+// The older row's stored value would be stored again as it is: a text that fits, a number, a
+// switch stored as 0 or 1. Such a value needs no conversion through the field's type (most of
+// an older table's values are).
+bool storedAsIs(const db::FieldDef &f, const QVariant &raw)
+{
+    switch (f.type) {
+    case db::FieldType::String:
+        return raw.typeId() == QMetaType::QString
+            && (f.size <= 0 || static_cast<const QString *>(raw.constData())->size() <= f.size);
+    case db::FieldType::Memo:
+        return raw.typeId() == QMetaType::QString;
+    case db::FieldType::Double:
+        return raw.typeId() == QMetaType::Double;
+    case db::FieldType::Boolean:
+        return raw.typeId() == QMetaType::LongLong
+            && (raw.toLongLong() == 0 || raw.toLongLong() == 1);
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
@@ -63,7 +85,8 @@ qint64 copyRows(db::Database &from, const QString &fromTable, db::Database &to,
         const int old = oldInfo->fieldIndex(f.name);
         if (old < 0 && f.type != db::FieldType::Boolean && f.type != db::FieldType::AutoInc)
             continue; // stays empty: the column's default
-        columns.push_back({int(i), old, isPasswordField(table, f.name)});
+        columns.push_back({int(i), old, isPasswordField(table, f.name),
+            old >= 0 && oldInfo->def.fields[size_t(old)].type == f.type});
         insertNames << db::Database::quoted(f.name);
         marks << QStringLiteral("?");
     }
@@ -78,16 +101,21 @@ qint64 copyRows(db::Database &from, const QString &fromTable, db::Database &to,
     db::Database::Statement rows
         = from.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
                            .arg(selectNames.join(", "), db::Database::quoted(oldInfo->def.name)));
+    db::Database::Statement insert = to.prepare(insertSql);
     qint64 count = 0;
     QVariantList raw;
+    raw.reserve(qsizetype(oldInfo->def.fields.size()));
     while (rows.step()) {
         raw.clear();
         for (size_t j = 0; j < oldInfo->def.fields.size(); ++j)
             raw << rows.column(int(j) + 1);
-        db::Database::Statement insert = to.prepare(insertSql); // cached: one statement
         int mark = 1;
         for (const Column &c : columns) {
             const db::FieldDef &f = curInfo->def.fields[size_t(c.to)];
+            if (c.sameType && !c.password && storedAsIs(f, raw[c.from])) {
+                insert.bind(mark++, raw[c.from]);
+                continue;
+            }
             QVariant value;
             if (c.from < 0) {
                 if (f.type == db::FieldType::Boolean)
@@ -113,6 +141,7 @@ qint64 copyRows(db::Database &from, const QString &fromTable, db::Database &to,
         } catch (const db::Error &e) {
             throw db::Error(table, e.message());
         }
+        insert.reset();
         ++count;
         if (copied)
             copied(*oldInfo, raw);
