@@ -288,8 +288,8 @@ int copyMaster()
         to.place.insert(to.codes[i], first);
         ++to.times[size_t(first)];
     }
-    // The copy never reads the calculated fields: they wait until something reads them,
-    // instead of being computed at each move, edit, value set and post of every row.
+    // Of a row's calculated fields the copy reads only the VAT its edit starts from: they are
+    // computed when read, once a row, not at each move, edit, value set and post.
     const bool whenRead = t.calcFieldsWhenRead();
     t.setCalcFieldsWhenRead(true);
     const auto calcBack = qScopeGuard([&] { t.setCalcFieldsWhenRead(whenRead); });
