@@ -15,6 +15,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/db/Passwords.h"
+#include "platform/db/StoredCopy.h"
 
 #include <QStringList>
 
@@ -47,27 +48,6 @@ struct Column
     bool password;
     bool sameType; // the older field is of the current field's type
 };
-
-// The older row's stored value would be stored again as it is: a text that fits, a number, a
-// switch stored as 0 or 1. Such a value needs no conversion through the field's type (most of
-// an older table's values are).
-bool storedAsIs(const db::FieldDef &f, const QVariant &raw)
-{
-    switch (f.type) {
-    case db::FieldType::String:
-        return raw.typeId() == QMetaType::QString
-            && (f.size <= 0 || static_cast<const QString *>(raw.constData())->size() <= f.size);
-    case db::FieldType::Memo:
-        return raw.typeId() == QMetaType::QString;
-    case db::FieldType::Double:
-        return raw.typeId() == QMetaType::Double;
-    case db::FieldType::Boolean:
-        return raw.typeId() == QMetaType::LongLong
-            && (raw.toLongLong() == 0 || raw.toLongLong() == 1);
-    default:
-        return false;
-    }
-}
 
 } // namespace
 
@@ -103,17 +83,20 @@ qint64 copyRows(db::Database &from, const QString &fromTable, db::Database &to,
                            .arg(selectNames.join(", "), db::Database::quoted(oldInfo->def.name)));
     db::Database::Statement insert = to.prepare(insertSql);
     qint64 count = 0;
-    QVariantList raw;
-    raw.reserve(qsizetype(oldInfo->def.fields.size()));
+    QVariantList raw; // the whole older row, for `copied` alone
     while (rows.step()) {
-        raw.clear();
-        for (size_t j = 0; j < oldInfo->def.fields.size(); ++j)
-            raw << rows.column(int(j) + 1);
+        if (copied) {
+            raw.clear();
+            for (size_t j = 0; j < oldInfo->def.fields.size(); ++j)
+                raw << rows.column(int(j) + 1);
+        }
         int mark = 1;
         for (const Column &c : columns) {
             const db::FieldDef &f = curInfo->def.fields[size_t(c.to)];
-            if (c.sameType && !c.password && storedAsIs(f, raw[c.from])) {
-                insert.bind(mark++, raw[c.from]);
+            // A value already in the current field's form is stored as the older file holds it.
+            if (c.sameType && !c.password
+                && db::bindStoredAsIs(insert, mark, rows, c.from + 1, f)) {
+                ++mark;
                 continue;
             }
             QVariant value;
@@ -121,7 +104,8 @@ qint64 copyRows(db::Database &from, const QString &fromTable, db::Database &to,
                 if (f.type == db::FieldType::Boolean)
                     value = false;
             } else {
-                value = db::fromStorage(oldInfo->def.fields[size_t(c.from)].type, raw[c.from]);
+                value = db::fromStorage(oldInfo->def.fields[size_t(c.from)].type,
+                    copied ? raw[c.from] : rows.column(c.from + 1));
                 if (c.password) {
                     const QString text = value.toString().trimmed();
                     if (!text.isEmpty() && !text.startsWith(QLatin1String("$argon2")))
