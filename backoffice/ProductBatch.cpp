@@ -135,8 +135,12 @@ Result batch(const std::function<Result()> &work, View view = View::WholeTable)
     return result;
 }
 
-// Query3: the products of one warehouse in code order.
-std::unique_ptr<db::Query> productsOf(const QString &warehouse)
+enum class Reading { Whole, Streamed };
+
+// Query3: the products of one warehouse in code order. Streamed, the rows are read one by one
+// as the walk goes, so memory stays flat however many products there are; the walk may write
+// other warehouses' rows meanwhile.
+std::unique_ptr<db::Query> productsOf(const QString &warehouse, Reading reading = Reading::Whole)
 {
     auto q = std::make_unique<db::Query>(&dmRivex->dbRivex);
     q->name = QStringLiteral("Query3");
@@ -144,6 +148,7 @@ std::unique_ptr<db::Query> productsOf(const QString &warehouse)
                              "Where whouse = :mwhouse\n"
                              "Order by Prod_code"));
     q->setParam(QStringLiteral("mwhouse"), warehouse);
+    q->setForwardOnly(reading == Reading::Streamed);
     q->open();
     return q;
 }
@@ -266,7 +271,7 @@ bool byProductAndWarehouse(const db::Table &t)
 int copyMaster()
 {
     db::Table &t = stocks();
-    const auto master = productsOf(QLatin1String(MasterWarehouse));
+    const auto master = productsOf(QLatin1String(MasterWarehouse), Reading::Streamed);
     Warehouses to;
     db::Table w(&dmRivex->dbRivex, QStringLiteral("RvWarehouse"));
     w.setIndexName(QStringLiteral("PRIMARY"));
@@ -283,11 +288,11 @@ int copyMaster()
         to.place.insert(to.codes[i], first);
         ++to.times[size_t(first)];
     }
-    // Nothing reads the calculated fields between a row's edit and its post, which computes
-    // them: they are not computed again after every value the copy sets.
-    const bool autoCalc = t.autoCalcFields;
-    t.autoCalcFields = false;
-    const auto calcBack = qScopeGuard([&] { t.autoCalcFields = autoCalc; });
+    // Of a row's calculated fields the copy reads only the VAT its edit starts from: they are
+    // computed when read, once a row, not at each move, edit, value set and post.
+    const bool whenRead = t.calcFieldsWhenRead();
+    t.setCalcFieldsWhenRead(true);
+    const auto calcBack = qScopeGuard([&] { t.setCalcFieldsWhenRead(whenRead); });
     int created = 0;
     const ColumnCopy copy(*master, t, masterColumns);
     const bool walk = byProductAndWarehouse(t);

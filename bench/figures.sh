@@ -113,7 +113,7 @@ for line in open(os.path.join(out, "list")):
 
 fix = {b["run_name"]: b for b in runs(os.path.join(out, "fix.json"))
        if b.get("aggregate_name") == "mean"}
-for name in ("upgrade", "reindex"):
+for name in ("upgrade", "upgradeAgain", "reindex"):
     r = next(b for k, b in fix.items() if k.startswith(name + "/"))
     f = next(b for k, b in fix.items() if k.startswith(name + "Floor/"))
     rw, fw = secs(r, "real_time"), secs(f, "real_time")

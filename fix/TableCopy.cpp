@@ -15,6 +15,7 @@
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/db/Passwords.h"
+#include "platform/db/StoredCopy.h"
 
 #include <QStringList>
 
@@ -45,6 +46,7 @@ struct Column
     int to; // field of the current table
     int from; // column of the older row read, -1 for a field the older table lacks
     bool password;
+    bool sameType; // the older field is of the current field's type
 };
 
 } // namespace
@@ -63,7 +65,8 @@ qint64 copyRows(db::Database &from, const QString &fromTable, db::Database &to,
         const int old = oldInfo->fieldIndex(f.name);
         if (old < 0 && f.type != db::FieldType::Boolean && f.type != db::FieldType::AutoInc)
             continue; // stays empty: the column's default
-        columns.push_back({int(i), old, isPasswordField(table, f.name)});
+        columns.push_back({int(i), old, isPasswordField(table, f.name),
+            old >= 0 && oldInfo->def.fields[size_t(old)].type == f.type});
         insertNames << db::Database::quoted(f.name);
         marks << QStringLiteral("?");
     }
@@ -78,22 +81,31 @@ qint64 copyRows(db::Database &from, const QString &fromTable, db::Database &to,
     db::Database::Statement rows
         = from.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
                            .arg(selectNames.join(", "), db::Database::quoted(oldInfo->def.name)));
+    db::Database::Statement insert = to.prepare(insertSql);
     qint64 count = 0;
-    QVariantList raw;
+    QVariantList raw; // the whole older row, for `copied` alone
     while (rows.step()) {
-        raw.clear();
-        for (size_t j = 0; j < oldInfo->def.fields.size(); ++j)
-            raw << rows.column(int(j) + 1);
-        db::Database::Statement insert = to.prepare(insertSql); // cached: one statement
+        if (copied) {
+            raw.clear();
+            for (size_t j = 0; j < oldInfo->def.fields.size(); ++j)
+                raw << rows.column(int(j) + 1);
+        }
         int mark = 1;
         for (const Column &c : columns) {
             const db::FieldDef &f = curInfo->def.fields[size_t(c.to)];
+            // A value already in the current field's form is stored as the older file holds it.
+            if (c.sameType && !c.password
+                && db::bindStoredAsIs(insert, mark, rows, c.from + 1, f)) {
+                ++mark;
+                continue;
+            }
             QVariant value;
             if (c.from < 0) {
                 if (f.type == db::FieldType::Boolean)
                     value = false;
             } else {
-                value = db::fromStorage(oldInfo->def.fields[size_t(c.from)].type, raw[c.from]);
+                value = db::fromStorage(oldInfo->def.fields[size_t(c.from)].type,
+                    copied ? raw[c.from] : rows.column(c.from + 1));
                 if (c.password) {
                     const QString text = value.toString().trimmed();
                     if (!text.isEmpty() && !text.startsWith(QLatin1String("$argon2")))
@@ -113,6 +125,7 @@ qint64 copyRows(db::Database &from, const QString &fromTable, db::Database &to,
         } catch (const db::Error &e) {
             throw db::Error(table, e.message());
         }
+        insert.reset();
         ++count;
         if (copied)
             copied(*oldInfo, raw);

@@ -363,6 +363,11 @@ void DataSet::computeCalcFields()
 {
     if (!active() || m_calculating)
         return;
+    if (m_calcWhenRead) {
+        m_calcDue = true;
+        return;
+    }
+    m_calcDue = false;
     m_calculating = true;
     try {
         for (auto &f : m_declared)
@@ -375,6 +380,21 @@ void DataSet::computeCalcFields()
         throw;
     }
     m_calculating = false;
+}
+
+void DataSet::settleCalcFields()
+{
+    if (!m_calcDue)
+        return;
+    const bool whenRead = m_calcWhenRead;
+    m_calcWhenRead = false;
+    try {
+        computeCalcFields();
+    } catch (...) {
+        m_calcWhenRead = whenRead;
+        throw;
+    }
+    m_calcWhenRead = whenRead;
 }
 
 // A lookup's value is kept with the key values and the looked-up data set's content stamp it

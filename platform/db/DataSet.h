@@ -128,6 +128,11 @@ public:
     void enableControls();
     bool controlsDisabled() const { return m_disableCount > 0; }
     bool autoCalcFields = true;
+    // The calculated fields are computed when one of them is first read after the record
+    // changed, instead of at every change: for a batch that walks and writes rows without
+    // reading them. Switched off, fields still due are computed when first read all the same.
+    void setCalcFieldsWhenRead(bool on) { m_calcWhenRead = on; }
+    bool calcFieldsWhenRead() const { return m_calcWhenRead; }
 
     using Event = std::function<void(DataSet &)>;
     Event beforeOpen, afterOpen, beforeClose, afterClose;
@@ -244,6 +249,7 @@ private:
     void fire(const Event &event);
     void calculateFields();
     void computeCalcFields();
+    void settleCalcFields(); // computes them if they wait for a read
     QVariantList lookupKeys(const Field &f) const;
     QVariant lookupValue(const Field &f) const;
     void pinLookup(Field &f);
@@ -261,6 +267,8 @@ private:
     bool m_bof = true;
     bool m_modified = false;
     bool m_calculating = false;
+    bool m_calcWhenRead = false;
+    bool m_calcDue = false; // the record changed since its calculated fields were computed
     bool m_firstPending = false;
     int m_disableCount = 0;
     quint64 m_contentVersion = 0;

@@ -34,6 +34,8 @@ QVariant Field::value() const
     m_dataSet->settle();
     if (m_kind == Kind::Lookup)
         return m_dataSet->lookupValue(*this);
+    if (m_kind == Kind::Calculated)
+        m_dataSet->settleCalcFields();
     return m_dataSet->bufferValue(m_slot);
 }
 

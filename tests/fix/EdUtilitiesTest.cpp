@@ -343,6 +343,44 @@ TEST_F(UpgradeFromOlderTest, CopiesEveryTableButTheKeptTwoFieldByFieldByName)
     EXPECT_EQ(c->nextCounter("RvNextInv", "NewKey2"), 700);
 }
 
+// The same older folder taken again gives the same tables as taken once: nothing of the first
+// upgrade is kept twice or lost, and each value comes out converted alike.
+TEST_F(UpgradeFromOlderTest, AnUpgradeRepeatedOnTheSameFolderGivesTheSameTables)
+{
+    // Values the copy converts: a name longer than the current field, a number kept as text.
+    connect(oldData)->database().exec(
+        QStringLiteral("INSERT INTO RvStocks VALUES ('1004', '0001', '%1', '6', 2.5, 'w')")
+            .arg(QString(45, 'N')));
+    Utility utility;
+    std::vector<QMap<QString, QStringList>> runs;
+    for (int run = 0; run < 2; ++run) {
+        openMaintenance([&](fix::TfmReindex &w) {
+            dialogs->answerText(oldData).answerYes();
+            test::click(w.BitBtn1);
+        });
+        ASSERT_TRUE(dialogs->lastMessage().startsWith("Upgrade completed Successfully !!!!."))
+            << dialogs->lastMessage().toStdString();
+        auto tables = snapshot();
+        // A password is hashed with a new salt each time: it is checked, not compared.
+        for (QString &user : tables["Rvusers"]) {
+            QStringList fields = user.split('|');
+            EXPECT_TRUE(db::verifyPassword("SECRET", fields[1]));
+            fields[1].clear();
+            user = fields.join('|');
+        }
+        runs.push_back(tables);
+    }
+    EXPECT_EQ(runs[1], runs[0]);
+    auto c = connect(dataDir);
+    db::Table stocks(c.get(), "RvStocks");
+    stocks.open();
+    EXPECT_EQ(stocks.recordCount(), 4);
+    ASSERT_TRUE(stocks.locate("PROD_CODE", {"1004"}));
+    EXPECT_EQ(stocks.fieldByName(u"PROD_NAME")->asString(), QString(40, 'N'));
+    EXPECT_EQ(stocks.fieldByName(u"LEAD_TIME")->asInteger(), 6);
+    EXPECT_DOUBLE_EQ(stocks.fieldByName(u"ON_HAND")->asFloat(), 2.5);
+}
+
 TEST_F(UpgradeFromOlderTest, RefusesAFolderThatIsNotAnOlderDataDirectoryAndChangesNothing)
 {
     const QString empty = tmp.path() + "/empty";

@@ -106,6 +106,16 @@ TEST_F(DatabaseTest, ABusyDatabaseWaitsABoundedTimeThenSaysSo)
 // a full disk or a failing device: the engine may end the transaction itself. Nothing written
 // after that runs outside it: every later statement fails, the commit fails, and after the
 // rollback nothing of the work is there; the database then works again.
+// Dates are stored as "yyyy-MM-dd" whatever the year's number of digits; no date is empty.
+TEST(DatabaseDates, AreStoredAsIsoText)
+{
+    const std::pair<QDate, const char *> cases[] = {{QDate(2024, 2, 29), "2024-02-29"},
+        {QDate(1, 1, 1), "0001-01-01"}, {QDate(999, 12, 31), "0999-12-31"},
+        {QDate(1000, 10, 9), "1000-10-09"}, {QDate(9999, 12, 31), "9999-12-31"}, {QDate(), ""}};
+    for (const auto &[date, text] : cases)
+        EXPECT_EQ(db::isoDate(date), QLatin1String(text)) << text;
+}
+
 TEST(DatabaseFaultTest, AFailedWriteLeavesNothingOfTheTransaction)
 {
     SKIP_ON_SERVER("the fault-injecting file layer");

@@ -517,6 +517,46 @@ TEST_F(TableTest, CalculatedAndChainedLookupFields)
     EXPECT_EQ(custName->asString(), "Assigned");
 }
 
+// A walk that edits every row without reading the calculated fields computes none of them;
+// a read computes them once for the record it stands on, from that record's values.
+TEST_F(TableTest, CalculatedFieldsWhenReadWaitForARead)
+{
+    Table t(&conn, "RvStocks");
+    t.setIndexName("PRIMARY");
+    auto *worth = t.addCalcField("Worth", db::FieldType::Double);
+    int calcs = 0;
+    t.onCalcFields = [&](db::DataSet &ds) {
+        ++calcs;
+        ds.fieldByName(u"Worth")->setValue(ds.fieldByName(u"QTY")->asFloat() * 10);
+    };
+    t.open();
+    t.setCalcFieldsWhenRead(true);
+    calcs = 0;
+    for (t.first(); !t.eof(); t.next()) {
+        t.edit();
+        t.fieldByName(u"QTY")->setValue(t.fieldByName(u"QTY")->asFloat() + 1);
+        t.post();
+    }
+    EXPECT_EQ(calcs, 0);
+    t.last(); // 0002 B01: 5 + 1
+    EXPECT_DOUBLE_EQ(worth->asFloat(), 60);
+    EXPECT_DOUBLE_EQ(worth->asFloat(), 60);
+    EXPECT_EQ(calcs, 1);
+    t.edit();
+    t.fieldByName(u"QTY")->setValue(2);
+    EXPECT_DOUBLE_EQ(worth->asFloat(), 20); // the value just set
+    EXPECT_EQ(calcs, 2);
+    t.cancel();
+    // Switched off, what is due is still computed when read, and each move computes again.
+    t.setCalcFieldsWhenRead(false);
+    EXPECT_DOUBLE_EQ(worth->asFloat(), 60);
+    EXPECT_EQ(calcs, 3);
+    t.first(); // 0001 A01: 1 + 1
+    EXPECT_EQ(calcs, 4);
+    EXPECT_DOUBLE_EQ(worth->asFloat(), 20);
+    EXPECT_EQ(calcs, 4);
+}
+
 TEST_F(TableTest, RollbackResetsBuffersAndPositions)
 {
     Table t(&conn, "RvStocks");
