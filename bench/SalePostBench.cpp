@@ -423,20 +423,30 @@ public:
         for (Write &w : m_writes) {
             if (w.op == SQLITE_DELETE)
                 continue;
-            sqlite3_stmt *s = nullptr;
-            const std::string sql = "SELECT * FROM "
-                + m_files[size_t(w.file)]
-                      .database->qualified(QString::fromStdString(w.table))
-                      .toStdString()
-                + " WHERE rowid = ?";
-            sqlite3_prepare_v2(m_files[size_t(w.file)].engine, sql.c_str(), -1, &s, nullptr);
+            const File &f = m_files[size_t(w.file)];
+            sqlite3_stmt *s = rowReader(f, f.engine, w.table);
             sqlite3_bind_int64(s, 1, w.rowid);
             if (sqlite3_step(s) == SQLITE_ROW)
                 for (int i = 0; i < sqlite3_column_count(s); ++i)
                     w.values.push_back(sqlite3_value_dup(sqlite3_column_value(s, i)));
-            sqlite3_finalize(s);
+            sqlite3_reset(s);
             if (w.op == SQLITE_UPDATE)
                 w.changed = changedColumns(w);
+        }
+    }
+
+    // Lets go of the statements on the engine's handles, before the engine closes them.
+    void releaseEngine()
+    {
+        for (auto it = m_rowReaders.begin(); it != m_rowReaders.end();) {
+            const bool engine = std::any_of(m_files.begin(), m_files.end(),
+                [&](const File &f) { return f.engine == it->first.first; });
+            if (engine) {
+                sqlite3_finalize(it->second);
+                it = m_rowReaders.erase(it);
+            } else {
+                ++it;
+            }
         }
     }
 
@@ -497,6 +507,8 @@ public:
         clear();
         for (auto &[key, s] : m_statements)
             sqlite3_finalize(s);
+        for (auto &[key, s] : m_rowReaders)
+            sqlite3_finalize(s);
         for (File &f : m_files)
             if (f.schema == "main")
                 sqlite3_close(f.copy);
@@ -525,6 +537,28 @@ private:
         return (db::Database::quoted(QString::fromStdString(f.schema)) + u'.'
             + db::Database::quoted(QString::fromStdString(table)))
             .toStdString();
+    }
+
+    // The statement that reads one row of a table by its row id, on the engine's handle or on
+    // the copy: only a table of the file's own list (taken at start) is read, its name quoted
+    // by the engine (identifiers cannot be bound), the row id bound. Prepared once per table.
+    sqlite3_stmt *rowReader(const File &f, sqlite3 *handle, const std::string &table)
+    {
+        const QString name = QString::fromStdString(table);
+        if (!f.stamps.contains(name))
+            std::abort(); // a row of a table the file does not list
+        sqlite3_stmt *&s = m_rowReaders[{handle, f.schema + '.' + table}];
+        if (s)
+            return s;
+        const QString quotedTable = handle == f.engine
+            ? f.database->qualified(name)
+            : QString::fromStdString(copyTable(f, table));
+        const QByteArray sql
+            = (QStringLiteral("SELECT * FROM ") + quotedTable + QStringLiteral(" WHERE rowid = ?"))
+                  .toUtf8();
+        if (sqlite3_prepare_v2(handle, sql.constData(), -1, &s, nullptr) != SQLITE_OK)
+            std::abort();
+        return s;
     }
 
     static int onTrace(unsigned, void *ctx, void *, void *x)
@@ -584,12 +618,10 @@ private:
 
     // The columns an update changed: those whose committed value differs from the row in the
     // copy, which is as it was before the sale (at least one, so the row is still written).
-    std::vector<int> changedColumns(const Write &w) const
+    std::vector<int> changedColumns(const Write &w)
     {
         const File &f = m_files[size_t(w.file)];
-        sqlite3_stmt *s = nullptr;
-        const std::string sql = "SELECT * FROM " + copyTable(f, w.table) + " WHERE rowid = ?";
-        sqlite3_prepare_v2(f.copy, sql.c_str(), -1, &s, nullptr);
+        sqlite3_stmt *s = rowReader(f, f.copy, w.table);
         sqlite3_bind_int64(s, 1, w.rowid);
         std::vector<int> changed;
         if (sqlite3_step(s) == SQLITE_ROW) {
@@ -613,7 +645,7 @@ private:
                     changed.push_back(i);
             }
         }
-        sqlite3_finalize(s);
+        sqlite3_reset(s);
         if (changed.empty())
             changed.push_back(0);
         return changed;
@@ -630,6 +662,7 @@ private:
     std::vector<File> m_files;
     std::vector<Write> m_writes;
     std::map<std::string, sqlite3_stmt *> m_statements;
+    std::map<std::pair<sqlite3 *, std::string>, sqlite3_stmt *> m_rowReaders;
 };
 
 // The tender of a cash sale paid in full, as the till's tender window leaves it.
@@ -753,6 +786,7 @@ void postSale(benchmark::State &state, Backend backend)
             rows += floor.rows();
         }
     }
+    floor.releaseEngine();
     closeWorld();
     const double n = double(std::max<qint64>(1, state.iterations()));
     state.counters["statements"] = double(statements) / n;
