@@ -45,8 +45,9 @@ TEST_F(StoredCopyTest, BindsAValueAsItIsOnlyWhereTheFieldWouldStoreItUnchanged)
                 : QStringLiteral("INSERT INTO RvStocks (WHOUSE, PROD_CODE, PROD_NAME) "
                                  "VALUES ('0002', 'A', ?)"));
         const bool bound = db::bindStoredAsIs(to, 1, from, c.column, c.field);
-        if (c.bound >= 0)
+        if (c.bound >= 0) {
             EXPECT_EQ(bound, c.bound == 1);
+        }
         if (!bound)
             continue;
         to.step();
