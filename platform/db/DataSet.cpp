@@ -12,6 +12,7 @@
 #include "platform/db/Error.h"
 
 #include <QDate>
+#include <QScopeGuard>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <atomic>
@@ -386,15 +387,9 @@ void DataSet::settleCalcFields()
 {
     if (!m_calcDue)
         return;
-    const bool whenRead = m_calcWhenRead;
-    m_calcWhenRead = false;
-    try {
-        computeCalcFields();
-    } catch (...) {
-        m_calcWhenRead = whenRead;
-        throw;
-    }
-    m_calcWhenRead = whenRead;
+    const bool whenRead = std::exchange(m_calcWhenRead, false);
+    const auto restore = qScopeGuard([&] { m_calcWhenRead = whenRead; });
+    computeCalcFields();
 }
 
 // A lookup's value is kept with the key values and the looked-up data set's content stamp it

@@ -109,6 +109,10 @@ inline TfmEdInvoice2 *makeInvoiceWindow(GlobalWindows &windows)
 class BackOfficeFixture : public MainWindowFixture
 {
 protected:
+    // The company's gate passwords this fixture stores, for tests that type them.
+    static constexpr const char *ManagerPassword = "BOSS", *SetupPassword = "SUPER",
+                                *BackupPassword = "BACKUP", *CompanyPassword = "SECRET";
+
     void SetUp() override
     {
         MainWindowFixture::SetUp();
@@ -116,8 +120,9 @@ protected:
         fmQClients = new TfmQClients;
         VendraMain = main.get();
         dmRivex->taSystemId.edit();
-        for (const auto &[field, password] : {std::pair {"MPASSWORD", "BOSS"},
-                 {"SPASSWORD", "SUPER"}, {"BPASSWORD", "BACKUP"}, {"PASSWORD", "SECRET"}})
+        for (const auto &[field, password] :
+            {std::pair {"MPASSWORD", ManagerPassword}, {"SPASSWORD", SetupPassword},
+                {"BPASSWORD", BackupPassword}, {"PASSWORD", CompanyPassword}})
             dmRivex->taSystemId.fieldByName(QString::fromLatin1(field))
                 ->setValue(hashOf(password));
         dmRivex->taSystemId.post();

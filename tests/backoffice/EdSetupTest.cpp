@@ -110,7 +110,7 @@ protected:
 
     // The Back Office tab, the Setup menu with its password typed and "Company Setup" clicked;
     // `use` works the window as it is shown, and closes it.
-    void openSetup(const std::function<void()> &use, const QString &password = "super")
+    void openSetup(const std::function<void()> &use, const QString &password = SetupPassword)
     {
         clickPage(1);
         dialogs->answerModal(ui::mrOk, [password](QDialog &) {
