@@ -582,11 +582,20 @@ void Database::keepPending(const QString &key, qint64 value)
         flushAutoInc(); // no commit will write it
 }
 
+QString Database::autoIncKey(const QString &table, const QString &field)
+{
+    for (const AutoIncKey &k : m_autoIncKeys)
+        if (!k.key.isEmpty() && k.table == table && k.field == field)
+            return k.key;
+    AutoIncKey &slot = m_autoIncKeys[m_nextAutoIncKey++ % std::size(m_autoIncKeys)];
+    slot = {table, field, table.toLower() + QChar(0x1f) + field.toLower()};
+    return slot.key;
+}
+
 qint64 Database::nextAutoInc(const QString &table, const QString &field)
 {
     Q_ASSERT(inTransaction());
-    const QString tbl = table.toLower(), fld = field.toLower();
-    const QString key = tbl + QChar(0x1f) + fld;
+    const QString key = autoIncKey(table, field);
     auto known = m_autoIncLast.find(key);
     if (known == m_autoIncLast.end()) {
         ensureAutoIncTable();
@@ -596,8 +605,8 @@ qint64 Database::nextAutoInc(const QString &table, const QString &field)
         }
         Statement s = prepare(m_backend->lastAutoIncSql(
             *this, table, field, qualified(QStringLiteral("vendra_autoinc"))));
-        s.bind(1, tbl);
-        s.bind(2, fld);
+        s.bind(1, table.toLower());
+        s.bind(2, field.toLower());
         s.step();
         known = m_autoIncLast.insert(
             key, std::max(s.column(0).toLongLong(), m_autoIncPending.value(key, 0)));
@@ -629,8 +638,7 @@ void Database::flushAutoInc()
 
 void Database::noteAutoInc(const QString &table, const QString &field, qint64 assigned)
 {
-    const QString tbl = table.toLower(), fld = field.toLower();
-    const QString key = tbl + QChar(0x1f) + fld;
+    const QString key = autoIncKey(table, field);
     auto known = m_autoIncLast.find(key);
     if (known != m_autoIncLast.end() && assigned > known.value())
         known.value() = assigned;

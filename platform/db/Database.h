@@ -275,6 +275,8 @@ private:
     // The one place that says when a value drawn or assigned is written to the bookkeeping.
     void keepPending(const QString &key, qint64 value);
     void flushAutoInc();
+    // The bookkeeping's key of a table's field: "table\x1ffield" in lower case.
+    QString autoIncKey(const QString &table, const QString &field);
     // After a rollback: nothing read or drawn inside the transaction is kept.
     void forgetTransaction();
 
@@ -304,6 +306,13 @@ private:
     // Drawn or assigned in this transaction and not yet in the bookkeeping table: written
     // there once each, just before the commit.
     QHash<QString, qint64> m_autoIncPending;
+    // The keys asked for last, as spelled: every insert into a table asks for its own.
+    struct AutoIncKey
+    {
+        QString table, field, key;
+    };
+    AutoIncKey m_autoIncKeys[4];
+    unsigned m_nextAutoIncKey = 0;
     quint64 m_foreignWrites = 0;
     quint64 m_writeSerial = 0;
     struct KeptRead

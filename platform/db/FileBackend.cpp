@@ -18,6 +18,29 @@ namespace db {
 
 namespace {
 
+// Binds a text. A file that keeps its text as UTF-8 is given UTF-8, so the engine stores it
+// without converting it again; a short plain ASCII text is converted on the stack.
+int bindText(sqlite3_stmt *stmt, int index, const QString &text, bool utf8)
+{
+    if (!utf8)
+        return sqlite3_bind_text16(
+            stmt, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+    const qsizetype n = text.size();
+    char ascii[256];
+    if (n <= qsizetype(sizeof ascii)) {
+        const QChar *p = text.constData();
+        bool plain = true;
+        for (qsizetype i = 0; i < n && plain; ++i) {
+            plain = p[i].unicode() < 0x80;
+            ascii[i] = char(p[i].unicode());
+        }
+        if (plain)
+            return sqlite3_bind_text(stmt, index, ascii, int(n), SQLITE_TRANSIENT);
+    }
+    const QByteArray bytes = text.toUtf8();
+    return sqlite3_bind_text(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+}
+
 // The same as the file's column default.
 QString keyDefault(FieldType type)
 {
@@ -572,11 +595,12 @@ void FileBackend::bind(Database::Statement &s, int index, const QVariant &value)
             rc = sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
             break;
         }
-        default: {
-            const QString text = value.toString();
-            rc = sqlite3_bind_text16(
-                stmt, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
-        }
+        case QMetaType::QString:
+            rc = bindText(stmt, index, *static_cast<const QString *>(value.constData()),
+                s.m_db->textIsUtf8());
+            break;
+        default:
+            rc = bindText(stmt, index, value.toString(), s.m_db->textIsUtf8());
         }
     }
     if (rc != SQLITE_OK)
