@@ -26,6 +26,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 #include <optional>
 
@@ -175,6 +176,11 @@ SaleKey writeSale(const KeypadFields &keypad)
     // One line per open-sale line, with the amounts the till stored on it; each post books it.
     {
         const db::ControlsOff openSaleQuiet(openSale);
+        // The copy reads the lines' stored values only: their calculated values wait until
+        // something reads them.
+        const bool calcWhenRead = openSale.calcFieldsWhenRead();
+        openSale.setCalcFieldsWhenRead(true);
+        const auto calcBack = qScopeGuard([&] { openSale.setCalcFieldsWhenRead(calcWhenRead); });
         const QString comment = QStringLiteral("%1 No : %2").arg(gTransTitle, sale.transNo);
         for (openSale.first(); !openSale.eof(); openSale.next()) {
             gSkipLinePosting = false;
