@@ -476,6 +476,40 @@ TEST_F(TableTest, EmptyTableRestartsAutoIncrementAndAssignedValuesWin)
     EXPECT_EQ(t.recordCount(), 1);
 }
 
+// Texts are kept letter for letter whatever their letters and length (the short plain ones
+// and the others take different ways into the file): read back, found by a bound value, and
+// equal to the same text written in a statement.
+TEST_F(TableTest, TextsAreKeptLetterForLetter)
+{
+    const QString accented = QStringLiteral("Zo\u00eb \u00dcmlaut \u20ac");
+    const QStringList texts {QString(), QStringLiteral("A01"), accented, QString(256, 'a'),
+        QString(257, 'b'), QString(299, 'c') + QChar(0xe9)};
+    Table t(&conn, "RvSales");
+    t.open();
+    for (int i = 0; i < texts.size(); ++i) {
+        t.append();
+        t.fieldByName(u"TRANSNO")->setValue(QString::number(i));
+        t.fieldByName(u"DELIVERADD")->setValue(texts[i]);
+        t.post();
+    }
+    Table again(&conn, "RvSales");
+    again.open();
+    for (int i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(again.locate("TRANSNO", {QString::number(i)}));
+        EXPECT_EQ(again.fieldByName(u"DELIVERADD")->asString(), texts[i]);
+        if (!texts[i].isEmpty()) {
+            ASSERT_TRUE(again.locate("DELIVERADD", {texts[i]}));
+            EXPECT_EQ(again.fieldByName(u"TRANSNO")->asString(), QString::number(i));
+        }
+    }
+    db::Query q(&conn);
+    q.setSql(QStringLiteral(
+        "Select Count(*) As N from RvSales where DELIVERADD = 'Zo\u00eb \u00dcmlaut \u20ac'"));
+    q.open();
+    EXPECT_EQ(q.fieldByName(u"N")->asInteger(), 1);
+}
+
 TEST_F(TableTest, CalculatedAndChainedLookupFields)
 {
     {
