@@ -68,10 +68,14 @@ protected:
         const RenderContext &context, QVariant &value, QString &text, QString &mask) const;
     // The height of a line in the item's font, measured again only when the font changed.
     double lineHeight() const;
+    // The number its steps hold for the item's font, looked up again only when it changed.
+    quint32 stepFont() const;
 
 private:
+    void measure() const;
     mutable QFont m_measuredFont;
     mutable double m_lineHeight = -1;
+    mutable quint32 m_fontNumber = NoFont;
 };
 
 class Label : public TextItem

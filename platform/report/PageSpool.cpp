@@ -50,16 +50,21 @@ public:
             return;
         }
         const auto size = size_t(s.size());
-        if (!QtPrivate::isLatin1(s)) {
-            put(qint32(s.size() * 2));
-            std::memcpy(m_out.extend(size * 2), s.constData(), size * 2);
-            return;
-        }
+        // Copied as Latin-1 while it is; a text that is not is written again whole.
+        const size_t start = m_out.size;
         put(qint32(s.size() * 2 + 1));
         char *out = m_out.extend(size);
-        const QChar *in = s.constData();
-        for (size_t i = 0; i < size; ++i)
-            out[i] = char(in[i].unicode());
+        const auto *in = reinterpret_cast<const char16_t *>(s.constData());
+        char16_t wide = 0;
+        for (size_t i = 0; i < size; ++i) {
+            wide |= in[i];
+            out[i] = char(in[i]);
+        }
+        if (wide < 0x100)
+            return;
+        m_out.size = start;
+        put(qint32(s.size() * 2));
+        std::memcpy(m_out.extend(size * 2), s.constData(), size * 2);
     }
     // A step's frame.
     void putRect(const QRectF &rect) { putParts(rect, 0); }
@@ -315,15 +320,14 @@ void PageSpool::open()
 
 bool PageSpool::Look::operator==(const Look &o) const
 {
-    return color == o.color && fill == o.fill && penWidth == o.penWidth && alignment == o.alignment
-        && system == o.system && font == o.font;
+    return font == o.font && color == o.color && fill == o.fill && penWidth == o.penWidth
+        && alignment == o.alignment && system == o.system;
 }
 
 bool PageSpool::Look::sameAs(const PageOp &op) const
 {
-    // A step's font is its item's, shared: a font met before is known by being that one.
-    return alignment == op.alignment && system == op.system && penWidth == op.penWidth
-        && font.isCopyOf(op.font) && color == op.color && fill == op.fill;
+    return font == op.fontNumber && alignment == op.alignment && system == op.system
+        && penWidth == op.penWidth && color == op.color && fill == op.fill;
 }
 
 quint32 PageSpool::lookIndex(const PageOp &op, size_t step)
@@ -331,7 +335,7 @@ quint32 PageSpool::lookIndex(const PageOp &op, size_t step)
     // The items of a page print in the same order on every page: the look of the same step of
     // the page before is the likely one, else the look that followed the last one the time
     // before, then the looks met after it the first time (a band left out skips a few), then
-    // any met before; only a font not met yet is compared whole.
+    // any met before.
     const auto found = [&](size_t at) {
         if (m_lastSeen < m_seen.size())
             m_seen[m_lastSeen].next = at;
@@ -355,13 +359,13 @@ quint32 PageSpool::lookIndex(const PageOp &op, size_t step)
         if (m_seen[at].look.sameAs(op))
             return found(at);
     }
-    const Look look {op.font, op.color, op.fill, op.penWidth, op.alignment, op.system};
+    const Look look {op.fontNumber, op.color, op.fill, op.penWidth, op.alignment, op.system};
     quint32 index = 0;
     while (index < m_looks.size() && !(m_looks[index] == look))
         ++index;
     if (index == m_looks.size())
         m_looks.push_back(look);
-    // Fonts made anew for every step would be met once each: the list stops growing.
+    // Past that many looks the search would cost more than it saves: the list stops growing.
     if (m_seen.size() < 256) {
         m_seen.push_back({look, index});
         return found(m_seen.size() - 1);
@@ -507,7 +511,6 @@ void PageSpool::read(Place place, Page &page)
         const auto image = d.get<quint32>();
         if (look >= m_looks.size() || (image != NoImage && image >= m_images.size()))
             throw std::runtime_error(ReadFailed);
-        // Made whole: a step made empty would first copy the application's font.
         const Look &l = m_looks[look];
         steps.emplace_back(kind, rect, std::move(text), l.font, l.color, l.fill, l.penWidth,
             l.alignment, l.system, image != NoImage ? m_images[image] : QImage());

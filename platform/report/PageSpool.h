@@ -58,13 +58,13 @@ private:
     // How a step is drawn, apart from where and what.
     struct Look
     {
-        QFont font;
+        quint32 font; // its number
         QColor color, fill;
         double penWidth;
         int alignment;
         SystemData system;
         bool operator==(const Look &o) const;
-        bool sameAs(const PageOp &op) const; // its very font, and the rest equal
+        bool sameAs(const PageOp &op) const;
     };
     quint32 lookIndex(const PageOp &op, size_t step);
     quint32 imageIndex(const QImage &image);
@@ -78,8 +78,8 @@ private:
     qint64 m_end = 0; // bytes in the file; the batch in m_buffer follows them
     Batch m_buffer; // pages encoded and not yet written, its room kept
     std::vector<Look> m_looks;
-    // Looks met, each with its step's own font, the index of the look equal to it, and the
-    // one met after it the last time.
+    // Looks met, each with the index of the look equal to it, and the one met after it the
+    // last time.
     struct Seen
     {
         Look look;
