@@ -79,6 +79,15 @@ QStringList wrapLines(const QString &text, const QFont &font, double width)
     return lines;
 }
 
+// Most texts are a few characters: looking at each costs less than a library call.
+bool hasLineBreak(const QString &text)
+{
+    for (const QChar c : text)
+        if (c == u'\n')
+            return true;
+    return false;
+}
+
 } // namespace
 
 QString TextItem::text(const QVariant &value) const
@@ -125,7 +134,7 @@ void TextItem::render(const RenderContext &context, ItemOutput &out) const
     QStringList lines; // empty for one line, the common case: no list made for it
     if (wordWrap) {
         lines = wrapLines(t, font, geometry.width());
-    } else if (t.contains('\n')) {
+    } else if (hasLineBreak(t)) {
         lines = t.split('\n');
     }
     const QString *const lineAt = lines.isEmpty() ? &t : lines.constData();
