@@ -21,8 +21,10 @@ struct FontTable
 
 FontTable &fontTable()
 {
-    static FontTable table;
-    return table;
+    // Never destroyed: a font freed after the application is gone would free its font
+    // engine too late.
+    static FontTable *const table = new FontTable;
+    return *table;
 }
 
 } // namespace
