@@ -162,7 +162,7 @@ void TextItem::render(const RenderContext &context, ItemOutput &out) const
             QRectF(geometry.left(), top + i * lineHeight, geometry.width(), lineHeight), lineAt[i],
             stepFont, color, QColor(), 0.5,
             int(alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop, SystemData::PageNumber,
-            QImage());
+            nullptr);
     }
     // The lines are copied by now: the cell takes the text, value and mask themselves.
     out.cells.emplace_back(name, std::move(t), std::move(v), std::move(shownMask),
@@ -317,7 +317,9 @@ void Picture::render(const RenderContext &, ItemOutput &out) const
     PageOp op;
     op.kind = PageOp::Image;
     op.rect = target;
-    op.image = image;
+    if (!m_shared || m_shared->cacheKey() != image.cacheKey())
+        m_shared = std::make_shared<const QImage>(image);
+    op.picture = m_shared;
     out.ops.push_back(std::move(op));
 }
 

@@ -153,6 +153,10 @@ public:
     // Loads a JPEG through libjpeg; a missing or unreadable file leaves the frame empty.
     bool loadJpeg(const QString &path);
     void render(const RenderContext &context, ItemOutput &out) const override;
+
+private:
+    // The picture as its steps share it, made again when the picture changed.
+    mutable std::shared_ptr<const QImage> m_shared;
 };
 
 // HTML (or plain text) laid out to the frame's width; the frame stretches to the text unless

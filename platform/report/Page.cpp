@@ -200,7 +200,8 @@ void paintPage(QPainter &painter, const Page &page)
             painter.setBrush(Qt::NoBrush);
             break;
         case PageOp::Image:
-            painter.drawImage(op.rect, op.image);
+            if (op.picture)
+                painter.drawImage(op.rect, *op.picture);
             break;
         case PageOp::RichText:
             paintRichText(painter, op, scale);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <deque>
+#include <memory>
 #include <vector>
 
 class QFontMetricsF;
@@ -94,8 +95,11 @@ struct PageOp
     double penWidth = 0.5;
     int alignment = Qt::AlignLeft | Qt::AlignTop;
     SystemData system = SystemData::PageNumber;
-    QImage image;
+    // Image: the picture, shared with its item; none for the other steps, which then make
+    // and free no picture.
+    std::shared_ptr<const QImage> picture;
 
+    QImage image() const { return picture ? *picture : QImage(); }
     QFont font() const { return fontOfNumber(fontNumber); }
     void setFont(const QFont &font) { fontNumber = report::fontNumber(font); }
 };

@@ -420,12 +420,12 @@ quint32 PageSpool::wordIndex(const QString &word)
     return m_recentWords[slot] = m_wordIndex[word] = quint32(m_words.size() - 1);
 }
 
-quint32 PageSpool::imageIndex(const QImage &image)
+quint32 PageSpool::imageIndex(const std::shared_ptr<const QImage> &image)
 {
-    if (image.isNull())
+    if (!image)
         return NoImage;
     for (quint32 i = 0; i < m_images.size(); ++i)
-        if (m_images[i].cacheKey() == image.cacheKey())
+        if (m_images[i] == image || m_images[i]->cacheKey() == image->cacheKey())
             return i;
     m_images.push_back(image);
     return quint32(m_images.size() - 1);
@@ -449,7 +449,7 @@ PageSpool::Place PageSpool::write(const Page &page)
         m_stepTexts.emplace_back(op.text.constData(), op.text.size());
         e.putNumber(lookIndex(op, m_stepTexts.size() - 1));
         // One more than the picture's index; none is 0.
-        e.putNumber(imageIndex(op.image) + 1);
+        e.putNumber(imageIndex(op.picture) + 1);
     }
     e.putNumber(quint32(page.rows.size()));
     for (const Row &row : page.rows) {
@@ -543,7 +543,7 @@ void PageSpool::read(Place place, Page &page)
             throw std::runtime_error(ReadFailed);
         const Look &l = m_looks[look];
         steps.emplace_back(kind, rect, std::move(text), l.font, l.color, l.fill, l.penWidth,
-            l.alignment, l.system, image != NoImage ? m_images[image] : QImage());
+            l.alignment, l.system, image != NoImage ? m_images[image] : nullptr);
     }
     std::vector<Row> rows(d.count(1));
     for (Row &row : rows) {

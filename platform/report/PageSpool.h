@@ -67,7 +67,7 @@ private:
         bool sameAs(const PageOp &op) const;
     };
     quint32 lookIndex(const PageOp &op, size_t step);
-    quint32 imageIndex(const QImage &image);
+    quint32 imageIndex(const std::shared_ptr<const QImage> &image);
     quint32 wordIndex(const QString &word);
     const QString &word(quint32 index) const; // throws on an index never written
     // The step of the page being written that holds these very characters, or size_t(-1).
@@ -90,7 +90,7 @@ private:
     size_t m_lastSeen = size_t(-1);
     // Per step of the page being written and of the one written before, the look met.
     std::vector<size_t> m_stepLooks, m_stepLooksBefore;
-    std::vector<QImage> m_images;
+    std::vector<std::shared_ptr<const QImage>> m_images;
     std::vector<QString> m_words;
     QHash<QString, quint32> m_wordIndex;
     // The characters of each step of the page being written, where they stand in memory.

@@ -129,7 +129,7 @@ TEST_F(ReportLayoutTest, ParkedPagesReadBackAsTheyWereLaidOut)
             EXPECT_TRUE(a.kind == b.kind && a.rect == b.rect && a.text == b.text
                 && a.font() == b.font() && a.color == b.color && a.fill == b.fill
                 && a.penWidth == b.penWidth && a.alignment == b.alignment && a.system == b.system
-                && a.image == b.image)
+                && a.image() == b.image())
                 << "page " << p << " step " << i;
         }
         ASSERT_EQ(page.rows.size(), want.rows.size()) << p;
