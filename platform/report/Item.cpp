@@ -175,8 +175,11 @@ db::Field *DataText::field() const
     if (!dataSet || !dataSet->active())
         return nullptr;
     // Found by name once per opening of the data set, not once per line.
+    // The name kept is mostly a copy of the item's, sharing its characters.
     if (m_found && m_foundIn == dataSet && m_foundStamp == dataSet->fieldsStamp()
-        && m_foundName == fieldName)
+        && ((m_foundName.constData() == fieldName.constData()
+                && m_foundName.size() == fieldName.size())
+            || m_foundName == fieldName))
         return m_found;
     db::Field *f = dataSet->fieldByName(fieldName);
     m_found = f;
