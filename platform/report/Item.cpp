@@ -79,6 +79,15 @@ QStringList wrapLines(const QString &text, const QFont &font, double width)
     return lines;
 }
 
+// Most texts are a few characters: looking at each costs less than a library call.
+bool hasLineBreak(const QString &text)
+{
+    for (const QChar c : text)
+        if (c == u'\n')
+            return true;
+    return false;
+}
+
 } // namespace
 
 QString TextItem::text(const QVariant &value) const
@@ -86,13 +95,25 @@ QString TextItem::text(const QVariant &value) const
     return formatVariant(value, effectiveMask());
 }
 
-double TextItem::lineHeight() const
+void TextItem::measure() const
 {
     if (m_lineHeight < 0 || !(m_measuredFont == font)) {
         m_measuredFont = font;
         m_lineHeight = layoutMetrics(font).height();
+        m_fontNumber = fontNumber(font);
     }
+}
+
+double TextItem::lineHeight() const
+{
+    measure();
     return m_lineHeight;
+}
+
+quint32 TextItem::stepFont() const
+{
+    measure();
+    return m_fontNumber;
 }
 
 void TextItem::content(
@@ -109,10 +130,11 @@ void TextItem::render(const RenderContext &context, ItemOutput &out) const
     QString t, shownMask;
     content(context, v, t, shownMask);
     const double lineHeight = this->lineHeight();
+    const quint32 stepFont = m_fontNumber;
     QStringList lines; // empty for one line, the common case: no list made for it
     if (wordWrap) {
         lines = wrapLines(t, font, geometry.width());
-    } else if (t.contains('\n')) {
+    } else if (hasLineBreak(t)) {
         lines = t.split('\n');
     }
     const QString *const lineAt = lines.isEmpty() ? &t : lines.constData();
@@ -125,7 +147,7 @@ void TextItem::render(const RenderContext &context, ItemOutput &out) const
         out.bottom = std::max(out.bottom, geometry.top() + height);
     }
     // A frame too low for its text keeps the lines that fit, and always the first.
-    const int shown = autoStretch
+    const int shown = autoStretch || lineCount == 1
         ? int(lineCount)
         : std::clamp(int((height + 0.01) / lineHeight), 1, int(lineCount));
     double top = geometry.top();
@@ -136,12 +158,11 @@ void TextItem::render(const RenderContext &context, ItemOutput &out) const
     for (int i = 0; i < shown; ++i) {
         if (lineAt[i].isEmpty())
             continue;
-        // Made in place with its font at once: a step made empty would first copy the
-        // application's font, and a step moved copies its font again.
         out.ops.emplace_back(PageOp::Text,
             QRectF(geometry.left(), top + i * lineHeight, geometry.width(), lineHeight), lineAt[i],
-            font, color, QColor(), 0.5, int(alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop,
-            SystemData::PageNumber, QImage());
+            stepFont, color, QColor(), 0.5,
+            int(alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop, SystemData::PageNumber,
+            nullptr);
     }
     // The lines are copied by now: the cell takes the text, value and mask themselves.
     out.cells.emplace_back(name, std::move(t), std::move(v), std::move(shownMask),
@@ -154,8 +175,11 @@ db::Field *DataText::field() const
     if (!dataSet || !dataSet->active())
         return nullptr;
     // Found by name once per opening of the data set, not once per line.
+    // The name kept is mostly a copy of the item's, sharing its characters.
     if (m_found && m_foundIn == dataSet && m_foundStamp == dataSet->fieldsStamp()
-        && m_foundName == fieldName)
+        && ((m_foundName.constData() == fieldName.constData()
+                && m_foundName.size() == fieldName.size())
+            || m_foundName == fieldName))
         return m_found;
     db::Field *f = dataSet->fieldByName(fieldName);
     m_found = f;
@@ -239,7 +263,7 @@ void SystemText::render(const RenderContext &context, ItemOutput &out) const
     op.kind = PageOp::PageText;
     op.rect = geometry;
     op.text = prefix;
-    op.font = font;
+    op.fontNumber = stepFont();
     op.color = color;
     op.alignment = int(alignment);
     op.system = kind;
@@ -296,7 +320,9 @@ void Picture::render(const RenderContext &, ItemOutput &out) const
     PageOp op;
     op.kind = PageOp::Image;
     op.rect = target;
-    op.image = image;
+    if (!m_shared || m_shared->cacheKey() != image.cacheKey())
+        m_shared = std::make_shared<const QImage>(image);
+    op.picture = m_shared;
     out.ops.push_back(std::move(op));
 }
 
@@ -328,7 +354,7 @@ void RichText::render(const RenderContext &, ItemOutput &out) const
     op.kind = PageOp::RichText;
     op.rect = QRectF(geometry.left(), geometry.top(), geometry.width(), height);
     op.text = markup;
-    op.font = font;
+    op.setFont(font);
     out.ops.push_back(std::move(op));
     out.cells.push_back(
         {name, doc.toPlainText(), doc.toPlainText(), {}, op.rect, int(Qt::AlignLeft)});

@@ -68,10 +68,14 @@ protected:
         const RenderContext &context, QVariant &value, QString &text, QString &mask) const;
     // The height of a line in the item's font, measured again only when the font changed.
     double lineHeight() const;
+    // The number its steps hold for the item's font, looked up again only when it changed.
+    quint32 stepFont() const;
 
 private:
+    void measure() const;
     mutable QFont m_measuredFont;
     mutable double m_lineHeight = -1;
+    mutable quint32 m_fontNumber = NoFont;
 };
 
 class Label : public TextItem
@@ -149,6 +153,10 @@ public:
     // Loads a JPEG through libjpeg; a missing or unreadable file leaves the frame empty.
     bool loadJpeg(const QString &path);
     void render(const RenderContext &context, ItemOutput &out) const override;
+
+private:
+    // The picture as its steps share it, made again when the picture changed.
+    mutable std::shared_ptr<const QImage> m_shared;
 };
 
 // HTML (or plain text) laid out to the frame's width; the frame stretches to the text unless

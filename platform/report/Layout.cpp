@@ -152,7 +152,7 @@ void Layout::start()
     } else if (m_dataSet->eof()) {
         m_phase = Phase::End;
     } else {
-        m_keys = groupKeys();
+        groupKeys(m_keys);
         printGroupHeaders(0);
         m_phase = Phase::Records;
     }
@@ -165,13 +165,12 @@ void Layout::record()
     const bool atEnd = m_dataSet->eof();
     const int groups = int(m_report.groups().size());
     int broken = groups;
-    QVariantList keys;
     if (atEnd) {
         broken = 0;
     } else {
-        keys = groupKeys();
+        groupKeys(m_nextKeys);
         for (int i = 0; i < groups && broken == groups; ++i)
-            if (keys[i] != m_keys[i])
+            if (m_nextKeys[size_t(i)] != m_keys[size_t(i)])
                 broken = i;
     }
     if (broken < groups) {
@@ -186,7 +185,7 @@ void Layout::record()
         m_phase = Phase::End;
         return;
     }
-    m_keys = keys;
+    m_keys.swap(m_nextKeys);
     if (broken < groups)
         printGroupHeaders(broken);
 }
@@ -236,13 +235,11 @@ void Layout::endWalk()
     m_report.endPasses();
 }
 
-QVariantList Layout::groupKeys() const
+void Layout::groupKeys(std::vector<QVariant> &keys) const
 {
-    QVariantList keys;
-    keys.reserve(qsizetype(m_report.groups().size()));
+    keys.clear();
     for (const auto &g : m_report.groups())
-        keys << (g->expression ? g->expression() : QVariant());
-    return keys;
+        keys.push_back(g->expression ? g->expression() : QVariant());
 }
 
 void Layout::openPage()

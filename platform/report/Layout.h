@@ -73,7 +73,8 @@ private:
     // Starts a new page when the bands about to print would not fit on this one; a band
     // printed and waiting to be placed goes over to the new page with its steps.
     void keepTogether(double height, Rendered *pending = nullptr);
-    QVariantList groupKeys() const;
+    // The groups' values on the current record, into keys.
+    void groupKeys(std::vector<QVariant> &keys) const;
 
     Report &m_report;
     bool m_holdsReport = false; // this layout made the report busy
@@ -102,7 +103,8 @@ private:
     bool m_walking = false;
     bool m_openedHere = false;
     db::Bookmark m_saved;
-    QVariantList m_keys;
+    // The groups' values on the record printed last, and on the next: their room is kept.
+    std::vector<QVariant> m_keys, m_nextKeys;
 };
 
 } // namespace report

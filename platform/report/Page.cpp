@@ -6,9 +6,56 @@
 #include <QPainter>
 #include <QTextDocument>
 
+#include <mutex>
 #include <stdexcept>
 
 namespace report {
+
+namespace {
+
+struct FontTable
+{
+    std::mutex lock;
+    std::vector<QFont> fonts;
+};
+
+FontTable &fontTable()
+{
+    // Never destroyed: a font freed after the application is gone would free its font
+    // engine too late.
+    static FontTable *const table = new FontTable;
+    return *table;
+}
+
+} // namespace
+
+quint32 fontNumber(const QFont &font)
+{
+    FontTable &table = fontTable();
+    const std::lock_guard<std::mutex> hold(table.lock);
+    // Mostly the very font given before, known without comparing it whole.
+    for (size_t i = 0; i < table.fonts.size(); ++i)
+        if (table.fonts[i].isCopyOf(font))
+            return quint32(i);
+    for (size_t i = 0; i < table.fonts.size(); ++i)
+        if (table.fonts[i] == font)
+            return quint32(i);
+    if (table.fonts.size() >= NoFont)
+        throw std::runtime_error("Too many different fonts in the reports");
+    table.fonts.push_back(font);
+    return quint32(table.fonts.size() - 1);
+}
+
+QFont fontOfNumber(quint32 number)
+{
+    if (number == NoFont)
+        return QFont();
+    FontTable &table = fontTable();
+    const std::lock_guard<std::mutex> hold(table.lock);
+    if (number >= table.fonts.size())
+        throw std::out_of_range("No font has that number");
+    return table.fonts[number];
+}
 
 PageSetup PageSetup::a4(QPageLayout::Orientation orientation)
 {
@@ -106,7 +153,7 @@ void paintRichText(QPainter &painter, const PageOp &op, double scale)
     // for the device it is drawn on.
     QTextDocument doc;
     doc.documentLayout()->setPaintDevice(painter.device());
-    doc.setDefaultFont(op.font);
+    doc.setDefaultFont(op.font());
     doc.setDocumentMargin(0);
     doc.setHtml(op.text);
     doc.setTextWidth(op.rect.width() * scale);
@@ -134,7 +181,7 @@ void paintPage(QPainter &painter, const Page &page)
         case PageOp::Text:
         case PageOp::PageText:
             painter.setPen(op.color);
-            painter.setFont(deviceFont(op.font, dpi));
+            painter.setFont(deviceFont(op.font(), dpi));
             painter.drawText(op.rect, op.alignment | Qt::TextDontClip,
                 op.kind == PageOp::Text ? op.text : pageText(op, page));
             break;
@@ -153,7 +200,8 @@ void paintPage(QPainter &painter, const Page &page)
             painter.setBrush(Qt::NoBrush);
             break;
         case PageOp::Image:
-            painter.drawImage(op.rect, op.image);
+            if (op.picture)
+                painter.drawImage(op.rect, *op.picture);
             break;
         case PageOp::RichText:
             paintRichText(painter, op, scale);

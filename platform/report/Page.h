@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <deque>
+#include <memory>
 #include <vector>
 
 class QFontMetricsF;
@@ -72,6 +73,15 @@ enum class SystemData {
     DetailNumber, // the running number of the detail band
 };
 
+// The fonts of drawing steps, each kept once for the process under a number: a step holds its
+// font's number, so making, moving and freeing the hundreds of steps of a page share no font.
+// Reports use a few fonts each, so the table stays small.
+constexpr quint32 NoFont = 0xffffffff;
+// The number of a font equal to this one, given it first when none is.
+quint32 fontNumber(const QFont &font);
+// The font of a number; the application's font for NoFont.
+QFont fontOfNumber(quint32 number);
+
 // One drawing step of a laid-out page.
 struct PageOp
 {
@@ -79,13 +89,19 @@ struct PageOp
     Kind kind = Text;
     QRectF rect; // a line runs from the top left to the bottom right corner
     QString text; // Text: one line; PageText: what stands before the number; rich text
-    QFont font;
+    quint32 fontNumber = NoFont; // see fontNumber()
     QColor color = Qt::black; // text and outline
     QColor fill; // shapes; invalid for none
     double penWidth = 0.5;
     int alignment = Qt::AlignLeft | Qt::AlignTop;
     SystemData system = SystemData::PageNumber;
-    QImage image;
+    // Image: the picture, shared with its item; none for the other steps, which then make
+    // and free no picture.
+    std::shared_ptr<const QImage> picture;
+
+    QImage image() const { return picture ? *picture : QImage(); }
+    QFont font() const { return fontOfNumber(fontNumber); }
+    void setFont(const QFont &font) { fontNumber = report::fontNumber(font); }
 };
 
 // One text item of a printed band, as the text-like exports write it.

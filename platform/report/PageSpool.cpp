@@ -41,25 +41,43 @@ public:
         static_assert(std::is_trivially_copyable_v<T>);
         std::memcpy(m_out.extend(sizeof v), &v, sizeof v);
     }
+    // Counts, indexes and flags, most of them small: seven bits a byte, the high bit set on
+    // every byte but the last.
+    void putNumber(quint32 v)
+    {
+        char *out = m_out.extend(5);
+        size_t n = 0;
+        for (; v >= 0x80; v >>= 7)
+            out[n++] = char(v | 0x80);
+        out[n++] = char(v);
+        m_out.size -= 5 - n;
+    }
+    // A signed one, small in either direction.
+    void putSigned(qint32 v) { putNumber((quint32(v) << 1) ^ quint32(v >> 31)); }
     // A text as one byte a character when it is all Latin-1, as most report texts are; its
     // header is twice its length, plus one for the short form; -1 for a null text.
     void put(const QString &s)
     {
         if (s.isNull()) {
-            put(qint32(-1));
+            putSigned(-1);
             return;
         }
         const auto size = size_t(s.size());
-        if (!QtPrivate::isLatin1(s)) {
-            put(qint32(s.size() * 2));
-            std::memcpy(m_out.extend(size * 2), s.constData(), size * 2);
-            return;
-        }
-        put(qint32(s.size() * 2 + 1));
+        // Copied as Latin-1 while it is; a text that is not is written again whole.
+        const size_t start = m_out.size;
+        putSigned(qint32(s.size() * 2 + 1));
         char *out = m_out.extend(size);
-        const QChar *in = s.constData();
-        for (size_t i = 0; i < size; ++i)
-            out[i] = char(in[i].unicode());
+        const auto *in = reinterpret_cast<const char16_t *>(s.constData());
+        char16_t wide = 0;
+        for (size_t i = 0; i < size; ++i) {
+            wide |= in[i];
+            out[i] = char(in[i]);
+        }
+        if (wide < 0x100)
+            return;
+        m_out.size = start;
+        putSigned(qint32(s.size() * 2));
+        std::memcpy(m_out.extend(size * 2), s.constData(), size * 2);
     }
     // A step's frame.
     void putRect(const QRectF &rect) { putParts(rect, 0); }
@@ -194,7 +212,23 @@ public:
         std::memcpy(&v, take(sizeof v), sizeof v);
         return v;
     }
-    QString string() { return string(get<qint32>()); }
+    quint32 number()
+    {
+        quint32 v = 0;
+        for (int shift = 0; shift < 35; shift += 7) {
+            const auto byte = get<quint8>();
+            v |= quint32(byte & 0x7f) << shift;
+            if (!(byte & 0x80))
+                return v;
+        }
+        throw std::runtime_error(ReadFailed);
+    }
+    qint32 signedNumber()
+    {
+        const quint32 n = number();
+        return qint32((n >> 1) ^ (0u - (n & 1)));
+    }
+    QString string() { return string(signedNumber()); }
     QString string(qint32 header)
     {
         if (header < 0)
@@ -272,7 +306,7 @@ public:
     // A count of items each at least `least` bytes long, checked against what is left.
     size_t count(size_t least)
     {
-        const auto n = get<quint32>();
+        const auto n = number();
         if (size_t(m_end - m_at) / least < n)
             throw std::runtime_error(ReadFailed);
         return n;
@@ -315,15 +349,14 @@ void PageSpool::open()
 
 bool PageSpool::Look::operator==(const Look &o) const
 {
-    return color == o.color && fill == o.fill && penWidth == o.penWidth && alignment == o.alignment
-        && system == o.system && font == o.font;
+    return font == o.font && color == o.color && fill == o.fill && penWidth == o.penWidth
+        && alignment == o.alignment && system == o.system;
 }
 
 bool PageSpool::Look::sameAs(const PageOp &op) const
 {
-    // A step's font is its item's, shared: a font met before is known by being that one.
-    return alignment == op.alignment && system == op.system && penWidth == op.penWidth
-        && font.isCopyOf(op.font) && color == op.color && fill == op.fill;
+    return font == op.fontNumber && alignment == op.alignment && system == op.system
+        && penWidth == op.penWidth && color == op.color && fill == op.fill;
 }
 
 quint32 PageSpool::lookIndex(const PageOp &op, size_t step)
@@ -331,7 +364,7 @@ quint32 PageSpool::lookIndex(const PageOp &op, size_t step)
     // The items of a page print in the same order on every page: the look of the same step of
     // the page before is the likely one, else the look that followed the last one the time
     // before, then the looks met after it the first time (a band left out skips a few), then
-    // any met before; only a font not met yet is compared whole.
+    // any met before.
     const auto found = [&](size_t at) {
         if (m_lastSeen < m_seen.size())
             m_seen[m_lastSeen].next = at;
@@ -355,13 +388,13 @@ quint32 PageSpool::lookIndex(const PageOp &op, size_t step)
         if (m_seen[at].look.sameAs(op))
             return found(at);
     }
-    const Look look {op.font, op.color, op.fill, op.penWidth, op.alignment, op.system};
+    const Look look {op.fontNumber, op.color, op.fill, op.penWidth, op.alignment, op.system};
     quint32 index = 0;
     while (index < m_looks.size() && !(m_looks[index] == look))
         ++index;
     if (index == m_looks.size())
         m_looks.push_back(look);
-    // Fonts made anew for every step would be met once each: the list stops growing.
+    // Past that many looks the search would cost more than it saves: the list stops growing.
     if (m_seen.size() < 256) {
         m_seen.push_back({look, index});
         return found(m_seen.size() - 1);
@@ -387,12 +420,12 @@ quint32 PageSpool::wordIndex(const QString &word)
     return m_recentWords[slot] = m_wordIndex[word] = quint32(m_words.size() - 1);
 }
 
-quint32 PageSpool::imageIndex(const QImage &image)
+quint32 PageSpool::imageIndex(const std::shared_ptr<const QImage> &image)
 {
-    if (image.isNull())
+    if (!image)
         return NoImage;
     for (quint32 i = 0; i < m_images.size(); ++i)
-        if (m_images[i].cacheKey() == image.cacheKey())
+        if (m_images[i] == image || m_images[i]->cacheKey() == image->cacheKey())
             return i;
     m_images.push_back(image);
     return quint32(m_images.size() - 1);
@@ -408,33 +441,34 @@ PageSpool::Place PageSpool::write(const Page &page)
     m_nextStep = 0;
     m_stepLooks.swap(m_stepLooksBefore);
     m_stepLooks.clear();
-    e.put(quint32(page.ops.size()));
+    e.putNumber(quint32(page.ops.size()));
     for (const PageOp &op : page.ops) {
         e.put(qint8(op.kind));
         e.putRect(op.rect);
         e.put(op.text);
         m_stepTexts.emplace_back(op.text.constData(), op.text.size());
-        e.put(lookIndex(op, m_stepTexts.size() - 1));
-        e.put(imageIndex(op.image));
+        e.putNumber(lookIndex(op, m_stepTexts.size() - 1));
+        // One more than the picture's index; none is 0.
+        e.putNumber(imageIndex(op.picture) + 1);
     }
-    e.put(quint32(page.rows.size()));
+    e.putNumber(quint32(page.rows.size()));
     for (const Row &row : page.rows) {
         e.put(qint8(row.band));
-        e.put(quint32(row.cells.size()));
+        e.putNumber(quint32(row.cells.size()));
         for (const Cell &c : row.cells) {
-            e.put(wordIndex(c.name));
+            e.putNumber(wordIndex(c.name));
             // The text of a one-line item is its step's: written once, then named by the step.
             const size_t step = stepWithText(c.text);
             if (step < m_stepTexts.size())
-                e.put(qint32(-2 - qint32(step)));
+                e.putSigned(-2 - qint32(step));
             else
                 e.put(c.text);
             e.put(c.value, c.text);
-            e.put(wordIndex(c.mask));
+            e.putNumber(wordIndex(c.mask));
             // Its frame shares its step's left edge and width, and mostly its top too.
             const QRectF none;
             e.putRect(c.rect, step < m_stepTexts.size() ? page.ops[step].rect : none);
-            e.put(qint32(c.alignment));
+            e.putNumber(quint32(c.alignment));
         }
     }
     const Place place {m_end + qint64(start), qint64(m_buffer.size - start)};
@@ -503,23 +537,22 @@ void PageSpool::read(Place place, Page &page)
         const auto kind = PageOp::Kind(d.get<qint8>());
         const auto rect = d.rect();
         QString text = d.string();
-        const auto look = d.get<quint32>();
-        const auto image = d.get<quint32>();
+        const auto look = d.number();
+        const auto image = d.number() - 1;
         if (look >= m_looks.size() || (image != NoImage && image >= m_images.size()))
             throw std::runtime_error(ReadFailed);
-        // Made whole: a step made empty would first copy the application's font.
         const Look &l = m_looks[look];
         steps.emplace_back(kind, rect, std::move(text), l.font, l.color, l.fill, l.penWidth,
-            l.alignment, l.system, image != NoImage ? m_images[image] : QImage());
+            l.alignment, l.system, image != NoImage ? m_images[image] : nullptr);
     }
     std::vector<Row> rows(d.count(1));
     for (Row &row : rows) {
         row.band = BandType(d.get<qint8>());
         row.cells.resize(d.count(1));
         for (Cell &c : row.cells) {
-            c.name = word(d.get<quint32>());
+            c.name = word(d.number());
             const QRectF *stepRect = nullptr;
-            if (const auto header = d.get<qint32>(); header <= -2) {
+            if (const auto header = d.signedNumber(); header <= -2) {
                 const auto step = size_t(-2 - qint64(header));
                 if (step >= steps.size())
                     throw std::runtime_error(ReadFailed);
@@ -529,9 +562,9 @@ void PageSpool::read(Place place, Page &page)
                 c.text = d.string(header);
             }
             c.value = d.variant(c.text);
-            c.mask = word(d.get<quint32>());
+            c.mask = word(d.number());
             c.rect = d.rect(stepRect ? *stepRect : QRectF());
-            c.alignment = d.get<qint32>();
+            c.alignment = int(d.number());
         }
     }
     page.ops = std::move(steps);

@@ -58,16 +58,16 @@ private:
     // How a step is drawn, apart from where and what.
     struct Look
     {
-        QFont font;
+        quint32 font; // its number
         QColor color, fill;
         double penWidth;
         int alignment;
         SystemData system;
         bool operator==(const Look &o) const;
-        bool sameAs(const PageOp &op) const; // its very font, and the rest equal
+        bool sameAs(const PageOp &op) const;
     };
     quint32 lookIndex(const PageOp &op, size_t step);
-    quint32 imageIndex(const QImage &image);
+    quint32 imageIndex(const std::shared_ptr<const QImage> &image);
     quint32 wordIndex(const QString &word);
     const QString &word(quint32 index) const; // throws on an index never written
     // The step of the page being written that holds these very characters, or size_t(-1).
@@ -78,8 +78,8 @@ private:
     qint64 m_end = 0; // bytes in the file; the batch in m_buffer follows them
     Batch m_buffer; // pages encoded and not yet written, its room kept
     std::vector<Look> m_looks;
-    // Looks met, each with its step's own font, the index of the look equal to it, and the
-    // one met after it the last time.
+    // Looks met, each with the index of the look equal to it, and the one met after it the
+    // last time.
     struct Seen
     {
         Look look;
@@ -90,7 +90,7 @@ private:
     size_t m_lastSeen = size_t(-1);
     // Per step of the page being written and of the one written before, the look met.
     std::vector<size_t> m_stepLooks, m_stepLooksBefore;
-    std::vector<QImage> m_images;
+    std::vector<std::shared_ptr<const QImage>> m_images;
     std::vector<QString> m_words;
     QHash<QString, quint32> m_wordIndex;
     // The characters of each step of the page being written, where they stand in memory.

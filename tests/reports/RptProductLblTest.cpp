@@ -40,7 +40,7 @@ protected:
     {
         QStringList out;
         for (const report::PageOp &op : page.ops)
-            if (op.kind == report::PageOp::Text && op.font.strikeOut())
+            if (op.kind == report::PageOp::Text && op.font().strikeOut())
                 out << op.text;
         return out;
     }

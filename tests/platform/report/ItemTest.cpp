@@ -105,6 +105,39 @@ TEST_F(ReportItemTest, FieldTextsFollowTheirQueryOpenedAgain)
     EXPECT_EQ(printed(), "C1");
 }
 
+TEST_F(ReportItemTest, TextStepsKeepTheFontTheirItemHadWhenItPrinted)
+{
+    addStandardSales();
+    auto sales = salesQuery();
+    Report r;
+    r.dataSet = sales.get();
+    Band &d = r.band(BandType::Detail);
+    d.height = 12;
+    DataText &no = d.addField({0, 0, 100, 12}, *sales, "TRANSNO");
+    no.font = QFont(QStringLiteral("Arial"), 10);
+    // Bold from the third record on, then a font equal to the first one from the fifth.
+    d.beforePrint = [&no, &sales](Band &, bool &) {
+        const QString n = sales->fieldByName(u"TRANSNO")->asString();
+        if (n == "3")
+            no.font.setBold(true);
+        if (n == "5")
+            no.font = QFont(QStringLiteral("Arial"), 10);
+    };
+    const Page &page = layOut(r);
+    const auto texts = ops(page, PageOp::Text);
+    ASSERT_EQ(texts.size(), 6u);
+    const std::vector<bool> bold {false, false, true, true, false, false};
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(texts[i]->text, QString::number(i + 1));
+        EXPECT_EQ(texts[i]->font().bold(), bold[i]) << i;
+        EXPECT_EQ(texts[i]->font().family(), "Arial") << i;
+        EXPECT_EQ(texts[i]->font().pointSizeF(), 10) << i;
+    }
+    // Equal fonts are one font to the page, however each was made.
+    EXPECT_EQ(texts[0]->fontNumber, texts[4]->fontNumber);
+    EXPECT_NE(texts[0]->fontNumber, texts[2]->fontNumber);
+}
+
 TEST_F(ReportItemTest, WrappedTextStretchesItsBand)
 {
     Report r;

@@ -127,9 +127,9 @@ TEST_F(ReportLayoutTest, ParkedPagesReadBackAsTheyWereLaidOut)
         for (size_t i = 0; i < page.ops.size(); ++i) {
             const PageOp &a = page.ops[i], &b = want.ops[i];
             EXPECT_TRUE(a.kind == b.kind && a.rect == b.rect && a.text == b.text
-                && a.font == b.font && a.color == b.color && a.fill == b.fill
+                && a.font() == b.font() && a.color == b.color && a.fill == b.fill
                 && a.penWidth == b.penWidth && a.alignment == b.alignment && a.system == b.system
-                && a.image == b.image)
+                && a.image() == b.image())
                 << "page " << p << " step " << i;
         }
         ASSERT_EQ(page.rows.size(), want.rows.size()) << p;
