@@ -38,7 +38,12 @@ DebitCredit AccountReport::Row() const
 
 AgeColumn AccountReport::RowAge() const
 {
-    return AgeOf(ReportDate(), m_transDate.in(Query1)->asDate());
+    // Every row is aged from the same date: it is read once per run.
+    if (m_dateRun != runNumber()) {
+        m_date = ReportDate();
+        m_dateRun = runNumber();
+    }
+    return AgeOf(m_date, m_transDate.in(Query1)->asDate());
 }
 
 void AccountReport::AgeRow(std::initializer_list<RunningTotals *> sets) const

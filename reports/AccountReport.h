@@ -49,6 +49,8 @@ protected:
 private:
     void Query1CalcFields(db::DataSet &ds) const;
     Amounts m_amounts;
+    mutable int m_dateRun = -1; // the run m_date was read for
+    mutable QDate m_date;
     // The fields every row is read through.
     db::FieldRef m_transType {QStringLiteral("TransType")},
         m_transNet {QStringLiteral("TransNet")}, m_transSt {QStringLiteral("Transst")},

@@ -142,13 +142,26 @@ void ReportWindow::onBand(
         band.afterPrint = [after](Band &) { after(true); };
 }
 
+std::function<QVariant()> ReportWindow::companyText(const char16_t *field)
+{
+    struct Shown
+    {
+        int run = -1;
+        QString text;
+    };
+    return [this, field, shown = std::make_shared<Shown>()]() -> QVariant {
+        if (shown->run != runNumber()) {
+            db::Table &company = dmRivex->taSystemId;
+            *shown = {runNumber(),
+                company.active() ? company.fieldByName(field)->asString().trimmed() : QString()};
+        }
+        return shown->text;
+    };
+}
+
 ExprText &ReportWindow::addCompanyName(Band &band, const QRectF &frame)
 {
-    ExprText &e = band.addExpression(frame, [] {
-        return dmRivex->taSystemId.active()
-            ? dmRivex->taSystemId.fieldByName(u"COMPANY")->asString().trimmed()
-            : QString();
-    });
+    ExprText &e = band.addExpression(frame, companyText(u"COMPANY"));
     e.name = QStringLiteral("lblCompany");
     e.font = ReportFont(12, true);
     e.alignment = Qt::AlignHCenter | Qt::AlignTop;
@@ -290,14 +303,24 @@ double ReportWindow::pageWidth() const
     return p.size().width() - p.margins.left() - p.margins.right();
 }
 
+db::Field *ReportWindow::rowField(const char16_t *name) const
+{
+    // Reports read the same few fields on every row: a short list searched by address.
+    for (const auto &[at, ref] : m_rowFields)
+        if (at == name)
+            return ref.in(Query1);
+    m_rowFields.emplace_back(name, db::FieldRef(QString::fromUtf16(name)));
+    return m_rowFields.back().second.in(Query1);
+}
+
 double ReportWindow::number(const char16_t *field) const
 {
-    return Query1.fieldByName(field)->asFloat();
+    return rowField(field)->asFloat();
 }
 
 QString ReportWindow::text(const char16_t *field) const
 {
-    return Query1.fieldByName(field)->asString();
+    return rowField(field)->asString();
 }
 
 void ReportWindow::OpenDocumentLines(db::Query &lines)

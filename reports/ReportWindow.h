@@ -10,6 +10,7 @@
 // running totals start from 0 at every run, whatever an earlier run left; a band's after-print
 // step runs for every band the report processes, printed or not.
 
+#include "platform/db/FieldRef.h"
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
 
@@ -89,6 +90,10 @@ protected:
     static void onBand(report::Band &band, std::function<void(bool &print)> before,
         std::function<void(bool printed)> after = {});
 
+    // A field of the company row, trimmed (empty while its table is closed), read once per run
+    // of the report, not on every page.
+    std::function<QVariant()> companyText(const char16_t *field);
+
     // Page header pieces. The company name (COMPANY of the company row), bold and centred.
     report::ExprText &addCompanyName(report::Band &band, const QRectF &frame);
     // The heading in capitals, bold and centred.
@@ -135,7 +140,9 @@ protected:
     // Width of the printable page, in points.
     double pageWidth() const;
 
-    // The value of a field of Query1's current row (0, empty when the field is null).
+    // The value of a field of Query1's current row (0, empty when the field is null). `field`
+    // is a name that lives as long as the window (a literal): the field it names is found once
+    // per opening of Query1 and kept by that address.
     double number(const char16_t *field) const;
     QString text(const char16_t *field) const;
 
@@ -152,6 +159,9 @@ protected:
 
 private:
     void zeroAll();
+    db::Field *rowField(const char16_t *name) const;
+    // The fields number() and text() were asked for, by the address of their name.
+    mutable std::vector<std::pair<const char16_t *, db::FieldRef>> m_rowFields;
     int m_run = 0; // counts the runs of the report, for what is read once per run
     std::vector<std::unique_ptr<RunningTotals>> m_totals;
     std::vector<std::pair<report::Group *, RunningTotals *>> m_groupTotals;

@@ -43,16 +43,9 @@ TfmStatement::TfmStatement()
 
     Band &head = Report.band(BandType::PageHeader);
     addCompanyName(head, {0, 0, w, 18});
-    const auto company = [](const char16_t *field) {
-        return [field] {
-            return dmRivex->taSystemId.active()
-                ? dmRivex->taSystemId.fieldByName(field)->asString().trimmed()
-                : QString();
-        };
-    };
     double y = 18;
     for (const char16_t *field : {u"ADDRESS1", u"ADDRESS2", u"TELEPHONE"}) {
-        Styled(head.addExpression({0, y, w, 12}, company(field)), Qt::AlignHCenter, false, 9);
+        Styled(head.addExpression({0, y, w, 12}, companyText(field)), Qt::AlignHCenter, false, 9);
         y += 12;
     }
     QRLabel2 = &addHeading(head, {0, y + 4, w, 16}, QStringLiteral("STATEMENT OF ACCOUNT"));
@@ -71,8 +64,7 @@ TfmStatement::TfmStatement()
     AddAccountBlock(columns);
     onBand(columns, [this](bool &print) { print = m_continued; });
 
-    Group &byAccount
-        = Report.addGroup([this] { return Query1.fieldByName(u"CustNo")->asString(); });
+    Group &byAccount = Report.addGroup([this] { return text(u"CustNo"); });
     m_account = &totals(Values, &byAccount);
     byAccount.header.forceNewPage = true;
     AddAccountBlock(byAccount.header);

@@ -212,13 +212,16 @@ protected:
     void checkActive() const;
     void contentChanged() { ++m_contentVersion; }
     // A column is converted from its stored value when it is first read.
-    QVariant bufferValue(int slot) const
+    QVariant bufferValue(int slot) const { return bufferRef(slot); }
+    // The same, where the buffer holds it: valid until the buffer next changes.
+    const QVariant &bufferRef(int slot) const
     {
         if (size_t(slot) < m_pending.size() && m_pending[size_t(slot)]) {
             m_buffer[slot] = fromStorage(m_columns[size_t(slot)].type, rawValue(slot));
             m_pending[size_t(slot)] = 0;
         }
-        return m_buffer.value(slot);
+        static const QVariant none;
+        return slot >= 0 && slot < m_buffer.size() ? m_buffer.at(slot) : none;
     }
     // The column was neither read nor set since its row was loaded, and its stored value is
     // one its field gives back as it is (nothing, a text, a whole number, a number, a switch):

@@ -39,9 +39,24 @@ QVariant Field::value() const
     return m_dataSet->bufferValue(m_slot);
 }
 
+// Every typed read goes through here: reading in place spares a copy of the value per read,
+// which a report pays for on every field of every row.
+const QVariant &Field::current(QVariant &held) const
+{
+    if (m_kind == Kind::Lookup || m_slot < 0 || !m_dataSet->active()) {
+        held = value();
+        return held;
+    }
+    m_dataSet->settle();
+    if (m_kind == Kind::Calculated)
+        m_dataSet->settleCalcFields();
+    return m_dataSet->bufferRef(m_slot);
+}
+
 bool Field::isNull() const
 {
-    const QVariant v = value();
+    QVariant held;
+    const QVariant &v = current(held);
     if (v.isNull())
         return true;
     // An empty text or date reads as null, as the old engine's empty fields did.
@@ -51,7 +66,8 @@ bool Field::isNull() const
 
 QString Field::asString() const
 {
-    const QVariant v = value();
+    QVariant held;
+    const QVariant &v = current(held);
     if (v.isNull())
         return {};
     switch (m_def.type) {
@@ -75,7 +91,8 @@ QString Field::asString() const
 
 qint64 Field::asInteger() const
 {
-    const QVariant v = value();
+    QVariant held;
+    const QVariant &v = current(held);
     if (v.isNull())
         return 0;
     if (m_def.type == FieldType::Double)
@@ -92,7 +109,8 @@ qint64 Field::asInteger() const
 
 double Field::asFloat() const
 {
-    const QVariant v = value();
+    QVariant held;
+    const QVariant &v = current(held);
     if (v.isNull())
         return 0;
     switch (m_def.type) {
@@ -120,7 +138,8 @@ double Field::asFloat() const
 
 bool Field::asBoolean() const
 {
-    const QVariant v = value();
+    QVariant held;
+    const QVariant &v = current(held);
     if (v.isNull())
         return false;
     if (v.typeId() == QMetaType::QString) {
@@ -133,7 +152,8 @@ bool Field::asBoolean() const
 
 QDate Field::asDate() const
 {
-    const QVariant v = value();
+    QVariant held;
+    const QVariant &v = current(held);
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().date();
     return v.toDate();
@@ -141,7 +161,8 @@ QDate Field::asDate() const
 
 QTime Field::asTime() const
 {
-    const QVariant v = value();
+    QVariant held;
+    const QVariant &v = current(held);
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().time();
     return v.toTime();
@@ -149,7 +170,8 @@ QTime Field::asTime() const
 
 QDateTime Field::asDateTime() const
 {
-    const QVariant v = value();
+    QVariant held;
+    const QVariant &v = current(held);
     if (v.typeId() == QMetaType::QDate)
         return QDateTime(v.toDate(), QTime(0, 0));
     return v.toDateTime();
@@ -351,7 +373,7 @@ void Field::setValue(const QVariant &v)
     ds.fieldAssigned(*this, changed);
 }
 
-QVariant fromStorage(FieldType type, const QVariant &raw)
+QVariant fromStorage(FieldType type, QVariant raw)
 {
     if (raw.isNull() || !raw.isValid())
         return {};
@@ -361,7 +383,9 @@ QVariant fromStorage(FieldType type, const QVariant &raw)
     switch (type) {
     case FieldType::String:
     case FieldType::Memo:
-        return rawType == QMetaType::QString ? raw : QVariant(raw.toString());
+        if (rawType == QMetaType::QString)
+            return raw;
+        return raw.toString();
     case FieldType::SmallInt:
     case FieldType::Integer:
     case FieldType::AutoInc:

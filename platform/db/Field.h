@@ -65,6 +65,9 @@ public:
 private:
     friend class DataSet;
     Field(DataSet *ds, FieldDef def, Kind kind, int slot);
+    // The value as value() gives it, read where the data set holds it when it can (a column or
+    // a calculated field), else kept in `held`.
+    const QVariant &current(QVariant &held) const;
     DataSet *m_dataSet;
     FieldDef m_def;
     Kind m_kind;
@@ -84,7 +87,8 @@ private:
 // range checked, dates parsed. Throws db::Error naming the context (a data set) when it can't.
 QVariant convertTo(const FieldDef &def, const QVariant &value, const QString &context = {});
 // Converts a raw value (as stored) to the typed value of a field of the given type.
-QVariant fromStorage(FieldType type, const QVariant &raw);
+// Taken by value, so that a value read for it moves in and, mostly, out again.
+QVariant fromStorage(FieldType type, QVariant raw);
 // Converts a typed value to what the table stores: integers, doubles, text or bytes.
 QVariant toStorage(const QVariant &typed);
 // Whether a field of the type is stored as text (dates and times in their ISO form).

@@ -97,6 +97,35 @@ TEST_F(ReportWindowTest, RunningTotalsStartAgainAndEveryTurnGetsItsAfterPrint)
     EXPECT_EQ(rows(window->Report), expected);
 }
 
+// Fields read by name on every row and the company's name in the page header are found once,
+// and found again when the query is opened on other columns or the next run starts.
+TEST_F(ReportWindowTest, ARunReadsTheQueryAsOpenedAndTheCompanyAsItIsNow)
+{
+    const auto header = [this] {
+        auto pages = window->Report.layout();
+        pages->finish();
+        for (const report::Row &row : pages->page(0).rows)
+            if (row.band == BandType::PageHeader && !row.cells.empty())
+                return row.cells.front().text;
+        return QString();
+    };
+    EXPECT_EQ(header(), "Test Stores");
+    EXPECT_EQ(bandRows(window->Report, "summary"), QStringList {"1,140.00"});
+    window->Query1.close();
+    window->Query1.setSql("Select Void, Transnet * 2 As TRANSNET, Cashier, Transno"
+                          " From RvSales a Where a.Transdate >= :mfromdate"
+                          " And a.Transdate <= :mtodate And a.Shiftno = 7"
+                          " Order By a.Cashier, a.Transno");
+    window->Query1.open();
+    dmRivex->taSystemId.edit();
+    dmRivex->taSystemId.fieldByName(u"COMPANY")->setValue("Other Stores");
+    dmRivex->taSystemId.post();
+    EXPECT_EQ(header(), "Other Stores");
+    EXPECT_EQ(rows(window->Report),
+        (QStringList {"groupFooter:ANNE 100.00", "detail:1003", "groupFooter:CLERK 520.00",
+            "groupFooter:MARY 1,660.00", "summary:2,280.00"}));
+}
+
 TEST_F(ReportWindowTest, TillAndWarehouseConditionsStayAwayFromTheHeadOffice)
 {
     db::Query q(&dmRivex->dbRivex);

@@ -59,6 +59,37 @@ TEST_F(RptStatementTest, DetailedCountsEveryDocumentInFull)
         << feet.join('\n').toStdString();
 }
 
+// Each run ages the documents from its own date and shows the company's address as it is then.
+TEST_F(RptStatementTest, EachRunAgesFromItsDateWithTheCompanyAsItIsThen)
+{
+    gDetailedReport = true;
+    const QString baraka = "Over 90 Days|452.40|60 Days|0.00|30 Days|-116.00|Current|-300.00|"
+                           "Balance|36.40";
+    const auto headerHas = [this](const QString &text) {
+        auto pages = r->Report.layout();
+        pages->finish();
+        for (const report::Row &row : pages->page(0).rows)
+            for (const report::Cell &c : row.cells)
+                if (row.band == report::BandType::PageHeader && c.text == text)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(bandRows(r->Report, "groupFooter").contains(baraka));
+    EXPECT_TRUE(headerHas("Mombasa"));
+    r->Query1.close();
+    r->Query1.setParam("mtoDate", QDate(2023, 6, 30));
+    r->Query1.open();
+    dmRivex->taSystemId.edit();
+    dmRivex->taSystemId.fieldByName(u"ADDRESS2")->setValue("Malindi");
+    dmRivex->taSystemId.post();
+    const QStringList feet = bandRows(r->Report, "groupFooter");
+    EXPECT_TRUE(feet.contains("Over 90 Days|36.40|60 Days|0.00|30 Days|0.00|Current|0.00|"
+                              "Balance|36.40"))
+        << feet.join('\n').toStdString();
+    EXPECT_TRUE(headerHas("Malindi"));
+    EXPECT_FALSE(headerHas("Mombasa"));
+}
+
 // Every statement starts on a page of its own, counted from 1; its later pages repeat the
 // account block.
 TEST_F(RptStatementTest, PagesCountFromOneInEachStatement)
