@@ -12,6 +12,9 @@ AccountReport::AccountReport(const QString &title, Amounts amounts)
     for (const char *name : {"Debit", "Credit"})
         Query1.addCalcField(QLatin1String(name), db::FieldType::Double)->displayFormat = MoneyMask;
     Query1.onCalcFields = [this](db::DataSet &ds) { Query1CalcFields(ds); };
+    // The split only sets its two fields, so it waits until a row's amounts are read: the
+    // layout steps back and forth over every group break without reading them.
+    Query1.setCalcFieldsWhenRead(true);
 }
 
 void AccountReport::Query1CalcFields(db::DataSet &ds) const
