@@ -1,8 +1,8 @@
 #pragma once
 
-// The main window with the Back Office page attached, the company's four passwords ("SECRET",
-// "BOSS" for the manager, "SUPER" for setup, "BACKUP") and windows that record what their
-// launchers set.
+// The main window with the Back Office page attached, the company's four passwords (the
+// company's, the manager's, setup's and backup's, drawn for each run) and windows that record
+// what their launchers set.
 #include "pos/MainWindowFixture.h"
 
 #include "BackofficeTestSupport.h"
@@ -17,6 +17,8 @@
 #include "pos/QClients.h"
 #include "support/GlobalWindows.h"
 #include "support/LedgerCheck.h"
+
+#include <QRandomGenerator>
 
 #include <functional>
 
@@ -106,12 +108,24 @@ inline TfmEdInvoice2 *makeInvoiceWindow(GlobalWindows &windows)
     return fmEdInvoice2;
 }
 
+// Eight capital letters and digits drawn at random.
+inline QString freshPassword()
+{
+    static const char letters[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    QString out;
+    for (int i = 0; i < 8; ++i)
+        out += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+    return out;
+}
+
 class BackOfficeFixture : public MainWindowFixture
 {
 protected:
-    // The company's gate passwords this fixture stores, for tests that type them.
-    static constexpr const char *ManagerPassword = "BOSS", *SetupPassword = "SUPER",
-                                *BackupPassword = "BACKUP", *CompanyPassword = "SECRET";
+    // The company's gate passwords this fixture stores, for tests that type them: drawn at
+    // random for each run, so no test passes on a password written into it.
+    static inline const QString ManagerPassword = freshPassword(), SetupPassword = freshPassword(),
+                                BackupPassword = freshPassword(),
+                                CompanyPassword = freshPassword();
 
     void SetUp() override
     {

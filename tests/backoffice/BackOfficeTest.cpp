@@ -115,38 +115,40 @@ TEST_F(BackOfficeTest, EveryGateTellsItsRefusalAndLogsOnlyAPass)
     const struct Gate
     {
         const char *name;
-        const char *password;
+        QString password;
         QString refusal;
         const char *captionAsked, *captionAfter;
         std::function<void()> before;
         std::function<void()> run;
         std::function<bool()> passed;
     } gates[] = {
-        {"Manager", "BOSS", noRights, "Manager Mode Entry", "Administrator Mode Entry", {},
-            [&] { page->sbManagerClick(); },
+        {"Manager", ManagerPassword, noRights, "Manager Mode Entry", "Administrator Mode Entry",
+            {}, [&] { page->sbManagerClick(); },
             [&] { return page->gbManager->isEnabled() && page->csMenu->isEnabled(); }},
-        {"Setup", "SUPER", noRights, "Setup Mode Entry", "Administrator Mode Entry", {},
+        {"Setup", SetupPassword, noRights, "Setup Mode Entry", "Administrator Mode Entry", {},
             [&] { page->sbSetupClick(); },
             [&] { return page->gbSetup->isEnabled() && page->csMenu->isEnabled(); }},
-        {"[Accounting]", "SECRET", noRights, "Administrator Mode Entry",
+        {"[Accounting]", CompanyPassword, noRights, "Administrator Mode Entry",
             "Administrator Mode Entry", {}, [&] { page->sbM8Click(); },
             [&] { return page->csMenu->currentWidget() == page->gbAccounting; }},
-        {"Goods RCVD Entry", "SECRET", noRights, "Administrator Mode Entry",
+        {"Goods RCVD Entry", CompanyPassword, noRights, "Administrator Mode Entry",
             "Administrator Mode Entry", {}, [&] { page->RunCommand("sbP6"); },
             [&] { return !recorded["TfmEdStockTransfer"]->calls.isEmpty(); }},
-        {"Backup", "BACKUP", noRights, "Backup Mode Entry", "Administrator Mode Entry",
+        {"Backup", BackupPassword, noRights, "Backup Mode Entry", "Administrator Mode Entry",
             [&] { page->gatePassed(TBackOffice::SetupGate); }, [&] { page->RunCommand("sbS5"); },
             [&] { return !recorded["TfmBackup"]->calls.isEmpty(); }},
-        {"Document Reprint", "SUPER", noRights, "Supervisor Mode Entry",
+        {"Document Reprint", SetupPassword, noRights, "Supervisor Mode Entry",
             "Administrator Mode Entry", {}, [&] { page->RunCommand("sbPR14"); },
             [&] { return !recorded["TfmEdDocuments"]->calls.isEmpty(); }},
-        {"Technical Log On", "SUPER", notAuthorised, "Setup Mode Entry", "Setup Mode Entry", {},
-            [&] { page->sbS6Click(); },
+        {"Technical Log On", SetupPassword, notAuthorised, "Setup Mode Entry", "Setup Mode Entry",
+            {}, [&] { page->sbS6Click(); },
             [&] { return page->csMenu->currentWidget() == page->gbTech; }},
     };
     for (const Gate &g : gates) {
-        for (const char *typed : {"WRONG", static_cast<const char *>(nullptr), g.password}) {
-            SCOPED_TRACE(std::string(g.name) + " / " + (typed ? typed : "cancelled"));
+        // An empty text stands for the question cancelled.
+        for (const QString &typed : {QStringLiteral("WRONG"), QString(), g.password}) {
+            SCOPED_TRACE(std::string(g.name) + " / "
+                + (typed.isEmpty() ? std::string("cancelled") : typed.toStdString()));
             const bool right = typed == g.password;
             for (auto &[name, w] : recorded)
                 w->calls.clear();
@@ -157,7 +159,7 @@ TEST_F(BackOfficeTest, EveryGateTellsItsRefusalAndLogsOnlyAPass)
             fmPassword->setWindowTitle("Something Else");
             const int logRows = logCount();
             const size_t shownBefore = dialogs->shown().size();
-            if (typed)
+            if (!typed.isEmpty())
                 typePassword(typed);
             else
                 dialogs->answerModal(ui::mrCancel);
@@ -168,7 +170,7 @@ TEST_F(BackOfficeTest, EveryGateTellsItsRefusalAndLogsOnlyAPass)
             EXPECT_EQ(g.passed(), right);
             EXPECT_EQ(logCount(), logRows + (right ? 1 : 0));
             EXPECT_EQ(messagesSince(shownBefore),
-                typed && !right ? QStringList {g.refusal} : QStringList {});
+                !typed.isEmpty() && !right ? QStringList {g.refusal} : QStringList {});
             EXPECT_EQ(fmPassword->windowTitle(), g.captionAfter);
         }
     }
@@ -181,14 +183,14 @@ TEST_F(BackOfficeTest, PasswordMenusLockAgainWhenLeft)
     rights({1, 2, 10});
     QPushButton *setup = page->button("sbM1");
     EXPECT_FALSE(page->MenuCommandOpen(&TBackOffice::sbM1)); // locked from the start
-    typePassword("BOSS");
+    typePassword(ManagerPassword);
     page->sbManagerClick();
     EXPECT_TRUE(page->MenuCommandOpen(&TBackOffice::sbM1));
     page->sbStocksClick();
     page->csMenu->setCurrentIndex(TBackOffice::Manager);
     setup->click();
     EXPECT_FALSE(page->MenuCommandOpen(&TBackOffice::sbM1));
-    typePassword("BOSS");
+    typePassword(ManagerPassword);
     page->sbManagerClick();
     main->MPages->setCurrentIndex(1);
     main->MPages->setCurrentIndex(0);
@@ -196,7 +198,7 @@ TEST_F(BackOfficeTest, PasswordMenusLockAgainWhenLeft)
     EXPECT_TRUE(recorded["TfmEdShiftRpt"]->calls.isEmpty());
     EXPECT_FALSE(page->MenuCommandOpen(&TBackOffice::sbM1));
     // Without the menu right the unlocked menu still keeps the button shut.
-    typePassword("BOSS");
+    typePassword(ManagerPassword);
     page->sbManagerClick();
     EXPECT_TRUE(page->MenuCommandOpen(&TBackOffice::sbM1));
     setup->click();
@@ -209,9 +211,9 @@ TEST_F(BackOfficeTest, PasswordMenusLockAgainWhenLeft)
 TEST_F(BackOfficeTest, AccountingLocksTheLeftColumnUntilItsExit)
 {
     everyRight();
-    typePassword("BOSS");
+    typePassword(ManagerPassword);
     page->sbManagerClick();
-    typePassword("SECRET");
+    typePassword(CompanyPassword);
     page->button("sbM8")->click();
     EXPECT_EQ(page->csMenu->currentWidget(), page->gbAccounting);
     EXPECT_FALSE(page->Panel10->isEnabled());
@@ -219,9 +221,9 @@ TEST_F(BackOfficeTest, AccountingLocksTheLeftColumnUntilItsExit)
     EXPECT_EQ(page->csMenu->currentWidget(), page->gbManager);
     EXPECT_TRUE(page->Panel10->isEnabled());
     // The technical menu and its way back.
-    typePassword("SUPER");
+    typePassword(SetupPassword);
     page->sbSetupClick();
-    typePassword("SUPER");
+    typePassword(SetupPassword);
     page->button("sbS6")->click();
     EXPECT_EQ(page->csMenu->currentWidget(), page->gbTech);
     page->button("sbtm8")->click();
@@ -252,7 +254,7 @@ TEST_F(BackOfficeTest, CommandsReachedDirectlyKeepTheirRightsAndGates)
     typePassword("WRONG");
     EXPECT_FALSE(page->RunCommand("sbS3"));
     EXPECT_TRUE(recorded["TfmLocalSetup"]->calls.isEmpty());
-    typePassword("SUPER");
+    typePassword(SetupPassword);
     EXPECT_TRUE(page->RunCommand("sbS3"));
     EXPECT_EQ(recorded["TfmLocalSetup"]->calls, QStringList {"show"});
     // A gate passed by the caller is not asked again.
@@ -436,7 +438,7 @@ TEST_F(BackOfficeTest, LaunchersPrepareTheirWindows)
         gPosDocument = c.posDocument == 0; // the opposite of what a launcher sets
         const bool keptPosting = gPosDocument;
         if (QString(c.button) == "sbP6")
-            typePassword("SECRET");
+            typePassword(CompanyPassword);
         // The sub-groups come from the right-click menu of "Add/Edit Groups".
         if (QString(c.button) == "SubGroups1")
             page->SubGroups1->trigger();
@@ -484,37 +486,37 @@ TEST_F(BackOfficeTest, EveryLauncherButtonOpensItsWindowByAClick)
     const auto reach = [&](TBackOffice::Menu m) {
         if (page->csMenu->currentWidget() == page->gbAccounting)
             clickOn(page->sbA12);
-        std::vector<std::pair<const char *, QPushButton *>> way;
+        std::vector<std::pair<QString, QPushButton *>> way;
         switch (m) {
         case TBackOffice::Stocks:
-            way = {{nullptr, page->sbStocks}};
+            way = {{QString(), page->sbStocks}};
             break;
         case TBackOffice::StockReports:
-            way = {{nullptr, page->sbStocks}, {nullptr, page->sbP10}};
+            way = {{QString(), page->sbStocks}, {QString(), page->sbP10}};
             break;
         case TBackOffice::Debtors:
-            way = {{nullptr, page->sbDebtors}};
+            way = {{QString(), page->sbDebtors}};
             break;
         case TBackOffice::DebtorReports:
-            way = {{nullptr, page->sbDebtors}, {nullptr, page->sbD10}};
+            way = {{QString(), page->sbDebtors}, {QString(), page->sbD10}};
             break;
         case TBackOffice::Creditors:
-            way = {{nullptr, page->sbCreditors}};
+            way = {{QString(), page->sbCreditors}};
             break;
         case TBackOffice::Manager:
-            way = {{"BOSS", page->sbManager}};
+            way = {{ManagerPassword, page->sbManager}};
             break;
         case TBackOffice::Accounting:
-            way = {{"BOSS", page->sbManager}, {"SECRET", page->sbM8}};
+            way = {{ManagerPassword, page->sbManager}, {CompanyPassword, page->sbM8}};
             break;
         case TBackOffice::Setup:
-            way = {{"SUPER", page->sbSetup}};
+            way = {{SetupPassword, page->sbSetup}};
             break;
         default:
             FAIL() << "no launcher on menu " << m;
         }
         for (const auto &[password, b] : way) {
-            if (password)
+            if (!password.isEmpty())
                 typePassword(password);
             clickOn(b);
         }
@@ -524,7 +526,7 @@ TEST_F(BackOfficeTest, EveryLauncherButtonOpensItsWindowByAClick)
     {
         QPushButton *button;
         const char *window, *caption; // "": shown as it is
-        const char *password = nullptr; // the launcher's own gate
+        QString password = {}; // the launcher's own gate
         const char *call = "show";
     } cases[] = {
         {page->sbP1, "TfmEdCodes", "Add/Edit Group"},
@@ -532,11 +534,11 @@ TEST_F(BackOfficeTest, EveryLauncherButtonOpensItsWindowByAClick)
         {page->sbP3, "TfmEdStockTake", ""},
         {page->sbP4, "TfmEdPurchases", ""},
         {page->sbP5, "TfmEdStockTransfer", "Enter Stock Issues"},
-        {page->sbP6, "TfmEdStockTransfer", "Goods Received Entry", "SECRET"},
+        {page->sbP6, "TfmEdStockTransfer", "Goods Received Entry", CompanyPassword},
         {page->sbP7, "TfmEdCodes", "Add/Edit Warehouse"},
         {page->sbP8, "TfmEdOrders", ""},
         {page->sbP9, "TfmEdStockTransfer", "Enter Stock Transfers"},
-        {page->sbPR14, "TfmEdDocuments", "", "SUPER"},
+        {page->sbPR14, "TfmEdDocuments", "", SetupPassword},
         {page->sbD1, "TfmEdCustomer", "Add/Edit a Debtor"},
         {page->sbD3, "TfmEdDeposits", "Debtor Deposits Entry"},
         {page->sbD4, "TfmEdReceipts", "Debtors Receipt Entry"},
@@ -571,7 +573,7 @@ TEST_F(BackOfficeTest, EveryLauncherButtonOpensItsWindowByAClick)
         {page->sbA10, "TfmEdBank", ""},
         {page->sbS1, "TfmEdSetup", ""},
         {page->sbS3, "TfmLocalSetup", ""},
-        {page->sbS5, "TfmBackup", "", "BACKUP"},
+        {page->sbS5, "TfmBackup", "", BackupPassword},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.button->objectName().toStdString());
@@ -580,7 +582,7 @@ TEST_F(BackOfficeTest, EveryLauncherButtonOpensItsWindowByAClick)
             w->calls.clear();
             w->props.clear();
         }
-        if (c.password)
+        if (!c.password.isEmpty())
             typePassword(c.password);
         clickOn(c.button);
         for (const auto &[name, w] : recorded)
@@ -661,7 +663,7 @@ TEST_F(BackOfficeTest, F11OpensTheBranchUpdateBehindTheManagerPassword)
 
     main->ClearPanel->show();
     QDialog *shown = nullptr;
-    typePassword("BOSS");
+    typePassword(ManagerPassword);
     dialogs->answerModal(ui::mrCancel, [&](QDialog &d) { shown = &d; });
     main->FormKeyDown(Qt::Key_F11);
     EXPECT_EQ(shown, fmEdTrans);
@@ -897,7 +899,7 @@ protected:
     {
         test::showActive(*main);
         showPage(0);
-        typePassword("BOSS");
+        typePassword(ManagerPassword);
         dialogs->answerModal(ui::mrOk, [this](QDialog &w) {
             test::showActive(w);
             ASSERT_EQ(fmQueryRcts->ActiveQuery.recordCount(), 1);
@@ -966,7 +968,7 @@ TEST_F(PostingAfterWindowsTest, TheShopsDocumentsAfterEachWindowPostAsTheirOwn)
         QPushButton *TBackOffice::*menu;
         const char *button;
         QDialog *beside = nullptr;
-        const char *password = nullptr; // the window's own gate
+        QString password = {}; // the window's own gate
     } windows[] = {
         {&TBackOffice::sbManager, "sbA3", fmEdGJournal}, // general-ledger journal
         {&TBackOffice::sbManager, "sbA4"}, // debtors invoice
@@ -977,7 +979,7 @@ TEST_F(PostingAfterWindowsTest, TheShopsDocumentsAfterEachWindowPostAsTheirOwn)
         {&TBackOffice::sbManager, "sbA9"}, // cash-book journal
         {&TBackOffice::sbStocks, "sbP4"}, // purchase order
         {&TBackOffice::sbStocks, "sbP5"}, // internal stock issue
-        {&TBackOffice::sbStocks, "sbP6", nullptr, "SECRET"}, // goods received
+        {&TBackOffice::sbStocks, "sbP6", nullptr, CompanyPassword}, // goods received
         {&TBackOffice::sbStocks, "sbP8"}, // sales order
         {&TBackOffice::sbStocks, "sbP9"}, // stock transfer
         {&TBackOffice::sbDebtors, "sbD3"}, // deposit
@@ -1000,16 +1002,16 @@ TEST_F(PostingAfterWindowsTest, TheShopsDocumentsAfterEachWindowPostAsTheirOwn)
         test::showActive(*main);
         showPage(1);
         if (accounting && page->csMenu->currentWidget() != page->gbAccounting) {
-            typePassword("BOSS");
+            typePassword(ManagerPassword);
             test::click(page->sbManager);
-            typePassword("SECRET");
+            typePassword(CompanyPassword);
             test::click(page->button("sbM8"));
             ASSERT_EQ(page->csMenu->currentWidget(), page->gbAccounting);
         } else if (!accounting && !page->Panel10->isEnabled()) {
             test::click(page->button("sbA12"));
             ASSERT_TRUE(page->Panel10->isEnabled());
         }
-        if (w.password)
+        if (!w.password.isEmpty())
             typePassword(w.password);
         openAndClose(accounting ? nullptr : page->*w.menu, w.button, w.beside);
 
@@ -1065,9 +1067,9 @@ TEST_F(PostingAfterWindowsTest, ASaleOpenBeforeABackOfficeWindowIsTenderedAfterI
         ASSERT_EQ(dmQuery->taTemp.recordCount(), 1);
         showPage(1);
         if (QString(button) == "sbA7") {
-            typePassword("BOSS");
+            typePassword(ManagerPassword);
             test::click(page->sbManager);
-            typePassword("SECRET");
+            typePassword(CompanyPassword);
             test::click(page->button("sbM8"));
             ASSERT_EQ(page->csMenu->currentWidget(), page->gbAccounting);
             openAndClose(nullptr, button);

@@ -783,9 +783,9 @@ TEST_F(BackupPageTest, ABackupIsMadeAndRestoredFromTheBackOfficePage)
             list, Qt::LeftButton, {}, w.DirectoryListBox1->visualItemRect(items[0]).center());
         QTest::keyClick(w.DirectoryListBox1, Qt::Key_Return);
     };
-    typePassword("SUPER");
+    typePassword(SetupPassword);
     QTest::mouseClick(page->sbSetup, Qt::LeftButton);
-    typePassword("BACKUP");
+    typePassword(BackupPassword);
     QStringList backedUp, restored;
     dialogs->answerModal(ui::mrCancel, [&](QDialog &) {
         test::showActive(w);

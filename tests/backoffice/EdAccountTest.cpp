@@ -145,9 +145,9 @@ TEST_F(AccountPageTest, AnAccountAndItsBudgetsAreTypedFromTheBackOfficePage)
         QTest::keyClicks(QApplication::focusWidget(), amount.mid(1));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     };
-    typePassword("BOSS");
+    typePassword(ManagerPassword);
     QTest::mouseClick(page->sbManager, Qt::LeftButton);
-    typePassword("SECRET");
+    typePassword(CompanyPassword);
     QTest::mouseClick(page->button("sbM8"), Qt::LeftButton);
     ASSERT_EQ(page->csMenu->currentWidget(), page->gbAccounting);
     QString totalShown, januaryShown;

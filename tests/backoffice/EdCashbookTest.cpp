@@ -465,9 +465,9 @@ protected:
 TEST_F(CashbookPageTest, AReceiptOfTwoLinesIsTypedAndPosted)
 {
     QString control;
-    typePassword("BOSS");
+    typePassword(ManagerPassword);
     page->sbManagerClick();
-    typePassword("SECRET");
+    typePassword(CompanyPassword);
     page->sbM8Click();
     dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
         ASSERT_EQ(&window, w);

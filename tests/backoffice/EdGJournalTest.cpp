@@ -194,9 +194,9 @@ protected:
     void open()
     {
         if (page->csMenu->currentWidget() != static_cast<QWidget *>(page->gbAccounting)) {
-            typePassword("BOSS");
+            typePassword(ManagerPassword);
             page->sbManagerClick();
-            typePassword("SECRET");
+            typePassword(CompanyPassword);
             page->sbM8Click();
         }
         ASSERT_TRUE(page->RunCommand("sbA3")); // "G/L Journals"
@@ -283,7 +283,7 @@ TEST_F(GJournalPageTest, TheExitCancelsAJournalLeftInEntry)
     w->hide(); // out of sight, still in entry
     for (const bool yes : {false, true}) {
         dialogs->answerYes(); // "Do you realy want to Quit ?"
-        typePassword("BOSS");
+        typePassword(ManagerPassword);
         yes ? dialogs->answerYes() : dialogs->answerNo();
         EXPECT_EQ(main->FormCloseQuery(), yes);
         EXPECT_EQ(dialogs->shown().back().text,

@@ -440,7 +440,7 @@ TEST_F(EdSetupTest, CloseDropsUnsavedChangesAndEndsTheSetupState)
         EXPECT_FALSE(t->active()) << t->tableName().toStdString();
     EXPECT_EQ(dmRivex->taSystemId.state(), db::DataSetState::Browse);
     EXPECT_TRUE(stored("RvSystemid", {}, {}, "ADDRESS1").toString().isEmpty());
-    EXPECT_EQ(stored("RvSystemid", {}, {}, "PASSWORD").toString(), hashOf("SECRET"));
+    EXPECT_EQ(stored("RvSystemid", {}, {}, "PASSWORD").toString(), hashOf(CompanyPassword));
     EXPECT_TRUE(fmEdSetup->dbAdminPassword->text().isEmpty());
 }
 

@@ -83,7 +83,7 @@ protected:
     void open(const QString &button, bool destination = true)
     {
         if (button == "sbP6")
-            typePassword("SECRET"); // the administrator's
+            typePassword(CompanyPassword); // the administrator's
         dialogs->answerModal(ui::mrOk, [](QDialog &) { fmEdStockTransfer->FormActivate(); });
         ASSERT_TRUE(page->RunCommand(button));
         w->SelectFromWarehouse(w->FindFromWarehouse("Depot"));

@@ -502,9 +502,9 @@ TEST_F(OpenAmountsTest, StatementsAgeingAndTheCutOffAgreeAfterADayWithChangeGive
     EXPECT_EQ(ageingBalances(), owed) << "ageing";
 
     // The cut-off of tomorrow carries every account's balance forward.
-    typePassword("SUPER");
+    typePassword(SetupPassword);
     test::click(page->sbSetup);
-    typePassword("SUPER");
+    typePassword(SetupPassword);
     test::click(page->button("sbS6"));
     ASSERT_EQ(page->csMenu->currentWidget(), page->gbTech);
     dialogs->answerText(ui::Application::dateToStr(QDate::currentDate().addDays(1)))
@@ -528,9 +528,9 @@ TEST_F(MaintenanceTest, PriceReCalcIsReachedByMouseThroughTheTechnicalMenu)
             {{"PROD_CODE", "SOAP"}, {"WHOUSE", whouse}, {"VAT_CODE", "A"}, {"UNIT_PRICE", 50.0},
                 {"UNIT_PRICEINCL", 1.0}});
     rights({5, 39});
-    typePassword("SUPER");
+    typePassword(SetupPassword);
     QTest::mouseClick(page->sbSetup, Qt::LeftButton);
-    typePassword("SUPER");
+    typePassword(SetupPassword);
     QTest::mouseClick(page->button("sbS6"), Qt::LeftButton);
     ASSERT_EQ(page->csMenu->currentWidget(), page->gbTech);
     QTest::mouseClick(page->button("sbtm3"), Qt::LeftButton);

@@ -26,7 +26,7 @@ protected:
     // Presses F12 with the manager password, then the given buttons while the menu is up.
     void managerMenu(std::vector<std::function<void()>> presses)
     {
-        typePassword("BOSS");
+        typePassword(ManagerPassword);
         dialogs->answerModal(ui::mrCancel, [presses](QDialog &) {
             for (const auto &press : presses)
                 press();
@@ -101,11 +101,11 @@ TEST_F(SpecialMenuTest, GatedCommandsAskTheirOwnPasswords)
     size_t before = 0;
     managerMenu({[&] {
                      before = dialogs->shown().size();
-                     typePassword("SECRET");
+                     typePassword(CompanyPassword);
                      mnSpecial->BitBtn1->click();
                  },
         [&] {
-            typePassword("SUPER");
+            typePassword(SetupPassword);
             mnSpecial->BitBtn11->click();
         }});
     QStringList captions;
@@ -156,9 +156,9 @@ TEST_F(SpecialMenuTest, TheDailySalesByGroupNeedsTheManagerReportsRight)
 TEST_F(SpecialMenuTest, DailyVoidListAsksTheSetupPasswordFirst)
 {
     everyRight();
-    for (const char *typed : {"WRONG", "SUPER"}) {
-        SCOPED_TRACE(typed);
-        const bool right = QString(typed) == "SUPER";
+    for (const QString &typed : {QStringLiteral("WRONG"), SetupPassword}) {
+        SCOPED_TRACE(typed.toStdString());
+        const bool right = typed == SetupPassword;
         int logRows = 0;
         size_t before = 0;
         managerMenu({[&] {
