@@ -407,6 +407,9 @@ void Database::commit()
         throw;
     }
     m_inTransaction = false;
+    releaseHeldOpens();
+    for (Database *file : m_attached)
+        file->releaseHeldOpens();
 }
 
 void Database::rollbackQuietly()
@@ -415,6 +418,9 @@ void Database::rollbackQuietly()
         return m_main->rollbackQuietly();
     m_backend->rollback(*this);
     m_inTransaction = false;
+    releaseHeldOpens();
+    for (Database *file : m_attached)
+        file->releaseHeldOpens();
     // A rolled back CREATE TABLE must not linger in the cache, nor what was read or drawn
     // inside the transaction.
     for (Database *file : m_attached)
@@ -661,6 +667,9 @@ void Database::resetAutoInc(const QString &table)
 
 // ---- open tables --------------------------------------------------------------------------
 
+// A shared open closed inside a transaction keeps its lock until the transaction ends: a
+// table opened and closed again and again there (a counter at every draw) takes it once. Its
+// rows are under the transaction's write lock meanwhile in any case.
 void Database::registerOpen(const QString &table, bool exclusive)
 {
     const QString key = table.toLower();
@@ -677,11 +686,13 @@ void Database::registerOpen(const QString &table, bool exclusive)
                 QStringLiteral("The table is in use by another program; it "
                                "cannot be opened exclusively."));
         c.exclusive = true;
+        c.held = false;
         return;
     }
-    if (c.shared == 0 && !m_backend->lockOpen(*this, key, false))
+    if (c.shared == 0 && !c.held && !m_backend->lockOpen(*this, key, false))
         throw Error(table, QStringLiteral("The table is opened exclusively by another program."));
     ++c.shared;
+    c.held = false;
 }
 
 void Database::unregisterOpen(const QString &table, bool exclusive)
@@ -695,8 +706,25 @@ void Database::unregisterOpen(const QString &table, bool exclusive)
     else
         --it->shared;
     if (!it->exclusive && it->shared <= 0) {
+        if (!exclusive && owner().m_inTransaction) {
+            it->shared = 0;
+            it->held = true;
+            return;
+        }
         m_backend->unlockOpen(*this, key, exclusive);
         m_open.erase(it);
+    }
+}
+
+void Database::releaseHeldOpens()
+{
+    for (auto it = m_open.begin(); it != m_open.end();) {
+        if (it->held && it->shared <= 0 && !it->exclusive) {
+            m_backend->unlockOpen(*this, it.key(), false);
+            it = m_open.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -279,6 +280,8 @@ private:
     QString autoIncKey(const QString &table, const QString &field);
     // After a rollback: nothing read or drawn inside the transaction is kept.
     void forgetTransaction();
+    // At a transaction's end: the shared open locks kept past their table's close let go.
+    void releaseHeldOpens();
 
     QString m_path;
     // The backends' own state. The file backend's: the handle, shared with the attached files.
@@ -298,6 +301,9 @@ private:
     quint64 m_transactionSerial = 0;
     bool m_wrote = false; // a row of this file was written in the open transaction
     bool m_commitReady = false; // file: the marker table exists on this connection
+    // File, on the handle's owner: the value the running counter draw wrote, and how many
+    // rows it wrote.
+    std::pair<qint64, int> m_drawn;
     QByteArray m_commitOwner; // file: this handle's marker row, once written
     quint64 m_commitSerial = 0; // file: the transaction the marker names
     bool m_autoIncReady = false; // the bookkeeping table exists on this connection
@@ -335,6 +341,7 @@ private:
     {
         int shared = 0;
         bool exclusive = false;
+        bool held = false; // closed inside a transaction: the shared lock kept until its end
     };
     QHash<QString, OpenCount> m_open;
     std::set<DataSet *> m_dataSets;

@@ -235,6 +235,15 @@ void unlockRange(int fd, qint64 offset)
     fcntl(fd, F_SETLK, &fl);
 }
 
+// vendra_drawn(value): notes the counter value a draw writes and gives it back unchanged.
+void noteDrawn(sqlite3_context *context, int, sqlite3_value **args)
+{
+    auto *drawn = static_cast<std::pair<qint64, int> *>(sqlite3_user_data(context));
+    drawn->first = sqlite3_value_int64(args[0]);
+    ++drawn->second;
+    sqlite3_result_value(context, args[0]);
+}
+
 } // namespace
 
 FileBackend &FileBackend::instance()
@@ -336,6 +345,8 @@ std::shared_ptr<Database> FileBackend::openFile(const QString &filePath, const Q
         db->m_utf8 = s.step() && s.column(0).toString() == QLatin1String("UTF-8");
     }
     sqlite3_update_hook(handle, &FileBackend::onRowWritten, db.get());
+    sqlite3_create_function_v2(handle, "vendra_drawn", 1, SQLITE_UTF8, &db->m_drawn, &noteDrawn,
+        nullptr, nullptr, nullptr);
     // A new file gets its first page at once, so it is never left empty.
     if (created)
         db->ensureAutoIncTable();
@@ -940,15 +951,16 @@ void FileBackend::dropTable(Database &db, const QString &canonical)
 qint64 FileBackend::drawCounter(
     Database &db, const QString &table, const QString &field, const QString &tableName)
 {
-    db.exec(QStringLiteral("UPDATE %1 SET %2 = IFNULL(%2, 0) + 1 WHERE rowid = "
+    // One statement draws: the stored value + 1 is written and handed to vendra_drawn() as it
+    // is written, so no second statement reads it back. The row is the table's first.
+    Database &owner = db.owner();
+    owner.m_drawn = {};
+    db.exec(QStringLiteral("UPDATE %1 SET %2 = vendra_drawn(IFNULL(%2, 0) + 1) WHERE rowid = "
                            "(SELECT min(rowid) FROM %1)")
                 .arg(table, field));
-    if (db.changes() == 0)
+    if (owner.m_drawn.second == 0)
         throw Error(tableName, QStringLiteral("The counter table has no row."));
-    Database::Statement s
-        = db.prepare(QStringLiteral("SELECT %2 FROM %1 ORDER BY rowid LIMIT 1").arg(table, field));
-    s.step();
-    return s.column(0).toLongLong();
+    return owner.m_drawn.first;
 }
 
 QString FileBackend::autoIncIndexSql(

@@ -9,8 +9,8 @@
 //   naming both), and a commit the engine reports failed after the files were written is told
 //   apart by a marker row written inside the transaction: saved, not saved, or unknown (then
 //   the caller is told so);
-// - counters: the increment and the read run in one immediate transaction, under the file's
-//   write lock;
+// - counters: the increment and the read are one statement in one immediate transaction,
+//   under the file's write lock;
 // - locks: an open table holds a byte-range lock on the file's side file "<file>-locks" (read
 //   lock shared, write lock exclusive), seen by every process on the machine;
 // - files: only a missing file is created (readable by its owner alone), a damaged or empty

@@ -274,6 +274,78 @@ TEST_F(DatabaseTest, TwoProcessesNeverLoseAnUpdateOrShareANumber)
     EXPECT_EQ(q.fieldByName(u"D")->asInteger(), 4 * kSales);
 }
 
+// A table opened and closed inside a transaction (a counter at each draw) keeps its shared
+// lock until the transaction ends: another program's exclusive open waits for the end, then
+// gets the table, whether the transaction was committed or rolled back.
+TEST_F(DatabaseTest, ATableClosedInATransactionIsFreeForOthersOnceItEnds)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VENDRA_WORKER_HOME", tmp.path());
+    const auto exclusiveOpenElsewhere = [&env](const char *expected) {
+        QProcess p;
+        env.insert("VENDRA_WORKER_EXPECT", expected);
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(QCoreApplication::applicationFilePath(),
+            {"--gtest_filter=OpenLockWorker.DISABLED_OpenExclusively",
+                "--gtest_also_run_disabled_tests"});
+        const bool finished = p.waitForFinished(120000);
+        if (!finished) {
+            p.kill();
+            p.waitForFinished();
+        }
+        return finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "committed" : "rolled back");
+        conn.startTransaction();
+        EXPECT_GT(conn.nextCounter("RvNextInv", "NEXTINV"), 0);
+        {
+            db::Table t(&conn, "RvNextInv");
+            t.open();
+            t.close();
+            t.open(); // again: the lock still held is the one it uses
+        }
+        EXPECT_TRUE(exclusiveOpenElsewhere("refused"));
+        if (commit)
+            conn.commit();
+        else
+            conn.rollback();
+        EXPECT_TRUE(exclusiveOpenElsewhere("opened"));
+    }
+    // Here the table can still be opened exclusively, inside a transaction or not.
+    db::Table excl(&conn, "RvNextInv");
+    excl.setExclusive(true);
+    conn.startTransaction();
+    {
+        db::Table t(&conn, "RvNextInv");
+        t.open();
+    }
+    excl.open();
+    excl.close();
+    conn.commit();
+    excl.open();
+    EXPECT_TRUE(excl.active());
+}
+
+TEST(OpenLockWorker, DISABLED_OpenExclusively)
+{
+    const QString home = qEnvironmentVariable("VENDRA_WORKER_HOME");
+    ASSERT_FALSE(home.isEmpty());
+    qputenv("XDG_CONFIG_HOME", (home + "/config").toUtf8());
+    db::Connection c;
+    c.setAliasName("Rivex");
+    db::Table t(&c, "RvNextInv");
+    t.setExclusive(true);
+    bool opened = true;
+    try {
+        t.open();
+    } catch (const db::Error &) {
+        opened = false;
+    }
+    EXPECT_EQ(opened, qEnvironmentVariable("VENDRA_WORKER_EXPECT") == "opened");
+}
+
 TEST(ConcurrencyWorker, DISABLED_Sell)
 {
     const QString home = qEnvironmentVariable("VENDRA_WORKER_HOME");
