@@ -300,7 +300,6 @@ private:
     bool m_utf8 = false;
     quint64 m_transactionSerial = 0;
     bool m_wrote = false; // a row of this file was written in the open transaction
-    bool m_commitReady = false; // file: the marker table exists on this connection
     // File, on the handle's owner: the value the running counter draw wrote, and how many
     // rows it wrote.
     std::pair<qint64, int> m_drawn;

@@ -405,8 +405,8 @@ void FileBackend::close(Database &db)
     if (!db.m_commitOwner.isEmpty() && !db.owner().m_inTransaction) {
         sqlite3_busy_timeout(db.m_db, 0);
         runWithText(db.m_db,
-            QStringLiteral("DELETE FROM %1 WHERE owner = ?1")
-                .arg(db.qualified(QStringLiteral("vendra_commit")))
+            QStringLiteral("DELETE FROM %1 WHERE tbl = 'vendra_commit' AND fld = ?1")
+                .arg(db.qualified(QStringLiteral("vendra_autoinc")))
                 .toUtf8()
                 .constData(),
             {db.m_commitOwner});
@@ -722,10 +722,6 @@ void FileBackend::rollback(Database &owner)
 {
     if (!sqlite3_get_autocommit(owner.m_db))
         sqlite3_exec(owner.m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    // A marker table made in the transaction is gone with it.
-    owner.m_commitReady = false;
-    for (Database *file : owner.m_attached)
-        file->m_commitReady = false;
 }
 
 bool FileBackend::transactionEnded(const Database &owner) const
@@ -744,7 +740,16 @@ QString FileBackend::failure(const Database &) const
 // work holds. When that cannot be read either, nobody can tell: the caller is told so.
 void FileBackend::commitFiles(Database &owner)
 {
-    Database *marked = markCommit(owner);
+    Database *marked = nullptr;
+    try {
+        marked = markCommit(owner);
+    } catch (const StorageError &e) {
+        // Still open, the transaction is undone by the caller's rollback.
+        if (sqlite3_get_autocommit(owner.m_db))
+            throw;
+        throw StorageError(QStringLiteral("%1. The work was rolled back; nothing of it was saved.")
+                               .arg(e.message()));
+    }
     const int rc = sqlite3_exec(owner.m_db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         return;
@@ -776,30 +781,28 @@ Database *FileBackend::markCommit(Database &owner)
             file = attached;
     if (!file)
         return nullptr; // nothing written, nothing to tell
-    const QString table = file->qualified(QStringLiteral("vendra_commit"));
-    if (!file->m_commitReady) {
-        owner.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (owner TEXT PRIMARY KEY, "
-                                  "serial INTEGER NOT NULL)")
-                       .arg(table));
-        file->m_commitReady = true;
-    }
-    // One row per handle, named at random: other workstations' commits never touch it.
+    // One row per handle, named at random: other workstations' commits never touch it. It is
+    // kept in the auto-increment book under a name no table has, by the statement and on the
+    // pages the book's own rows of the transaction use.
     if (file->m_commitOwner.isEmpty())
         file->m_commitOwner = QByteArray::number(QRandomGenerator::system()->generate64(), 16);
     file->m_commitSerial = owner.m_transactionSerial;
-    Database::Statement s = owner.prepare(
-        QStringLiteral("INSERT OR REPLACE INTO %1 (owner, serial) VALUES (?1, ?2)").arg(table));
-    s.bind(1, QString::fromLatin1(file->m_commitOwner));
-    s.bind(2, qint64(file->m_commitSerial));
+    file->ensureAutoIncTable();
+    Database::Statement s
+        = owner.prepare(noteAutoIncSql(file->qualified(QStringLiteral("vendra_autoinc"))));
+    s.bind(1, QStringLiteral("vendra_commit"));
+    s.bind(2, QString::fromLatin1(file->m_commitOwner));
+    s.bind(3, qint64(file->m_commitSerial));
     s.step();
     return file;
 }
 
 FileBackend::Outcome FileBackend::commitOutcome(const Database &file) const
 {
-    const QByteArray sql = QStringLiteral("SELECT serial FROM %1 WHERE owner = ?1")
-                               .arg(file.qualified(QStringLiteral("vendra_commit")))
-                               .toUtf8();
+    const QByteArray sql
+        = QStringLiteral("SELECT last FROM %1 WHERE tbl = 'vendra_commit' AND fld = ?1")
+              .arg(file.qualified(QStringLiteral("vendra_autoinc")))
+              .toUtf8();
     sqlite3_stmt *stmt = nullptr;
     int rc = sqlite3_prepare_v2(file.m_db, sql.constData(), -1, &stmt, nullptr);
     Outcome outcome = Outcome::Unknown;
@@ -814,7 +817,7 @@ FileBackend::Outcome FileBackend::commitOutcome(const Database &file) const
         else if (rc == SQLITE_DONE)
             outcome = Outcome::NotSaved;
     } else if ((rc & 0xff) == SQLITE_ERROR) {
-        outcome = Outcome::NotSaved; // the table was made in the transaction and is gone
+        outcome = Outcome::NotSaved; // the book was made in the transaction and is gone
     }
     sqlite3_finalize(stmt);
     return outcome;
