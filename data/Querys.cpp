@@ -159,9 +159,14 @@ void TdmQuery::DataModuleDestroy()
     QSales.close();
 }
 
-void TdmQuery::UpdateTempTotals()
+void TdmQuery::ClearTempTotals()
 {
     gDocNet = gDocDiscount = gDocVat = gDocLevy = gDocGross = gLastItemPrice = 0;
+}
+
+void TdmQuery::UpdateTempTotals()
+{
+    ClearTempTotals();
     WalkRows(taTemp, [this] {
         const double discount = taTemp.fieldByName(u"AmountDisc")->asFloat();
         const double vat = taTemp.fieldByName(u"AmountVAT")->asFloat();

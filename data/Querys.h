@@ -45,6 +45,8 @@ public:
     // Sums the open sale's stored amounts into gDocGross, gDocDiscount, gDocVat, gDocLevy and
     // gDocNet, and leaves gLastItemPrice at the unit price of the last line.
     void UpdateTempTotals();
+    // The totals of an open sale without lines.
+    void ClearTempTotals();
 
 private:
     void taTempNewRecord(db::DataSet &ds);

@@ -292,7 +292,9 @@ void afterCommit(const SaleKey &sale)
             ui::dialogs().showMessage(QString::fromUtf8(e.what()));
         }
     };
-    guarded([&] { dmQuery->UpdateTempTotals(); });
+    // The open sale was emptied with the sale: its totals are those of no lines, without
+    // reading it again.
+    dmQuery->ClearTempTotals();
     guarded([&] {
         rv.taSales.locate(
             QStringLiteral("LINENO;TRANSTYPE;TRANSNO"), {sale.lineNo, sale.type, sale.transNo});

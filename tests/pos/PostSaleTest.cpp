@@ -105,6 +105,9 @@ TEST_F(PostSaleTest, ACashSaleOfSeveralLinesIsPostedWhole)
 
     // Afterwards the open sale is empty and the till's variables are ready for the next sale.
     EXPECT_TRUE(dmQuery->taTemp.isEmpty());
+    for (const double total :
+        {gDocNet, gDocGross, gDocDiscount, gDocVat, gDocLevy, gLastItemPrice})
+        EXPECT_EQ(total, 0);
     EXPECT_EQ(gTransType, "CSL");
     EXPECT_EQ(gTransTitle, "POS Auto Receipt ");
     EXPECT_EQ(gSalesPerson, "0000");
