@@ -138,7 +138,7 @@ public:
     void put(const QVariant &v, const QString &text)
     {
         // The common values directly; anything else, and typed nulls, as Qt streams them.
-        const int type = v.isNull() ? QMetaType::UnknownType : v.typeId();
+        const int type = isNull(v) ? QMetaType::UnknownType : v.typeId();
         if (type == QMetaType::QString && !text.isNull() && sameText(v, text)) {
             put(quint8(5));
         } else if (!v.isValid()) {
@@ -189,6 +189,24 @@ public:
 
 private:
     std::array<quint64, 256> m_recent {}; // the values met lately on the page, as bits
+    // As QVariant::isNull, without its call for the types written directly: none of them is
+    // a pointer, so only the variant's own null flag counts.
+    static bool isNull(const QVariant &v)
+    {
+        switch (v.typeId()) {
+        case QMetaType::QString:
+        case QMetaType::Double:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::QDate:
+        case QMetaType::QTime:
+        case QMetaType::QDateTime:
+        case QMetaType::Bool:
+            return v.data_ptr().is_null;
+        default:
+            return v.isNull();
+        }
+    }
     static bool sameText(const QVariant &v, const QString &text)
     {
         // Mostly the very characters the text was made from.
@@ -347,16 +365,26 @@ void PageSpool::open()
     m_buffer.grow(2 * BatchBytes);
 }
 
-bool PageSpool::Look::operator==(const Look &o) const
+namespace {
+
+// Mostly a copy of the very colour, known without the library's call.
+inline bool sameColor(const QColor &a, const QColor &b)
 {
-    return font == o.font && color == o.color && fill == o.fill && penWidth == o.penWidth
-        && alignment == o.alignment && system == o.system;
+    return std::memcmp(&a, &b, sizeof(QColor)) == 0 || a == b;
 }
 
-bool PageSpool::Look::sameAs(const PageOp &op) const
+} // namespace
+
+bool PageSpool::Look::operator==(const Look &o) const
+{
+    return font == o.font && sameColor(color, o.color) && sameColor(fill, o.fill)
+        && penWidth == o.penWidth && alignment == o.alignment && system == o.system;
+}
+
+inline bool PageSpool::Look::sameAs(const PageOp &op) const
 {
     return font == op.fontNumber && alignment == op.alignment && system == op.system
-        && penWidth == op.penWidth && color == op.color && fill == op.fill;
+        && penWidth == op.penWidth && sameColor(color, op.color) && sameColor(fill, op.fill);
 }
 
 quint32 PageSpool::lookIndex(const PageOp &op, size_t step)
@@ -405,19 +433,36 @@ quint32 PageSpool::lookIndex(const PageOp &op, size_t step)
 
 quint32 PageSpool::wordIndex(const QString &word)
 {
-    // Names and masks come back in the same few texts, shared with their items: the one kept
-    // for the same characters in memory is checked first.
-    const auto slot = (quintptr(word.constData()) / sizeof(QChar)) % m_recentWords.size();
-    const quint32 guess = m_recentWords[slot];
-    if (guess < m_words.size()
-        && (m_words[guess].constData() == word.constData() ? m_words[guess].size() == word.size()
-                                                           : m_words[guess] == word))
-        return guess;
-    const auto found = m_wordIndex.constFind(word);
-    if (found != m_wordIndex.cend())
-        return m_recentWords[slot] = *found;
-    m_words.push_back(word);
-    return m_recentWords[slot] = m_wordIndex[word] = quint32(m_words.size() - 1);
+    // Names and masks come back in the same few texts, shared with their items, in the same
+    // order on every page: the word asked for at this turn on the page before is checked
+    // first, then the one kept for the same characters in memory. A word kept holds its
+    // characters, so the same address is the same text.
+    const auto same = [&](quint32 index) {
+        return index < m_words.size()
+            && (m_words[index].constData() == word.constData()
+                    ? m_words[index].size() == word.size()
+                    : m_words[index] == word);
+    };
+    const size_t turn = m_pageWords.size();
+    if (turn < m_pageWordsBefore.size() && same(m_pageWordsBefore[turn])) {
+        m_pageWords.push_back(m_pageWordsBefore[turn]);
+        return m_pageWords.back();
+    }
+    const auto slot = size_t((quint64(quintptr(word.constData())) * 0x9e3779b97f4a7c15ULL)
+        >> (64 - RecentWordBits));
+    quint32 index = m_recentWords[slot];
+    if (!same(index)) {
+        const auto found = m_wordIndex.constFind(word);
+        if (found != m_wordIndex.cend()) {
+            index = *found;
+        } else {
+            m_words.push_back(word);
+            index = m_wordIndex[word] = quint32(m_words.size() - 1);
+        }
+        m_recentWords[slot] = index;
+    }
+    m_pageWords.push_back(index);
+    return index;
 }
 
 quint32 PageSpool::imageIndex(const std::shared_ptr<const QImage> &image)
@@ -441,6 +486,8 @@ PageSpool::Place PageSpool::write(const Page &page)
     m_nextStep = 0;
     m_stepLooks.swap(m_stepLooksBefore);
     m_stepLooks.clear();
+    m_pageWords.swap(m_pageWordsBefore);
+    m_pageWords.clear();
     e.putNumber(quint32(page.ops.size()));
     for (const PageOp &op : page.ops) {
         e.put(qint8(op.kind));
@@ -449,7 +496,7 @@ PageSpool::Place PageSpool::write(const Page &page)
         m_stepTexts.emplace_back(op.text.constData(), op.text.size());
         e.putNumber(lookIndex(op, m_stepTexts.size() - 1));
         // One more than the picture's index; none is 0.
-        e.putNumber(imageIndex(op.picture) + 1);
+        e.putNumber(op.picture ? imageIndex(op.picture) + 1 : 0);
     }
     e.putNumber(quint32(page.rows.size()));
     for (const Row &row : page.rows) {

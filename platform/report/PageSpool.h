@@ -97,7 +97,10 @@ private:
     std::vector<std::pair<const QChar *, qsizetype>> m_stepTexts;
     size_t m_nextStep = 0;
     // Per place of a text's characters in memory, the index last found for it (checked).
-    std::array<quint32, 64> m_recentWords {};
+    static constexpr int RecentWordBits = 8;
+    std::array<quint32, 1 << RecentWordBits> m_recentWords {};
+    // The words asked for on the page being written, in turn, and on the one before.
+    std::vector<quint32> m_pageWords, m_pageWordsBefore;
 };
 
 } // namespace report
