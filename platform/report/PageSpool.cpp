@@ -448,8 +448,8 @@ quint32 PageSpool::wordIndex(const QString &word)
         m_pageWords.push_back(m_pageWordsBefore[turn]);
         return m_pageWords.back();
     }
-    const auto slot = size_t((quint64(quintptr(word.constData())) * 0x9e3779b97f4a7c15ULL)
-        >> (64 - RecentWordBits));
+    const auto slot = size_t(
+        (quint64(quintptr(word.constData())) * 0x9e3779b97f4a7c15ULL) >> (64 - RecentWordBits));
     quint32 index = m_recentWords[slot];
     if (!same(index)) {
         const auto found = m_wordIndex.constFind(word);
