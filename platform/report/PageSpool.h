@@ -68,7 +68,8 @@ private:
     };
     quint32 lookIndex(const PageOp &op, size_t step);
     quint32 imageIndex(const std::shared_ptr<const QImage> &image);
-    quint32 wordIndex(const QString &word);
+    // The number of a name or mask, asked for at this turn of the page.
+    quint32 wordIndex(const QString &word, size_t turn);
     const QString &word(quint32 index) const; // throws on an index never written
     // The step of the page being written that holds these very characters, or size_t(-1).
     size_t stepWithText(const QString &text);
