@@ -407,12 +407,27 @@ inline bool PageSpool::Look::sameAs(const PageOp &op) const
         && penWidth == op.penWidth && sameColor(color, op.color) && sameColor(fill, op.fill);
 }
 
-quint32 PageSpool::lookIndex(const PageOp &op, size_t step)
+inline quint32 PageSpool::lookIndex(const PageOp &op, size_t step)
 {
     // The items of a page print in the same order on every page: the look of the same step of
-    // the page before is the likely one, else the look that followed the last one the time
-    // before, then the looks met after it the first time (a band left out skips a few), then
-    // any met before.
+    // the page before is the likely one.
+    if (step < m_stepLooksBefore.size()) {
+        const size_t guess = m_stepLooksBefore[step];
+        if (guess < m_seen.size() && m_seen[guess].look.sameAs(op)) {
+            if (m_lastSeen < m_seen.size())
+                m_seen[m_lastSeen].next = guess;
+            m_lastSeen = guess;
+            m_stepLooks[step] = guess;
+            return m_seen[guess].index;
+        }
+    }
+    return lookIndexMet(op, step);
+}
+
+quint32 PageSpool::lookIndexMet(const PageOp &op, size_t step)
+{
+    // Else the look that followed the last one the time before, then the looks met after it
+    // the first time (a band left out skips a few), then any met before.
     const auto found = [&](size_t at) {
         if (m_lastSeen < m_seen.size())
             m_seen[m_lastSeen].next = at;
@@ -420,11 +435,6 @@ quint32 PageSpool::lookIndex(const PageOp &op, size_t step)
         m_stepLooks[step] = at;
         return m_seen[at].index;
     };
-    if (step < m_stepLooksBefore.size()) {
-        const size_t guess = m_stepLooksBefore[step];
-        if (guess < m_seen.size() && m_seen[guess].look.sameAs(op))
-            return found(guess);
-    }
     if (m_lastSeen < m_seen.size()) {
         const size_t guess = m_seen[m_lastSeen].next;
         if (guess < m_seen.size() && m_seen[guess].look.sameAs(op))
@@ -450,12 +460,23 @@ quint32 PageSpool::lookIndex(const PageOp &op, size_t step)
     return index;
 }
 
-quint32 PageSpool::wordIndex(const QString &word, size_t turn)
+inline quint32 PageSpool::wordIndex(const QString &word, size_t turn)
 {
     // Names and masks come back in the same few texts, shared with their items, in the same
     // order on every page: the word asked for at this turn on the page before is checked
-    // first, then the one kept for the same characters in memory. A word kept holds its
-    // characters, so the same address is the same text.
+    // first. A word kept holds its characters, so the same address is the same text.
+    if (turn < m_pageWordsBefore.size()) {
+        const quint32 guess = m_pageWordsBefore[turn];
+        if (guess < m_words.size() && m_words[guess].constData() == word.constData()
+            && m_words[guess].size() == word.size())
+            return m_pageWords[turn] = guess;
+    }
+    return wordIndexMet(word, turn);
+}
+
+quint32 PageSpool::wordIndexMet(const QString &word, size_t turn)
+{
+    // Else the one kept for the same characters in memory, then any kept.
     const auto same = [&](quint32 index) {
         return index < m_words.size()
             && (m_words[index].constData() == word.constData()

@@ -67,9 +67,11 @@ private:
         bool sameAs(const PageOp &op) const;
     };
     quint32 lookIndex(const PageOp &op, size_t step);
+    quint32 lookIndexMet(const PageOp &op, size_t step); // the look not guessed at once
     quint32 imageIndex(const std::shared_ptr<const QImage> &image);
     // The number of a name or mask, asked for at this turn of the page.
     quint32 wordIndex(const QString &word, size_t turn);
+    quint32 wordIndexMet(const QString &word, size_t turn); // the word not guessed at once
     const QString &word(quint32 index) const; // throws on an index never written
     // The step of the page being written that holds these very characters, or size_t(-1).
     size_t stepWithText(const QString &text);
