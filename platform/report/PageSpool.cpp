@@ -589,8 +589,14 @@ size_t PageSpool::stepWithText(const QString &text)
         return m_stepTexts[i].first == text.constData() && m_stepTexts[i].second == text.size();
     };
     const size_t count = m_stepTexts.size();
-    for (size_t n = 0; n < count; ++n) {
-        const size_t i = (m_nextStep + n) % count;
+    const size_t from = std::min(m_nextStep, count);
+    for (size_t i = from; i < count; ++i) {
+        if (same(i)) {
+            m_nextStep = i + 1;
+            return i;
+        }
+    }
+    for (size_t i = 0; i < from; ++i) {
         if (same(i)) {
             m_nextStep = i + 1;
             return i;
