@@ -97,11 +97,15 @@ QString TextItem::text(const QVariant &value) const
 
 void TextItem::measure() const
 {
+    // Mostly the very font measured before, known without comparing it whole.
+    if (m_lineHeight >= 0 && m_measuredFont.isCopyOf(font))
+        return;
     if (m_lineHeight < 0 || !(m_measuredFont == font)) {
-        m_measuredFont = font;
         m_lineHeight = layoutMetrics(font).height();
         m_fontNumber = fontNumber(font);
     }
+    // An equal font given anew is kept, so it is known by its copy next time.
+    m_measuredFont = font;
 }
 
 double TextItem::lineHeight() const

@@ -29,44 +29,62 @@ quint8 recentSlot(quint64 bits)
 }
 
 // A page is encoded into one buffer and written at once: many small writes through a stream
-// cost more than laying the page out.
+// cost more than laying the page out. Room is made once per step or cell for the most it can
+// take, and the values are copied in through a cursor kept by the caller: each value is too
+// small for a library call, and a check of the room per value costs more than copying it.
 class Encoder
 {
 public:
     explicit Encoder(PageSpool::Batch &out)
         : m_out(out)
     { }
-    template<typename T> void put(const T &v)
+    // Room for n more bytes; the cursor to write them from.
+    char *begin(size_t n)
+    {
+        if (m_out.room - m_out.size < n)
+            m_out.grow(n);
+        return m_out.data() + m_out.size;
+    }
+    // The bytes written up to the cursor are kept.
+    void end(const char *at) { m_out.size = size_t(at - m_out.data()); }
+
+    // The most a text takes: its header and two bytes a character.
+    static size_t textRoom(const QString &s) { return 5 + 2 * size_t(s.size()); }
+    static constexpr size_t NumberRoom = 5;
+    static constexpr size_t RectRoom = 1 + 4 * sizeof(quint64);
+    // What a cell writes after its value: its mask, frame and alignment.
+    static constexpr size_t CellTailRoom = NumberRoom + RectRoom + NumberRoom;
+
+    template<typename T> static char *put(char *out, const T &v)
     {
         static_assert(std::is_trivially_copyable_v<T>);
-        std::memcpy(m_out.extend(sizeof v), &v, sizeof v);
+        std::memcpy(out, &v, sizeof v);
+        return out + sizeof v;
     }
     // Counts, indexes and flags, most of them small: seven bits a byte, the high bit set on
     // every byte but the last.
-    void putNumber(quint32 v)
+    static char *putNumber(char *out, quint32 v)
     {
-        char *out = m_out.extend(5);
-        size_t n = 0;
         for (; v >= 0x80; v >>= 7)
-            out[n++] = char(v | 0x80);
-        out[n++] = char(v);
-        m_out.size -= 5 - n;
+            *out++ = char(v | 0x80);
+        *out++ = char(v);
+        return out;
     }
     // A signed one, small in either direction.
-    void putSigned(qint32 v) { putNumber((quint32(v) << 1) ^ quint32(v >> 31)); }
+    static char *putSigned(char *out, qint32 v)
+    {
+        return putNumber(out, (quint32(v) << 1) ^ quint32(v >> 31));
+    }
     // A text as one byte a character when it is all Latin-1, as most report texts are; its
     // header is twice its length, plus one for the short form; -1 for a null text.
-    void put(const QString &s)
+    static char *put(char *out, const QString &s)
     {
-        if (s.isNull()) {
-            putSigned(-1);
-            return;
-        }
+        if (s.isNull())
+            return putSigned(out, -1);
         const auto size = size_t(s.size());
         // Copied as Latin-1 while it is; a text that is not is written again whole.
-        const size_t start = m_out.size;
-        putSigned(qint32(s.size() * 2 + 1));
-        char *out = m_out.extend(size);
+        char *const start = out;
+        out = putSigned(out, qint32(s.size() * 2 + 1));
         const auto *in = reinterpret_cast<const char16_t *>(s.constData());
         char16_t wide = 0;
         for (size_t i = 0; i < size; ++i) {
@@ -74,29 +92,29 @@ public:
             out[i] = char(in[i]);
         }
         if (wide < 0x100)
-            return;
-        m_out.size = start;
-        putSigned(qint32(s.size() * 2));
-        std::memcpy(m_out.extend(size * 2), s.constData(), size * 2);
+            return out + size;
+        out = putSigned(start, qint32(s.size() * 2));
+        std::memcpy(out, s.constData(), size * 2);
+        return out + size * 2;
     }
     // A step's frame.
-    void putRect(const QRectF &rect) { putParts(rect, 0); }
+    char *putRect(char *out, const QRectF &rect) { return putParts(out, rect, 0); }
     // A cell's frame beside its step's: a flag per part of it that is the same, then the
     // others.
-    void putRect(const QRectF &rect, const QRectF &like)
+    char *putRect(char *out, const QRectF &rect, const QRectF &like)
     {
         const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
         const bool edge = same(rect.x(), like.x()) && same(rect.width(), like.width());
         const bool top = same(rect.y(), like.y());
         const bool height = same(rect.height(), like.height());
-        putParts(rect, quint8(edge | top << 1 | height << 2));
+        return putParts(out, rect, quint8(edge | top << 1 | height << 2));
     }
 
 private:
     // The parts of a frame not flagged the same as like's, in the order x, width, y, height.
     // A page's items stand in a few columns and lines: a value met lately on the page is
     // written as its place in a small table, flagged in the high bits.
-    void putParts(const QRectF &rect, quint8 flags)
+    char *putParts(char *out, const QRectF &rect, quint8 flags)
     {
         quint64 bits[4];
         size_t count = 0;
@@ -109,86 +127,106 @@ private:
             add(rect.y());
         if (!(flags & 4))
             add(rect.height());
-        quint8 places[4];
-        size_t bytes = 1;
+        char *const head = out++;
         for (size_t i = 0; i < count; ++i) {
-            places[i] = recentSlot(bits[i]);
-            if (m_recent[places[i]] == bits[i]) {
+            const quint8 place = recentSlot(bits[i]);
+            if (m_recent[place] == bits[i]) {
                 flags |= quint8(16 << i);
-                bytes += 1;
+                *out++ = char(place);
             } else {
-                m_recent[places[i]] = bits[i];
-                bytes += sizeof(quint64);
-            }
-        }
-        char *out = m_out.extend(bytes);
-        *out++ = char(flags);
-        for (size_t i = 0; i < count; ++i) {
-            if (flags & (16 << i)) {
-                *out++ = char(places[i]);
-            } else {
+                m_recent[place] = bits[i];
                 std::memcpy(out, &bits[i], sizeof(quint64));
                 out += sizeof(quint64);
             }
         }
+        *head = char(flags);
+        return out;
     }
 
 public:
-    // A cell's value; most are the text it shows.
-    void put(const QVariant &v, const QString &text)
+    // The most a cell's value takes when it is not written the long way.
+    static size_t valueRoom(const QVariant &v)
+    {
+        return 1 + 8 + 8
+            + (v.typeId() == QMetaType::QString
+                    ? textRoom(*static_cast<const QString *>(v.constData()))
+                    : 0);
+    }
+    // A cell's value; most are the text it shows. Values of other types go the long way,
+    // as Qt streams them: the cursor is handed back and a new one given.
+    char *put(char *out, const QVariant &v, const QString &text)
     {
         // The common values directly; anything else, and typed nulls, as Qt streams them.
-        const int type = v.isNull() ? QMetaType::UnknownType : v.typeId();
+        const int type = isNull(v) ? QMetaType::UnknownType : v.typeId();
         if (type == QMetaType::QString && !text.isNull() && sameText(v, text)) {
-            put(quint8(5));
+            return put(out, quint8(5));
         } else if (!v.isValid()) {
-            put(quint8(0));
+            return put(out, quint8(0));
         } else if (type == QMetaType::QString) {
-            put(quint8(1));
-            put(*static_cast<const QString *>(v.constData()));
+            out = put(out, quint8(1));
+            return put(out, *static_cast<const QString *>(v.constData()));
         } else if (type == QMetaType::Double) {
-            put(quint8(2));
-            put(*static_cast<const double *>(v.constData()));
+            out = put(out, quint8(2));
+            return put(out, *static_cast<const double *>(v.constData()));
         } else if (type == QMetaType::Int) {
-            put(quint8(3));
-            put(*static_cast<const int *>(v.constData()));
+            out = put(out, quint8(3));
+            return put(out, *static_cast<const int *>(v.constData()));
         } else if (type == QMetaType::LongLong) {
-            put(quint8(4));
-            put(*static_cast<const qlonglong *>(v.constData()));
+            out = put(out, quint8(4));
+            return put(out, *static_cast<const qlonglong *>(v.constData()));
         } else if (type == QMetaType::QDate) {
-            put(quint8(6));
-            put(static_cast<const QDate *>(v.constData())->toJulianDay());
+            out = put(out, quint8(6));
+            return put(out, static_cast<const QDate *>(v.constData())->toJulianDay());
         } else if (type == QMetaType::QTime
             && static_cast<const QTime *>(v.constData())->isValid()) {
-            put(quint8(7));
-            put(static_cast<const QTime *>(v.constData())->msecsSinceStartOfDay());
+            out = put(out, quint8(7));
+            return put(out, static_cast<const QTime *>(v.constData())->msecsSinceStartOfDay());
         } else if (const auto *at = static_cast<const QDateTime *>(v.constData());
                    type == QMetaType::QDateTime && at->isValid()
                    && (at->timeSpec() == Qt::LocalTime || at->timeSpec() == Qt::UTC)) {
             // Its date and time as shown, as Qt streams them: no look-up of the time zone.
-            put(quint8(8));
-            put(at->date().toJulianDay());
-            put(at->time().msecsSinceStartOfDay());
-            put(quint8(at->timeSpec() == Qt::UTC));
+            out = put(out, quint8(8));
+            out = put(out, at->date().toJulianDay());
+            out = put(out, at->time().msecsSinceStartOfDay());
+            return put(out, quint8(at->timeSpec() == Qt::UTC));
         } else if (type == QMetaType::Bool) {
-            put(quint8(9));
-            put(quint8(*static_cast<const bool *>(v.constData())));
-        } else {
-            QByteArray bytes;
-            QDataStream s(&bytes, QIODevice::WriteOnly);
-            s.setVersion(QDataStream::Qt_6_0);
-            s << v;
-            if (s.status() != QDataStream::Ok)
-                throw std::runtime_error(WriteFailed);
-            put(quint8(255));
-            put(qint32(bytes.size()));
-            std::memcpy(
-                m_out.extend(size_t(bytes.size())), bytes.constData(), size_t(bytes.size()));
+            out = put(out, quint8(9));
+            return put(out, quint8(*static_cast<const bool *>(v.constData())));
         }
+        QByteArray bytes;
+        QDataStream s(&bytes, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_6_0);
+        s << v;
+        if (s.status() != QDataStream::Ok)
+            throw std::runtime_error(WriteFailed);
+        out = put(out, quint8(255));
+        out = put(out, qint32(bytes.size()));
+        end(out);
+        out = begin(size_t(bytes.size()) + CellTailRoom);
+        std::memcpy(out, bytes.constData(), size_t(bytes.size()));
+        return out + bytes.size();
     }
 
 private:
     std::array<quint64, 256> m_recent {}; // the values met lately on the page, as bits
+    // As QVariant::isNull, without its call for the types written directly: none of them is
+    // a pointer, so only the variant's own null flag counts.
+    static bool isNull(const QVariant &v)
+    {
+        switch (v.typeId()) {
+        case QMetaType::QString:
+        case QMetaType::Double:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::QDate:
+        case QMetaType::QTime:
+        case QMetaType::QDateTime:
+        case QMetaType::Bool:
+            return v.data_ptr().is_null;
+        default:
+            return v.isNull();
+        }
+    }
     static bool sameText(const QVariant &v, const QString &text)
     {
         // Mostly the very characters the text was made from.
@@ -347,36 +385,56 @@ void PageSpool::open()
     m_buffer.grow(2 * BatchBytes);
 }
 
+namespace {
+
+// Mostly a copy of the very colour, known without the library's call.
+inline bool sameColor(const QColor &a, const QColor &b)
+{
+    return std::memcmp(&a, &b, sizeof(QColor)) == 0 || a == b;
+}
+
+} // namespace
+
 bool PageSpool::Look::operator==(const Look &o) const
 {
-    return font == o.font && color == o.color && fill == o.fill && penWidth == o.penWidth
-        && alignment == o.alignment && system == o.system;
+    return font == o.font && sameColor(color, o.color) && sameColor(fill, o.fill)
+        && penWidth == o.penWidth && alignment == o.alignment && system == o.system;
 }
 
-bool PageSpool::Look::sameAs(const PageOp &op) const
+inline bool PageSpool::Look::sameAs(const PageOp &op) const
 {
     return font == op.fontNumber && alignment == op.alignment && system == op.system
-        && penWidth == op.penWidth && color == op.color && fill == op.fill;
+        && penWidth == op.penWidth && sameColor(color, op.color) && sameColor(fill, op.fill);
 }
 
-quint32 PageSpool::lookIndex(const PageOp &op, size_t step)
+inline quint32 PageSpool::lookIndex(const PageOp &op, size_t step)
 {
     // The items of a page print in the same order on every page: the look of the same step of
-    // the page before is the likely one, else the look that followed the last one the time
-    // before, then the looks met after it the first time (a band left out skips a few), then
-    // any met before.
+    // the page before is the likely one.
+    if (step < m_stepLooksBefore.size()) {
+        const size_t guess = m_stepLooksBefore[step];
+        if (guess < m_seen.size() && m_seen[guess].look.sameAs(op)) {
+            if (m_lastSeen < m_seen.size())
+                m_seen[m_lastSeen].next = guess;
+            m_lastSeen = guess;
+            m_stepLooks[step] = guess;
+            return m_seen[guess].index;
+        }
+    }
+    return lookIndexMet(op, step);
+}
+
+quint32 PageSpool::lookIndexMet(const PageOp &op, size_t step)
+{
+    // Else the look that followed the last one the time before, then the looks met after it
+    // the first time (a band left out skips a few), then any met before.
     const auto found = [&](size_t at) {
         if (m_lastSeen < m_seen.size())
             m_seen[m_lastSeen].next = at;
         m_lastSeen = at;
-        m_stepLooks.push_back(at);
+        m_stepLooks[step] = at;
         return m_seen[at].index;
     };
-    if (step < m_stepLooksBefore.size()) {
-        const size_t guess = m_stepLooksBefore[step];
-        if (guess < m_seen.size() && m_seen[guess].look.sameAs(op))
-            return found(guess);
-    }
     if (m_lastSeen < m_seen.size()) {
         const size_t guess = m_seen[m_lastSeen].next;
         if (guess < m_seen.size() && m_seen[guess].look.sameAs(op))
@@ -399,25 +457,48 @@ quint32 PageSpool::lookIndex(const PageOp &op, size_t step)
         m_seen.push_back({look, index});
         return found(m_seen.size() - 1);
     }
-    m_stepLooks.push_back(size_t(-1));
     return index;
 }
 
-quint32 PageSpool::wordIndex(const QString &word)
+inline quint32 PageSpool::wordIndex(const QString &word, size_t turn)
 {
-    // Names and masks come back in the same few texts, shared with their items: the one kept
-    // for the same characters in memory is checked first.
-    const auto slot = (quintptr(word.constData()) / sizeof(QChar)) % m_recentWords.size();
-    const quint32 guess = m_recentWords[slot];
-    if (guess < m_words.size()
-        && (m_words[guess].constData() == word.constData() ? m_words[guess].size() == word.size()
-                                                           : m_words[guess] == word))
-        return guess;
-    const auto found = m_wordIndex.constFind(word);
-    if (found != m_wordIndex.cend())
-        return m_recentWords[slot] = *found;
-    m_words.push_back(word);
-    return m_recentWords[slot] = m_wordIndex[word] = quint32(m_words.size() - 1);
+    // Names and masks come back in the same few texts, shared with their items, in the same
+    // order on every page: the word asked for at this turn on the page before is checked
+    // first. A word kept holds its characters, so the same address is the same text.
+    if (turn < m_pageWordsBefore.size()) {
+        const quint32 guess = m_pageWordsBefore[turn];
+        if (guess < m_words.size() && m_words[guess].constData() == word.constData()
+            && m_words[guess].size() == word.size())
+            return m_pageWords[turn] = guess;
+    }
+    return wordIndexMet(word, turn);
+}
+
+quint32 PageSpool::wordIndexMet(const QString &word, size_t turn)
+{
+    // Else the one kept for the same characters in memory, then any kept.
+    const auto same = [&](quint32 index) {
+        return index < m_words.size()
+            && (m_words[index].constData() == word.constData()
+                    ? m_words[index].size() == word.size()
+                    : m_words[index] == word);
+    };
+    if (turn < m_pageWordsBefore.size() && same(m_pageWordsBefore[turn]))
+        return m_pageWords[turn] = m_pageWordsBefore[turn];
+    const auto slot = size_t(
+        (quint64(quintptr(word.constData())) * 0x9e3779b97f4a7c15ULL) >> (64 - RecentWordBits));
+    quint32 index = m_recentWords[slot];
+    if (!same(index)) {
+        const auto found = m_wordIndex.constFind(word);
+        if (found != m_wordIndex.cend()) {
+            index = *found;
+        } else {
+            m_words.push_back(word);
+            index = m_wordIndex[word] = quint32(m_words.size() - 1);
+        }
+        m_recentWords[slot] = index;
+    }
+    return m_pageWords[turn] = index;
 }
 
 quint32 PageSpool::imageIndex(const std::shared_ptr<const QImage> &image)
@@ -439,36 +520,50 @@ PageSpool::Place PageSpool::write(const Page &page)
     Encoder e(m_buffer);
     m_stepTexts.clear();
     m_nextStep = 0;
+    // Filled by turn, their room kept from page to page.
     m_stepLooks.swap(m_stepLooksBefore);
-    m_stepLooks.clear();
-    e.putNumber(quint32(page.ops.size()));
+    m_stepLooks.assign(page.ops.size(), size_t(-1));
+    size_t cells = 0;
+    for (const Row &row : page.rows)
+        cells += row.cells.size();
+    m_pageWords.swap(m_pageWordsBefore);
+    m_pageWords.resize(2 * cells);
+    size_t wordTurn = 0;
+    e.end(Encoder::putNumber(e.begin(Encoder::NumberRoom), quint32(page.ops.size())));
     for (const PageOp &op : page.ops) {
-        e.put(qint8(op.kind));
-        e.putRect(op.rect);
-        e.put(op.text);
         m_stepTexts.emplace_back(op.text.constData(), op.text.size());
-        e.putNumber(lookIndex(op, m_stepTexts.size() - 1));
+        const quint32 look = lookIndex(op, m_stepTexts.size() - 1);
         // One more than the picture's index; none is 0.
-        e.putNumber(imageIndex(op.picture) + 1);
+        const quint32 picture = op.picture ? imageIndex(op.picture) + 1 : 0;
+        char *out = e.begin(
+            1 + Encoder::RectRoom + Encoder::textRoom(op.text) + 2 * Encoder::NumberRoom);
+        out = Encoder::put(out, qint8(op.kind));
+        out = e.putRect(out, op.rect);
+        out = Encoder::put(out, op.text);
+        out = Encoder::putNumber(out, look);
+        e.end(Encoder::putNumber(out, picture));
     }
-    e.putNumber(quint32(page.rows.size()));
+    e.end(Encoder::putNumber(e.begin(Encoder::NumberRoom), quint32(page.rows.size())));
+    const QRectF none;
     for (const Row &row : page.rows) {
-        e.put(qint8(row.band));
-        e.putNumber(quint32(row.cells.size()));
+        char *out = e.begin(1 + Encoder::NumberRoom);
+        out = Encoder::put(out, qint8(row.band));
+        e.end(Encoder::putNumber(out, quint32(row.cells.size())));
         for (const Cell &c : row.cells) {
-            e.putNumber(wordIndex(c.name));
+            const quint32 name = wordIndex(c.name, wordTurn++);
             // The text of a one-line item is its step's: written once, then named by the step.
             const size_t step = stepWithText(c.text);
-            if (step < m_stepTexts.size())
-                e.putSigned(-2 - qint32(step));
-            else
-                e.put(c.text);
-            e.put(c.value, c.text);
-            e.putNumber(wordIndex(c.mask));
+            const bool ofStep = step < m_stepTexts.size();
+            const quint32 mask = wordIndex(c.mask, wordTurn++);
+            out = e.begin(Encoder::NumberRoom + Encoder::textRoom(c.text)
+                + Encoder::valueRoom(c.value) + Encoder::CellTailRoom);
+            out = Encoder::putNumber(out, name);
+            out = ofStep ? Encoder::putSigned(out, -2 - qint32(step)) : Encoder::put(out, c.text);
+            out = e.put(out, c.value, c.text);
+            out = Encoder::putNumber(out, mask);
             // Its frame shares its step's left edge and width, and mostly its top too.
-            const QRectF none;
-            e.putRect(c.rect, step < m_stepTexts.size() ? page.ops[step].rect : none);
-            e.putNumber(quint32(c.alignment));
+            out = e.putRect(out, c.rect, ofStep ? page.ops[step].rect : none);
+            e.end(Encoder::putNumber(out, quint32(c.alignment)));
         }
     }
     const Place place {m_end + qint64(start), qint64(m_buffer.size - start)};
@@ -494,8 +589,14 @@ size_t PageSpool::stepWithText(const QString &text)
         return m_stepTexts[i].first == text.constData() && m_stepTexts[i].second == text.size();
     };
     const size_t count = m_stepTexts.size();
-    for (size_t n = 0; n < count; ++n) {
-        const size_t i = (m_nextStep + n) % count;
+    const size_t from = std::min(m_nextStep, count);
+    for (size_t i = from; i < count; ++i) {
+        if (same(i)) {
+            m_nextStep = i + 1;
+            return i;
+        }
+    }
+    for (size_t i = 0; i < from; ++i) {
         if (same(i)) {
             m_nextStep = i + 1;
             return i;

@@ -67,8 +67,11 @@ private:
         bool sameAs(const PageOp &op) const;
     };
     quint32 lookIndex(const PageOp &op, size_t step);
+    quint32 lookIndexMet(const PageOp &op, size_t step); // the look not guessed at once
     quint32 imageIndex(const std::shared_ptr<const QImage> &image);
-    quint32 wordIndex(const QString &word);
+    // The number of a name or mask, asked for at this turn of the page.
+    quint32 wordIndex(const QString &word, size_t turn);
+    quint32 wordIndexMet(const QString &word, size_t turn); // the word not guessed at once
     const QString &word(quint32 index) const; // throws on an index never written
     // The step of the page being written that holds these very characters, or size_t(-1).
     size_t stepWithText(const QString &text);
@@ -97,7 +100,10 @@ private:
     std::vector<std::pair<const QChar *, qsizetype>> m_stepTexts;
     size_t m_nextStep = 0;
     // Per place of a text's characters in memory, the index last found for it (checked).
-    std::array<quint32, 64> m_recentWords {};
+    static constexpr int RecentWordBits = 8;
+    std::array<quint32, 1 << RecentWordBits> m_recentWords {};
+    // The words asked for on the page being written, in turn, and on the one before.
+    std::vector<quint32> m_pageWords, m_pageWordsBefore;
 };
 
 } // namespace report

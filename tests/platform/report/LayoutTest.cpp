@@ -98,6 +98,11 @@ TEST_F(ReportLayoutTest, ParkedPagesReadBackAsTheyWereLaidOut)
     detail.addExpression(
         {2, 0, 1, 14}, [] { return QDateTime(QDate(2026, 3, 7), QTime(23, 59, 59), Qt::UTC); });
     detail.addExpression({3, 0, 1, 14}, [] { return false; });
+    // Values of other types, and texts apart from their values, long or beyond Latin-1.
+    detail.addExpression({4, 0, 1, 14}, [] { return QVariant(quint32(7)); });
+    detail.addExpression({5, 0, 1, 14}, [] { return QVariant(QStringList {"a", "b"}); });
+    s.report.title = QString(300, u'\u0101');
+    detail.addSystemData({6, 0, 1, 14}, SystemData::ReportTitle, QStringLiteral("Title: "));
     detail.addLabel({160, 0, 20, 14}, "b").font.setBold(true);
     Label &italic = detail.addLabel({180, 0, 20, 14}, "i");
     italic.font.setItalic(true);
