@@ -281,7 +281,9 @@ QString formatFloat(double value, const QString &format)
     const ParsedFormat &parts = parsedFormat(format);
     quint64 bits;
     std::memcpy(&bits, &value, sizeof bits);
-    ParsedFormat::Shown &slot = parts.shown[(bits ^ (bits >> 29)) % parts.shown.size()];
+    // Whole amounts have no low bits set: the bits are mixed so that they spread too.
+    const quint64 mixed = (bits ^ (bits >> 32)) * 0x9E3779B97F4A7C15ULL;
+    ParsedFormat::Shown &slot = parts.shown[(mixed >> 56) % parts.shown.size()];
     if (slot.bits == bits && !slot.text.isNull())
         return slot.text;
     auto section
