@@ -51,7 +51,7 @@ TfmAgeing::TfmAgeing()
     Styled(head.addExpression({0, 38, w, 14},
                [this] {
                    const QString date = gAsAtDateText.isEmpty()
-                       ? ui::Application::dateToStr(ReportDate())
+                       ? ReportDateText()
                        : gAsAtDateText;
                    return QStringLiteral("As At : %1 ").arg(date);
                }),
