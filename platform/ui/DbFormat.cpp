@@ -370,7 +370,29 @@ namespace {
 // a time zone look-up per value.
 QString formatDate(const QDate &date, const QString &fmt)
 {
-    return formatDateTime(QDateTime(date, QTime(0, 0), Qt::UTC), fmt);
+    // A report shows a date on every line, mostly with one mask: the texts of the days met
+    // lately in the mask last used are kept by day.
+    struct Shown
+    {
+        qint64 day = 0;
+        QString text; // null while the place is free
+    };
+    thread_local QString lastMask;
+    thread_local std::vector<Shown> shown;
+    if (!date.isValid())
+        return {};
+    if (shown.empty() || lastMask != fmt) {
+        lastMask = fmt;
+        shown.assign(512, {});
+    }
+    const qint64 day = date.toJulianDay();
+    Shown &slot = shown[size_t(day) % shown.size()];
+    if (slot.day == day && !slot.text.isNull())
+        return slot.text;
+    QString text = formatDateTime(QDateTime(date, QTime(0, 0), Qt::UTC), fmt);
+    if (!text.isNull())
+        slot = {day, text};
+    return text;
 }
 
 } // namespace
