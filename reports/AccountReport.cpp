@@ -62,14 +62,16 @@ AgeColumn AccountReport::RowAge() const
     return AgeOf(RunDate(), m_transDate.in(Query1)->asDate());
 }
 
-void AccountReport::AgeRow(std::initializer_list<RunningTotals *> sets) const
+DebitCredit AccountReport::AgeRow(std::initializer_list<RunningTotals *> sets) const
 {
-    const double amount = Row().balance();
+    const DebitCredit row = Row();
+    const double amount = row.balance();
     const int column = Aged + RowAge();
     for (RunningTotals *set : sets) {
         (*set)[Balance] += amount;
         (*set)[column] += amount;
     }
+    return row;
 }
 
 QRectF AccountReport::AmountFrame(double left, double top, double width)

@@ -40,8 +40,9 @@ public:
 protected:
     // The current row's Debit and Credit.
     DebitCredit Row() const;
-    // Adds the current row to the balance and to its age column of each set.
-    void AgeRow(std::initializer_list<RunningTotals *> sets) const;
+    // Adds the current row to the balance and to its age column of each set; gives the row's
+    // Debit and Credit.
+    DebitCredit AgeRow(std::initializer_list<RunningTotals *> sets) const;
     // The age column of the current row.
     AgeColumn RowAge() const;
 

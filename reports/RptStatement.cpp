@@ -91,8 +91,7 @@ TfmStatement::TfmStatement()
                [this] { return FormatAmount((*m_account)[Balance]); }),
         Qt::AlignRight);
     onBand(detail, [this](bool &print) {
-        AgeRow({m_account});
-        const DebitCredit dc = Row();
+        const DebitCredit dc = AgeRow({m_account});
         print = std::fabs(dc.debit) + std::fabs(dc.credit) >= 0.005;
     });
 

@@ -370,23 +370,33 @@ namespace {
 // a time zone look-up per value.
 QString formatDate(const QDate &date, const QString &fmt)
 {
-    // A report shows a date on every line, mostly with one mask: the texts of the days met
-    // lately in the mask last used are kept by day.
+    // A report shows a date on every line with one of a few masks: the texts of the days met
+    // lately are kept by day, per mask.
     struct Shown
     {
         qint64 day = 0;
         QString text; // null while the place is free
     };
-    thread_local QString lastMask;
-    thread_local std::vector<Shown> shown;
+    struct Mask
+    {
+        QString format;
+        std::vector<Shown> shown; // empty while the mask is free
+    };
+    thread_local std::array<Mask, 4> masks;
+    thread_local size_t nextMask = 0;
     if (!date.isValid())
         return {};
-    if (shown.empty() || lastMask != fmt) {
-        lastMask = fmt;
-        shown.assign(512, {});
+    Mask *mask = nullptr;
+    for (Mask &m : masks)
+        if (!m.shown.empty() && m.format == fmt)
+            mask = &m;
+    if (!mask) {
+        mask = &masks[nextMask];
+        nextMask = (nextMask + 1) % masks.size();
+        *mask = {fmt, std::vector<Shown>(512)};
     }
     const qint64 day = date.toJulianDay();
-    Shown &slot = shown[size_t(day) % shown.size()];
+    Shown &slot = mask->shown[size_t(day) % mask->shown.size()];
     if (slot.day == day && !slot.text.isNull())
         return slot.text;
     QString text = formatDateTime(QDateTime(date, QTime(0, 0), Qt::UTC), fmt);
