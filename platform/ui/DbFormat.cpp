@@ -386,6 +386,24 @@ QString formatDate(const QDate &date, const QString &fmt)
     thread_local size_t nextMask = 0;
     if (!date.isValid())
         return {};
+    // The usual mask is written straight: cheaper than finding a kept text in memory.
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if ((fmt.isEmpty() || fmt == QLatin1String("dd/mm/yyyy")) && year >= 1000 && year <= 9999) {
+        QString text(10, Qt::Uninitialized);
+        QChar *c = text.data();
+        const auto two = [&c](int n) {
+            *c++ = QChar(u'0' + n / 10);
+            *c++ = QChar(u'0' + n % 10);
+        };
+        two(day);
+        *c++ = u'/';
+        two(month);
+        *c++ = u'/';
+        two(year / 100);
+        two(year % 100);
+        return text;
+    }
     Mask *mask = nullptr;
     for (Mask &m : masks)
         if (!m.shown.empty() && m.format == fmt)
@@ -395,13 +413,13 @@ QString formatDate(const QDate &date, const QString &fmt)
         nextMask = (nextMask + 1) % masks.size();
         *mask = {fmt, std::vector<Shown>(512)};
     }
-    const qint64 day = date.toJulianDay();
-    Shown &slot = mask->shown[size_t(day) % mask->shown.size()];
-    if (slot.day == day && !slot.text.isNull())
+    const qint64 julian = date.toJulianDay();
+    Shown &slot = mask->shown[size_t(julian) % mask->shown.size()];
+    if (slot.day == julian && !slot.text.isNull())
         return slot.text;
     QString text = formatDateTime(QDateTime(date, QTime(0, 0), Qt::UTC), fmt);
     if (!text.isNull())
-        slot = {day, text};
+        slot = {julian, text};
     return text;
 }
 
