@@ -3,7 +3,6 @@
 #include "data/Data.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
-#include "platform/ui/Application.h"
 #include "reports/ReportCommand.h"
 
 using namespace report;

@@ -5,7 +5,6 @@
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
-#include "platform/ui/Application.h"
 #include "reports/ReportCommand.h"
 
 #include <cmath>
