@@ -2,6 +2,7 @@
 
 #include "data/VarGlobal.h"
 #include "platform/db/Table.h"
+#include "platform/ui/Application.h"
 
 #include <cmath>
 
@@ -39,24 +40,38 @@ DebitCredit AccountReport::Row() const
     return {m_debit.in(Query1)->asFloat(), m_credit.in(Query1)->asFloat()};
 }
 
+const QDate &AccountReport::RunDate() const
+{
+    if (m_dateRun != runNumber()) {
+        m_date = ReportDate();
+        m_dateText = ui::Application::dateToStr(m_date);
+        m_dateRun = runNumber();
+    }
+    return m_date;
+}
+
+QString AccountReport::ReportDateText() const
+{
+    RunDate();
+    return m_dateText;
+}
+
 AgeColumn AccountReport::RowAge() const
 {
     // Every row is aged from the same date: it is read once per run.
-    if (m_dateRun != runNumber()) {
-        m_date = ReportDate();
-        m_dateRun = runNumber();
-    }
-    return AgeOf(m_date, m_transDate.in(Query1)->asDate());
+    return AgeOf(RunDate(), m_transDate.in(Query1)->asDate());
 }
 
-void AccountReport::AgeRow(std::initializer_list<RunningTotals *> sets) const
+DebitCredit AccountReport::AgeRow(std::initializer_list<RunningTotals *> sets) const
 {
-    const double amount = Row().balance();
+    const DebitCredit row = Row();
+    const double amount = row.balance();
     const int column = Aged + RowAge();
     for (RunningTotals *set : sets) {
         (*set)[Balance] += amount;
         (*set)[column] += amount;
     }
+    return row;
 }
 
 QRectF AccountReport::AmountFrame(double left, double top, double width)

@@ -34,12 +34,15 @@ public:
 
     // The date the ages are counted back from: Query1's :mtodate.
     QDate ReportDate() const;
+    // The same as pages show it ("dd/mm/yyyy"), made once per run of the report.
+    QString ReportDateText() const;
 
 protected:
     // The current row's Debit and Credit.
     DebitCredit Row() const;
-    // Adds the current row to the balance and to its age column of each set.
-    void AgeRow(std::initializer_list<RunningTotals *> sets) const;
+    // Adds the current row to the balance and to its age column of each set; gives the row's
+    // Debit and Credit.
+    DebitCredit AgeRow(std::initializer_list<RunningTotals *> sets) const;
     // The age column of the current row.
     AgeColumn RowAge() const;
 
@@ -49,8 +52,11 @@ protected:
 private:
     void Query1CalcFields(db::DataSet &ds) const;
     Amounts m_amounts;
-    mutable int m_dateRun = -1; // the run m_date was read for
+    // The report date of the current run, read once per run.
+    const QDate &RunDate() const;
+    mutable int m_dateRun = -1; // the run m_date and m_dateText were made for
     mutable QDate m_date;
+    mutable QString m_dateText;
     // The fields every row is read through.
     db::FieldRef m_transType {QStringLiteral("TransType")},
         m_transNet {QStringLiteral("TransNet")}, m_transSt {QStringLiteral("Transst")},

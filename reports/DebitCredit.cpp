@@ -3,14 +3,24 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// Every row of a report passes here: the codes are compared where they stand, without copies.
+bool isCode(QStringView text, const char *code)
+{
+    return text.compare(QLatin1String(code), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 bool IsDebitDocument(const QString &transType, double net)
 {
-    const QString t = transType.trimmed().toUpper();
-    if (t == QLatin1String("INV") || t == QLatin1String("CSL") || t == QLatin1String("GRN"))
+    const QStringView t = QStringView(transType).trimmed();
+    if (isCode(t, "INV") || isCode(t, "CSL") || isCode(t, "GRN"))
         return true;
-    if (t == QLatin1String("JRN") || t == QLatin1String("JRV"))
+    if (isCode(t, "JRN") || isCode(t, "JRV"))
         return net > 0;
-    if (t == QLatin1String("PMT") || t == QLatin1String("RCT"))
+    if (isCode(t, "PMT") || isCode(t, "RCT"))
         return net < 0;
     return false;
 }
@@ -18,7 +28,7 @@ bool IsDebitDocument(const QString &transType, double net)
 double OpenAmount(const QString &transSt, double net, double paid)
 {
     const double whole = std::fabs(net);
-    if (transSt.trimmed().toUpper() == QLatin1String("NP"))
+    if (isCode(QStringView(transSt).trimmed(), "NP"))
         return whole;
     // A till sale keeps the amount tendered as paid: the change handed back settles nothing.
     return std::clamp(whole - std::fabs(paid), 0.0, whole);

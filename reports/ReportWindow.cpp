@@ -188,13 +188,23 @@ SystemText &ReportWindow::addPageNumber(Band &band, const QRectF &frame, const Q
 
 ExprText &ReportWindow::addPeriod(Band &band, const QRectF &frame, Period period)
 {
-    ExprText &e = band.addExpression(frame, [this, period] {
+    // Made once per run of the report, not on every page: the dates are the run's parameters.
+    struct Shown
+    {
+        int run = -1;
+        QString text;
+    };
+    ExprText &e = band.addExpression(frame, [this, period, shown = std::make_shared<Shown>()] {
+        if (shown->run == runNumber())
+            return shown->text;
         const auto date = [this](const char *name) {
             return ui::Application::dateToStr(Query1.param(QLatin1String(name)).toDate());
         };
-        if (period == Period::AsAt)
-            return QStringLiteral("As At : %1 ").arg(date("mtodate"));
-        return QStringLiteral("From : %1 To : %2").arg(date("mfromdate"), date("mtodate"));
+        *shown = {m_run,
+            period == Period::AsAt
+                ? QStringLiteral("As At : %1 ").arg(date("mtodate"))
+                : QStringLiteral("From : %1 To : %2").arg(date("mfromdate"), date("mtodate"))};
+        return shown->text;
     });
     e.name = QStringLiteral("lblPeriod");
     e.font = ReportFont(9);

@@ -3,7 +3,6 @@
 #include "data/Data.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
-#include "platform/ui/Application.h"
 #include "reports/ReportCommand.h"
 
 using namespace report;
@@ -51,7 +50,7 @@ TfmAgeing::TfmAgeing()
     Styled(head.addExpression({0, 38, w, 14},
                [this] {
                    const QString date = gAsAtDateText.isEmpty()
-                       ? ui::Application::dateToStr(ReportDate())
+                       ? ReportDateText()
                        : gAsAtDateText;
                    return QStringLiteral("As At : %1 ").arg(date);
                }),

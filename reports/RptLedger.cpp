@@ -61,8 +61,7 @@ TfmLedger::TfmLedger()
     Styled(
         detail.addField({CommentsAt, 0, w - CommentsAt, 12}, Query1, QStringLiteral("Comments")));
     onBand(detail, [this](bool &print) {
-        AgeRow({m_account});
-        const DebitCredit dc = Row();
+        const DebitCredit dc = AgeRow({m_account});
         (*m_account)[Debits] += std::fabs(dc.debit);
         (*m_account)[Credits] += std::fabs(dc.credit);
         print = std::fabs(dc.debit) + std::fabs(dc.credit) >= 0.005;

@@ -5,7 +5,6 @@
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
-#include "platform/ui/Application.h"
 #include "reports/ReportCommand.h"
 
 #include <cmath>
@@ -51,7 +50,13 @@ TfmStatement::TfmStatement()
     QRLabel2 = &addHeading(head, {0, y + 4, w, 16}, QStringLiteral("STATEMENT OF ACCOUNT"));
     QRLabel2->name = QStringLiteral("QRLabel2");
     Styled(head.addExpression({w - 120, y + 4, 120, 12},
-               [this] { return QStringLiteral("Page No. : %1").arg(m_pageCounter); }),
+               [this] {
+                   // Every statement counts its pages from 1 again: the few texts are made once.
+                   while (int(m_pageTexts.size()) <= m_pageCounter)
+                       m_pageTexts.push_back(
+                           QStringLiteral("Page No. : %1").arg(m_pageTexts.size()));
+                   return m_pageTexts[size_t(m_pageCounter)];
+               }),
         Qt::AlignRight);
     addCurrency(head, {0, y + 22, w, 14});
     head.height = y + 40;
@@ -85,8 +90,7 @@ TfmStatement::TfmStatement()
                [this] { return FormatAmount((*m_account)[Balance]); }),
         Qt::AlignRight);
     onBand(detail, [this](bool &print) {
-        AgeRow({m_account});
-        const DebitCredit dc = Row();
+        const DebitCredit dc = AgeRow({m_account});
         print = std::fabs(dc.debit) + std::fabs(dc.credit) >= 0.005;
     });
 
@@ -118,8 +122,8 @@ void TfmStatement::AddAccountBlock(Band &band)
     Styled(band.addLabel({0, 4, 70, 12}, QStringLiteral("CLIENT CODE")), {}, true);
     Styled(band.addField({72, 4, 80, 12}, Query1, QStringLiteral("CustNo")), {}, true);
     Styled(band.addLabel({BalanceAt - 40, 4, 40, 12}, QStringLiteral("DATE")), {}, true);
-    Styled(band.addExpression({BalanceAt, 4, ColumnWidth, 12},
-               [this] { return ui::Application::dateToStr(ReportDate()); }),
+    Styled(
+        band.addExpression({BalanceAt, 4, ColumnWidth, 12}, [this] { return ReportDateText(); }),
         {}, true);
     double y = 18;
     for (const char *field : {"CustName", "Add1", "Add2", "Town"}) {

@@ -49,6 +49,7 @@ private:
 
     RunningTotals *m_account = nullptr;
     int m_pageCounter = 1; // the page of the current statement
+    std::vector<QString> m_pageTexts; // "Page No. : n" by n
     bool m_continued = false; // a statement has begun: later pages repeat its block
 };
 

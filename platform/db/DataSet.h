@@ -217,7 +217,9 @@ protected:
     const QVariant &bufferRef(int slot) const
     {
         if (size_t(slot) < m_pending.size() && m_pending[size_t(slot)]) {
-            m_buffer[slot] = fromStorage(m_columns[size_t(slot)].type, rawValue(slot));
+            const FieldType type = m_columns[size_t(slot)].type;
+            m_buffer[slot] = m_rawBatch ? m_rawBatch->typedValue(m_rawRow, slot, type)
+                                        : fromStorage(type, m_raw.value(slot));
             m_pending[size_t(slot)] = 0;
         }
         static const QVariant none;

@@ -363,7 +363,10 @@ void Field::setValue(const QVariant &v)
         ds.edit();
     if (m_kind == Kind::Data && ds.state() == DataSetState::Browse)
         throw Error(ds.name, QStringLiteral("Dataset not in edit or insert mode"));
-    QVariant value = convert(v);
+    // A number set on a number field, as a report's calculated amounts are on every row, is
+    // what converting it gives.
+    QVariant value
+        = m_def.type == FieldType::Double && v.typeId() == QMetaType::Double ? v : convert(v);
     // A batch that copies row after row mostly writes values the row holds already; those
     // need no new calculation of the row's calculated fields.
     const bool changed = m_kind != Kind::Data || !sameValue(ds.bufferValue(m_slot), value);

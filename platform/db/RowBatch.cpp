@@ -1,5 +1,7 @@
 #include "platform/db/RowBatch.h"
 
+#include "platform/db/Field.h"
+
 #include <sqlite3.h>
 
 namespace db {
@@ -112,6 +114,47 @@ QVariant RowBatch::value(int row, int column) const
     default:
         return QVariant();
     }
+}
+
+QVariant RowBatch::typedValue(int row, int column, FieldType type) const
+{
+    const Cell &cell = m_cells[size_t(row) * size_t(m_columns) + size_t(column)];
+    switch (cell.type) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER:
+        if (type == FieldType::Integer || type == FieldType::SmallInt
+            || type == FieldType::AutoInc)
+            return QVariant(cell.i);
+        break;
+    case SQLITE_FLOAT:
+        if (type == FieldType::Double)
+            return QVariant(cell.d);
+        break;
+    case SQLITE_TEXT: {
+        const char *p = m_bytes.data() + cell.offset;
+        if (type == FieldType::String || type == FieldType::Memo)
+            return QVariant(QString::fromUtf8(p, cell.size));
+        // "yyyy-mm-dd" read from the bytes, as fromStorage reads it from the text.
+        const auto digits = [p](int at, int n, int &v) {
+            v = 0;
+            for (int i = at; i < at + n; ++i) {
+                if (p[i] < '0' || p[i] > '9')
+                    return false;
+                v = v * 10 + (p[i] - '0');
+            }
+            return true;
+        };
+        int year = 0, month = 0, day = 0;
+        if (type == FieldType::Date && cell.size >= 10 && p[4] == '-' && p[7] == '-'
+            && digits(0, 4, year) && digits(5, 2, month) && digits(8, 2, day))
+            return year > 0 ? QVariant(QDate(year, month, day)) : QVariant(QDate());
+        break;
+    }
+    default:
+        break;
+    }
+    return fromStorage(type, value(row, column));
 }
 
 QVariantList RowBatch::row(int row) const

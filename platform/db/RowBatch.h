@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/Schema.h"
+
 #include <QByteArray>
 #include <QVariant>
 #include <vector>
@@ -33,6 +35,9 @@ public:
     // The stored value: qint64, double, QString, QByteArray or null.
     QVariant value(int row, int column) const;
     QVariantList row(int row) const;
+    // The value as a field of the type holds it: fromStorage(type, value(row, column)), with
+    // the kinds every report reads (a text, a number, an ISO date) made straight from the cell.
+    QVariant typedValue(int row, int column, FieldType type) const;
 
 private:
     void appendCells(sqlite3_stmt *stmt, int first);

@@ -281,7 +281,9 @@ QString formatFloat(double value, const QString &format)
     const ParsedFormat &parts = parsedFormat(format);
     quint64 bits;
     std::memcpy(&bits, &value, sizeof bits);
-    ParsedFormat::Shown &slot = parts.shown[(bits ^ (bits >> 29)) % parts.shown.size()];
+    // Whole amounts have no low bits set: the bits are mixed so that they spread too.
+    const quint64 mixed = (bits ^ (bits >> 32)) * 0x9E3779B97F4A7C15ULL;
+    ParsedFormat::Shown &slot = parts.shown[(mixed >> 56) % parts.shown.size()];
     if (slot.bits == bits && !slot.text.isNull())
         return slot.text;
     auto section
@@ -368,7 +370,57 @@ namespace {
 // a time zone look-up per value.
 QString formatDate(const QDate &date, const QString &fmt)
 {
-    return formatDateTime(QDateTime(date, QTime(0, 0), Qt::UTC), fmt);
+    // A report shows a date on every line with one of a few masks: the texts of the days met
+    // lately are kept by day, per mask.
+    struct Shown
+    {
+        qint64 day = 0;
+        QString text; // null while the place is free
+    };
+    struct Mask
+    {
+        QString format;
+        std::vector<Shown> shown; // empty while the mask is free
+    };
+    thread_local std::array<Mask, 4> masks;
+    thread_local size_t nextMask = 0;
+    if (!date.isValid())
+        return {};
+    // The usual mask is written straight: cheaper than finding a kept text in memory.
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if ((fmt.isEmpty() || fmt == QLatin1String("dd/mm/yyyy")) && year >= 1000 && year <= 9999) {
+        QString text(10, Qt::Uninitialized);
+        QChar *c = text.data();
+        const auto two = [&c](int n) {
+            *c++ = QChar(u'0' + n / 10);
+            *c++ = QChar(u'0' + n % 10);
+        };
+        two(day);
+        *c++ = u'/';
+        two(month);
+        *c++ = u'/';
+        two(year / 100);
+        two(year % 100);
+        return text;
+    }
+    Mask *mask = nullptr;
+    for (Mask &m : masks)
+        if (!m.shown.empty() && m.format == fmt)
+            mask = &m;
+    if (!mask) {
+        mask = &masks[nextMask];
+        nextMask = (nextMask + 1) % masks.size();
+        *mask = {fmt, std::vector<Shown>(512)};
+    }
+    const qint64 julian = date.toJulianDay();
+    Shown &slot = mask->shown[size_t(julian) % mask->shown.size()];
+    if (slot.day == julian && !slot.text.isNull())
+        return slot.text;
+    QString text = formatDateTime(QDateTime(date, QTime(0, 0), Qt::UTC), fmt);
+    if (!text.isNull())
+        slot = {julian, text};
+    return text;
 }
 
 } // namespace

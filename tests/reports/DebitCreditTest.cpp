@@ -46,6 +46,8 @@ TEST(DebitCreditTest, TheSideFollowsTheTypeAndForSomeTypesTheSign)
         {"CRN", 116, false},
         {"SRN", 3, false},
         {"inv", 1, true},
+        {" rct ", -50, true}, // as a padded column holds it
+        {"INVX", 1, false},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(IsDebitDocument(c.type, c.net), c.debit) << c.type << ' ' << c.net;
@@ -75,6 +77,8 @@ TEST(DebitCreditTest, TheOpenAmountCountsAnAllocationOnceOnEachSide)
         {"PD", 170, 200, 0}, // a till sale paid with change: the change settles nothing
         {"PP", 100, 130, 0},
         {"PD", -170, 200, 0},
+        {" np ", 1000, 1000, 1000},
+        {"NPX", 100, 40, 60},
     };
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(OpenAmount(c.state, c.net, c.paid), c.open)

@@ -101,12 +101,15 @@ TEST_F(ReportWindowTest, RunningTotalsStartAgainAndEveryTurnGetsItsAfterPrint)
 // and found again when the query is opened on other columns or the next run starts.
 TEST_F(ReportWindowTest, ARunReadsTheQueryAsOpenedAndTheCompanyAsItIsNow)
 {
-    const auto header = [this] {
+    // The page header's first text, or the one of the item named.
+    const auto header = [this](const QString &item = {}) {
         auto pages = window->Report.layout();
         pages->finish();
         for (const report::Row &row : pages->page(0).rows)
-            if (row.band == BandType::PageHeader && !row.cells.empty())
-                return row.cells.front().text;
+            if (row.band == BandType::PageHeader)
+                for (const report::Cell &cell : row.cells)
+                    if (item.isEmpty() || cell.name == item)
+                        return cell.text;
         return QString();
     };
     EXPECT_EQ(header(), "Test Stores");
@@ -124,6 +127,12 @@ TEST_F(ReportWindowTest, ARunReadsTheQueryAsOpenedAndTheCompanyAsItIsNow)
     EXPECT_EQ(rows(window->Report),
         (QStringList {"groupFooter:ANNE 100.00", "detail:1003", "groupFooter:CLERK 520.00",
             "groupFooter:MARY 1,660.00", "summary:2,280.00"}));
+    // The period shown is the one of the run.
+    EXPECT_EQ(header("lblPeriod"), "From : 01/03/2024 To : 31/03/2024");
+    window->Query1.close();
+    window->Query1.setParam("mtodate", QDate(2024, 4, 30));
+    window->Query1.open();
+    EXPECT_EQ(header("lblPeriod"), "From : 01/03/2024 To : 30/04/2024");
 }
 
 TEST_F(ReportWindowTest, TillAndWarehouseConditionsStayAwayFromTheHeadOffice)

@@ -59,4 +59,57 @@ TEST(RowBatchTest, AWalkReadsTextBytesAndNumbersAsStoredInEitherEncoding)
     }
 }
 
+// A streamed query makes each value straight from the row as the file gave it; it must give
+// what a query read whole gives, for the usual stored forms and for odd ones alike.
+TEST(RowBatchTest, AStreamedRowGivesTheValuesOfARowReadWhole)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    sqlite3 *h = nullptr;
+    ASSERT_EQ(sqlite3_open((tmp.path() + "/plain.db").toUtf8().constData(), &h), SQLITE_OK);
+    // One row per case: a date, a text, a whole number, a number and a memo as stored.
+    const char *const rows[] = {
+        "'2023-02-28', 'INV', 12, 2.5, 'note'",
+        "'2023-2-8', '', 'x1', 'abc', ''",
+        "'', NULL, 2.5, 7, NULL",
+        "'0000-01-01', ' RCT ', NULL, NULL, '\u03a9'",
+        "'2023-13-01', 'ab', -3, -0.0, 'x'",
+        "'2023-02-28 10:00:00', 'x', 0, 1e300, 'y'",
+        "'abcd-ef-gh', 'z', 1, 0.1, 'z'",
+        "NULL, 'Caf\u00e9', 2147483647, 100, 'w'",
+        "X'00', 'b', X'01', X'02', X'03'",
+    };
+    QByteArray make("CREATE TABLE T (D DATETEXT, S CHAR(10), N INTEGER, X DOUBLE, M MEMOTEXT);");
+    for (const char *row : rows)
+        make += QByteArray("INSERT INTO T VALUES (") + row + ");";
+    ASSERT_EQ(sqlite3_exec(h, make.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(h);
+
+    db::Connection conn;
+    conn.setConnectPath(tmp.path());
+    conn.setFileName("plain.db");
+    conn.setEncrypted(false);
+    db::Query whole(&conn), streamed(&conn);
+    for (db::Query *q : {&whole, &streamed}) {
+        q->setSql(QStringLiteral("SELECT D, S, N, X, M FROM T ORDER BY rowid"));
+        q->setForwardOnly(q == &streamed);
+        q->open();
+    }
+    int row = 0;
+    for (; !whole.eof(); whole.next(), streamed.next(), ++row) {
+        ASSERT_FALSE(streamed.eof());
+        for (const char16_t *name : {u"D", u"S", u"N", u"X", u"M"}) {
+            const QVariant want = whole.fieldByName(name)->value();
+            const QVariant have = streamed.fieldByName(name)->value();
+            EXPECT_EQ(have.typeId(), want.typeId()) << rows[row];
+            EXPECT_EQ(have, want) << rows[row];
+            EXPECT_EQ(have.isNull(), want.isNull()) << rows[row];
+            EXPECT_EQ(streamed.fieldByName(name)->asString(), whole.fieldByName(name)->asString())
+                << rows[row];
+        }
+    }
+    EXPECT_EQ(row, int(std::size(rows)));
+    EXPECT_TRUE(streamed.eof());
+}
+
 } // namespace

@@ -75,6 +75,27 @@ TEST_F(DbControlsTest, FormatValueAppliesEachFieldsDisplayFormat)
     EXPECT_EQ(ui::formatValue(*net), "1,234.50");
     sales.fieldByName(u"TRANSDATE")->setValue(QDate(2026, 3, 7));
     EXPECT_EQ(ui::formatValue(*sales.fieldByName(u"TRANSDATE")), "07/03/2026");
+    // Days in turn, two of them in the same place among the texts kept, and masks in turn.
+    db::Field *date = sales.fieldByName(u"TRANSDATE");
+    const struct
+    {
+        QDate day;
+        const char *mask, *text;
+    } dates[] = {
+        {{2026, 3, 7}, "", "07/03/2026"},
+        {QDate(2026, 3, 7).addDays(512), "", "01/08/2027"},
+        {{2026, 3, 7}, "d mmm yy", "7 Mar 26"},
+        {{2026, 3, 8}, "d mmm yy", "8 Mar 26"},
+        {{2026, 3, 7}, "", "07/03/2026"},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto &d : dates) {
+            date->displayFormat = QString::fromUtf8(d.mask);
+            date->setValue(d.day);
+            EXPECT_EQ(ui::formatValue(*date), d.text) << d.mask;
+            EXPECT_EQ(ui::formatValue(*date, date->value()), d.text) << d.mask;
+        }
+    date->displayFormat.clear();
     sales.fieldByName(u"TRANSTIME")->setValue(QTime(9, 5, 0));
     EXPECT_EQ(ui::formatValue(*sales.fieldByName(u"TRANSTIME")), "09:05:00");
     db::Field *lineNo = sales.fieldByName(u"LINENO");
