@@ -306,6 +306,24 @@ QString formatFloat(double value, const QString &format)
     return text;
 }
 
+namespace {
+
+// The texts kept for a date mask: the place holding that mask, or the oldest place made anew
+// (places are taken in turn, so the masks met lately stay).
+template<typename Mask, size_t N, typename Make>
+Mask &keptMask(std::array<Mask, N> &masks, size_t &next, const QString &format, Make make)
+{
+    for (Mask &m : masks)
+        if (!m.shown.empty() && m.format == format)
+            return m;
+    Mask &m = masks[next];
+    next = (next + 1) % N;
+    m = make();
+    return m;
+}
+
+} // namespace
+
 QString formatDateTime(const QDateTime &value, const QString &format)
 {
     if (!value.isValid())
@@ -325,15 +343,9 @@ QString formatDateTime(const QDateTime &value, const QString &format)
     thread_local std::array<Mask, 4> masks;
     thread_local size_t nextMask = 0;
     const QString &wanted = format.isEmpty() ? QStringLiteral("dd/mm/yyyy") : format;
-    Mask *mask = nullptr;
-    for (Mask &m : masks)
-        if (!m.shown.empty() && m.format == wanted)
-            mask = &m;
-    if (!mask) {
-        mask = &masks[nextMask];
-        nextMask = (nextMask + 1) % masks.size();
-        *mask = {wanted, qtDateFormat(wanted), std::vector<Shown>(512)};
-    }
+    Mask *mask = &keptMask(masks, nextMask, wanted, [&] {
+        return Mask {wanted, qtDateFormat(wanted), std::vector<Shown>(512)};
+    });
     // Only where one instant always shows the same digits: in UTC and in the local time.
     const Qt::TimeSpec spec = value.timeSpec();
     if (spec != Qt::UTC && spec != Qt::LocalTime)
@@ -404,15 +416,9 @@ QString formatDate(const QDate &date, const QString &fmt)
         two(year % 100);
         return text;
     }
-    Mask *mask = nullptr;
-    for (Mask &m : masks)
-        if (!m.shown.empty() && m.format == fmt)
-            mask = &m;
-    if (!mask) {
-        mask = &masks[nextMask];
-        nextMask = (nextMask + 1) % masks.size();
-        *mask = {fmt, std::vector<Shown>(512)};
-    }
+    Mask *mask = &keptMask(masks, nextMask, fmt, [&] {
+        return Mask {fmt, std::vector<Shown>(512)};
+    });
     const qint64 julian = date.toJulianDay();
     Shown &slot = mask->shown[size_t(julian) % mask->shown.size()];
     if (slot.day == julian && !slot.text.isNull())

@@ -328,13 +328,21 @@ TEST_F(DatabaseTest, ATableClosedInATransactionIsFreeForOthersOnceItEnds)
     EXPECT_TRUE(excl.active());
 }
 
-TEST(OpenLockWorker, DISABLED_OpenExclusively)
+// A worker process opens the data its parent test made, through the configuration it wrote.
+// Two workers rewriting that configuration at once would let one read it half written.
+static void openParentsData(db::Connection &c)
 {
     const QString home = qEnvironmentVariable("VENDRA_WORKER_HOME");
     ASSERT_FALSE(home.isEmpty());
     qputenv("XDG_CONFIG_HOME", (home + "/config").toUtf8());
-    db::Connection c;
     c.setAliasName("Rivex");
+}
+
+TEST(OpenLockWorker, DISABLED_OpenExclusively)
+{
+    db::Connection c;
+    openParentsData(c);
+    ASSERT_FALSE(HasFatalFailure());
     db::Table t(&c, "RvNextInv");
     t.setExclusive(true);
     bool opened = true;
@@ -348,13 +356,9 @@ TEST(OpenLockWorker, DISABLED_OpenExclusively)
 
 TEST(ConcurrencyWorker, DISABLED_Sell)
 {
-    const QString home = qEnvironmentVariable("VENDRA_WORKER_HOME");
-    ASSERT_FALSE(home.isEmpty());
-    // The parent wrote the configuration; two workers rewriting it at once would let one read
-    // it half written.
-    qputenv("XDG_CONFIG_HOME", (home + "/config").toUtf8());
     db::Connection c;
-    c.setAliasName("Rivex");
+    openParentsData(c);
+    ASSERT_FALSE(HasFatalFailure());
     db::Table stock(&c, "RvStocks"), sales(&c, "RvSales");
     stock.setIndexName("PRIMARY");
     stock.open();
