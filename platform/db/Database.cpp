@@ -408,8 +408,6 @@ void Database::commit()
     }
     m_inTransaction = false;
     releaseHeldOpens();
-    for (Database *file : m_attached)
-        file->releaseHeldOpens();
 }
 
 void Database::rollbackQuietly()
@@ -419,8 +417,6 @@ void Database::rollbackQuietly()
     m_backend->rollback(*this);
     m_inTransaction = false;
     releaseHeldOpens();
-    for (Database *file : m_attached)
-        file->releaseHeldOpens();
     // A rolled back CREATE TABLE must not linger in the cache, nor what was read or drawn
     // inside the transaction.
     for (Database *file : m_attached)
@@ -726,6 +722,8 @@ void Database::releaseHeldOpens()
             ++it;
         }
     }
+    for (Database *file : m_attached)
+        file->releaseHeldOpens();
 }
 
 void Database::noteRowsWritten(int op, const QString &table, qint64 rows)

@@ -280,7 +280,8 @@ private:
     QString autoIncKey(const QString &table, const QString &field);
     // After a rollback: nothing read or drawn inside the transaction is kept.
     void forgetTransaction();
-    // At a transaction's end: the shared open locks kept past their table's close let go.
+    // At a transaction's end: the shared open locks kept past their table's close let go, here
+    // and in the attached files.
     void releaseHeldOpens();
 
     QString m_path;
