@@ -103,8 +103,16 @@ public:
     // The last value of ?1 table, ?2 field: the bookkeeping's or the column's largest.
     virtual QString lastAutoIncSql(const Database &db, const QString &table, const QString &field,
         const QString &book) const = 0;
-    // Writes ?3 for ?1 table, ?2 field into the bookkeeping; a larger value there stays.
-    virtual QString noteAutoIncSql(const QString &book) const = 0;
+    // Writes `rows` rows into the bookkeeping in one statement: row n binds ?3n-2 table,
+    // ?3n-1 field, ?3n value; a larger value there stays.
+    virtual QString noteAutoIncSql(const QString &book, int rows) const = 0;
+    // Inside a transaction: a count that moves whenever another handle changed the file (not
+    // with this handle's own writes); 0 when the backend cannot tell (every transaction then
+    // reads the bookkeeping again).
+    virtual quint64 dataVersion(Database &) { return 0; }
+    // Picks the file the transaction's commit marker goes into and names the marker in it
+    // (its owner and serial); that file, or null when the backend keeps no marker.
+    virtual Database *markCommit(Database &) { return nullptr; }
 
     // Open locks.
     virtual bool lockOpen(Database &db, const QString &key, bool exclusive) = 0;

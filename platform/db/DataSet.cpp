@@ -606,14 +606,22 @@ int DataSet::moveBy(int distance)
 bool DataSet::locate(const QString &fields, const QVariantList &values, LocateOptions options)
 {
     checkActive();
-    settle();
+    // A re-read from the start still waiting is overtaken by the locate, as nothing sees the
+    // record in between; only when nothing is found is it read, to leave the cursor where it
+    // would have been.
+    const bool overtaken = m_firstPending && !beforeScroll && !afterScroll;
+    if (!overtaken)
+        settle();
     checkBrowseMode();
     const QStringList names = splitFields(fields);
     if (names.size() != values.size())
         throw Error(displayName(), QStringLiteral("Locate needs one value per field."));
     fire(beforeScroll);
-    if (!fetchLocate(names, values, options))
+    if (!fetchLocate(names, values, options)) {
+        settle();
         return false;
+    }
+    m_firstPending = false;
     m_bof = m_eof = false;
     afterMove(true);
     return true;

@@ -376,11 +376,11 @@ void Database::begin(bool immediate)
     m_backend->begin(*this, immediate);
     m_inTransaction = true;
     ++m_transactionSerial;
-    // Other workstations may have drawn since the last transaction.
-    m_autoIncLast.clear();
+    // Other workstations may have drawn since: the first draw asks.
+    m_autoIncChecked = false;
     m_wrote = false;
     for (Database *file : m_attached) {
-        file->m_autoIncLast.clear();
+        file->m_autoIncChecked = false;
         file->m_wrote = false;
     }
 }
@@ -394,9 +394,19 @@ void Database::commit()
     try {
         if (beforeCommit)
             beforeCommit();
-        flushAutoInc();
-        for (Database *file : m_attached)
-            file->flushAutoInc();
+        try {
+            const Database *marked = m_backend->markCommit(*this);
+            flushAutoInc(marked == this);
+            for (Database *file : m_attached)
+                file->flushAutoInc(marked == file);
+        } catch (const StorageError &e) {
+            // Still open, the transaction is undone below.
+            if (m_backend->transactionEnded(*this))
+                throw;
+            throw StorageError(
+                QStringLiteral("%1. The work was rolled back; nothing of it was saved.")
+                    .arg(e.message()));
+        }
         m_backend->commit(*this);
     } catch (...) {
         try {
@@ -430,6 +440,7 @@ void Database::forgetTransaction()
     m_autoIncReady = false;
     m_autoIncIndexed.clear();
     m_autoIncPending.clear();
+    m_autoIncVersion = 0;
     noteForeignWrite();
 }
 
@@ -597,6 +608,15 @@ QString Database::autoIncKey(const QString &table, const QString &field)
 qint64 Database::nextAutoInc(const QString &table, const QString &field)
 {
     Q_ASSERT(inTransaction());
+    if (!m_autoIncChecked) {
+        // What this handle knows of the last values holds while no other handle changed the
+        // file since it last looked.
+        const quint64 version = m_backend->dataVersion(*this);
+        if (version == 0 || version != m_autoIncVersion)
+            m_autoIncLast.clear();
+        m_autoIncVersion = version;
+        m_autoIncChecked = true;
+    }
     const QString key = autoIncKey(table, field);
     auto known = m_autoIncLast.find(key);
     if (known == m_autoIncLast.end()) {
@@ -619,22 +639,30 @@ qint64 Database::nextAutoInc(const QString &table, const QString &field)
     return next;
 }
 
-// Writes the values drawn or assigned in this transaction to the bookkeeping table; a value
-// stored there already that is larger stays.
-void Database::flushAutoInc()
+// Writes the values drawn or assigned in this transaction to the bookkeeping table, in one
+// statement; a value stored there already that is larger stays.
+void Database::flushAutoInc(bool marker)
 {
-    if (m_autoIncPending.isEmpty())
+    const int rows = int(m_autoIncPending.size()) + (marker ? 1 : 0);
+    if (rows == 0)
         return;
     ensureAutoIncTable();
-    Statement s = prepare(m_backend->noteAutoIncSql(qualified(QStringLiteral("vendra_autoinc"))));
+    Statement s
+        = prepare(m_backend->noteAutoIncSql(qualified(QStringLiteral("vendra_autoinc")), rows));
+    int n = 1;
+    const auto row = [&s, &n](const QString &table, const QString &field, qint64 value) {
+        s.bind(n++, table);
+        s.bind(n++, field);
+        s.bind(n++, value);
+    };
     for (auto it = m_autoIncPending.cbegin(); it != m_autoIncPending.cend(); ++it) {
         const qsizetype sep = it.key().indexOf(QChar(0x1f));
-        s.bind(1, it.key().left(sep));
-        s.bind(2, it.key().mid(sep + 1));
-        s.bind(3, it.value());
-        while (s.step()) { }
-        s.reset();
+        row(it.key().left(sep), it.key().mid(sep + 1), it.value());
     }
+    if (marker)
+        row(QStringLiteral("vendra_commit"), QString::fromLatin1(m_commitOwner),
+            qint64(m_commitSerial));
+    while (s.step()) { }
     m_autoIncPending.clear();
 }
 

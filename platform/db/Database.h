@@ -275,7 +275,8 @@ private:
     void ensureAutoIncTable();
     // The one place that says when a value drawn or assigned is written to the bookkeeping.
     void keepPending(const QString &key, qint64 value);
-    void flushAutoInc();
+    // With `marker`, the transaction's commit marker goes into the same statement.
+    void flushAutoInc(bool marker = false);
     // The bookkeeping's key of a table's field: "table\x1ffield" in lower case.
     QString autoIncKey(const QString &table, const QString &field);
     // After a rollback: nothing read or drawn inside the transaction is kept.
@@ -308,7 +309,11 @@ private:
     quint64 m_commitSerial = 0; // file: the transaction the marker names
     bool m_autoIncReady = false; // the bookkeeping table exists on this connection
     QSet<QString> m_autoIncIndexed; // "table\x1ffield" whose index was made sure of
-    QHash<QString, qint64> m_autoIncLast; // last drawn in this transaction, by "table\x1ffield"
+    QHash<QString, qint64> m_autoIncLast; // last drawn or assigned, by "table\x1ffield"
+    // The file's data version when m_autoIncLast was last found current (0: unknown), and
+    // whether that was asked in the open transaction: while it stands, no other handle drew.
+    quint64 m_autoIncVersion = 0;
+    bool m_autoIncChecked = false;
     // Drawn or assigned in this transaction and not yet in the bookkeeping table: written
     // there once each, just before the commit.
     QHash<QString, qint64> m_autoIncPending;

@@ -736,20 +736,17 @@ QString FileBackend::failure(const Database &) const
 
 // A COMMIT can fail after the transaction reached the files: the journal naming both files was
 // removed, then removing the rest or flushing the folder failed. The engine reports the failure
-// all the same, so a marker row written inside the transaction is read back to tell whether the
-// work holds. When that cannot be read either, nobody can tell: the caller is told so.
+// all the same, so the marker row written inside the transaction (markCommit) is read back to
+// tell whether the work holds. When that cannot be read either, nobody can tell: the caller is
+// told so.
 void FileBackend::commitFiles(Database &owner)
 {
     Database *marked = nullptr;
-    try {
-        marked = markCommit(owner);
-    } catch (const StorageError &e) {
-        // Still open, the transaction is undone by the caller's rollback.
-        if (sqlite3_get_autocommit(owner.m_db))
-            throw;
-        throw StorageError(QStringLiteral("%1. The work was rolled back; nothing of it was saved.")
-                               .arg(e.message()));
-    }
+    for (Database *file : owner.m_attached)
+        if (file->m_commitSerial == owner.m_transactionSerial)
+            marked = file;
+    if (owner.m_commitSerial == owner.m_transactionSerial)
+        marked = &owner;
     const int rc = sqlite3_exec(owner.m_db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         return;
@@ -773,6 +770,9 @@ void FileBackend::commitFiles(Database &owner)
                             .arg(msg));
 }
 
+// One row per handle, named at random: other workstations' commits never touch it. It is kept
+// in the auto-increment book under a name no table has, written by the statement and on the
+// pages the book's own rows of the transaction use.
 Database *FileBackend::markCommit(Database &owner)
 {
     Database *file = owner.m_wrote ? &owner : nullptr;
@@ -781,19 +781,9 @@ Database *FileBackend::markCommit(Database &owner)
             file = attached;
     if (!file)
         return nullptr; // nothing written, nothing to tell
-    // One row per handle, named at random: other workstations' commits never touch it. It is
-    // kept in the auto-increment book under a name no table has, by the statement and on the
-    // pages the book's own rows of the transaction use.
     if (file->m_commitOwner.isEmpty())
         file->m_commitOwner = QByteArray::number(QRandomGenerator::system()->generate64(), 16);
     file->m_commitSerial = owner.m_transactionSerial;
-    file->ensureAutoIncTable();
-    Database::Statement s
-        = owner.prepare(noteAutoIncSql(file->qualified(QStringLiteral("vendra_autoinc"))));
-    s.bind(1, QStringLiteral("vendra_commit"));
-    s.bind(2, QString::fromLatin1(file->m_commitOwner));
-    s.bind(3, qint64(file->m_commitSerial));
-    s.step();
     return file;
 }
 
@@ -981,11 +971,30 @@ QString FileBackend::lastAutoIncSql(
         .arg(db.qualified(table), Database::quoted(field), book);
 }
 
-QString FileBackend::noteAutoIncSql(const QString &book) const
+QString FileBackend::noteAutoIncSql(const QString &book, int rows) const
 {
-    return QStringLiteral("INSERT OR REPLACE INTO %1 (tbl, fld, last) VALUES (?1, ?2, max(?3, "
-                          "IFNULL((SELECT last FROM %1 WHERE tbl = ?1 AND fld = ?2), 0)))")
-        .arg(book);
+    QStringList values;
+    for (int n = 0; n < rows; ++n) {
+        const int t = 3 * n + 1, f = t + 1, v = t + 2;
+        values << QStringLiteral("(?%1, ?%2, max(?%3, IFNULL((SELECT last FROM %4 WHERE tbl = "
+                                 "?%1 AND fld = ?%2), 0)))")
+                      .arg(t)
+                      .arg(f)
+                      .arg(v)
+                      .arg(book);
+    }
+    return QStringLiteral("INSERT OR REPLACE INTO %1 (tbl, fld, last) VALUES %2")
+        .arg(book, values.join(u", "));
+}
+
+quint64 FileBackend::dataVersion(Database &file)
+{
+    const QString schema = file.m_schema.isEmpty() ? QStringLiteral("main") : file.m_schema;
+    Database::Statement s = file.owner().prepare(
+        QStringLiteral("PRAGMA %1.data_version").arg(Database::quoted(schema)));
+    if (!s.step())
+        return 0;
+    return quint64(s.column(0).toLongLong()) + 1; // 0 stays "cannot tell"
 }
 
 // ---- open locks -------------------------------------------------------------------------------

@@ -69,7 +69,9 @@ public:
         const Database &db, const QString &table, const QString &field) const override;
     QString lastAutoIncSql(const Database &db, const QString &table, const QString &field,
         const QString &book) const override;
-    QString noteAutoIncSql(const QString &book) const override;
+    QString noteAutoIncSql(const QString &book, int rows) const override;
+    quint64 dataVersion(Database &file) override;
+    Database *markCommit(Database &owner) override;
 
     bool lockOpen(Database &db, const QString &key, bool exclusive) override;
     void unlockOpen(Database &db, const QString &key, bool exclusive) override;
@@ -85,8 +87,6 @@ private:
         void *self, int op, const char *dbName, const char *table, long long rowid);
     // COMMIT on a file handle, telling a commit that failed yet holds from one that did not.
     void commitFiles(Database &owner);
-    // Writes this transaction's marker into one file it wrote; that file, or null.
-    Database *markCommit(Database &owner);
     enum class Outcome { Saved, NotSaved, Unknown };
     // Reads the marker back after a failed COMMIT.
     Outcome commitOutcome(const Database &file) const;

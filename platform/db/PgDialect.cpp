@@ -628,12 +628,15 @@ QString lastAutoIncSql(const QString &table, const QString &field, const QString
         .arg(table, field, book);
 }
 
-QString noteAutoIncSql(const QString &book)
+QString noteAutoIncSql(const QString &book, int rows)
 {
-    return QStringLiteral("INSERT INTO %1 AS a (tbl, fld, last) VALUES (?1, ?2, ?3) ON CONFLICT "
+    QStringList values;
+    for (int n = 0; n < rows; ++n)
+        values << QStringLiteral("(?%1, ?%2, ?%3)").arg(3 * n + 1).arg(3 * n + 2).arg(3 * n + 3);
+    return QStringLiteral("INSERT INTO %1 AS a (tbl, fld, last) VALUES %2 ON CONFLICT "
                           "(tbl, fld) DO UPDATE SET last = greatest(excluded.last, a.last) "
                           "RETURNING last")
-        .arg(book);
+        .arg(book, values.join(u", "));
 }
 
 } // namespace db::pg

@@ -73,6 +73,7 @@ QString autoIncIndexSql(const QString &table, const QString &field, const QStrin
 // Draws a counter in one statement, locking its row until the transaction ends.
 QString drawCounterSql(const QString &table, const QString &field);
 QString lastAutoIncSql(const QString &table, const QString &field, const QString &book);
-QString noteAutoIncSql(const QString &book); // ?1 table, ?2 field, ?3 value; larger stays
+// Row n binds ?3n-2 table, ?3n-1 field, ?3n value; a larger value stays.
+QString noteAutoIncSql(const QString &book, int rows);
 
 } // namespace db::pg

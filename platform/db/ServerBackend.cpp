@@ -499,9 +499,9 @@ QString ServerBackend::lastAutoIncSql(
     return pg::lastAutoIncSql(db.qualified(table), Database::quoted(field), book);
 }
 
-QString ServerBackend::noteAutoIncSql(const QString &book) const
+QString ServerBackend::noteAutoIncSql(const QString &book, int rows) const
 {
-    return pg::noteAutoIncSql(book);
+    return pg::noteAutoIncSql(book, rows);
 }
 
 // ---- open locks -------------------------------------------------------------------------------

@@ -70,7 +70,7 @@ public:
         const Database &db, const QString &table, const QString &field) const override;
     QString lastAutoIncSql(const Database &db, const QString &table, const QString &field,
         const QString &book) const override;
-    QString noteAutoIncSql(const QString &book) const override;
+    QString noteAutoIncSql(const QString &book, int rows) const override;
 
     bool lockOpen(Database &db, const QString &key, bool exclusive) override;
     void unlockOpen(Database &db, const QString &key, bool exclusive) override;

@@ -593,6 +593,9 @@ bool Table::fetch(From from, Direction direction, const QString &extra,
         + QStringLiteral(" LIMIT %1").arg(limit);
     Database &db = database();
     const quint64 writes = db.writeStamp(m_writeKey);
+    if (m_emptiedTransaction != 0 && m_emptiedTransaction == db.transactionSerial()
+        && m_emptiedWrites == writes && db.inTransaction())
+        return false;
     if (std::shared_ptr<RowBatch> kept = db.keptRead(sql, binds, writes))
         return takeRows(std::move(kept), limit, true);
     Database::Statement s = db.prepare(sql);
@@ -1059,6 +1062,10 @@ void Table::emptyTable()
         db.resetAutoInc(canonical);
         db.noteTableWrite(canonical);
     });
+    if (db.inTransaction() && !db.onServer()) {
+        m_emptiedTransaction = db.transactionSerial();
+        m_emptiedWrites = db.writeStamp(m_writeKey);
+    }
     if (wasActive)
         first();
 }

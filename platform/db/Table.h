@@ -164,6 +164,10 @@ private:
     quint64 m_keptView = 0;
     bool m_keptInView = false;
     quint64 m_viewVersion = 0;
+    // Emptied inside a transaction on a file: while the transaction and the table's writes
+    // stay as they were, the table has no rows, and a read finds none without asking.
+    quint64 m_emptiedTransaction = 0;
+    quint64 m_emptiedWrites = 0;
     // Lookups answered in the open transaction, while nothing was written to the table.
     struct Answer
     {

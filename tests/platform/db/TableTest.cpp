@@ -972,6 +972,51 @@ TEST_F(TableTest, AutoIncrementValuesDrawnInATransactionAreNeverHandedOutAgain)
     EXPECT_EQ(id(), 9);
 }
 
+// Values kept from one transaction to the next go on from there, unless another workstation
+// wrote to the file meanwhile: then its rows and its own drawing count.
+TEST_F(TableTest, AutoIncrementValuesKeptAcrossTransactionsYieldToAnotherWorkstation)
+{
+    Table t(&conn, "RvLogFile");
+    t.open();
+    const auto drawn = [&] {
+        conn.startTransaction();
+        t.appendRecord({"ADM"});
+        conn.commit();
+        return t.fieldByName(u"ID")->asInteger();
+    };
+    EXPECT_EQ(drawn(), 1);
+    EXPECT_EQ(drawn(), 2);
+    otherWorkstation(dataDir, "INSERT INTO RvLogFile (USERCODE, ID) VALUES ('OTH', 40)");
+    EXPECT_EQ(drawn(), 41);
+    otherWorkstation(
+        dataDir, "UPDATE vendra_autoinc SET last = 60 WHERE tbl = 'rvlogfile' AND fld = 'id'");
+    EXPECT_EQ(drawn(), 61);
+    EXPECT_EQ(drawn(), 62);
+}
+
+// Emptied in a transaction, a table reads as empty until a row is written to it again, by it
+// or by another data set on the same table; a rollback brings the rows back.
+TEST_F(TableTest, ATableEmptiedInATransactionShowsTheRowsWrittenAfter)
+{
+    Table t(&conn, "RvLogFile"), other(&conn, "RvLogFile");
+    t.open();
+    other.open();
+    t.appendRecord({"A"});
+    t.appendRecord({"B"});
+    conn.startTransaction();
+    t.emptyTable();
+    EXPECT_TRUE(t.isEmpty());
+    other.appendRecord({"C"});
+    EXPECT_EQ(walk(t, "USERCODE"), QStringList({"C"}));
+    t.emptyTable();
+    EXPECT_TRUE(t.isEmpty());
+    t.appendRecord({"D"});
+    EXPECT_EQ(walk(t, "USERCODE"), QStringList({"D"}));
+    conn.rollback();
+    t.refresh();
+    EXPECT_EQ(walk(t, "USERCODE"), QStringList({"A", "B"}));
+}
+
 class MasterDetailTest : public test::DbFixture
 {
 protected:
@@ -1088,6 +1133,16 @@ TEST_F(MasterDetailTest, AnUnfollowedDetailReadsWhenNextUsed)
                 t.locate("PROD_CODE", {"Z"});
                 return t.fieldByName(u"PROD_CODE")->asString();
             }},
+        {"a locate of another master's line",
+            [](Table &t) {
+                const bool found = t.locate("PROD_CODE", {"A"});
+                return t.fieldByName(u"PROD_CODE")->asString() + QString::number(found);
+            }},
+        {"a locate",
+            [](Table &t) {
+                const bool found = t.locate("PROD_CODE", {"C"});
+                return t.fieldByName(u"PROD_CODE")->asString() + QString::number(found);
+            }},
         {"a bookmark",
             [](Table &t) {
                 t.gotoBookmark(t.bookmark());
@@ -1107,7 +1162,7 @@ TEST_F(MasterDetailTest, AnUnfollowedDetailReadsWhenNextUsed)
                 return t.fieldByName(u"PROD_CODE")->asString();
             }},
     };
-    const QStringList expected = {"C", "0", "1", "1", "C", "C", "C", "C"};
+    const QStringList expected = {"C", "0", "1", "1", "C", "C0", "C1", "C", "C", "C"};
     for (size_t i = 0; i < uses.size(); ++i) {
         SCOPED_TRACE(uses[i].first);
         Table sales(&conn, "RvSales"), items(&conn, "Rvitems");
