@@ -114,8 +114,14 @@ template<typename Fill> void writeRow(db::DataSet &ds, bool inserting, Fill &&fi
         fill();
         ds.post();
     } catch (...) {
-        if (ds.state() != db::DataSetState::Browse)
-            ds.cancel();
+        // The failure that stopped the row is the one to tell: the transaction it belongs to
+        // is rolled back whatever leaving the row meets (a server refuses every statement
+        // after a failed one).
+        if (ds.state() != db::DataSetState::Browse) {
+            try {
+                ds.cancel();
+            } catch (const std::exception &) { }
+        }
         throw;
     }
 }

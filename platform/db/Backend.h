@@ -106,6 +106,8 @@ public:
     // Writes `rows` rows into the bookkeeping in one statement: row n binds ?3n-2 table,
     // ?3n-1 field, ?3n value; a larger value there stays.
     virtual QString noteAutoIncSql(const QString &book, int rows) const = 0;
+    // What follows the bookkeeping table's column list when it is made.
+    virtual QString bookOptions() const { return {}; }
     // Inside a transaction: a count that moves whenever another handle changed the file (not
     // with this handle's own writes); 0 when the backend cannot tell (every transaction then
     // reads the bookkeeping again).

@@ -752,18 +752,22 @@ void DataSet::checkBrowseMode()
 void DataSet::insert()
 {
     checkActive();
-    settle();
     if (!canModify())
         throw Error(displayName(), QStringLiteral("Cannot modify a read-only dataset"));
     // The guard sees a pending record before anything posts it.
     fire(beforeInsert);
     checkBrowseMode();
-    const Bookmark saved = bookmark();
-    const QVariantList savedRaw = rawRow();
-    const bool savedHasRow = m_hasRow;
+    // A re-read from the start still waiting is not needed: the record inserted becomes
+    // current when posted, and a cancel reads from the start as the re-read would have.
+    const bool reread = m_firstPending;
+    m_firstPending = false;
+    const Bookmark saved = reread ? Bookmark() : bookmark();
+    const QVariantList savedRaw = reread ? QVariantList() : rawRow();
+    const bool savedHasRow = !reread && m_hasRow;
     clearRow();
     m_state = DataSetState::Insert;
     m_beforeInsert = saved;
+    m_insertReread = reread;
     m_modified = false;
     try {
         initNewRecord();
@@ -774,6 +778,7 @@ void DataSet::insert()
         m_modified = false;
         if (savedHasRow)
             loadRow(savedRaw);
+        m_firstPending = reread;
         calculateFields();
         throw;
     }
@@ -891,9 +896,13 @@ void DataSet::cancel()
     const bool inserting = m_state == DataSetState::Insert;
     m_state = DataSetState::Browse;
     m_modified = false;
-    if (inserting)
+    if (inserting && m_insertReread) {
+        // The re-read it overtook waits again, for the next use.
+        clearRow();
+        m_firstPending = true;
+    } else if (inserting) {
         restorePosition(m_beforeInsert);
-    else
+    } else
         loadRow(m_origRaw);
     calculateFields();
     notify(DataSource::Event::StateChanged);

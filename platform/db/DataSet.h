@@ -295,6 +295,7 @@ private:
     void forgetNameAnswers();
     std::vector<DataSource *> m_sources;
     Bookmark m_beforeInsert;
+    bool m_insertReread = false; // the insert overtook a waiting re-read from the start
     std::shared_ptr<Database> m_database;
 };
 

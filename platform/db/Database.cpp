@@ -288,9 +288,22 @@ void Database::exec(const QString &sql)
     while (s.step()) { }
 }
 
+namespace {
+
+// The table components ask with names already in lower case: they are used as they are.
+QString lowerName(const QString &name)
+{
+    for (const QChar c : name)
+        if (c.unicode() >= 0x80 || (c >= u'A' && c <= u'Z'))
+            return name.toLower();
+    return name;
+}
+
+} // namespace
+
 quint64 Database::writeStamp(const QString &table) const
 {
-    return m_foreignWrites + m_tableWrites.value(table.toLower());
+    return m_foreignWrites + m_tableWrites.value(lowerName(table));
 }
 
 std::shared_ptr<RowBatch> Database::keptRead(
@@ -332,7 +345,23 @@ void Database::keepRead(
 
 void Database::noteTableWrite(const QString &table)
 {
-    const QString key = table.toLower();
+    noteKeyWrite(lowerName(table));
+}
+
+const QString &Database::writtenKey(const char *table)
+{
+    // The engine names the tables of one statement's rows again and again.
+    for (const WrittenName &w : m_writtenNames)
+        if (!w.raw.isNull() && qstrcmp(w.raw, table) == 0)
+            return w.key;
+    WrittenName &slot = m_writtenNames[m_nextWrittenName++ % std::size(m_writtenNames)];
+    slot.raw = QByteArray(table);
+    slot.key = QString::fromUtf8(table).toLower();
+    return slot.key;
+}
+
+void Database::noteKeyWrite(const QString &key)
+{
     ++m_tableWrites[key];
     ++m_writeSerial;
     m_wrote = true;
@@ -569,9 +598,11 @@ void Database::ensureAutoIncTable()
 {
     if (m_autoIncReady)
         return;
+    // Without a row id the book is one tree: a commit, whose marker is a row of it, writes one
+    // page of it rather than two. A book made before stays as it is and works alike.
     exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (tbl TEXT NOT NULL, fld TEXT NOT NULL, "
-                        "last INTEGER NOT NULL, PRIMARY KEY (tbl, fld))")
-             .arg(qualified(QStringLiteral("vendra_autoinc"))));
+                        "last INTEGER NOT NULL, PRIMARY KEY (tbl, fld))%2")
+             .arg(qualified(QStringLiteral("vendra_autoinc")), m_backend->bookOptions()));
     m_autoIncReady = true;
 }
 

@@ -159,6 +159,10 @@ public:
         std::shared_ptr<RowBatch> rows);
     // A write the file's own notice of rows written does not report (emptying a table).
     void noteTableWrite(const QString &table);
+    // The same, by the lower-case name.
+    void noteKeyWrite(const QString &key);
+    // The lower-case name of a table the engine reports a row of.
+    const QString &writtenKey(const char *table);
     // The rows written on this connection so far; a statement that changed more rows than
     // this counted made writes nobody saw (noteForeignWrite then).
     quint64 rowsWritten() const { return m_rowsWritten; }
@@ -339,6 +343,13 @@ private:
     quint64 m_rowsWritten = 0;
     int m_engineWrites = 0;
     QHash<QString, quint64> m_tableWrites; // by lower-case name
+    struct WrittenName
+    {
+        QByteArray raw;
+        QString key;
+    };
+    WrittenName m_writtenNames[4];
+    unsigned m_nextWrittenName = 0;
     QHash<QString, sqlite3_stmt *> m_cache; // file: the handle's prepared statements
     std::set<sqlite3_stmt *> m_inUse;
     QHash<QString, std::shared_ptr<TableInfo>> m_tables; // by lower-case name

@@ -700,10 +700,9 @@ void FileBackend::onRowWritten(
                 break;
             }
     ++db->m_rowsWritten;
-    const QString name = QString::fromUtf8(table);
-    db->noteTableWrite(name);
+    db->noteKeyWrite(db->writtenKey(table));
     if (db->rowWritten)
-        db->rowWritten(op, name, rowid);
+        db->rowWritten(op, QString::fromUtf8(table), rowid);
 }
 
 // ---- transactions ---------------------------------------------------------------------------

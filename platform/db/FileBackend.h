@@ -70,6 +70,7 @@ public:
     QString lastAutoIncSql(const Database &db, const QString &table, const QString &field,
         const QString &book) const override;
     QString noteAutoIncSql(const QString &book, int rows) const override;
+    QString bookOptions() const override { return QStringLiteral(" WITHOUT ROWID"); }
     quint64 dataVersion(Database &file) override;
     Database *markCommit(Database &owner) override;
 

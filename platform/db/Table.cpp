@@ -86,6 +86,8 @@ void Table::doOpen()
         m_selectList = sel.join(", ");
         m_rowMatch = rowMatch();
         m_writeSql.clear();
+        m_texts.clear();
+        m_walked = false;
         resolveOrder();
         m_curId = 0;
         m_curKey.clear();
@@ -138,6 +140,7 @@ QVariant Table::keyValue(int col, const QVariant &raw) const
 
 void Table::resolveOrder()
 {
+    m_texts.clear(); // lookups name the order
     QStringList fields;
     if (!m_indexName.isEmpty()) {
         const IndexDef *idx = m_info->def.index(m_indexName);
@@ -397,6 +400,7 @@ void Table::rebuildView()
     }
     contentChanged();
     ++m_viewVersion;
+    m_texts.clear();
     // Truth written as a comparison: a server takes no number for it.
     m_viewWhere = parts.isEmpty() ? QStringLiteral("1 = 1") : parts.join(QStringLiteral(" AND "));
     m_viewBinds = binds;
@@ -474,6 +478,7 @@ bool Table::fetchAhead(Direction direction)
     int size = m_batch > 0 ? m_batch : FirstBatch;
     if (!usable && m_ahead && m_aheadPos > 0 && !aheadUnchanged())
         size = SmallBatch;
+    m_walked = m_walked || direction == Direction::Forward;
     return fetchBatch(
         direction == Direction::Forward ? From::After : From::Before, direction, size);
 }
@@ -574,23 +579,32 @@ bool Table::fetch(From from, Direction direction, const QString &extra,
     const QVariantList &extraBinds, int limit)
 {
     dropAhead();
-    const QString &where = viewWhere();
-    QString sql
-        = QStringLiteral("SELECT %1 FROM %2 WHERE (%3)").arg(m_selectList, m_quotedTable, where);
     QVariantList binds = viewBinds();
-    if (from != From::Start) {
-        const char *op = from == From::After ? ">" : from == From::AtOrAfter ? ">=" : "<";
-        sql += QStringLiteral(" AND %1 %2 (%3)")
-                   .arg(m_keyTuple, QLatin1String(op), placeholders(int(m_curKey.size()) + 1));
+    if (from != From::Start)
         binds << m_curKey << m_curId;
-    }
-    if (!extra.isEmpty()) {
-        sql += QStringLiteral(" AND ") + extra;
+    if (!extra.isEmpty())
         binds << extraBinds;
-    }
-    sql += QStringLiteral(" ORDER BY ")
-        + (direction == Direction::Forward ? m_orderAsc : m_orderDesc)
-        + QStringLiteral(" LIMIT %1").arg(limit);
+    const QString key = QStringLiteral("F%1 %2 %3 %4\x1f")
+                            .arg(int(from))
+                            .arg(int(direction))
+                            .arg(limit)
+                            .arg(m_curKey.size())
+        + extra;
+    const QString sql = textFor(key, [&] {
+        QString text = QStringLiteral("SELECT %1 FROM %2 WHERE (%3)")
+                           .arg(m_selectList, m_quotedTable, viewWhere());
+        if (from != From::Start) {
+            const char *op = from == From::After ? ">" : from == From::AtOrAfter ? ">=" : "<";
+            text
+                += QStringLiteral(" AND %1 %2 (%3)")
+                       .arg(m_keyTuple, QLatin1String(op), placeholders(int(m_curKey.size()) + 1));
+        }
+        if (!extra.isEmpty())
+            text += QStringLiteral(" AND ") + extra;
+        return text + QStringLiteral(" ORDER BY ")
+            + (direction == Direction::Forward ? m_orderAsc : m_orderDesc)
+            + QStringLiteral(" LIMIT %1").arg(limit);
+    });
     Database &db = database();
     const quint64 writes = db.writeStamp(m_writeKey);
     if (m_emptiedTransaction != 0 && m_emptiedTransaction == db.transactionSerial()
@@ -627,7 +641,8 @@ bool Table::fetchById(qint64 id, bool inView)
 bool Table::fetchFirst()
 {
     // A detail is read whole when it is small: its master moved and its lines are walked next.
-    if (m_master)
+    // So is a table walked before (the open sale, at every sale).
+    if (m_master || m_walked)
         return fetchBatch(From::Start, Direction::Forward, FirstBatch);
     return fetch(From::Start, Direction::Forward);
 }
@@ -658,6 +673,10 @@ bool Table::refetchCurrent()
 
 void Table::keepCurrent(bool inView)
 {
+    // A view waiting to be made (its master moved, nothing read since) is made now: the record
+    // kept is measured against the view it will be read in.
+    if (m_viewDirty)
+        rebuildView();
     const Database &db = database();
     m_keptTransaction = db.transactionSerial();
     m_keptWrites = db.writeStamp(m_writeKey);
@@ -714,23 +733,51 @@ Bookmark Table::currentBookmark() const
     return Bookmark {m_curId, m_curKey};
 }
 
-QString Table::conditions(const QStringList &fields, const QVariantList &values,
+// How each field's value is matched, one letter per field, with the values it binds: the
+// text of the conditions follows from the shape alone, so a shape seen before reuses it.
+QByteArray Table::conditionShape(const QStringList &fields, const QVariantList &values,
     LocateOptions options, QVariantList &binds) const
+{
+    QByteArray shape;
+    shape.reserve(fields.size());
+    for (int i = 0; i < fields.size(); ++i) {
+        const FieldDef &def = m_columns[size_t(column(fields[i]))];
+        const QVariant v = toStorage(convertTo(def, values[i], name));
+        const bool text = def.type == FieldType::String || def.type == FieldType::Memo;
+        // A text longer than the field can match no record (cutting it would find another).
+        if (def.type == FieldType::String && def.size > 0
+            && values[i].toString().size() > def.size) {
+            shape += 'z';
+        } else if (v.isNull() || (isTextType(def.type) && v.toString().isEmpty())) {
+            shape += 'e';
+        } else if (text && options.partialKey) {
+            const QString s = v.toString();
+            shape += 'p';
+            binds << qint64(s.size()) << s;
+        } else if (text && options.caseInsensitive) {
+            shape += 'i';
+            binds << v;
+        } else {
+            shape += 'k';
+            binds << v;
+        }
+    }
+    return shape;
+}
+
+QString Table::conditionText(
+    const QStringList &fields, const QByteArray &shape, LocateOptions options) const
 {
     QStringList conds;
     for (int i = 0; i < fields.size(); ++i) {
         const int c = column(fields[i]);
         const FieldDef &def = m_columns[size_t(c)];
         const QString q = Database::quoted(def.name);
-        const QVariant v = toStorage(convertTo(def, values[i], name));
-        const bool text = def.type == FieldType::String || def.type == FieldType::Memo;
-        // A text longer than the field can match no record (cutting it would find another).
-        if (def.type == FieldType::String && def.size > 0
-            && values[i].toString().size() > def.size) {
+        switch (shape[i]) {
+        case 'z':
             conds << QStringLiteral("1 = 0");
-            continue;
-        }
-        if (v.isNull() || (isTextType(def.type) && v.toString().isEmpty())) {
+            break;
+        case 'e':
             // A key column never holds NULL, so its index serves an empty value directly.
             if (isTextType(def.type))
                 conds << (m_info->notNull[size_t(c)]
@@ -738,28 +785,45 @@ QString Table::conditions(const QStringList &fields, const QVariantList &values,
                         : QStringLiteral("IFNULL(%1, '') = ''").arg(q));
             else
                 conds << QStringLiteral("%1 IS NULL").arg(q);
-        } else if (text && options.partialKey) {
-            const QString s = v.toString();
+            break;
+        case 'p':
             conds << (options.caseInsensitive
                     ? QStringLiteral("lower(substr(%1, 1, ?)) = lower(?)").arg(q)
                     : QStringLiteral("substr(%1, 1, ?) = ?").arg(q));
-            binds << qint64(s.size()) << s;
-        } else if (text && options.caseInsensitive) {
+            break;
+        case 'i':
             conds << QStringLiteral("lower(%1) = lower(?)").arg(q);
-            binds << v;
-        } else {
+            break;
+        default:
             conds << keyExpr(c) + QStringLiteral(" = ?");
-            binds << v;
         }
     }
     return conds.join(QStringLiteral(" AND "));
+}
+
+// A statement text made before for the same key (the view and order it was made under stand
+// until either changes), or the one `make` gives.
+template<typename Make> const QString &Table::textFor(const QString &key, Make make)
+{
+    auto found = m_texts.constFind(key);
+    if (found != m_texts.constEnd())
+        return found.value();
+    if (m_texts.size() >= 256)
+        m_texts.clear();
+    return m_texts.insert(key, make()).value();
 }
 
 bool Table::fetchLocate(
     const QStringList &fields, const QVariantList &values, LocateOptions options)
 {
     QVariantList binds;
-    const QString cond = conditions(fields, values, options, binds);
+    const QByteArray shape = conditionShape(fields, values, options, binds);
+    const QString key = QStringLiteral("L%1%2\x1f%3\x1f")
+                            .arg(options.partialKey ? 'p' : '-')
+                            .arg(options.caseInsensitive ? 'i' : '-')
+                            .arg(fields.join(u';'))
+        + QLatin1StringView(shape);
+    const QString cond = textFor(key, [&] { return conditionText(fields, shape, options); });
     return fetch(From::Start, Direction::Forward, cond, binds);
 }
 
@@ -818,16 +882,21 @@ QVariantList Table::readLookup(
     const QStringList &keyFields, const QVariantList &values, const QStringList &resultFields)
 {
     std::vector<int> rcs;
-    QStringList columns;
-    for (const QString &f : resultFields) {
+    for (const QString &f : resultFields)
         rcs.push_back(column(f));
-        columns << Database::quoted(m_columns[size_t(rcs.back())].name);
-    }
     QVariantList binds = viewBinds();
-    const QString cond = conditions(keyFields, values, {}, binds);
-    const QString sql
-        = QStringLiteral("SELECT %1 FROM %2 WHERE (%3) AND %4 ORDER BY %5 LIMIT 1")
-              .arg(columns.join(u", "), m_quotedTable, viewWhere(), cond, m_orderAsc);
+    const QByteArray shape = conditionShape(keyFields, values, {}, binds);
+    const QString key
+        = QStringLiteral("K%1\x1f%2\x1f").arg(keyFields.join(u';'), resultFields.join(u';'))
+        + QLatin1StringView(shape);
+    const QString &sql = textFor(key, [&] {
+        QStringList columns;
+        for (int c : rcs)
+            columns << Database::quoted(m_columns[size_t(c)].name);
+        return QStringLiteral("SELECT %1 FROM %2 WHERE (%3) AND %4 ORDER BY %5 LIMIT 1")
+            .arg(columns.join(u", "), m_quotedTable, viewWhere(),
+                conditionText(keyFields, shape, {}), m_orderAsc);
+    });
     Database::Statement s = database().prepare(sql);
     for (int i = 0; i < binds.size(); ++i)
         s.bind(i + 1, binds[i]);

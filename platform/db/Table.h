@@ -100,8 +100,11 @@ private:
     int column(const QString &field) const; // throws for an unknown field
     QString keyExpr(int column) const;
     QVariant keyValue(int column, const QVariant &raw) const;
-    QString conditions(const QStringList &fields, const QVariantList &values,
+    QByteArray conditionShape(const QStringList &fields, const QVariantList &values,
         LocateOptions options, QVariantList &binds) const;
+    QString conditionText(
+        const QStringList &fields, const QByteArray &shape, LocateOptions options) const;
+    template<typename Make> const QString &textFor(const QString &key, Make make);
     void masterChanged();
     QVariantList currentLinkValues(bool &hasRow) const;
     QString rowMatch() const;
@@ -115,6 +118,7 @@ private:
     QString m_quotedTable;
     QString m_writeKey; // the name the database counts the table's writes under
     QHash<QByteArray, QString> m_writeSql; // inserts and updates, by the columns they write
+    QHash<QString, QString> m_texts; // locates' conditions and lookups, for this view and order
     QString m_selectList;
     QString m_rowMatch; // the WHERE of an update: the row as it was when the edit began
     QString m_indexName;
@@ -156,6 +160,7 @@ private:
     quint64 m_aheadWrites = 0;
     quint64 m_aheadView = 0;
     int m_batch = 0; // the size of the next batch
+    bool m_walked = false; // read on from a first row since it was opened
     // The current record as read or written in a transaction: while the transaction, the
     // table's writes and the view stay as they were, the file holds it unchanged, so it is not
     // read again.

@@ -994,6 +994,31 @@ TEST_F(TableTest, AutoIncrementValuesKeptAcrossTransactionsYieldToAnotherWorksta
     EXPECT_EQ(drawn(), 62);
 }
 
+// A data directory whose auto-increment book an earlier version made (a table with row ids)
+// goes on numbering from the book as it is.
+TEST_F(TableTest, AnAutoIncrementBookMadeByAnEarlierVersionKeepsNumbering)
+{
+    SKIP_ON_SERVER("the data file's own auto-increment book");
+    otherWorkstation(dataDir,
+        "DROP TABLE IF EXISTS vendra_autoinc; CREATE TABLE vendra_autoinc (tbl TEXT NOT NULL, "
+        "fld TEXT NOT NULL, last INTEGER NOT NULL, PRIMARY KEY (tbl, fld)); INSERT INTO "
+        "vendra_autoinc VALUES ('rvlogfile', 'id', 7)");
+    Table t(&conn, "RvLogFile");
+    t.open();
+    for (const qint64 expected : {8, 9}) {
+        conn.startTransaction();
+        t.appendRecord({"ADM"});
+        conn.commit();
+        EXPECT_EQ(t.fieldByName(u"ID")->asInteger(), expected);
+    }
+    t.last();
+    t.remove();
+    conn.startTransaction();
+    t.appendRecord({"ADM"});
+    conn.commit();
+    EXPECT_EQ(t.fieldByName(u"ID")->asInteger(), 10);
+}
+
 // Emptied in a transaction, a table reads as empty until a row is written to it again, by it
 // or by another data set on the same table; a rollback brings the rows back.
 TEST_F(TableTest, ATableEmptiedInATransactionShowsTheRowsWrittenAfter)
@@ -1161,8 +1186,17 @@ TEST_F(MasterDetailTest, AnUnfollowedDetailReadsWhenNextUsed)
                 t.cancel();
                 return t.fieldByName(u"PROD_CODE")->asString();
             }},
+        {"an insert posted",
+            [](Table &t) {
+                t.append();
+                t.fieldByName(u"PROD_CODE")->setValue("D");
+                t.post();
+                const QString posted = t.fieldByName(u"PROD_CODE")->asString();
+                t.first();
+                return posted + t.fieldByName(u"PROD_CODE")->asString();
+            }},
     };
-    const QStringList expected = {"C", "0", "1", "1", "C", "C0", "C1", "C", "C", "C"};
+    const QStringList expected = {"C", "0", "1", "1", "C", "C0", "C1", "C", "C", "C", "DC"};
     for (size_t i = 0; i < uses.size(); ++i) {
         SCOPED_TRACE(uses[i].first);
         Table sales(&conn, "RvSales"), items(&conn, "Rvitems");
