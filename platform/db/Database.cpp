@@ -407,11 +407,24 @@ void Database::begin(bool immediate)
     ++m_transactionSerial;
     // Other workstations may have drawn since: the first draw asks.
     m_autoIncChecked = false;
+    m_fileVersionRead = false;
     m_wrote = false;
     for (Database *file : m_attached) {
         file->m_autoIncChecked = false;
+        file->m_fileVersionRead = false;
         file->m_wrote = false;
     }
+}
+
+quint64 Database::fileVersion()
+{
+    if (!inTransaction())
+        return 0;
+    if (!m_fileVersionRead) {
+        m_fileVersion = m_backend->dataVersion(*this);
+        m_fileVersionRead = true;
+    }
+    return m_fileVersion;
 }
 
 void Database::commit()
@@ -642,7 +655,7 @@ qint64 Database::nextAutoInc(const QString &table, const QString &field)
     if (!m_autoIncChecked) {
         // What this handle knows of the last values holds while no other handle changed the
         // file since it last looked.
-        const quint64 version = m_backend->dataVersion(*this);
+        const quint64 version = fileVersion();
         if (version == 0 || version != m_autoIncVersion)
             m_autoIncLast.clear();
         m_autoIncVersion = version;

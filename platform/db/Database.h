@@ -206,6 +206,11 @@ public:
     {
         return owner().m_inTransaction ? owner().m_transactionSerial : 0;
     }
+    // Inside a transaction: a count that moves whenever another handle changed the file
+    // before the transaction began, asked once per transaction; 0 when it cannot be told.
+    // What was read in an earlier transaction under the same count, with nothing written
+    // since by this handle, is what the file holds.
+    quint64 fileVersion();
     // Raises when the engine ended the open transaction itself after a failure: until the
     // caller's rollback, every statement fails, so nothing of the work runs outside it.
     void checkTransaction() const;
@@ -318,6 +323,8 @@ private:
     // whether that was asked in the open transaction: while it stands, no other handle drew.
     quint64 m_autoIncVersion = 0;
     bool m_autoIncChecked = false;
+    quint64 m_fileVersion = 0; // of the open transaction, once asked
+    bool m_fileVersionRead = false;
     // Drawn or assigned in this transaction and not yet in the bookkeeping table: written
     // there once each, just before the commit.
     QHash<QString, qint64> m_autoIncPending;

@@ -831,17 +831,25 @@ QVariant Table::doLookup(
     const QStringList &keyFields, const QVariantList &values, const QString &resultField)
 {
     // Inside a transaction no other workstation writes: an answer stands while nothing was
-    // written to the table on this handle and the view is the same.
+    // written to the table on this handle and the view is the same. In a later transaction
+    // it still does when no other handle changed the file in between.
     Database &db = database();
     const quint64 tx = db.transactionSerial();
     const quint64 writes = db.writeStamp(m_writeKey);
     viewWhere();
+    if (tx != 0 && tx != m_answersTransaction && writes == m_answersWrites
+        && m_answersView == m_viewVersion && !m_answers.empty()) {
+        const quint64 version = db.fileVersion();
+        if (version != 0 && version == m_answersVersion)
+            m_answersTransaction = tx;
+    }
     if (tx == 0 || tx != m_answersTransaction || writes != m_answersWrites
         || m_answersView != m_viewVersion) {
         m_answers.clear();
         m_answersTransaction = tx;
         m_answersWrites = writes;
         m_answersView = m_viewVersion;
+        m_answersVersion = 0;
     }
     const auto sameValues = [&values](const QVariantList &known) {
         if (known.size() != values.size())
@@ -866,6 +874,8 @@ QVariant Table::doLookup(
     if (!results.contains(resultField))
         results << resultField;
     const QVariantList found = readLookup(keyFields, values, results);
+    if (m_answers.empty())
+        m_answersVersion = db.fileVersion();
     asked = results;
     QVariant result;
     for (int i = 0; i < results.size(); ++i) {

@@ -188,6 +188,7 @@ private:
     quint64 m_answersTransaction = 0;
     quint64 m_answersWrites = 0;
     quint64 m_answersView = 0;
+    quint64 m_answersVersion = 0; // the file's version they were read under (0: unknown)
 };
 
 } // namespace db

@@ -4,6 +4,7 @@
 
 #include <QThread>
 #include <functional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -891,6 +892,47 @@ TEST_F(TableTest, WhatATransactionKeepsFollowsWritesOnTheHandle)
     stock.refresh();
     EXPECT_EQ(qty(), 7);
     conn.commit();
+}
+
+// A lookup answered in one transaction is answered again in the next without reading, while
+// no other workstation changed the file and nothing was written to the table here.
+TEST_F(TableTest, LookupAnswersStandInTheNextTransactionUntilTheFileChanges)
+{
+    SKIP_ON_SERVER("the data file's version");
+    Table clients(&conn, "RvClients"), stock(&conn, "RvStocks");
+    clients.setIndexName("PRIMARY");
+    clients.open();
+    clients.appendRecord({"C1", "Alpha Stores", "Nairobi"});
+    stock.open();
+    QStringList reads;
+    sqlite3_trace_v2(
+        conn.database().handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void *ctx, void *, void *x) {
+            const QString sql = QString::fromUtf8(static_cast<const char *>(x));
+            if (sql.contains("FROM \"RvClients\""))
+                *static_cast<QStringList *>(ctx) << sql;
+            return 0;
+        },
+        &reads);
+    const auto nameInATransaction = [&] {
+        conn.startTransaction();
+        const QString name = clients.lookup("CUSTNO", {"C1"}, "CUSTNAME").toString();
+        stock.appendRecord({"0009", "Z01", 1}); // another table written meanwhile
+        conn.commit();
+        return name;
+    };
+    EXPECT_EQ(nameInATransaction(), "Alpha Stores");
+    EXPECT_EQ(reads.size(), 1);
+    EXPECT_EQ(nameInATransaction(), "Alpha Stores");
+    EXPECT_EQ(reads.size(), 1);
+    otherWorkstation(dataDir, "UPDATE RvClients SET CUSTNAME = 'Alpha Ltd' WHERE CUSTNO = 'C1'");
+    EXPECT_EQ(nameInATransaction(), "Alpha Ltd");
+    clients.locate("CUSTNO", {"C1"});
+    clients.edit();
+    clients.fieldByName(u"CUSTNAME")->setValue("Alpha Group");
+    clients.post();
+    EXPECT_EQ(nameInATransaction(), "Alpha Group");
+    sqlite3_trace_v2(conn.database().handle(), 0, nullptr, nullptr);
 }
 
 TEST_F(TableTest, InsideATransactionAnEditIsRefusedWhenItsRowWasWrittenSinceItBegan)
