@@ -307,7 +307,7 @@ quint64 Database::writeStamp(const QString &table) const
 }
 
 std::shared_ptr<RowBatch> Database::keptRead(
-    const QString &sql, const QVariantList &binds, quint64 writes) const
+    const QString &sql, const QVariantList &binds, quint64 writes)
 {
     const quint64 tx = transactionSerial();
     if (tx == 0)
@@ -321,9 +321,13 @@ std::shared_ptr<RowBatch> Database::keptRead(
                 return false;
         return true;
     };
-    for (const KeptRead &k : m_keptReads)
-        if (k.transaction == tx && k.writes == writes && k.sql == sql && sameValues(k.binds))
+    // Rows read in an earlier transaction stand while no other handle changed the file since.
+    for (KeptRead &k : m_keptReads)
+        if (k.writes == writes && k.sql == sql && sameValues(k.binds)
+            && (k.transaction == tx || (k.version != 0 && k.version == fileVersion()))) {
+            k.transaction = tx;
             return k.rows;
+        }
     return {};
 }
 
@@ -334,7 +338,8 @@ void Database::keepRead(
     if (tx == 0)
         return;
     constexpr size_t Kept = 8;
-    KeptRead read {sql, binds, tx, writes, std::move(rows)};
+    // The file's version only when this transaction asked it already: no statement for it.
+    KeptRead read {sql, binds, tx, writes, m_fileVersionRead ? m_fileVersion : 0, std::move(rows)};
     if (m_keptReads.size() < Kept) {
         m_keptReads.push_back(std::move(read));
     } else {

@@ -154,7 +154,7 @@ public:
     // the same rows are given (two details following one master read the same ones). Null
     // when none are kept.
     std::shared_ptr<RowBatch> keptRead(
-        const QString &sql, const QVariantList &binds, quint64 writes) const;
+        const QString &sql, const QVariantList &binds, quint64 writes);
     void keepRead(const QString &sql, const QVariantList &binds, quint64 writes,
         std::shared_ptr<RowBatch> rows);
     // A write the file's own notice of rows written does not report (emptying a table).
@@ -343,6 +343,7 @@ private:
         QVariantList binds;
         quint64 transaction = 0;
         quint64 writes = 0;
+        quint64 version = 0; // the file's, when known in that transaction
         std::shared_ptr<RowBatch> rows;
     };
     std::vector<KeptRead> m_keptReads; // the latest few

@@ -894,15 +894,17 @@ TEST_F(TableTest, WhatATransactionKeepsFollowsWritesOnTheHandle)
     conn.commit();
 }
 
-// A lookup answered in one transaction is answered again in the next without reading, while
-// no other workstation changed the file and nothing was written to the table here.
-TEST_F(TableTest, LookupAnswersStandInTheNextTransactionUntilTheFileChanges)
+// A lookup answered, or a record located, in one transaction is answered again in the next
+// without reading, while no other workstation changed the file and nothing was written to the
+// table here.
+TEST_F(TableTest, WhatWasReadStandsInTheNextTransactionUntilTheFileChanges)
 {
     SKIP_ON_SERVER("the data file's version");
-    Table clients(&conn, "RvClients"), stock(&conn, "RvStocks");
+    Table clients(&conn, "RvClients"), located(&conn, "RvClients"), stock(&conn, "RvStocks");
     clients.setIndexName("PRIMARY");
     clients.open();
     clients.appendRecord({"C1", "Alpha Stores", "Nairobi"});
+    located.open();
     stock.open();
     QStringList reads;
     sqlite3_trace_v2(
@@ -914,24 +916,32 @@ TEST_F(TableTest, LookupAnswersStandInTheNextTransactionUntilTheFileChanges)
             return 0;
         },
         &reads);
-    const auto nameInATransaction = [&] {
+    const auto namesInATransaction = [&] {
         conn.startTransaction();
-        const QString name = clients.lookup("CUSTNO", {"C1"}, "CUSTNAME").toString();
+        QString names = clients.lookup("CUSTNO", {"C1"}, "CUSTNAME").toString();
+        EXPECT_TRUE(located.locate("CUSTNO", {"C1"}));
+        names += "/" + located.fieldByName(u"CUSTNAME")->asString();
         stock.appendRecord({"0009", "Z01", 1}); // another table written meanwhile
         conn.commit();
-        return name;
+        return names;
     };
-    EXPECT_EQ(nameInATransaction(), "Alpha Stores");
-    EXPECT_EQ(reads.size(), 1);
-    EXPECT_EQ(nameInATransaction(), "Alpha Stores");
-    EXPECT_EQ(reads.size(), 1);
+    EXPECT_EQ(namesInATransaction(), "Alpha Stores/Alpha Stores");
+    EXPECT_EQ(reads.size(), 2);
+    EXPECT_EQ(namesInATransaction(), "Alpha Stores/Alpha Stores");
+    EXPECT_EQ(reads.size(), 2);
     otherWorkstation(dataDir, "UPDATE RvClients SET CUSTNAME = 'Alpha Ltd' WHERE CUSTNO = 'C1'");
-    EXPECT_EQ(nameInATransaction(), "Alpha Ltd");
+    EXPECT_EQ(namesInATransaction(), "Alpha Ltd/Alpha Ltd");
     clients.locate("CUSTNO", {"C1"});
     clients.edit();
     clients.fieldByName(u"CUSTNAME")->setValue("Alpha Group");
     clients.post();
-    EXPECT_EQ(nameInATransaction(), "Alpha Group");
+    EXPECT_EQ(namesInATransaction(), "Alpha Group/Alpha Group");
+    conn.startTransaction();
+    db::Query rename(&conn);
+    rename.setSql("UPDATE RvClients SET CUSTNAME = 'Alpha Co' WHERE CUSTNO = 'C1'");
+    rename.execSql();
+    conn.rollback();
+    EXPECT_EQ(namesInATransaction(), "Alpha Group/Alpha Group");
     sqlite3_trace_v2(conn.database().handle(), 0, nullptr, nullptr);
 }
 
