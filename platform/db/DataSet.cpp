@@ -902,8 +902,9 @@ void DataSet::cancel()
         m_firstPending = true;
     } else if (inserting) {
         restorePosition(m_beforeInsert);
-    } else
+    } else {
         loadRow(m_origRaw);
+    }
     calculateFields();
     notify(DataSource::Event::StateChanged);
     notify(DataSource::Event::Scrolled);

@@ -324,7 +324,7 @@ std::shared_ptr<RowBatch> Database::keptRead(
     // Rows read in an earlier transaction stand while no other handle changed the file since.
     for (KeptRead &k : m_keptReads)
         if (k.writes == writes && k.sql == sql && sameValues(k.binds)
-            && (k.transaction == tx || (k.version != 0 && k.version == fileVersion()))) {
+            && readStillHolds(k.transaction, k.version)) {
             k.transaction = tx;
             return k.rows;
         }
@@ -430,6 +430,12 @@ quint64 Database::fileVersion()
         m_fileVersionRead = true;
     }
     return m_fileVersion;
+}
+
+bool Database::readStillHolds(quint64 transaction, quint64 version)
+{
+    const quint64 tx = transactionSerial();
+    return tx != 0 && (transaction == tx || (version != 0 && version == fileVersion()));
 }
 
 void Database::commit()

@@ -211,6 +211,9 @@ public:
     // What was read in an earlier transaction under the same count, with nothing written
     // since by this handle, is what the file holds.
     quint64 fileVersion();
+    // What was read in transaction `transaction` under file version `version` (0: unknown) is
+    // still what the file holds in the open one.
+    bool readStillHolds(quint64 transaction, quint64 version);
     // Raises when the engine ended the open transaction itself after a failure: until the
     // caller's rollback, every statement fails, so nothing of the work runs outside it.
     void checkTransaction() const;

@@ -86,7 +86,6 @@ void Table::doOpen()
         m_selectList = sel.join(", ");
         m_rowMatch = rowMatch();
         m_writeSql.clear();
-        m_texts.clear();
         m_walked = false;
         resolveOrder();
         m_curId = 0;
@@ -837,12 +836,9 @@ QVariant Table::doLookup(
     const quint64 tx = db.transactionSerial();
     const quint64 writes = db.writeStamp(m_writeKey);
     viewWhere();
-    if (tx != 0 && tx != m_answersTransaction && writes == m_answersWrites
-        && m_answersView == m_viewVersion && !m_answers.empty()) {
-        const quint64 version = db.fileVersion();
-        if (version != 0 && version == m_answersVersion)
-            m_answersTransaction = tx;
-    }
+    if (writes == m_answersWrites && m_answersView == m_viewVersion && !m_answers.empty()
+        && db.readStillHolds(m_answersTransaction, m_answersVersion))
+        m_answersTransaction = tx;
     if (tx == 0 || tx != m_answersTransaction || writes != m_answersWrites
         || m_answersView != m_viewVersion) {
         m_answers.clear();

@@ -173,7 +173,8 @@ private:
     // stay as they were, the table has no rows, and a read finds none without asking.
     quint64 m_emptiedTransaction = 0;
     quint64 m_emptiedWrites = 0;
-    // Lookups answered in the open transaction, while nothing was written to the table.
+    // Lookups answered in the open transaction, or in an earlier one the file has not moved
+    // since, while nothing was written to the table.
     struct Answer
     {
         QStringList keyFields;
