@@ -26,9 +26,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QDateTime>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
-#include <QTime>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -264,10 +264,12 @@ void TdmRivex::taSalesNewRecord(db::DataSet &ds)
     put(ds, u"PAYTYPE", PayType::Cash);
     put(ds, u"DEPARTMENT", QStringLiteral("0000"));
     AssignLineNo(DocumentTable::Sales, ds);
-    const QDate today = QDate::currentDate();
-    put(ds, u"TRANSDATE", today);
-    put(ds, u"TRANSTIME", QTime::currentTime());
-    put(ds, u"DUEDATE", today);
+    // Date and time of one reading of the clock: a document begun at midnight is not dated the
+    // day before with the time after.
+    const QDateTime now = QDateTime::currentDateTime();
+    put(ds, u"TRANSDATE", now.date());
+    put(ds, u"TRANSTIME", now.time());
+    put(ds, u"DUEDATE", now.date());
     for (const char16_t *amount :
         {u"TRNSAMOUNT", u"TRANSDISC", u"TRANSVAT", u"TRANSSERV", u"TRANSLEVY", u"TRANSNET"})
         put(ds, amount, 0.0);

@@ -135,7 +135,7 @@ struct SaleKey
 };
 
 // Writes the sale inside the open transaction; any error ends it there.
-SaleKey writeSale(const KeypadFields &keypad)
+void writeSale(const KeypadFields &keypad)
 {
     TdmRivex &rv = *dmRivex;
     db::Table &sales = rv.taSales;
@@ -251,7 +251,11 @@ SaleKey writeSale(const KeypadFields &keypad)
                 {u"TRANSNET", gLastTransNet}, {u"AMOUNTPAID", gLastTransNet},
                 {u"DNOTENO", gLastTransNo}, {u"SALESPERSON", gSalesPerson},
                 {u"TRANSST", QString(PayStatus::Paid)}, {u"PAYTYPE", payType}});
-    return sale;
+    // The sales table is left on the sale for the windows after it. Found here, its rows are
+    // still this transaction's own: after the commit the same read would take the files' locks
+    // again.
+    sales.locate(
+        QStringLiteral("LINENO;TRANSTYPE;TRANSNO"), {sale.lineNo, sale.type, sale.transNo});
 }
 
 // The reason a posting failed, or nothing for a refusal the user answered already.
@@ -281,7 +285,7 @@ bool outcomeUnknown(const std::exception_ptr &error)
 
 // The steps after the commit. The sale is posted whatever happens here, so a failure is shown
 // and the rest still runs.
-void afterCommit(const SaleKey &sale)
+void afterCommit()
 {
     TdmRivex &rv = *dmRivex;
     const auto guarded = [](const auto &step) {
@@ -295,10 +299,6 @@ void afterCommit(const SaleKey &sale)
     // The open sale was emptied with the sale: its totals are those of no lines, without
     // reading it again.
     dmQuery->ClearTempTotals();
-    guarded([&] {
-        rv.taSales.locate(
-            QStringLiteral("LINENO;TRANSTYPE;TRANSNO"), {sale.lineNo, sale.type, sale.transNo});
-    });
     if (VendraMain)
         VendraMain->Label2->setText(QStringLiteral("Walk-In-Client"));
     gSalesPerson = QStringLiteral("0000");
@@ -396,8 +396,7 @@ bool PostPosSale()
     const db::Bookmark openSaleRow = openSale.bookmark();
     const KeypadFields keypad = keypadFields();
 
-    SaleKey sale;
-    if (!PostTillTransaction([&] { sale = writeSale(keypad); },
+    if (!PostTillTransaction([&] { writeSale(keypad); },
             QStringLiteral("The sale was not posted; its lines are still on the till."))) {
         if (openSaleRow.isValid()) {
             try {
@@ -408,6 +407,6 @@ bool PostPosSale()
         }
         return false;
     }
-    afterCommit(sale);
+    afterCommit();
     return true;
 }

@@ -115,19 +115,29 @@ Field *DataSet::addLookupField(const QString &fieldName, FieldType type, int siz
 Field *DataSet::findField(QStringView fieldName) const
 {
     // A name asked for again, spelled the same, is answered from the answers remembered per
-    // spelling (a cheap mix of its length and a few letters picks the place), checked against
-    // the spelling each is for.
-    const qsizetype n = fieldName.size();
-    const size_t mix = n == 0 ? 0
-                              : size_t(n) * 31 + fieldName[0].unicode() * 7
-            + fieldName[n / 2].unicode() * 3 + fieldName[n - 1].unicode();
-    NameAnswer &known = m_nameAnswers[mix % std::size(m_nameAnswers)];
-    if (known.field && QStringView(known.name) == fieldName)
-        return known.field;
+    // spelling: a hash of the whole spelling picks the place (the postings' names differ in a
+    // letter or two), the next few places take what collides there.
+    quint32 mix = 2166136261u;
+    for (const QChar c : fieldName)
+        mix = (mix ^ c.unicode()) * 16777619u;
+    constexpr size_t Places = std::extent_v<decltype(m_nameAnswers)>;
+    constexpr size_t Probes = 4;
+    const size_t first = (mix ^ (mix >> 16)) % Places;
+    NameAnswer *free = nullptr;
+    for (size_t i = 0; i < Probes; ++i) {
+        NameAnswer &known = m_nameAnswers[(first + i) % Places];
+        if (!known.field) {
+            if (!free)
+                free = &known;
+        } else if (QStringView(known.name) == fieldName) {
+            return known.field;
+        }
+    }
     Field *found = lookUpField(fieldName);
     if (found) {
-        known.name = fieldName.toString();
-        known.field = found;
+        NameAnswer &place = free ? *free : m_nameAnswers[first];
+        place.name = fieldName.toString();
+        place.field = found;
     }
     return found;
 }

@@ -290,7 +290,7 @@ private:
         QString name;
         Field *field = nullptr;
     };
-    mutable NameAnswer m_nameAnswers[64];
+    mutable NameAnswer m_nameAnswers[128];
     Field *lookUpField(QStringView name) const;
     void forgetNameAnswers();
     std::vector<DataSource *> m_sources;

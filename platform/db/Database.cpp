@@ -18,6 +18,7 @@
 #include "platform/db/RowBatch.h"
 #include "platform/db/ServerBackend.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace db {
@@ -326,6 +327,7 @@ std::shared_ptr<RowBatch> Database::keptRead(
         if (k.writes == writes && k.sql == sql && sameValues(k.binds)
             && readStillHolds(k.transaction, k.version)) {
             k.transaction = tx;
+            k.used = ++m_keptUses;
             return k.rows;
         }
     return {};
@@ -339,13 +341,17 @@ void Database::keepRead(
         return;
     constexpr size_t Kept = 8;
     // The file's version only when this transaction asked it already: no statement for it.
-    KeptRead read {sql, binds, tx, writes, m_fileVersionRead ? m_fileVersion : 0, std::move(rows)};
+    KeptRead read {sql, binds, tx, writes, m_fileVersionRead ? m_fileVersion : 0, std::move(rows),
+        ++m_keptUses};
     if (m_keptReads.size() < Kept) {
         m_keptReads.push_back(std::move(read));
-    } else {
-        m_keptReads[m_nextKept] = std::move(read);
-        m_nextKept = (m_nextKept + 1) % Kept;
+        return;
     }
+    // The read used longest ago makes room: one answered in every transaction (the station's
+    // bank, its shift) outlives the reads of documents that are never asked for again.
+    *std::min_element(m_keptReads.begin(), m_keptReads.end(),
+        [](const KeptRead &a, const KeptRead &b) { return a.used < b.used; })
+        = std::move(read);
 }
 
 void Database::noteTableWrite(const QString &table)
@@ -355,11 +361,13 @@ void Database::noteTableWrite(const QString &table)
 
 const QString &Database::writtenKey(const char *table)
 {
-    // The engine names the tables of one statement's rows again and again.
-    for (const WrittenName &w : m_writtenNames)
-        if (!w.raw.isNull() && qstrcmp(w.raw, table) == 0)
-            return w.key;
-    WrittenName &slot = m_writtenNames[m_nextWrittenName++ % std::size(m_writtenNames)];
+    // The engine names a table's rows by the same name text again and again, wherever it keeps
+    // it: where it lies picks the place, the text itself is still compared.
+    const auto at = reinterpret_cast<quintptr>(table);
+    WrittenName &slot = m_writtenNames[((at >> 4) ^ (at >> 10)) % std::size(m_writtenNames)];
+    if (slot.at == table && qstrcmp(slot.raw, table) == 0)
+        return slot.key;
+    slot.at = table;
     slot.raw = QByteArray(table);
     slot.key = QString::fromUtf8(table).toLower();
     return slot.key;

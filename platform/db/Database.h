@@ -348,19 +348,20 @@ private:
         quint64 writes = 0;
         quint64 version = 0; // the file's, when known in that transaction
         std::shared_ptr<RowBatch> rows;
+        quint64 used = 0; // of m_keptUses when last kept or answered
     };
-    std::vector<KeptRead> m_keptReads; // the latest few
-    size_t m_nextKept = 0;
+    std::vector<KeptRead> m_keptReads; // the few used last
+    quint64 m_keptUses = 0;
     quint64 m_rowsWritten = 0;
     int m_engineWrites = 0;
     QHash<QString, quint64> m_tableWrites; // by lower-case name
     struct WrittenName
     {
+        const char *at = nullptr; // where the engine keeps the name
         QByteArray raw;
         QString key;
     };
-    WrittenName m_writtenNames[4];
-    unsigned m_nextWrittenName = 0;
+    WrittenName m_writtenNames[32];
     QHash<QString, sqlite3_stmt *> m_cache; // file: the handle's prepared statements
     std::set<sqlite3_stmt *> m_inUse;
     QHash<QString, std::shared_ptr<TableInfo>> m_tables; // by lower-case name

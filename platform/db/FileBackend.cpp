@@ -336,6 +336,9 @@ std::shared_ptr<Database> FileBackend::openFile(const QString &filePath, const Q
         sqlite3_close(handle);
         refuseFile(path, rc);
     }
+    // Every page read from the file again is decrypted again: 16 MB of pages keep a shop's
+    // stock rows and the ends of its busy tables, where the engine's default keeps 2 MB.
+    sqlite3_exec(handle, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
     std::shared_ptr<Database> db(new Database(path, *this));
     db->m_db = handle;
     db->m_keyDigest = digest;

@@ -945,6 +945,39 @@ TEST_F(TableTest, WhatWasReadStandsInTheNextTransactionUntilTheFileChanges)
     sqlite3_trace_v2(conn.database().handle(), 0, nullptr, nullptr);
 }
 
+TEST_F(TableTest, ARowReadInEveryTransactionOutlivesRowsReadOnce)
+{
+    SKIP_ON_SERVER("the data file's version");
+    Table clients(&conn, "RvClients"), located(&conn, "RvClients"), stock(&conn, "RvStocks");
+    clients.setIndexName("PRIMARY");
+    clients.open();
+    clients.appendRecord({"C1", "Alpha Stores", "Nairobi"});
+    located.open();
+    stock.open();
+    int reads = 0;
+    sqlite3_trace_v2(
+        conn.database().handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void *ctx, void *, void *x) {
+            if (QString::fromUtf8(static_cast<const char *>(x)).contains("FROM \"RvClients\""))
+                ++*static_cast<int *>(ctx);
+            return 0;
+        },
+        &reads);
+    // As at the till: the station's own row found in every sale, beside the documents of each
+    // sale, found once and never again, more of them over a day than are kept.
+    for (int sale = 0; sale < 8; ++sale) {
+        conn.startTransaction();
+        clients.lookup("CUSTNO", {"C1"}, "CUSTNAME"); // asks the file's version
+        EXPECT_TRUE(located.locate("CUSTNO", {"C1"}));
+        for (int document = 0; document < 3; ++document)
+            EXPECT_FALSE(stock.locate("PROD_CODE", {QString("S%1-%2").arg(sale).arg(document)}));
+        conn.commit();
+    }
+    sqlite3_trace_v2(conn.database().handle(), 0, nullptr, nullptr);
+    EXPECT_EQ(reads, 2); // the lookup's and the locate's, in the first sale
+    EXPECT_EQ(located.fieldByName(u"CUSTNAME")->asString(), "Alpha Stores");
+}
+
 TEST_F(TableTest, InsideATransactionAnEditIsRefusedWhenItsRowWasWrittenSinceItBegan)
 {
     struct Case
