@@ -894,47 +894,68 @@ TEST_F(TableTest, WhatATransactionKeepsFollowsWritesOnTheHandle)
     conn.commit();
 }
 
+// The client C1 on file, looked up by one table and located by another, a stock table to read
+// and write beside them, and each statement that reads the clients' table noted.
+class ClientReads
+{
+public:
+    explicit ClientReads(db::Connection &conn)
+        : clients(&conn, "RvClients")
+        , located(&conn, "RvClients")
+        , stock(&conn, "RvStocks")
+        , m_handle(conn.database().handle())
+    {
+        clients.setIndexName("PRIMARY");
+        clients.open();
+        clients.appendRecord({"C1", "Alpha Stores", "Nairobi"});
+        located.open();
+        stock.open();
+        sqlite3_trace_v2(m_handle, SQLITE_TRACE_STMT, &ClientReads::note, this);
+    }
+    ~ClientReads() { sqlite3_trace_v2(m_handle, 0, nullptr, nullptr); }
+    ClientReads(const ClientReads &) = delete;
+    ClientReads &operator=(const ClientReads &) = delete;
+
+    Table clients, located, stock;
+    QStringList reads;
+
+private:
+    static int note(unsigned, void *self, void *, void *x)
+    {
+        const QString sql = QString::fromUtf8(static_cast<const char *>(x));
+        if (sql.contains("FROM \"RvClients\""))
+            static_cast<ClientReads *>(self)->reads << sql;
+        return 0;
+    }
+    sqlite3 *m_handle;
+};
+
 // A lookup answered, or a record located, in one transaction is answered again in the next
 // without reading, while no other workstation changed the file and nothing was written to the
 // table here.
 TEST_F(TableTest, WhatWasReadStandsInTheNextTransactionUntilTheFileChanges)
 {
     SKIP_ON_SERVER("the data file's version");
-    Table clients(&conn, "RvClients"), located(&conn, "RvClients"), stock(&conn, "RvStocks");
-    clients.setIndexName("PRIMARY");
-    clients.open();
-    clients.appendRecord({"C1", "Alpha Stores", "Nairobi"});
-    located.open();
-    stock.open();
-    QStringList reads;
-    sqlite3_trace_v2(
-        conn.database().handle(), SQLITE_TRACE_STMT,
-        [](unsigned, void *ctx, void *, void *x) {
-            const QString sql = QString::fromUtf8(static_cast<const char *>(x));
-            if (sql.contains("FROM \"RvClients\""))
-                *static_cast<QStringList *>(ctx) << sql;
-            return 0;
-        },
-        &reads);
+    ClientReads c(conn);
     const auto namesInATransaction = [&] {
         conn.startTransaction();
-        QString names = clients.lookup("CUSTNO", {"C1"}, "CUSTNAME").toString();
-        EXPECT_TRUE(located.locate("CUSTNO", {"C1"}));
-        names += "/" + located.fieldByName(u"CUSTNAME")->asString();
-        stock.appendRecord({"0009", "Z01", 1}); // another table written meanwhile
+        QString names = c.clients.lookup("CUSTNO", {"C1"}, "CUSTNAME").toString();
+        EXPECT_TRUE(c.located.locate("CUSTNO", {"C1"}));
+        names += "/" + c.located.fieldByName(u"CUSTNAME")->asString();
+        c.stock.appendRecord({"0009", "Z01", 1}); // another table written meanwhile
         conn.commit();
         return names;
     };
     EXPECT_EQ(namesInATransaction(), "Alpha Stores/Alpha Stores");
-    EXPECT_EQ(reads.size(), 2);
+    EXPECT_EQ(c.reads.size(), 2);
     EXPECT_EQ(namesInATransaction(), "Alpha Stores/Alpha Stores");
-    EXPECT_EQ(reads.size(), 2);
+    EXPECT_EQ(c.reads.size(), 2);
     otherWorkstation(dataDir, "UPDATE RvClients SET CUSTNAME = 'Alpha Ltd' WHERE CUSTNO = 'C1'");
     EXPECT_EQ(namesInATransaction(), "Alpha Ltd/Alpha Ltd");
-    clients.locate("CUSTNO", {"C1"});
-    clients.edit();
-    clients.fieldByName(u"CUSTNAME")->setValue("Alpha Group");
-    clients.post();
+    c.clients.locate("CUSTNO", {"C1"});
+    c.clients.edit();
+    c.clients.fieldByName(u"CUSTNAME")->setValue("Alpha Group");
+    c.clients.post();
     EXPECT_EQ(namesInATransaction(), "Alpha Group/Alpha Group");
     conn.startTransaction();
     db::Query rename(&conn);
@@ -942,40 +963,24 @@ TEST_F(TableTest, WhatWasReadStandsInTheNextTransactionUntilTheFileChanges)
     rename.execSql();
     conn.rollback();
     EXPECT_EQ(namesInATransaction(), "Alpha Group/Alpha Group");
-    sqlite3_trace_v2(conn.database().handle(), 0, nullptr, nullptr);
 }
 
 TEST_F(TableTest, ARowReadInEveryTransactionOutlivesRowsReadOnce)
 {
     SKIP_ON_SERVER("the data file's version");
-    Table clients(&conn, "RvClients"), located(&conn, "RvClients"), stock(&conn, "RvStocks");
-    clients.setIndexName("PRIMARY");
-    clients.open();
-    clients.appendRecord({"C1", "Alpha Stores", "Nairobi"});
-    located.open();
-    stock.open();
-    int reads = 0;
-    sqlite3_trace_v2(
-        conn.database().handle(), SQLITE_TRACE_STMT,
-        [](unsigned, void *ctx, void *, void *x) {
-            if (QString::fromUtf8(static_cast<const char *>(x)).contains("FROM \"RvClients\""))
-                ++*static_cast<int *>(ctx);
-            return 0;
-        },
-        &reads);
+    ClientReads c(conn);
     // As at the till: the station's own row found in every sale, beside the documents of each
     // sale, found once and never again, more of them over a day than are kept.
     for (int sale = 0; sale < 8; ++sale) {
         conn.startTransaction();
-        clients.lookup("CUSTNO", {"C1"}, "CUSTNAME"); // asks the file's version
-        EXPECT_TRUE(located.locate("CUSTNO", {"C1"}));
+        c.clients.lookup("CUSTNO", {"C1"}, "CUSTNAME"); // asks the file's version
+        EXPECT_TRUE(c.located.locate("CUSTNO", {"C1"}));
         for (int document = 0; document < 3; ++document)
-            EXPECT_FALSE(stock.locate("PROD_CODE", {QString("S%1-%2").arg(sale).arg(document)}));
+            EXPECT_FALSE(c.stock.locate("PROD_CODE", {QString("S%1-%2").arg(sale).arg(document)}));
         conn.commit();
     }
-    sqlite3_trace_v2(conn.database().handle(), 0, nullptr, nullptr);
-    EXPECT_EQ(reads, 2); // the lookup's and the locate's, in the first sale
-    EXPECT_EQ(located.fieldByName(u"CUSTNAME")->asString(), "Alpha Stores");
+    EXPECT_EQ(c.reads.size(), 2); // the lookup's and the locate's, in the first sale
+    EXPECT_EQ(c.located.fieldByName(u"CUSTNAME")->asString(), "Alpha Stores");
 }
 
 TEST_F(TableTest, InsideATransactionAnEditIsRefusedWhenItsRowWasWrittenSinceItBegan)
