@@ -4,7 +4,6 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
-#include "platform/db/Query.h"
 
 #include <QLocale>
 #include <cmath>
@@ -59,16 +58,18 @@ void LedgerGuard::check()
         || m_transaction != m_ledger.database().transactionSerial())
         return;
     const QSet<QString> refs = std::exchange(m_refs, {});
+    db::Database &database = m_ledger.database();
     for (const QString &ref : refs) {
-        db::Query q(&m_ledger);
-        q.setSql(QStringLiteral("Select Sum(TRNSAMOUNT) As BALANCE, Max(COMMENTS) As DOCUMENT "
-                                "From RvGeneral Where TRANSNO = :mref"));
-        q.setParam(QStringLiteral("mref"), ref);
-        q.open();
-        const double balance = q.fieldByName(u"BALANCE")->asFloat();
+        // Asked of the engine straight: the check runs at every commit of a posting.
+        db::Database::Statement q
+            = database.prepare(QStringLiteral("Select Sum(TRNSAMOUNT) As BALANCE, Max(COMMENTS) "
+                                              "As DOCUMENT From RvGeneral Where TRANSNO = :mref"));
+        q.bind(QStringLiteral("mref"), ref);
+        const bool found = q.step();
+        const double balance = found ? q.column(0).toDouble() : 0.0;
         if (std::fabs(balance) < 0.005)
             continue;
-        const QString document = q.fieldByName(u"DOCUMENT")->asString().trimmed();
+        const QString document = q.column(1).toString().trimmed();
         throw LedgerOutOfBalance(
             QStringLiteral("%1 (ledger reference %2) was not posted: its ledger rows are out of "
                            "balance by %3.")

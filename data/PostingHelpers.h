@@ -93,13 +93,7 @@ inline qint32 wholeNumber(const QString &text)
 // appearance; gives the number of rows it changed.
 inline int run(db::Connection &connection, const QString &sql, const QVariantList &values)
 {
-    db::Query q(&connection);
-    q.setSql(sql);
-    const QStringList names = q.paramNames();
-    Q_ASSERT(names.size() == values.size());
-    for (int i = 0; i < names.size(); ++i)
-        q.setParam(names[i], values[i]);
-    return q.execSql();
+    return db::Query::execute(connection, sql, values);
 }
 
 // Posts a row put into insert or edit; a row that cannot be posted is not left pending for the

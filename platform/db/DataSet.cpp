@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 namespace db {
 
@@ -59,6 +60,15 @@ QStringList DataSet::splitFields(const QString &fields)
     for (const QString &f : fields.split(';', Qt::SkipEmptyParts))
         list << f.trimmed();
     return list;
+}
+
+QStringList DataSet::lookupKeyNames(const QString &keyFields)
+{
+    if (keyFields != m_keyText || m_keyNames.isEmpty()) {
+        m_keyNames = splitFields(keyFields);
+        m_keyText = keyFields;
+    }
+    return m_keyNames;
 }
 
 // ---- fields -------------------------------------------------------------------------------
@@ -129,7 +139,10 @@ Field *DataSet::findField(QStringView fieldName) const
         if (!known.field) {
             if (!free)
                 free = &known;
-        } else if (QStringView(known.name) == fieldName) {
+        } else if (known.name.size() == fieldName.size()
+            && std::memcmp(known.name.constData(), fieldName.data(),
+                   size_t(fieldName.size()) * sizeof(QChar))
+                == 0) {
             return known.field;
         }
     }
@@ -641,7 +654,7 @@ QVariant DataSet::lookup(
     const QString &keyFields, const QVariantList &values, const QString &resultField)
 {
     checkActive();
-    const QStringList names = splitFields(keyFields);
+    const QStringList names = lookupKeyNames(keyFields);
     if (names.size() != values.size())
         throw Error(displayName(), QStringLiteral("Lookup needs one value per field."));
     // A result that is itself a lookup field is found through its own keys.

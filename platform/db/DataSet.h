@@ -238,6 +238,10 @@ protected:
     QString displayName() const;
     Database &database() const;
     static QStringList splitFields(const QString &fields);
+    // The names of a lookup's key text; a lookup asks by the same text again and again.
+    QStringList lookupKeyNames(const QString &keyFields);
+    QString m_keyText;
+    QStringList m_keyNames;
 
     std::vector<FieldDef> m_columns; // the stored columns of each record
     mutable QVariantList m_raw; // the current record's columns as read, unless in a batch

@@ -110,7 +110,8 @@ int TableInfo::fieldIndex(const QString &name) const
         if (def.fields[i].name == name)
             return int(i);
     for (size_t i = 0; i < def.fields.size(); ++i)
-        if (def.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+        if (def.fields[i].name.size() == name.size()
+            && def.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return int(i);
     return -1;
 }

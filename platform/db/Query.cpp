@@ -362,21 +362,47 @@ void Query::doRefresh()
     viewChanged();
 }
 
-int Query::execSql()
+namespace {
+
+// Runs a statement that returns no records on `connection`, `bind` giving its values; gives the
+// number of records changed.
+template<typename Bind>
+int runWrite(Connection *connection, const QString &name, const QString &sql, Bind bind)
 {
-    if (!connection())
-        throw Error(displayName(), QStringLiteral("No connection."));
-    if (!connection()->connected())
-        connection()->open();
-    Database &db = connection()->database();
-    Database::Statement s = db.prepare(m_sql);
-    bindParams(s);
+    if (!connection)
+        throw Error(name, QStringLiteral("No connection."));
+    if (!connection->connected())
+        connection->open();
+    Database &db = connection->database();
+    Database::Statement s = db.prepare(sql);
+    bind(s);
     const quint64 seen = db.rowsWritten();
     while (s.step()) { }
     // Rows removed by emptying a whole table are not reported one by one.
     if (quint64(db.changes()) > db.rowsWritten() - seen)
         db.noteForeignWrite();
     return db.changes();
+}
+
+} // namespace
+
+int Query::execSql()
+{
+    return runWrite(
+        connection(), displayName(), m_sql, [this](Database::Statement &s) { bindParams(s); });
+}
+
+int Query::execute(Connection &connection, const QString &sql, const QVariantList &values)
+{
+    const QStringList names = paramNamesOf(sql);
+    if (names.size() != values.size())
+        throw Error(QStringLiteral("The statement takes %1 values, not %2.")
+                        .arg(names.size())
+                        .arg(values.size()));
+    return runWrite(&connection, {}, sql, [&](Database::Statement &s) {
+        for (int i = 0; i < names.size(); ++i)
+            s.bind(names[i], values[i]);
+    });
 }
 
 int Query::recordCount()

@@ -38,6 +38,9 @@ public:
 
     // Runs a statement that returns no records; gives the number of records changed.
     int execSql();
+    // The same for a text whose named parameters take `values` in order of first use, without
+    // a query of its own: postings run many such statements.
+    static int execute(Connection &connection, const QString &sql, const QVariantList &values);
     int recordCount() override;
 
     // Takes effect at the next open.

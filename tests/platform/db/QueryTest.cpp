@@ -176,6 +176,25 @@ TEST_F(QueryTest, ExecSqlChangesRowsWithBoundValues)
     EXPECT_THROW(q.open(), db::Error);
 }
 
+// Values go to the named parameters in order of first use, a name used twice taking one value;
+// a count of values that does not fit refuses the statement before it runs.
+TEST_F(QueryTest, ExecuteBindsValuesToNamesInOrderOfFirstUse)
+{
+    EXPECT_EQ(Query::execute(conn,
+                  "Update RvSales set TRANSNET = :mnet, CUSTNO = :mcust where CUSTNO = :mcust "
+                  "or TRANSNO = :mno",
+                  {7.0, "C1", "2"}),
+        3);
+    EXPECT_THROW(
+        Query::execute(conn, "Update RvSales set TRANSNET = :mnet", {1.0, 2.0}), db::Error);
+    EXPECT_THROW(Query::execute(conn, "Delete from RvSales where CUSTNO = :mcust", {}), db::Error);
+    Query sum(&conn);
+    sum.setSql("Select Sum(TRANSNET) as T, Count(*) as N from RvSales where CUSTNO = 'C1'");
+    sum.open();
+    EXPECT_DOUBLE_EQ(sum.fieldByName(u"T")->asFloat(), 21.0);
+    EXPECT_EQ(sum.fieldByName(u"N")->asInteger(), 3);
+}
+
 // A forward-only query gives what a query read whole gives, over more rows than it keeps: the
 // walk, a step back, a return to the first row or to a bookmark passed long ago, the last row,
 // the count, a locate and a lookup, a filter, a refresh.
