@@ -275,8 +275,8 @@ QString storedDisplayFormat(const QString &table, const QString &field)
 }
 
 // The line values every line component may declare, in the order the rule fills them.
-const char *const lineValueFields[]
-    = {"GrossValue", "DiscValue", "VatValue", "LevyValue", "Total"};
+constexpr QStringView lineValueFields[]
+    = {u"GrossValue", u"DiscValue", u"VatValue", u"LevyValue", u"Total"};
 
 // Line components whose post and delete bring the document totals up to date. The sales,
 // purchase, cash-book, journal account, requisition, issue and stock-document lines have events
@@ -338,19 +338,19 @@ void CalcLineFields(db::DataSet &line, LineRule rule)
         return;
     const double quantity = line.fieldByName(u"QUANTITY")->asFloat();
     const double price = line.fieldByName(u"UNIT_PRICE")->asFloat();
-    auto put = [&line](const char *name, double value) {
-        if (db::Field *f = line.findField(QString::fromLatin1(name)))
+    auto put = [&line](QStringView name, double value) {
+        if (db::Field *f = line.findField(name))
             f->setAsFloat(value);
     };
     switch (rule) {
     case LineRule::Extension: {
         const double gross = data::extension(quantity, price, gRoundToFiveCents);
-        put("GrossValue", gross);
-        put("Total", gross);
+        put(u"GrossValue", gross);
+        put(u"Total", gross);
         return;
     }
     case LineRule::PlainTotal:
-        put("Total", data::extension(quantity, price, false));
+        put(u"Total", data::extension(quantity, price, false));
         return;
     case LineRule::PriceInclVat:
         if (quantity == 0)

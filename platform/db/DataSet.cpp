@@ -125,14 +125,23 @@ Field *DataSet::addLookupField(const QString &fieldName, FieldType type, int siz
 Field *DataSet::findField(QStringView fieldName) const
 {
     // A name asked for again, spelled the same, is answered from the answers remembered per
-    // spelling: a hash of the whole spelling picks the place (the postings' names differ in a
-    // letter or two), the next few places take what collides there.
-    quint32 mix = 2166136261u;
-    for (const QChar c : fieldName)
-        mix = (mix ^ c.unicode()) * 16777619u;
+    // spelling: a hash of its length and of its first, middle and last four letters picks the
+    // place (the postings' names differ in a letter or two, and twelve letters cover most of
+    // them whole), the next few places take what collides there.
+    const size_t n = size_t(fieldName.size());
+    const auto letters = [&fieldName, n](size_t at) {
+        quint64 word = 0;
+        if (at < n)
+            std::memcpy(&word, fieldName.data() + at, std::min<size_t>(n - at, 4) * sizeof(QChar));
+        return word;
+    };
+    const size_t middle = n > 8 ? (n - 4) / 2 : std::min<size_t>(n, 4);
+    quint64 mix = (letters(0) * 0x9E3779B97F4A7C15ull) ^ (letters(middle) * 0xC2B2AE3D27D4EB4Full)
+        ^ (letters(n > 4 ? n - 4 : n) * 0x165667B19E3779F9ull) ^ n;
+    mix ^= mix >> 29;
     constexpr size_t Places = std::extent_v<decltype(m_nameAnswers)>;
     constexpr size_t Probes = 4;
-    const size_t first = (mix ^ (mix >> 16)) % Places;
+    const size_t first = size_t(mix ^ (mix >> 32)) % Places;
     NameAnswer *free = nullptr;
     for (size_t i = 0; i < Probes; ++i) {
         NameAnswer &known = m_nameAnswers[(first + i) % Places];
