@@ -623,6 +623,23 @@ void FileBackend::bind(Database::Statement &s, int index, const QVariant &value)
 
 int FileBackend::parameterIndex(const Database::Statement &s, const QString &name)
 {
+    // Asked for each value a posting binds: a plain ASCII name is spelled on the stack.
+    char ascii[64];
+    const qsizetype n = name.size();
+    if (n + 2 <= qsizetype(sizeof ascii)) {
+        ascii[0] = ':';
+        qsizetype i = 0;
+        for (; i < n; ++i) {
+            const char16_t c = name[i].unicode();
+            if (c == 0 || c >= 0x80)
+                break;
+            ascii[i + 1] = char(c);
+        }
+        if (i == n) {
+            ascii[n + 1] = '\0';
+            return sqlite3_bind_parameter_index(s.m_stmt, ascii);
+        }
+    }
     const QByteArray key = (':' + name).toUtf8();
     return sqlite3_bind_parameter_index(s.m_stmt, key.constData());
 }

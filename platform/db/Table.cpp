@@ -28,6 +28,46 @@ QString placeholders(int n)
     return q.join(", ");
 }
 
+// The key of a statement text kept for reuse: a letter and numbers, each as two characters,
+// then names and a shape; it is asked for at every read, so it is made in place.
+class TextKey
+{
+public:
+    TextKey(char16_t kind, std::initializer_list<int> numbers)
+    {
+        m_key.reserve(64);
+        m_key += QChar(kind);
+        for (int n : numbers) {
+            m_key += QChar(char16_t(uint(n) & 0xffff));
+            m_key += QChar(char16_t(uint(n) >> 16));
+        }
+        m_key += QChar(u'\x1f');
+    }
+    TextKey &names(const QStringList &names)
+    {
+        for (const QString &n : names) {
+            m_key += n;
+            m_key += QChar(u';');
+        }
+        m_key += QChar(u'\x1f');
+        return *this;
+    }
+    TextKey &text(QStringView text)
+    {
+        m_key += text;
+        return *this;
+    }
+    TextKey &shape(const QByteArray &shape)
+    {
+        m_key += QLatin1StringView(shape);
+        return *this;
+    }
+    const QString &key() const { return m_key; }
+
+private:
+    QString m_key;
+};
+
 } // namespace
 
 Table::Table(Connection *connection, const QString &tableName)
@@ -583,12 +623,9 @@ bool Table::fetch(From from, Direction direction, const QString &extra,
         binds << m_curKey << m_curId;
     if (!extra.isEmpty())
         binds << extraBinds;
-    const QString key = QStringLiteral("F%1 %2 %3 %4\x1f")
-                            .arg(int(from))
-                            .arg(int(direction))
-                            .arg(limit)
-                            .arg(m_curKey.size())
-        + extra;
+    const QString key = TextKey(u'F', {int(from), int(direction), limit, int(m_curKey.size())})
+                            .text(extra)
+                            .key();
     const QString sql = textFor(key, [&] {
         QString text = QStringLiteral("SELECT %1 FROM %2 WHERE (%3)")
                            .arg(m_selectList, m_quotedTable, viewWhere());
@@ -817,11 +854,10 @@ bool Table::fetchLocate(
 {
     QVariantList binds;
     const QByteArray shape = conditionShape(fields, values, options, binds);
-    const QString key = QStringLiteral("L%1%2\x1f%3\x1f")
-                            .arg(options.partialKey ? 'p' : '-')
-                            .arg(options.caseInsensitive ? 'i' : '-')
-                            .arg(fields.join(u';'))
-        + QLatin1StringView(shape);
+    const QString key = TextKey(u'L', {int(options.partialKey), int(options.caseInsensitive)})
+                            .names(fields)
+                            .shape(shape)
+                            .key();
     const QString cond = textFor(key, [&] { return conditionText(fields, shape, options); });
     return fetch(From::Start, Direction::Forward, cond, binds);
 }
@@ -892,9 +928,7 @@ QVariantList Table::readLookup(
         rcs.push_back(column(f));
     QVariantList binds = viewBinds();
     const QByteArray shape = conditionShape(keyFields, values, {}, binds);
-    const QString key
-        = QStringLiteral("K%1\x1f%2\x1f").arg(keyFields.join(u';'), resultFields.join(u';'))
-        + QLatin1StringView(shape);
+    const QString key = TextKey(u'K', {}).names(keyFields).names(resultFields).shape(shape).key();
     const QString &sql = textFor(key, [&] {
         QStringList columns;
         for (int c : rcs)
