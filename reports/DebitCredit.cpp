@@ -5,10 +5,23 @@
 
 namespace {
 
-// Every row of a report passes here: the codes are compared where they stand, without copies.
+// Every row of a report passes here: the codes are compared where they stand, without copies,
+// a character at a time while the text is plain ASCII, as codes are; a text with any other
+// character is folded as Qt folds it.
 bool isCode(QStringView text, const char *code)
 {
-    return text.compare(QLatin1String(code), Qt::CaseInsensitive) == 0;
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    qsizetype i = 0;
+    for (; code[i]; ++i) {
+        if (i == text.size())
+            return false;
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return text.compare(QLatin1String(code), Qt::CaseInsensitive) == 0;
+        if (lower(c) != lower(char16_t(code[i])))
+            return false;
+    }
+    return i == text.size();
 }
 
 } // namespace

@@ -13,10 +13,23 @@ namespace report {
 
 namespace {
 
+// The text a value holds, or nullptr for a value of another type or a null one. Every printed
+// item asks: the value's type is read where the value holds it, without the library's calls.
+const QString *heldText(const QVariant &value)
+{
+    const QVariant::Private &d = value.data_ptr();
+    return !d.is_null && d.type() == QMetaType::fromType<QString>()
+        ? static_cast<const QString *>(value.constData())
+        : nullptr;
+}
+
 // What an expression gives, shown as a field of its type would be: through the program's one
 // formatting routine, the mask applied to numbers, dates and times.
 QString formatVariant(const QVariant &value, const QString &mask)
 {
+    // Most expressions give a text, which shows as it is.
+    if (const QString *text = heldText(value))
+        return *text;
     if (!value.isValid() || value.isNull())
         return {};
     switch (value.typeId()) {
@@ -128,11 +141,26 @@ void TextItem::content(
     mask = effectiveMask();
 }
 
+void Label::content(
+    const RenderContext &, QVariant &value, QString &text, QString &shownMask) const
+{
+    value = caption;
+    text = caption;
+    shownMask = mask;
+}
+
 void TextItem::render(const RenderContext &context, ItemOutput &out) const
 {
-    QVariant v;
-    QString t, shownMask;
-    content(context, v, t, shownMask);
+    // The item's value, text and mask are made straight into its cell: no copy of them is made
+    // and freed again for every item printed.
+    Cell &cell = out.cells.emplace_back();
+    try {
+        content(context, cell.value, cell.text, cell.mask);
+    } catch (...) {
+        out.cells.pop_back();
+        throw;
+    }
+    const QString &t = cell.text;
     const double lineHeight = this->lineHeight();
     const quint32 stepFont = m_fontNumber;
     QStringList lines; // empty for one line, the common case: no list made for it
@@ -168,10 +196,9 @@ void TextItem::render(const RenderContext &context, ItemOutput &out) const
             int(alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop, SystemData::PageNumber,
             nullptr);
     }
-    // The lines are copied by now: the cell takes the text, value and mask themselves.
-    out.cells.emplace_back(name, std::move(t), std::move(v), std::move(shownMask),
-        QRectF(geometry.left(), geometry.top(), geometry.width(), height),
-        int(alignment & Qt::AlignHorizontal_Mask));
+    cell.name = name;
+    cell.rect = QRectF(geometry.left(), geometry.top(), geometry.width(), height);
+    cell.alignment = int(alignment & Qt::AlignHorizontal_Mask);
 }
 
 db::Field *DataText::field() const
@@ -212,9 +239,7 @@ void DataText::content(
     const db::Field *f = field();
     value = f ? f->value() : QVariant();
     // An empty text reads as null, as Field::isNull has it.
-    if (value.isNull()
-        || (value.typeId() == QMetaType::QString
-            && static_cast<const QString *>(value.constData())->isEmpty()))
+    if (const QString *held = heldText(value); held ? held->isEmpty() : value.isNull())
         value = QVariant();
     text = f && mask.isEmpty() ? ui::formatValue(*f, value) : formatVariant(value, mask);
     shownMask = !mask.isEmpty() ? mask : f ? f->displayFormat : QString();

@@ -84,6 +84,11 @@ public:
     QString caption;
     QVariant value(const RenderContext &) const override { return caption; }
     QString text(const QVariant &) const override { return caption; }
+
+protected:
+    // The caption is all of it, given without the round of calls.
+    void content(const RenderContext &context, QVariant &value, QString &text,
+        QString &mask) const override;
 };
 
 // A field of a data set's current record, found by name each time it prints, so it follows

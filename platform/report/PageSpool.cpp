@@ -148,7 +148,7 @@ public:
     static size_t valueRoom(const QVariant &v)
     {
         return 1 + 8 + 8
-            + (v.typeId() == QMetaType::QString
+            + (v.data_ptr().type() == QMetaType::fromType<QString>()
                     ? textRoom(*static_cast<const QString *>(v.constData()))
                     : 0);
     }
@@ -157,7 +157,7 @@ public:
     char *put(char *out, const QVariant &v, const QString &text)
     {
         // The common values directly; anything else, and typed nulls, as Qt streams them.
-        const int type = isNull(v) ? QMetaType::UnknownType : v.typeId();
+        const int type = typeUnlessNull(v);
         if (type == QMetaType::QString && !text.isNull() && sameText(v, text)) {
             return put(out, quint8(5));
         } else if (!v.isValid()) {
@@ -209,11 +209,13 @@ public:
 
 private:
     std::array<quint64, 256> m_recent {}; // the values met lately on the page, as bits
-    // As QVariant::isNull, without its call for the types written directly: none of them is
-    // a pointer, so only the variant's own null flag counts.
-    static bool isNull(const QVariant &v)
+    // The variant's type, none when it is null: as QVariant::isNull has it, without its call for
+    // the types written directly, none of which is a pointer, so only the variant's own null
+    // flag counts.
+    static int typeUnlessNull(const QVariant &v)
     {
-        switch (v.typeId()) {
+        const int type = v.typeId();
+        switch (type) {
         case QMetaType::QString:
         case QMetaType::Double:
         case QMetaType::Int:
@@ -222,9 +224,9 @@ private:
         case QMetaType::QTime:
         case QMetaType::QDateTime:
         case QMetaType::Bool:
-            return v.data_ptr().is_null;
+            return v.data_ptr().is_null ? int(QMetaType::UnknownType) : type;
         default:
-            return v.isNull();
+            return v.isNull() ? int(QMetaType::UnknownType) : type;
         }
     }
     static bool sameText(const QVariant &v, const QString &text)

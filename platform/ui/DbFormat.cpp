@@ -155,12 +155,19 @@ struct ParsedFormat
     mutable std::vector<Shown> shown;
 };
 
+// Masks come as copies of a few texts: the same characters are the same mask, known without
+// comparing them.
+bool sameMask(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
 const ParsedFormat &parsedFormat(const QString &format)
 {
     thread_local std::array<ParsedFormat, 8> cache;
     thread_local size_t next = 0;
     for (const ParsedFormat &f : cache)
-        if (!f.patterns.empty() && f.format == format)
+        if (!f.patterns.empty() && sameMask(f.format, format))
             return f;
     ParsedFormat &f = cache[next];
     next = (next + 1) % cache.size();
@@ -314,7 +321,7 @@ template<typename Mask, size_t N, typename Make>
 Mask &keptMask(std::array<Mask, N> &masks, size_t &next, const QString &format, Make make)
 {
     for (Mask &m : masks)
-        if (!m.shown.empty() && m.format == format)
+        if (!m.shown.empty() && sameMask(m.format, format))
             return m;
     Mask &m = masks[next];
     next = (next + 1) % N;

@@ -46,6 +46,9 @@ TEST(DebitCreditTest, TheSideFollowsTheTypeAndForSomeTypesTheSign)
         {"CRN", 116, false},
         {"SRN", 3, false},
         {"inv", 1, true},
+        {"rCt", -5, true},
+        {"IN", 1, false},
+        {"C\u017FL", 1, true}, // a long s folds to an s, as Qt folds it
         {" rct ", -50, true}, // as a padded column holds it
         {"INVX", 1, false},
     };
