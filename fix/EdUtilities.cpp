@@ -9,6 +9,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
+#include "platform/db/StoredCopy.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Application.h"
 
@@ -229,6 +230,24 @@ void TfmReindex::upgradeFrom(const QString &caption, bool emptyEnds)
             "from the old Database Location. Continue ?")))
         return;
 
+    // Each older file attached to the current file its tables go to, before the transaction
+    // begins (the engine attaches nothing inside one), so that a table whose values need no
+    // converting is copied by one statement. Let go when the upgrade has ended either way.
+    std::vector<std::unique_ptr<db::AttachedFile>> attached;
+    const auto attachedFor = [&](const TableEntry &to, const TableEntry &from) {
+        db::Database &current = to.connection->database();
+        const QString file = from.connection->databaseFile();
+        for (const auto &a : attached)
+            if (&a->database() == &current && a->filePath() == file)
+                return a.get();
+        attached.push_back(
+            std::make_unique<db::AttachedFile>(current, file, from.connection->key()));
+        return attached.back().get();
+    };
+    for (const TableEntry &e : AdsConnection.tables())
+        if (const TableEntry *source = old.find(e.name); source && !keptByUpgrade(e.name))
+            attachedFor(e, *source);
+
     QStringList notInOld;
     startProgress();
     // Append shows each copied line's number on the "&Reindex" button; it gets its caption
@@ -253,7 +272,7 @@ void TfmReindex::upgradeFrom(const QString &caption, bool emptyEnds)
                                 bbReindex->setText(row[f].toString());
                         };
                     copyRows(source->connection->database(), source->name,
-                        e.connection->database(), e.name, showInvNo);
+                        e.connection->database(), e.name, showInvNo, attachedFor(e, *source));
                 } else if (const LeftOutFile *file = old.leftOutFileOf(e.name)) {
                     // The older table is there but cannot be read: the upgrade stops.
                     throw db::Error(e.name,

@@ -1,6 +1,8 @@
 // Copies the rows of a table of an older installation into the current structure of the same
 // table: field by field by name, each value converted to the current field's type, so a field
-// the current structure dropped is left behind.
+// the current structure dropped is left behind. A table none of whose values needs converting
+// is copied by one statement from the older file attached (db::copyTableAsIs), which writes
+// the same rows in the same order.
 //
 // Invariants: a field only the current structure has stays empty, except a logical field,
 // which is False as the system never leaves one empty, and an auto-increment field, which the
@@ -40,6 +42,23 @@ QVariant emptyKey(db::FieldType type)
     }
 }
 
+// Types the field's conversion reads alike from the stored value (fromStorage), so that a value
+// stored as it is for one is so for the others.
+int storageKind(db::FieldType type)
+{
+    switch (type) {
+    case db::FieldType::String:
+    case db::FieldType::Memo:
+        return 0;
+    case db::FieldType::SmallInt:
+    case db::FieldType::Integer:
+    case db::FieldType::AutoInc:
+        return 1;
+    default:
+        return 2 + int(type);
+    }
+}
+
 // A column of the current table and where its value comes from.
 struct Column
 {
@@ -52,7 +71,7 @@ struct Column
 } // namespace
 
 qint64 copyRows(db::Database &from, const QString &fromTable, db::Database &to,
-    const QString &toTable, const CopiedRow &copied)
+    const QString &toTable, const CopiedRow &copied, const db::AttachedFile *fromAttached)
 {
     const auto oldInfo = from.tableInfo(fromTable);
     const auto curInfo = to.tableInfo(toTable);
@@ -70,6 +89,25 @@ qint64 copyRows(db::Database &from, const QString &fromTable, db::Database &to,
         insertNames << db::Database::quoted(f.name);
         marks << QStringLiteral("?");
     }
+    // The whole table by one statement, when no value needs the program's own conversion (a
+    // password to hash, a number to draw) and every row is stored as it is.
+    if (fromAttached && !copied) {
+        std::vector<db::CopiedColumn> whole;
+        for (const Column &c : columns) {
+            const db::FieldDef &f = curInfo->def.fields[size_t(c.to)];
+            const db::FieldDef *old = c.from < 0 ? nullptr : &oldInfo->def.fields[size_t(c.from)];
+            if (c.password || (old && storageKind(old->type) != storageKind(f.type))) {
+                whole.clear();
+                break;
+            }
+            whole.push_back(
+                {f, bool(curInfo->notNull[size_t(c.to)]), old ? old->name : QString()});
+        }
+        const qint64 count = db::copyTableAsIs(*fromAttached, oldInfo->def.name, table, whole);
+        if (count >= 0)
+            return count;
+    }
+
     QStringList selectNames {QStringLiteral("rowid")};
     for (const db::FieldDef &f : oldInfo->def.fields)
         selectNames << db::Database::quoted(f.name);

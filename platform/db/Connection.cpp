@@ -40,8 +40,7 @@ Connection::Target Connection::target() const
     QString file = m_file;
     if (file.isEmpty())
         file = m_alias.isEmpty() ? QStringLiteral("station.db") : QStringLiteral("rivex.db");
-    if (m_encrypted)
-        t.key = m_key.isEmpty() ? ClientConfig::tablePassword() : m_key;
+    t.key = key();
     if (m_main) {
         m_main->open();
         t.main = m_main->databasePtr();
@@ -49,6 +48,13 @@ Connection::Target Connection::target() const
     t.path = dir + '/' + file;
     t.directory = dir;
     return t;
+}
+
+QString Connection::key() const
+{
+    if (!m_encrypted)
+        return {};
+    return m_key.isEmpty() ? ClientConfig::tablePassword() : m_key;
 }
 
 void Connection::open()

@@ -34,6 +34,9 @@ public:
     void setEncrypted(bool on) { m_encrypted = on; }
     // A key given by the caller instead of the one in the client configuration.
     void setKey(const QString &key) { m_key = key; }
+    // The key the file is opened with: the one given, else the client configuration's table
+    // password; empty for an unencrypted file.
+    QString key() const;
     // Opens this connection's file within the transactions of `main` (which it opens first):
     // a transaction covers the tables of both files, and commits them together or not at all.
     void setMainConnection(Connection *main) { m_main = main; }

@@ -3,6 +3,7 @@
 #include "platform/db/ClientConfig.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Error.h"
+#include "platform/db/StoredCopy.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -350,6 +351,7 @@ std::shared_ptr<Database> FileBackend::openFile(const QString &filePath, const Q
     sqlite3_update_hook(handle, &FileBackend::onRowWritten, db.get());
     sqlite3_create_function_v2(handle, "vendra_drawn", 1, SQLITE_UTF8, &db->m_drawn, &noteDrawn,
         nullptr, nullptr, nullptr);
+    addStoredAsIsFunction(handle);
     // A new file gets its first page at once, so it is never left empty.
     if (created)
         db->ensureAutoIncTable();

@@ -1,6 +1,7 @@
 #include "FixFixture.h"
 
 #include "fix/EdUtilities.h"
+#include "fix/TableCopy.h"
 
 #include "platform/db/Field.h"
 
@@ -429,6 +430,153 @@ TEST_F(UpgradeFromOlderTest, AFailureMidTableLeavesEveryTableAsItWas)
         << dialogs->lastMessage().toStdString();
     EXPECT_EQ(snapshot(), before);
     EXPECT_NE(w.result(), ui::mrOk);
+}
+
+// Each table as the engine holds it: every row's row id and values, each quoted by the engine
+// (a text quoted, a number bare, NULL), in row order.
+QStringList stored(db::Database &d, const QString &table)
+{
+    QStringList columns {"rowid"};
+    for (const db::FieldDef &f : d.tableInfo(table)->def.fields)
+        columns << QStringLiteral("quote(%1)").arg(db::Database::quoted(f.name));
+    db::Database::Statement s
+        = d.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                        .arg(columns.join(", "), db::Database::quoted(table)));
+    QStringList out;
+    while (s.step()) {
+        QStringList values;
+        for (int i = 0; i < s.columnCount(); ++i)
+            values << s.column(i).toString();
+        out << values.join('|');
+    }
+    return out;
+}
+
+// Through the utility's upgrade, each table holds what the copy row by row writes: the same
+// rows in the same order, each value converted alike, whether the table's values needed
+// converting or not. Each value to convert has a table of its own, among rows that need none.
+TEST_F(UpgradeFromOlderTest, EveryTableHoldsWhatTheCopyRowByRowWrites)
+{
+    using namespace db;
+    struct Case
+    {
+        QString table;
+        std::vector<FieldDef> was, is;
+        QString rows; // SQL values of the older table
+        std::vector<IndexDef> keys = {}; // of the current table
+    };
+    const std::vector<FieldDef> all {str("CODE", 6), i32("NUM"), dbl("QTY"), date("DAY"),
+        time("AT"), boolean("FLAG"), memo("NOTE"), i16("SMALL")};
+    const QStringList plain {
+        "'A1'", "5", "2.5", "'2024-02-29'", "'12:30:00'", "1", "'note'", "-3"};
+    std::vector<Case> cases {
+        {"RvSameAll", all, all,
+            "(" + plain.join(", ")
+                + "), (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
+                  "('', -7, 0.1, '0001-01-01', '00:00:00', 0, '', 32767)"},
+        {"RvWidened", {str("CODE", 3), i16("NUM"), memo("NOTE")},
+            {str("CODE", 10), i32("NUM"), str("NOTE", 8)}, "('ABC', 32767, 'memo'), ('A', 0, '')"},
+        {"RvNarrowed", {str("CODE", 10)}, {str("CODE", 4)}, "('ABCD'), ('ABCDEFGH')"},
+        {"RvRetyped", {i32("NUM"), dbl("QTY"), date("DAY")},
+            {dbl("NUM"), i32("QTY"), str("DAY", 10)},
+            "(5, 2.6, '2024-01-05'), (NULL, -1.5, NULL)"},
+        {"RvReshaped", {str("CODE", 4), str("GONE", 5), dbl("QTY")},
+            {str("CODE", 4), str("ADDED", 8), dbl("QTY"), boolean("FLAG"), dbl("MORE")},
+            "('C1', 'gone', 1.25), ('C2', NULL, 3.0)"},
+        {"RvKeyEmpty", {str("CODE", 6), dbl("QTY")}, {str("CODE", 6), dbl("QTY")},
+            "('K1', 1.0), (NULL, 2.0)", {{"PRIMARY", {"CODE"}}}},
+    };
+    // Values of `all`'s fields, by field, that the conversion changes.
+    const std::vector<std::pair<int, const char *>> odd {{0, "X'41'"}, {1, "'x12'"}, {1, "2.5"},
+        {2, "'abc'"}, {2, "''"}, {3, "'2024-1-5'"}, {3, "'2023-02-29'"}, {3, "'0000-01-01'"},
+        {3, "''"}, {3, "'2024-01-05 10:00:00'"}, {4, "'9:05'"}, {4, "'24:00:00'"}, {4, "''"},
+        {5, "2"}, {5, "'T'"}, {6, "X'00'"}, {7, "7.5"}};
+    for (const auto &[field, value] : odd) {
+        QStringList row = plain;
+        row[field] = value;
+        cases.push_back({QStringLiteral("RvOdd%1").arg(cases.size()), all, all,
+            "(" + plain.join(", ") + "), (" + row.join(", ") + ")"});
+    }
+    auto older = connect(oldData);
+    auto current = connect(dataDir);
+    for (const Case &c : cases) {
+        older->createMissingTables({{c.table, c.was, {}}});
+        older->database().exec(QStringLiteral("INSERT INTO %1 VALUES %2").arg(c.table, c.rows));
+        // Rows out of their row ids' order.
+        older->database().exec(QStringLiteral("UPDATE %1 SET rowid = 100 - rowid").arg(c.table));
+        current->createMissingTables({{c.table, c.is, c.keys}});
+        current->createMissingTables({{c.table + "Row", c.is, c.keys}});
+    }
+    current.reset();
+    fix::TfmReindex w;
+    dialogs->answerText(oldData).answerYes();
+    w.BitBtn1Click();
+    ASSERT_TRUE(dialogs->lastMessage().startsWith("Upgrade completed Successfully !!!!."))
+        << dialogs->lastMessage().toStdString();
+
+    current = connect(dataDir);
+    current->database().atomically([&] {
+        for (const Case &c : cases)
+            fix::copyRows(older->database(), c.table, current->database(), c.table + "Row");
+    });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rows.toStdString());
+        const QStringList upgraded = stored(current->database(), c.table);
+        EXPECT_EQ(upgraded.size(), stored(older->database(), c.table).size());
+        EXPECT_EQ(upgraded, stored(current->database(), c.table + "Row"));
+    }
+}
+
+// A failure in a table, after others were copied whole, is told as the copy row by row tells it
+// and leaves every table as it was: a value its current field refuses, a row the table refuses.
+TEST_F(UpgradeFromOlderTest, AFailureAfterTablesCopiedWholeIsToldAsEverAndChangesNothing)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> fault;
+    };
+    // Each fault stays for the cases after it.
+    const Case cases[] = {
+        {"a value its field refuses",
+            [&] {
+                connect(oldData)->database().exec(
+                    "UPDATE RvStocks SET LEAD_TIME = 99999 WHERE PROD_CODE = '1003'");
+            }},
+        {"a refused row",
+            [&] {
+                test::failWrites(
+                    dataDir, "INSERT", "RvStocks", "refused here", "NEW.PROD_CODE = '1001'");
+            }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.fault();
+        // What the copy row by row says, in a transaction undone.
+        QString told;
+        {
+            auto older = connect(oldData);
+            auto current = connect(dataDir);
+            current->startTransaction();
+            try {
+                current->database().exec("DELETE FROM RvStocks");
+                fix::copyRows(older->database(), "RvStocks", current->database(), "RvStocks");
+            } catch (const db::Error &e) {
+                told = e.message();
+            }
+            current->rollback();
+        }
+        ASSERT_FALSE(told.isEmpty());
+        const auto before = snapshot();
+        fix::TfmReindex w;
+        dialogs->clear();
+        dialogs->answerText(oldData).answerYes();
+        ui::handled([&] { w.BitBtn1Click(); });
+        EXPECT_TRUE(dialogs->lastMessage().contains(told))
+            << dialogs->lastMessage().toStdString() << " / " << told.toStdString();
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_NE(w.result(), ui::mrOk);
+    }
 }
 
 // Another installation made its own table password: it is asked for (never shown), and the
