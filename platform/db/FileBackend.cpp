@@ -106,24 +106,6 @@ QString pragma(const QString &schema, const QString &name, const QString &argume
     }
 }
 
-// Runs one statement with text values outside the statement cache; gives its result code.
-int runWithText(sqlite3 *handle, const char *sql, std::initializer_list<QByteArray> values)
-{
-    sqlite3_stmt *stmt = nullptr;
-    int rc = sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr);
-    int n = 0;
-    for (const QByteArray &v : values)
-        if (rc == SQLITE_OK)
-            rc = sqlite3_bind_text(stmt, ++n, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
-            rc = SQLITE_OK;
-    }
-    sqlite3_finalize(stmt);
-    return rc;
-}
-
 // A new data file is made readable by its owner alone, as the client configuration is; the
 // engine then opens it as the empty database it is.
 void createPrivately(const QString &path)
@@ -246,6 +228,24 @@ void noteDrawn(sqlite3_context *context, int, sqlite3_value **args)
 }
 
 } // namespace
+
+// Runs one statement with text values outside the statement cache; gives its result code.
+int runWithText(sqlite3 *handle, const char *sql, std::initializer_list<QByteArray> values)
+{
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr);
+    int n = 0;
+    for (const QByteArray &v : values)
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_text(stmt, ++n, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    return rc;
+}
 
 FileBackend &FileBackend::instance()
 {

@@ -17,6 +17,9 @@
 //   one is named and never replaced; a wrong key fails at the open; the key is never kept.
 #include "platform/db/Backend.h"
 
+#include <QByteArray>
+#include <initializer_list>
+
 namespace db {
 
 class FileBackend final : public Backend
@@ -92,5 +95,8 @@ private:
     // Reads the marker back after a failed COMMIT.
     Outcome commitOutcome(const Database &file) const;
 };
+
+// Runs one statement with text values outside the statement cache; gives its result code.
+int runWithText(sqlite3 *handle, const char *sql, std::initializer_list<QByteArray> values);
 
 } // namespace db

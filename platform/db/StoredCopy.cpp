@@ -9,6 +9,7 @@
 #include "platform/db/StoredCopy.h"
 
 #include "platform/db/Error.h"
+#include "platform/db/FileBackend.h"
 #include "platform/db/Schema.h"
 
 #include <QDate>
@@ -31,27 +32,6 @@ bool fitsAsIs(const FieldDef &f, const QVariant &v)
         return v.typeId() == QMetaType::Double;
     case FieldType::Boolean:
         return v.typeId() == QMetaType::LongLong && (v.toLongLong() == 0 || v.toLongLong() == 1);
-    default:
-        return false;
-    }
-}
-
-bool fitsAsIs(const FieldDef &f, sqlite3_stmt *s, int column)
-{
-    const int type = sqlite3_column_type(s, column);
-    switch (f.type) {
-    case FieldType::String:
-        return type == SQLITE_TEXT && (f.size <= 0 || sqlite3_column_bytes(s, column) <= f.size);
-    case FieldType::Memo:
-        return type == SQLITE_TEXT;
-    case FieldType::Double:
-        return type == SQLITE_FLOAT;
-    case FieldType::Boolean: {
-        if (type != SQLITE_INTEGER)
-            return false;
-        const sqlite3_int64 n = sqlite3_column_int64(s, column);
-        return n == 0 || n == 1;
-    }
     default:
         return false;
     }
@@ -124,6 +104,21 @@ bool convertsToItself(const FieldDef &f, sqlite3_value *v)
     }
 }
 
+// The value of a row read that is bound as it is: a text, a memo, a double or a logical value
+// its field's conversion gives back unchanged.
+bool fitsAsIs(const FieldDef &f, sqlite3_stmt *s, int column)
+{
+    switch (f.type) {
+    case FieldType::String:
+    case FieldType::Memo:
+    case FieldType::Double:
+    case FieldType::Boolean:
+        return convertsToItself(f, sqlite3_column_value(s, column));
+    default:
+        return false;
+    }
+}
+
 // The whole-table copy whose statement runs: a rule per column its check is given, and whether
 // a row was refused. A handle serves one thread, and the statement runs inside copyTableAsIs.
 struct RunningCopy
@@ -155,23 +150,6 @@ void storedAsIs(sqlite3_context *context, int count, sqlite3_value **values)
     if (copy && !fits)
         copy->refused = true;
     sqlite3_result_int(context, fits ? 1 : 0);
-}
-
-int runWithText(sqlite3 *handle, const QString &sql, std::initializer_list<QString> values)
-{
-    sqlite3_stmt *stmt = nullptr;
-    int rc = sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * 2), &stmt, nullptr);
-    int n = 0;
-    for (const QString &v : values)
-        if (rc == SQLITE_OK)
-            rc = sqlite3_bind_text16(stmt, ++n, v.utf16(), int(v.size() * 2), SQLITE_TRANSIENT);
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW || rc == SQLITE_DONE)
-            rc = SQLITE_OK;
-    }
-    sqlite3_finalize(stmt);
-    return rc;
 }
 
 } // namespace
@@ -209,16 +187,16 @@ AttachedFile::AttachedFile(Database &to, const QString &filePath, const QString 
         return;
     static int attachments = 0;
     const QString schema = QStringLiteral("vendra_copy%1").arg(++attachments);
-    if (runWithText(to.handle(), QStringLiteral("ATTACH DATABASE ?1 AS ?2 KEY ?3"),
-            {filePath, schema, key})
+    if (runWithText(to.handle(), "ATTACH DATABASE ?1 AS ?2 KEY ?3",
+            {filePath.toUtf8(), schema.toUtf8(), key.toUtf8()})
         != SQLITE_OK)
         return;
     // The key is only checked when a page is read: one is read now.
-    if (runWithText(to.handle(),
-            QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(Database::quoted(schema)),
-            {})
-        != SQLITE_OK) {
-        runWithText(to.handle(), QStringLiteral("DETACH DATABASE ?1"), {schema});
+    const QByteArray read = QStringLiteral("SELECT count(*) FROM %1.sqlite_master")
+                                .arg(Database::quoted(schema))
+                                .toUtf8();
+    if (runWithText(to.handle(), read.constData(), {}) != SQLITE_OK) {
+        runWithText(to.handle(), "DETACH DATABASE ?1", {schema.toUtf8()});
         return;
     }
     m_schema = schema;
@@ -228,7 +206,7 @@ AttachedFile::~AttachedFile()
 {
     // Left attached, should a transaction still be open: the handle lets it go when it closes.
     if (isAttached())
-        runWithText(m_to.handle(), QStringLiteral("DETACH DATABASE ?1"), {m_schema});
+        runWithText(m_to.handle(), "DETACH DATABASE ?1", {m_schema.toUtf8()});
 }
 
 QString AttachedFile::qualified(const QString &table) const
