@@ -247,6 +247,26 @@ int runWithText(sqlite3 *handle, const char *sql, std::initializer_list<QByteArr
     return rc;
 }
 
+int attachFile(
+    sqlite3 *handle, const QString &path, const QString &schema, const QString &key, bool writable)
+{
+    int rc = runWithText(
+        handle, "ATTACH DATABASE ?1 AS ?2 KEY ?3", {path.toUtf8(), schema.toUtf8(), key.toUtf8()});
+    if (rc != SQLITE_OK)
+        return rc;
+    // As at any open: a page is read now, so a wrong key or a damaged file fails here.
+    const QByteArray check = QStringLiteral("SELECT count(*) FROM %1.sqlite_master")
+                                 .arg(Database::quoted(schema))
+                                 .toUtf8();
+    rc = sqlite3_exec(handle, check.constData(), nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && writable
+        && sqlite3_db_readonly(handle, schema.toUtf8().constData()) == 1)
+        rc = SQLITE_READONLY;
+    if (rc != SQLITE_OK)
+        runWithText(handle, "DETACH DATABASE ?1", {schema.toUtf8()});
+    return rc;
+}
+
 FileBackend &FileBackend::instance()
 {
     static FileBackend backend;
@@ -373,21 +393,8 @@ std::shared_ptr<Database> FileBackend::attachTo(const std::shared_ptr<Database> 
     const bool created = !QFileInfo::exists(path);
     if (created)
         createPrivately(path);
-    int rc = runWithText(main->m_db, "ATTACH DATABASE ?1 AS ?2 KEY ?3",
-        {path.toUtf8(), schema.toUtf8(), key.toUtf8()});
-    if (rc != SQLITE_OK)
+    if (const int rc = attachFile(main->m_db, path, schema, key, true); rc != SQLITE_OK)
         refuseFile(path, rc);
-    // As at any open: a page is read now, so a wrong key or a damaged file fails here.
-    const QByteArray check = QStringLiteral("SELECT count(*) FROM %1.sqlite_master")
-                                 .arg(Database::quoted(schema))
-                                 .toUtf8();
-    rc = sqlite3_exec(main->m_db, check.constData(), nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK && sqlite3_db_readonly(main->m_db, schema.toUtf8().constData()) == 1)
-        rc = SQLITE_READONLY;
-    if (rc != SQLITE_OK) {
-        runWithText(main->m_db, "DETACH DATABASE ?1", {schema.toUtf8()});
-        refuseFile(path, rc);
-    }
     std::shared_ptr<Database> db(new Database(path, *this));
     db->m_db = main->m_db;
     db->m_keyDigest = digest;

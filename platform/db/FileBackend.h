@@ -99,4 +99,10 @@ private:
 // Runs one statement with text values outside the statement cache; gives its result code.
 int runWithText(sqlite3 *handle, const char *sql, std::initializer_list<QByteArray> values);
 
+// Attaches the file at `path` to `handle` as `schema` and reads a page of it, so that a wrong
+// key or a damaged file (or, `writable`, a file that cannot be written) fails here and is
+// detached again; gives the result code.
+int attachFile(sqlite3 *handle, const QString &path, const QString &schema, const QString &key,
+    bool writable);
+
 } // namespace db

@@ -13,7 +13,6 @@
 #include "platform/db/Schema.h"
 
 #include <QDate>
-#include <initializer_list>
 #include <sqlite3.h>
 
 namespace db {
@@ -187,18 +186,8 @@ AttachedFile::AttachedFile(Database &to, const QString &filePath, const QString 
         return;
     static int attachments = 0;
     const QString schema = QStringLiteral("vendra_copy%1").arg(++attachments);
-    if (runWithText(to.handle(), "ATTACH DATABASE ?1 AS ?2 KEY ?3",
-            {filePath.toUtf8(), schema.toUtf8(), key.toUtf8()})
-        != SQLITE_OK)
+    if (attachFile(to.handle(), filePath, schema, key, false) != SQLITE_OK)
         return;
-    // The key is only checked when a page is read: one is read now.
-    const QByteArray read = QStringLiteral("SELECT count(*) FROM %1.sqlite_master")
-                                .arg(Database::quoted(schema))
-                                .toUtf8();
-    if (runWithText(to.handle(), read.constData(), {}) != SQLITE_OK) {
-        runWithText(to.handle(), "DETACH DATABASE ?1", {schema.toUtf8()});
-        return;
-    }
     m_schema = schema;
 }
 
