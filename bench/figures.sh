@@ -4,6 +4,8 @@
 # run's own), after one pass that makes the data the benchmarks reuse; then the benchmarks that
 # time their own floor beside them (table writes, the till sale). Prints Markdown tables: wall
 # time with the thread's CPU time in brackets, the ratio to the floor, and peak memory.
+# This machine's speed drifts by tens of percent within minutes, so each report and its floor
+# run in turn, ROUNDS times (default 3), and the medians of each are compared.
 #
 # Run: bench/figures.sh [build dir]         (default build-bench; TMPDIR chooses where the
 #                                            data is made and kept; the till sale's files are
@@ -34,8 +36,10 @@ filter() { # name size
     if [[ $2 == - ]]; then echo "^$1/"; else echo "^$1/$2/"; fi
 }
 
-run() { # binary name size -> json file path
-    local file="$out/$1-$2-$3.json"
+rounds=${ROUNDS:-3}
+
+run() { # binary name size round -> json file path
+    local file="$out/$1-$2-$3-$4.json"
     "$build/$1" --benchmark_filter="$(filter "$2" "$3")" --benchmark_format=json \
         >"$file" 2>/dev/null
     echo "$file"
@@ -53,7 +57,12 @@ for p in "${pairs[@]}"; do
     read -r bin rep flo sizes <<<"$p"
     for size in $sizes; do
         echo "$rep/$size ..." >&2
-        echo "$rep $size $(run "$bin" "$rep" "$size") $(run "$bin" "$flo" "$size")"
+        reps=() flos=()
+        for ((k = 1; k <= rounds; ++k)); do
+            reps+=("$(run "$bin" "$rep" "$size" "$k")")
+            flos+=("$(run "$bin" "$flo" "$size" "$k")")
+        done
+        echo "$rep $size ${reps[*]} -- ${flos[*]}"
     done
 done >"$out/list"
 
@@ -102,9 +111,15 @@ def fmt(s):
 
 print("| benchmark | report (CPU) | floor (CPU) | ratio (CPU) | peak report | peak floor |")
 print("|---|---|---|---|---|---|")
+def median(paths):
+    # The run of median wall time, so that its CPU time and memory go with it.
+    bs = sorted((one(p) for p in paths), key=lambda b: secs(b, "real_time"))
+    return bs[len(bs) // 2]
+
 for line in open(os.path.join(out, "list")):
-    name, size, rep, flo = line.split()
-    r, f = one(rep), one(flo)
+    name, size, *files = line.split()
+    cut = files.index("--")
+    r, f = median(files[:cut]), median(files[cut + 1:])
     rw, rc, fw, fc = (secs(r, "real_time"), secs(r, "cpu_time"),
                       secs(f, "real_time"), secs(f, "cpu_time"))
     label = name if size == "-" else f"{name}/{size}"
