@@ -23,6 +23,12 @@ for b in "${@:-build-bench}"; do
 done
 build=${builds[0]}
 : "${DISPLAY:?an X display is needed, e.g. Xvfb :NN and DISPLAY=:NN}"
+# An Xvfb started just before takes a moment to accept clients.
+for ((i = 0; i < 100; ++i)); do
+    xdotool getdisplaygeometry > /dev/null 2>&1 && break
+    sleep 0.1
+done
+xdotool getdisplaygeometry > /dev/null || { echo "no X display at $DISPLAY" >&2; exit 1; }
 root=$(mktemp -d "${TMPDIR:-/tmp}/vendra-cold-start.XXXXXX")
 trap 'rm -rf "$root"' EXIT
 mkdir -p "$root/data" "$root/station" "$root/config/vendra"
