@@ -14,6 +14,8 @@ namespace report {
 namespace {
 
 constexpr quint32 NoImage = 0xffffffff;
+// A step's text the same as its form's, written in the place of its length.
+constexpr qint32 FormText = -2;
 // Past that many forms a report's pages hardly repeat each other: the rest are written whole.
 constexpr size_t MaxForms = 16;
 // Small enough that the batch's memory stays mapped and in the cache while it is used again:
@@ -412,6 +414,12 @@ bool sameRect(const QRectF &a, const QRectF &b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// The very same characters: the same text, told without comparing them.
+bool sameChars(const QString &a, const QString &b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
 bool samePicture(
     const std::shared_ptr<const QImage> &kept, const std::shared_ptr<const QImage> &image)
 {
@@ -581,8 +589,19 @@ PageSpool::Place PageSpool::write(const Page &page)
 bool PageSpool::writeFilling(const Page &page, size_t index)
 {
     const Form &form = m_forms[index];
-    if (form.steps.size() != page.ops.size() || form.rows.size() != page.rows.size())
+    // Held in locals: every byte written through the cursor could otherwise be anything the
+    // lists hold, and each would be read again.
+    const PageOp *const ops = page.ops.data();
+    const size_t stepCount = page.ops.size();
+    const Row *const rows = page.rows.data();
+    const size_t rowCount = page.rows.size();
+    if (form.steps.size() != stepCount || form.rows.size() != rowCount)
         return false;
+    const StepForm *const stepForms = form.steps.data();
+    const auto *const rowForms = form.rows.data();
+    const CellForm *cellForm = form.cells.data();
+    const Look *const looks = m_looks.data();
+    const QString *const words = m_words.data();
     // The page is compared with the form as it is written: one pass over it. What was written
     // goes again when a step or cell differs.
     const size_t start = m_buffer.size;
@@ -595,41 +614,49 @@ bool PageSpool::writeFilling(const Page &page, size_t index)
     m_stepTexts.clear();
     m_nextStep = 0;
     e.end(Encoder::putNumber(e.begin(Encoder::NumberRoom), quint32(index + 1)));
-    for (size_t i = 0; i < page.ops.size(); ++i) {
-        const StepForm &f = form.steps[i];
-        const PageOp &op = page.ops[i];
-        if (f.kind != op.kind || !sameRect(f.rect, op.rect) || !m_looks[f.look].sameAs(op)
+    for (size_t i = 0; i < stepCount; ++i) {
+        const StepForm &f = stepForms[i];
+        const PageOp &op = ops[i];
+        if (f.kind != op.kind || !sameRect(f.rect, op.rect) || !looks[f.look].sameAs(op)
             || (f.picture == 0 ? bool(op.picture)
                                : !op.picture || !samePicture(m_images[f.picture - 1], op.picture)))
             return differs();
-        m_stepTexts.emplace_back(op.text.constData(), op.text.size());
-        e.end(Encoder::put(e.begin(Encoder::textRoom(op.text)), op.text));
+        // The very characters of the form's text, a heading's or a label's, are not written
+        // again.
+        char *out = e.begin(Encoder::textRoom(op.text));
+        e.end(sameChars(op.text, f.text) ? Encoder::putSigned(out, FormText)
+                                         : Encoder::put(out, op.text));
     }
     // A name or mask kept holds its characters: mostly the very ones of the cell's.
-    const auto sameWord = [this](quint32 index, const QString &word) {
-        const QString &kept = m_words[index];
+    const auto sameWord = [words](quint32 index, const QString &word) {
+        const QString &kept = words[index];
         return kept.constData() == word.constData() ? kept.size() == word.size() : kept == word;
     };
-    auto f = form.cells.cbegin();
-    for (size_t r = 0; r < page.rows.size(); ++r) {
-        const Row &row = page.rows[r];
-        if (row.band != form.rows[r].first || row.cells.size() != form.rows[r].second)
+    for (size_t r = 0; r < rowCount; ++r) {
+        const Cell *const cells = rows[r].cells.data();
+        const size_t cellCount = rows[r].cells.size();
+        if (rows[r].band != rowForms[r].first || cellCount != rowForms[r].second)
             return differs();
-        for (const Cell &c : row.cells) {
-            if (f->alignment != c.alignment || !sameRect(f->rect, c.rect)
-                || !sameWord(f->name, c.name) || !sameWord(f->mask, c.mask))
+        for (size_t i = 0; i < cellCount; ++i, ++cellForm) {
+            const Cell &c = cells[i];
+            const CellForm &f = *cellForm;
+            if (f.alignment != c.alignment || !sameRect(f.rect, c.rect)
+                || !sameWord(f.name, c.name) || !sameWord(f.mask, c.mask))
                 return differs();
             // Its text is mostly the text of the step it was on the page the form was taken
-            // from.
-            size_t step = f++->step;
-            if (step < page.ops.size() && page.ops[step].text.constData() == c.text.constData()
-                && page.ops[step].text.size() == c.text.size() && !c.text.isEmpty())
+            // from; else the steps are looked through.
+            size_t step = f.step;
+            if (step < stepCount && sameChars(ops[step].text, c.text) && !c.text.isEmpty()) {
                 m_nextStep = step + 1;
-            else
+            } else {
+                if (m_stepTexts.empty())
+                    for (size_t k = 0; k < stepCount; ++k)
+                        m_stepTexts.emplace_back(ops[k].text.constData(), ops[k].text.size());
                 step = stepWithText(c.text);
+            }
             char *out = e.begin(Encoder::textRoom(c.text) + Encoder::valueRoom(c.value));
-            out = step < m_stepTexts.size() ? Encoder::putSigned(out, -2 - qint32(step))
-                                            : Encoder::put(out, c.text);
+            out = step < stepCount ? Encoder::putSigned(out, -2 - qint32(step))
+                                   : Encoder::put(out, c.text);
             e.end(e.put(out, c.value, c.text));
         }
     }
@@ -673,7 +700,7 @@ void PageSpool::writeWhole(const Page &page)
         out = Encoder::putNumber(out, look);
         e.end(Encoder::putNumber(out, picture));
         if (note)
-            m_candidate.steps.push_back({op.kind, look, picture, op.rect});
+            m_candidate.steps.push_back({op.kind, look, picture, op.rect, op.text});
     }
     e.end(Encoder::putNumber(e.begin(Encoder::NumberRoom), quint32(page.rows.size())));
     const QRectF none;
@@ -770,7 +797,8 @@ void PageSpool::read(Place place, Page &page)
         const StepForm *f = form ? &form->steps[i] : nullptr;
         const auto kind = f ? f->kind : PageOp::Kind(d.get<qint8>());
         const auto rect = f ? f->rect : d.rect();
-        QString text = d.string();
+        const qint32 header = d.signedNumber();
+        QString text = f && header == FormText ? f->text : d.string(header);
         const auto look = f ? f->look : d.number();
         const auto image = (f ? f->picture : d.number()) - 1;
         if (look >= m_looks.size() || (image != NoImage && image >= m_images.size()))

@@ -86,6 +86,7 @@ private:
         quint32 look;
         quint32 picture; // one more than its index; none is 0
         QRectF rect;
+        QString text; // on the page the form was taken from: headings and labels keep theirs
     };
     struct CellForm
     {
