@@ -36,6 +36,14 @@ bool isNull(const QVariant &value)
     return !held<double>(value) && !held<QDate>(value) && value.isNull();
 }
 
+// Copies a text unless the target holds those very characters already: most masks copied into
+// a fresh cell are empty, and so is the cell's.
+void assign(QString &to, const QString &from)
+{
+    if (to.constData() != from.constData() || to.size() != from.size())
+        to = from;
+}
+
 // What an expression gives, shown as a field of its type would be: through the program's one
 // formatting routine, the mask applied to numbers, dates and times.
 QString formatVariant(const QVariant &value, const QString &mask)
@@ -162,7 +170,7 @@ void Label::content(
 {
     value = caption;
     text = caption;
-    shownMask = mask;
+    assign(shownMask, mask);
 }
 
 void TextItem::render(const RenderContext &context, ItemOutput &out) const
@@ -260,7 +268,8 @@ void DataText::content(
     if (const QString *text = heldText(value); text ? text->isEmpty() : isNull(value))
         value = QVariant();
     text = f && mask.isEmpty() ? ui::formatValue(*f, value) : formatVariant(value, mask);
-    shownMask = !mask.isEmpty() ? mask : f ? f->displayFormat : QString();
+    static const QString none;
+    assign(shownMask, !mask.isEmpty() ? mask : f ? f->displayFormat : none);
 }
 
 QString DataText::effectiveMask() const
