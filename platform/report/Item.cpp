@@ -13,14 +13,35 @@ namespace report {
 
 namespace {
 
-// The text a value holds, or nullptr for a value of another type or a null one. Every printed
-// item asks: the value's type is read where the value holds it, without the library's calls.
-const QString *heldText(const QVariant &value)
+// The value of type T a variant holds, or nullptr for a value of another type or a null one.
+// Every printed item asks: the value's type is read where the value holds it, without the
+// library's calls.
+template<typename T> const T *held(const QVariant &value)
 {
     const QVariant::Private &d = value.data_ptr();
-    return !d.is_null && d.type() == QMetaType::fromType<QString>()
-        ? static_cast<const QString *>(value.constData())
+    return !d.is_null && d.type() == QMetaType::fromType<T>()
+        ? static_cast<const T *>(value.constData())
         : nullptr;
+}
+
+const QString *heldText(const QVariant &value)
+{
+    return held<QString>(value);
+}
+
+// Whether a value is null, as QVariant::isNull has it: a number or a date is known without the
+// library's call.
+bool isNull(const QVariant &value)
+{
+    return !held<double>(value) && !held<QDate>(value) && value.isNull();
+}
+
+// Copies a text unless the target holds those very characters already: most masks copied into
+// a fresh cell are empty, and so is the cell's.
+void assign(QString &to, const QString &from)
+{
+    if (to.constData() != from.constData() || to.size() != from.size())
+        to = from;
 }
 
 // What an expression gives, shown as a field of its type would be: through the program's one
@@ -30,6 +51,9 @@ QString formatVariant(const QVariant &value, const QString &mask)
     // Most expressions give a text, which shows as it is.
     if (const QString *text = heldText(value))
         return *text;
+    // Amounts next.
+    if (const double *number = held<double>(value))
+        return ui::formatFloat(*number, mask);
     if (!value.isValid() || value.isNull())
         return {};
     switch (value.typeId()) {
@@ -146,7 +170,7 @@ void Label::content(
 {
     value = caption;
     text = caption;
-    shownMask = mask;
+    assign(shownMask, mask);
 }
 
 void TextItem::render(const RenderContext &context, ItemOutput &out) const
@@ -196,7 +220,9 @@ void TextItem::render(const RenderContext &context, ItemOutput &out) const
             int(alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop, SystemData::PageNumber,
             nullptr);
     }
-    cell.name = name;
+    // Most items have no name: the cell's stays empty without a call.
+    if (!name.isNull())
+        cell.name = name;
     cell.rect = QRectF(geometry.left(), geometry.top(), geometry.width(), height);
     cell.alignment = int(alignment & Qt::AlignHorizontal_Mask);
 }
@@ -239,10 +265,11 @@ void DataText::content(
     const db::Field *f = field();
     value = f ? f->value() : QVariant();
     // An empty text reads as null, as Field::isNull has it.
-    if (const QString *held = heldText(value); held ? held->isEmpty() : value.isNull())
+    if (const QString *text = heldText(value); text ? text->isEmpty() : isNull(value))
         value = QVariant();
     text = f && mask.isEmpty() ? ui::formatValue(*f, value) : formatVariant(value, mask);
-    shownMask = !mask.isEmpty() ? mask : f ? f->displayFormat : QString();
+    static const QString none;
+    assign(shownMask, !mask.isEmpty() ? mask : f ? f->displayFormat : none);
 }
 
 QString DataText::effectiveMask() const

@@ -14,6 +14,10 @@ namespace report {
 namespace {
 
 constexpr quint32 NoImage = 0xffffffff;
+// A step's text the same as its form's, written in the place of its length.
+constexpr qint32 FormText = -2;
+// Past that many forms a report's pages hardly repeat each other: the rest are written whole.
+constexpr size_t MaxForms = 16;
 // Small enough that the batch's memory stays mapped and in the cache while it is used again:
 // fresh memory for a large one costs a fault a page.
 constexpr size_t BatchBytes = 1 << 16;
@@ -152,9 +156,19 @@ public:
                     ? textRoom(*static_cast<const QString *>(v.constData()))
                     : 0);
     }
-    // A cell's value; most are the text it shows. Values of other types go the long way,
-    // as Qt streams them: the cursor is handed back and a new one given.
+    // A cell's value; most are the text it shows, known without a call. Values of other
+    // types go the long way, as Qt streams them: the cursor is handed back and a new one given.
     char *put(char *out, const QVariant &v, const QString &text)
+    {
+        const QVariant::Private &d = v.data_ptr();
+        if (d.type() == QMetaType::fromType<QString>() && !d.is_null && !text.isNull()
+            && sameText(v, text))
+            return put(out, quint8(5));
+        return putOther(out, v, text);
+    }
+
+private:
+    char *putOther(char *out, const QVariant &v, const QString &text)
     {
         // The common values directly; anything else, and typed nulls, as Qt streams them.
         const int type = typeUnlessNull(v);
@@ -207,7 +221,6 @@ public:
         return out + bytes.size();
     }
 
-private:
     std::array<quint64, 256> m_recent {}; // the values met lately on the page, as bits
     // The variant's type, none when it is null: as QVariant::isNull has it, without its call for
     // the types written directly, none of which is a pointer, so only the variant's own null
@@ -395,6 +408,24 @@ inline bool sameColor(const QColor &a, const QColor &b)
     return std::memcmp(&a, &b, sizeof(QColor)) == 0 || a == b;
 }
 
+// Frames are compared by their bits: a page read back holds the very same.
+bool sameRect(const QRectF &a, const QRectF &b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The very same characters: the same text, told without comparing them.
+bool sameChars(const QString &a, const QString &b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
+bool samePicture(
+    const std::shared_ptr<const QImage> &kept, const std::shared_ptr<const QImage> &image)
+{
+    return kept == image || kept->cacheKey() == image->cacheKey();
+}
+
 } // namespace
 
 bool PageSpool::Look::operator==(const Look &o) const
@@ -508,7 +539,7 @@ quint32 PageSpool::imageIndex(const std::shared_ptr<const QImage> &image)
     if (!image)
         return NoImage;
     for (quint32 i = 0; i < m_images.size(); ++i)
-        if (m_images[i] == image || m_images[i]->cacheKey() == image->cacheKey())
+        if (samePicture(m_images[i], image))
             return i;
     m_images.push_back(image);
     return quint32(m_images.size() - 1);
@@ -519,9 +550,132 @@ PageSpool::Place PageSpool::write(const Page &page)
     if (!m_file || !m_file->isOpen())
         open();
     const size_t start = m_buffer.size;
+    // Mostly the form the page before filled in, else another kept, else the one of the page
+    // written whole last.
+    bool filled = m_lastForm < m_forms.size() && writeFilling(page, m_lastForm);
+    for (size_t i = 0; i < m_forms.size() && !filled; ++i) {
+        if (i != m_lastForm && writeFilling(page, i)) {
+            m_lastForm = i;
+            filled = true;
+        }
+    }
+    if (!filled && m_hasCandidate) {
+        m_forms.push_back(std::move(m_candidate));
+        m_candidate = {};
+        m_hasCandidate = false;
+        if (writeFilling(page, m_forms.size() - 1)) {
+            m_lastForm = m_forms.size() - 1;
+            filled = true;
+        } else {
+            m_forms.pop_back();
+        }
+    }
+    if (!filled)
+        writeWhole(page);
+    const Place place {m_end + qint64(start), qint64(m_buffer.size - start)};
+    // Pages go to the file a batch at a time: one write a page costs more than encoding it.
+    if (m_buffer.size >= BatchBytes) {
+        if (!m_file->seek(m_end)
+            || m_file->write(m_buffer.data(), qint64(m_buffer.size)) != qint64(m_buffer.size)) {
+            m_buffer.size = start;
+            throw std::runtime_error(WriteFailed);
+        }
+        m_end += qint64(m_buffer.size);
+        m_buffer.size = 0;
+    }
+    return place;
+}
+
+bool PageSpool::writeFilling(const Page &page, size_t index)
+{
+    const Form &form = m_forms[index];
+    // Held in locals: every byte written through the cursor could otherwise be anything the
+    // lists hold, and each would be read again.
+    const PageOp *const ops = page.ops.data();
+    const size_t stepCount = page.ops.size();
+    const Row *const rows = page.rows.data();
+    const size_t rowCount = page.rows.size();
+    if (form.steps.size() != stepCount || form.rows.size() != rowCount)
+        return false;
+    const StepForm *const stepForms = form.steps.data();
+    const auto *const rowForms = form.rows.data();
+    const CellForm *cellForm = form.cells.data();
+    const Look *const looks = m_looks.data();
+    const QString *const words = m_words.data();
+    // The page is compared with the form as it is written: one pass over it. What was written
+    // goes again when a step or cell differs.
+    const size_t start = m_buffer.size;
+    const auto differs = [this, start] {
+        m_buffer.size = start;
+        return false;
+    };
+    // The form's number, then the texts of the steps and the texts and values of the cells.
     Encoder e(m_buffer);
     m_stepTexts.clear();
     m_nextStep = 0;
+    e.end(Encoder::putNumber(e.begin(Encoder::NumberRoom), quint32(index + 1)));
+    for (size_t i = 0; i < stepCount; ++i) {
+        const StepForm &f = stepForms[i];
+        const PageOp &op = ops[i];
+        if (f.kind != op.kind || !sameRect(f.rect, op.rect) || !looks[f.look].sameAs(op)
+            || (f.picture == 0 ? bool(op.picture)
+                               : !op.picture || !samePicture(m_images[f.picture - 1], op.picture)))
+            return differs();
+        // The very characters of the form's text, a heading's or a label's, are not written
+        // again.
+        char *out = e.begin(Encoder::textRoom(op.text));
+        e.end(sameChars(op.text, f.text) ? Encoder::putSigned(out, FormText)
+                                         : Encoder::put(out, op.text));
+    }
+    // A name or mask kept holds its characters: mostly the very ones of the cell's.
+    const auto sameWord = [words](quint32 index, const QString &word) {
+        const QString &kept = words[index];
+        return kept.constData() == word.constData() ? kept.size() == word.size() : kept == word;
+    };
+    for (size_t r = 0; r < rowCount; ++r) {
+        const Cell *const cells = rows[r].cells.data();
+        const size_t cellCount = rows[r].cells.size();
+        if (rows[r].band != rowForms[r].first || cellCount != rowForms[r].second)
+            return differs();
+        for (size_t i = 0; i < cellCount; ++i, ++cellForm) {
+            const Cell &c = cells[i];
+            const CellForm &f = *cellForm;
+            if (f.alignment != c.alignment || !sameRect(f.rect, c.rect)
+                || !sameWord(f.name, c.name) || !sameWord(f.mask, c.mask))
+                return differs();
+            // Its text is mostly the text of the step it was on the page the form was taken
+            // from; else the steps are looked through.
+            size_t step = f.step;
+            if (step < stepCount && sameChars(ops[step].text, c.text) && !c.text.isEmpty()) {
+                m_nextStep = step + 1;
+            } else {
+                if (m_stepTexts.empty())
+                    for (size_t k = 0; k < stepCount; ++k)
+                        m_stepTexts.emplace_back(ops[k].text.constData(), ops[k].text.size());
+                step = stepWithText(c.text);
+            }
+            char *out = e.begin(Encoder::textRoom(c.text) + Encoder::valueRoom(c.value));
+            out = step < stepCount ? Encoder::putSigned(out, -2 - qint32(step))
+                                   : Encoder::put(out, c.text);
+            e.end(e.put(out, c.value, c.text));
+        }
+    }
+    return true;
+}
+
+void PageSpool::writeWhole(const Page &page)
+{
+    Encoder e(m_buffer);
+    m_stepTexts.clear();
+    m_nextStep = 0;
+    // Its form is noted while there is room for another, in case the next page repeats it.
+    m_hasCandidate = false;
+    const bool note = m_forms.size() < MaxForms;
+    if (note) {
+        m_candidate.steps.clear();
+        m_candidate.rows.clear();
+        m_candidate.cells.clear();
+    }
     // Filled by turn, their room kept from page to page.
     m_stepLooks.swap(m_stepLooksBefore);
     m_stepLooks.assign(page.ops.size(), size_t(-1));
@@ -531,7 +685,8 @@ PageSpool::Place PageSpool::write(const Page &page)
     m_pageWords.swap(m_pageWordsBefore);
     m_pageWords.resize(2 * cells);
     size_t wordTurn = 0;
-    e.end(Encoder::putNumber(e.begin(Encoder::NumberRoom), quint32(page.ops.size())));
+    char *head = Encoder::putNumber(e.begin(2 * Encoder::NumberRoom), 0);
+    e.end(Encoder::putNumber(head, quint32(page.ops.size())));
     for (const PageOp &op : page.ops) {
         m_stepTexts.emplace_back(op.text.constData(), op.text.size());
         const quint32 look = lookIndex(op, m_stepTexts.size() - 1);
@@ -544,6 +699,8 @@ PageSpool::Place PageSpool::write(const Page &page)
         out = Encoder::put(out, op.text);
         out = Encoder::putNumber(out, look);
         e.end(Encoder::putNumber(out, picture));
+        if (note)
+            m_candidate.steps.push_back({op.kind, look, picture, op.rect, op.text});
     }
     e.end(Encoder::putNumber(e.begin(Encoder::NumberRoom), quint32(page.rows.size())));
     const QRectF none;
@@ -551,6 +708,8 @@ PageSpool::Place PageSpool::write(const Page &page)
         char *out = e.begin(1 + Encoder::NumberRoom);
         out = Encoder::put(out, qint8(row.band));
         e.end(Encoder::putNumber(out, quint32(row.cells.size())));
+        if (note)
+            m_candidate.rows.emplace_back(row.band, row.cells.size());
         for (const Cell &c : row.cells) {
             const quint32 name = wordIndex(c.name, wordTurn++);
             // The text of a one-line item is its step's: written once, then named by the step.
@@ -566,20 +725,11 @@ PageSpool::Place PageSpool::write(const Page &page)
             // Its frame shares its step's left edge and width, and mostly its top too.
             out = e.putRect(out, c.rect, ofStep ? page.ops[step].rect : none);
             e.end(Encoder::putNumber(out, quint32(c.alignment)));
+            if (note)
+                m_candidate.cells.push_back({name, mask, c.alignment, c.rect, step});
         }
     }
-    const Place place {m_end + qint64(start), qint64(m_buffer.size - start)};
-    // Pages go to the file a batch at a time: one write a page costs more than encoding it.
-    if (m_buffer.size >= BatchBytes) {
-        if (!m_file->seek(m_end)
-            || m_file->write(m_buffer.data(), qint64(m_buffer.size)) != qint64(m_buffer.size)) {
-            m_buffer.size = start;
-            throw std::runtime_error(WriteFailed);
-        }
-        m_end += qint64(m_buffer.size);
-        m_buffer.size = 0;
-    }
-    return place;
+    m_hasCandidate = note;
 }
 
 size_t PageSpool::stepWithText(const QString &text)
@@ -633,27 +783,38 @@ void PageSpool::read(Place place, Page &page)
         at = bytes.constData();
     }
     Decoder d(at, place.size);
+    // A page filling in a form takes its steps' and cells' places and looks from it.
+    const Form *form = nullptr;
+    if (const quint32 number = d.number(); number > 0) {
+        if (number > m_forms.size())
+            throw std::runtime_error(ReadFailed);
+        form = &m_forms[number - 1];
+    }
     std::vector<PageOp> steps;
-    const size_t stepCount = d.count(1);
+    const size_t stepCount = form ? form->steps.size() : d.count(1);
     steps.reserve(stepCount);
     for (size_t i = 0; i < stepCount; ++i) {
-        const auto kind = PageOp::Kind(d.get<qint8>());
-        const auto rect = d.rect();
-        QString text = d.string();
-        const auto look = d.number();
-        const auto image = d.number() - 1;
+        const StepForm *f = form ? &form->steps[i] : nullptr;
+        const auto kind = f ? f->kind : PageOp::Kind(d.get<qint8>());
+        const auto rect = f ? f->rect : d.rect();
+        const qint32 header = d.signedNumber();
+        QString text = f && header == FormText ? f->text : d.string(header);
+        const auto look = f ? f->look : d.number();
+        const auto image = (f ? f->picture : d.number()) - 1;
         if (look >= m_looks.size() || (image != NoImage && image >= m_images.size()))
             throw std::runtime_error(ReadFailed);
         const Look &l = m_looks[look];
         steps.emplace_back(kind, rect, std::move(text), l.font, l.color, l.fill, l.penWidth,
             l.alignment, l.system, image != NoImage ? m_images[image] : nullptr);
     }
-    std::vector<Row> rows(d.count(1));
-    for (Row &row : rows) {
-        row.band = BandType(d.get<qint8>());
-        row.cells.resize(d.count(1));
+    std::vector<Row> rows(form ? form->rows.size() : d.count(1));
+    const CellForm *f = form ? form->cells.data() : nullptr;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        Row &row = rows[r];
+        row.band = form ? form->rows[r].first : BandType(d.get<qint8>());
+        row.cells.resize(form ? form->rows[r].second : d.count(1));
         for (Cell &c : row.cells) {
-            c.name = word(d.number());
+            c.name = word(f ? f->name : d.number());
             const QRectF *stepRect = nullptr;
             if (const auto header = d.signedNumber(); header <= -2) {
                 const auto step = size_t(-2 - qint64(header));
@@ -665,9 +826,16 @@ void PageSpool::read(Place place, Page &page)
                 c.text = d.string(header);
             }
             c.value = d.variant(c.text);
-            c.mask = word(d.number());
-            c.rect = d.rect(stepRect ? *stepRect : QRectF());
-            c.alignment = int(d.number());
+            if (f) {
+                c.mask = word(f->mask);
+                c.rect = f->rect;
+                c.alignment = f->alignment;
+                ++f;
+            } else {
+                c.mask = word(d.number());
+                c.rect = d.rect(stepRect ? *stepRect : QRectF());
+                c.alignment = int(d.number());
+            }
         }
     }
     page.ops = std::move(steps);

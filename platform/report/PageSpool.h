@@ -15,7 +15,9 @@ namespace report {
 // Laid-out pages parked in a temporary file, so a long report keeps memory flat however many
 // pages it runs to: a page's drawing steps and export rows are written when it closes and read
 // back when it is asked for. What many steps and cells share (fonts and colours, pictures,
-// item names and masks) stays in memory and is written as its number in a table.
+// item names and masks) stays in memory and is written as its number in a table. So does the
+// form of a page (its steps and cells apart from their texts and values) that later pages
+// repeat: those write only their texts and values.
 class PageSpool
 {
 public:
@@ -76,6 +78,34 @@ private:
     // The step of the page being written that holds these very characters, or size_t(-1).
     size_t stepWithText(const QString &text);
 
+    // Where a page's steps and cells stand and how they look, apart from their texts and
+    // values. The pages of a report mostly repeat one form or a few.
+    struct StepForm
+    {
+        PageOp::Kind kind;
+        quint32 look;
+        quint32 picture; // one more than its index; none is 0
+        QRectF rect;
+        QString text; // on the page the form was taken from: headings and labels keep theirs
+    };
+    struct CellForm
+    {
+        quint32 name, mask;
+        int alignment;
+        QRectF rect;
+        size_t step; // the step whose text it showed, or size_t(-1): a guess, checked
+    };
+    struct Form
+    {
+        std::vector<StepForm> steps;
+        std::vector<std::pair<BandType, size_t>> rows; // each row's band and number of cells
+        std::vector<CellForm> cells; // of all rows in turn
+    };
+    void writeWhole(const Page &page);
+    // Writes the page as filling in the kept form at index; false, with nothing written, when
+    // the page does not fit it.
+    bool writeFilling(const Page &page, size_t index);
+
     // Made with the first page parked: most reports never park one.
     std::unique_ptr<QTemporaryFile> m_file;
     qint64 m_end = 0; // bytes in the file; the batch in m_buffer follows them
@@ -104,6 +134,14 @@ private:
     std::array<quint32, 1 << RecentWordBits> m_recentWords {};
     // The words asked for on the page being written, in turn, and on the one before.
     std::vector<quint32> m_pageWords, m_pageWordsBefore;
+    // The forms pages were written as filling in; their number stays small, so they stay in
+    // memory.
+    std::vector<Form> m_forms;
+    size_t m_lastForm = 0; // the index of the form filled in last
+    // The form of the page written whole last, kept once the next page fills it in too: a
+    // form met once only is not kept.
+    Form m_candidate;
+    bool m_hasCandidate = false;
 };
 
 } // namespace report
