@@ -348,7 +348,9 @@ QVariantList Table::currentLinkValues(bool &hasRow) const
     hasRow = ds && ds->active() && ds->hasRecord();
     if (!hasRow)
         return values;
-    for (const Field *f : linkFields(*ds))
+    const auto &link = linkFields(*ds);
+    values.reserve(qsizetype(link.size()));
+    for (const Field *f : link)
         values << toStorage(f->value());
     return values;
 }
