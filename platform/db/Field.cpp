@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace db {
 
@@ -369,8 +370,8 @@ void Field::setValue(const QVariant &v)
         = m_def.type == FieldType::Double && v.typeId() == QMetaType::Double ? v : convert(v);
     // A batch that copies row after row mostly writes values the row holds already; those
     // need no new calculation of the row's calculated fields.
-    const bool changed = m_kind != Kind::Data || !sameValue(ds.bufferValue(m_slot), value);
-    ds.setBufferValue(m_slot, value);
+    const bool changed = m_kind != Kind::Data || !sameValue(ds.bufferRef(m_slot), value);
+    ds.setBufferValue(m_slot, std::move(value));
     if (m_kind == Kind::Lookup)
         ds.pinLookup(*this);
     ds.fieldAssigned(*this, changed);
