@@ -382,8 +382,9 @@ void Database::noteKeyWrite(const QString &key)
     // A row the table components did not write may carry any auto-increment value.
     if (m_engineWrites == 0 && !m_autoIncLast.isEmpty()) {
         const QString prefix = key + QChar(0x1f);
-        for (auto it = m_autoIncLast.begin(); it != m_autoIncLast.end();)
-            it = it.key().startsWith(prefix) ? m_autoIncLast.erase(it) : std::next(it);
+        auto it = m_autoIncLast.lowerBound(prefix);
+        while (it != m_autoIncLast.end() && it.key().startsWith(prefix))
+            it = m_autoIncLast.erase(it);
     }
 }
 
@@ -742,8 +743,9 @@ void Database::noteAutoInc(const QString &table, const QString &field, qint64 as
 void Database::resetAutoInc(const QString &table)
 {
     const QString prefix = table.toLower() + QChar(0x1f);
-    for (auto it = m_autoIncLast.begin(); it != m_autoIncLast.end();)
-        it = it.key().startsWith(prefix) ? m_autoIncLast.erase(it) : std::next(it);
+    auto it = m_autoIncLast.lowerBound(prefix);
+    while (it != m_autoIncLast.end() && it.key().startsWith(prefix))
+        it = m_autoIncLast.erase(it);
     for (auto it = m_autoIncPending.begin(); it != m_autoIncPending.end();)
         it = it.key().startsWith(prefix) ? m_autoIncPending.erase(it) : std::next(it);
     ensureAutoIncTable();

@@ -3,6 +3,7 @@
 #include "platform/db/Schema.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QVariant>
@@ -321,7 +322,8 @@ private:
     quint64 m_commitSerial = 0; // file: the transaction the marker names
     bool m_autoIncReady = false; // the bookkeeping table exists on this connection
     QSet<QString> m_autoIncIndexed; // "table\x1ffield" whose index was made sure of
-    QHash<QString, qint64> m_autoIncLast; // last drawn or assigned, by "table\x1ffield"
+    // Last drawn or assigned, by "table\x1ffield": in order, so a table's keys lie together.
+    QMap<QString, qint64> m_autoIncLast;
     // The file's data version when m_autoIncLast was last found current (0: unknown), and
     // whether that was asked in the open transaction: while it stands, no other handle drew.
     quint64 m_autoIncVersion = 0;
