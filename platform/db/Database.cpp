@@ -533,9 +533,16 @@ void Database::rollback()
 
 QString Database::quoted(const QString &identifier)
 {
-    QString q = identifier;
-    q.replace('"', QStringLiteral("\"\""));
-    return '"' + q + '"';
+    // Every statement made names its tables and columns this way: one string, made once.
+    QString q;
+    q.reserve(identifier.size() + 2);
+    q += u'"';
+    if (identifier.contains(u'"'))
+        q += QString(identifier).replace(u'"', QStringLiteral("\"\""));
+    else
+        q += identifier;
+    q += u'"';
+    return q;
 }
 
 QString Database::plainName(const QString &table)
