@@ -104,16 +104,20 @@ bool TableInfo::storesAsGiven(size_t i, const QVariant &raw) const
 
 int TableInfo::fieldIndex(const QString &name) const
 {
+    if (const auto known = fieldIndexes.constFind(name); known != fieldIndexes.cend())
+        return known.value();
     // Names are mostly asked for as declared: an exact match is found without folding case.
     // Two columns never differ by case alone, so the first match either way is the same one.
-    for (size_t i = 0; i < def.fields.size(); ++i)
+    int found = -1;
+    for (size_t i = 0; i < def.fields.size() && found < 0; ++i)
         if (def.fields[i].name == name)
-            return int(i);
-    for (size_t i = 0; i < def.fields.size(); ++i)
+            found = int(i);
+    for (size_t i = 0; i < def.fields.size() && found < 0; ++i)
         if (def.fields[i].name.size() == name.size()
             && def.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
+            found = int(i);
+    fieldIndexes.insert(name, found);
+    return found;
 }
 
 // ---- Statement ----------------------------------------------------------------------------

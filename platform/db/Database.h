@@ -36,6 +36,9 @@ struct TableInfo
     // 't'ext, 'i'nteger, 'r'eal, 'n'umeric or 'b'lob (none); on a server 'x' for bytes
     std::vector<char> affinity;
     int fieldIndex(const QString &name) const;
+    // fieldIndex's answers by the spelling asked: lookups and counters ask the same few names
+    // again and again, of tables of many columns.
+    mutable QHash<QString, int> fieldIndexes;
     // The file keeps this value of column i exactly as given (its affinity converts nothing),
     // so the row need not be read back after writing it.
     bool storesAsGiven(size_t i, const QVariant &raw) const;
