@@ -41,11 +41,34 @@ quint32 fnv1a(const QByteArray &bytes)
     return h;
 }
 
+// A table's name in lower case, as its locks, writes and structure are kept by. The table
+// components mostly ask with names already in lower case: they are used as they are. The others
+// are plain ASCII too, lowered here without the Unicode tables.
+QString lowerName(const QString &name)
+{
+    const qsizetype n = name.size();
+    qsizetype i = 0;
+    while (i < n && name[i].unicode() < 0x80 && !(name[i] >= u'A' && name[i] <= u'Z'))
+        ++i;
+    if (i == n)
+        return name;
+    QString lower = name;
+    QChar *text = lower.data();
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return name.toLower();
+        if (c >= u'A' && c <= u'Z')
+            text[i] = QChar(char16_t(c + (u'a' - u'A')));
+    }
+    return lower;
+}
+
 } // namespace
 
 qint64 lockOffset(const QString &table)
 {
-    return qint64(fnv1a(table.toLower().toUtf8()) & 0x3fffffffu);
+    return qint64(fnv1a(lowerName(table).toUtf8()) & 0x3fffffffu);
 }
 
 QVariant keyDefaultValue(FieldType type)
@@ -293,19 +316,6 @@ void Database::exec(const QString &sql)
     Statement s = prepare(sql);
     while (s.step()) { }
 }
-
-namespace {
-
-// The table components ask with names already in lower case: they are used as they are.
-QString lowerName(const QString &name)
-{
-    for (const QChar c : name)
-        if (c.unicode() >= 0x80 || (c >= u'A' && c <= u'Z'))
-            return name.toLower();
-    return name;
-}
-
-} // namespace
 
 quint64 Database::writeStamp(const QString &table) const
 {
@@ -571,7 +581,7 @@ bool Database::hasTable(const QString &table)
 std::shared_ptr<const TableInfo> Database::tableInfo(const QString &table)
 {
     const QString name = plainName(table);
-    const QString lower = name.toLower();
+    const QString lower = lowerName(name);
     if (auto found = m_tables.value(lower))
         return found;
     auto info = m_backend->tableInfo(*this, name);
@@ -773,7 +783,7 @@ void Database::resetAutoInc(const QString &table)
 // rows are under the transaction's write lock meanwhile in any case.
 void Database::registerOpen(const QString &table, bool exclusive)
 {
-    const QString key = table.toLower();
+    const QString key = lowerName(table);
     OpenCount &c = m_open[key];
     if (c.exclusive)
         throw Error(table, QStringLiteral("The table is opened exclusively."));
@@ -798,7 +808,7 @@ void Database::registerOpen(const QString &table, bool exclusive)
 
 void Database::unregisterOpen(const QString &table, bool exclusive)
 {
-    const QString key = table.toLower();
+    const QString key = lowerName(table);
     auto it = m_open.find(key);
     if (it == m_open.end())
         return;
