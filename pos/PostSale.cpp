@@ -181,6 +181,12 @@ void writeSale(const KeypadFields &keypad)
         const bool calcWhenRead = openSale.calcFieldsWhenRead();
         openSale.setCalcFieldsWhenRead(true);
         const auto calcBack = qScopeGuard([&] { openSale.setCalcFieldsWhenRead(calcWhenRead); });
+        // The new lines' calculated values, too: their booking reads the stored amounts, so
+        // nothing reads them while the lines are posted.
+        const bool linesCalcWhenRead = lines.calcFieldsWhenRead();
+        lines.setCalcFieldsWhenRead(true);
+        const auto linesCalcBack
+            = qScopeGuard([&] { lines.setCalcFieldsWhenRead(linesCalcWhenRead); });
         const QString comment = QStringLiteral("%1 No : %2").arg(gTransTitle, sale.transNo);
         for (openSale.first(); !openSale.eof(); openSale.next()) {
             gSkipLinePosting = false;

@@ -229,9 +229,9 @@ protected:
     // one its field gives back as it is (nothing, a text, a whole number, a number, a switch):
     // writing the field's value would write the stored one again.
     bool storedAsRead(int slot) const;
-    void setBufferValue(int slot, const QVariant &v)
+    void setBufferValue(int slot, QVariant v)
     {
-        m_buffer[slot] = v;
+        m_buffer[slot] = std::move(v);
         if (size_t(slot) < m_pending.size())
             m_pending[size_t(slot)] = 0;
     }

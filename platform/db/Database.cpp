@@ -41,11 +41,34 @@ quint32 fnv1a(const QByteArray &bytes)
     return h;
 }
 
+// A table's name in lower case, as its locks, writes and structure are kept by. The table
+// components mostly ask with names already in lower case: they are used as they are. The others
+// are plain ASCII too, lowered here without the Unicode tables.
+QString lowerName(const QString &name)
+{
+    const qsizetype n = name.size();
+    qsizetype i = 0;
+    while (i < n && name[i].unicode() < 0x80 && !(name[i] >= u'A' && name[i] <= u'Z'))
+        ++i;
+    if (i == n)
+        return name;
+    QString lower = name;
+    QChar *text = lower.data();
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return name.toLower();
+        if (c >= u'A' && c <= u'Z')
+            text[i] = QChar(char16_t(c + (u'a' - u'A')));
+    }
+    return lower;
+}
+
 } // namespace
 
 qint64 lockOffset(const QString &table)
 {
-    return qint64(fnv1a(table.toLower().toUtf8()) & 0x3fffffffu);
+    return qint64(fnv1a(lowerName(table).toUtf8()) & 0x3fffffffu);
 }
 
 QVariant keyDefaultValue(FieldType type)
@@ -104,16 +127,20 @@ bool TableInfo::storesAsGiven(size_t i, const QVariant &raw) const
 
 int TableInfo::fieldIndex(const QString &name) const
 {
+    if (const auto known = fieldIndexes.constFind(name); known != fieldIndexes.cend())
+        return known.value();
     // Names are mostly asked for as declared: an exact match is found without folding case.
     // Two columns never differ by case alone, so the first match either way is the same one.
-    for (size_t i = 0; i < def.fields.size(); ++i)
+    int found = -1;
+    for (size_t i = 0; i < def.fields.size() && found < 0; ++i)
         if (def.fields[i].name == name)
-            return int(i);
-    for (size_t i = 0; i < def.fields.size(); ++i)
+            found = int(i);
+    for (size_t i = 0; i < def.fields.size() && found < 0; ++i)
         if (def.fields[i].name.size() == name.size()
             && def.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
+            found = int(i);
+    fieldIndexes.insert(name, found);
+    return found;
 }
 
 // ---- Statement ----------------------------------------------------------------------------
@@ -290,19 +317,6 @@ void Database::exec(const QString &sql)
     while (s.step()) { }
 }
 
-namespace {
-
-// The table components ask with names already in lower case: they are used as they are.
-QString lowerName(const QString &name)
-{
-    for (const QChar c : name)
-        if (c.unicode() >= 0x80 || (c >= u'A' && c <= u'Z'))
-            return name.toLower();
-    return name;
-}
-
-} // namespace
-
 quint64 Database::writeStamp(const QString &table) const
 {
     return m_foreignWrites + m_tableWrites.value(lowerName(table));
@@ -382,8 +396,9 @@ void Database::noteKeyWrite(const QString &key)
     // A row the table components did not write may carry any auto-increment value.
     if (m_engineWrites == 0 && !m_autoIncLast.isEmpty()) {
         const QString prefix = key + QChar(0x1f);
-        for (auto it = m_autoIncLast.begin(); it != m_autoIncLast.end();)
-            it = it.key().startsWith(prefix) ? m_autoIncLast.erase(it) : std::next(it);
+        auto it = m_autoIncLast.lowerBound(prefix);
+        while (it != m_autoIncLast.end() && it.key().startsWith(prefix))
+            it = m_autoIncLast.erase(it);
     }
 }
 
@@ -532,9 +547,16 @@ void Database::rollback()
 
 QString Database::quoted(const QString &identifier)
 {
-    QString q = identifier;
-    q.replace('"', QStringLiteral("\"\""));
-    return '"' + q + '"';
+    // Every statement made names its tables and columns this way: one string, made once.
+    QString q;
+    q.reserve(identifier.size() + 2);
+    q += u'"';
+    if (identifier.contains(u'"'))
+        q += QString(identifier).replace(u'"', QStringLiteral("\"\""));
+    else
+        q += identifier;
+    q += u'"';
+    return q;
 }
 
 QString Database::plainName(const QString &table)
@@ -559,7 +581,7 @@ bool Database::hasTable(const QString &table)
 std::shared_ptr<const TableInfo> Database::tableInfo(const QString &table)
 {
     const QString name = plainName(table);
-    const QString lower = name.toLower();
+    const QString lower = lowerName(name);
     if (auto found = m_tables.value(lower))
         return found;
     auto info = m_backend->tableInfo(*this, name);
@@ -742,8 +764,9 @@ void Database::noteAutoInc(const QString &table, const QString &field, qint64 as
 void Database::resetAutoInc(const QString &table)
 {
     const QString prefix = table.toLower() + QChar(0x1f);
-    for (auto it = m_autoIncLast.begin(); it != m_autoIncLast.end();)
-        it = it.key().startsWith(prefix) ? m_autoIncLast.erase(it) : std::next(it);
+    auto it = m_autoIncLast.lowerBound(prefix);
+    while (it != m_autoIncLast.end() && it.key().startsWith(prefix))
+        it = m_autoIncLast.erase(it);
     for (auto it = m_autoIncPending.begin(); it != m_autoIncPending.end();)
         it = it.key().startsWith(prefix) ? m_autoIncPending.erase(it) : std::next(it);
     ensureAutoIncTable();
@@ -760,7 +783,7 @@ void Database::resetAutoInc(const QString &table)
 // rows are under the transaction's write lock meanwhile in any case.
 void Database::registerOpen(const QString &table, bool exclusive)
 {
-    const QString key = table.toLower();
+    const QString key = lowerName(table);
     OpenCount &c = m_open[key];
     if (c.exclusive)
         throw Error(table, QStringLiteral("The table is opened exclusively."));
@@ -785,7 +808,7 @@ void Database::registerOpen(const QString &table, bool exclusive)
 
 void Database::unregisterOpen(const QString &table, bool exclusive)
 {
-    const QString key = table.toLower();
+    const QString key = lowerName(table);
     auto it = m_open.find(key);
     if (it == m_open.end())
         return;

@@ -3,6 +3,7 @@
 #include "platform/db/Schema.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QVariant>
@@ -35,6 +36,9 @@ struct TableInfo
     // 't'ext, 'i'nteger, 'r'eal, 'n'umeric or 'b'lob (none); on a server 'x' for bytes
     std::vector<char> affinity;
     int fieldIndex(const QString &name) const;
+    // fieldIndex's answers by the spelling asked: lookups and counters ask the same few names
+    // again and again, of tables of many columns.
+    mutable QHash<QString, int> fieldIndexes;
     // The file keeps this value of column i exactly as given (its affinity converts nothing),
     // so the row need not be read back after writing it.
     bool storesAsGiven(size_t i, const QVariant &raw) const;
@@ -321,7 +325,8 @@ private:
     quint64 m_commitSerial = 0; // file: the transaction the marker names
     bool m_autoIncReady = false; // the bookkeeping table exists on this connection
     QSet<QString> m_autoIncIndexed; // "table\x1ffield" whose index was made sure of
-    QHash<QString, qint64> m_autoIncLast; // last drawn or assigned, by "table\x1ffield"
+    // Last drawn or assigned, by "table\x1ffield": in order, so a table's keys lie together.
+    QMap<QString, qint64> m_autoIncLast;
     // The file's data version when m_autoIncLast was last found current (0: unknown), and
     // whether that was asked in the open transaction: while it stands, no other handle drew.
     quint64 m_autoIncVersion = 0;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace db {
 
@@ -194,6 +195,11 @@ QVariant convertTo(const FieldDef &m_def, const QVariant &value, const QString &
     const bool isText = value.typeId() == QMetaType::QString;
     switch (m_def.type) {
     case FieldType::String: {
+        // A text that fits, as postings mostly give, is kept as it is.
+        if (isText
+            && (m_def.size <= 0
+                || static_cast<const QString *>(value.constData())->size() <= m_def.size))
+            return value;
         QString s = value.typeId() == QMetaType::QDate
             ? value.toDate().toString(QStringLiteral("dd/MM/yyyy"))
             : value.toString();
@@ -202,7 +208,7 @@ QVariant convertTo(const FieldDef &m_def, const QVariant &value, const QString &
         return s;
     }
     case FieldType::Memo:
-        return value.toString();
+        return isText ? value : QVariant(value.toString());
     case FieldType::SmallInt:
     case FieldType::Integer:
     case FieldType::AutoInc: {
@@ -329,17 +335,19 @@ QVariant toStorage(const QVariant &typed)
     if (typed.isNull() || !typed.isValid())
         return {};
     switch (typed.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+    case QMetaType::QString:
+        return typed; // stored as it is
     case QMetaType::Bool:
         return qint64(typed.toBool() ? 1 : 0);
     case QMetaType::Int:
     case QMetaType::UInt:
-    case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Long:
         return typed.toLongLong();
-    case QMetaType::Double:
     case QMetaType::Float:
         return typed.toDouble();
     case QMetaType::QDate:
@@ -369,8 +377,8 @@ void Field::setValue(const QVariant &v)
         = m_def.type == FieldType::Double && v.typeId() == QMetaType::Double ? v : convert(v);
     // A batch that copies row after row mostly writes values the row holds already; those
     // need no new calculation of the row's calculated fields.
-    const bool changed = m_kind != Kind::Data || !sameValue(ds.bufferValue(m_slot), value);
-    ds.setBufferValue(m_slot, value);
+    const bool changed = m_kind != Kind::Data || !sameValue(ds.bufferRef(m_slot), value);
+    ds.setBufferValue(m_slot, std::move(value));
     if (m_kind == Kind::Lookup)
         ds.pinLookup(*this);
     ds.fieldAssigned(*this, changed);

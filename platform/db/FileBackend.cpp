@@ -1006,10 +1006,7 @@ QString FileBackend::noteAutoIncSql(const QString &book, int rows) const
         const int t = 3 * n + 1, f = t + 1, v = t + 2;
         values << QStringLiteral("(?%1, ?%2, max(?%3, IFNULL((SELECT last FROM %4 WHERE tbl = "
                                  "?%1 AND fld = ?%2), 0)))")
-                      .arg(t)
-                      .arg(f)
-                      .arg(v)
-                      .arg(book);
+                      .arg(QString::number(t), QString::number(f), QString::number(v), book);
     }
     return QStringLiteral("INSERT OR REPLACE INTO %1 (tbl, fld, last) VALUES %2")
         .arg(book, values.join(u", "));

@@ -348,7 +348,9 @@ QVariantList Table::currentLinkValues(bool &hasRow) const
     hasRow = ds && ds->active() && ds->hasRecord();
     if (!hasRow)
         return values;
-    for (const Field *f : linkFields(*ds))
+    const auto &link = linkFields(*ds);
+    values.reserve(qsizetype(link.size()));
+    for (const Field *f : link)
         values << toStorage(f->value());
     return values;
 }
@@ -1015,13 +1017,11 @@ void Table::doPost(bool inserting)
         const qint64 id = db.atomically([&] {
             QByteArray shape(qsizetype(m_columns.size()) + 1, '0');
             shape[0] = 'i';
-            QVariantList values;
-            values.reserve(qsizetype(m_columns.size()));
             written.clear();
             written.reserve(qsizetype(m_columns.size()));
             for (size_t i = 0; i < m_columns.size(); ++i) {
                 const FieldDef &f = m_columns[i];
-                QVariant v = toStorage(bufferValue(int(i)));
+                QVariant v = toStorage(bufferRef(int(i)));
                 if (f.type == FieldType::AutoInc) {
                     if (v.isNull())
                         v = db.nextAutoInc(table, f.name);
@@ -1035,13 +1035,15 @@ void Table::doPost(bool inserting)
                     continue;
                 }
                 exact = exact && m_info->storesAsGiven(i, v);
-                written << v;
                 shape[qsizetype(i) + 1] = '1';
-                values << v;
+                written << std::move(v);
             }
+            // The statement names the columns given, in order.
             Database::Statement s = db.prepare(writeSql(shape));
-            for (int i = 0; i < values.size(); ++i)
-                s.bind(i + 1, values[i]);
+            int n = 1;
+            for (qsizetype i = 0; i < written.size(); ++i)
+                if (shape[i + 1] == '1')
+                    s.bind(n++, written[i]);
             try {
                 const Database::EngineWrite own(db); // its auto-increment values are noted
                 s.step();
@@ -1073,7 +1075,7 @@ void Table::doPost(bool inserting)
     for (size_t i = 0; i < m_columns.size(); ++i) {
         if (storedAsRead(int(i)))
             continue; // unchanged, and no conversion to write again
-        QVariant v = toStorage(bufferValue(int(i)));
+        QVariant v = toStorage(bufferRef(int(i)));
         const QVariant &was = qsizetype(i) < m_origRaw.size() ? m_origRaw.at(qsizetype(i)) : none;
         if (v == was && v.isNull() == was.isNull())
             continue;
