@@ -1,6 +1,7 @@
 #include "pos/PostSale.h"
 
 #include "TillSaleFixture.h"
+#include "data/LineValues.h"
 #include "support/FaultVfs.h"
 #include "support/GlobalWindows.h"
 
@@ -274,6 +275,62 @@ TEST_F(PostSaleTest, TheSaleBalancesWithTheAmountsTheTillStored)
     }
     gRoundToFiveCents = false;
     EXPECT_GT(differing, 0) << "no line's stored amounts differ from its computed values";
+}
+
+// The posting computes a new line's calculated values only when something reads them: read
+// while the line is booked, they are the line rule's values of what the line stores.
+// Afterwards, posted or not, the line table computes them at every change again.
+TEST_F(PostSaleTest, ALineReadWhileItIsBookedShowsItsCalculatedValues)
+{
+    db::Table &lines = dmRivex->taItems;
+    ASSERT_FALSE(lines.calcFieldsWhenRead());
+    int read = 0;
+    bool failLine = false;
+    const db::DataSet::Event own = dmRivex->taGeneral.beforePost;
+    dmRivex->taGeneral.beforePost = [&](db::DataSet &ds) {
+        // A line's income row is written while the line is current; the headers' rows are
+        // written while the line table shows no line of theirs.
+        if (lines.hasRecord()) {
+            ++read;
+            const data::LineValues v = data::lineValues(
+                {num(lines, u"QUANTITY"), num(lines, u"UNIT_PRICE"), num(lines, u"DISC"),
+                    num(lines, u"VAT"), num(lines, u"LEVY")},
+                data::roundsToFiveCents(gCurrencyCode, gRoundToFiveCents));
+            EXPECT_NE(v.total, 0);
+            EXPECT_EQ(num(lines, u"GrossValue"), v.gross);
+            EXPECT_EQ(num(lines, u"DiscValue"), v.discount);
+            EXPECT_EQ(num(lines, u"VatValue"), v.vat);
+            EXPECT_EQ(num(lines, u"LevyValue"), v.levy);
+            EXPECT_EQ(num(lines, u"Total"), v.total);
+            if (failLine && read == 2)
+                throw db::Error("injected failure");
+        }
+        if (own)
+            own(ds);
+    };
+
+    enterSale();
+    setTender({1, "CASH01", 1000, "PD"});
+    failLine = true;
+    EXPECT_FALSE(PostPosSale());
+    EXPECT_EQ(read, 2);
+    EXPECT_FALSE(lines.calcFieldsWhenRead());
+
+    read = 0;
+    failLine = false;
+    setTender({1, "CASH01", 1000, "PD"});
+    ASSERT_TRUE(PostPosSale());
+    EXPECT_EQ(read, 3);
+    EXPECT_FALSE(lines.calcFieldsWhenRead());
+    // A line changed after the sale shows its new values at once.
+    ASSERT_TRUE(lines.locate("PROD_CODE", {"P1"}));
+    lines.edit();
+    lines.fieldByName(u"QUANTITY")->setValue(5.0);
+    const data::LineValues v = data::lineValues({5, num(lines, u"UNIT_PRICE"), num(lines, u"DISC"),
+                                                    num(lines, u"VAT"), num(lines, u"LEVY")},
+        data::roundsToFiveCents(gCurrencyCode, gRoundToFiveCents));
+    EXPECT_EQ(num(lines, u"Total"), v.total);
+    lines.cancel();
 }
 
 // Whatever fails inside the transaction, nothing of the sale stays: every shared table,

@@ -1,5 +1,6 @@
 #include "DbFixture.h"
 
+#include "platform/db/Backend.h"
 #include "platform/db/Error.h"
 #include "support/FaultVfs.h"
 
@@ -82,6 +83,21 @@ TEST_F(DatabaseTest, MissingDeclaredIndexesAreAddedToAnExistingTable)
     EXPECT_EQ(stocks.fieldByName(u"PROD_CODE")->asString(), "P1");
 }
 
+// A column is found by its name in any case; a name of no column is none, asked once or again.
+TEST_F(DatabaseTest, AColumnIsFoundByItsNameInAnyCase)
+{
+    const auto info = conn.database().tableInfo("RvStocks");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(info->fieldIndex("PROD_CODE"), 1);
+        EXPECT_EQ(info->fieldIndex("prod_code"), 1);
+        EXPECT_EQ(info->fieldIndex("Prod_Code"), 1);
+        EXPECT_EQ(info->fieldIndex("WHOUSE"), 0);
+        EXPECT_EQ(info->fieldIndex("PROD_COD"), -1);
+        EXPECT_EQ(info->fieldIndex(""), -1);
+    }
+}
+
 TEST_F(DatabaseTest, ABusyDatabaseWaitsABoundedTimeThenSaysSo)
 {
     addStock("0001", "A", 1);
@@ -114,6 +130,34 @@ TEST(DatabaseDates, AreStoredAsIsoText)
         {QDate(1000, 10, 9), "1000-10-09"}, {QDate(9999, 12, 31), "9999-12-31"}, {QDate(), ""}};
     for (const auto &[date, text] : cases)
         EXPECT_EQ(db::isoDate(date), QLatin1String(text)) << text;
+}
+
+// A name in a statement is quoted whole, its own quotes doubled.
+TEST(DatabaseNames, AreQuotedWhole)
+{
+    EXPECT_EQ(db::Database::quoted("RvSales"), "\"RvSales\"");
+    EXPECT_EQ(db::Database::quoted("a\"b\"\""), "\"a\"\"b\"\"\"\"\"");
+    EXPECT_EQ(db::Database::quoted(""), "\"\"");
+}
+
+// Every workstation places a table's open lock at the same place, whatever case it names the
+// table in: the FNV-1a hash of the lower-case name in UTF-8.
+TEST(DatabaseNames, AnOpenLockIsPlacedByTheLowerCaseName)
+{
+    const auto expected = [](const QString &lower) {
+        quint32 h = 2166136261u;
+        for (const char c : lower.toUtf8()) {
+            h ^= quint8(c);
+            h *= 16777619u;
+        }
+        return qint64(h & 0x3fffffffu);
+    };
+    EXPECT_EQ(db::lockOffset("rvlineno"), expected("rvlineno"));
+    EXPECT_EQ(db::lockOffset("RvLineno"), expected("rvlineno"));
+    EXPECT_EQ(db::lockOffset("RVLINENO"), expected("rvlineno"));
+    EXPECT_EQ(
+        db::lockOffset(QStringLiteral("Caf\u00c9s")), expected(QStringLiteral("caf\u00e9s")));
+    EXPECT_NE(db::lockOffset("RvLineno"), db::lockOffset("RvLinenos"));
 }
 
 TEST(DatabaseFaultTest, AFailedWriteLeavesNothingOfTheTransaction)

@@ -116,6 +116,56 @@ TEST(FieldStorage, StoredDatesReadAsTheIsoReadingHasThem)
     EXPECT_TRUE(db::fromStorage(db::FieldType::Date, QStringLiteral("")).isNull());
 }
 
+// A value goes to the file as the kind the file keeps: whole numbers, numbers and texts as
+// they are, the other kinds converted.
+TEST(FieldStorage, ValuesAreStoredAsIntegersNumbersOrTexts)
+{
+    const auto stored = [](const QVariant &typed, const QVariant &expected) {
+        const QVariant s = db::toStorage(typed);
+        EXPECT_EQ(s.typeId(), expected.typeId()) << qPrintable(typed.toString());
+        EXPECT_EQ(s, expected) << qPrintable(typed.toString());
+    };
+    stored(QStringLiteral("abc"), QStringLiteral("abc"));
+    stored(QString(), QString());
+    stored(qint64(1) << 40, qint64(1) << 40);
+    stored(2.5, 2.5);
+    stored(7, qint64(7));
+    stored(7u, qint64(7));
+    stored(true, qint64(1));
+    stored(false, qint64(0));
+    stored(1.5f, 1.5);
+    stored(QDate(2026, 12, 12), QStringLiteral("2026-12-12"));
+    stored(QTime(13, 45, 10), QStringLiteral("13:45:10"));
+    stored(QByteArray("\x01\x02"), QByteArray("\x01\x02"));
+    EXPECT_TRUE(db::toStorage(QVariant()).isNull());
+    EXPECT_TRUE(db::toStorage(QVariant(QMetaType::fromType<double>())).isNull());
+}
+
+// A text field keeps a text up to its width and cuts a longer one; a memo keeps any text; both
+// take other values as their text.
+TEST(FieldStorage, TextFieldsKeepTextsUpToTheirWidth)
+{
+    const db::FieldDef five {QStringLiteral("CODE"), db::FieldType::String, 5};
+    const db::FieldDef memo {QStringLiteral("NOTE"), db::FieldType::Memo, 0};
+    const db::FieldDef wide {QStringLiteral("ANY"), db::FieldType::String, 0};
+    const auto converted = [](const db::FieldDef &def, const QVariant &value) {
+        const QVariant v = db::convertTo(def, value);
+        EXPECT_EQ(v.typeId(), QMetaType::QString) << qPrintable(value.toString());
+        return v.toString();
+    };
+    EXPECT_EQ(converted(five, QStringLiteral("abc")), "abc");
+    EXPECT_EQ(converted(five, QStringLiteral("abcde")), "abcde");
+    EXPECT_EQ(converted(five, QStringLiteral("abcdefg")), "abcde");
+    EXPECT_EQ(converted(five, QStringLiteral("")), "");
+    EXPECT_EQ(converted(five, 1234567), "12345");
+    EXPECT_EQ(converted(five, QDate(2026, 12, 12)), "12/12");
+    EXPECT_EQ(converted(wide, QString(300, 'x')), QString(300, 'x'));
+    EXPECT_EQ(converted(memo, QString(300, 'y')), QString(300, 'y'));
+    EXPECT_EQ(converted(memo, 42), "42");
+    EXPECT_TRUE(db::convertTo(five, QVariant()).isNull());
+    EXPECT_TRUE(db::convertTo(memo, QVariant()).isNull());
+}
+
 TEST(DateNumbers, RoundTripDaysSince1899)
 {
     const QDateTime dt(QDate(2000, 1, 1), QTime(12, 0));

@@ -1062,6 +1062,29 @@ TEST_F(TableTest, AutoIncrementValuesDrawnInATransactionAreNeverHandedOutAgain)
     EXPECT_EQ(id(), 9);
 }
 
+// A row a statement of the same transaction writes, with a number of its own, counts: the
+// table's next number goes on after it; a statement writing another table changes nothing.
+TEST_F(TableTest, AutoIncrementValuesGoOnAfterARowAStatementWrote)
+{
+    Table t(&conn, "RvLogFile");
+    t.open();
+    auto id = [&] { return t.fieldByName(u"ID")->asInteger(); };
+    conn.startTransaction();
+    t.appendRecord({"ADM"});
+    t.appendRecord({"ADM"});
+    EXPECT_EQ(id(), 2);
+    db::Query::execute(conn, "INSERT INTO RvLogFile (USERCODE, ID) VALUES (:u, :i)", {"OTH", 40});
+    t.appendRecord({"ADM"});
+    EXPECT_EQ(id(), 41);
+    db::Query::execute(
+        conn, "INSERT INTO RvStocks (WHOUSE, PROD_CODE) VALUES (:w, :p)", {"0001", "P1"});
+    t.appendRecord({"ADM"});
+    EXPECT_EQ(id(), 42);
+    conn.commit();
+    t.appendRecord({"ADM"});
+    EXPECT_EQ(id(), 43);
+}
+
 // Values kept from one transaction to the next go on from there, unless another workstation
 // wrote to the file meanwhile: then its rows and its own drawing count.
 TEST_F(TableTest, AutoIncrementValuesKeptAcrossTransactionsYieldToAnotherWorkstation)
