@@ -138,8 +138,8 @@ private:
     // memory.
     std::vector<Form> m_forms;
     size_t m_lastForm = 0; // the index of the form filled in last
-    // The form of the page written whole last, kept once the next page fills it in too: a
-    // form met once only is not kept.
+    // The form of the page written whole last, kept once a later page fits it too: a form met
+    // once only is not kept.
     Form m_candidate;
     bool m_hasCandidate = false;
 };
