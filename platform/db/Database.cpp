@@ -64,6 +64,15 @@ QString lowerName(const QString &name)
     return lower;
 }
 
+// Drops the entries of one table ("table\x1ffield" keys), which an ordered map keeps together.
+void dropTableKeys(QMap<QString, qint64> &byKey, const QString &table)
+{
+    const QString prefix = table + QChar(0x1f);
+    auto it = byKey.lowerBound(prefix);
+    while (it != byKey.end() && it.key().startsWith(prefix))
+        it = byKey.erase(it);
+}
+
 } // namespace
 
 qint64 lockOffset(const QString &table)
@@ -395,10 +404,7 @@ void Database::noteKeyWrite(const QString &key)
     m_wrote = true;
     // A row the table components did not write may carry any auto-increment value.
     if (m_engineWrites == 0 && !m_autoIncLast.isEmpty()) {
-        const QString prefix = key + QChar(0x1f);
-        auto it = m_autoIncLast.lowerBound(prefix);
-        while (it != m_autoIncLast.end() && it.key().startsWith(prefix))
-            it = m_autoIncLast.erase(it);
+        dropTableKeys(m_autoIncLast, key);
     }
 }
 
@@ -763,16 +769,15 @@ void Database::noteAutoInc(const QString &table, const QString &field, qint64 as
 
 void Database::resetAutoInc(const QString &table)
 {
-    const QString prefix = table.toLower() + QChar(0x1f);
-    auto it = m_autoIncLast.lowerBound(prefix);
-    while (it != m_autoIncLast.end() && it.key().startsWith(prefix))
-        it = m_autoIncLast.erase(it);
+    const QString key = lowerName(table);
+    dropTableKeys(m_autoIncLast, key);
+    const QString prefix = key + QChar(0x1f);
     for (auto it = m_autoIncPending.begin(); it != m_autoIncPending.end();)
         it = it.key().startsWith(prefix) ? m_autoIncPending.erase(it) : std::next(it);
     ensureAutoIncTable();
     Statement s = prepare(QStringLiteral("DELETE FROM %1 WHERE tbl = ?1")
                               .arg(qualified(QStringLiteral("vendra_autoinc"))));
-    s.bind(1, table.toLower());
+    s.bind(1, key);
     s.step();
 }
 
