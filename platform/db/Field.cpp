@@ -21,8 +21,9 @@ namespace {
 
 bool sameValue(const QVariant &a, const QVariant &b)
 {
-    if (a.isNull() || b.isNull())
-        return a.isNull() && b.isNull();
+    const bool aNull = a.isNull(), bNull = b.isNull();
+    if (aNull || bNull)
+        return aNull && bNull;
     return a.typeId() == b.typeId() && a == b;
 }
 
