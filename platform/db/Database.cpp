@@ -883,7 +883,14 @@ QString isoDate(const QDate &d)
 
 QString isoTime(const QTime &t)
 {
-    return t.isValid() ? t.toString(QStringLiteral("HH:mm:ss")) : QString();
+    if (!t.isValid())
+        return {};
+    // Written digit by digit, as a date is.
+    const int h = t.hour(), m = t.minute(), s = t.second();
+    const char16_t text[8]
+        = {char16_t(u'0' + h / 10), char16_t(u'0' + h % 10), u':', char16_t(u'0' + m / 10),
+            char16_t(u'0' + m % 10), u':', char16_t(u'0' + s / 10), char16_t(u'0' + s % 10)};
+    return QString(reinterpret_cast<const QChar *>(text), 8);
 }
 
 QString isoDateTime(const QDateTime &dt)

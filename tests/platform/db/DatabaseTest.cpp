@@ -132,6 +132,16 @@ TEST(DatabaseDates, AreStoredAsIsoText)
         EXPECT_EQ(db::isoDate(date), QLatin1String(text)) << text;
 }
 
+// Times are stored as "HH:mm:ss", milliseconds dropped; no time as an empty text.
+TEST(DatabaseTimes, AreStoredAsIsoText)
+{
+    const std::pair<QTime, const char *> cases[]
+        = {{QTime(0, 0), "00:00:00"}, {QTime(9, 5, 7), "09:05:07"},
+            {QTime(13, 45, 10, 999), "13:45:10"}, {QTime(23, 59, 59), "23:59:59"}, {QTime(), ""}};
+    for (const auto &[time, text] : cases)
+        EXPECT_EQ(db::isoTime(time), QLatin1String(text)) << text;
+}
+
 // A name in a statement is quoted whole, its own quotes doubled.
 TEST(DatabaseNames, AreQuotedWhole)
 {
