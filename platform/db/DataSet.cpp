@@ -794,7 +794,11 @@ void DataSet::insert()
     const bool reread = m_firstPending;
     m_firstPending = false;
     const Bookmark saved = reread ? Bookmark() : bookmark();
-    const QVariantList savedRaw = reread ? QVariantList() : rawRow();
+    // The record as read, given back should the new one be refused; a row read with others
+    // stays in their batch.
+    const std::shared_ptr<const RowBatch> savedBatch = reread ? nullptr : m_rawBatch;
+    const int savedRow = m_rawRow;
+    const QVariantList savedRaw = reread || savedBatch ? QVariantList() : m_raw;
     const bool savedHasRow = !reread && m_hasRow;
     clearRow();
     m_state = DataSetState::Insert;
@@ -808,7 +812,9 @@ void DataSet::insert()
     } catch (...) {
         m_state = DataSetState::Browse;
         m_modified = false;
-        if (savedHasRow)
+        if (savedHasRow && savedBatch)
+            loadRow(savedBatch, savedRow);
+        else if (savedHasRow)
             loadRow(savedRaw);
         m_firstPending = reread;
         calculateFields();

@@ -322,6 +322,35 @@ TEST_F(TableTest, EventsRunInOrderAndSilentAbortRestoresState)
     EXPECT_EQ(t.fieldByName(u"PROD_CODE")->asString(), "N1");
 }
 
+// A new record refused while it is made leaves the record read before current as it was read,
+// whether it was read with the rows around it or written and kept alone.
+TEST_F(TableTest, ARefusedNewRecordLeavesTheRecordReadBefore)
+{
+    Table t(&conn, "RvStocks");
+    t.setIndexName("PRIMARY");
+    t.open();
+    t.onNewRecord = [](db::DataSet &) { throw SilentAbort(); };
+    t.first();
+    t.next();
+    EXPECT_THROW(t.insert(), SilentAbort);
+    EXPECT_EQ(t.state(), db::DataSetState::Browse);
+    EXPECT_EQ(t.fieldByName(u"PROD_CODE")->asString(), "B02");
+    EXPECT_EQ(t.fieldByName(u"QTY")->asFloat(), 3.0);
+    t.edit();
+    t.fieldByName(u"QTY")->setValue(5.0);
+    t.post();
+    EXPECT_THROW(t.insert(), SilentAbort);
+    EXPECT_EQ(t.fieldByName(u"PROD_CODE")->asString(), "B02");
+    EXPECT_EQ(t.fieldByName(u"QTY")->asFloat(), 5.0);
+    t.next();
+    EXPECT_EQ(t.fieldByName(u"PROD_CODE")->asString(), "C03");
+    Table again(&conn, "RvStocks");
+    again.open();
+    ASSERT_TRUE(again.locate("PROD_CODE", {"B02"}));
+    EXPECT_EQ(again.fieldByName(u"QTY")->asFloat(), 5.0);
+    EXPECT_EQ(again.recordCount(), 4);
+}
+
 // A guard sees a pending record before anything posts it: beforeInsert before an insert's
 // implicit post, beforeImplicitPost before a move's, refresh's or re-order's. A refusal keeps
 // the record pending and unwritten; a guard that posts the record itself leaves nothing to post.
