@@ -44,6 +44,13 @@ void assign(QString &to, const QString &from)
         to = from;
 }
 
+// Puts a value made for the cell in its place: a move would free the cell's empty value and
+// the moved one with a call each.
+void place(QVariant &to, QVariant made)
+{
+    to.swap(made);
+}
+
 // What an expression gives, shown as a field of its type would be: through the program's one
 // formatting routine, the mask applied to numbers, dates and times.
 QString formatVariant(const QVariant &value, const QString &mask)
@@ -160,7 +167,7 @@ quint32 TextItem::stepFont() const
 void TextItem::content(
     const RenderContext &context, QVariant &value, QString &text, QString &mask) const
 {
-    value = this->value(context);
+    place(value, this->value(context));
     text = this->text(value);
     mask = effectiveMask();
 }
@@ -168,7 +175,7 @@ void TextItem::content(
 void Label::content(
     const RenderContext &, QVariant &value, QString &text, QString &shownMask) const
 {
-    value = caption;
+    place(value, caption);
     text = caption;
     assign(shownMask, mask);
 }
@@ -263,7 +270,7 @@ void DataText::content(
     const RenderContext &, QVariant &value, QString &text, QString &shownMask) const
 {
     const db::Field *f = field();
-    value = f ? f->value() : QVariant();
+    place(value, f ? f->value() : QVariant());
     // An empty text reads as null, as Field::isNull has it.
     if (const QString *text = heldText(value); text ? text->isEmpty() : isNull(value))
         value = QVariant();
