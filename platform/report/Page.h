@@ -107,6 +107,17 @@ struct PageOp
 // One text item of a printed band, as the text-like exports write it.
 struct Cell
 {
+    // Constructors of its own: with the implicit one an empty cell is cleared whole before its
+    // members are made, which costs a long report more than making them, once an item.
+    Cell() { }
+    Cell(QString name, QString text, QVariant value, QString mask, QRectF rect, int alignment)
+        : name(std::move(name))
+        , text(std::move(text))
+        , value(std::move(value))
+        , mask(std::move(mask))
+        , rect(rect)
+        , alignment(alignment)
+    { }
     QString name;
     QString text;
     QVariant value; // the raw value: numbers stay numbers in a spreadsheet
