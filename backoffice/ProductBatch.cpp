@@ -15,7 +15,6 @@
 
 #include <QFileInfo>
 #include <QHash>
-#include <QScopeGuard>
 #include <QSet>
 
 #include <cmath>
@@ -290,9 +289,7 @@ int copyMaster()
     }
     // Of a row's calculated fields the copy reads only the VAT its edit starts from: they are
     // computed when read, once a row, not at each move, edit, value set and post.
-    const bool whenRead = t.calcFieldsWhenRead();
-    t.setCalcFieldsWhenRead(true);
-    const auto calcBack = qScopeGuard([&] { t.setCalcFieldsWhenRead(whenRead); });
+    const db::CalcFieldsWhenRead calcWhenRead(t);
     int created = 0;
     const ColumnCopy copy(*master, t, masterColumns);
     const bool walk = byProductAndWarehouse(t);

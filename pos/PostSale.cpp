@@ -26,7 +26,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QScopeGuard>
 
 #include <optional>
 
@@ -178,15 +177,10 @@ void writeSale(const KeypadFields &keypad)
         const db::ControlsOff openSaleQuiet(openSale);
         // The copy reads the lines' stored values only: their calculated values wait until
         // something reads them.
-        const bool calcWhenRead = openSale.calcFieldsWhenRead();
-        openSale.setCalcFieldsWhenRead(true);
-        const auto calcBack = qScopeGuard([&] { openSale.setCalcFieldsWhenRead(calcWhenRead); });
+        const db::CalcFieldsWhenRead openSaleCalc(openSale);
         // The new lines' calculated values, too: their booking reads the stored amounts, so
         // nothing reads them while the lines are posted.
-        const bool linesCalcWhenRead = lines.calcFieldsWhenRead();
-        lines.setCalcFieldsWhenRead(true);
-        const auto linesCalcBack
-            = qScopeGuard([&] { lines.setCalcFieldsWhenRead(linesCalcWhenRead); });
+        const db::CalcFieldsWhenRead linesCalc(lines);
         const QString comment = QStringLiteral("%1 No : %2").arg(gTransTitle, sale.transNo);
         for (openSale.first(); !openSale.eof(); openSale.next()) {
             gSkipLinePosting = false;

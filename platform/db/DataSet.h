@@ -329,4 +329,24 @@ private:
     int m_uncaught;
 };
 
+// Computes a data set's calculated fields only when they are read, until the scope is left,
+// then puts back the setting it found: for a batch that writes rows without reading them.
+class CalcFieldsWhenRead
+{
+public:
+    explicit CalcFieldsWhenRead(DataSet &ds)
+        : m_ds(ds)
+        , m_was(ds.calcFieldsWhenRead())
+    {
+        m_ds.setCalcFieldsWhenRead(true);
+    }
+    ~CalcFieldsWhenRead() { m_ds.setCalcFieldsWhenRead(m_was); }
+    CalcFieldsWhenRead(const CalcFieldsWhenRead &) = delete;
+    CalcFieldsWhenRead &operator=(const CalcFieldsWhenRead &) = delete;
+
+private:
+    DataSet &m_ds;
+    bool m_was;
+};
+
 } // namespace db

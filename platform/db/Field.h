@@ -93,5 +93,15 @@ QVariant fromStorage(FieldType type, QVariant raw);
 QVariant toStorage(const QVariant &typed);
 // Whether a field of the type is stored as text (dates and times in their ISO form).
 bool isTextType(FieldType t);
+// The value of type T a variant holds, or nullptr for a value of another type or a null one:
+// read where the value holds it, without the library's calls, for code that asks it of every
+// value a report prints.
+template<typename T> const T *held(const QVariant &value)
+{
+    const QVariant::Private &d = value.data_ptr();
+    return !d.is_null && d.type() == QMetaType::fromType<T>()
+        ? static_cast<const T *>(value.constData())
+        : nullptr;
+}
 
 } // namespace db

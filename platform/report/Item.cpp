@@ -13,16 +13,7 @@ namespace report {
 
 namespace {
 
-// The value of type T a variant holds, or nullptr for a value of another type or a null one.
-// Every printed item asks: the value's type is read where the value holds it, without the
-// library's calls.
-template<typename T> const T *held(const QVariant &value)
-{
-    const QVariant::Private &d = value.data_ptr();
-    return !d.is_null && d.type() == QMetaType::fromType<T>()
-        ? static_cast<const T *>(value.constData())
-        : nullptr;
-}
+using db::held;
 
 const QString *heldText(const QVariant &value)
 {

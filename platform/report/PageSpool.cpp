@@ -1,5 +1,7 @@
 #include "platform/report/PageSpool.h"
 
+#include "platform/db/Field.h"
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
@@ -160,9 +162,7 @@ public:
     // types go the long way, as Qt streams them: the cursor is handed back and a new one given.
     char *put(char *out, const QVariant &v, const QString &text)
     {
-        const QVariant::Private &d = v.data_ptr();
-        if (d.type() == QMetaType::fromType<QString>() && !d.is_null && !text.isNull()
-            && sameText(v, text))
+        if (db::held<QString>(v) && !text.isNull() && sameText(v, text))
             return put(out, quint8(5));
         return putOther(out, v, text);
     }

@@ -478,21 +478,18 @@ QString formatValue(const db::Field &field, const QVariant &value)
     // value's type is read where the value holds it: a report asks for every field it prints.
     const QString &fmt = field.displayFormat;
     const FieldType type = field.dataType();
-    const QVariant::Private &d = value.data_ptr();
-    const auto holds = [&d](QMetaType t) { return !d.is_null && d.type() == t; };
-    if ((type == FieldType::String || type == FieldType::Memo)
-        && holds(QMetaType::fromType<QString>())) {
-        const QString &text = *static_cast<const QString *>(value.constData());
-        return text.isEmpty() ? QString() : text;
+    if (type == FieldType::String || type == FieldType::Memo) {
+        if (const QString *text = db::held<QString>(value))
+            return text->isEmpty() ? QString() : *text;
     }
-    if (type == FieldType::Date && holds(QMetaType::fromType<QDate>()))
-        return formatDate(*static_cast<const QDate *>(value.constData()), fmt);
+    if (type == FieldType::Date) {
+        if (const QDate *date = db::held<QDate>(value))
+            return formatDate(*date, fmt);
+    }
     if (value.isNull())
         return {};
     if (isNumber(type) && !fmt.isEmpty())
         return formatFloat(value.toDouble(), fmt);
-    if (type == FieldType::Date && value.typeId() == QMetaType::QDate)
-        return formatDate(value.toDate(), fmt);
     return formatValue(field);
 }
 
