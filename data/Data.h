@@ -2,6 +2,7 @@
 
 #include "data/LedgerAccounts.h"
 #include "data/LedgerGuard.h"
+#include "data/PostingRun.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -305,7 +306,8 @@ public:
     // posting's messages are shown only after the commit. `alongside`, when given, runs in the
     // same transaction right after the header is posted: what it writes (the items a receipt
     // settles, a shift row) goes with the document or not at all.
-    void PostDocument(db::DataSet &header, const std::function<void()> &alongside = {});
+    void PostDocument(db::DataSet &header, PostingDocument document,
+        const std::function<void()> &alongside = {});
     // The table of a header component (taSales when it is none of the others).
     DocumentTable documentTableOf(const db::DataSet &header) const;
 
@@ -314,7 +316,16 @@ public:
     // first, then the header, its delivery header and its lines go together, or, when anything
     // fails, none of them. Inside a transaction the caller already holds, the delete simply
     // joins it. Windows delete a document through it.
-    void DeleteDocument(db::DataSet &header);
+    void DeleteDocument(db::DataSet &header, PostingDocument document);
+
+    // The document the events book: the current posting run's. Outside a run (a row inserted
+    // or a line typed into a window before its posting) the shared variables the window's
+    // launcher set stand for it.
+    const PostingDocument &Posting() const;
+
+    // The station's bank (GST of the station row): the till's, its voids' and the office cash
+    // sale's receipts and the deposits are settled into it.
+    QString StationBank() const;
 
     // Deletes the detail rows of the current document, chosen by gTransType, gModule and
     // gPosDocument, and the serial numbers captured for its current line. The totals are
@@ -356,11 +367,6 @@ public:
     // Puts taShifts on the row of the shift, cashier and till, appending it with every takings
     // column at 0 when there is none.
     void EnsureShiftRow(qint32 shiftNo, const QString &cashier, const QString &till);
-
-    // Set while a receipt is posted whose bank is not on file (the till's station names a bank
-    // RvBanks lacks): its posting then reads no bank row at all rather than whatever row taBanks
-    // stands on; the receipt keeps its own currency and is debited to Accounts.cashbook.
-    bool NoReceiptBank = false;
 
     // Set while a till posting writes a header with the totals it was given and copies its
     // lines under it afterwards (the till's sale, a void): the header then takes gDocNet and
@@ -457,8 +463,8 @@ public:
     // for a transfer, an incoming line in the destination; each posted line moves its stock row
     // (created when missing) and its serial units. A transfer without both warehouses is
     // refused before anything is written. gSkipLinePosting is set before and after.
-    void PostStockNote(
-        const QString &custNo, const QString &fromWarehouse, const QString &toWarehouse);
+    void PostStockNote(const PostingDocument &document, const QString &custNo,
+        const QString &fromWarehouse, const QString &toWarehouse);
 
     // ---- Messages of a posting ---------------------------------------------------------
     // A posting that cannot update a stock row says so and goes on. Nothing may wait on the
@@ -530,7 +536,8 @@ private:
         QString account; // NACC
         QString currency; // TCURRENCY
     };
-    BankRow receiptBank() const;
+    // The bank of the document posted, as RvBanks has it; none when it is not on file.
+    BankRow receiptBank();
     // The ledger account of a bank: its own NACC when the chart of accounts has it, else the
     // cash-book account (a bank without an account included).
     QString bankLedgerAccount(const BankRow &bank);
@@ -724,9 +731,8 @@ private:
     // BeforeDelete, so an edit made by hand is always totalled. PostDocument gives it its value
     // back when a posting fails.
     //
-    // The public CopyingPostedLines (the till's sale) and NoReceiptBank (a receipt posted at
-    // the till or from the invoice window) are set by their caller around one posting and
-    // cleared by it afterwards; their own comments say what they change.
+    // The public CopyingPostedLines (the till's sale) is set by its caller around one posting
+    // and cleared by it afterwards; its own comment says what it changes.
     bool m_salesNumberedNow = false;
     bool m_purchaseNumberedNow = false;
     bool m_cashbookNumberedNow = false;
@@ -741,6 +747,11 @@ private:
     QStringList m_heldMessages;
     // Refuses the commit of a posting whose ledger rows do not balance per reference.
     LedgerGuard m_ledgerGuard {dbRivex};
+
+    // The posting run whose document the events book; none outside a posting.
+    friend class PostingRun;
+    const PostingRun *m_run = nullptr;
+    mutable PostingDocument m_entryDocument;
 
     std::vector<db::Table *> m_openOrder;
     QHash<QString, db::Table *> m_components;

@@ -83,7 +83,7 @@ protected:
     void save()
     {
         gSkipLinePosting = false;
-        dm->PostDocument(dm->taPurchases);
+        dm->PostDocument(dm->taPurchases, dm->Posting());
         gSkipLinePosting = true;
     }
     void post(const QString &type, const std::vector<PurLine> &lines)
