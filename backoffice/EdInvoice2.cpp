@@ -723,14 +723,10 @@ void TfmEdInvoice2::bbSaveClick()
             const QString posted = h->fieldByName(u"TRANSNO")->asString();
             if (tillDocument) {
                 takeShiftTakings(*h);
-                // The header's own post books the lines only when gPosDocument is clear: they
-                // take the number and are posted again, which books each once.
+                // The header's own post books the lines of an office document only: a till
+                // document's take the number and are posted again, which books each once.
                 gSkipLinePosting = false;
-                db::Table &items = lines();
-                const db::ControlsOff quiet(items);
-                posting::stampLines(
-                    items, posted, posting::numberedComment(rv.Posting().title, posted));
-                gTotalsFrozen = false;
+                rv.StampSalesLines(*h);
             }
             if (cashSale)
                 postAutoReceipt(*h);

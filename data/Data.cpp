@@ -30,15 +30,6 @@
 
 TdmRivex *dmRivex = nullptr;
 
-QString gPostAccount;
-QString gPostType;
-QString gPostDocNo;
-QString gPostRef;
-QString gPostCurrency;
-QDate gPostDate;
-double gPostAmount = 0;
-double gPostCurrAmount = 0;
-
 namespace {
 
 enum OrderKind { Index, Fields };
@@ -1051,12 +1042,6 @@ bool TdmRivex::NumberDocument(DocumentTable table, db::DataSet &header)
     if (hasRef)
         header.fieldByName(refField)->setValue(QString::number(gLedgerRefNo));
     return true;
-}
-
-void TdmRivex::PostLedgerLine()
-{
-    PostLedgerLine({gLedgerRefNo, gPostAccount, gPostType, gPostAmount, gPostRef, gPostCurrency,
-        gPostDate, gPostCurrAmount, Posting().title, gPostDocNo});
 }
 
 void TdmRivex::PostLedgerLine(const LedgerLine &line)

@@ -132,18 +132,6 @@ inline constexpr QLatin1String Debit {"DR"};
 inline constexpr QLatin1String Credit {"CR"};
 } // namespace LedgerSide
 
-// The posting variables of one ledger row. The sales and purchase postings set them before each
-// PostLedgerLine; they keep their values afterwards, so a caller overwrites only what changes
-// between two rows.
-extern QString gPostAccount; // account to post to (ACCOUNTNO)
-extern QString gPostType; // "DR" or "CR" (TRANSTYPE)
-extern QString gPostDocNo; // visible number of the document, shown in the comment
-extern QString gPostRef; // REF_1: the control account on the other side
-extern QString gPostCurrency; // currency code (TCURRENCY)
-extern QDate gPostDate; // posting date: the document's date (TRANSDATE)
-extern double gPostAmount; // signed amount: debit positive, credit negative (TRNSAMOUNT)
-extern double gPostCurrAmount; // the document's exchange rate (TCURR_AMOUNT)
-
 // One general-ledger row, complete: what PostLedgerLine writes in one insert.
 struct LedgerLine
 {
@@ -279,9 +267,6 @@ public:
 
     // ---- General ledger ----------------------------------------------------------------
 
-    // Writes one general-ledger row from gLedgerRefNo, the posting variables and gTransTitle,
-    // in one insert.
-    void PostLedgerLine();
     // Writes the row as given, complete, in one insert: the way every ledger writer adds rows.
     // A row that cannot be posted is not left pending: the insert is cancelled and the error
     // goes to the caller.
@@ -331,6 +316,12 @@ public:
     // gPosDocument, and the serial numbers captured for its current line. The totals are
     // frozen meanwhile and thawed again, also when a delete fails.
     void DeleteItems();
+
+    // The lines of the sales header taSales stands on take its number and comment, and each is
+    // posted again with gSkipLinePosting as the caller set it (clear on a save), which books it;
+    // afterwards gSkipLinePosting and gTotalsFrozen are clear. An office document's first post
+    // does it; a till document's window does it inside the same posting.
+    void StampSalesLines(const db::DataSet &header);
 
     // Cancels a pending insert or edit of taSales (the cancel guard runs); windows call it.
     void taSalesAfterCancel(db::DataSet &ds);
@@ -516,10 +507,16 @@ private:
     void taItemsBeforeDelete(db::DataSet &ds);
     void taItemsAfterDelete(db::DataSet &ds);
     void postShiftTakings(const db::DataSet &header);
-    void stampSalesLines(const db::DataSet &header);
     void markOrderSold();
     void writeDeliveryHeader(const db::DataSet &header);
-    void writeReceiptCashbook(const db::DataSet &header);
+    // What every new sales, purchase and local header starts with: series, local currency,
+    // department, line number, today's date (and time, but for a local document), amounts at 0,
+    // not paid, the document's type and, but for a purchase, the rate of its currency.
+    void putHeaderDefaults(DocumentTable table, db::DataSet &ds);
+    // The cash-book row a receipt (or a payment) owns, the one pending since it was started (or
+    // a new one when a failed posting dropped it): written here alone, so the cash-book events
+    // neither number nor book it again.
+    void writeSettlementCashbook(const db::DataSet &header, bool payment);
     void postSalesHeaderLedger(const db::DataSet &header);
     void PostSaleLineToLedger();
     void bookSerialUnits(const QString &warehouse, const QString &prodCode);
@@ -569,7 +566,6 @@ private:
     void taPurchasesBeforeCancel(db::DataSet &ds);
     void taPurchasesBeforeDelete(db::DataSet &ds);
     void taPurchasesAfterScroll(db::DataSet &ds);
-    void writePaymentCashbook(const db::DataSet &header);
     void postPurchaseLedger(const db::DataSet &header);
     int journalLineCount(const db::DataSet &header);
     void removePurchaseLines(const db::DataSet &header, bool cancelling);

@@ -61,28 +61,9 @@ void TdmRivex::bindLocalEvents()
 
 void TdmRivex::taLocalNewRecord(db::DataSet &ds)
 {
-    put(ds, u"VSP", gVsp);
-    put(ds, u"TCURRENCY", QString(LocalCurrency));
     put(ds, u"PRINT_FLAG", false);
-    put(ds, u"DEPARTMENT", QStringLiteral("0000"));
-    AssignLineNo(DocumentTable::Local, ds);
-    const QDate today = QDate::currentDate();
-    put(ds, u"TRANSDATE", today);
-    put(ds, u"DUEDATE", today);
     gDocNet = gDocDiscount = gDocVat = gDocGross = 0;
-    for (const char16_t *amount :
-        {u"TRNSAMOUNT", u"TRANSDISC", u"TRANSVAT", u"TRANSSERV", u"TRANSLEVY", u"TRANSNET"})
-        put(ds, amount, 0.0);
-    put(ds, u"TRANSST", QString(PayStatus::NotPaid));
-    put(ds, u"TRANSTYPE", Posting().transType);
-    gCurrencyCode = text(ds, u"TCURRENCY");
-    // The rate of the document's own currency, never of whatever currency row is current.
-    put(ds, u"TCURR_RATE",
-        taCurrency.active()
-            ? taCurrency
-                  .lookup(QStringLiteral("CODE"), {gCurrencyCode}, QStringLiteral("CUR_RATE"))
-                  .toDouble()
-            : 0.0);
+    putHeaderDefaults(DocumentTable::Local, ds);
 }
 
 void TdmRivex::taLocalBeforePost(db::DataSet &ds)

@@ -256,20 +256,18 @@ void TdmRivex::taSalesBeforeImplicitPost(db::DataSet &ds)
     settlePendingDocument(ds, QStringLiteral("A Transaction is being processed. Save changes?"));
 }
 
-void TdmRivex::taSalesNewRecord(db::DataSet &ds)
+void TdmRivex::putHeaderDefaults(DocumentTable table, db::DataSet &ds)
 {
     put(ds, u"VSP", gVsp);
     put(ds, u"TCURRENCY", QString(LocalCurrency));
-    put(ds, u"AMOUNTPAID", 0.0);
-    put(ds, u"VOID", false);
-    put(ds, u"PAYTYPE", PayType::Cash);
     put(ds, u"DEPARTMENT", QStringLiteral("0000"));
-    AssignLineNo(DocumentTable::Sales, ds);
+    AssignLineNo(table, ds);
     // Date and time of one reading of the clock: a document begun at midnight is not dated the
     // day before with the time after.
     const QDateTime now = QDateTime::currentDateTime();
     put(ds, u"TRANSDATE", now.date());
-    put(ds, u"TRANSTIME", now.time());
+    if (table != DocumentTable::Local)
+        put(ds, u"TRANSTIME", now.time());
     put(ds, u"DUEDATE", now.date());
     for (const char16_t *amount :
         {u"TRNSAMOUNT", u"TRANSDISC", u"TRANSVAT", u"TRANSSERV", u"TRANSLEVY", u"TRANSNET"})
@@ -277,6 +275,8 @@ void TdmRivex::taSalesNewRecord(db::DataSet &ds)
     put(ds, u"TRANSST", QString(PayStatus::NotPaid));
     put(ds, u"TRANSTYPE", Posting().transType);
     gCurrencyCode = text(ds, u"TCURRENCY");
+    if (table == DocumentTable::Purchases)
+        return;
     // The rate of the document's own currency, never of whatever currency row is current.
     put(ds, u"TCURR_RATE",
         taCurrency.active()
@@ -284,6 +284,14 @@ void TdmRivex::taSalesNewRecord(db::DataSet &ds)
                   .lookup(QStringLiteral("CODE"), {gCurrencyCode}, QStringLiteral("CUR_RATE"))
                   .toDouble()
             : 0.0);
+}
+
+void TdmRivex::taSalesNewRecord(db::DataSet &ds)
+{
+    put(ds, u"AMOUNTPAID", 0.0);
+    put(ds, u"VOID", false);
+    put(ds, u"PAYTYPE", PayType::Cash);
+    putHeaderDefaults(DocumentTable::Sales, ds);
     put(ds, u"SHIFTNO", gShiftNo);
     put(ds, u"SALESPERSON", QStringLiteral("0000"));
     put(ds, u"Tillno", gTillNo);
@@ -371,13 +379,13 @@ void TdmRivex::taSalesAfterPost(db::DataSet &ds)
         if (Posting().tenderEntry && type == TransType::CashSale)
             postShiftTakings(ds);
         if (inventory && type != TransType::Receipt && !Posting().till)
-            stampSalesLines(ds);
+            StampSalesLines(ds);
         if (inventory && type != TransType::Receipt && type != TransType::Journal)
             markOrderSold();
         if (type != TransType::Journal && type != TransType::Receipt)
             writeDeliveryHeader(ds);
         if (type == TransType::Receipt && !isZeroMoney(number(ds, u"TRANSNET")))
-            writeReceiptCashbook(ds);
+            writeSettlementCashbook(ds, false);
         if (gPostToLedger)
             postSalesHeaderLedger(ds);
     }
@@ -403,7 +411,7 @@ void TdmRivex::postShiftTakings(const db::DataSet &header)
 // A back-office document's lines take its number and comment, and each is posted again with
 // gSkipLinePosting as the caller set it (clear on a save), which books it. Their values are
 // computed while they are posted, so each income row carries the line's real value.
-void TdmRivex::stampSalesLines(const db::DataSet &header)
+void TdmRivex::StampSalesLines(const db::DataSet &header)
 {
     Q_ASSERT(taItems.active() && taItems.masterSource() == &dsSales);
     const QString documentNo = text(header, u"TRANSNO");
@@ -476,19 +484,24 @@ TdmRivex::BankRow TdmRivex::receiptBank()
         taBanks.lookup(key, {code}, QStringLiteral("TCURRENCY")).toString()};
 }
 
-void TdmRivex::writeReceiptCashbook(const db::DataSet &header)
+void TdmRivex::writeSettlementCashbook(const db::DataSet &header, bool payment)
 {
     const BankRow bank = receiptBank();
     const QString documentNo = text(header, u"TRANSNO");
     const QScopedValueRollback<bool> own(m_documentCashbookRow, true);
     writeRow(taCashbook, taCashbook.state() != db::DataSetState::Insert, [&] {
         put(taCashbook, u"CUSTNO", text(header, u"CUSTNO"));
+        // The supplier's name, cut to the cash-book field's width by the field itself.
+        if (payment)
+            put(taCashbook, u"CUSTNAME", text(header, u"CustName"));
         put(taCashbook, u"TRANSNO", documentNo);
         put(taCashbook, u"TRANSDATE", header.fieldByName(u"TRANSDATE")->value());
         put(taCashbook, u"TRANSTYPE", Posting().transType);
         put(taCashbook, u"BANK", bank.code);
         for (const char16_t *amount : {u"TRNSAMOUNT", u"TRANSDISC", u"TRANSVAT", u"TRANSNET"})
             put(taCashbook, amount, number(header, amount));
+        if (payment)
+            put(taCashbook, u"TCURR_RATE", number(header, u"TCURR_RATE"));
         put(taCashbook, u"TRANSST", QString(PayStatus::Paid));
         put(taCashbook, u"TCURRENCY", bank.found ? bank.currency : text(header, u"TCURRENCY"));
         put(taCashbook, u"REF_NO", QString::number(gLedgerRefNo));
@@ -654,10 +667,7 @@ void TdmRivex::releaseCapturedSerials()
     const double to = number(line, u"TOSERIALNO");
     if (from == 0 && to == 0)
         return;
-    run(dbRivex,
-        QStringLiteral("Delete From RvSerialno Where Prod_Code = :mprod\n"
-                       "And Serialno Between :mfrom And :mto"),
-        {text(line, u"PROD_CODE"), from, to});
+    consumeCapturedSerials(text(line, u"PROD_CODE"), from, to);
     refreshIfBrowsing(taSerialno);
 }
 
@@ -875,16 +885,16 @@ void TdmRivex::PostSaleLineToLedger()
     const double income = stored ? number(taItems, u"AMOUNTEXCL") - number(taItems, u"AMOUNTDISC")
                                  : number(taItems, u"GrossValue") - number(taItems, u"DiscValue");
     const QString account = text(taItems, u"AccountNo");
-    gPostAccount = !account.isEmpty() ? account
-        : type == TransType::CashSale ? Accounts.cashSales
-                                      : Accounts.sales;
-    gPostDate = taItems.fieldByName(u"INV_DATE")->asDate();
-    gPostAmount = credit ? income : -income;
-    gPostType = sideOf(gPostAmount, credit ? LedgerSide::Debit : LedgerSide::Credit);
-    gPostDocNo = text(taItems, u"INV_NO");
-    gPostRef = type == TransType::Invoice || type == TransType::CreditNote ? Accounts.debtors
-                                                                           : Accounts.cashSales;
-    gPostCurrency = hasRow(taSales) ? text(taSales, u"TCURRENCY") : QString();
-    gPostCurrAmount = hasRow(taSales) ? number(taSales, u"TCURR_RATE") : 0.0;
-    PostLedgerLine();
+    const double amount = credit ? income : -income;
+    PostLedgerLine({gLedgerRefNo,
+        !account.isEmpty()                ? account
+            : type == TransType::CashSale ? Accounts.cashSales
+                                          : Accounts.sales,
+        sideOf(amount, credit ? LedgerSide::Debit : LedgerSide::Credit), amount,
+        type == TransType::Invoice || type == TransType::CreditNote ? Accounts.debtors
+                                                                    : Accounts.cashSales,
+        hasRow(taSales) ? text(taSales, u"TCURRENCY") : QString(),
+        taItems.fieldByName(u"INV_DATE")->asDate(),
+        hasRow(taSales) ? number(taSales, u"TCURR_RATE") : 0.0, Posting().title,
+        text(taItems, u"INV_NO")});
 }

@@ -936,6 +936,31 @@ protected:
         test::click(page->button("sbM8"));
         ASSERT_EQ(page->csMenu->currentWidget(), page->gbAccounting);
     }
+    // A sales order of a loaf saved in the orders window of the Stocks menu.
+    void orderByClicks()
+    {
+        dialogs->answerModal(ui::mrCancel, [this](QDialog &window) {
+            test::showActive(window);
+            TfmEdOrders &w = *fmEdOrders;
+            test::click(w.bbAdd);
+            test::typeInto(w.txtItem, "BREAD", Qt::Key_Return);
+            test::click(w.bbSave);
+            EXPECT_FALSE(w.bbSave->isEnabled()) << dialogs->messages().join('|').toStdString();
+            test::click(w.bbClose);
+        });
+        test::showActive(*main);
+        showPage(1);
+        if (!page->Panel10->isEnabled())
+            test::click(page->button("sbA12"));
+        test::click(page->sbStocks);
+        test::click(page->button("sbP8"));
+    }
+    // The accounting menu's credit note of a loaf for Acme Traders, saved.
+    QString accountingCreditNote()
+    {
+        showAccountingMenu();
+        return enterDocument([this] { test::click(page->button("sbA6")); }, "Acme Traders", 1);
+    }
     // The stored value of the last document of a type.
     QVariant lastOf(const QString &type, const QString &name)
     {
@@ -1178,6 +1203,47 @@ TEST_F(PostingAfterWindowsTest, ACreditNoteOfTheAccountingMenuAfterATillSaleBook
     EXPECT_EQ(note, lastOf("CRN", "TRANSNO").toString());
     EXPECT_EQ(lastDocumentAccounts("CRN"), (QStringList {"1100", "2200", "4000"}));
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+// A document saved in each window, then the accounting menu's credit note saved: the credit note
+// books its line whatever the window before it left behind, and every reference balances.
+TEST_F(PostingAfterWindowsTest, EachWindowsSavedDocumentIsFollowedByABalancedCreditNote)
+{
+    companyAccounts();
+    const struct
+    {
+        const char *name;
+        std::function<void()> save;
+        const char *table, *type;
+    } rows[] = {
+        {"till sale", [this] { sellByKeys(); }, "RvSales", "CSL"},
+        {"sales order", [this] { orderByClicks(); }, "RvLocal", "SOP"},
+        {"deposit", [this] { depositByClicks("C001", 25); }, "RvSales", "RCT"},
+        {"debtors invoice", [this] { documentByClicks("sbD8", "Acme Traders", 1); }, "RvSales",
+            "INV"},
+        {"office cash sale", [this] { documentByClicks("sbD9", "Cash Customer", 1); }, "RvSales",
+            "CSL"},
+        {"debtor receipt", [this] { receiptByClicks("C001", 40); }, "RvSales", "RCT"},
+    };
+    int notes = 0;
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        const int saved = count(r.table, r.type);
+        r.save();
+        EXPECT_EQ(count(r.table, r.type), saved + 1)
+            << dialogs->messages().join('|').toStdString();
+        const size_t before = dialogs->shown().size();
+        const QString note = accountingCreditNote();
+        EXPECT_TRUE(messagesSince(before).isEmpty())
+            << messagesSince(before).join('|').toStdString();
+        EXPECT_EQ(count("RvSales", "CRN"), ++notes);
+        EXPECT_EQ(note, lastOf("CRN", "TRANSNO").toString());
+        EXPECT_EQ(lastDocumentAccounts("CRN"), (QStringList {"1100", "2200", "4000"}));
+        EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+        test::click(page->button("sbA12")); // the accounting menu's Exit
+    }
+    for (const char *type : {"CSL", "CRN", "INV", "RCT"})
+        EXPECT_TRUE(numbersGivenTwice("RvSales", type).isEmpty()) << type;
 }
 
 // A deposit is received into the station's bank, which its window shows, whichever bank row
