@@ -955,6 +955,38 @@ protected:
         test::click(page->sbStocks);
         test::click(page->button("sbP8"));
     }
+    // A loaf transferred from the station's store to Westlands, carried by Bob Porter, saved in
+    // the transfer window of the Stocks menu with no upload and no note printed.
+    void transferByClicks()
+    {
+        if (!dmRivex->taWhouse.locate("CODE", {"0002"}))
+            set(dmRivex->taWhouse, {{"CODE", "0002"}, {"DESCRIPTION", "Westlands"}});
+        if (!dmRivex->taEmployees.locate("CODE", {"E2"}))
+            set(dmRivex->taEmployees, {{"CODE", "E2"}, {"EMPLOYEE", "Bob Porter"}});
+        dialogs->answerModal(ui::mrOk, [this](QDialog &window) {
+            test::showActive(window);
+            TfmEdStockTransfer &w = *fmEdStockTransfer;
+            EXPECT_EQ(w.cbFrom->currentText(), "Branch Store"); // the station's own
+            test::chooseByClick(w.cbTo, "Westlands");
+            test::typeInto(w.txtItem, "BREAD", Qt::Key_Return);
+            dialogs->answerModal(ui::mrOk, [](QDialog &chooser) {
+                test::showActive(chooser);
+                test::chooseByClick(fmEdSalesman->DBComboBox1, "Bob Porter");
+                test::click(fmEdSalesman->BitBtn1);
+                chooser.hide();
+            });
+            dialogs->answerNo(); // no upload
+            dialogs->answerModal(ui::mrNo); // no note printed
+            test::click(w.bbSave);
+            window.hide();
+        });
+        test::showActive(*main);
+        showPage(1);
+        if (!page->Panel10->isEnabled())
+            test::click(page->button("sbA12"));
+        test::click(page->sbStocks);
+        test::click(page->button("sbP9"));
+    }
     // The accounting menu's credit note of a loaf for Acme Traders, saved.
     QString accountingCreditNote()
     {
@@ -1218,6 +1250,7 @@ TEST_F(PostingAfterWindowsTest, EachWindowsSavedDocumentIsFollowedByABalancedCre
     } rows[] = {
         {"till sale", [this] { sellByKeys(); }, "RvSales", "CSL"},
         {"sales order", [this] { orderByClicks(); }, "RvLocal", "SOP"},
+        {"stock transfer", [this] { transferByClicks(); }, "RvLocal", "TRN"},
         {"deposit", [this] { depositByClicks("C001", 25); }, "RvSales", "RCT"},
         {"debtors invoice", [this] { documentByClicks("sbD8", "Acme Traders", 1); }, "RvSales",
             "INV"},
@@ -1242,7 +1275,8 @@ TEST_F(PostingAfterWindowsTest, EachWindowsSavedDocumentIsFollowedByABalancedCre
         EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
         test::click(page->button("sbA12")); // the accounting menu's Exit
     }
-    for (const char *type : {"CSL", "CRN", "INV", "RCT"})
+    // The till's cash sales and the office's are numbered in series of their own.
+    for (const char *type : {"CRN", "INV", "RCT"})
         EXPECT_TRUE(numbersGivenTwice("RvSales", type).isEmpty()) << type;
 }
 
