@@ -7,7 +7,7 @@
 // Invariants: a cash-book row is booked once, at its first post in module "CB" by its own
 // window; posted again it keeps its number, amounts and reference and books nothing. A row that
 // another document's posting writes (the cash-book row of a supplier payment) is never numbered
-// or booked here, whatever gModule an earlier window left. The ledger rows of a row balance:
+// or booked here, whatever module an earlier window left. The ledger rows of a row balance:
 // its total is the sum of the allocation lines it is booked against, every row's side follows
 // its sign, and a row whose total is 0 writes none. A bank is booked to its own account when
 // the chart of accounts has it, else to the cash-book account. Cancelling the edit of a posted

@@ -1004,10 +1004,8 @@ bool TdmRivex::NumberDocument(DocumentTable table, db::DataSet &header)
             documentNumber(*source.counter, DrawCounter(*source.counter, source.field))));
         break;
     case NumberSource::From::InvoiceNo:
-        number->setValue(gInvoiceNo);
-        break;
     case NumberSource::From::PaymentNo:
-        number->setValue(gPaymentNo);
+        number->setValue(Posting().number);
         break;
     case NumberSource::From::OwnLineNo:
         number->setValue(header.fieldByName(u"LINENO")->asString());

@@ -165,8 +165,8 @@ struct NumberSource
 {
     enum class From {
         Counter, // the counter table's field
-        InvoiceNo, // gInvoiceNo: the supplier's document number typed in the window
-        PaymentNo, // gPaymentNo: the cheque or payment number typed in the window
+        InvoiceNo, // the supplier's document number typed for it (the posting's number)
+        PaymentNo, // the cheque or payment number typed for it (the posting's number)
         OwnLineNo, // the row's own LINENO as text
         Caller, // the number the caller put on the row stays
     };
@@ -223,7 +223,7 @@ public:
     qint64 DrawCounter(db::Table &counter, const QString &field);
 
     // Recomputes gDocGross, gDocDiscount, gDocVat, gDocLevy and gDocNet from the lines of the
-    // document being entered, chosen by gTransType and gModule; does nothing while
+    // document posted or entered, chosen by its type and module (Posting()); does nothing while
     // gTotalsFrozen is set.
     void UpdateTotals();
 
@@ -239,7 +239,7 @@ public:
     // type, found whatever its case). A type without such a field raises the engine's
     // field-not-found error and nothing is drawn.
     qint32 NewLineNo(const QString &transType);
-    // Gives a new header row of the table its LINENO: of type gTransType, except a general
+    // Gives a new header row of the table its LINENO: of the document's type, except a general
     // journal ("JRN") and a green-leaf intake ("TRN"), which always draw from their own type.
     // A row that already has a line number keeps it.
     void AssignLineNo(DocumentTable table, db::DataSet &header);
@@ -249,7 +249,7 @@ public:
 
     // Where a header of the table and type takes its visible number: the counters of the
     // document types, the typed supplier or payment number, the row's own line number, or the
-    // caller's number for a type that has no rule. Till cash sales (gPosDocument) take the
+    // caller's number for a type that has no rule. Till cash sales (Posting().till) take the
     // cash-sale counter of the station's category (CSLCAT of the station row, "NewKey" + it).
     NumberSource DocumentNumberSource(DocumentTable table, const QString &transType);
 
@@ -312,8 +312,8 @@ public:
     // sale's receipts and the deposits are settled into it.
     QString StationBank() const;
 
-    // Deletes the detail rows of the current document, chosen by gTransType, gModule and
-    // gPosDocument, and the serial numbers captured for its current line. The totals are
+    // Deletes the detail rows of the current document, chosen by its type, module and till
+    // flag (Posting()), and the serial numbers captured for its current line. The totals are
     // frozen meanwhile and thawed again, also when a delete fails.
     void DeleteItems();
 
@@ -326,7 +326,7 @@ public:
     // Cancels a pending insert or edit of taSales (the cancel guard runs); windows call it.
     void taSalesAfterCancel(db::DataSet &ds);
 
-    // Books one sales-side line of type gTransType into its stock row (warehouse, product) at
+    // Books one sales-side line of the document's type into its stock row (warehouse, product) at
     // the unit price given, and the serial units of the current taItems line into RvSerialno
     // and RvBatch. A stock row that is missing or cannot be written is reported with "Error
     // updating Product Code: %S" and the booking goes on; any other error passes on.
@@ -397,7 +397,7 @@ public:
     // range; the header's posting may call it before it writes anything.
     void CheckPurchaseSerials();
 
-    // Books the current taPurItems line of type gTransType ("GRN" or "SRN") into the stock row
+    // Books the current taPurItems line of the document's type ("GRN" or "SRN") into the stock row
     // of the warehouse and product at the unit cost given (VAT included, local currency) and
     // its serial range into RvSerialno and RvBatch. A stock row that is not there is reported
     // with "Error updating Product Code: %S" and the serial units are still booked; any other
@@ -410,7 +410,7 @@ public:
     // lines taGrlItems. A cash-book row its own window posts in module "CB" is numbered,
     // totalled from its allocation lines and booked to the ledger once, at its first post; a
     // row another document's posting writes (the cash-book row of a supplier payment or of a
-    // debtor receipt) only takes its defaults, whatever gModule says.
+    // debtor receipt) only takes its defaults, whatever module that posting runs under.
 
     // Called when a new allocation line is inserted: the cash-book window puts the input focus
     // on the control that edits its ACCOUNTNO.
@@ -446,8 +446,8 @@ public:
     void taLocalAfterCancel(db::DataSet &ds);
 
     // ---- Stock notes of the transfer window (TransferPosting.cpp) ----------------------
-    // Posts the note being entered, the local header taLocal of gTransType ("TRN", "ISS" or
-    // "GRA", put into edit when it is browsed) with the customer number given and its working
+    // Posts the note being entered as the document given, the local header taLocal ("TRN", "ISS"
+    // or "GRA", put into edit when it is browsed) with the customer number given and its working
     // lines taOrders, through PostDocument: one transaction, all of it or nothing, messages
     // after the commit. Each working line becomes a posted line in Rvitems in the source
     // warehouse (negative for a transfer or an issue; a transfer's names its destination) and,
@@ -605,7 +605,7 @@ private:
     void taTransItemsNewRecord(db::DataSet &ds);
     void taTransItemsAfterPost(db::DataSet &ds);
     // Moves one stock-document line's quantity into the stock row of its warehouse and product
-    // by gTransType; a row that is not there is reported and the posting goes on.
+    // by the document's type; a row that is not there is reported and the posting goes on.
     void UpdateStockForAdjustLine(const QString &whouse, const QString &prodCode, double quantity);
     // Runs one update of the stock row of the warehouse and product (the assignments are the
     // posting's own text; every value is bound); gives the number of rows it changed.
@@ -617,7 +617,7 @@ private:
     // The numbers captured (RvSerialno) for the product's range are used up by its line.
     void consumeCapturedSerials(const QString &prodCode, double from, double to);
     // Registers one received unit of the product (RvBatch), available in the warehouse, of
-    // gTransType and dated as given.
+    // the document's type and dated as given.
     void registerSerialUnit(
         const QString &prodCode, double serialNo, const QString &warehouse, const QVariant &date);
     // Stock notes of the transfer window (TransferPosting.cpp).

@@ -116,7 +116,7 @@ void TdmRivex::taPurItemsAfterPost(db::DataSet &ds)
             if (!currency.isEmpty() && currency != LocalCurrency)
                 price *= number(taPurchases, u"TCURR_RATE");
         }
-        const double cost = price + price * gMarkup;
+        const double cost = price + price * Accounts.markup;
         UpdateStockForPurchaseLine(
             text(ds, u"WHOUSE"), text(ds, u"PROD_CODE"), number(ds, u"QUANTITY"), cost);
     }

@@ -328,7 +328,6 @@ void TfmQueryRcts::VoidReceipt()
             }
         }
         gSkipLinePosting = true;
-        gPosDocument = true;
         gLastTransNo = creditNote;
         gLastTransNet = number(sales, u"TRANSNET");
         gLastCustNo = text(sales, u"CUSTNO");
