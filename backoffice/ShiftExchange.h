@@ -82,9 +82,15 @@ struct ImportResult
 // raises before the commit and leaves the data directory as it was.
 ImportResult importPair(const QString &salesPath, const QString &itemsPath, const ShiftKey &key);
 
-// Checks a value as a branch file stores it against the type its column declares, before the
-// typed columns convert it (they would read 'abc' in a number field as 0, a date that is none
-// as no date). Gives the fault, empty when none.
+// Checks a value as a branch file stores it against the type its field has in this program,
+// whatever type the file declares for the column (a typed column would read 'abc' in a number
+// field as 0, a date that is none as no date): numbers and whole numbers within their field,
+// text within its width once trimmed and without control characters, no bytes where text
+// belongs. Gives the fault, empty when none.
 QString storedValueFault(const db::FieldDef &field, const QVariant &raw);
+
+// The value of a field as this program stores it, from a stored value storedValueFault passes:
+// text trimmed, numbers, dates and flags read by this program.
+QVariant storedValue(const db::FieldDef &field, const QVariant &raw);
 
 } // namespace exchange
