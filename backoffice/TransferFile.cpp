@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <cmath>
@@ -123,11 +124,28 @@ QSet<QString> codesOf(const QString &sql)
 const char *const ReadFields[] = {"INV_NO", "VSP", "INV_DATE", "WHOUSE", "PROD_CODE", "ITEM_MEMO",
     "SERIALNO", "TOSERIALNO", "CUSTNO", "QUANTITY", "UNIT_PRICE", "DISC", "VAT", "SERVICE"};
 
-// Checks one stored row of a transfer file against what this branch knows and against the rows
-// before it (kept in seen, by the values the import reads): gives the fault, empty when none.
-QString transferRowFault(const QVariantMap &row, const ProductCheck &known,
-    const QSet<QString> &warehouses, std::vector<QVariantMap> &seen)
+// The rows of a transfer file read so far, by the values the import reads: to refuse a line
+// repeated, a serial number twice, and a file beyond what a transfer carries.
+struct SeenRows
 {
+    struct Range
+    {
+        double from = 0, to = 0;
+        int rowNo = 0;
+    };
+    QHash<QString, int> lines; // the read values joined, to their row
+    QHash<QString, std::vector<Range>> ranges; // by product
+    int count = 0;
+    double serials = 0;
+};
+
+// Checks one stored row of a transfer file against what this branch knows and against the rows
+// before it: gives the fault, empty when none.
+QString transferRowFault(const QVariantMap &row, const ProductCheck &known,
+    const QSet<QString> &warehouses, SeenRows &seen)
+{
+    if (++seen.count > MaxTransferLines)
+        return QStringLiteral("the file carries more than %1 lines").arg(MaxTransferLines);
     for (auto it = row.cbegin(); it != row.cend(); ++it)
         if (const db::FieldDef *def = transferTable().field(it.key()))
             if (QString fault = storedValueFault(*def, *it); !fault.isEmpty())
@@ -140,24 +158,28 @@ QString transferRowFault(const QVariantMap &row, const ProductCheck &known,
     if (QString fault = checkValues(row, true); !fault.isEmpty())
         return fault;
     // The same line twice would be received twice, its serial numbers captured twice.
-    QVariantMap read;
+    QStringList read;
     for (const char *field : ReadFields)
-        read.insert(QLatin1String(field), row.value(QLatin1String(field)));
+        read << row.value(QLatin1String(field)).toString();
+    const QString line = read.join(u'\x1f');
+    if (const auto before = seen.lines.constFind(line); before != seen.lines.constEnd())
+        return QStringLiteral("the line repeats row %1").arg(*before);
+    seen.lines.insert(line, seen.count);
     double from = 0, to = 0;
-    readNumber(read.value(QStringLiteral("SERIALNO")), from);
-    readNumber(read.value(QStringLiteral("TOSERIALNO")), to);
-    for (size_t i = 0; i < seen.size(); ++i) {
-        if (seen[i] == read)
-            return QStringLiteral("the line repeats row %1").arg(i + 1);
-        double otherFrom = 0, otherTo = 0;
-        readNumber(seen[i].value(QStringLiteral("SERIALNO")), otherFrom);
-        readNumber(seen[i].value(QStringLiteral("TOSERIALNO")), otherTo);
-        const bool sameProduct = seen[i].value(QStringLiteral("PROD_CODE")).toString().trimmed()
-            == read.value(QStringLiteral("PROD_CODE")).toString().trimmed();
-        if (sameProduct && from > 0 && otherFrom > 0 && from <= otherTo && otherFrom <= to)
-            return QStringLiteral("its serial numbers repeat those of row %1").arg(i + 1);
-    }
-    seen.push_back(read);
+    readNumber(row.value(QStringLiteral("SERIALNO")), from);
+    readNumber(row.value(QStringLiteral("TOSERIALNO")), to);
+    if (from <= 0)
+        return {};
+    std::vector<SeenRows::Range> &ranges
+        = seen.ranges[row.value(QStringLiteral("PROD_CODE")).toString().trimmed()];
+    for (const SeenRows::Range &other : ranges)
+        if (from <= other.to && other.from <= to)
+            return QStringLiteral("its serial numbers repeat those of row %1").arg(other.rowNo);
+    ranges.push_back({from, to, seen.count});
+    seen.serials += to - from + 1;
+    if (seen.serials > MaxTransferSerials)
+        return QStringLiteral("the file carries more than %1 serial numbers")
+            .arg(MaxTransferSerials);
     return {};
 }
 
@@ -204,7 +226,7 @@ std::vector<QVariantMap> readTransferFile(const QString &path)
             if (!columns.contains(QLatin1String(field)))
                 throw db::Error(QStringLiteral("Nothing was imported: %1 has no %2 column.")
                                     .arg(name, QLatin1String(field)));
-        std::vector<QVariantMap> seen;
+        SeenRows seen;
         for (int rowNo = 1; stored.step(); ++rowNo) {
             QVariantMap row;
             for (int i = 0; i < stored.columnCount(); ++i)

@@ -43,7 +43,8 @@ QString writeTransferFile(const QString &dataDirectory, const QString &destinati
 // column the import reads present; each row's warehouse on file with its product in it, its
 // quantity and price present, finite, in range and not negative, its fields within their widths,
 // a serial range whole, ascending, no longer than the quantity nor than MaxTransferRange; no
-// line repeated, no serial number twice. Raises db::Error naming the first faulty row; nothing
+// line repeated, no serial number twice; the file no longer than MaxTransferLines lines and
+// MaxTransferSerials serial numbers in all. Raises db::Error naming the first faulty row; nothing
 // is written.
 std::vector<QVariantMap> readTransferFile(const QString &path);
 

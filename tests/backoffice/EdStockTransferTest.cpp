@@ -607,6 +607,21 @@ TEST_F(EdStockTransferTest, AFaultyTransferFileIsRefusedWholeAndWritesNothing)
             "row 3 of CASE.Adt: the line repeats row 1"},
         {"a receiver's code reaching outside", {"Update TempItems Set CUSTNO = '../../x'"},
             "row 1 of CASE.Adt: CUSTNO is longer than 6 characters"},
+        // Each line within its own bound, the whole file beyond what a transfer carries.
+        {"two more lines of 100000 serial numbers each",
+            {"Insert Into TempItems (" + columns.arg("UNIT_PRICE, ") + ") With Recursive n(i) "
+                + "As (Select 1 Union All Select i + 1 From n Where i < 2) Select "
+                + columns.arg("UNIT_PRICE, ")
+                      .replace("SERIALNO, TOSERIALNO", "i * 1000000, i * 1000000 + 99999")
+                      .replace("QUANTITY", "100000")
+                + " From TempItems, n Where PROD_CODE = 'SET'"},
+            "row 3 of CASE.Adt: the file carries more than 100000 serial numbers"},
+        {"ten thousand more lines",
+            {"Insert Into TempItems (" + columns.arg("UNIT_PRICE, ") + ") With Recursive n(i) "
+                + "As (Select 1 Union All Select i + 1 From n Where i < 10000) Select "
+                + columns.arg("UNIT_PRICE, ").replace("QUANTITY", "1000 + i")
+                + " From TempItems, n Where PROD_CODE = 'TV'"},
+            "row 10001 of CASE.Adt: the file carries more than 10000 lines"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
