@@ -140,16 +140,19 @@ struct SeenRows
 };
 
 // Checks one stored row of a transfer file against what this branch knows and against the rows
-// before it: gives the fault, empty when none.
-QString transferRowFault(const QVariantMap &row, const ProductCheck &known,
-    const QSet<QString> &warehouses, SeenRows &seen)
+// before it, in the values the import reads (row: each field of the file's table as this program
+// stores it, whatever the file declares): gives the fault, empty when none.
+QString transferRowFault(const QVariantMap &stored, const ProductCheck &known,
+    const QSet<QString> &warehouses, SeenRows &seen, QVariantMap &row)
 {
     if (++seen.count > MaxTransferLines)
         return QStringLiteral("the file carries more than %1 lines").arg(MaxTransferLines);
-    for (auto it = row.cbegin(); it != row.cend(); ++it)
-        if (const db::FieldDef *def = transferTable().field(it.key()))
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        if (const db::FieldDef *def = transferTable().field(it.key())) {
             if (QString fault = storedValueFault(*def, *it); !fault.isEmpty())
                 return fault;
+            row.insert(it.key(), storedValue(*def, *it));
+        }
     const QString warehouse = row.value(QStringLiteral("WHOUSE")).toString().trimmed();
     if (!warehouses.contains(warehouse))
         return QStringLiteral("warehouse %1 is not on file").arg(warehouse);
@@ -214,8 +217,9 @@ std::vector<QVariantMap> readTransferFile(const QString &path)
         return db::Error(
             QStringLiteral("Nothing was imported: row %1 of %2: %3.").arg(rowNo).arg(name, fault));
     };
-    // Every row as the file stores it, before the typed fields convert it, and all of them
-    // before anything is written.
+    // Every row read once as the file stores it, checked and given in the values this program
+    // reads from it, all of them before anything is written.
+    std::vector<QVariantMap> rows;
     {
         db::Database::Statement stored = con.database().prepare(
             QStringLiteral("Select * From %1").arg(con.database().qualified(TemplateName)));
@@ -228,20 +232,14 @@ std::vector<QVariantMap> readTransferFile(const QString &path)
                                     .arg(name, QLatin1String(field)));
         SeenRows seen;
         for (int rowNo = 1; stored.step(); ++rowNo) {
-            QVariantMap row;
+            QVariantMap raw, row;
             for (int i = 0; i < stored.columnCount(); ++i)
-                row.insert(stored.columnName(i).toUpper(), stored.column(i));
-            if (const QString fault = transferRowFault(row, known, warehouses, seen);
+                raw.insert(stored.columnName(i).toUpper(), stored.column(i));
+            if (const QString fault = transferRowFault(raw, known, warehouses, seen, row);
                 !fault.isEmpty())
                 throw refuse(rowNo, fault);
+            rows.push_back(std::move(row));
         }
-    }
-    std::vector<QVariantMap> rows;
-    for (file.first(); !file.eof(); file.next()) {
-        QVariantMap row;
-        for (const db::Field *f : file.fields())
-            row.insert(f->fieldName().toUpper(), f->value());
-        rows.push_back(std::move(row));
     }
     file.close();
     return rows;
