@@ -711,6 +711,24 @@ TEST_F(EdReportsTest, BalanceSheetComputesThePeriodResultFirst)
     EXPECT_EQ(fmProLoss->Report.title, "Profit & Loss Statement");
 }
 
+// A statement without a line says why, before its preview shows no pages.
+TEST_F(EdReportsTest, AStatementWithNothingToShowSaysWhy)
+{
+    f->txtCurrency->setText("LOC");
+    f->txtrate->setText("1");
+    f->txtFromDate->setText("01/01/2001");
+    f->txttoDate->setText("31/01/2001");
+    pickItem(Financial, "Profit / Loss Account");
+    EXPECT_EQ(dialogs->lastMessage(),
+        "The profit and loss statement has nothing to show: no ledger line from 01/01/2001 to "
+        "31/01/2001 falls in the account ranges of its categories.");
+    execute("Delete From RvCatAccounts");
+    pickItem(Financial, "Balance Sheet");
+    EXPECT_EQ(dialogs->lastMessage(),
+        "The balance sheet has nothing to show: the Chart of Accounts has no account range in "
+        "its categories (05 and above).");
+}
+
 // Lines of a journal not saved are no ledger: the period result leaves them out.
 TEST_F(EdReportsTest, AJournalNotSavedIsNotInTheStatements)
 {
