@@ -141,8 +141,11 @@ void writeVatRates(TdmRivex &dm)
         append(dm.taVatRates, {{"Code", QString(QLatin1Char(code))}, {"Rate", 0.0}});
 }
 
-// The station made by this start prints every section of its shift report.
-void switchOnShiftReport(TdmRivex &dm)
+// The station made with the company is the owner's first: it prints every section of its
+// shift report, shows the Back Office page (where the rest of the shop is set up), sells from
+// the one warehouse and has no receipt printer, drawer or pole display until it is given them
+// (the station setup's "none" choices, which the receipts, drops and pay-outs read).
+void equipFirstStation(TdmRivex &dm)
 {
     db::Table &station = dm.taLastno;
     if (!station.active())
@@ -153,6 +156,12 @@ void switchOnShiftReport(TdmRivex &dm)
     station.edit();
     for (const char16_t *field : ShiftReportSections)
         station.fieldByName(field)->setValue(true);
+    station.fieldByName(u"BOffice")->setValue(true);
+    const std::pair<const char16_t *, const char *> unset[] = {{u"WHOUSE", StartingWarehouse},
+        {u"PRNTYPE", "0-None"}, {u"DRAWTYPE", "0-No Cash Drawer"}, {u"POLETYPE", "0-None"}};
+    for (const auto &[field, value] : unset)
+        if (station.fieldByName(field)->asString().trimmed().isEmpty())
+            station.fieldByName(field)->setValue(QLatin1String(value));
     station.post();
 }
 
@@ -183,7 +192,7 @@ void WriteStartingRows(TdmRivex &dm, const QString &company, const QString &pass
         writeTenders(dm);
         writeVatRates(dm);
         append(dm.taWhouse, {{"CODE", StartingWarehouse}, {"DESCRIPTION", "Main Store"}});
-        switchOnShiftReport(dm);
+        equipFirstStation(dm);
     });
     dm.LoadLedgerAccounts();
 }

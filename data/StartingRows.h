@@ -6,7 +6,9 @@
 // sets them; the fixed pay types 1 to 5 with their descriptions and cash-sale accounts; the
 // chart of accounts with the categories and account ranges the financial statements read; the
 // local currency; one bank on the cash book; one warehouse; the cash-sale customers the till's
-// documents name. A station made in the same start gets its shift report sections switched on.
+// documents name. A station made in the same start is the owner's first: its shift report
+// sections are switched on, its Back Office page shown, its warehouse the one made here, its
+// printer, drawer and pole display set to none.
 // No product, customer or supplier: those are the owner's.
 //
 // Invariants: every row is written in one transaction, or none is; the password is kept only

@@ -129,11 +129,13 @@ TEST_F(StartupTest, ANewInstallationStartsAsTillOne)
     ASSERT_EQ(station.recordCount(), 1);
     EXPECT_EQ(station.fieldByName(u"TILLNO")->asString(), "01");
     EXPECT_TRUE(station.fieldByName(u"POS")->asBoolean());
-    EXPECT_FALSE(station.fieldByName(u"BOffice")->asBoolean());
     EXPECT_FALSE(station.fieldByName(u"FCourt")->asBoolean());
     EXPECT_EQ(gTillNo, "01");
     EXPECT_TRUE(dmRivex->taTills.locate("Code", {"01"}));
-    // Its shift report prints every section.
+    // The owner's first till: the Back Office page, where the shop is set up, the one
+    // warehouse, and every section of the shift report.
+    EXPECT_TRUE(station.fieldByName(u"BOffice")->asBoolean());
+    EXPECT_EQ(station.fieldByName(u"WHOUSE")->asString(), "0000");
     for (const char16_t *section : data::ShiftReportSections)
         EXPECT_TRUE(station.fieldByName(section)->asBoolean());
     ASSERT_EQ(dialogs->shown().size(), 5u);
