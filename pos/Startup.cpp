@@ -192,8 +192,11 @@ std::optional<QString> askAdministratorPassword()
             return std::nullopt;
         const bool same = first->toUpper() == second->toUpper();
         second->fill(QChar(0));
-        if (same)
-            return first->toUpper();
+        if (same) {
+            const QString typed = first->toUpper();
+            first->fill(QChar(0));
+            return typed;
+        }
         first->fill(QChar(0));
         ui::dialogs().showMessage(
             QStringLiteral("The two passwords are not the same. Please type them again."));
