@@ -158,8 +158,8 @@ constexpr int CompanyNameWidth = 40;
 std::optional<QString> askCompanyName()
 {
     for (;;) {
-        const std::optional<QString> typed
-            = ui::dialogs().inputBox(OpeningCaption, QStringLiteral("Company Name :"));
+        const std::optional<QString> typed = ui::dialogs().inputBox(OpeningCaption,
+            QStringLiteral("Company name, as receipts, invoices and reports print it :"));
         if (!typed)
             return std::nullopt;
         const QString name = typed->trimmed();

@@ -211,9 +211,9 @@ void TfmRepForm::statementOfAccounts(int mode)
         w.QRLabelResult->caption = QStringLiteral("Net Profit / (Loss) ");
     }
     w.Query1.open();
-    if (w.Query1.isEmpty())
-        ui::dialogs().showMessage(emptyStatementReason(mode, p.from, p.to));
     SetReport(w.Report);
+    if (w.Query1.isEmpty())
+        m_emptyReason = emptyStatementReason(mode, p.from, p.to);
 }
 
 void TfmRepForm::budget()

@@ -159,7 +159,9 @@ TEST_F(StartupTest, AFirstStartAsksTheCompanyAndWritesItsStartingRows)
             asked << shown.text;
     EXPECT_EQ(asked,
         (QStringList {"Maximise Screen ?",
-            "Company Name :", "The company's name cannot be left blank.", "Company Name :",
+            "Company name, as receipts, invoices and reports print it :",
+            "The company's name cannot be left blank.",
+            "Company name, as receipts, invoices and reports print it :",
             "Password of the administrator (user ADMIN) :", "The password cannot be left blank.",
             "Password of the administrator (user ADMIN) :", "Type the password again :",
             "The two passwords are not the same. Please type them again.",
