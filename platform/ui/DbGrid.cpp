@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <utility>
 
@@ -665,6 +667,7 @@ DbGrid::DbGrid(QWidget *parent)
     setTabKeyNavigation(false); // read-only until told otherwise
     connect(m_model, &DbGridModel::currentRowChanged, this, &DbGrid::followCursor);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DbGrid::applyWidths);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DbGrid::fitShownRows);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { ++m_resets; });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
         [this](const QModelIndex &current) {
@@ -920,6 +923,38 @@ void DbGrid::applyWidths()
         chars = std::clamp(std::max<int>(chars, col.title.size()), 4, 40);
         setColumnWidth(c, chars * charWidth + 12);
     }
+}
+
+void DbGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    fitShownRows();
+}
+
+// The widths guessed from the fields are widened to the values on view, whatever the font: a
+// name, code or date longer than its guess shows whole. A column is never narrowed here, so
+// what the user widened stays, and only the rows on view are read. A grid that then no longer
+// shows all its columns widens its window, as far as the screen allows.
+void DbGrid::fitShownRows()
+{
+    if (!isVisible() || m_model->rowCount() == 0)
+        return;
+    bool widened = false;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const int wanted = std::max(sizeHintForColumn(c), horizontalHeader()->sectionSizeHint(c));
+        if (wanted > columnWidth(c)) {
+            setColumnWidth(c, wanted);
+            widened = true;
+        }
+    }
+    if (!widened || viewport()->width() >= horizontalHeader()->length())
+        return;
+    const int around = width() - viewport()->width();
+    int wanted = horizontalHeader()->length() + around;
+    if (const QScreen *s = screen())
+        wanted = std::min(wanted, s->availableGeometry().width() - (window()->width() - width()));
+    if (wanted > width())
+        setMinimumWidth(wanted);
 }
 
 } // namespace ui

@@ -175,12 +175,14 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     bool hasEllipsis(const QModelIndex &index) const;
     bool canAddRows() const;
     void followCursor(int row);
     void applyWidths();
+    void fitShownRows();
     DbGridModel *m_model;
     QStringList m_widthsFor; // the columns the widths were set for
     bool m_following = false;

@@ -259,6 +259,22 @@ TEST_F(EdReceiptsTest, TheOpenItemsListHandsBackTheChosenNumber)
     EXPECT_DOUBLE_EQ(fmQSales->Balance(), 40);
 }
 
+// The open items, listed from the receipt's "..." button, show every type, number, date and
+// balance on view whole.
+TEST_F(EdReceiptsTest, TheOpenItemsShowEveryValueWhole)
+{
+    document("RvSales", "INV", "I1", 1234567.5);
+    document("RvSales", "CSL", "WWWWWWWWWW", 60);
+    startReceipt(100);
+    dialogs->answerModal(ui::mrOk, [](QDialog &list) {
+        test::showActive(list);
+        test::expectCellsShownWhole(*fmQSales->dbItems);
+        list.hide();
+    });
+    w().SpeedButton2Click();
+    EXPECT_TRUE(dialogs->faults().isEmpty());
+}
+
 TEST_F(EdReceiptsTest, ClosingDropsTheEntryAndTheFilter)
 {
     startReceipt(100);
