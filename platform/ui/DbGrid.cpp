@@ -825,6 +825,17 @@ void DbGrid::mousePressEvent(QMouseEvent *event)
         emit editButtonClicked();
         return;
     }
+    // A click in the empty part below the last row starts a new row, as Down on the last row
+    // does: the mouse's way to a new line.
+    if (event->button() == Qt::LeftButton && !indexAt(at).isValid() && canAddRows()) {
+        const int rows = m_model->rowCount();
+        const int below = rows > 0 ? rowViewportPosition(rows - 1) + rowHeight(rows - 1) : 0;
+        if (at.y() >= below && at.x() < horizontalHeader()->length()) {
+            setFocus(Qt::MouseFocusReason);
+            appendRow();
+            return;
+        }
+    }
     const bool was = std::exchange(m_clicking, true);
     const int resets = m_resets;
     QTableView::mousePressEvent(event);
@@ -939,9 +950,23 @@ void DbGrid::fitShownRows()
 {
     if (!isVisible() || m_model->rowCount() == 0)
         return;
+    const int rows = m_model->rowCount();
+    const int top = std::max(0, rowAt(0));
+    int bottom = rowAt(viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = rows - 1;
+    bottom = std::min(bottom, top + 100); // a grid not yet laid out reads no more than a page
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
     bool widened = false;
     for (int c = 0; c < m_model->columnCount(); ++c) {
-        const int wanted = std::max(sizeHintForColumn(c), horizontalHeader()->sectionSizeHint(c));
+        int wanted = horizontalHeader()->sectionSizeHint(c);
+        for (int r = top; r <= bottom; ++r) {
+            const QModelIndex index = m_model->index(r, c);
+            wanted = std::max(wanted,
+                itemDelegateForIndex(index)->sizeHint(option, index).width()
+                    + (showGrid() ? 1 : 0));
+        }
         if (wanted > columnWidth(c)) {
             setColumnWidth(c, wanted);
             widened = true;

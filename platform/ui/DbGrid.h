@@ -122,9 +122,9 @@ private:
 // set's cursor, and whose clicks and keys move it. Read-only unless asked; an edited cell
 // writes its field, and leaving the row posts it (the data set posts on any move). An editable
 // grid adds rows as data grids do: Down on the last row (or in an empty grid) appends a
-// record, unless the one being inserted is still untouched, and Insert inserts one before the
-// current row; Tab and Shift+Tab move along the row and stay in it. In a read-only grid Tab
-// goes on to the window's next control.
+// record, unless the one being inserted is still untouched, as does a click below the last row,
+// and Insert inserts one before the current row; Tab and Shift+Tab move along the row and stay in
+// it. In a read-only grid Tab goes on to the window's next control.
 class DbGrid : public QTableView
 {
     Q_OBJECT
