@@ -204,6 +204,9 @@ TfmEdReceipts::TfmEdReceipts(QWidget *parent)
     clearGrid();
     ActiveSourceStateChange();
     ui::orderTabsByLayout(*this);
+    // A click anywhere on the window takes the keyboard from the number being typed, the fields
+    // still shut included: the mouse gets the number checked, and the fields opened, as Tab does.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 TfmEdReceipts::~TfmEdReceipts()

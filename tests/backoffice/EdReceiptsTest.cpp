@@ -249,6 +249,37 @@ TEST_F(EdReceiptsTest, APaymentSettlesGoodsReceivedAndItsNumberIsTakenOnce)
     EXPECT_EQ(dmRivex->taPurchases.state(), db::DataSetState::Browse);
 }
 
+// A payment by mouse after its number: the number typed, a click on the account field, still
+// shut, checks the number and opens the fields as Tab does; a used number is refused and the
+// fields stay shut.
+TEST_F(EdReceiptsTest, AClickAfterThePaymentNumberOpensTheFields)
+{
+    document("RvPurchases", "PMT", "CHQ0", 10, "S001", 10, 1, "PD");
+    test::showActive(*main);
+    test::click(page->sbCreditors);
+    dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
+        test::showActive(window);
+        ASSERT_TRUE(w().txtChequeno->isVisible());
+        for (const char *number : {"CHQ0", "CHQ9"}) {
+            test::click(w().txtChequeno);
+            w().txtChequeno->selectAll();
+            test::typeInto(w().txtChequeno, number);
+            ASSERT_FALSE(w().DBEdit2->isEnabled());
+            test::click(w().DBEdit2);
+        }
+        EXPECT_EQ(dmRivex->taPurchases.state(), db::DataSetState::Insert);
+        EXPECT_TRUE(w().Panel1->isEnabled());
+        test::click(w().DBEdit2);
+        EXPECT_EQ(QApplication::focusWidget(), w().DBEdit2);
+        test::typeInto(w().DBEdit2, "s001", Qt::Key_Tab);
+        EXPECT_EQ(w().txtName->text(), "Mills Ltd");
+        test::click(w().bbCancel);
+        window.hide();
+    });
+    test::click(page->button("sbC2"));
+    EXPECT_EQ(dialogs->messages(), QStringList({"Payment Already Posted !!"}));
+}
+
 TEST_F(EdReceiptsTest, TheOpenItemsListHandsBackTheChosenNumber)
 {
     document("RvSales", "INV", "I1", 60, "C001", 20);
