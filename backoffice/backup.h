@@ -127,12 +127,15 @@ private:
     void ExpandFileMask(const QString &entry, QStringList &list, const QString &archive);
     bool collect(const QStringList &files, std::vector<Item> &items, QByteArray &idText,
         const QString &workError);
-    bool WriteFileBlocks(QFile &source, Volume &out);
+    // One segment of at most left bytes of source; left is what remains of the file after it.
+    bool WriteFileBlocks(QFile &source, qint64 &left, Volume &out);
     bool writeEntries(const std::vector<Item> &items, Volume &out);
-    // Reads one segment into target, or passes it over when target is null; a target that
-    // would grow beyond limit (when not negative) is a damaged segment.
-    bool ExtractFileData(Volume &in, QIODevice *target, qint64 limit = -1);
+    // Reads one segment into target, or passes it over when target is null; more than room
+    // bytes refuse it. A restored file's bytes count for the progress and against the total.
+    bool ExtractFileData(Volume &in, QIODevice *target, qint64 room, bool restoring = true);
     bool restoreEntries(Volume &in, const QString &target);
+    qint64 totalRoom() const; // what the header's total leaves for the files still to come
+    qint64 fileListRoom(const QString &archiveName) const;
 
     TBackupMode m_backupMode = bmAll;
     qint32 m_fileCount = 0;
@@ -141,12 +144,16 @@ private:
     qint64 m_bytesProcessed = 0;
     qint64 m_bytesWritten = 0;
     QString m_currentFile;
+    QString m_targetFile; // where the file being restored goes
     QString m_archiveName;
     bool m_busy = false;
     bool m_continue = true;
     int m_error = 0;
     QString m_errorDetail;
     int m_volume = 1;
+    // Negative, random for each backup: written where a reader passes a name's length over, in
+    // each volume of a set, so that a volume of another backup is told from the set's own.
+    qint32 m_setMark = 0;
     std::unique_ptr<Codec> m_codec;
     class WorkFolder;
     std::unique_ptr<WorkFolder> m_work; // consistent copies of the databases, the file IDs
