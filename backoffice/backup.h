@@ -43,13 +43,17 @@ using TDatabaseFilesEvent = std::function<QStringList()>;
 //
 // Invariants: a backup or restore that failed, was stopped or found nothing to do never
 // returns True. The reader bounds everything it reads (names, blocks, the file-ID list) and
-// writes only below the target folder it was given; files are replaced only once every file
+// expands no more than the header's total (the file-ID list no more than the archive's size
+// can hold); it writes only below the target folder it was given, each name once (without
+// regard to case) and only a name stored as UTF-8. Files are replaced only once every file
 // was read whole and passed OnVerifyFile, all together through a journal (see
 // db::StagedFiles), so a damaged archive or a kill leaves the files as they were. An archive
 // takes its name only once written whole and flushed, its volumes in one folder all together,
 // so a failed or cancelled backup keeps the earlier set; a restore's file count must match the
-// entries found. Archives and restored files are for their owner alone (mode 0600). Memory does
-// not grow with a file's size: each block is one stream of its own, at most 16384 bytes.
+// entries found, and every volume must carry its set's mark. Temporary files are made afresh
+// and never written through a link at their names. Archives and restored files are for their
+// owner alone (mode 0600). Memory does not grow with a file's size: each block is one stream of
+// its own, at most 16384 bytes.
 class TBackupFile
 {
 public:
