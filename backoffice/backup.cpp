@@ -22,9 +22,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSet>
 #include <QStringDecoder>
 #include <QUuid>
 #include <QtEndian>
@@ -894,7 +894,7 @@ bool TBackupFile::restoreEntries(Volume &in, const QString &target)
     db::StagedFiles staged(target);
     std::unique_ptr<PendingFile> pending;
     qint32 entries = 0; // the files the archive holds, restored or not
-    QSet<QString> names; // the targets met, without regard to case
+    QHash<QString, QString> names; // the targets met (lower case) and the names stored for them
     int volumeNumber = 1;
     // The mark of the set (none in an archive written without one) and whether the volume
     // just opened has yet to show it.
@@ -1018,11 +1018,15 @@ bool TBackupFile::restoreEntries(Volume &in, const QString &target)
             // One file of a name: the last one would silently win, and a name differing in
             // case alone is the same file where the archive was written.
             const QString key = QDir::cleanPath(name).toLower();
-            if (names.contains(key)) {
-                fail(1, QStringLiteral("%1: stored twice in the archive.").arg(stored));
+            if (const auto met = names.constFind(key); met != names.cend()) {
+                fail(1,
+                    met->compare(stored, Qt::CaseInsensitive) == 0
+                        ? QStringLiteral("%1: stored twice in the archive.").arg(stored)
+                        : QStringLiteral("%1: restored to the same file as %2.")
+                              .arg(stored, *met));
                 break;
             }
-            names.insert(key);
+            names.insert(key, stored);
             const QFileInfo existing(name);
             const bool exists = existing.exists();
             const qint32 age = exists ? DateTimeToFileDate(existing.lastModified()) : 0;

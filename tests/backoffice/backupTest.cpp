@@ -626,6 +626,11 @@ TEST_F(BackupFileTest, CraftedArchivesAreRefusedAndWriteNothingOutsideTheTarget)
                 a.entry("/d/f").block(one).endSegment().entry("/d/F").block(one).endSegment();
             },
             1, "Cannot read file\r/d/F: stored twice in the archive."},
+        {"two files of one name in two folders",
+            [&](ArchiveBuilder &a) {
+                a.entry("/d/f").block(one).endSegment().entry("/e/f").block(one).endSegment();
+            },
+            1, "Cannot read file\r/e/f: restored to the same file as /d/f."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
