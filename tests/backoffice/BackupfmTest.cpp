@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 #include "pos/EdPassWord.h"
 #include "pos/PasswordGate.h"
+#include "support/FileSizeLimit.h"
 #include "support/GlobalWindows.h"
 #include "support/SharedTablesText.h"
 #include "support/TestDatabase.h"
@@ -33,6 +34,7 @@
 #include <QTest>
 #include <QtEndian>
 #include <cstring>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -430,6 +432,7 @@ TEST_F(BackupfmTest, AnArchiveTheProgramCannotUseReplacesNothing)
         const char *what;
         std::function<void()> make;
         QString said; // the start of the component's message
+        rlim_t diskRoom = 0; // the size a file may reach while the archive is read, when full
     };
     const QString other = tmp.path() + "/elsewhere/rivex.db";
     const QByteArray key = db::ClientConfig::tablePassword().toUtf8();
@@ -535,6 +538,14 @@ TEST_F(BackupfmTest, AnArchiveTheProgramCannotUseReplacesNothing)
                 test::ArchiveBuilder().raw(bytes).save(archives + "/crafted.bck");
             },
             "Cannot read file\r" + dataDir + "/rive\uFFFD.db: not a name that can be restored."},
+        {"the disk fills up",
+            [&] {
+                QFile::remove(archives + "/crafted.bck");
+                ASSERT_TRUE(QFile::copy(archives + "/shop.bck", archives + "/crafted.bck"));
+            },
+            "Cannot read file\r" + dataDir
+                + "/rivex.db: cannot be written: " + QString::fromLocal8Bit(std::strerror(EFBIG)),
+            32768},
         {"a database expanding beyond the header's total", [&] { withHeader(20000, 1, entries); },
             "Cannot read file\r" + dataDir
                 + "/rivex.db: expands beyond the 20000 bytes the archive's header declares."},
@@ -546,7 +557,21 @@ TEST_F(BackupfmTest, AnArchiveTheProgramCannotUseReplacesNothing)
         choose(archives, "crafted.bck");
         fmBackup->rbOrigpath->click();
         dialogs->clear();
+        // The disk full while the archive is read, and no longer once the tables open again.
+        std::optional<test::FileSizeLimit> full;
+        const TProgressEvent shown = fmBackup->Backupfile1.OnProgress;
+        if (c.diskRoom != 0)
+            fmBackup->Backupfile1.OnProgress
+                = [&](TBackupFile &self, const QString &file, int percent, bool &go) {
+                      shown(self, file, percent, go);
+                      if (percent < 100 && !file.isEmpty() && !full)
+                          full.emplace(c.diskRoom);
+                      if (percent == 100)
+                          full.reset();
+                  };
         fmBackup->Button3->click();
+        fmBackup->Backupfile1.OnProgress = shown;
+        full.reset();
         ASSERT_EQ(dialogs->messages().size(), 2) << dialogs->messages().join('|').toStdString();
         const QString said = dialogs->messages()[0];
         EXPECT_TRUE(said.startsWith(c.said)) << said.toStdString();

@@ -5,6 +5,7 @@
 #include "backoffice/BackupArchiveBuilder.h"
 #include "platform/db/DataFolder.h"
 #include "support/DialogsFixture.h"
+#include "support/FileSizeLimit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,12 +21,12 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <optional>
-#include <sys/resource.h>
 #include <zlib.h>
 
 namespace {
 
 using test::ArchiveBuilder;
+using test::FileSizeLimit;
 
 QByteArray randomBytes(qint64 n, quint32 seed = 7)
 {
@@ -720,29 +721,6 @@ TEST_F(BackupFileTest, ALinkInsideTheTargetLeadsNowhereOutside)
 }
 
 // ---- failures and kills ------------------------------------------------------------------
-
-// The files written while the file-size limit stands fail as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_was);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_was;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_was);
-        std::signal(SIGXFSZ, m_signal);
-    }
-
-private:
-    rlimit m_was {};
-    void (*m_signal)(int) = nullptr;
-};
 
 TEST_F(BackupFileTest, AFailedOrStoppedBackupKeepsTheEarlierArchive)
 {
