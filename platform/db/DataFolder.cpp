@@ -356,18 +356,18 @@ bool plainFile(const QString &path)
 
 // Why a file the engine cannot read with the key is damaged rather than made with another
 // key, when its bytes tell: a file of the engine is whole pages (512 bytes at the least), and
-// an encrypted one starts with its random salt, never with a page of zeros.
+// an encrypted one starts with its random salt and the page's cipher text, never with zeros.
 QString visibleDamage(const QString &path)
 {
-    constexpr qint64 SmallestPage = 512, FirstPage = 4096;
+    constexpr qint64 SmallestPage = 512;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return f.errorString();
     if (f.size() % SmallestPage != 0)
         return QStringLiteral("cut short: %1 bytes are no whole number of pages").arg(f.size());
-    const QByteArray first = f.read(FirstPage);
-    if (!first.isEmpty() && first.count('\0') == first.size())
-        return QStringLiteral("its first page holds only zero bytes");
+    const QByteArray first = f.read(SmallestPage);
+    if (first.size() == SmallestPage && first.count('\0') == first.size())
+        return QStringLiteral("it begins with %1 zero bytes").arg(SmallestPage);
     return {};
 }
 

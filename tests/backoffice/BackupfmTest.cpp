@@ -518,8 +518,7 @@ TEST_F(BackupfmTest, AnArchiveTheProgramCannotUseReplacesNothing)
                 copyCut(dataDir + "/rivex.db", other, 0, true);
                 archiveOf(other);
             },
-            "Cannot read file\r" + dataDir
-                + "/rivex.db: damaged (its first page holds only zero bytes)"},
+            "Cannot read file\r" + dataDir + "/rivex.db: damaged (it begins with 512 zero bytes)"},
         {"an entry named in capitals",
             [&] {
                 QByteArray bytes = shop;
