@@ -268,6 +268,21 @@ TEST_F(BackupFileTest, AVolumeSizeSplitsTheArchiveBelowItsLimit)
     EXPECT_EQ(readAll(dst + "/big.bin"), data);
 }
 
+// An archive's volumes written without the set's mark (by an earlier version) still restore.
+TEST_F(BackupFileTest, VolumesWithoutTheSetsMarkStillRestore)
+{
+    const QByteArray first(3000, 'a'), second(2000, 'b');
+    ArchiveBuilder one, two;
+    one.header("t", 5000, 1).entry("/d/f.bin").stored(first).endSegment();
+    one.rawString("NEXT:DISK002").save(archive);
+    two.raw(QByteArray("EC2\0", 4)).stored(second).endSegment().end();
+    two.save(tmp.path() + "/backup.002");
+    bf.OnNeedDisk = [](TBackupFile &, quint16, bool &) {};
+    EXPECT_TRUE(bf.Restore(archive, dst));
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(readAll(dst + "/f.bin"), first + second);
+}
+
 // Each volume on a disk of its own: the first is whole on its disk before the second is asked.
 TEST_F(BackupFileTest, CancelAtTheDiskPromptFailsWithoutEndMarker)
 {
@@ -600,6 +615,11 @@ TEST_F(BackupFileTest, CraftedArchivesAreRefusedAndWriteNothingOutsideTheTarget)
             [&](ArchiveBuilder &a) { a.rawString("/d/f").rawInt(0).raw("ZIP\0").rawInt(0); }, 1},
         {"no end marker", [&](ArchiveBuilder &a) { a.entry("/d/f").block(one).endSegment(); }, 5},
         {"a damaged volume record", [&](ArchiveBuilder &a) { a.rawString("NEXT:DISKabc"); }, 5},
+        {"a volume skipped",
+            [&](ArchiveBuilder &a) {
+                a.entry("/d/f").block(one).endSegment().rawString("NEXT:DISK003");
+            },
+            5, "Invalid archive type\rA volume record in the archive is damaged."},
         {"more files than the header counts",
             [&](ArchiveBuilder &a) {
                 a.entry("/d/f").block(one).endSegment().entry("/d/g").block(one).endSegment();
