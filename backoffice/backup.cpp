@@ -1269,6 +1269,11 @@ void TBackupFile::GetArchiveInfo(const QString &archiveName, QStringList *list, 
     in.file.close();
     m_continue = savedContinue;
     if (!ok || m_error != 0) {
+        // An archive that cannot be read whole tells nothing of its content.
+        title.clear();
+        m_totalSize = m_fileCount = 0;
+        if (list)
+            list->clear();
         const int code = m_error == 6 ? 6 : 5;
         m_error = 0;
         fail(code, m_errorDetail);

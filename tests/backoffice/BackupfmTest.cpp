@@ -233,6 +233,22 @@ TEST_F(BackupfmTest, ArchiveInformationWithoutAFileList)
     EXPECT_EQ(dialogs->lastMessage(), "Invalid archive type");
     EXPECT_EQ(fmBackup->Edit2->text(), "");
     EXPECT_EQ(fmBackup->Edit1->text(), "");
+
+    // A file list of zeros declaring the largest sizes is read no further than an archive of
+    // its size could hold one.
+    const qint32 most = std::numeric_limits<qint32>::max();
+    test::ArchiveBuilder bomb;
+    bomb.header("t", most, most).entry("FILE:LIST");
+    const QByteArray zeros = test::ArchiveBuilder::deflate(QByteArray(TBackupFile::BlockSize, 0));
+    for (int i = 0; i < 2000; ++i)
+        bomb.block(zeros);
+    bomb.endSegment().end().save(archives + "/bomb.bck");
+    choose(archives, "bomb.bck");
+    EXPECT_EQ(dialogs->lastMessage(),
+        "Invalid archive type\rFILE:LIST: longer than an archive of this size holds.");
+    EXPECT_EQ(fmBackup->Edit2->text(), "");
+    EXPECT_EQ(fmBackup->Edit1->text(), "");
+    EXPECT_EQ(fmBackup->MeFiles->toPlainText(), "");
 }
 
 TEST_F(BackupfmTest, RestoreToAnotherPathWithOrWithoutItsFolders)

@@ -718,6 +718,10 @@ TEST_F(BackupFileTest, AFileListLongerThanARealOneIsRefused)
         EXPECT_EQ(errors[0].first, 5);
         EXPECT_EQ(errors[0].second, c.said);
         EXPECT_TRUE(lines.isEmpty());
+        // Nothing of an archive that cannot be read whole is told.
+        EXPECT_EQ(title, "");
+        EXPECT_EQ(bf.FileCount(), 0);
+        EXPECT_EQ(bf.TotalSize(), 0);
     }
 }
 
