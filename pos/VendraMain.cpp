@@ -410,7 +410,7 @@ bool TVendraMain::event(QEvent *e)
         // reads nothing, so a lost server says so once instead of after every OK.
         // So does any storage failure just told: the action that met it has said it once.
         const bool rereadFailed = std::exchange(m_rereadFailed, false);
-        const bool failureTold = ui::Application::instance()->takeStorageFailureTold();
+        const bool failureTold = ui::Application::instance()->storageFailureTold();
         if (rereadFailed || failureTold)
             return QMainWindow::event(e);
         ui::Application::instance()->run([this] {
@@ -480,6 +480,7 @@ void TVendraMain::FormActivate()
     // tender finishes itself: the sale it posts, the change on show, the next sale it starts.
     if (gBackOfficeActive || gTenderEntry)
         return;
+    settleUnknownSale();
     TdmRivex &dm = *dmRivex;
     db::Table &temp = dmQuery->taTemp;
     if (temp.active())
@@ -798,6 +799,8 @@ void TVendraMain::ShowSaleTotals(double lastItemPrice)
 
 void TVendraMain::sbHidenClick()
 {
+    if (!settleUnknownSale())
+        return;
     runEntry(txtItem->text());
 }
 
@@ -1203,6 +1206,37 @@ void TVendraMain::txtLpoExit()
 
 // ---- tenders ------------------------------------------------------------------------------
 
+// A sale whose posting nobody could tell saved or not is found out before the till does
+// anything else: posted, it is finished as its tender would have finished it (receipt, drawer,
+// change, a new sale); not posted, its lines stay on the till for another tender. Until the data
+// can be read the storage error ends the action, so the sale is never posted twice. True when
+// there was none and the action goes on.
+bool TVendraMain::settleUnknownSale()
+{
+    if (!SaleOutcomeUnknown())
+        return true;
+    const FoundSale found = FindUnknownSale();
+    if (!found.posted) {
+        ShowSaleTotals(gLastItemPrice);
+        ui::dialogs().showMessage(
+            QStringLiteral("The sale was not posted; its lines are still on the till."));
+        txtItem->setFocus();
+        return false;
+    }
+    ui::dialogs().showMessage(QStringLiteral("The sale %1 was posted.").arg(gLastTransNo));
+    sbPrintClick();
+    bbDrawerClick();
+    if (std::abs(found.change) >= 0.005) {
+        TotalValue->setText(QStringLiteral("Change : ") + money(found.change));
+        ui::dialogs().showMessage(QStringLiteral("Please Give the Change "));
+    }
+    ClosePoleDisplay();
+    ClearSaleTotals();
+    StartNewSale();
+    txtItem->setFocus();
+    return false;
+}
+
 // Posts the sale and, only when it was posted, prints it and opens the drawer. A failed
 // posting has already told the cashier why; the open sale stays for another try.
 bool TVendraMain::postAndFinish()
@@ -1216,6 +1250,8 @@ bool TVendraMain::postAndFinish()
 
 void TVendraMain::bbCashClick()
 {
+    if (!settleUnknownSale())
+        return;
     gTransTitle = QStringLiteral("Cash Sale (POS)");
     gReceiptMode = 0;
     gTenderEntry = true;
@@ -1289,6 +1325,8 @@ void TVendraMain::cashDropCheck()
 
 void TVendraMain::keypadTender(int payType)
 {
+    if (!settleUnknownSale())
+        return;
     using Face = TfmpnKeyPad::Face;
     gTransTitle = QStringLiteral("Cash Sale (POS)");
     gTransType = QStringLiteral("CSL");
@@ -1345,6 +1383,8 @@ void TVendraMain::bbVoucherClick()
 
 void TVendraMain::bbDebtorClick()
 {
+    if (!settleUnknownSale())
+        return;
     gTransTitle = QStringLiteral("Invoice (POS)");
     gTransType = QStringLiteral("INV");
     gNumberSeries = QStringLiteral("N");

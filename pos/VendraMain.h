@@ -168,6 +168,7 @@ private:
     void discountLines(bool allLines);
     void keypadTender(int payType);
     bool postAndFinish();
+    bool settleUnknownSale();
     void cashDropCheck();
 
     std::unique_ptr<pos::QuickGroups> m_groups;
