@@ -787,14 +787,27 @@ void TVendraMain::wireHandlers()
 
 void TVendraMain::ShowSaleTotals(double lastItemPrice)
 {
+    txtItems->setText(QString::number(dmQuery->taTemp.recordCount()));
+    showTotals(lastItemPrice);
+}
+
+// The totals of the shared variables, the line count as it stands.
+void TVendraMain::showTotals(double lastItemPrice)
+{
     txtLast->setText(money(lastItemPrice));
     txtSubTotal->setText(money(gDocGross));
     txtVat->setText(money(gDocVat));
     txtDiscount->setText(money(gDocDiscount));
     txtTotal->setText(money(gDocNet));
-    txtItems->setText(QString::number(dmQuery->taTemp.recordCount()));
     TotalValue->setText(QStringLiteral("Total : ") + money(gDocNet));
     txtItem->setFocus();
+}
+
+// A tender that posted nothing leaves the sale as it was: its totals are shown again without
+// reading it, as the failure (a server gone, say) has been told once already.
+void TVendraMain::keepSaleTotals()
+{
+    showTotals(gLastItemPrice);
 }
 
 void TVendraMain::sbHidenClick()
@@ -1221,6 +1234,7 @@ bool TVendraMain::settleUnknownSale()
         ui::dialogs().showMessage(
             QStringLiteral("The sale was not posted; its lines are still on the till."));
         txtItem->setFocus();
+        txtItem->selectAll(); // the entry that found it out was not taken
         return false;
     }
     ui::dialogs().showMessage(QStringLiteral("The sale %1 was posted.").arg(gLastTransNo));
@@ -1234,6 +1248,7 @@ bool TVendraMain::settleUnknownSale()
     ClearSaleTotals();
     StartNewSale();
     txtItem->setFocus();
+    txtItem->selectAll();
     return false;
 }
 
@@ -1290,7 +1305,7 @@ void TVendraMain::bbCashClick()
     gTenderPayType = 1;
     if (!postAndFinish()) {
         shown.reset();
-        ShowSaleTotals(gLastItemPrice);
+        keepSaleTotals();
         return;
     }
     const bool hasChange = std::abs(change) >= 0.005;
@@ -1354,7 +1369,7 @@ void TVendraMain::keypadTender(int payType)
     gTenderPayType = payType;
     gTenderRef = fmpnKeyPad->txtQuantity->text();
     if (!postAndFinish()) {
-        ShowSaleTotals(gLastItemPrice);
+        keepSaleTotals();
         return;
     }
     gTransType = QStringLiteral("CSL");
@@ -1413,7 +1428,7 @@ void TVendraMain::bbDebtorClick()
     const bool posted = postAndFinish();
     gTransType = QStringLiteral("CSL");
     if (!posted) {
-        ShowSaleTotals(gLastItemPrice);
+        keepSaleTotals();
         return;
     }
     gDisplayMode = 4;

@@ -169,6 +169,8 @@ private:
     void keypadTender(int payType);
     bool postAndFinish();
     bool settleUnknownSale();
+    void showTotals(double lastItemPrice);
+    void keepSaleTotals();
     void cashDropCheck();
 
     std::unique_ptr<pos::QuickGroups> m_groups;
