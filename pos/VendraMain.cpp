@@ -110,9 +110,9 @@ TVendraMain::TVendraMain()
     setObjectName(QStringLiteral("VendraMain"));
     setWindowTitle(ui::Application::title());
     resize(1024, 700);
-    // One copy per station: tills in other working directories of this user run beside it.
-    if (!onceonly.tryAcquire(
-            devices::SingleInstance::perFolder(QStringLiteral("vendra"), QDir::currentPath()))) {
+    // One copy per station, whoever starts it: tills in other working directories run beside
+    // it.
+    if (!onceonly.tryAcquireIn(QDir::currentPath(), QStringLiteral("vendra"))) {
         OnceonlyForceClose();
         return;
     }
