@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstring>
@@ -486,6 +487,73 @@ TEST(PgLinkTest, AReconnectionIsJudgedByTheAddressItReachesBeforeAnythingIsSent)
     EXPECT_EQ(count(*db), 1);
     sell(*db, 2);
     EXPECT_EQ(count(*db), 2);
+}
+
+// Several tills post while the server is stopped at once (its connections cut wherever they
+// are, a COMMIT among them) and started again: what each commit said holds. A sale told saved
+// is there, one told not saved is not, and one whose outcome could not be told is found out
+// from the data once the server is back; no sale is there twice.
+TEST_F(PgReconnectTest, WhatEachCommitSaysHoldsWhenTheServerStopsWhileTillsPost)
+{
+    db->exec("CREATE TABLE sale (till integer, n integer, PRIMARY KEY (till, n))");
+    constexpr int kTills = 3;
+    constexpr int kSales = 150;
+    enum Outcome { Saved, NotSaved, Unknown };
+    std::vector<std::vector<Outcome>> told(kTills);
+    std::atomic<int> started {0};
+    std::vector<std::thread> tills;
+    for (int till = 0; till < kTills; ++till)
+        tills.emplace_back([&, till] {
+            std::shared_ptr<db::PgLink> link = db::PgLink::connect(pg.uri(), {});
+            for (int n = 0; n < kSales; ++n) {
+                Outcome outcome = NotSaved;
+                try {
+                    link->begin();
+                    link->run(QByteArray("INSERT INTO sale VALUES (") + QByteArray::number(till)
+                        + ", " + QByteArray::number(n) + ")");
+                    link->commit();
+                    outcome = Saved;
+                } catch (const db::CommitUnknown &) {
+                    outcome = Unknown;
+                } catch (const db::Error &) {
+                    if (link->inTransaction())
+                        link->rollback();
+                }
+                if (n == 0)
+                    ++started;
+                told[size_t(till)].push_back(outcome);
+            }
+        });
+    // The stop comes once every till has posted its first sale.
+    while (started < kTills)
+        std::this_thread::yield();
+    ASSERT_TRUE(pg.stop()) << pg.error().toStdString();
+    ASSERT_TRUE(pg.start()) << pg.error().toStdString();
+    for (std::thread &t : tills)
+        t.join();
+
+    int rows = 0;
+    for (int till = 0; till < kTills; ++till) {
+        ASSERT_EQ(told[size_t(till)].size(), size_t(kSales));
+        for (int n = 0; n < kSales; ++n) {
+            db::Database::Statement s
+                = db->prepare("SELECT count(*) FROM sale WHERE till = ?1 AND n = ?2");
+            s.bind(1, till);
+            s.bind(2, n);
+            ASSERT_TRUE(s.step());
+            const qint64 there = s.column(0).toLongLong();
+            rows += int(there);
+            const Outcome outcome = told[size_t(till)][size_t(n)];
+            if (outcome == Saved)
+                EXPECT_EQ(there, 1) << till << "/" << n << " told saved";
+            else if (outcome == NotSaved)
+                EXPECT_EQ(there, 0) << till << "/" << n << " told not saved";
+        }
+    }
+    db::Database::Statement all = db->prepare("SELECT count(*) FROM sale");
+    ASSERT_TRUE(all.step());
+    EXPECT_EQ(all.column(0).toLongLong(), rows);
+    EXPECT_GE(rows, 1);
 }
 
 } // namespace
