@@ -431,7 +431,14 @@ bool TVendraMain::eventFilter(QObject *watched, QEvent *e)
     if (m_showingChange && e->type() == QEvent::Show && qobject_cast<QMessageBox *>(watched)) {
         auto *box = static_cast<QWidget *>(watched);
         const QPoint centre = dbItems->mapToGlobal(dbItems->rect().center());
-        box->move(centre - QPoint(box->width() / 2, box->height() / 2));
+        QPoint at = centre - QPoint(box->width() / 2, box->height() / 2);
+        // A box wider than the lines still stands whole on the screen.
+        if (const QScreen *s = screen()) {
+            const QRect room = s->availableGeometry();
+            at.setX(qBound(room.left(), at.x(), qMax(room.left(), room.right() - box->width())));
+            at.setY(qBound(room.top(), at.y(), qMax(room.top(), room.bottom() - box->height())));
+        }
+        box->move(at);
     }
     if (e->type() == QEvent::KeyPress && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->window() == this) {
@@ -1242,7 +1249,11 @@ bool TVendraMain::settleUnknownSale()
     bbDrawerClick();
     if (std::abs(found.change) >= 0.005) {
         TotalValue->setText(QStringLiteral("Change : ") + money(found.change));
+        TotalValue->setStyleSheet(kChangeStyle);
+        m_showingChange = true;
         ui::dialogs().showMessage(QStringLiteral("Please Give the Change "));
+        m_showingChange = false;
+        TotalValue->setStyleSheet(kTotalStyle);
     }
     ClosePoleDisplay();
     ClearSaleTotals();
