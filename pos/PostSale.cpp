@@ -9,7 +9,9 @@
 // never keeps its open lines and a failed one keeps all of them; a failure rolls all of it
 // back and gives the shared variables back as they were. Nothing waits on the user while the
 // transaction holds the database: the failure's reason, the stock rows that could not be
-// updated and the pole display all come after it.
+// updated and the pole display all come after it. A sale whose commit nobody could tell saved
+// or not is kept by its own numbers until the data says which, and is never posted again
+// meanwhile.
 #include "pos/PostSale.h"
 
 #include "data/Codes.h"

@@ -41,7 +41,9 @@ extern qint32 gLastLineNo; // LINENO: the number alone is shared by the stations
 // Returns true when the sale is posted. On any failure nothing of it is kept: the transaction
 // is rolled back, the open sale and the shared variables stay as they were, and only then is
 // the reason shown; it returns false and the tender prints nothing, opens no drawer and starts
-// no new sale. It never throws.
+// no new sale. A commit whose outcome nobody could tell (the connection lost while it ran, the
+// server still gone) is said so, claiming neither, and leaves the sale to be found out
+// (SaleOutcomeUnknown). It never throws.
 bool PostPosSale();
 
 // A sale whose commit was cut off so that nobody could tell whether it was saved (the
