@@ -4,7 +4,9 @@
 // transaction holds the database's writer lock from its first statement to its end, so two
 // workstations never write at once and a counter is drawn once; a statement that fails inside
 // a transaction leaves it failed on the server, and nothing more runs in it until the caller
-// rolls it back.
+// rolls it back; a COMMIT whose answer was lost is told saved or not saved only by the server's
+// own record of the transaction; every connection, the first and each one made again, is
+// judged by the address it reached before anything but the request for TLS is sent.
 #include "platform/db/PgLink.h"
 
 #include "platform/db/Error.h"
