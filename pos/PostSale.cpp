@@ -463,9 +463,9 @@ bool PostPosSale()
     SaleKey written;
     const TillPosting done = PostTillTransaction([&] { writeSale(keypad, written); },
         QStringLiteral("The sale was not posted; its lines are still on the till."),
-        QStringLiteral("The connection to the data was lost while the sale was being posted, so "
-                       "it cannot be told yet whether it was. The till finds out as soon as it "
-                       "reaches its data again, and does not post the sale twice."));
+        QStringLiteral("The data went out of reach while the sale was being saved, so it "
+                       "cannot be told yet whether it was posted. The till finds out as soon as "
+                       "it reaches its data again, and does not post the sale twice."));
     if (done == TillPosting::Unknown)
         gUnknownSale = UnknownSale {written.lineNo, written.type, written.transNo, gTillNo,
             gTenderPayType == PayType::Cash ? gTenderAmount - gDocNet : 0.0};
