@@ -378,7 +378,9 @@ void TdmRivex::taSalesAfterPost(db::DataSet &ds)
         const bool inventory = Posting().module == ModuleCode::Inventory;
         if (Posting().tenderEntry && type == TransType::CashSale)
             postShiftTakings(ds);
-        if (inventory && type != TransType::Receipt && !Posting().till)
+        // A journal's lines are account lines, never sales lines to book.
+        if (inventory && type != TransType::Receipt && type != TransType::Journal
+            && !Posting().till)
             StampSalesLines(ds);
         if (inventory && type != TransType::Receipt && type != TransType::Journal)
             markOrderSold();
