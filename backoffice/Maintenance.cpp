@@ -264,7 +264,6 @@ void ClearMovement()
         return;
     gCutoffDate = cutoff;
     gStatementCutoff = true;
-    gTransTitle = QStringLiteral("Balance B/F");
     sbDR6Click();
 
     TdmRivex &dm = *dmRivex;

@@ -10,6 +10,7 @@
 #include "backoffice/EdPurchases.h"
 #include "backoffice/EdSalesman.h"
 #include "backoffice/EdStockTransfer.h"
+#include "backoffice/Maintenance.h"
 #include "backoffice/PopMemo.h"
 #include "backoffice/SrchDlg.h"
 #include "backoffice/fmTrans.h"
@@ -20,7 +21,9 @@
 #include "pos/EdPricing.h"
 #include "pos/Logform.h"
 #include "pos/TillServices.h"
+#include "reports/EdReports.h"
 #include "reports/RptPurchases.h"
+#include "reports/RptStatement.h"
 #include "reports/RptTransfers.h"
 #include "support/GlobalWindows.h"
 #include "support/WidgetDriving.h"
@@ -844,6 +847,9 @@ protected:
         fmRptPurchases = new TfmRptPurchases;
         fmEdPurchases = new TfmEdPurchases;
         fmEdGJournal = new TfmEdGJournal;
+        fmRepForm = new TfmRepForm;
+        fmStatement = new TfmStatement;
+        page->setCommand(&TBackOffice::sbtm4, [] { ClearMovement(); });
         CreateCashControlWindows();
         InstallCashControlServices();
         RegisterBackOfficeWindow("TfmEdCashbook", fmEdCashbook);
@@ -863,8 +869,9 @@ protected:
             RegisterBackOfficeWindow(c, static_cast<LaunchTarget *>(nullptr));
         tillServices() = {};
         FreeCashControlWindows();
-        test::dropGlobals(fmEdGJournal, fmEdPurchases, fmRptPurchases, fmEdOrders,
-            fmEdStockTransfer, fmEdSalesman, fmRptTransfers, fmEdCashbook);
+        test::dropGlobals(fmStatement, fmRepForm, fmEdGJournal, fmEdPurchases, fmRptPurchases,
+            fmEdOrders, fmEdStockTransfer, fmEdSalesman, fmRptTransfers, fmEdCashbook);
+        gStatementCutoff = false;
         OfficeDocumentsFixture::TearDown();
     }
 
@@ -986,6 +993,60 @@ protected:
             test::click(page->button("sbA12"));
         test::click(page->sbStocks);
         test::click(page->button("sbP9"));
+    }
+    // Goods received of a loaf from Mills Ltd under the GRN number given, typed into the Stock
+    // menu's purchases window and saved with no advice printed.
+    void goodsReceivedByClicks(const QString &grn)
+    {
+        dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
+            test::showActive(window);
+            TfmEdPurchases &w = *fmEdPurchases;
+            test::click(w.txtInvno);
+            test::typeInto(w.txtInvno, grn, Qt::Key_Tab);
+            ASSERT_TRUE(w.bbSave->isEnabled()) << dialogs->messages().join('|').toStdString();
+            test::chooseByClick(w.luSupplier, "Mills Ltd");
+            test::click(w.txtCode);
+            test::typeInto(w.txtCode, "bread", Qt::Key_Return);
+            if (w.txtQuantity->isEnabled())
+                test::typeInto(w.txtQuantity, "1", Qt::Key_Return);
+            QTest::keyClick(w.txtValueInc, Qt::Key_A, Qt::ControlModifier);
+            test::typeInto(w.txtValueInc, "58", Qt::Key_Return);
+            dialogs->answerModal(ui::mrNo); // "Print Advice ?"
+            test::click(w.bbSave);
+            EXPECT_FALSE(w.bbSave->isEnabled()) << dialogs->messages().join('|').toStdString();
+            window.hide();
+        });
+        test::showActive(*main);
+        showPage(1);
+        if (!page->Panel10->isEnabled())
+            test::click(page->button("sbA12"));
+        test::click(page->sbStocks);
+        test::click(page->button("sbP4"));
+    }
+    // The statement cut-off of tomorrow, run from the technical menu behind the setup password:
+    // every debtor's balance is carried forward as a balance record and the sales move to the
+    // history; the statements' print is declined and their preview closed.
+    void cutOffByClicks()
+    {
+        test::showActive(*main);
+        showPage(1);
+        if (!page->Panel10->isEnabled())
+            test::click(page->button("sbA12"));
+        typePassword(SetupPassword);
+        test::click(page->sbSetup);
+        typePassword(SetupPassword);
+        test::click(page->button("sbS6"));
+        ASSERT_EQ(page->csMenu->currentWidget(), page->gbTech);
+        dialogs->answerText(ui::Application::dateToStr(QDate::currentDate().addDays(1)))
+            .answerYes()
+            .answerModal(ui::mrNo)
+            .answerModal(ui::mrCancel);
+        test::click(page->button("sbtm4"));
+    }
+    // Documents of a type ever saved: those the cut-off moved to the history count too.
+    int everSaved(const QString &table, const QString &type)
+    {
+        return count(table, type) + (table == "RvSales" ? count("RvSalesHist", type) : 0);
     }
     // The accounting menu's credit note of a loaf for Acme Traders, saved.
     QString accountingCreditNote()
@@ -1247,6 +1308,7 @@ TEST_F(PostingAfterWindowsTest, EachWindowsSavedDocumentIsFollowedByABalancedCre
         const char *name;
         std::function<void()> save;
         const char *table, *type;
+        int documents = 1; // that the window saves
     } rows[] = {
         {"till sale", [this] { sellByKeys(); }, "RvSales", "CSL"},
         {"sales order", [this] { orderByClicks(); }, "RvLocal", "SOP"},
@@ -1257,27 +1319,39 @@ TEST_F(PostingAfterWindowsTest, EachWindowsSavedDocumentIsFollowedByABalancedCre
         {"office cash sale", [this] { documentByClicks("sbD9", "Cash Customer", 1); }, "RvSales",
             "CSL"},
         {"debtor receipt", [this] { receiptByClicks("C001", 40); }, "RvSales", "RCT"},
+        {"goods received", [this] { goodsReceivedByClicks("G-1"); }, "RvPurchases", "GRN"},
+        {"deposit after goods received", [this] { depositByClicks("C001", 30); }, "RvSales",
+            "RCT"},
+        // Last, as it moves the sales before it to the history. Only Acme Traders owes
+        // anything: the cash sales are settled as they are made.
+        {"statement cut-off", [this] { cutOffByClicks(); }, "RvSales", "JRN"},
     };
     int notes = 0;
     for (const auto &r : rows) {
         SCOPED_TRACE(r.name);
-        const int saved = count(r.table, r.type);
+        const int saved = everSaved(r.table, r.type);
         r.save();
-        EXPECT_EQ(count(r.table, r.type), saved + 1)
+        EXPECT_EQ(everSaved(r.table, r.type), saved + r.documents)
             << dialogs->messages().join('|').toStdString();
+        EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
         const size_t before = dialogs->shown().size();
         const QString note = accountingCreditNote();
         EXPECT_TRUE(messagesSince(before).isEmpty())
             << messagesSince(before).join('|').toStdString();
-        EXPECT_EQ(count("RvSales", "CRN"), ++notes);
+        EXPECT_EQ(everSaved("RvSales", "CRN"), ++notes);
         EXPECT_EQ(note, lastOf("CRN", "TRANSNO").toString());
         EXPECT_EQ(lastDocumentAccounts("CRN"), (QStringList {"1100", "2200", "4000"}));
         EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
         test::click(page->button("sbA12")); // the accounting menu's Exit
     }
-    // The till's cash sales and the office's are numbered in series of their own.
+    // The till's cash sales and the office's are numbered in series of their own, before the
+    // cut-off and after it.
     for (const char *type : {"CRN", "INV", "RCT"})
-        EXPECT_TRUE(numbersGivenTwice("RvSales", type).isEmpty()) << type;
+        EXPECT_TRUE(numbersGivenTwice("(Select TRANSTYPE, TRANSNO From RvSales Union All "
+                                      "Select TRANSTYPE, TRANSNO From RvSalesHist)",
+            type)
+                        .isEmpty())
+            << type;
 }
 
 // A deposit is received into the station's bank, which its window shows, whichever bank row

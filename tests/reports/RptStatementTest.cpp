@@ -130,7 +130,8 @@ TEST_F(RptStatementTest, PreviewingAndPrintingAtTheCutoffWriteNothing)
 
 TEST_F(RptStatementTest, BalanceRecordsAreJournalsOfTheCutoffWithoutLedgerLines)
 {
-    gTransTitle = "Balance B/F";
+    // What the last window opened left behind names none of the records.
+    gTransTitle = "Stock Purchases GRN";
     gTransType = "INV";
     gModule = "IN";
     const int ledger = count("RvGeneral");
@@ -150,6 +151,7 @@ TEST_F(RptStatementTest, BalanceRecordsAreJournalsOfTheCutoffWithoutLedgerLines)
     EXPECT_DOUBLE_EQ(q.fieldByName(u"TransNet")->asFloat(), 260);
     EXPECT_DOUBLE_EQ(q.fieldByName(u"TrnsAmount")->asFloat(), 260);
     EXPECT_TRUE(q.fieldByName(u"Comments")->asString().contains("Balance B/F"));
+    EXPECT_FALSE(q.fieldByName(u"Comments")->asString().contains("GRN"));
     q.next();
     EXPECT_EQ(q.fieldByName(u"CustNo")->asString(), "C004");
     EXPECT_DOUBLE_EQ(q.fieldByName(u"TransNet")->asFloat(), 0);
