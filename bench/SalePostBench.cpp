@@ -665,16 +665,13 @@ private:
     std::map<std::pair<sqlite3 *, std::string>, sqlite3_stmt *> m_rowReaders;
 };
 
-// The tender of a cash sale paid in full, as the till's tender window leaves it.
-void tenderCash()
+// The tender of a cash sale paid in full, as the till's cash tender gives it to the posting.
+SaleTender tenderCash()
 {
     gTenderEntry = true;
     gTransType = QStringLiteral("CSL");
     gTransTitle = QStringLiteral("Cash Sale (POS)");
-    gTenderAccount = QStringLiteral("CASH01");
-    gTenderAmount = gDocNet;
-    gTenderStatus = QStringLiteral("PD");
-    gTenderPayType = 1;
+    return {PayType::Cash, QStringLiteral("CASH01"), gDocNet, QStringLiteral("PD"), {}, {}};
 }
 
 // On the server: the posting's writes, as the engine sent them, run again through raw libpq on
@@ -737,7 +734,7 @@ void postSale(benchmark::State &state, Backend backend)
     bench::RoundTrips trips;
     for (auto _ : state) {
         enterSale(rng, size.codes);
-        tenderCash();
+        const SaleTender paid = tenderCash();
         floor.trace = qEnvironmentVariableIsSet("VENDRA_BENCH_TRACE");
         const bench::RoundTrips r0 = bench::roundTrips();
         if (serverFloor)
@@ -749,7 +746,7 @@ void postSale(benchmark::State &state, Backend backend)
         QElapsedTimer t;
         t.start();
         const double cpu0 = threadCpuSeconds();
-        const bool posted = PostPosSale();
+        const bool posted = PostPosSale(paid);
         const double cpu = threadCpuSeconds() - cpu0;
         const double seconds = double(t.nsecsElapsed()) / 1e9;
         if (floor.trace)
@@ -841,9 +838,9 @@ int runTill(int till, int sales, Backend backend)
         db::Table &t = dmQuery->taTemp;
         for (t.first(); !t.eof(); t.next())
             r.sold += t.fieldByName(u"Quantity")->asFloat();
-        tenderCash();
+        const SaleTender paid = tenderCash();
         const auto t0 = Clock::now();
-        const bool posted = PostPosSale();
+        const bool posted = PostPosSale(paid);
         const qint64 ns = (Clock::now() - t0).count();
         gTenderEntry = false;
         gSkipLinePosting = true;

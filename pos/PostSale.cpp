@@ -24,18 +24,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/VendraMain.h"
-#include "pos/pnKeyPad.h"
 
 #include <QLabel>
-#include <QLineEdit>
 
 #include <optional>
 
-QString gTenderAccount;
-double gTenderAmount = 0;
-QString gTenderStatus;
-qint16 gTenderPayType = 0;
-QString gTenderRef;
 QString gLastTransNo;
 double gLastTransNet = 0;
 QString gLastCustNo;
@@ -56,26 +49,6 @@ QString text(const db::DataSet &ds, QStringView field)
 double number(const db::DataSet &ds, QStringView field)
 {
     return ds.fieldByName(field)->asFloat();
-}
-
-// The cheque or card details the tender keypad carries for the posting.
-struct KeypadFields
-{
-    QString number; // field 1: cheque or card number
-    QString drawer; // field 2: the cheque's drawer or the card's authority number
-    QString batch; // field 3
-    QString regNo; // field 4
-    QString cardCode; // the card company chosen: its CODE ...
-    QString cardName; // ... and the description the list shows
-};
-
-KeypadFields keypadFields()
-{
-    if (!fmpnKeyPad)
-        return {};
-    return {fmpnKeyPad->txtQuantity->text(), fmpnKeyPad->txtDrawer->text(),
-        fmpnKeyPad->txtBatch->text(), fmpnKeyPad->txtRegno->text(), fmpnKeyPad->cardCode(),
-        fmpnKeyPad->cardName()};
 }
 
 // The shared variables the posting changes on its way, given back when it fails.
@@ -139,25 +112,26 @@ std::optional<UnknownSale> gUnknownSale;
 
 // Writes the sale inside the open transaction; any error ends it there. `written` is given the
 // header's numbers as soon as it has them.
-void writeSale(const KeypadFields &keypad, SaleKey &written)
+void writeSale(const SaleTender &tender, SaleKey &written)
 {
     TdmRivex &rv = *dmRivex;
     db::Table &sales = rv.taSales;
     db::Table &lines = rv.taItems;
     db::Table &openSale = dmQuery->taTemp;
-    const qint16 payType = gTenderPayType;
+    const qint16 payType = tender.payType;
+    const KeypadDetails &keypad = tender.keypad;
 
     // The header, with the open sale's totals, its lines copied under it once it is posted;
     // its post draws the numbers and writes the header's side.
     const LineCopy copy;
     sales.insert();
-    put(sales, u"CUSTNO", gTenderAccount);
-    put(sales, u"AMOUNTPAID", gTenderAmount);
+    put(sales, u"CUSTNO", tender.account);
+    put(sales, u"AMOUNTPAID", tender.amount);
     put(sales, u"SHIFTNO", gShiftNo);
     put(sales, u"Tillno", gTillNo);
     put(sales, u"CASHIER", gCashierCode);
     put(sales, u"SALESPERSON", gSalesPerson);
-    put(sales, u"TRANSST", gTenderStatus);
+    put(sales, u"TRANSST", tender.status);
     put(sales, u"PAYTYPE", payType);
     put(sales, u"TRANSDISC", gDocDiscount);
     put(sales, u"TRANSVAT", gDocVat);
@@ -165,7 +139,7 @@ void writeSale(const KeypadFields &keypad, SaleKey &written)
     put(sales, u"TRNSAMOUNT", gDocGross);
     put(sales, u"VSP", gVsp);
     if (payType == PayType::Cheque || payType == PayType::Voucher)
-        put(sales, u"CHEQUENO", gTenderRef);
+        put(sales, u"CHEQUENO", tender.ref);
     if (payType == PayType::Card) {
         put(sales, u"CARDCOMPANY", keypad.cardName);
         put(sales, u"CARDNO", keypad.number);
@@ -429,13 +403,12 @@ FoundSale FindUnknownSale()
     return {posted, sale.change};
 }
 
-bool PostPosSale()
+bool PostPosSale(const SaleTender &tender)
 {
     Q_ASSERT(dmRivex && dmQuery && dmQuery->taTemp.active());
     Q_ASSERT(gTransType == TransType::CashSale || gTransType == TransType::Invoice);
     db::Table &openSale = dmQuery->taTemp;
     const db::Bookmark openSaleRow = openSale.bookmark();
-    const KeypadFields keypad = keypadFields();
     // The till's own document: what the cashier rang up, asked and picked for it.
     PostingDocument sale = TillDocument(gTransType, gTransTitle);
     sale.tenderEntry = gTenderEntry;
@@ -445,14 +418,14 @@ bool PostPosSale()
 
     SaleKey written;
     const TillPosting done = PostTillTransaction(
-        sale, [&] { writeSale(keypad, written); },
+        sale, [&] { writeSale(tender, written); },
         QStringLiteral("The sale was not posted; its lines are still on the till."),
         QStringLiteral("The data went out of reach while the sale was being saved, so it "
                        "cannot be told yet whether it was posted. The till finds out as soon as "
                        "it reaches its data again, and does not post the sale twice."));
     if (done == TillPosting::Unknown)
         gUnknownSale = UnknownSale {written.lineNo, written.type, written.transNo, gTillNo,
-            gTenderPayType == PayType::Cash ? gTenderAmount - gDocNet : 0.0};
+            tender.payType == PayType::Cash ? tender.amount - gDocNet : 0.0};
     if (done != TillPosting::Posted) {
         if (openSaleRow.isValid()) {
             try {

@@ -12,15 +12,29 @@
 #include <utility>
 #include <vector>
 
-// The tender of the sale being posted: each tender command sets them before PostPosSale, which
-// leaves them as they are.
-extern QString gTenderAccount; // customer the sale is booked to (CUSTNO); empty at start
-extern double gTenderAmount; // amount paid (AMOUNTPAID)
-extern QString gTenderStatus; // payment status (TRANSST): "PD" paid or "NP" not paid
-extern qint16 gTenderPayType; // pay type (PAYTYPE): 1 cash ... 5 on account
-// The reference typed in the keypad's first field: the cheque, card or voucher number (the
-// account tender puts its order number here).
-extern QString gTenderRef;
+// The cheque or card details the tender keypad carries: what the cashier typed and chose.
+struct KeypadDetails
+{
+    QString number; // field 1: cheque or card number
+    QString drawer; // field 2: the cheque's drawer or the card's authority number
+    QString batch; // field 3
+    QString regNo; // field 4
+    QString cardCode; // the card company chosen: its CODE ...
+    QString cardName; // ... and the description the list shows
+};
+
+// How the sale is settled, as the till's tender took it from the cashier.
+struct SaleTender
+{
+    qint16 payType = 0; // pay type (PAYTYPE): 1 cash ... 5 on account
+    QString account; // customer the sale is booked to (CUSTNO)
+    double amount = 0; // amount paid (AMOUNTPAID)
+    QString status; // payment status (TRANSST): "PD" paid or "NP" not paid
+    // The reference typed in the keypad's first field: the cheque, card or voucher number (the
+    // account tender puts its order number here).
+    QString ref;
+    KeypadDetails keypad; // of a cheque or card
+};
 
 // The last posted sale, for the receipt printing and the receipt query.
 extern QString gLastTransNo; // TRANSNO
@@ -29,15 +43,14 @@ extern QString gLastCustNo; // CUSTNO
 extern qint32 gLastLineNo; // LINENO: the number alone is shared by the stations' series
 
 // Posts the open sale of the till (dmQuery->taTemp) as the document gTransType names ("CSL", or
-// "INV" for the account tender), with the tender variables above and the cheque or card details
-// of the tender keypad (fmpnKeyPad). In one transaction of dmRivex->dbRivex it writes the
-// header, one line per open-sale line with the amounts the till stored on it, the pay details
-// of a cheque or card, and the automatic receipt of a cash, cheque or voucher sale; the data
-// module's events number them and book the shift takings, stock, serial units, delivery
-// header, cash book and ledger; the open sale is emptied in the same transaction. Only after
-// the commit is the pole display shown the total due and any stock row that could not be
-// updated reported. Afterwards taSales stands on the sale's own header and gLastTransNo,
-// gLastTransNet, gLastCustNo and gLastLineNo name it.
+// "INV" for the account tender), settled by `tender` as the till's tender took it. In one
+// transaction of dmRivex->dbRivex it writes the header, one line per open-sale line with the
+// amounts the till stored on it, the pay details of a cheque or card, and the automatic receipt
+// of a cash, cheque or voucher sale; the data module's events number them and book the shift
+// takings, stock, serial units, delivery header, cash book and ledger; the open sale is emptied
+// in the same transaction. Only after the commit is the pole display shown the total due and
+// any stock row that could not be updated reported. Afterwards taSales stands on the sale's own
+// header and gLastTransNo, gLastTransNet, gLastCustNo and gLastLineNo name it.
 //
 // Returns true when the sale is posted. On any failure nothing of it is kept: the transaction
 // is rolled back, the open sale and the shared variables stay as they were, and only then is
@@ -45,7 +58,7 @@ extern qint32 gLastLineNo; // LINENO: the number alone is shared by the stations
 // no new sale. A commit whose outcome nobody could tell (the connection lost while it ran, the
 // server still gone) is said so, claiming neither, and leaves the sale to be found out
 // (SaleOutcomeUnknown). It never throws.
-bool PostPosSale();
+bool PostPosSale(const SaleTender &tender);
 
 // A sale whose commit was cut off so that nobody could tell whether it was saved (the
 // connection lost, the server gone): the till finds out from the data before it does anything

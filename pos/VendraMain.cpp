@@ -1264,9 +1264,9 @@ bool TVendraMain::settleUnknownSale()
 
 // Posts the sale and, only when it was posted, prints it and opens the drawer. A failed
 // posting has already told the cashier why; the open sale stays for another try.
-bool TVendraMain::postAndFinish()
+bool TVendraMain::postAndFinish(const SaleTender &tender)
 {
-    if (!PostPosSale())
+    if (!PostPosSale(tender))
         return false;
     sbPrintClick();
     bbDrawerClick();
@@ -1309,11 +1309,12 @@ void TVendraMain::bbCashClick()
     std::optional<ChangeShown> shown(std::in_place, *this);
     const double change = tendered - gDocNet;
     TotalValue->setText(QStringLiteral("Change : ") + money(change));
-    gTenderAccount = QStringLiteral("CASH01");
-    gTenderAmount = tendered;
-    gTenderStatus = QStringLiteral("PD");
-    gTenderPayType = 1;
-    if (!postAndFinish()) {
+    SaleTender cash;
+    cash.payType = PayType::Cash;
+    cash.account = QStringLiteral("CASH01");
+    cash.amount = tendered;
+    cash.status = QStringLiteral("PD");
+    if (!postAndFinish(cash)) {
         shown.reset();
         keepSaleTotals();
         return;
@@ -1371,14 +1372,16 @@ void TVendraMain::keypadTender(int payType)
         return;
     }
     static const char *accounts[] = {"", "", "CASH02", "CASH03", "CASH04"};
-    gTenderAccount = QLatin1String(accounts[payType]);
+    SaleTender paid;
+    paid.payType = qint16(payType);
+    paid.account = QLatin1String(accounts[payType]);
     if (payType == 3 && !fmpnKeyPad->cardCustNo().isEmpty())
-        gTenderAccount = fmpnKeyPad->cardCustNo();
-    gTenderAmount = gDocNet;
-    gTenderStatus = QStringLiteral("PD");
-    gTenderPayType = payType;
-    gTenderRef = fmpnKeyPad->txtQuantity->text();
-    if (!postAndFinish()) {
+        paid.account = fmpnKeyPad->cardCustNo();
+    paid.amount = gDocNet;
+    paid.status = QStringLiteral("PD");
+    paid.keypad = fmpnKeyPad->Details();
+    paid.ref = paid.keypad.number;
+    if (!postAndFinish(paid)) {
         keepSaleTotals();
         return;
     }
@@ -1430,12 +1433,12 @@ void TVendraMain::bbDebtorClick()
         txtItem->setFocus();
         return;
     }
-    gTenderAccount = fmpnDebtors->txtQuantity->text();
-    gTenderAmount = 0;
-    gTenderStatus = QStringLiteral("NP");
-    gTenderPayType = 5;
-    gTenderRef = fmpnDebtors->txtBatch->text();
-    const bool posted = postAndFinish();
+    SaleTender onAccount;
+    onAccount.payType = PayType::OnAccount;
+    onAccount.account = fmpnDebtors->txtQuantity->text();
+    onAccount.status = QStringLiteral("NP");
+    onAccount.ref = fmpnDebtors->txtBatch->text();
+    const bool posted = postAndFinish(onAccount);
     gTransType = QStringLiteral("CSL");
     if (!posted) {
         keepSaleTotals();

@@ -17,6 +17,7 @@ class QPushButton;
 class QStackedWidget;
 class QTabWidget;
 class QWidget;
+struct SaleTender;
 namespace pos {
 class QuickGroups;
 }
@@ -167,7 +168,7 @@ private:
     void runEntry(const QString &code);
     void discountLines(bool allLines);
     void keypadTender(int payType);
-    bool postAndFinish();
+    bool postAndFinish(const SaleTender &tender);
     bool settleUnknownSale();
     void showTotals(double lastItemPrice);
     void keepSaleTotals();

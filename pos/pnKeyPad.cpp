@@ -2,6 +2,7 @@
 
 #include "data/Data.h"
 #include "data/VarGlobal.h"
+#include "pos/PostSale.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -135,6 +136,12 @@ QString TfmpnKeyPad::cardCode() const
 QString TfmpnKeyPad::cardName() const
 {
     return cbCards->currentIndex() < 0 ? QString() : cbCards->currentText();
+}
+
+KeypadDetails TfmpnKeyPad::Details() const
+{
+    return {txtQuantity->text(), txtDrawer->text(), txtBatch->text(), txtRegno->text(), cardCode(),
+        cardName()};
 }
 
 QString TfmpnKeyPad::cardCustNo() const

@@ -3,6 +3,7 @@
 #include "pos/TenderKeypad.h"
 
 class QComboBox;
+struct KeypadDetails;
 
 // The tender keypad of a payment by cheque, card or voucher: field 1 the reference number,
 // field 2 the drawer, authority or sequence number, field 3 the batch number, field 4 the
@@ -36,6 +37,8 @@ public:
     QString cardCode() const;
     QString cardName() const;
     QString cardCustNo() const;
+    // What the tender hands to the posting: the four fields and the card company chosen.
+    KeypadDetails Details() const;
 
     void cbCardsChange(int index);
 

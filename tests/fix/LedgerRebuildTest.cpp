@@ -175,8 +175,8 @@ TEST_F(LedgerRebuildOfTillSalesTest, TheRebuiltLedgerEqualsTheTillsReferenceByRe
             station.post();
         }
         test::addOpenLine({"P2", double(sale), 58, 16});
-        test::setTender({1, "CASH01", 1000, "PD"});
-        ASSERT_TRUE(PostPosSale());
+        const SaleTender paid = test::setTender({1, "CASH01", 1000, "PD"});
+        ASSERT_TRUE(PostPosSale(paid));
     }
     ASSERT_EQ(count("RvCashbook", "Coalesce(BANK, '') = ''"), 2);
     const QStringList original = ledgerByReference();
@@ -263,8 +263,8 @@ protected:
         test::setTillGlobals("02", "JO");
         for (const test::OpenLine &l : lines)
             test::addOpenLine(l);
-        test::setTender({1, "CASH01", tendered, "PD"});
-        EXPECT_TRUE(PostPosSale());
+        const SaleTender paid = test::setTender({1, "CASH01", tendered, "PD"});
+        EXPECT_TRUE(PostPosSale(paid));
         gTenderEntry = false;
         return gLastTransNo;
     }

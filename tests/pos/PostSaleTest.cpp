@@ -25,8 +25,8 @@ TEST_F(PostSaleTest, ACashSaleOfSeveralLinesIsPostedWhole)
     const double net = gDocNet;
     const double vat = gDocVat;
     ASSERT_NEAR(net, 232 + 52.2 + 464, 1e-9);
-    setTender({1, "CASH01", 1000, "PD"});
-    ASSERT_TRUE(PostPosSale());
+    const SaleTender paid = setTender({1, "CASH01", 1000, "PD"});
+    ASSERT_TRUE(PostPosSale(paid));
 
     // The sales table stands on the sale's own header, so the change shown is the sale's.
     EXPECT_EQ(str(dmRivex->taSales, u"TRANSTYPE"), "CSL");
@@ -152,13 +152,18 @@ TEST_F(PostSaleTest, EachPayTypeWritesItsOwnRows)
         Tender tender = c.tender;
         if (tender.amount == 0 && tender.status == "PD")
             tender.amount = gDocNet;
-        setTender(tender, "CHQ123");
         fmpnKeyPad->txtQuantity->setText("CHQ123");
         fmpnKeyPad->txtDrawer->setText("Drawer A");
         fmpnKeyPad->txtBatch->setText("B7");
         fmpnKeyPad->txtRegno->setText("R9");
         fmpnKeyPad->cbCards->setCurrentIndex(c.card);
-        ASSERT_TRUE(PostPosSale());
+        const SaleTender paid = setTender(tender, "CHQ123");
+        // What the keypad shows once its tender was taken is not what the sale books.
+        for (QLineEdit *field : {fmpnKeyPad->txtQuantity, fmpnKeyPad->txtDrawer,
+                 fmpnKeyPad->txtBatch, fmpnKeyPad->txtRegno})
+            field->setText("LATER");
+        fmpnKeyPad->cbCards->setCurrentIndex(c.card == 0 ? 1 : 0);
+        ASSERT_TRUE(PostPosSale(paid));
 
         db::Table &sales = dmRivex->taSales;
         EXPECT_EQ(str(sales, u"TRANSTYPE"), c.type);
@@ -211,8 +216,8 @@ TEST_F(PostSaleTest, AFilterLeftOnTheSalesTableDoesNotLeadTheSaleAstray)
     dmRivex->taSales.setFilter(db::Filter::eq("TRANSTYPE", "INV"));
     dmRivex->taSales.setFiltered(true);
     addOpenLine({"P1", 2, 116, 16});
-    setTender({1, "CASH01", 300, "PD"});
-    ASSERT_TRUE(PostPosSale());
+    const SaleTender paid = setTender({1, "CASH01", 300, "PD"});
+    ASSERT_TRUE(PostPosSale(paid));
     EXPECT_EQ(str(dmRivex->taSales, u"TRANSTYPE"), "CSL");
     EXPECT_EQ(str(dmRivex->taSales, u"TRANSNO"), gLastTransNo);
     EXPECT_NEAR(num(dmRivex->taSales, u"AMOUNTPAID"), 300, 1e-9);
@@ -229,8 +234,8 @@ TEST_F(PostSaleTest, AMissingStockRowIsReportedAndTheSaleGoesOn)
 {
     addOpenLine({"GONE", 1, 58, 16});
     addOpenLine({"P1", 3, 116, 16});
-    setTender({1, "CASH01", 500, "PD"});
-    ASSERT_TRUE(PostPosSale());
+    const SaleTender paid = setTender({1, "CASH01", 500, "PD"});
+    ASSERT_TRUE(PostPosSale(paid));
     EXPECT_EQ(dialogs->messages(), QStringList {"Error updating Product Code: GONE"});
     EXPECT_EQ(dialogs->shownInTransaction, std::vector<bool> {false});
     EXPECT_EQ(count("Rvitems", "TRANSTYPE = 'CSL'"), 2);
@@ -258,8 +263,8 @@ TEST_F(PostSaleTest, TheSaleBalancesWithTheAmountsTheTillStored)
         addOpenLine({"P2", 2.5, 10.03, 16, 0, 0, 0, 33});
         addOpenLine({"P2", -1, 10.03, 16});
         const double net = gDocNet;
-        setTender({1, "CASH01", net, "PD"});
-        ASSERT_TRUE(PostPosSale());
+        const SaleTender paid = setTender({1, "CASH01", net, "PD"});
+        ASSERT_TRUE(PostPosSale(paid));
         ASSERT_TRUE(dmRivex->taSales.locate("TRANSTYPE;TRANSNO", {"CSL", gLastTransNo}));
         EXPECT_NEAR(num(dmRivex->taSales, u"TRANSNET"), net, 1e-9);
         db::Table &lines = dmRivex->taItems;
@@ -310,16 +315,15 @@ TEST_F(PostSaleTest, ALineReadWhileItIsBookedShowsItsCalculatedValues)
     };
 
     enterSale();
-    setTender({1, "CASH01", 1000, "PD"});
+    const SaleTender paid = setTender({1, "CASH01", 1000, "PD"});
     failLine = true;
-    EXPECT_FALSE(PostPosSale());
+    EXPECT_FALSE(PostPosSale(paid));
     EXPECT_EQ(read, 2);
     EXPECT_FALSE(lines.calcFieldsWhenRead());
 
     read = 0;
     failLine = false;
-    setTender({1, "CASH01", 1000, "PD"});
-    ASSERT_TRUE(PostPosSale());
+    ASSERT_TRUE(PostPosSale(paid));
     EXPECT_EQ(read, 3);
     EXPECT_FALSE(lines.calcFieldsWhenRead());
     // A line changed after the sale shows its new values at once.
@@ -383,14 +387,15 @@ TEST_F(PostSaleTest, AFailureAnywhereLeavesEveryTableAndTheOpenSaleAsTheyWere)
         {"receipt's cash-book row", [&] { dmRivex->taCashbook.beforePost = fail; },
             [] { dmRivex->taCashbook.beforePost = nullptr; }},
     };
+    SaleTender paid;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.where);
         c.inject();
         dialogs->clear();
         dialogs->shownInTransaction.clear();
-        setTender({2, "CASH02", net, "PD"}, "CHQ1");
+        paid = setTender({2, "CASH02", net, "PD"}, "CHQ1");
         const QString title = gTransTitle;
-        EXPECT_FALSE(PostPosSale());
+        EXPECT_FALSE(PostPosSale(paid));
         c.undo();
         EXPECT_FALSE(dmRivex->dbRivex.inTransaction());
         EXPECT_EQ(snapshot(), before);
@@ -417,7 +422,7 @@ TEST_F(PostSaleTest, AFailureAnywhereLeavesEveryTableAndTheOpenSaleAsTheyWere)
     dmQuery->taTemp.post();
     const QStringList withBadSerial = snapshot();
     dialogs->clear();
-    EXPECT_FALSE(PostPosSale());
+    EXPECT_FALSE(PostPosSale(paid));
     EXPECT_EQ(snapshot(), withBadSerial);
     EXPECT_EQ(dialogs->messages(),
         QStringList {"The sale was not posted; its lines are still on the till.\r"
@@ -428,7 +433,7 @@ TEST_F(PostSaleTest, AFailureAnywhereLeavesEveryTableAndTheOpenSaleAsTheyWere)
 
     // Nothing was consumed: the sale takes the first numbers, and the picked order is sold.
     dialogs->clear();
-    ASSERT_TRUE(PostPosSale());
+    ASSERT_TRUE(PostPosSale(paid));
     EXPECT_EQ(gLastTransNo, "1");
     EXPECT_EQ(
         value("Select Count(*) From RvSales Where TRANSTYPE = 'RCT' And TRANSNO = '1'").toInt(),
@@ -445,8 +450,8 @@ TEST_F(PostSaleTest, AFailureAnywhereLeavesEveryTableAndTheOpenSaleAsTheyWere)
 TEST_F(PostSaleTest, PostingThePostedSaleAgainBooksNothingTwice)
 {
     enterSale();
-    setTender({1, "CASH01", 1000, "PD"});
-    ASSERT_TRUE(PostPosSale());
+    const SaleTender paid = setTender({1, "CASH01", 1000, "PD"});
+    ASSERT_TRUE(PostPosSale(paid));
     const QStringList posted = snapshot();
     db::Table &sales = dmRivex->taSales;
     ASSERT_EQ(str(sales, u"TRANSTYPE"), "CSL");
@@ -518,14 +523,14 @@ protected:
     {
         addOpenLine({"P1", 1, 116, 16});
         addOpenLine({"P2", 2, 58, 16});
-        setTender({2, "CASH02", gDocNet, "PD"}, "CHQ1");
+        const SaleTender paid = setTender({2, "CASH02", gDocNet, "PD"}, "CHQ1");
         const int sales = rows("RvSales Where TRANSTYPE = 'CSL'");
         const int lines = rows("Rvitems");
         const int ledger = rows("RvGeneral");
         const double p1 = stock("P1");
         dialogs->clear();
         FaultVfs::arm(tmp.path(), failAt, rc);
-        const bool posted = PostPosSale();
+        const bool posted = PostPosSale(paid);
         FaultVfs::disarm();
         EXPECT_FALSE(dmRivex->dbRivex.inTransaction());
         if (posted) {
@@ -587,11 +592,11 @@ TEST_F(PostSaleFaultTest, ACommitFailingAfterReachingTheFilesIsNeverCalledNotPos
 {
     SKIP_ON_SERVER("the failing commit is that of the data files' layer");
     addOpenLine({"P1", 1, 116, 16});
-    setTender({2, "CASH02", gDocNet, "PD"}, "CHQ1");
+    const SaleTender paid = setTender({2, "CASH02", gDocNet, "PD"}, "CHQ1");
     const int sales = rows("RvSales Where TRANSTYPE = 'CSL'");
     dialogs->clear();
     FaultVfs::armDelete("-mj");
-    EXPECT_TRUE(PostPosSale());
+    EXPECT_TRUE(PostPosSale(paid));
     FaultVfs::disarm();
     ASSERT_TRUE(FaultVfs::fired());
     EXPECT_EQ(rows("RvSales Where TRANSTYPE = 'CSL'"), sales + 1);
@@ -609,11 +614,11 @@ TEST_F(PostSaleFaultTest, ASaleWhoseCommitCannotBeToldIsFoundOutOnceTheFilesCanB
 {
     SKIP_ON_SERVER("the failing commit is that of the data files' layer");
     addOpenLine({"P1", 1, 116, 16});
-    setTender({1, "CASH01", 200, "PD"});
+    const SaleTender paid = setTender({1, "CASH01", 200, "PD"});
     const int sales = rows("RvSales Where TRANSTYPE = 'CSL'");
     dialogs->clear();
     FaultVfs::armDelete("-mj", true, "rivex");
-    EXPECT_FALSE(PostPosSale());
+    EXPECT_FALSE(PostPosSale(paid));
     FaultVfs::disarm();
     ASSERT_TRUE(FaultVfs::fired());
     ASSERT_EQ(dialogs->messages().size(), 1);
@@ -725,11 +730,11 @@ TEST(PostSaleCrashWorker, DISABLED_SellAndDie)
             mark(sale + "b");
         }
         dmQuery->UpdateTempTotals();
-        setTender({2, "CASH02", gDocNet, "PD"}, "CHQ1");
+        const SaleTender paid = setTender({2, "CASH02", gDocNet, "PD"}, "CHQ1");
         FaultVfs::arm(home, failAt, rc);
         serverWrites = 0;
         serverDieAt = rc == FaultVfs::Die ? failAt : 0;
-        ASSERT_TRUE(PostPosSale());
+        ASSERT_TRUE(PostPosSale(paid));
         FaultVfs::disarm();
         gTenderEntry = false;
         gSkipLinePosting = true;
@@ -830,8 +835,8 @@ TEST(PostSaleWorker, DISABLED_Sell)
     for (int i = 0; i < kSalesPerTill; ++i) {
         addOpenLine({"P1", 1, 116, 16});
         addOpenLine({"P2", 2, 58, 16});
-        setTender({1, "CASH01", 500, "PD"});
-        ASSERT_TRUE(PostPosSale()) << dialogs->lastMessage().toStdString();
+        const SaleTender paid = setTender({1, "CASH01", 500, "PD"});
+        ASSERT_TRUE(PostPosSale(paid)) << dialogs->lastMessage().toStdString();
         gTenderEntry = false;
         gSkipLinePosting = true;
     }

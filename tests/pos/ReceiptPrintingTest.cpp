@@ -771,8 +771,8 @@ TEST_F(TenderReceiptTest, TheReceiptAfterATenderIsTheSaleJustPosted)
             test::addOpenLine({"P1", 1, 116, 16});
         else
             test::addOpenLine({"P2", 3, 58, 16});
-        test::setTender({1, "CASH01", 500, "PD"});
-        ASSERT_TRUE(PostPosSale());
+        const SaleTender paid = test::setTender({1, "CASH01", 500, "PD"});
+        ASSERT_TRUE(PostPosSale(paid));
         sales.push_back({gLastTransNo, gLastLineNo, {category == 1 ? "P1" : "P2"},
             category == 1 ? 116.0 : 174.0});
     }

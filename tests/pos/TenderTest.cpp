@@ -103,7 +103,7 @@ TEST_F(TenderTest, EachKeypadTenderBooksItsAccount)
             fmpnKeyPad->txtDrawer->setText("J Doe");
         });
         (main.get()->*c.tender)();
-        EXPECT_EQ(gTenderPayType, c.payType);
+        EXPECT_EQ(dmRivex->taSales.fieldByName(u"PAYTYPE")->asInteger(), c.payType);
         EXPECT_EQ(gLastCustNo, c.account);
         EXPECT_TRUE(dmQuery->taTemp.isEmpty()) << c.account;
     }

@@ -116,16 +116,17 @@ inline void addOpenLine(const OpenLine &l)
     t.post();
 }
 
-inline void setTender(const Tender &t, const QString &ref = {})
+// The tender as the till's tender command gives it to the posting: the keypad's details as
+// they stand when it is taken.
+inline SaleTender setTender(const Tender &t, const QString &ref = {})
 {
     gTenderEntry = true;
     gTransType = t.payType == 5 ? "INV" : "CSL";
     gTransTitle = t.payType == 5 ? "Invoice (POS)" : "Cash Sale (POS)";
-    gTenderAccount = t.account;
-    gTenderAmount = t.amount;
-    gTenderStatus = t.status;
-    gTenderPayType = t.payType;
-    gTenderRef = ref;
+    SaleTender tender {t.payType, t.account, t.amount, t.status, ref, {}};
+    if (fmpnKeyPad)
+        tender.keypad = fmpnKeyPad->Details();
+    return tender;
 }
 
 // A data directory and a station working directory with both data modules open, as at the

@@ -36,8 +36,8 @@ protected:
     // Posts the open sale with the tender; gives the sale's number.
     QString sell(const Tender &tender, const QString &ref = {})
     {
-        setTender(tender, ref);
-        EXPECT_TRUE(PostPosSale());
+        const SaleTender paid = setTender(tender, ref);
+        EXPECT_TRUE(PostPosSale(paid));
         return gLastTransNo;
     }
 
