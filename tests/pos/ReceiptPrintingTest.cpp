@@ -202,7 +202,7 @@ TEST_F(ReceiptPrintingTest, TextLayoutsWriteTheirStreamToThePortFollowedByTheCut
             || stream.endsWith("\x1b\x4a\x0f\r\n" + partialCut));
         expectGolden(c.golden, stream);
     }
-    EXPECT_FALSE(QFile::exists(workingFile("RCT1042.txt")));
+    EXPECT_FALSE(QFile::exists(workingFile(ReceiptFileName("CSL", "1042"))));
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('\n').toStdString();
 }
 
@@ -219,7 +219,7 @@ TEST_F(ReceiptPrintingTest, TextLayoutsGoToTheSalesFileWhenThePrinterIsNotOnAPor
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.golden);
-        QFile old(workingFile("RCT1042.txt"));
+        QFile old(workingFile(ReceiptFileName("CSL", "1042")));
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write(QByteArray(5000, 'x')); // an earlier file of the same sale is replaced
         old.close();
@@ -227,7 +227,7 @@ TEST_F(ReceiptPrintingTest, TextLayoutsGoToTheSalesFileWhenThePrinterIsNotOnAPor
         EXPECT_TRUE(c.print());
         QByteArray expected = golden(c.golden);
         expected.chop(partialCut.size()); // no cut without a printer port
-        EXPECT_EQ(readable(fileBytes(workingFile("RCT1042.txt"))).toStdString(),
+        EXPECT_EQ(readable(fileBytes(workingFile(ReceiptFileName("CSL", "1042")))).toStdString(),
             readable(expected).toStdString());
         EXPECT_EQ(lpt1->take(), QByteArray());
     }
@@ -458,7 +458,8 @@ TEST_F(ReceiptPrintingTest, AnEmptySaleQueryPrintsTheFixedLinesWithZeros)
 
 TEST_F(ReceiptPrintingTest, APortOrFileThatCannotBeWrittenIsToldAndNothingIsCut)
 {
-    QDir().mkpath(workingFile("RCT1042.txt")); // a folder stands where the file would go
+    QDir().mkpath(
+        workingFile(ReceiptFileName("CSL", "1042"))); // a folder stands where the file would go
     const struct
     {
         const char *prnType, *prnPort;
