@@ -649,6 +649,15 @@ void TdmRivex::sumLineValues(db::Table &lines)
         gDocNet += gross - discount + vat + levy;
         gDocGross += gross;
     });
+    roundDocumentTotals();
+}
+
+// The totals are sums of whole cents; they are kept as the cents they are, without the
+// binary remainders a sum of doubles leaves.
+void roundDocumentTotals()
+{
+    for (double *total : {&gDocNet, &gDocDiscount, &gDocVat, &gDocLevy, &gDocGross})
+        *total = data::roundToCents(*total);
 }
 
 void TdmRivex::UpdateTotals()

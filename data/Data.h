@@ -111,7 +111,7 @@ enum class LineRule {
     // GrossValue and Total := quantity x price, rounded whenever the station asks: journal
     // account lines.
     Extension,
-    // Total := quantity x price, never rounded: stock-document lines.
+    // Total := quantity x price in whole cents, never on the 0.05 grid: stock-document lines.
     PlainTotal,
 };
 
@@ -119,6 +119,10 @@ enum class LineRule {
 // current row's values by the rule and writes them into whichever of GrossValue, DiscValue,
 // VatValue, LevyValue and Total the data set declares. ServiceValue is never filled.
 void CalcLineFields(db::DataSet &line, LineRule rule);
+
+// Brings the document totals (gDocNet, gDocDiscount, gDocVat, gDocLevy, gDocGross), sums of
+// whole-cent line amounts, to the whole cents they are.
+void roundDocumentTotals();
 
 // Walks every row of a data set with its controls disabled, then returns to the row it stood on
 // (when it stood on one).

@@ -179,6 +179,7 @@ void TdmQuery::UpdateTempTotals()
         gDocNet += excl - discount + vat + levy;
         gDocGross += excl;
     });
+    roundDocumentTotals();
 }
 
 void TdmQuery::taTempNewRecord(db::DataSet &ds)

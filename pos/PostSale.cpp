@@ -9,11 +9,13 @@
 // never keeps its open lines and a failed one keeps all of them; a failure rolls all of it
 // back and gives the shared variables back as they were. Nothing waits on the user while the
 // transaction holds the database: the failure's reason, the stock rows that could not be
-// updated and the pole display all come after it.
+// updated and the pole display all come after it. The lines are written with the whole-cent
+// amounts the till stored on them, and the header with their sums.
 #include "pos/PostSale.h"
 
 #include "data/Codes.h"
 #include "data/Data.h"
+#include "data/LineValues.h"
 #include "data/PosDevices.h"
 #include "data/PostingContext.h"
 #include "data/Querys.h"
@@ -203,7 +205,8 @@ void writeSale(const KeypadFields &keypad)
                 put(lines, u"AMOUNTDISC", disc);
                 put(lines, u"AMOUNTVAT", vat);
                 put(lines, u"AMOUNTLEVY", levy);
-                put(lines, u"AMOUNTINCL", excl - disc + vat + levy);
+                put(lines, u"AMOUNTINCL",
+                    data::roundToCents((long double)excl - disc + vat + levy));
                 put(lines, u"UNIT_PRICE", number(openSale, u"Unit_price"));
                 put(lines, u"COST_PRICE", number(openSale, u"Cost_Price"));
                 put(lines, u"VAT", number(openSale, u"Vat"));

@@ -1151,7 +1151,7 @@ void TVendraMain::Price1Click()
     temp.fieldByName(u"Unit_price")->setValue(total / quantity);
     pos::StoredAmounts a = pos::amountsOf(temp);
     const long double excl = vat > 0 ? total / ((vat + 100.0L) / 100.0L) : total;
-    a.excl = round ? double(data::roundToFiveCents(excl)) : double(excl);
+    a.excl = data::roundToCents(round ? data::roundToFiveCents(excl) : excl);
     pos::putAmounts(temp, pos::rediscounted(a, vat, temp.fieldByName(u"Disc")->asFloat()));
     temp.post();
     temp.enableControls();
