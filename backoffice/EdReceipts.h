@@ -116,6 +116,8 @@ private:
     QString paymentHolding(const QString &number) const;
     void allocate(bool enter);
     void clearGrid();
+    void refuse(const QString &item, const QString &message);
+    void focusFirstField();
     void showLeft();
     void showMode();
     void writeSettlement(double amount, const std::vector<Allocation> &rows);
@@ -127,6 +129,7 @@ private:
     std::vector<Allocation> m_rows;
     double m_allocatedOf = 0; // the amount the rows allocate
     QString m_itemsOf; // the account whose open items Query1 holds
+    QString m_refused; // the item number last refused, until it is typed again
 };
 
 extern TfmEdReceipts *fmEdReceipts;
