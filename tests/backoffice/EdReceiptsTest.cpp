@@ -726,7 +726,7 @@ TEST_F(PaymentEntryTest, ANumberOfTheCashBookIsRefusedNamingItsPayment)
     dmRivex->taGrlLine.fieldByName(u"ACCOUNTNO")->setValue("4000");
     dmRivex->taGrlLine.fieldByName(u"TRANSAMOUNT")->setValue(75.0);
     dmRivex->taGrlLine.post();
-    dmRivex->PostDocument(dmRivex->taCashbook);
+    dmRivex->PostDocument(dmRivex->taCashbook, dmRivex->Posting());
     ASSERT_EQ(count("RvCashbook", "PMT"), 1);
     dialogs->clear();
     bool panelEnabled = true;
