@@ -286,6 +286,75 @@ TEST_F(ConnectionTest, ADamagedEmptyOrReadOnlyFileIsNamedAndNeverReplaced)
     }
 }
 
+// A first start killed while it makes the data directory's file or a station's, before the
+// file has its first page, leaves it empty; the next start makes it again rather than calling
+// it damaged, and the file then keeps what is written to it.
+TEST_F(ConnectionTest, AFileWhoseMakingWasKilledIsMadeAgain)
+{
+    SKIP_ON_SERVER("the data files");
+    conn.close();
+    const struct
+    {
+        const char *file;
+        int dieAt; // the write to that file (or its journal) the worker is killed at
+    } cases[] = {{"rivex.db", 1}, {"rivex.db", 2}, {"station.db", 1}, {"station.db", 2}};
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " " << c.dieAt);
+        const QString home = tmp.path() + QStringLiteral("/start%1").arg(++n);
+        const QString data = home + "/data", station = home + "/station";
+        QDir().mkpath(station);
+        test::writeClientConfig(home, data);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VENDRA_WORKER_HOME", station);
+        env.insert("VENDRA_WORKER_DIE", QStringLiteral("%1:%2").arg(c.file).arg(c.dieAt));
+        QProcess worker;
+        worker.setProcessEnvironment(env);
+        worker.setProcessChannelMode(QProcess::ForwardedChannels);
+        worker.start(QCoreApplication::applicationFilePath(),
+            {"--gtest_filter=KilledMakingWorker.DISABLED_Open",
+                "--gtest_also_run_disabled_tests"});
+        ASSERT_TRUE(worker.waitForFinished(120000));
+        ASSERT_EQ(worker.exitStatus(), QProcess::CrashExit);
+        const QString file
+            = (QLatin1String(c.file) == QLatin1String("rivex.db") ? data : station) + '/' + c.file;
+        ASSERT_TRUE(QFileInfo::exists(file));
+        ASSERT_EQ(QFileInfo(file).size(), 0); // killed before its first page
+
+        db::Connection main, own;
+        main.setAliasName("Rivex");
+        own.setConnectPath(station);
+        own.setMainConnection(&main);
+        EXPECT_FALSE(own.exists());
+        main.createMissingTables(test::sampleTables());
+        own.createMissingTables({db::TableDef {"RvLines", {db::str("CODE", 6)}, {}}});
+        db::Table clients(&main, "RvClients"), lines(&own, "RvLines");
+        clients.open();
+        lines.open();
+        main.startTransaction();
+        clients.appendRecord({"C1", "Alpha"});
+        lines.appendRecord({"L1"});
+        main.commit();
+        clients.close();
+        lines.close();
+        own.close();
+        main.close();
+        for (const QString &made : {data + "/rivex.db", station + "/station.db"}) {
+            EXPECT_GT(QFileInfo(made).size(), 0) << made.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(made + "-new")) << made.toStdString();
+        }
+        db::Connection again, againOwn;
+        again.setAliasName("Rivex");
+        againOwn.setConnectPath(station);
+        againOwn.setMainConnection(&again);
+        db::Table rereadClients(&again, "RvClients"), rereadLines(&againOwn, "RvLines");
+        rereadClients.open();
+        rereadLines.open();
+        EXPECT_EQ(rereadClients.recordCount(), 1);
+        EXPECT_EQ(rereadLines.recordCount(), 1);
+    }
+}
+
 // The data files are made readable by their owner alone, as the client configuration is.
 TEST_F(ConnectionTest, NewDataFilesAreTheOwnersAlone)
 {
@@ -384,6 +453,25 @@ TEST(KilledCommitWorker, DISABLED_Sell)
     test::FaultVfs::arm("-journal", 1, test::FaultVfs::Die, "-mj");
     conn.commit();
     ADD_FAILURE() << "the commit was not killed";
+}
+
+// Makes the data directory's file and a station's, and is killed at the chosen write to one of
+// them (VENDRA_WORKER_DIE: file:write).
+TEST(KilledMakingWorker, DISABLED_Open)
+{
+    const QString home = qEnvironmentVariable("VENDRA_WORKER_HOME");
+    const QStringList die = qEnvironmentVariable("VENDRA_WORKER_DIE").split(':');
+    ASSERT_FALSE(home.isEmpty());
+    ASSERT_EQ(die.size(), 2);
+    test::FaultVfs::install();
+    test::FaultVfs::arm(die[0], die[1].toInt(), test::FaultVfs::Die);
+    db::Connection conn, station;
+    conn.setAliasName("Rivex");
+    station.setConnectPath(home);
+    station.setMainConnection(&conn);
+    conn.createMissingTables(test::sampleTables());
+    station.createMissingTables({db::TableDef {"RvLines", {db::str("CODE", 6)}, {}}});
+    ADD_FAILURE() << "the making was not killed";
 }
 
 // Keeps the data directory open until told to let go.
