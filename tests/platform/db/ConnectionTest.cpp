@@ -154,6 +154,121 @@ TEST_F(ConnectionTest, AStationOpenedExistingOnlyIsNeverMade)
     EXPECT_TRUE(reader->database().hasTable("RvLastno"));
 }
 
+// A station is known by the identity made with it and kept in its working directory, never by
+// the machine's name and the folder: another machine of the same name, in a folder of the same
+// path (without that identity), is a station of its own; a copy of the working directory is the
+// same till.
+TEST_F(ConnectionTest, AStationIsKnownByTheIdentityMadeWithIt)
+{
+    const QString folder = tmp.path() + "/till", aside = tmp.path() + "/aside";
+    QDir().mkpath(folder);
+    QDir().mkpath(aside);
+    const QString idFile = folder + "/station.id";
+    const auto lines = [&](const QString &where) {
+        db::Connection station;
+        station.setConnectPath(where);
+        station.setMainConnection(&conn);
+        station.createMissingTables({db::TableDef {"RvLines", {db::str("CODE", 6)}, {}}});
+        db::Table t(&station, "RvLines");
+        t.open();
+        return walk(t, "CODE");
+    };
+    const auto addLine = [&](const QString &code) {
+        db::Connection station;
+        station.setConnectPath(folder);
+        station.setMainConnection(&conn);
+        db::Table t(&station, "RvLines");
+        t.open();
+        t.appendRecord({code});
+    };
+    EXPECT_EQ(lines(folder), QStringList());
+    addLine("OPEN1");
+    ASSERT_TRUE(QFileInfo::exists(idFile));
+    EXPECT_EQ(QFileInfo(idFile).permissions(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+            | QFileDevice::WriteUser);
+    const QString id = db::stationIdentity(folder + "/station.db");
+    EXPECT_EQ(id.size(), 32);
+    EXPECT_NE(id, db::hostFolderStationKey(folder + "/station.db"));
+
+    // The other machine's folder has the same path and none of this one's files.
+    const QStringList ownFiles = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &f : ownFiles)
+        ASSERT_TRUE(QFile::rename(folder + '/' + f, aside + '/' + f));
+    EXPECT_EQ(lines(folder), QStringList());
+    EXPECT_NE(db::stationIdentity(folder + "/station.db"), id);
+    if (test::onServer()) {
+        EXPECT_EQ(test::serverStations(dataDir), 2);
+    }
+    // Back on the first machine, its open sale is there.
+    for (const QString &f : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(QFile::remove(folder + '/' + f));
+    for (const QString &f : ownFiles)
+        ASSERT_TRUE(QFile::rename(aside + '/' + f, folder + '/' + f));
+    EXPECT_EQ(lines(folder), QStringList {"OPEN1"});
+
+    // A copy of the working directory is the same till.
+    const QString copy = tmp.path() + "/copy";
+    QDir().mkpath(copy);
+    for (const QString &f : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(QFile::copy(folder + '/' + f, copy + '/' + f));
+    EXPECT_EQ(lines(copy), QStringList {"OPEN1"});
+    EXPECT_EQ(db::stationIdentity(copy + "/station.db"), id);
+}
+
+// A station made before identities were kept (known by this machine and its folder) is found
+// again, with its open sale, and takes an identity of its own: another machine of the same name
+// and folder does not find it after that.
+TEST_F(ConnectionTest, AStationKnownByItsMachineAndFolderIsTakenOverOnce)
+{
+    const QString folder = tmp.path() + "/till";
+    QDir().mkpath(folder);
+    const QString file = folder + "/station.db";
+    {
+        db::Connection station;
+        station.setConnectPath(folder);
+        station.setMainConnection(&conn);
+        station.createMissingTables({db::TableDef {"RvLines", {db::str("CODE", 6)}, {}}});
+        db::Table t(&station, "RvLines");
+        t.open();
+        t.appendRecord({"OPEN1"});
+    }
+    const QString old = db::hostFolderStationKey(file);
+    if (test::onServer()) {
+        // As an older version named it.
+        test::execElsewhere(dataDir,
+            QStringLiteral("ALTER SCHEMA \"station_%1\" RENAME TO \"station_%2\"; UPDATE "
+                           "vendra_stations SET schema_name = 'station_%2'")
+                .arg(db::stationIdentity(file), old)
+                .toUtf8());
+    }
+    conn.close();
+    ASSERT_TRUE(QFile::remove(folder + "/station.id"));
+    conn.open();
+
+    db::Connection station;
+    station.setConnectPath(folder);
+    station.setMainConnection(&conn);
+    station.setExistingOnly(true);
+    EXPECT_TRUE(station.exists());
+    {
+        db::Table t(&station, "RvLines");
+        t.open();
+        EXPECT_EQ(walk(t, "CODE"), QStringList {"OPEN1"});
+    }
+    // A station file keeps what it was known by; on a server its tables move to a new one.
+    EXPECT_EQ(db::stationKey(file) == old, !test::onServer());
+    EXPECT_FALSE(db::stationIdentity(file).isEmpty());
+    station.close();
+    if (!test::onServer())
+        return;
+    EXPECT_EQ(test::serverStations(dataDir), 1);
+    conn.close();
+    ASSERT_TRUE(QFile::remove(folder + "/station.id"));
+    conn.open();
+    EXPECT_FALSE(station.exists());
+}
+
 // A file opened within the main file's transactions (the station's): written in one
 // transaction with the main file, both are kept or neither; on its own it is written without
 // waiting for the main file, and it reopens with its rows.
