@@ -322,8 +322,69 @@ TEST_F(NewStationTest, TheSecondTillSellsBesideTheFirst)
     EXPECT_EQ(dmRivex->taStocks.fieldByName(u"ON_HAND")->asFloat(), 7.0);
 }
 
-// A wrong setup password, a blank till code, a warehouse not chosen or the window closed: no
-// station is made and the program ends with the refusal.
+// Till 02 set up with a cash-sale series of its own beside till 01's: the tills sell in turn and
+// no cash sale takes a number another holds, though each series starts at 1.
+TEST_F(NewStationTest, TillsOfTwoSeriesNeverRepeatACashSaleNumber)
+{
+    dialogs->answerNo(); // "Maximise Screen ?"
+    typeSetupPassword("SETUP");
+    fillStation("02", "Main Store", true, {{"CSLCAT", "2"}, {"DRAWLIMIT", "20000"}});
+    dialogs->answerModal(ui::mrOk, [](QDialog &) { login(); });
+    ASSERT_TRUE(VendraStartup(more()));
+    EXPECT_EQ(dmRivex->taLastno.fieldByName(u"CSLCAT")->asInteger(), 2);
+    sellBread();
+    for (const char *folder : {"station", "second", "station"}) {
+        VendraShutdown();
+        startIn(folder);
+        sellBread();
+    }
+
+    db::Query sales(&dmRivex->dbRivex);
+    sales.setSql("Select TILLNO, TRANSNO From RvSales Where TRANSTYPE = 'CSL' Order By LINENO");
+    sales.open();
+    QStringList sold;
+    for (sales.first(); !sales.eof(); sales.next())
+        sold << sales.fieldByName(u"TILLNO")->asString() + ":"
+                + sales.fieldByName(u"TRANSNO")->asString();
+    EXPECT_EQ(sold, (QStringList {"02:1", "01:2", "02:3", "01:4"}));
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+// Saved again later, a station keeps its own code or takes a free one, never another till's.
+TEST_F(NewStationTest, ASavedStationKeepsItsOwnCodeButNeverTakesAnothers)
+{
+    dialogs->answerNo(); // "Maximise Screen ?"
+    typeSetupPassword("SETUP");
+    fillStation("02", "Main Store", true);
+    dialogs->answerModal(ui::mrOk, [](QDialog &) { gLoginOk = true; });
+    ASSERT_TRUE(VendraStartup(more()));
+    const struct
+    {
+        const char *typed;
+        bool refused;
+        const char *saved;
+    } cases[] = {{"01", true, "02"}, {"02", false, "02"}, {"05", false, "05"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        dialogs->clear();
+        test::showActive(*fmLocalSetup);
+        QWidget *code = fmLocalSetup->controlFor("TILLNO");
+        test::click(code);
+        QTest::keyClick(code, Qt::Key_A, Qt::ControlModifier);
+        test::typeInto(code, c.typed);
+        test::click(fmLocalSetup->BitBtn2);
+        EXPECT_EQ(dialogs->messages(),
+            c.refused ? QStringList {"Till Code already exists !!!"} : QStringList());
+        test::click(fmLocalSetup->BitBtn1);
+        db::Table file(&dmRivex->AdsCon, "RvLastno");
+        file.open();
+        EXPECT_EQ(file.fieldByName(u"TILLNO")->asString(), c.saved);
+        EXPECT_EQ(gTillNo, c.saved);
+    }
+}
+
+// A wrong setup password, a blank till code or another till's, a warehouse not chosen or the
+// window closed: no station is made and the program ends with the refusal.
 TEST_F(NewStationTest, NoStationIsMadeUnlessTheWindowSavesOne)
 {
     const QString refusal = "This workstation has no till code. Give it one (TILLNO of "
@@ -353,6 +414,19 @@ TEST_F(NewStationTest, NoStationIsMadeUnlessTheWindowSavesOne)
                 });
             },
             {"Till Code cannot be Blank !!!", refusal}},
+        {"another till's code",
+            [this] {
+                typeSetupPassword("SETUP");
+                dialogs->answerModal(ui::mrCancel, [](QDialog &) {
+                    typeTillCode("01");
+                    test::chooseByClick(
+                        qobject_cast<QComboBox *>(fmLocalSetup->controlFor("WHOUSE")),
+                        "Main Store");
+                    test::click(fmLocalSetup->BitBtn2);
+                    test::click(fmLocalSetup->BitBtn1);
+                });
+            },
+            {"Till Code already exists !!!", refusal}},
         {"no warehouse",
             [this] {
                 typeSetupPassword("SETUP");
