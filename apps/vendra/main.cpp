@@ -1,3 +1,4 @@
+#include "apps/vendra/ProgramWindows.h"
 #include "backoffice/BackOffice.h"
 #include "backoffice/Backupfm.h"
 #include "backoffice/EdAccount.h"
@@ -111,113 +112,11 @@
 #include <QPushButton>
 
 // The windows of the cash control, the back office and the reports join the start-up's creation
-// order, and the till's buttons are connected to them.
+// order (ProgramWindows), and the till's buttons are connected to them.
 int main(int argc, char **argv)
 {
     ui::Application app(argc, argv);
-    const std::vector<Creation> more = {
-        {"TfmEdPayout", 8, CreateCashControlWindows, FreeCashControlWindows},
-        window("TfmTrendRpt", fmTrendRpt),
-        window("TfmSalesRpt", fmSalesRpt),
-        window("TfmpnLogout", fmpnLogout),
-        window("TfmDPayoutRpt", fmDPayoutRpt),
-        window("TfmDDropsRpt", fmDDropsRpt),
-        window("TfmDSalesRpt", fmDSalesRpt),
-        window("TfmDVoidRpt", fmDVoidRpt),
-        window("TfmTrendAnl", fmTrendAnl),
-        window("TfmDShiftRpt", fmDShiftRpt),
-        window("TfmEdSetup", fmEdSetup),
-        window("TfmEdCPassword", fmEdCPassword),
-        window("TfmDShiftRecRpt", fmDShiftRecRpt),
-        window("TfmDCashierRecRpt", fmDCashierRecRpt),
-        window("TfmBackup", fmBackup),
-        window("TfmSSales", fmSSales),
-        window("TfmRepForm", fmRepForm),
-        window("TfmDsalesGRpt", fmDsalesGRpt),
-        window("TfmShiftRpt", fmShiftRpt),
-        window("TfmProLoss", fmProLoss),
-        window("TfmAbcAnal", fmAbcAnal),
-        window("TfmSalesAnal", fmSalesAnal),
-        window("TfmSalesAnal2", fmSalesAnal2),
-        window("TfmInvAudit", fmInvAudit),
-        window("TfmTransJournalRpt", fmTransJournalRpt),
-        window("TfmTransactions", fmTransactions),
-        window("TmnSpecial", mnSpecial),
-        window("TfmEdCustomer", fmEdCustomer),
-        window("TfmSuspend", fmSuspend),
-        window("TfmEdDiscounts", fmEdDiscounts),
-        window("TfmEdMessage", fmEdMessage),
-        window("TfmOverdueRpt", fmOverdueRpt),
-        window("TfmOverLimitRpt", fmOverLimitRpt),
-        window("TfmLocalSetup", fmLocalSetup),
-        window("TfmEdPaytypes", fmEdPaytypes),
-        window("TfmEdEmployees", fmEdEmployees),
-        window("TfmEdAccount", fmEdAccount),
-        window("TfmEdCategories", fmEdCategories),
-        window("TfmEdBank", fmEdBank),
-        window("TfmEdVat", fmEdVat),
-        window("TfmEdReceipts", fmEdReceipts),
-        window("TfmQSales", fmQSales),
-        window("TfmReceipt", fmReceipt),
-        window("TfmEdBulkAllocate", fmEdBulkAllocate),
-        window("TfmEdDeposits", fmEdDeposits),
-        window("TfmAgeing", fmAgeing),
-        window("TfmStatement", fmStatement),
-        window("TfmLedger", fmLedger),
-        window("TfmTrialBalance", fmTrialBalance),
-        window("TfmAnalysis", fmAnalysis),
-        window("TfmJournal", fmJournal),
-        window("TfmBudgets", fmBudgets),
-        window("TxSearchDlg", xSearchDlg),
-        window("TfmEdCashbook", fmEdCashbook),
-        window("TfmEdGJournal", fmEdGJournal),
-        window("TfmEdProduct", fmEdProduct),
-        window("TfmEdCodes", fmEdCodes),
-        // Created for its callers; no command opens it.
-        window("TfmEdJournal", fmEdJournal),
-        // The shift export for the accounting package; its two report windows are never shown.
-        window("TfmPastelRpt", fmPastelRpt),
-        window("TfmPastelRpt2", fmPastelRpt2),
-        window("TPastelExport", PastelExport),
-        // The branch update module, which F11 at the till opens.
-        window("TfmEdTrans", fmEdTrans),
-        // Created for its callers; no command opens it.
-        window("TfmSpecialdlg", fmSpecialdlg),
-        // Created with the others; no command opens them.
-        window("TPopupSerial", PopupSerial),
-        window("TfmEdPriceChange", fmEdPriceChange),
-        window("TfmEdDateTime", fmEdDateTime),
-        window("Tfmcybercon", fmcybercon),
-        // Opened by the report launcher, the Back Office page and the windows below.
-        window("TfmCustomersRpt", fmCustomersRpt),
-        window("TfmBanks", fmBanks),
-        window("TfmCharts", fmCharts),
-        window("TfmAcCharts", fmAcCharts),
-        window("TfmListRpt", fmListRpt),
-        window("TPopMemo", PopMemo),
-        window("TfmRptPurchases", fmRptPurchases),
-        window("TfmEdInvoice2", fmEdInvoice2),
-        window("TfmEdStockTake", fmEdStockTake),
-        window("TfmEdPurchases", fmEdPurchases),
-        window("TfmEdOrders", fmEdOrders),
-        window("TfmStockSheets", fmStockSheets),
-        window("TfmCStockTake", fmCStockTake),
-        window("TfmStockVar", fmStockVar),
-        window("TfmStockStatus", fmStockStatus),
-        window("TfmStockHist", fmStockHist),
-        window("TfmProducts", fmProducts),
-        window("TfmSpecialRpt", fmSpecialRpt),
-        window("TfmReorderrpt", fmReorderrpt),
-        window("TfmSerialnorpt", fmSerialnorpt),
-        window("TfmStkLabels", fmStkLabels),
-        window("TfmProductLblRpt", fmProductLblRpt),
-        window("TfmDsalesView", fmDsalesView),
-        // The stock document note, which the stock windows and the reprint prepare and show.
-        window("TfmRptTransfers", fmRptTransfers),
-        window("TfmEdDocuments", fmEdDocuments),
-        window("TfmEdSalesman", fmEdSalesman),
-        window("TfmEdStockTransfer", fmEdStockTransfer),
-    };
+    const std::vector<Creation> more = ProgramWindows();
     int result = 0;
     NewStationWindow() = [] { return fmLocalSetup->NewStation(); };
     if (VendraStartup(more)) {

@@ -1,0 +1,216 @@
+#include "apps/vendra/ProgramWindows.h"
+
+#include "backoffice/BackOffice.h"
+#include "backoffice/Backupfm.h"
+#include "backoffice/EdAccount.h"
+#include "backoffice/EdBank.h"
+#include "backoffice/EdBulkAllocate.h"
+#include "backoffice/EdCashbook.h"
+#include "backoffice/EdCategories.h"
+#include "backoffice/EdCodes.h"
+#include "backoffice/EdCpassword.h"
+#include "backoffice/EdCustomer.h"
+#include "backoffice/EdDateTime.h"
+#include "backoffice/EdDeposits.h"
+#include "backoffice/EdDiscounts.h"
+#include "backoffice/EdDocuments.h"
+#include "backoffice/EdEmployees.h"
+#include "backoffice/EdGJournal.h"
+#include "backoffice/EdInvoice2.h"
+#include "backoffice/EdJournal.h"
+#include "backoffice/EdLocalSetup.h"
+#include "backoffice/EdOrders.h"
+#include "backoffice/EdPaytypes.h"
+#include "backoffice/EdPriceChange.h"
+#include "backoffice/EdProduct.h"
+#include "backoffice/EdPurchases.h"
+#include "backoffice/EdReceipts.h"
+#include "backoffice/EdSalesman.h"
+#include "backoffice/EdSetup.h"
+#include "backoffice/EdSpecial.h"
+#include "backoffice/EdStockTake.h"
+#include "backoffice/EdStockTransfer.h"
+#include "backoffice/EdSuspend.h"
+#include "backoffice/EdVat.h"
+#include "backoffice/Edmessage.h"
+#include "backoffice/LaunchTarget.h"
+#include "backoffice/Maintenance.h"
+#include "backoffice/PopMemo.h"
+#include "backoffice/PopupSerial.h"
+#include "backoffice/QSales.h"
+#include "backoffice/Rptrct.h"
+#include "backoffice/SrchDlg.h"
+#include "backoffice/cybercon.h"
+#include "backoffice/fmSpecialmn.h"
+#include "backoffice/fmTrans.h"
+#include "platform/ui/Application.h"
+#include "pos/BackOfficeServices.h"
+#include "pos/PrintDlg.h"
+#include "pos/Startup.h"
+#include "pos/TillServices.h"
+#include "pos/VendraMain.h"
+#include "reports/AccountReportCommands.h"
+#include "reports/DSales.h"
+#include "reports/DailyReportCommands.h"
+#include "reports/EdReports.h"
+#include "reports/PastelExport.h"
+#include "reports/ReportCommand.h"
+#include "reports/RptAbcAnal.h"
+#include "reports/RptAcChart.h"
+#include "reports/RptAgeing.h"
+#include "reports/RptAnalysis.h"
+#include "reports/RptBanks.h"
+#include "reports/RptBudgets.h"
+#include "reports/RptCStockTake.h"
+#include "reports/RptCharts.h"
+#include "reports/RptCustomers.h"
+#include "reports/RptDDrops.h"
+#include "reports/RptDPayout.h"
+#include "reports/RptDSales.h"
+#include "reports/RptDShift.h"
+#include "reports/RptDShiftRec.h"
+#include "reports/RptDVoid.h"
+#include "reports/RptDsalesG.h"
+#include "reports/RptInvAudit.h"
+#include "reports/RptJournal.h"
+#include "reports/RptLedger.h"
+#include "reports/RptList.h"
+#include "reports/RptOverdue.h"
+#include "reports/RptOverlimit.h"
+#include "reports/RptPastel.h"
+#include "reports/RptPastel2.h"
+#include "reports/RptProLoss.h"
+#include "reports/RptProductLbl.h"
+#include "reports/RptProducts.h"
+#include "reports/RptPurchases.h"
+#include "reports/RptReorder.h"
+#include "reports/RptSSales.h"
+#include "reports/RptSales.h"
+#include "reports/RptSalesAnal.h"
+#include "reports/RptSalesAnal2.h"
+#include "reports/RptSerialno.h"
+#include "reports/RptShift.h"
+#include "reports/RptSpecial.h"
+#include "reports/RptStatement.h"
+#include "reports/RptStkLabels.h"
+#include "reports/RptStockHist.h"
+#include "reports/RptStockStatus.h"
+#include "reports/RptStockTake.h"
+#include "reports/RptStockVar.h"
+#include "reports/RptTransJournal.h"
+#include "reports/RptTransactions.h"
+#include "reports/RptTransfers.h"
+#include "reports/RptTrend.h"
+#include "reports/RptTrendAnl.h"
+#include "reports/RptTrialB.h"
+#include "reports/StockReportCommands.h"
+#include "till/CashServices.h"
+#include "till/EdShiftRpt.h"
+#include "till/pnLogout.h"
+
+std::vector<Creation> ProgramWindows()
+{
+    return {
+        {"TfmEdPayout", 8, CreateCashControlWindows, FreeCashControlWindows},
+        window("TfmTrendRpt", fmTrendRpt),
+        window("TfmSalesRpt", fmSalesRpt),
+        window("TfmpnLogout", fmpnLogout),
+        window("TfmDPayoutRpt", fmDPayoutRpt),
+        window("TfmDDropsRpt", fmDDropsRpt),
+        window("TfmDSalesRpt", fmDSalesRpt),
+        window("TfmDVoidRpt", fmDVoidRpt),
+        window("TfmTrendAnl", fmTrendAnl),
+        window("TfmDShiftRpt", fmDShiftRpt),
+        window("TfmEdSetup", fmEdSetup),
+        window("TfmEdCPassword", fmEdCPassword),
+        window("TfmDShiftRecRpt", fmDShiftRecRpt),
+        window("TfmDCashierRecRpt", fmDCashierRecRpt),
+        window("TfmBackup", fmBackup),
+        window("TfmSSales", fmSSales),
+        window("TfmRepForm", fmRepForm),
+        window("TfmDsalesGRpt", fmDsalesGRpt),
+        window("TfmShiftRpt", fmShiftRpt),
+        window("TfmProLoss", fmProLoss),
+        window("TfmAbcAnal", fmAbcAnal),
+        window("TfmSalesAnal", fmSalesAnal),
+        window("TfmSalesAnal2", fmSalesAnal2),
+        window("TfmInvAudit", fmInvAudit),
+        window("TfmTransJournalRpt", fmTransJournalRpt),
+        window("TfmTransactions", fmTransactions),
+        window("TmnSpecial", mnSpecial),
+        window("TfmEdCustomer", fmEdCustomer),
+        window("TfmSuspend", fmSuspend),
+        window("TfmEdDiscounts", fmEdDiscounts),
+        window("TfmEdMessage", fmEdMessage),
+        window("TfmOverdueRpt", fmOverdueRpt),
+        window("TfmOverLimitRpt", fmOverLimitRpt),
+        window("TfmLocalSetup", fmLocalSetup),
+        window("TfmEdPaytypes", fmEdPaytypes),
+        window("TfmEdEmployees", fmEdEmployees),
+        window("TfmEdAccount", fmEdAccount),
+        window("TfmEdCategories", fmEdCategories),
+        window("TfmEdBank", fmEdBank),
+        window("TfmEdVat", fmEdVat),
+        window("TfmEdReceipts", fmEdReceipts),
+        window("TfmQSales", fmQSales),
+        window("TfmReceipt", fmReceipt),
+        window("TfmEdBulkAllocate", fmEdBulkAllocate),
+        window("TfmEdDeposits", fmEdDeposits),
+        window("TfmAgeing", fmAgeing),
+        window("TfmStatement", fmStatement),
+        window("TfmLedger", fmLedger),
+        window("TfmTrialBalance", fmTrialBalance),
+        window("TfmAnalysis", fmAnalysis),
+        window("TfmJournal", fmJournal),
+        window("TfmBudgets", fmBudgets),
+        window("TxSearchDlg", xSearchDlg),
+        window("TfmEdCashbook", fmEdCashbook),
+        window("TfmEdGJournal", fmEdGJournal),
+        window("TfmEdProduct", fmEdProduct),
+        window("TfmEdCodes", fmEdCodes),
+        // Created for its callers; no command opens it.
+        window("TfmEdJournal", fmEdJournal),
+        // The shift export for the accounting package; its two report windows are never shown.
+        window("TfmPastelRpt", fmPastelRpt),
+        window("TfmPastelRpt2", fmPastelRpt2),
+        window("TPastelExport", PastelExport),
+        // The branch update module, which F11 at the till opens.
+        window("TfmEdTrans", fmEdTrans),
+        // Created for its callers; no command opens it.
+        window("TfmSpecialdlg", fmSpecialdlg),
+        // Created with the others; no command opens them.
+        window("TPopupSerial", PopupSerial),
+        window("TfmEdPriceChange", fmEdPriceChange),
+        window("TfmEdDateTime", fmEdDateTime),
+        window("Tfmcybercon", fmcybercon),
+        // Opened by the report launcher, the Back Office page and the windows below.
+        window("TfmCustomersRpt", fmCustomersRpt),
+        window("TfmBanks", fmBanks),
+        window("TfmCharts", fmCharts),
+        window("TfmAcCharts", fmAcCharts),
+        window("TfmListRpt", fmListRpt),
+        window("TPopMemo", PopMemo),
+        window("TfmRptPurchases", fmRptPurchases),
+        window("TfmEdInvoice2", fmEdInvoice2),
+        window("TfmEdStockTake", fmEdStockTake),
+        window("TfmEdPurchases", fmEdPurchases),
+        window("TfmEdOrders", fmEdOrders),
+        window("TfmStockSheets", fmStockSheets),
+        window("TfmCStockTake", fmCStockTake),
+        window("TfmStockVar", fmStockVar),
+        window("TfmStockStatus", fmStockStatus),
+        window("TfmStockHist", fmStockHist),
+        window("TfmProducts", fmProducts),
+        window("TfmSpecialRpt", fmSpecialRpt),
+        window("TfmReorderrpt", fmReorderrpt),
+        window("TfmSerialnorpt", fmSerialnorpt),
+        window("TfmStkLabels", fmStkLabels),
+        window("TfmProductLblRpt", fmProductLblRpt),
+        window("TfmDsalesView", fmDsalesView),
+        // The stock document note, which the stock windows and the reprint prepare and show.
+        window("TfmRptTransfers", fmRptTransfers),
+        window("TfmEdDocuments", fmEdDocuments),
+        window("TfmEdSalesman", fmEdSalesman),
+        window("TfmEdStockTransfer", fmEdStockTransfer),
+    };
+}
