@@ -447,6 +447,7 @@ TEST_F(NewStationTest, NoStationIsMadeUnlessTheWindowSavesOne)
         EXPECT_EQ(dialogs->messages(), c.said);
         EXPECT_EQ(dmRivex, nullptr);
         EXPECT_EQ(stationsMade(), 1);
+        EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/second/station.id"));
     }
 }
 

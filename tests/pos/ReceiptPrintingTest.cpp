@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "support/CashSaleNumber.h"
 #include "support/Fixtures.h"
 #include "support/GlobalWindows.h"
 #include <fcntl.h>
@@ -772,15 +773,8 @@ TEST_F(TenderReceiptTest, TheReceiptAfterATenderIsTheSaleJustPosted)
         sales.push_back({gLastTransNo, gLastLineNo, {category == 1 ? "P1" : "P2"},
             category == 1 ? 116.0 : 174.0});
     }
-    // Two series never give one number twice; data made before that rule (or a number
-    // edited in the maintenance utility's table editor) can hold such a pair.
     ASSERT_NE(sales[0].number, sales[1].number);
-    for (const char *sql : {"Update RvSales Set TRANSNO = :mno Where LINENO = :mline"
-                            " And TRANSTYPE = 'CSL'",
-             "Update RvItems Set INV_NO = :mno Where LINENO = :mline And TRANSTYPE = 'CSL'",
-             "Update RvHeader Set INV_NO = :mno Where LINENO = :mline And TRANSTYPE = 'CSL'"})
-        db::Query::execute(
-            dmRivex->dbRivex, QLatin1String(sql), {sales[0].number, sales[1].lineNo});
+    test::giveCashSaleNumber(dmRivex->dbRivex, sales[1].lineNo, sales[0].number);
     sales[1].number = sales[0].number;
     ASSERT_NE(sales[0].lineNo, sales[1].lineNo);
 

@@ -82,8 +82,10 @@ TEST_F(TillPanelTest, AltF4AsksToQuitAsTheWindowsCloseDoes)
         ASSERT_GE(dialogs->shown().size(), 1u);
         EXPECT_EQ(dialogs->shown().front().text, "Do you realy want to Quit ?");
         EXPECT_EQ(dmQuery->taTemp.active(), !c.quits);
+        if (c.yes && !c.quits) {
+            EXPECT_EQ(dialogs->lastMessage(), "Cannot Exit System !\rWrong password Entered !!!!");
+        }
     }
-    EXPECT_EQ(dialogs->lastMessage(), "Cannot Exit System !\rWrong password Entered !!!!");
 }
 
 TEST_F(TillPanelTest, ExitOffersABackupAfterThePassword)
