@@ -350,6 +350,40 @@ TEST_F(NewStationTest, TillsOfTwoSeriesNeverRepeatACashSaleNumber)
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 
+// Another machine whose working directory has the same name and path as till 01's (cloned till
+// PCs) is a station of its own: its first start asks the setup password and sets up a new till,
+// and till 01, back on its own machine, has its station as it left it.
+TEST_F(NewStationTest, AnotherMachineWithTheSameFolderIsAStationOfItsOwn)
+{
+    const QString folder = tmp.path() + "/station", firstMachine = tmp.path() + "/aside";
+    QDir().mkpath(firstMachine);
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_TRUE(files.contains("station.id"));
+    for (const QString &f : files)
+        ASSERT_TRUE(QFile::rename(folder + '/' + f, firstMachine + '/' + f));
+
+    QDir::setCurrent(folder);
+    dialogs->answerNo(); // "Maximise Screen ?"
+    typeSetupPassword("SETUP");
+    fillStation("02", "Main Store", true);
+    dialogs->answerModal(ui::mrOk, [](QDialog &) { gLoginOk = true; });
+    ASSERT_TRUE(VendraStartup(more()));
+    EXPECT_EQ(dmRivex->taLastno.fieldByName(u"TILLNO")->asString(), "02");
+    if (test::onServer()) {
+        EXPECT_EQ(test::serverStations(dataDir), 2);
+    }
+    VendraShutdown();
+
+    for (const QString &f : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(QFile::remove(folder + '/' + f));
+    for (const QString &f : files)
+        ASSERT_TRUE(QFile::rename(firstMachine + '/' + f, folder + '/' + f));
+    dialogs->clear();
+    startIn("station");
+    EXPECT_EQ(dmRivex->taLastno.fieldByName(u"TILLNO")->asString(), "01");
+    EXPECT_EQ(dialogs->shown().size(), 2u); // no setup asked
+}
+
 // Saved again later, a station keeps its own code or takes a free one, never another till's.
 TEST_F(NewStationTest, ASavedStationKeepsItsOwnCodeButNeverTakesAnothers)
 {
