@@ -19,6 +19,12 @@ QString checkRow(const QVariantMap &row, const ProductCheck &productExists);
 // pending capture at the receiving branch.
 inline constexpr double MaxTransferRange = 100000;
 
+// The most a whole transfer file may carry: lines, and serial numbers over all its lines (each
+// a pending capture here). A real transfer is a delivery of goods; a file beyond either is
+// refused whole.
+inline constexpr int MaxTransferLines = 10000;
+inline constexpr double MaxTransferSerials = MaxTransferRange;
+
 // Checks one row of a transfer file: as checkRow, and a serial range no longer than
 // MaxTransferRange. Gives the fault, empty when none.
 QString checkTransferRow(const QVariantMap &row, const ProductCheck &productExists);

@@ -22,8 +22,8 @@
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
-#include <functional>
 
 namespace exchange {
 
@@ -59,29 +59,14 @@ QString transTitle(const QString &type)
     return QStringLiteral("Debtors Invoice");
 }
 
-// A document of the pair: its rows, in the order read.
+// A document of the pair: its header and its lines, each line with the header's values of the
+// fields both carry, as they will be posted.
 struct Document
 {
     QVariantMap header;
     std::vector<QVariantMap> lines;
+    int rowNo = 0; // the header's row in its file
 };
-
-QVariantMap rowOf(const db::DataSet &ds)
-{
-    QVariantMap row;
-    for (const db::Field *f : ds.fields())
-        row.insert(f->fieldName().toUpper(), f->value());
-    return row;
-}
-
-const db::FieldDef *pairField(const QString &name)
-{
-    for (const db::TableDef *table : {&data::exchangeSales(), &data::exchangeItems()})
-        for (const db::FieldDef &f : table->fields)
-            if (f.name.compare(name, Qt::CaseInsensitive) == 0)
-                return &f;
-    return nullptr;
-}
 
 bool importedBefore(const QVariantMap &header, const QString &warehouse)
 {
@@ -186,20 +171,12 @@ QSet<QString> codesOf(const QString &sql, const QString &warehouse = {})
     return codes;
 }
 
-// Each row of one file of the pair as it stores it, with its number in the file (from 1); a
-// value that is not what its column holds stops at that row.
-void eachStoredRow(db::Connection &con, const db::TableDef &table,
-    const std::function<void(int, const QVariantMap &)> &check)
+// A row of one file of the pair in this program's terms, with its number in the file (from 1).
+struct FileRow
 {
-    db::Database::Statement stored
-        = con.database().prepare(QStringLiteral("Select * From %1").arg(inFile(con, table.name)));
-    for (int rowNo = 1; stored.step(); ++rowNo) {
-        QVariantMap row;
-        for (int i = 0; i < stored.columnCount(); ++i)
-            row.insert(stored.columnName(i).toUpper(), stored.column(i));
-        check(rowNo, row);
-    }
-}
+    int rowNo = 0;
+    QVariantMap values;
+};
 
 [[noreturn]] void refuseRow(
     const QString &path, int rowNo, const QString &document, const QString &fault)
@@ -209,12 +186,80 @@ void eachStoredRow(db::Connection &con, const db::TableDef &table,
                         .arg(QFileInfo(path).fileName(), document, fault));
 }
 
-// Both files of the pair read whole, each row that belongs to one of the shift's documents
-// checked before anything is written: each document once, its customer on file (an invoice
-// always has one), every one of its lines in the branch's warehouse with a product of it, its
-// values present and in range. One fault refuses the whole pair, naming the file and the row.
-void checkPairFiles(db::Connection &sales, db::Connection &items, const ShiftKey &key,
-    const QString &salesPath, const QString &itemsPath)
+// Every row of one file of the pair, each of the table's fields read as this program stores it
+// (storedValue), whatever type or collation the file declares for its column: what is checked
+// afterwards is what is posted. A column missing or a value the field cannot hold refuses the
+// file at that row.
+std::vector<FileRow> readFile(
+    db::Connection &con, const db::TableDef &table, const QString &path, const char *numberField)
+{
+    db::Database::Statement stored
+        = con.database().prepare(QStringLiteral("Select * From %1").arg(inFile(con, table.name)));
+    std::vector<int> columnOf;
+    int numberColumn = 0;
+    for (const db::FieldDef &f : table.fields) {
+        int column = -1;
+        for (int i = 0; i < stored.columnCount() && column < 0; ++i)
+            if (stored.columnName(i).compare(f.name, Qt::CaseInsensitive) == 0)
+                column = i;
+        if (column < 0)
+            throw db::Error(QStringLiteral("Nothing was imported: %1 has no %2 column.")
+                                .arg(QFileInfo(path).fileName(), f.name.toUpper()));
+        if (f.name.compare(QLatin1String(numberField), Qt::CaseInsensitive) == 0)
+            numberColumn = column;
+        columnOf.push_back(column);
+    }
+    std::vector<FileRow> rows;
+    for (int rowNo = 1; stored.step(); ++rowNo) {
+        FileRow row {rowNo, {}};
+        for (size_t i = 0; i < table.fields.size(); ++i) {
+            const db::FieldDef &f = table.fields[i];
+            const QVariant raw = stored.column(columnOf[i]);
+            if (const QString fault = storedValueFault(f, raw); !fault.isEmpty())
+                refuseRow(path, rowNo, stored.column(numberColumn).toString().trimmed(), fault);
+            row.values.insert(f.name.toUpper(), storedValue(f, raw));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+bool shiftDocumentType(const QString &type)
+{
+    return type == TransType::Invoice || type == TransType::CashSale
+        || type == TransType::CreditNote;
+}
+
+// The fault of a row's link fields (type, number, line number), empty when none: only the
+// documents of a shift travel in these files, and every row names one.
+QString linkFault(const QVariantMap &row, const char *number)
+{
+    const QString type = row.value(QStringLiteral("TRANSTYPE")).toString();
+    if (!shiftDocumentType(type))
+        return QStringLiteral("TRANSTYPE '%1' is not a cash sale, invoice or credit note")
+            .arg(type);
+    for (const QLatin1String field : {QLatin1String(number), QLatin1String("LINENO")})
+        if (row.value(field).isNull() || row.value(field).toString().isEmpty())
+            return QStringLiteral("%1 is missing").arg(field);
+    return {};
+}
+
+// The link a line joins its document on: type, number and line number, compared as stored.
+QString linkOf(const QVariantMap &row, const char *number)
+{
+    return row.value(QStringLiteral("TRANSTYPE")).toString() + u'\x1f'
+        + row.value(QLatin1String(number)).toString() + u'\x1f'
+        + QString::number(row.value(QStringLiteral("LINENO")).toLongLong());
+}
+
+// Both files of the pair read whole into the documents of the key's shift, each with its lines
+// as they will be posted, every row checked before anything is written: each document once, of
+// a type these files carry, its customer on file (an invoice always has one), at least one
+// line; every line linked to a document of the file, in the branch's warehouse with a product of
+// it, its values present and in range. One fault refuses the whole pair, naming the file and
+// the row.
+std::vector<Document> readPairFiles(db::Connection &sales, db::Connection &items,
+    const ShiftKey &key, const QString &salesPath, const QString &itemsPath)
 {
     const QSet<QString> products = codesOf(
         QStringLiteral("Select PROD_CODE From RvStocks Where WHOUSE = :mwhouse"), key.warehouse);
@@ -222,63 +267,78 @@ void checkPairFiles(db::Connection &sales, db::Connection &items, const ShiftKey
     const auto text = [](const QVariantMap &row, const char *field) {
         return row.value(QLatin1String(field)).toString();
     };
-    const auto storedFault = [](const db::TableDef &table, const QVariantMap &row) {
-        for (auto it = row.cbegin(); it != row.cend(); ++it)
-            if (const db::FieldDef *def = table.field(it.key()))
-                if (QString fault = storedValueFault(*def, *it); !fault.isEmpty())
-                    return fault;
-        return QString();
-    };
-    // The documents of the shift, by the link their lines join them on.
-    QHash<QString, QVariantMap> headers;
-    QSet<QString> documents;
-    const auto link = [&text](const QVariantMap &row, const char *number) {
-        return text(row, "TRANSTYPE") + u'\x1f' + text(row, number) + u'\x1f'
-            + text(row, "LINENO");
-    };
-    eachStoredRow(sales, data::exchangeSales(), [&](int rowNo, const QVariantMap &row) {
-        const QString type = text(row, "TRANSTYPE").trimmed();
-        double shift = 0;
-        const bool inShift = readNumber(row.value(QStringLiteral("SHIFTNO")), shift)
-            && shift == key.shift
-            && (type == TransType::Invoice || type == TransType::CashSale
-                || type == TransType::CreditNote);
-        if (!inShift)
-            return;
-        const QString number = text(row, "TRANSNO").trimmed();
-        QString fault = storedFault(data::exchangeSales(), row);
-        if (fault.isEmpty() && documents.contains(type + u' ' + number))
+    std::vector<Document> documents;
+    // Every header of the file by its link, with its document when it is one of the shift's.
+    QHash<QString, int> headers;
+    QSet<QString> numbers;
+    for (const FileRow &row : readFile(sales, data::exchangeSales(), salesPath, "TRANSNO")) {
+        const QString type = text(row.values, "TRANSTYPE");
+        const QString number = text(row.values, "TRANSNO");
+        QString fault = linkFault(row.values, "TRANSNO");
+        if (fault.isEmpty() && numbers.contains(type + u' ' + number))
             fault = QStringLiteral("%1 %2 appears twice in the file").arg(type, number);
-        const QString customer = text(row, "CUSTNO").trimmed();
-        if (fault.isEmpty() && (type == TransType::Invoice || !customer.isEmpty())
+        const bool inShift = row.values.value(QStringLiteral("SHIFTNO")).toLongLong() == key.shift;
+        const QString customer = text(row.values, "CUSTNO");
+        if (fault.isEmpty() && inShift && (type == TransType::Invoice || !customer.isEmpty())
             && !customers.contains(customer))
             fault = QStringLiteral("customer %1 is not on file").arg(customer);
-        if (fault.isEmpty())
-            fault = checkValues(row, false);
+        if (fault.isEmpty() && inShift)
+            fault = checkValues(row.values, false);
         if (!fault.isEmpty())
-            refuseRow(salesPath, rowNo, number, fault);
-        documents.insert(type + u' ' + number);
-        headers.insert(link(row, "TRANSNO"), row);
-    });
+            refuseRow(salesPath, row.rowNo, number, fault);
+        numbers.insert(type + u' ' + number);
+        headers.insert(linkOf(row.values, "TRANSNO"), inShift ? int(documents.size()) : -1);
+        if (inShift)
+            documents.push_back({row.values, {}, row.rowNo});
+    }
     const ProductCheck known = [&](const QString &warehouse, const QString &product) {
         return warehouse == key.warehouse && products.contains(product);
     };
-    eachStoredRow(items, data::exchangeItems(), [&](int rowNo, const QVariantMap &row) {
-        const auto header = headers.constFind(link(row, "INV_NO"));
-        if (header == headers.constEnd())
-            return; // a line of no document of the shift: never read
-        QString fault = storedFault(data::exchangeItems(), row);
-        const QString warehouse = text(row, "WHOUSE").trimmed();
-        if (fault.isEmpty() && warehouse != key.warehouse)
+    for (const FileRow &row : readFile(items, data::exchangeItems(), itemsPath, "INV_NO")) {
+        const QString number = text(row.values, "INV_NO");
+        QString fault = linkFault(row.values, "INV_NO");
+        const auto header = headers.constFind(linkOf(row.values, "INV_NO"));
+        if (fault.isEmpty() && header == headers.constEnd())
+            fault = QStringLiteral("the line belongs to no document of %1")
+                        .arg(QFileInfo(salesPath).fileName());
+        if (!fault.isEmpty())
+            refuseRow(itemsPath, row.rowNo, number, fault);
+        if (*header < 0)
+            continue; // a line of another shift's document
+        Document &doc = documents[size_t(*header)];
+        // Posted with the header's values where both carry a field, as the branch sent it.
+        QVariantMap line = doc.header;
+        for (auto it = row.values.cbegin(); it != row.values.cend(); ++it)
+            if (!inHeader(it.key()))
+                line.insert(it.key(), it.value());
+        const QString warehouse = text(line, "WHOUSE");
+        if (warehouse != key.warehouse)
             fault = QStringLiteral("the line is in warehouse %1, not in %2")
                         .arg(warehouse, key.warehouse);
         if (fault.isEmpty())
-            fault = checkRow(row, known);
+            fault = checkRow(line, known);
         if (fault.isEmpty())
-            fault = checkValues(row, true);
+            fault = checkValues(line, true);
         if (!fault.isEmpty())
-            refuseRow(itemsPath, rowNo, text(*header, "TRANSNO").trimmed(), fault);
+            refuseRow(itemsPath, row.rowNo, number, fault);
+        doc.lines.push_back(std::move(line));
+    }
+    for (const Document &doc : documents)
+        if (doc.lines.empty())
+            refuseRow(salesPath, doc.rowNo, text(doc.header, "TRANSNO"),
+                QStringLiteral("no line of %1 belongs to the document")
+                    .arg(QFileInfo(itemsPath).fileName()));
+    // Posted by type and number, each document's lines by product.
+    std::sort(documents.begin(), documents.end(), [&text](const Document &a, const Document &b) {
+        return std::pair(text(a.header, "TRANSTYPE"), text(a.header, "TRANSNO"))
+            < std::pair(text(b.header, "TRANSTYPE"), text(b.header, "TRANSNO"));
     });
+    for (Document &doc : documents)
+        std::stable_sort(doc.lines.begin(), doc.lines.end(),
+            [&text](const QVariantMap &a, const QVariantMap &b) {
+                return text(a, "PROD_CODE") < text(b, "PROD_CODE");
+            });
+    return documents;
 }
 
 } // namespace
@@ -412,73 +472,7 @@ ImportResult importPair(const QString &salesPath, const QString &itemsPath, cons
     attachPairFile(sales, salesPath);
     attachPairFile(items, itemsPath);
 
-    // The pair under its fixed table names, each in its own attached file.
-    db::Query pair(&sales);
-    pair.setSql(QStringLiteral(
-        "Select %1\n"
-        "From %2 a Join %3 b On a.TRANSNO = b.INV_NO And a.LINENO = b.LINENO\n"
-        "And a.TRANSTYPE = b.TRANSTYPE\n"
-        "Where a.SHIFTNO = :mshiftno\n"
-        "And ((a.TRANSTYPE = 'INV') or (a.TRANSTYPE = 'CSL') or (a.TRANSTYPE = 'CRN'))\n"
-        "And b.WHOUSE = :mwhouse\n"
-        "Order by a.SHIFTNO, a.TRANSTYPE, a.TRANSNO, b.INV_NO, b.LINENO, b.PROD_CODE")
-                    .arg(pairColumns(QStringLiteral("a"), QStringLiteral("b")),
-                        inFile(sales, data::exchangeSales().name),
-                        inFile(items, data::exchangeItems().name)));
-    pair.setParam(QStringLiteral("mshiftno"), key.shift);
-    pair.setParam(QStringLiteral("mwhouse"), key.warehouse);
-    checkPairFiles(sales, items, key, salesPath, itemsPath);
-    pair.open();
-
-    // The warehouse's products, to check every line before anything is written.
-    QSet<QString> products;
-    {
-        db::Query q(&dm.dbRivex);
-        q.setSql(QStringLiteral("Select PROD_CODE From RvStocks Where WHOUSE = :mwhouse"));
-        q.setParam(QStringLiteral("mwhouse"), key.warehouse);
-        q.open();
-        for (q.first(); !q.eof(); q.next())
-            products.insert(q.fields().front()->asString().trimmed());
-    }
-    const ProductCheck known = [&](const QString &warehouse, const QString &product) {
-        return warehouse == key.warehouse && products.contains(product);
-    };
-    // Every row is checked as the files store it before anything is written.
-    {
-        db::Database::Statement stored = sales.database().prepare(pair.sql());
-        stored.bind(QStringLiteral("mshiftno"), key.shift);
-        stored.bind(QStringLiteral("mwhouse"), key.warehouse);
-        for (int rowNo = 1; stored.step(); ++rowNo) {
-            QVariantMap row;
-            QString fault;
-            for (int i = 0; i < stored.columnCount(); ++i) {
-                const QString column = stored.columnName(i).toUpper();
-                row.insert(column, stored.column(i));
-                if (const db::FieldDef *def = pairField(column); def && fault.isEmpty())
-                    fault = storedValueFault(*def, stored.column(i));
-            }
-            if (fault.isEmpty())
-                fault = checkRow(row, known);
-            if (!fault.isEmpty())
-                throw db::Error(
-                    QStringLiteral("Nothing was imported: row %1 of %2 (document %3): %4.")
-                        .arg(rowNo)
-                        .arg(QFileInfo(itemsPath).fileName(),
-                            row.value(QStringLiteral("TRANSNO")).toString().trimmed(), fault));
-        }
-    }
-    std::vector<Document> documents;
-    for (pair.first(); !pair.eof(); pair.next()) {
-        const QVariantMap row = rowOf(pair);
-        const auto same = [&row](const QVariantMap &other) {
-            return other.value(QStringLiteral("TRANSTYPE"))
-                == row.value(QStringLiteral("TRANSTYPE"))
-                && other.value(QStringLiteral("TRANSNO")) == row.value(QStringLiteral("TRANSNO"));
-        };
-        if (documents.empty() || !same(documents.back().header))
-            documents.push_back({row, {}});
-        documents.back().lines.push_back(row);
-    }
+    const std::vector<Document> documents = readPairFiles(sales, items, key, salesPath, itemsPath);
 
     ImportResult result;
     const QScopedValueRollback<QString> module(gModule, QString(ModuleCode::Inventory));
@@ -512,17 +506,30 @@ QString storedValueFault(const db::FieldDef &field, const QVariant &raw)
 {
     if (raw.isNull())
         return {};
+    const QString name = field.name.toUpper();
+    const bool stringOrNumber = raw.typeId() == QMetaType::QString
+        || raw.typeId() == QMetaType::LongLong || raw.typeId() == QMetaType::Double;
     double number = 0;
     switch (field.type) {
     case db::FieldType::SmallInt:
     case db::FieldType::Integer:
-    case db::FieldType::AutoInc:
+    case db::FieldType::AutoInc: {
         if (!readNumber(raw, number) || number != std::floor(number))
-            return QStringLiteral("%1 is not a whole number").arg(field.name.toUpper());
+            return QStringLiteral("%1 is not a whole number").arg(name);
+        const double limit = field.type == db::FieldType::SmallInt ? 32767 : 2147483647;
+        if (std::fabs(number) > limit)
+            return QStringLiteral("%1 %2 is beyond %3")
+                .arg(name, QString::number(number, 'g', 17), QString::number(limit, 'g', 17));
         return {};
+    }
     case db::FieldType::Double:
         if (!readNumber(raw, number))
-            return QStringLiteral("%1 is not a number").arg(field.name.toUpper());
+            return QStringLiteral("%1 is not a number").arg(name);
+        return {};
+    case db::FieldType::Boolean:
+        if (raw.typeId() == QMetaType::QString || !readNumber(raw, number)
+            || (number != 0 && number != 1))
+            return QStringLiteral("%1 is not true or false").arg(name);
         return {};
     case db::FieldType::Date:
     case db::FieldType::Time:
@@ -532,17 +539,54 @@ QString storedValueFault(const db::FieldDef &field, const QVariant &raw)
             && (raw.toString().isEmpty() || read.toDate().isValid() || read.toTime().isValid()
                 || read.toDateTime().isValid());
         if (!valid)
-            return QStringLiteral("%1 is not a date or time").arg(field.name.toUpper());
+            return QStringLiteral("%1 is not a date or time").arg(name);
         return {};
     }
-    case db::FieldType::String:
-        if (field.size > 0 && raw.toString().size() > field.size)
-            return QStringLiteral("%1 is longer than %2 characters")
-                .arg(field.name.toUpper())
-                .arg(field.size);
+    case db::FieldType::String: {
+        if (!stringOrNumber)
+            return QStringLiteral("%1 is not text").arg(name);
+        // Stored trimmed: a line break or tab at either end goes, one inside stays and would
+        // make a code no search finds.
+        const QString text = raw.toString().trimmed();
+        if (field.size > 0 && text.size() > field.size)
+            return QStringLiteral("%1 is longer than %2 characters").arg(name).arg(field.size);
+        for (const QChar c : text)
+            if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+                return QStringLiteral("%1 holds a control character").arg(name);
+        return {};
+    }
+    case db::FieldType::Memo:
+        if (!stringOrNumber)
+            return QStringLiteral("%1 is not text").arg(name);
         return {};
     default:
         return {};
+    }
+}
+
+QVariant storedValue(const db::FieldDef &field, const QVariant &raw)
+{
+    if (raw.isNull())
+        return {};
+    double number = 0;
+    switch (field.type) {
+    case db::FieldType::String:
+        return raw.toString().trimmed();
+    case db::FieldType::Memo:
+        return raw.toString();
+    case db::FieldType::SmallInt:
+    case db::FieldType::Integer:
+    case db::FieldType::AutoInc:
+        readNumber(raw, number);
+        return qint64(number);
+    case db::FieldType::Double:
+        readNumber(raw, number);
+        return number;
+    case db::FieldType::Boolean:
+        readNumber(raw, number);
+        return number != 0;
+    default:
+        return db::fromStorage(field.type, raw);
     }
 }
 

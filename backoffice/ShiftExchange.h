@@ -21,8 +21,9 @@ class Table;
 // Invariants: no file name is built from a warehouse that is not a code of RvWarehouse or a
 // shift that is not a whole number; the pair is attached by its path as a bound value and read
 // under its fixed table names; every row of a branch file is checked before anything is
-// written; an import is one transaction of the data directory, and a document imported before
-// is never imported again.
+// written, in the values it is then posted with (read as this program reads them, whatever the
+// file declares); an import is one transaction of the data directory, and a document imported
+// before is never imported again.
 namespace exchange {
 
 inline constexpr QLatin1String SalesFile {"Tr_Sales.db"};
@@ -78,13 +79,20 @@ struct ImportResult
 // head-office sales, in one transaction: new numbers, DNOTENO the branch's number, the lines
 // booked, and the serial units in a line's range set to "A" for a credit note, "S" otherwise.
 // A document imported before (same branch number, type, date and branch warehouse) is skipped.
-// Any fault (a file that is not an exchange file, a row that fails its check, a storage error)
-// raises before the commit and leaves the data directory as it was.
+// Any fault (a file that is not an exchange file, a row that fails its check, a line that no
+// document of the file claims, a document of the shift without lines, a storage error) raises
+// before the commit and leaves the data directory as it was.
 ImportResult importPair(const QString &salesPath, const QString &itemsPath, const ShiftKey &key);
 
-// Checks a value as a branch file stores it against the type its column declares, before the
-// typed columns convert it (they would read 'abc' in a number field as 0, a date that is none
-// as no date). Gives the fault, empty when none.
+// Checks a value as a branch file stores it against the type its field has in this program,
+// whatever type the file declares for the column (a typed column would read 'abc' in a number
+// field as 0, a date that is none as no date): numbers and whole numbers within their field,
+// text within its width once trimmed and without control characters, no bytes where text
+// belongs. Gives the fault, empty when none.
 QString storedValueFault(const db::FieldDef &field, const QVariant &raw);
+
+// The value of a field as this program stores it, from a stored value storedValueFault passes:
+// text trimmed, numbers, dates and flags read by this program.
+QVariant storedValue(const db::FieldDef &field, const QVariant &raw);
 
 } // namespace exchange

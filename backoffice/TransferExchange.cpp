@@ -15,6 +15,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 #include <cmath>
 
@@ -29,6 +31,62 @@ namespace {
 qint64 serialOf(double value)
 {
     return std::llround(value);
+}
+
+// Why the rows of a transfer file cannot go into the document being entered, empty when they
+// can: a transfer is received once, so a file whose transfer is among the document's lines or
+// the posted lines of this type is refused, and so is a serial number already captured.
+QString alreadyTaken(const QString &name, const std::vector<QVariantMap> &rows)
+{
+    TdmRivex &rv = *dmRivex;
+    const auto textOf = [](const QVariantMap &row, const char *field) {
+        return row.value(QLatin1String(field)).toString().trimmed();
+    };
+    // The sending transfers' numbers, each with the products the file brings of it.
+    QHash<QString, QSet<QString>> transfers;
+    for (const QVariantMap &row : rows)
+        if (const QString number = textOf(row, "INV_NO"); !number.isEmpty())
+            transfers[number].insert(textOf(row, "PROD_CODE"));
+    for (auto it = transfers.cbegin(); it != transfers.cend(); ++it) {
+        db::Query working(&rv.dbRivex);
+        working.setSql(QStringLiteral("Select Count(*) From RvOrders Where LINENO = :mlineno\n"
+                                      "And TRANSTYPE = :mtype And ORDER_NO = :mno"));
+        working.setParam(QStringLiteral("mlineno"), rv.taLocal.fieldByName(u"LINENO")->value());
+        working.setParam(QStringLiteral("mtype"), gTransType);
+        working.setParam(QStringLiteral("mno"), it.key());
+        working.open();
+        if (working.fields().front()->asInteger() > 0)
+            return QStringLiteral("File [%1] is already in this document !!!").arg(name);
+        db::Query posted(&rv.dbRivex);
+        posted.setSql(QStringLiteral("Select INV_NO, PROD_CODE From Rvitems\n"
+                                     "Where TRANSTYPE = :mtype And ORDER_NO = :mno"));
+        posted.setParam(QStringLiteral("mtype"), gTransType);
+        posted.setParam(QStringLiteral("mno"), it.key());
+        posted.open();
+        for (posted.first(); !posted.eof(); posted.next())
+            if (it.value().contains(posted.fieldByName(u"PROD_CODE")->asString().trimmed()))
+                return QStringLiteral("File [%1] was received before: %2 %3 !!!")
+                    .arg(name, gTransType, posted.fieldByName(u"INV_NO")->asString().trimmed());
+    }
+    for (const QVariantMap &row : rows) {
+        double from = 0, to = 0;
+        readNumber(row.value(QStringLiteral("SERIALNO")), from);
+        readNumber(row.value(QStringLiteral("TOSERIALNO")), to);
+        if (from <= 0 || to <= 0)
+            continue;
+        db::Query captured(&rv.dbRivex);
+        captured.setSql(QStringLiteral("Select Min(Serialno) From RvSerialno\n"
+                                       "Where Prod_Code = :mprod And Serialno Between :mfrom And "
+                                       ":mto"));
+        captured.setParam(QStringLiteral("mprod"), textOf(row, "PROD_CODE"));
+        captured.setParam(QStringLiteral("mfrom"), from);
+        captured.setParam(QStringLiteral("mto"), to);
+        captured.open();
+        if (const QVariant first = captured.fields().front()->value(); !first.isNull())
+            return QStringLiteral("File [%1]: serial number %2 of %3 is already captured !!!")
+                .arg(name, QString::number(first.toDouble(), 'f', 0), textOf(row, "PROD_CODE"));
+    }
+    return {};
 }
 
 } // namespace
@@ -81,6 +139,10 @@ void importTransfer(db::Table &line, const std::function<void()> &startDocument)
     }
     const std::vector<QVariantMap> rows = readTransferFile(path);
     startDocument();
+    if (const QString taken = alreadyTaken(name, rows); !taken.isEmpty()) {
+        ui::dialogs().showMessage(taken);
+        return;
+    }
     const auto numberOf = [](const QVariantMap &row, const char *field) {
         double value = 0;
         readNumber(row.value(QLatin1String(field)), value);

@@ -15,8 +15,9 @@ class Table;
 // itself is written and read by TransferFile.
 //
 // Invariants: a typed name is a plain base name inside "ShiftFiles"; every row of a file is
-// checked before anything of it is written; the imported lines and their captured serial
-// numbers are written in one transaction, all or none; a failed upload or copy is said so.
+// checked before anything of it is written; a transfer is received once; the imported lines and
+// their captured serial numbers are written in one transaction, all or none; a failed upload or
+// copy is said so.
 namespace exchange {
 
 // Writes the posted transfer's outgoing lines (header: the RvLocal row just posted) to its
@@ -26,7 +27,9 @@ bool uploadTransfer(const db::DataSet &header, const QString &destination);
 
 // F9: asks for a file of "ShiftFiles" and reads it into the working lines of gTransType
 // (startDocument is called first, to have a header to put them under), capturing each line's
-// serial numbers for this till.
+// serial numbers for this till. A file whose transfer is already among the document's lines or
+// was received before in a posted document of this type, or that brings a serial number already
+// captured, is refused with the reason and nothing is written.
 void importTransfer(db::Table &line, const std::function<void()> &startDocument);
 
 } // namespace exchange

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <cmath>
@@ -123,15 +124,35 @@ QSet<QString> codesOf(const QString &sql)
 const char *const ReadFields[] = {"INV_NO", "VSP", "INV_DATE", "WHOUSE", "PROD_CODE", "ITEM_MEMO",
     "SERIALNO", "TOSERIALNO", "CUSTNO", "QUANTITY", "UNIT_PRICE", "DISC", "VAT", "SERVICE"};
 
-// Checks one stored row of a transfer file against what this branch knows and against the rows
-// before it (kept in seen, by the values the import reads): gives the fault, empty when none.
-QString transferRowFault(const QVariantMap &row, const ProductCheck &known,
-    const QSet<QString> &warehouses, std::vector<QVariantMap> &seen)
+// The rows of a transfer file read so far, by the values the import reads: to refuse a line
+// repeated, a serial number twice, and a file beyond what a transfer carries.
+struct SeenRows
 {
-    for (auto it = row.cbegin(); it != row.cend(); ++it)
-        if (const db::FieldDef *def = transferTable().field(it.key()))
+    struct Range
+    {
+        double from = 0, to = 0;
+        int rowNo = 0;
+    };
+    QHash<QString, int> lines; // the read values joined, to their row
+    QHash<QString, std::vector<Range>> ranges; // by product
+    int count = 0;
+    double serials = 0;
+};
+
+// Checks one stored row of a transfer file against what this branch knows and against the rows
+// before it, in the values the import reads (row: each field of the file's table as this program
+// stores it, whatever the file declares): gives the fault, empty when none.
+QString transferRowFault(const QVariantMap &stored, const ProductCheck &known,
+    const QSet<QString> &warehouses, SeenRows &seen, QVariantMap &row)
+{
+    if (++seen.count > MaxTransferLines)
+        return QStringLiteral("the file carries more than %1 lines").arg(MaxTransferLines);
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        if (const db::FieldDef *def = transferTable().field(it.key())) {
             if (QString fault = storedValueFault(*def, *it); !fault.isEmpty())
                 return fault;
+            row.insert(it.key(), storedValue(*def, *it));
+        }
     const QString warehouse = row.value(QStringLiteral("WHOUSE")).toString().trimmed();
     if (!warehouses.contains(warehouse))
         return QStringLiteral("warehouse %1 is not on file").arg(warehouse);
@@ -140,24 +161,28 @@ QString transferRowFault(const QVariantMap &row, const ProductCheck &known,
     if (QString fault = checkValues(row, true); !fault.isEmpty())
         return fault;
     // The same line twice would be received twice, its serial numbers captured twice.
-    QVariantMap read;
+    QStringList read;
     for (const char *field : ReadFields)
-        read.insert(QLatin1String(field), row.value(QLatin1String(field)));
+        read << row.value(QLatin1String(field)).toString();
+    const QString line = read.join(u'\x1f');
+    if (const auto before = seen.lines.constFind(line); before != seen.lines.constEnd())
+        return QStringLiteral("the line repeats row %1").arg(*before);
+    seen.lines.insert(line, seen.count);
     double from = 0, to = 0;
-    readNumber(read.value(QStringLiteral("SERIALNO")), from);
-    readNumber(read.value(QStringLiteral("TOSERIALNO")), to);
-    for (size_t i = 0; i < seen.size(); ++i) {
-        if (seen[i] == read)
-            return QStringLiteral("the line repeats row %1").arg(i + 1);
-        double otherFrom = 0, otherTo = 0;
-        readNumber(seen[i].value(QStringLiteral("SERIALNO")), otherFrom);
-        readNumber(seen[i].value(QStringLiteral("TOSERIALNO")), otherTo);
-        const bool sameProduct = seen[i].value(QStringLiteral("PROD_CODE")).toString().trimmed()
-            == read.value(QStringLiteral("PROD_CODE")).toString().trimmed();
-        if (sameProduct && from > 0 && otherFrom > 0 && from <= otherTo && otherFrom <= to)
-            return QStringLiteral("its serial numbers repeat those of row %1").arg(i + 1);
-    }
-    seen.push_back(read);
+    readNumber(row.value(QStringLiteral("SERIALNO")), from);
+    readNumber(row.value(QStringLiteral("TOSERIALNO")), to);
+    if (from <= 0)
+        return {};
+    std::vector<SeenRows::Range> &ranges
+        = seen.ranges[row.value(QStringLiteral("PROD_CODE")).toString().trimmed()];
+    for (const SeenRows::Range &other : ranges)
+        if (from <= other.to && other.from <= to)
+            return QStringLiteral("its serial numbers repeat those of row %1").arg(other.rowNo);
+    ranges.push_back({from, to, seen.count});
+    seen.serials += to - from + 1;
+    if (seen.serials > MaxTransferSerials)
+        return QStringLiteral("the file carries more than %1 serial numbers")
+            .arg(MaxTransferSerials);
     return {};
 }
 
@@ -192,8 +217,9 @@ std::vector<QVariantMap> readTransferFile(const QString &path)
         return db::Error(
             QStringLiteral("Nothing was imported: row %1 of %2: %3.").arg(rowNo).arg(name, fault));
     };
-    // Every row as the file stores it, before the typed fields convert it, and all of them
-    // before anything is written.
+    // Every row read once as the file stores it, checked and given in the values this program
+    // reads from it, all of them before anything is written.
+    std::vector<QVariantMap> rows;
     {
         db::Database::Statement stored = con.database().prepare(
             QStringLiteral("Select * From %1").arg(con.database().qualified(TemplateName)));
@@ -204,22 +230,16 @@ std::vector<QVariantMap> readTransferFile(const QString &path)
             if (!columns.contains(QLatin1String(field)))
                 throw db::Error(QStringLiteral("Nothing was imported: %1 has no %2 column.")
                                     .arg(name, QLatin1String(field)));
-        std::vector<QVariantMap> seen;
+        SeenRows seen;
         for (int rowNo = 1; stored.step(); ++rowNo) {
-            QVariantMap row;
+            QVariantMap raw, row;
             for (int i = 0; i < stored.columnCount(); ++i)
-                row.insert(stored.columnName(i).toUpper(), stored.column(i));
-            if (const QString fault = transferRowFault(row, known, warehouses, seen);
+                raw.insert(stored.columnName(i).toUpper(), stored.column(i));
+            if (const QString fault = transferRowFault(raw, known, warehouses, seen, row);
                 !fault.isEmpty())
                 throw refuse(rowNo, fault);
+            rows.push_back(std::move(row));
         }
-    }
-    std::vector<QVariantMap> rows;
-    for (file.first(); !file.eof(); file.next()) {
-        QVariantMap row;
-        for (const db::Field *f : file.fields())
-            row.insert(f->fieldName().toUpper(), f->value());
-        rows.push_back(std::move(row));
     }
     file.close();
     return rows;

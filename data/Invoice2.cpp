@@ -24,15 +24,16 @@ bool companyFlag(const char *field)
 }
 
 // The statements of each document family. The lines are the document's own by internal line
-// number and type; products are joined outer so that no line is lost.
+// number and type; customers, delivery details and products are joined outer, so that a
+// document whose customer or details are missing still prints, with empty names.
 const QString SalesHeader = QStringLiteral(
     "Select a.TransNo, a.TransDate, a.DueDate, a.DNoteNo, c.LPO_No, a.CustNo, b.CustName,"
     " a.TrnsAmount, a.TransDisc, a.TransVat, a.TransLevy, a.TransNet, a.TransType, b.Add1,"
     " b.Add2, b.Town, c.DeliverTo, c.DeliverAdd1, c.DeliverAdd2, c.DeliverCity, c.Terms,"
     " a.Tcurrency, b.Location, a.Vsp, a.Paytype, a.LineNo\n"
     "From RvSales a\n"
-    "Join RvClients b On a.CustNo = b.CustNo\n"
-    "Join RvHeader c On c.Inv_no = a.TransNo And c.TransType = a.TransType"
+    "Left Join RvClients b On a.CustNo = b.CustNo\n"
+    "Left Join RvHeader c On c.Inv_no = a.TransNo And c.TransType = a.TransType"
     " And c.LineNo = a.LineNo And c.Vsp = a.Vsp\n"
     "Where a.LineNo = :mLineNo\n"
     "And a.TransType = :mType\n"
@@ -47,7 +48,7 @@ QString orderHeader(const QString &accounts)
         " b.Add2, b.Town, a.DeliverTo, a.DeliverAdd1, a.DeliverAdd2, a.DeliverCity, a.Terms,"
         " a.Tcurrency, b.Location, a.Vsp, a.LineNo\n"
         "From RvLocal a\n"
-        "Join %1 b On a.CustNo = b.CustNo\n"
+        "Left Join %1 b On a.CustNo = b.CustNo\n"
         "Where a.LineNo = :mLineNo\n"
         "And a.TransType = :mType\n"
         "And a.Vsp = :mVsp\n"

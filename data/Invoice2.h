@@ -12,9 +12,9 @@
 //
 // Invariants: printing only reads; a document is selected by its internal line number and type,
 // never by its visible number alone, and its lines are joined to their products outer, so a line
-// whose product row is gone still prints; a document without its customer (or, for a sales
-// document, its delivery header) has no pages; the logo is read from the data directory each
-// time a page header prints, and a missing logo leaves its frame empty.
+// whose product row is gone still prints; so are its customer and, for a sales document, its
+// delivery header: a document without them prints with those names empty; the logo is read from
+// the data directory each time a page header prints, and a missing logo leaves its frame empty.
 
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"

@@ -90,6 +90,9 @@ void TdmRivex::writeStockNoteLine(
         put(items, u"SERIALNO", number(work, u"FRSERIALNO"));
         put(items, u"TOSERIALNO", number(work, u"TOSERIALNO"));
         put(items, u"COMMENTS", text(work, u"COMMENTS"));
+        // The sending transfer of a line received from its file, so that it is received once.
+        if (const QString order = text(work, u"ORDER_NO"); !order.isEmpty())
+            put(items, u"ORDER_NO", order);
         put(items, u"UNIT_PRICE", number(work, u"UNIT_PRICE"));
         put(items, u"COST_PRICE", number(work, u"UNIT_PRICE"));
         for (const char16_t *f : {u"VAT", u"DISC", u"AMOUNTDISC", u"AMOUNTVAT", u"AMOUNTEXCL",

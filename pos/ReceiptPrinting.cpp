@@ -653,9 +653,7 @@ bool PreviewSaleDocument(const QString &transType, const QString &transNo, const
         gTransType = transType;
         PrepareDocumentReport();
         if (!fmInvoice2->Query1.active() || fmInvoice2->Query1.isEmpty()) {
-            tell(Receipt,
-                QStringLiteral("sale %1 has no customer or delivery details to print")
-                    .arg(transNo));
+            tell(Receipt, QStringLiteral("sale %1 has nothing to print").arg(transNo));
             return false;
         }
         fmInvoice2->QuickRep1.preview(); // no paper cut follows an A4 document

@@ -4,6 +4,7 @@
 #include "data/Data.h"
 #include "data/Invoice2.h"
 #include "data/Querys.h"
+#include "data/StartingRows.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
@@ -136,6 +137,126 @@ void makeFirstStation()
     station.post();
 }
 
+// ---- a new installation's company --------------------------------------------------------
+//
+// A data directory without a company row has nobody to log in: the first start asks the
+// company's name and the administrator's password, then writes the rows a shop starts with.
+// Cancelling any question writes none of them and ends the program.
+
+struct Opening
+{
+    QString company, password;
+};
+
+// How this start's company questions ended: the start ends without the company unless done.
+enum class OpeningEnd { Done, Cancelled, Failed };
+OpeningEnd gOpeningEnd = OpeningEnd::Done;
+
+const QString OpeningCaption = QStringLiteral("New Installation");
+constexpr int CompanyNameWidth = 40;
+
+std::optional<QString> askCompanyName()
+{
+    for (;;) {
+        const std::optional<QString> typed = ui::dialogs().inputBox(OpeningCaption,
+            QStringLiteral("Company name, as receipts, invoices and reports print it :"));
+        if (!typed)
+            return std::nullopt;
+        const QString name = typed->trimmed();
+        if (name.isEmpty())
+            ui::dialogs().showMessage(QStringLiteral("The company's name cannot be left blank."));
+        else if (name.size() > CompanyNameWidth)
+            ui::dialogs().showMessage(
+                QStringLiteral("The company's name has at most %1 characters.")
+                    .arg(CompanyNameWidth));
+        else
+            return name;
+    }
+}
+
+// Typed twice, as the login's password field gives it (in upper case).
+std::optional<QString> askAdministratorPassword()
+{
+    for (;;) {
+        std::optional<QString> first = ui::dialogs().passwordBox(
+            OpeningCaption, QStringLiteral("Password of the administrator (user ADMIN) :"));
+        if (!first)
+            return std::nullopt;
+        if (first->trimmed().isEmpty()) {
+            ui::dialogs().showMessage(QStringLiteral("The password cannot be left blank."));
+            continue;
+        }
+        std::optional<QString> second = ui::dialogs().passwordBox(
+            OpeningCaption, QStringLiteral("Type the password again :"));
+        if (!second)
+            return std::nullopt;
+        const bool same = first->toUpper() == second->toUpper();
+        second->fill(QChar(0));
+        if (same) {
+            const QString typed = first->toUpper();
+            first->fill(QChar(0));
+            return typed;
+        }
+        first->fill(QChar(0));
+        ui::dialogs().showMessage(
+            QStringLiteral("The two passwords are not the same. Please type them again."));
+    }
+}
+
+std::optional<Opening> askOpening()
+{
+    // The questions are not to be hidden behind the splash.
+    struct SplashAside
+    {
+        SplashAside()
+        {
+            if (fmSplash)
+                fmSplash->hide();
+        }
+        ~SplashAside()
+        {
+            if (fmSplash)
+                fmSplash->show();
+        }
+    } aside;
+    const std::optional<QString> company = askCompanyName();
+    if (!company)
+        return std::nullopt;
+    const std::optional<QString> password = askAdministratorPassword();
+    if (!password)
+        return std::nullopt;
+    return Opening {*company, *password};
+}
+
+// The data module's tables are made: a new installation's company and first station are
+// written, or the start is cancelled with neither.
+void makeWhatIsMissing()
+{
+    const bool firstStation = gStationStart == StationStart::NewInstallation;
+    if (data::HasCompanyRow(*dmRivex)) {
+        if (firstStation)
+            makeFirstStation();
+        return;
+    }
+    std::optional<Opening> opening = askOpening();
+    if (!opening) {
+        gOpeningEnd = OpeningEnd::Cancelled;
+        return;
+    }
+    try {
+        dmRivex->dbRivex.database().atomically([&] {
+            if (firstStation)
+                makeFirstStation();
+            data::WriteStartingRows(*dmRivex, opening->company, opening->password);
+        });
+    } catch (...) {
+        opening->password.fill(QChar(0));
+        gOpeningEnd = OpeningEnd::Failed;
+        throw;
+    }
+    opening->password.fill(QChar(0));
+}
+
 // The setup gate, then the setup window on a new station row: true when it was saved.
 bool setUpNewStation()
 {
@@ -146,9 +267,8 @@ bool setUpNewStation()
 
 // A new station that was not saved: the station made for its setup goes again, and the
 // program ends with the refusal of a workstation without a till code.
-void endWithoutStation()
+void removeStationMadeHere()
 {
-    VendraShutdown();
     try {
         if (gStationMadeHere) {
             TdmRivex probe;
@@ -157,7 +277,21 @@ void endWithoutStation()
     } catch (const std::exception &e) {
         ui::dialogs().showMessage(QString::fromUtf8(e.what()));
     }
+}
+
+void endWithoutStation()
+{
+    VendraShutdown();
+    removeStationMadeHere();
     ui::dialogs().showMessage(noTillCodeMessage());
+}
+
+// The company's questions were cancelled: nothing is kept of this start but the tables, and
+// no station made for it.
+void endWithoutCompany()
+{
+    VendraShutdown();
+    removeStationMadeHere();
 }
 
 // What the splash waits for: the main window, the login dialog and the data modules, in the
@@ -176,8 +310,7 @@ std::vector<Creation> startOrder()
                 gStationStart = stationAtStart();
                 dmRivex = new TdmRivex;
                 dmRivex->DataModuleCreate();
-                if (gStationStart == StationStart::NewInstallation)
-                    makeFirstStation();
+                makeWhatIsMissing();
             },
             [] {
                 delete dmRivex;
@@ -394,6 +527,7 @@ bool VendraStartup(const std::vector<Creation> &more)
     {
         ~LetGo() { letGoKeptOpen(); }
     } letGo;
+    gOpeningEnd = OpeningEnd::Done;
     fmSplash = new TfmSplash;
     fmSplash->Loading->show();
     fmSplash->show();
@@ -423,12 +557,23 @@ bool VendraStartup(const std::vector<Creation> &more)
     };
     const std::vector<Creation> first = startOrder();
     for (size_t i = 0; i < first.size(); ++i) {
-        if (const std::optional<QString> error = make(first[i]))
-            return endWith(*error);
+        if (const std::optional<QString> error = make(first[i])) {
+            const bool noCompany = gOpeningEnd == OpeningEnd::Failed;
+            endWith(*error);
+            if (noCompany)
+                removeStationMadeHere();
+            return false;
+        }
         if (i == 0 && VendraMain->refused()) {
             letGoKeptOpen();
             freeSplash();
             VendraShutdown();
+            return false;
+        }
+        if (gOpeningEnd == OpeningEnd::Cancelled) {
+            letGoKeptOpen();
+            freeSplash();
+            endWithoutCompany();
             return false;
         }
         fmSplash->advance(first[i].gaugeStep);

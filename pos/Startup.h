@@ -4,8 +4,11 @@
 // modules are created and the gauge advances, then the login, behind which the other windows
 // are created, each once, in their fixed order; all exist when the login is accepted. True
 // when the login was accepted and the message loop may run; false when the program is to end
-// (another copy runs, a table could not be opened, a window could not be built, the login was
-// refused). VendraShutdown frees what the start-up created.
+// (another copy runs, a table could not be opened, a window could not be built, the company's
+// questions of a first start were cancelled, the login was refused). On a data directory
+// without a company row those questions come once the tables are made, before the login: the
+// company's name and the administrator's password, typed twice, from which the starting rows
+// are written. VendraShutdown frees what the start-up created.
 #include <functional>
 #include <vector>
 

@@ -407,16 +407,26 @@ bool TfmRepForm::readyToRun(bool print)
     return !busy();
 }
 
+void TfmRepForm::tellWhyEmpty() const
+{
+    if (!m_emptyReason.isEmpty())
+        ui::dialogs().showMessage(m_emptyReason);
+}
+
 void TfmRepForm::bbPreviewClick()
 {
-    if (readyToRun(false))
-        m_current->preview();
+    if (!readyToRun(false))
+        return;
+    tellWhyEmpty();
+    m_current->preview();
 }
 
 void TfmRepForm::bbPrintClick()
 {
-    if (readyToRun(true))
-        PrintReport(*m_current);
+    if (!readyToRun(true))
+        return;
+    tellWhyEmpty();
+    PrintReport(*m_current);
 }
 
 void TfmRepForm::bbCloseClick()

@@ -41,8 +41,13 @@ public:
     explicit TfmRepForm(QWidget *parent = nullptr);
     ~TfmRepForm() override;
 
-    // Makes the report the current report. Nothing else.
-    void SetReport(report::Report &report) { m_current = &report; }
+    // Makes the report the current report; what it had to say of its emptiness goes with the
+    // report it was said of.
+    void SetReport(report::Report &report)
+    {
+        m_current = &report;
+        m_emptyReason.clear();
+    }
     // The current report; null until a report was set.
     report::Report *CurrentReport() const { return m_current; }
 
@@ -160,7 +165,10 @@ private:
     static const std::vector<Item> &managementItems();
 
     bool debtors() const;
+    // Told before the current report is previewed or printed: why it has nothing to show.
+    void tellWhyEmpty() const;
     report::Report *m_current = nullptr;
+    QString m_emptyReason;
 };
 
 extern TfmRepForm *fmRepForm;

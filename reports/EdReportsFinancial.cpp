@@ -1,9 +1,12 @@
 #include "reports/EdReportsFinancial.h"
 
+#include "data/Data.h"
 #include "data/Routines.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
+#include "platform/db/Query.h"
 #include "platform/report/Report.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/DbFormat.h"
 #include "reports/EdReportsPick.h"
 #include "reports/RptAnalysis.h"
@@ -137,6 +140,26 @@ void setStatementParams(db::Query &q, const QDate &from, const QDate &to, const 
         q.setParam(QStringLiteral("mtype"), currency);
 }
 
+// Why a statement has no line to print: its categories have no account range in the chart,
+// or no ledger line of the period falls in their ranges.
+QString emptyStatementReason(int mode, const QDate &from, const QDate &to)
+{
+    db::Query ranges(&dmRivex->dbRivex);
+    ranges.setSql(QStringLiteral("Select CatCode From RvCatAccounts Where CatCode %1")
+                      .arg(mode == 2 ? QStringLiteral("> '04'") : QStringLiteral("< '05'")));
+    ranges.open();
+    const QString statement = mode == 2 ? QStringLiteral("The balance sheet")
+                                        : QStringLiteral("The profit and loss statement");
+    if (ranges.isEmpty())
+        return QStringLiteral("%1 has nothing to show: the Chart of Accounts has no account "
+                              "range in its categories (%2).")
+            .arg(statement,
+                mode == 2 ? QStringLiteral("05 and above") : QStringLiteral("01 to 04"));
+    return QStringLiteral("%1 has nothing to show: no ledger line from %2 to %3 falls in the "
+                          "account ranges of its categories.")
+        .arg(statement, ui::Application::dateToStr(from), ui::Application::dateToStr(to));
+}
+
 } // namespace
 
 void TfmRepForm::profitLoss()
@@ -189,6 +212,8 @@ void TfmRepForm::statementOfAccounts(int mode)
     }
     w.Query1.open();
     SetReport(w.Report);
+    if (w.Query1.isEmpty())
+        m_emptyReason = emptyStatementReason(mode, p.from, p.to);
 }
 
 void TfmRepForm::budget()

@@ -3,6 +3,7 @@
 #include "data/Data.h"
 #include "data/PosDevices.h"
 #include "data/Querys.h"
+#include "data/StartingRows.h"
 #include "data/TextWriter.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
@@ -543,9 +544,25 @@ void printShiftReport(ShiftLayout layout)
         : TextTarget::file(fileName);
     WriteTextLines(target, ShiftReportLines(layout));
     CutReceiptPaper();
+    // A report of its header alone is not what was asked for: the reason is told.
+    if (!AnyShiftReportSection())
+        ui::dialogs().showMessage(QStringLiteral(
+            "The shift report printed its header only: none of its sections is switched on. "
+            "Choose them under Shift Report Setup."));
 }
 
 } // namespace
+
+bool AnyShiftReportSection()
+{
+    if (!dmRivex)
+        return false;
+    db::Table &station = dmRivex->taLastno;
+    for (const char16_t *field : data::ShiftReportSections)
+        if (station.fieldByName(field)->asBoolean())
+            return true;
+    return false;
+}
 
 QStringList ShiftReportLines(ShiftLayout layout)
 {

@@ -26,11 +26,15 @@ enum class ShiftLayout { Columns40, Columns32 };
 // section), the station row's switches and the shift rows.
 QStringList ShiftReportLines(ShiftLayout layout);
 
+// True when the station row switches on at least one of the report's sections.
+bool AnyShiftReportSection();
+
 // The print question "Print Shift Report ?" (left as the question afterwards), then the report:
 // on Yes to the receipt printer's port when the first digit of PRNTYPE is above 0 (anything but a
 // digit raises the conversion error before anything is written); otherwise, and on any other
 // answer, into "SHIFT" + gShiftNo + ".txt". Then the paper cut (CutReceiptPaper), whatever the
-// target. Every failure goes to the caller.
+// target, and, when no section is switched on, a message saying the report is its header only.
+// Every failure goes to the caller.
 void PrintShiftReport40();
 void PrintShiftReport32();
 

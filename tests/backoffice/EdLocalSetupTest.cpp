@@ -151,37 +151,38 @@ protected:
     }
     static std::vector<Creation> more() { return {window("TfmLocalSetup", fmLocalSetup)}; }
 
-    // The first till of the installation starts and works once; the back office has given the
-    // company its setup password and a warehouse.
+    // The first till of the installation: the program's first start on the empty data
+    // directory, its company's questions answered (the administrator's password is the setup
+    // password), then its warehouse, its series of cash-sale numbers and a drawer that holds
+    // enough for a day chosen in the local setup, and a product to sell.
     void firstTill()
     {
         dialogs->answerNo(); // "Maximise Screen ?"
+        dialogs->answerText("Corner Shop").answerText("setup").answerText("setup");
         dialogs->answerModal(ui::mrOk, [](QDialog &) { gLoginOk = true; });
         ASSERT_TRUE(VendraStartup(more()));
         EXPECT_EQ(dmRivex->taLastno.fieldByName(u"TILLNO")->asString(), "01");
-        db::Table &company = dmRivex->taSystemId;
-        if (company.isEmpty())
-            company.append();
-        else
-            company.edit();
-        company.fieldByName(u"SPASSWORD")->setValue(test::hashOf("SETUP"));
-        company.post();
-        dmRivex->taWhouse.append();
-        dmRivex->taWhouse.fieldByName(u"CODE")->setValue("0001");
-        dmRivex->taWhouse.fieldByName(u"DESCRIPTION")->setValue("Main Store");
-        dmRivex->taWhouse.post();
-        // Its warehouse, the first series of cash-sale numbers and a drawer that holds enough
-        // for a day, as the local setup set them.
-        dmRivex->taLastno.edit();
-        dmRivex->taLastno.fieldByName(u"WHOUSE")->setValue("0001");
-        dmRivex->taLastno.fieldByName(u"CSLCAT")->setValue(1);
-        dmRivex->taLastno.fieldByName(u"DRAWLIMIT")->setValue(20000.0);
-        dmRivex->taLastno.post();
+        dialogs->answerModal(ui::mrOk, [](QDialog &) {
+            test::showActive(*fmLocalSetup);
+            test::chooseByClick(
+                qobject_cast<QComboBox *>(fmLocalSetup->controlFor("WHOUSE")), "Main Store");
+            for (const auto &[field, value] :
+                {std::pair {"CSLCAT", "1"}, std::pair {"DRAWLIMIT", "20000"}}) {
+                QWidget *control = fmLocalSetup->controlFor(field);
+                test::click(control);
+                QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
+                test::typeInto(control, value);
+            }
+            test::click(fmLocalSetup->BitBtn2);
+        });
+        ui::dialogs().showModal(*fmLocalSetup); // as the Back Office page's "Local Setup"
+        EXPECT_EQ(dmRivex->taLastno.fieldByName(u"WHOUSE")->asString(), "0000");
+        EXPECT_EQ(dmRivex->taLastno.fieldByName(u"CSLCAT")->asInteger(), 1);
         db::Table &stock = dmRivex->taStocks;
         stock.append();
         for (const auto &[field, value] :
             std::initializer_list<std::pair<QString, QVariant>> {{"PROD_CODE", "BREAD"},
-                {"WHOUSE", "0001"}, {"PROD_NAME", "White Bread"}, {"UNIT_PRICEINCL", 100.0},
+                {"WHOUSE", "0000"}, {"PROD_NAME", "White Bread"}, {"UNIT_PRICEINCL", 100.0},
                 {"ON_HAND", 10.0}, {"CURR_COST", 50.0}, {"ASKQUANTITY", false}})
             stock.fieldByName(field)->setValue(value);
         stock.post();
@@ -277,7 +278,7 @@ TEST_F(NewStationTest, TheSetupWindowMakesTheStationThatThenSells)
     db::Table &station = dmRivex->taLastno;
     ASSERT_EQ(station.recordCount(), 1);
     EXPECT_EQ(station.fieldByName(u"TILLNO")->asString(), "02");
-    EXPECT_EQ(station.fieldByName(u"WHOUSE")->asString(), "0001");
+    EXPECT_EQ(station.fieldByName(u"WHOUSE")->asString(), "0000");
     EXPECT_TRUE(station.fieldByName(u"POS")->asBoolean()); // the new row's defaults
     EXPECT_FALSE(station.fieldByName(u"BOffice")->asBoolean());
     EXPECT_EQ(gTillNo, "02");

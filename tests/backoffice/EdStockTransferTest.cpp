@@ -30,6 +30,11 @@
 
 namespace {
 
+QStringList tablesAsText()
+{
+    return test::sharedTablesAsText(*dmRivex);
+}
+
 const QString BothWarehouses
     = "You must select both [From] and [To] Warehouse !!!\rTo continue with this Transfer !!!!";
 const QString Completed = "Upload of data to Disk Completed !!!";
@@ -479,6 +484,87 @@ TEST_F(EdStockTransferTest, ExportedTransferIsImportedWithF9)
     EXPECT_EQ(value("Select Count(*) From RvSerialno").toInt(), 5);
 }
 
+// A transfer's file is received once. In the advice window, F9 with the file takes its lines and
+// serial numbers; F9 with the same file again is refused and changes nothing; saved, the advice
+// raises stock once; the file is refused in the next advice too, and another file bringing a
+// serial number already captured for a typed line is refused.
+TEST_F(EdStockTransferTest, ATransferFileIsReceivedOnce)
+{
+    const auto transferAndExport = [this](qint64 firstSerial) {
+        open("sbP9");
+        enter("TV", 5);
+        enter("SET", 2, firstSerial);
+        dialogs->answerModal(ui::mrCancel); // no employee chosen
+        dialogs->answerYes().answerNo(); // upload, no disk
+        dialogs->answerModal(ui::mrNo);
+        w->bbSaveClick();
+        const QString base = "0002TRN" + lastDocument();
+        w->bbCloseClick();
+        return base;
+    };
+    const QString first = transferAndExport(100), second = transferAndExport(102);
+    ASSERT_NE(first, second);
+    ASSERT_EQ(onHand("0005", "TV"), 10);
+    ASSERT_EQ(onHand("0005", "SET"), 6);
+
+    open("sbP6");
+    test::showActive(*w);
+    dialogs->answerModal(ui::mrCancel); // the first group's products, offered with the source
+    test::chooseByClick(w->cbFrom, "Depot");
+    const auto f9 = [this](const QString &base) {
+        dialogs->answerText(base);
+        QTest::keyClick(w->txtItem, Qt::Key_F9);
+    };
+    const auto captures = [this] { return value("Select Count(*) From RvSerialno").toInt(); };
+    f9(first);
+    ASSERT_EQ(dmRivex->taOrders.recordCount(), 2);
+    EXPECT_EQ(captures(), 2);
+    const QStringList taken = tablesAsText();
+    f9(first);
+    EXPECT_EQ(dialogs->lastMessage(), "File [" + first + ".Adt] is already in this document !!!");
+    EXPECT_EQ(dmRivex->taOrders.recordCount(), 2);
+    EXPECT_EQ(tablesAsText(), taken);
+
+    dialogs->answerModal(ui::mrNo); // no advice printed
+    test::click(w->bbSave);
+    const QString advice = lastDocument();
+    EXPECT_EQ(posted().mid(posted().size() - 2), QStringList({"0005:TV:5:", "0005:SET:2:"}));
+    EXPECT_EQ(onHand("0005", "TV"), 15);
+    EXPECT_EQ(onHand("0005", "SET"), 8);
+    EXPECT_EQ(batch("SET", 100), "A:0005:GRA");
+    EXPECT_EQ(batch("SET", 101), "A:0005:GRA");
+    EXPECT_EQ(captures(), 0);
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+
+    const QStringList saved = tablesAsText();
+    f9(first);
+    EXPECT_EQ(dialogs->lastMessage(),
+        "File [" + first + ".Adt] was received before: GRA " + advice + " !!!");
+    EXPECT_TRUE(dmRivex->taOrders.isEmpty());
+    EXPECT_EQ(tablesAsText(), saved);
+
+    // A line of one unit typed, its serial number captured in the capture window.
+    dialogs->answerModal(ui::mrOk, [](QDialog &pad) {
+        test::showActive(pad);
+        test::click(fmEdCalc->bbOk); // the 1 proposed
+        pad.hide();
+    });
+    dialogs->answerModal(ui::mrOk, [](QDialog &capture) {
+        test::showActive(capture);
+        test::typeInto(fmEdSerialno->txtFrom, "102", Qt::Key_Return);
+        test::click(fmEdSerialno->bbSave);
+        capture.hide();
+    });
+    test::typeInto(w->txtItem, "SET", Qt::Key_Return);
+    ASSERT_EQ(captures(), 1);
+    const QStringList typed = tablesAsText();
+    f9(second);
+    EXPECT_EQ(dialogs->lastMessage(),
+        "File [" + second + ".Adt]: serial number 102 of SET is already captured !!!");
+    EXPECT_EQ(dmRivex->taOrders.recordCount(), 1);
+    EXPECT_EQ(tablesAsText(), typed);
+}
+
 // Without a removable folder the copy is refused and no completion is claimed; the file itself
 // is written.
 TEST_F(EdStockTransferTest, ExportWithoutRemovableFolderSaysSo)
@@ -557,11 +643,6 @@ TEST_F(EdStockTransferTest, ImportRefusesBadNamesAndRows)
     EXPECT_TRUE(dmRivex->taOrders.isEmpty());
 }
 
-QStringList tablesAsText()
-{
-    return test::sharedTablesAsText(*dmRivex);
-}
-
 // A transfer file as the sending window wrote it, then changed as a damaged or hostile file
 // would be: F9 refuses each whole, naming the file and the row, and writes nothing; the file as
 // written still imports.
@@ -607,6 +688,21 @@ TEST_F(EdStockTransferTest, AFaultyTransferFileIsRefusedWholeAndWritesNothing)
             "row 3 of CASE.Adt: the line repeats row 1"},
         {"a receiver's code reaching outside", {"Update TempItems Set CUSTNO = '../../x'"},
             "row 1 of CASE.Adt: CUSTNO is longer than 6 characters"},
+        // Each line within its own bound, the whole file beyond what a transfer carries.
+        {"two more lines of 100000 serial numbers each",
+            {"Insert Into TempItems (" + columns.arg("UNIT_PRICE, ") + ") With Recursive n(i) "
+                + "As (Select 1 Union All Select i + 1 From n Where i < 2) Select "
+                + columns.arg("UNIT_PRICE, ")
+                      .replace("SERIALNO, TOSERIALNO", "i * 1000000, i * 1000000 + 99999")
+                      .replace("QUANTITY", "100000")
+                + " From TempItems, n Where PROD_CODE = 'SET'"},
+            "row 3 of CASE.Adt: the file carries more than 100000 serial numbers"},
+        {"ten thousand more lines",
+            {"Insert Into TempItems (" + columns.arg("UNIT_PRICE, ") + ") With Recursive n(i) "
+                + "As (Select 1 Union All Select i + 1 From n Where i < 10000) Select "
+                + columns.arg("UNIT_PRICE, ").replace("QUANTITY", "1000 + i")
+                + " From TempItems, n Where PROD_CODE = 'TV'"},
+            "row 10001 of CASE.Adt: the file carries more than 10000 lines"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -154,6 +155,69 @@ protected:
             "Select Status From RvBatch Where Prod_Code = 'SER' And Serialno = :n", {serial})
             .toString();
     }
+    // The shift as the branch sold it, posted once at the head office: each document with its
+    // lines, products as stored at the branch, its customer, stock and units moved, the invoice
+    // (P1 and SER at one price) worth the cash sale (P1 twice), every reference balanced.
+    void expectShiftImported()
+    {
+        db::Query q(&dm->dbRivex);
+        q.setSql("Select s.TRANSTYPE, s.DNOTENO, s.CUSTNO, i.PROD_CODE, i.QUANTITY From RvSales s "
+                 "Join Rvitems i On i.LINENO = s.LINENO And i.TRANSTYPE = s.TRANSTYPE And "
+                 "i.INV_NO = s.TRANSNO Order By s.TRANSTYPE, i.PROD_CODE");
+        q.open();
+        QStringList lines;
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList cells;
+            for (const db::Field *f : q.fields())
+                cells << f->asString();
+            lines << cells.join(':');
+        }
+        EXPECT_EQ(lines,
+            (QStringList {"CRN:3:CASH01:SER:2", "CSL:7:CASH01:P1:2", "INV:9:CASH01:P1:1",
+                "INV:9:CASH01:SER:1"}));
+        EXPECT_EQ(count("RvSales"), 3);
+        EXPECT_EQ(count("Rvitems"), 4);
+        EXPECT_DOUBLE_EQ(onHand("P1"), 10 - 2 - 1);
+        EXPECT_DOUBLE_EQ(onHand("SER"), 10 + 2 - 1);
+        EXPECT_EQ(unit(1002), "A");
+        EXPECT_EQ(unit(1003), "S");
+        const auto net = [this](const char *type) {
+            return value("Select TRANSNET From RvSales Where TRANSTYPE = :t", {type}).toDouble();
+        };
+        EXPECT_GT(net("INV"), 0);
+        EXPECT_DOUBLE_EQ(net("INV"), net("CSL"));
+        EXPECT_LEDGER_BALANCED(dm->dbRivex);
+    }
+
+    // The head office's data directory's files, but for the lock files the engine keeps beside
+    // a file it has opened.
+    QStringList dataFiles() const
+    {
+        QStringList files = QDir(dataDir("office")).entryList(QDir::Files);
+        files.removeIf([](const QString &f) { return f.endsWith("-locks"); });
+        return files;
+    }
+
+    // "Redeclare <table> <column> <declaration...>": the statements that give the file's table
+    // that declaration of the column, its rows kept.
+    static QStringList redeclared(db::Connection &file, const QStringList &words)
+    {
+        const QString table = words.value(1), column = words.value(2);
+        const QString declaration = words.mid(3).join(' ');
+        db::Query q(&file);
+        q.setSql("Select sql From sqlite_master Where type = 'table' And name = :t");
+        q.setParam("t", table);
+        q.open();
+        QString create = q.fields().front()->asString();
+        create.replace(
+            QRegularExpression(QStringLiteral("\"%1\" [A-Z]+(\\(\\d+\\))?").arg(column)),
+            QStringLiteral("\"%1\" %2").arg(column, declaration));
+        create.replace(QRegularExpression("^CREATE TABLE [^(]*\\("), "CREATE TABLE Other (");
+        return {create, QStringLiteral("Insert Into Other Select * From %1").arg(table),
+            QStringLiteral("Drop Table %1").arg(table),
+            QStringLiteral("Alter Table Other Rename To %1").arg(table)};
+    }
+
     std::unique_ptr<TfmEdTrans> w;
 };
 
@@ -393,43 +457,96 @@ TEST_F(fmTransTest, AFileThatIsNotADatabaseOrARowThatFailsItsCheckImportsNothing
     EXPECT_EQ(snapshot(), before);
 }
 
+// A branch file changed as a damaged or hostile source would change it: the check reads the
+// rows the import posts, in this program's terms (its types and comparisons, text trimmed as
+// stored), whatever types or collations the file declares. A row it cannot take refuses the
+// file, naming it and the row, and changes nothing; a file it takes posts exactly the shift.
 TEST_F(fmTransTest, AValueThatIsNotWhatItsColumnHoldsRefusesTheWholeFile)
 {
+    // The file's own declaration of a column replaced, its rows kept.
+    const auto redeclare
+        = [](const char *table, const char *column, const char *declaration, const char *update) {
+              return QStringList {
+                  QStringLiteral("Redeclare %1 %2 %3").arg(table, column, declaration), update};
+          };
     struct Case
     {
         const char *file;
-        const char *update;
-        const char *fault;
+        QStringList sql;
+        const char *fault; // null: the file imports
     };
     const Case cases[] = {
-        {"0002Items12.db", "Update Tr_Items Set QUANTITY = 'abc' Where INV_NO = '7'",
+        {"0002Items12.db", {"Update Tr_Items Set QUANTITY = 'abc' Where INV_NO = '7'"},
             "QUANTITY is not a number"},
-        {"0002Items12.db", "Update Tr_Items Set UNIT_PRICE = x'01' Where INV_NO = '9'",
+        {"0002Items12.db", {"Update Tr_Items Set UNIT_PRICE = x'01' Where INV_NO = '9'"},
             "UNIT_PRICE is not a number"},
-        {"0002Sales12.db", "Update Tr_Sales Set TRANSDATE = 'soon' Where TRANSNO = '3'",
+        {"0002Sales12.db", {"Update Tr_Sales Set TRANSDATE = 'soon' Where TRANSNO = '3'"},
             "TRANSDATE is not a date or time"},
         {"0002Items12.db",
-            "Update Tr_Items Set WHOUSE = '9999' Where INV_NO = '9' And PROD_CODE = 'SER'",
+            {"Update Tr_Items Set WHOUSE = '9999' Where INV_NO = '9' And PROD_CODE = 'SER'"},
             "the line is in warehouse 9999, not in 0002"},
-        {"0002Sales12.db", "Insert Into Tr_Sales Select * From Tr_Sales Where TRANSNO = '9'",
+        {"0002Sales12.db", {"Insert Into Tr_Sales Select * From Tr_Sales Where TRANSNO = '9'"},
             "(document 9): INV 9 appears twice in the file"},
-        {"0002Items12.db", "Update Tr_Items Set QUANTITY = NULL Where INV_NO = '7'",
+        {"0002Items12.db", {"Update Tr_Items Set QUANTITY = NULL Where INV_NO = '7'"},
             "(document 7): QUANTITY is missing"},
         {"0002Items12.db",
-            "Update Tr_Items Set QUANTITY = -3 Where INV_NO = '9' And PROD_CODE = 'P1'",
+            {"Update Tr_Items Set QUANTITY = -3 Where INV_NO = '9' And PROD_CODE = 'P1'"},
             "(document 9): QUANTITY -3 is negative"},
         {"0002Items12.db",
-            "Update Tr_Items Set UNIT_PRICE = 1e300 Where INV_NO = '9' And PROD_CODE = 'P1'",
+            {"Update Tr_Items Set UNIT_PRICE = 1e300 Where INV_NO = '9' And PROD_CODE = 'P1'"},
             "(document 9): UNIT_PRICE 1e+300 is beyond 1e+12"},
-        {"0002Sales12.db", "Update Tr_Sales Set CUSTNO = '../../x' Where TRANSNO = '9'",
+        {"0002Sales12.db", {"Update Tr_Sales Set CUSTNO = '../../x' Where TRANSNO = '9'"},
             "(document 9): CUSTNO is longer than 6 characters"},
-        {"0002Sales12.db", "Update Tr_Sales Set CUSTNO = 'NOBODY' Where TRANSNO = '9'",
+        {"0002Sales12.db", {"Update Tr_Sales Set CUSTNO = 'NOBODY' Where TRANSNO = '9'"},
             "(document 9): customer NOBODY is not on file"},
+        // A line's number with a blank after it is the document's number as stored; one held
+        // as bytes is no number at all.
+        {"0002Items12.db",
+            {"Update Tr_Items Set INV_NO = '9 ' Where INV_NO = '9' And PROD_CODE = 'SER'"},
+            nullptr},
+        {"0002Items12.db",
+            {"Update Tr_Items Set INV_NO = Cast('9' As Blob) Where INV_NO = '9' And PROD_CODE = "
+             "'SER'"},
+            "row 4 of 0002Items12.db (document 9): INV_NO is not text"},
+        // A line break after a code is trimmed away as the code is stored; one inside refuses.
+        {"0002Items12.db",
+            {"Update Tr_Items Set PROD_CODE = PROD_CODE || char(13, 10) Where INV_NO = '9'"},
+            nullptr},
+        {"0002Sales12.db",
+            {"Update Tr_Sales Set CUSTNO = CUSTNO || char(13, 10) Where TRANSNO = '9'"}, nullptr},
+        {"0002Items12.db",
+            {"Update Tr_Items Set PROD_CODE = 'P' || char(13) || '1' Where INV_NO = '7'"},
+            "(document 7): PROD_CODE holds a control character"},
+        // Types compared as this program compares them, not under the file's collation.
+        {"0002Items12.db",
+            redeclare("Tr_Items", "TRANSTYPE", "TEXT COLLATE NOCASE",
+                "Update Tr_Items Set TRANSTYPE = 'inv', QUANTITY = -3 Where INV_NO = '9' And "
+                "PROD_CODE = 'P1'"),
+            "(document 9): TRANSTYPE 'inv' is not a cash sale, invoice or credit note"},
+        {"0002Sales12.db",
+            redeclare("Tr_Sales", "TRANSTYPE", "TEXT COLLATE NOCASE",
+                "Update Tr_Sales Set TRANSTYPE = 'inv' Where TRANSNO = '9'"),
+            "row 3 of 0002Sales12.db (document 9): TRANSTYPE 'inv' is not a cash sale"},
+        {"0002Sales12.db", {"Update Tr_Sales Set TRANSTYPE = 'inv' Where TRANSNO = '9'"},
+            "(document 9): TRANSTYPE 'inv' is not a cash sale"},
+        // A line number the file keeps as text still links the line, which is then checked.
+        {"0002Items12.db",
+            redeclare("Tr_Items", "LINENO", "",
+                "Update Tr_Items Set LINENO = LINENO || '.0', DISC = 250 Where INV_NO = '9' And "
+                "PROD_CODE = 'P1'"),
+            "(document 9): DISC 250 is not a percentage"},
+        // Every line belongs to a document of the file, every document of the shift has lines.
+        {"0002Items12.db",
+            {"Update Tr_Items Set INV_NO = '99' Where INV_NO = '9' And PROD_CODE = 'SER'"},
+            "(document 99): the line belongs to no document of 0002Sales12.db"},
+        {"0002Items12.db", {"Delete From Tr_Items Where INV_NO = '7'"},
+            "of 0002Sales12.db (document 7): no line of 0002Items12.db belongs to the document"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.update);
+        SCOPED_TRACE(c.sql.join("; ").toStdString());
         uploadAndCarry();
         const QStringList before = snapshot();
+        const QStringList filesBefore = dataFiles();
         const QString good = dataDir("office") + "/" + c.file + ".good";
         QFile::remove(good);
         ASSERT_TRUE(QFile::copy(dataDir("office") + "/" + c.file, good));
@@ -438,33 +555,43 @@ TEST_F(fmTransTest, AValueThatIsNotWhatItsColumnHoldsRefusesTheWholeFile)
             file.setConnectPath(dataDir("office"));
             file.setFileName(c.file);
             file.setEncrypted(false);
-            db::Query q(&file);
-            q.setSql(c.update);
-            q.execSql();
+            file.open();
+            for (const QString &sql : c.sql)
+                for (const QString &statement : sql.startsWith("Redeclare ")
+                        ? redeclared(file, sql.split(' '))
+                        : QStringList {sql})
+                    file.database().exec(statement);
         }
         w->bbDownload->click();
-        ASSERT_EQ(dialogs->messages().size(), 1);
-        EXPECT_TRUE(dialogs->messages()[0].startsWith("Nothing was imported"))
-            << dialogs->messages()[0].toStdString();
-        EXPECT_TRUE(dialogs->messages()[0].contains(c.fault))
-            << dialogs->messages()[0].toStdString();
-        EXPECT_TRUE(dialogs->messages()[0].contains(QString(" of ") + c.file))
-            << dialogs->messages()[0].toStdString();
-        EXPECT_EQ(snapshot(), before);
-        dialogs->clear();
+        if (!c.fault) {
+            EXPECT_EQ(dialogs->messages(), QStringList {Downloaded});
+            expectShiftImported();
+        } else {
+            ASSERT_EQ(dialogs->messages().size(), 1);
+            EXPECT_TRUE(dialogs->messages()[0].startsWith("Nothing was imported"))
+                << dialogs->messages()[0].toStdString();
+            EXPECT_TRUE(dialogs->messages()[0].contains(c.fault))
+                << dialogs->messages()[0].toStdString();
+            EXPECT_TRUE(dialogs->messages()[0].contains(QString(" of ") + c.file))
+                << dialogs->messages()[0].toStdString();
+            EXPECT_EQ(snapshot(), before);
+            QStringList filesAfter = dataFiles();
+            filesAfter.removeOne(QString(c.file) + ".good");
+            EXPECT_EQ(filesAfter, filesBefore);
+            dialogs->clear();
 
-        // The file as the branch wrote it then imports whole.
-        w.reset();
-        fmEdTrans = nullptr;
-        ASSERT_TRUE(QFile::remove(dataDir("office") + "/" + c.file));
-        ASSERT_TRUE(QFile::rename(good, dataDir("office") + "/" + c.file));
-        w = std::make_unique<TfmEdTrans>();
-        fmEdTrans = w.get();
-        w->FormActivate();
-        w->bbDownload->click();
-        EXPECT_EQ(dialogs->messages(), QStringList {Downloaded});
-        EXPECT_EQ(count("RvSales"), 3);
-        EXPECT_DOUBLE_EQ(onHand("P1"), 10 - 2 - 1);
+            // The file as the branch wrote it then imports whole.
+            w.reset();
+            fmEdTrans = nullptr;
+            ASSERT_TRUE(QFile::remove(dataDir("office") + "/" + c.file));
+            ASSERT_TRUE(QFile::rename(good, dataDir("office") + "/" + c.file));
+            w = std::make_unique<TfmEdTrans>();
+            fmEdTrans = w.get();
+            w->FormActivate();
+            w->bbDownload->click();
+            EXPECT_EQ(dialogs->messages(), QStringList {Downloaded});
+            expectShiftImported();
+        }
         dialogs->clear();
         close();
         QDir(tmp.path() + "/office").removeRecursively();

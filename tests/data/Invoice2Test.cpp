@@ -298,7 +298,9 @@ TEST_F(PrintedDocumentsTest, EveryLineOfTheDocumentPrintsAndNoOtherDocumentsLine
     EXPECT_EQ(pageCount(fmInvoice2->QuickRep1), 1);
 }
 
-TEST_F(PrintedDocumentsTest, ADocumentWithoutItsCustomerOrDeliveryHeaderHasNoPages)
+// A till's cash sale names a customer no one may have made, and has no delivery header: it
+// prints all the same, with those names empty.
+TEST_F(PrintedDocumentsTest, ADocumentWithoutItsCustomerOrDeliveryHeaderStillPrints)
 {
     addStandardSale("CSL", "1042", 77, {{"CUSTNO", "GONE"}});
     addStandardSale("CSL", "1043", 78);
@@ -306,9 +308,13 @@ TEST_F(PrintedDocumentsTest, ADocumentWithoutItsCustomerOrDeliveryHeaderHasNoPag
     for (int lineNo : {77, 78}) {
         SCOPED_TRACE(lineNo);
         prepare("CSL", lineNo);
-        EXPECT_TRUE(fmInvoice2->Query1.isEmpty());
-        EXPECT_EQ(pageCount(fmInvoice2->QuickRep1), 0);
+        ASSERT_EQ(fmInvoice2->Query1.recordCount(), 1);
+        EXPECT_EQ(pageCount(fmInvoice2->QuickRep1), 1);
     }
+    EXPECT_EQ(fmInvoice2->Query1.fieldByName(u"TransNo")->asString(), "1043");
+    EXPECT_EQ(fmInvoice2->Query1.fieldByName(u"DeliverTo")->asString(), "");
+    prepare("CSL", 77);
+    EXPECT_EQ(fmInvoice2->Query1.fieldByName(u"CustName")->asString(), "");
 }
 
 TEST_F(PrintedDocumentsTest, TheLogoPrintsWhenTheDataDirectoryHoldsIt)

@@ -701,12 +701,16 @@ TEST_F(ReceiptPrintingTest, WithoutAutomaticPrintingTheSalesDocumentIsPreviewed)
     EXPECT_EQ(dmRivex->taSales.fieldByName(u"TRANSNO")->asString(), "1042");
     EXPECT_EQ(lpt1->take(), QByteArray()); // no paper cut after the preview
 
-    // A sale whose customer is gone has no document: told, not an empty preview.
+    // A sale whose customer is gone still has its document, with the customer's name empty.
     change("RvSales", "TRANSNO", {"1042"}, {{"CUSTNO", "GONE"}});
     dmRivex->taSales.refresh();
-    EXPECT_FALSE(PrintPosReceipt("1042", 77));
-    EXPECT_EQ(dialogs->lastMessage(),
-        "The receipt was not printed: sale 1042 has no customer or delivery details to print");
+    dialogs->answerModal(ui::mrOk, [&](QDialog &d) {
+        auto &preview = dynamic_cast<report::PreviewWindow &>(d);
+        preview.lastPage();
+        shown << preview.statusText();
+    });
+    EXPECT_TRUE(PrintPosReceipt("1042", 77));
+    EXPECT_EQ(shown, QStringList({"Page 1 of 1", "Page 1 of 1"}));
     EXPECT_FALSE(PrintPosReceipt("404", 77));
     EXPECT_EQ(dialogs->lastMessage(), "The receipt was not printed: sale 404 cannot be found");
     test::dropGlobal(fmInvoice2);

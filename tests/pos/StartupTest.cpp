@@ -1,8 +1,10 @@
 #include "pos/Startup.h"
 #include "data/Data.h"
 #include "data/Querys.h"
+#include "data/StartingRows.h"
 #include "data/VarGlobal.h"
 #include "platform/db/DbFixture.h"
+#include "platform/db/Passwords.h"
 #include "platform/devices/SingleInstance.h"
 #include "pos/EdCalc.h"
 #include "pos/EdPricing.h"
@@ -10,6 +12,7 @@
 #include "pos/VendraMain.h"
 #include "support/DialogsFixture.h"
 #include "support/FaultVfs.h"
+#include "support/TestDatabase.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -35,11 +38,12 @@ protected:
         QDir::setCurrent(oldDir);
         DialogsFixture::TearDown();
     }
-    // The station set up as a till, as its installation does.
+    // The station set up as a till, on the company the first start writes.
     void giveTillCode()
     {
         TdmRivex dm;
         dm.DataModuleCreate();
+        data::WriteStartingRows(dm, "Corner Shop", "OWNER");
         dm.taLastno.append();
         dm.taLastno.fieldByName(u"TILLNO")->setValue("01");
         dm.taLastno.post();
@@ -112,11 +116,12 @@ TEST_F(StartupTest, AWorkstationWithABlankTillCodeIsRefusedAndWritesNothing)
 }
 
 // The first start of a new installation makes its tables and its first till: the station row
-// with its defaults and till "01", with no question asked before the login.
+// with its defaults and till "01"; the only questions before the login are the company's.
 TEST_F(StartupTest, ANewInstallationStartsAsTillOne)
 {
     EXPECT_EQ(stationsMade(), 0);
     dialogs->answerNo(); // "Maximise Screen ?"
+    dialogs->answerText("Corner Shop").answerText("owner").answerText("owner");
     dialogs->answerModal(ui::mrOk, [](QDialog &) { gLoginOk = true; });
     ASSERT_TRUE(VendraStartup());
     EXPECT_EQ(stationsMade(), 1);
@@ -124,12 +129,142 @@ TEST_F(StartupTest, ANewInstallationStartsAsTillOne)
     ASSERT_EQ(station.recordCount(), 1);
     EXPECT_EQ(station.fieldByName(u"TILLNO")->asString(), "01");
     EXPECT_TRUE(station.fieldByName(u"POS")->asBoolean());
-    EXPECT_FALSE(station.fieldByName(u"BOffice")->asBoolean());
     EXPECT_FALSE(station.fieldByName(u"FCourt")->asBoolean());
     EXPECT_EQ(gTillNo, "01");
     EXPECT_TRUE(dmRivex->taTills.locate("Code", {"01"}));
-    ASSERT_EQ(dialogs->shown().size(), 2u);
-    EXPECT_EQ(dialogs->shown()[1].text, "TLogform");
+    // The owner's first till: the Back Office page, where the shop is set up, the one
+    // warehouse, and every section of the shift report.
+    EXPECT_TRUE(station.fieldByName(u"BOffice")->asBoolean());
+    EXPECT_EQ(station.fieldByName(u"WHOUSE")->asString(), "0000");
+    for (const char16_t *section : data::ShiftReportSections)
+        EXPECT_TRUE(station.fieldByName(section)->asBoolean());
+    ASSERT_EQ(dialogs->shown().size(), 5u);
+    EXPECT_EQ(dialogs->shown()[4].text, "TLogform");
+}
+
+// The first start on a data directory without a company asks its name and the administrator's
+// password, typed twice; a blank or differing answer is asked again. Then the rows a shop
+// starts with are written, and the next start asks nothing of them.
+TEST_F(StartupTest, AFirstStartAsksTheCompanyAndWritesItsStartingRows)
+{
+    dialogs->answerNo(); // "Maximise Screen ?"
+    dialogs->answerText("   ").answerText("  Corner Shop ");
+    dialogs->answerText(" ").answerText("secret").answerText("other");
+    dialogs->answerText("secret").answerText("SECRET");
+    dialogs->answerModal(ui::mrOk, [](QDialog &) { gLoginOk = true; });
+    ASSERT_TRUE(VendraStartup());
+    QStringList asked;
+    for (const auto &shown : dialogs->shown())
+        if (shown.kind != ui::ScriptedDialogs::Kind::Modal)
+            asked << shown.text;
+    EXPECT_EQ(asked,
+        (QStringList {"Maximise Screen ?",
+            "Company name, as receipts, invoices and reports print it :",
+            "The company's name cannot be left blank.",
+            "Company name, as receipts, invoices and reports print it :",
+            "Password of the administrator (user ADMIN) :", "The password cannot be left blank.",
+            "Password of the administrator (user ADMIN) :", "Type the password again :",
+            "The two passwords are not the same. Please type them again.",
+            "Password of the administrator (user ADMIN) :", "Type the password again :"}));
+    EXPECT_TRUE(dialogs->shown()[7].secret);
+
+    db::Table &company = dmRivex->taSystemId;
+    ASSERT_EQ(company.recordCount(), 1);
+    EXPECT_EQ(company.fieldByName(u"COMPANY")->asString(), "Corner Shop");
+    for (const char16_t *gate : {u"PASSWORD", u"MPASSWORD", u"SPASSWORD", u"BPASSWORD"})
+        EXPECT_TRUE(db::verifyPassword("SECRET", company.fieldByName(gate)->asString()));
+    db::Table &users = dmRivex->taUsers;
+    ASSERT_EQ(users.recordCount(), 1);
+    EXPECT_EQ(users.fieldByName(u"USER")->asString(), "ADMIN");
+    EXPECT_TRUE(db::verifyPassword("SECRET", users.fieldByName(u"TPASSWORD")->asString()));
+    EXPECT_FALSE(users.fieldByName(u"TPASSWORD")->asString().contains("SECRET"));
+    for (int n = 1; n <= 50; ++n)
+        EXPECT_TRUE(users.fieldByName(QStringLiteral("MENU%1").arg(n))->asBoolean()) << n;
+    // What the windows and postings read before the owner enters anything.
+    const auto rows = [](db::Table &t, const char16_t *field) {
+        QStringList out;
+        for (t.first(); !t.eof(); t.next())
+            out << t.fieldByName(field)->asString().trimmed();
+        return out;
+    };
+    EXPECT_EQ(rows(dmRivex->taVatRates, u"Code"), (QStringList {"A", "B", "C", "D", "E"}));
+    for (dmRivex->taVatRates.first(); !dmRivex->taVatRates.eof(); dmRivex->taVatRates.next())
+        EXPECT_EQ(dmRivex->taVatRates.fieldByName(u"Rate")->asFloat(), 0.0);
+    EXPECT_EQ(rows(dmRivex->taPaytypes, u"DESCRIPTION"),
+        (QStringList {"Cash", "Cheque", "Credit Card", "Voucher", "On Account"}));
+    EXPECT_EQ(rows(dmRivex->taClients, u"CUSTNO"),
+        (QStringList {"CASH01", "CASH02", "CASH03", "CASH04"}));
+    EXPECT_EQ(rows(dmRivex->taWhouse, u"CODE"), QStringList {"0000"});
+    EXPECT_EQ(rows(dmRivex->taBanks, u"CODE"), QStringList {"001"});
+    EXPECT_EQ(rows(dmRivex->taCategories, u"Code"), (QStringList {"01", "02", "03", "05", "06"}));
+    EXPECT_TRUE(dmRivex->taStocks.isEmpty());
+    EXPECT_TRUE(dmRivex->taSuppliers.isEmpty());
+    // Every control account of the company stands in the chart.
+    for (const char16_t *control : {u"DEBTORS", u"CREDITORS", u"SALES", u"PURCHASES", u"CREDIT",
+             u"CASHSALES", u"CASHBOOK", u"PETTYCASH", u"STOCKS", u"VAT", u"CLEVY", u"SCHG"})
+        EXPECT_TRUE(
+            dmRivex->taAccCharts.locate("ACCOUNTNO", {company.fieldByName(control)->asString()}))
+            << QString::fromUtf16(control).toStdString();
+
+    VendraShutdown();
+    dialogs->clear();
+    dialogs->answerNo().answerModal(ui::mrOk, [](QDialog &) { gLoginOk = true; });
+    ASSERT_TRUE(VendraStartup());
+    EXPECT_EQ(dialogs->shown().size(), 2u);
+}
+
+// Cancelling any of the company's questions writes nothing and ends the program; so does a
+// write that fails half-way, after its message. The next start asks again.
+TEST_F(StartupTest, AFirstStartNotCompletedWritesNoStartingRow)
+{
+    // Read from the shared tables alone: a station is not made by looking.
+    const auto written = [] {
+        TdmRivex probe;
+        int rows = 0;
+        for (const char *table : {"RvSystemid", "Rvusers", "RvPaytypes", "RvWarehouse"}) {
+            db::Table t(&probe.dbRivex, table);
+            t.open();
+            rows += t.recordCount();
+        }
+        return rows;
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<void(ui::ScriptedDialogs &)> script;
+        QStringList said;
+    };
+    const Case cases[] = {
+        {"name cancelled", [](ui::ScriptedDialogs &d) { d.answerCancel(); }, {}},
+        {"password cancelled",
+            [](ui::ScriptedDialogs &d) { d.answerText("Corner Shop").answerCancel(); }, {}},
+        {"second password cancelled",
+            [](ui::ScriptedDialogs &d) {
+                d.answerText("Corner Shop").answerText("secret").answerCancel();
+            },
+            {}},
+        {"a write that fails",
+            [this](ui::ScriptedDialogs &d) {
+                test::failWrites(dataDir, "INSERT", "RvWarehouse", "the disk is full");
+                d.answerText("Corner Shop").answerText("secret").answerText("secret");
+            },
+            {"the disk is full"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs->clear();
+        dialogs->answerNo(); // "Maximise Screen ?"
+        c.script(*dialogs);
+        EXPECT_FALSE(VendraStartup());
+        QStringList said = dialogs->messages();
+        for (QString &text : said)
+            text = text.contains(c.said.value(0, "-")) ? c.said.value(0) : text;
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(dmRivex, nullptr);
+        EXPECT_EQ(VendraMain, nullptr);
+        EXPECT_EQ(stationsMade(), 0);
+        EXPECT_EQ(written(), 0);
+    }
 }
 
 TEST_F(StartupTest, ASecondCopyIsRefusedBeforeTheLogin)

@@ -711,6 +711,43 @@ TEST_F(EdReportsTest, BalanceSheetComputesThePeriodResultFirst)
     EXPECT_EQ(fmProLoss->Report.title, "Profit & Loss Statement");
 }
 
+// A statement without a line says why when it is previewed or printed, not when it is chosen;
+// one with lines says nothing.
+TEST_F(EdReportsTest, AStatementWithNothingToShowSaysWhy)
+{
+    f->txtCurrency->setText("LOC");
+    f->txtrate->setText("1");
+    struct Case
+    {
+        const char *item, *from, *to;
+        bool noRanges, print;
+        QString said;
+    };
+    const Case cases[] = {
+        {"Profit / Loss Account", "01/03/2023", "31/03/2023", false, false, {}},
+        {"Profit / Loss Account", "01/01/2001", "31/01/2001", false, false,
+            "The profit and loss statement has nothing to show: no ledger line from 01/01/2001 "
+            "to 31/01/2001 falls in the account ranges of its categories."},
+        {"Balance Sheet", "01/03/2023", "31/03/2023", true, true,
+            "The balance sheet has nothing to show: the Chart of Accounts has no account range "
+            "in its categories (05 and above)."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " " + c.from);
+        dialogs->clear();
+        f->txtFromDate->setText(c.from);
+        f->txttoDate->setText(c.to);
+        if (c.noRanges)
+            execute("Delete From RvCatAccounts");
+        pickItem(Financial, c.item);
+        EXPECT_TRUE(dialogs->messages().isEmpty()) << "nothing is said when it is chosen";
+        if (!c.print)
+            dialogs->answerModal(ui::mrOk); // the preview
+        test::click(c.print ? f->bbPrint : f->bbPreview);
+        EXPECT_EQ(dialogs->messages().value(0), c.said);
+    }
+}
+
 // Lines of a journal not saved are no ledger: the period result leaves them out.
 TEST_F(EdReportsTest, AJournalNotSavedIsNotInTheStatements)
 {

@@ -111,14 +111,28 @@ protected:
     }
 
     // Prints the report as the shift close would, answering the question with `answer`.
+    // A report without sections then says that it printed its header only.
     void print(ShiftLayout layout, int answer = ui::mrNo)
     {
+        const size_t before = dialogs->shown().size();
         dialogs->answerModal(answer);
         if (layout == ShiftLayout::Columns40)
             PrintShiftReport40();
         else
             PrintShiftReport32();
-        EXPECT_EQ(dialogs->shown().back().text, "TfmPrintDlg");
+        QStringList shown;
+        for (size_t i = before; i < dialogs->shown().size(); ++i)
+            shown << dialogs->shown()[i].text;
+        QStringList expected {"TfmPrintDlg"};
+        bool anySection = false;
+        for (const char *name : {"SHFSUNREP", "SHFTOTREP", "SHFATTNREP", "SHFBANKREP",
+                 "SHFCARDREP", "SHFINVREP", "SHFCASHREP"})
+            anySection = anySection
+                || dmRivex->taLastno.fieldByName(QString::fromLatin1(name))->asBoolean();
+        if (!anySection)
+            expected << "The shift report printed its header only: none of its sections is "
+                        "switched on. Choose them under Shift Report Setup.";
+        EXPECT_EQ(shown, expected);
     }
 
     // Compares the bytes with the golden file, or writes it when VENDRA_UPDATE_GOLDEN is set.

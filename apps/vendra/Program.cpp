@@ -1,5 +1,6 @@
-#include "apps/vendra/ProgramWindows.h"
+#include "apps/vendra/Program.h"
 
+#include "backoffice/BackOffice.h"
 #include "backoffice/Backupfm.h"
 #include "backoffice/EdAccount.h"
 #include "backoffice/EdBank.h"
@@ -32,6 +33,7 @@
 #include "backoffice/EdSuspend.h"
 #include "backoffice/EdVat.h"
 #include "backoffice/Edmessage.h"
+#include "backoffice/LaunchTarget.h"
 #include "backoffice/Maintenance.h"
 #include "backoffice/PopMemo.h"
 #include "backoffice/PopupSerial.h"
@@ -41,12 +43,18 @@
 #include "backoffice/cybercon.h"
 #include "backoffice/fmSpecialmn.h"
 #include "backoffice/fmTrans.h"
+#include "platform/ui/Application.h"
+#include "pos/BackOfficeServices.h"
 #include "pos/PrintDlg.h"
 #include "pos/Startup.h"
+#include "pos/TillServices.h"
 #include "pos/VendraMain.h"
+#include "reports/AccountReportCommands.h"
 #include "reports/DSales.h"
+#include "reports/DailyReportCommands.h"
 #include "reports/EdReports.h"
 #include "reports/PastelExport.h"
+#include "reports/ReportCommand.h"
 #include "reports/RptAbcAnal.h"
 #include "reports/RptAcChart.h"
 #include "reports/RptAgeing.h"
@@ -95,9 +103,14 @@
 #include "reports/RptTrend.h"
 #include "reports/RptTrendAnl.h"
 #include "reports/RptTrialB.h"
+#include "reports/StockReportCommands.h"
 #include "till/CashServices.h"
 #include "till/EdShiftRpt.h"
 #include "till/pnLogout.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 std::vector<Creation> ProgramWindows()
 {
@@ -204,4 +217,101 @@ std::vector<Creation> ProgramWindows()
         window("TfmEdSalesman", fmEdSalesman),
         window("TfmEdStockTransfer", fmEdStockTransfer),
     };
+}
+
+void ConnectProgram()
+{
+    InstallCashControlServices();
+    fmpnLogout->ChangePasswordWindow = fmEdCPassword;
+    tillServices().signOnOff = [] { ui::dialogs().showModal(*fmpnLogout); };
+    RegisterBackOfficeWindow(QStringLiteral("TfmEdSetup"), [] { RunCompanySetup(); });
+    RegisterBackOfficeWindow(
+        QStringLiteral("TfmEdShiftRpt"), [] { ui::dialogs().showModal(*fmEdShiftRpt); });
+    // The page asks the backup password itself, as it does for every gated launcher.
+    RegisterBackOfficeWindow(
+        QStringLiteral("TfmBackup"), [] { ui::dialogs().showModal(*fmBackup); });
+    RegisterBackOfficeWindow(QStringLiteral("TfmEdCustomer"), fmEdCustomer);
+    const auto shown = [](const char *name, QDialog *w) {
+        RegisterBackOfficeWindow(QLatin1String(name), [w] { ui::dialogs().showModal(*w); });
+    };
+    shown("TfmSuspend", fmSuspend);
+    shown("TfmEdDiscounts", fmEdDiscounts);
+    shown("TfmEdMessage", fmEdMessage);
+    shown("TfmLocalSetup", fmLocalSetup);
+    shown("TfmEdPaytypes", fmEdPaytypes);
+    shown("TfmEdEmployees", fmEdEmployees);
+    shown("TfmEdAccount", fmEdAccount);
+    shown("TfmEdCategories", fmEdCategories);
+    shown("TfmEdBank", fmEdBank);
+    shown("TfmEdVat", fmEdVat);
+    shown("TfmEdProduct", fmEdProduct);
+    RegisterBackOfficeWindow(QStringLiteral("TfmEdCodes"), fmEdCodes);
+    shown("TfmEdStockTake", fmEdStockTake);
+    shown("TfmEdPurchases", fmEdPurchases);
+    shown("TfmEdOrders", fmEdOrders);
+    shown("TfmEdDocuments", fmEdDocuments);
+    RegisterBackOfficeWindow(QStringLiteral("TfmEdReceipts"), &fmEdReceipts->target());
+    RegisterBackOfficeWindow(QStringLiteral("TfmQSales"), &fmQSales->target());
+    RegisterBackOfficeWindow(QStringLiteral("TfmEdBulkAllocate"), &fmEdBulkAllocate->target());
+    RegisterBackOfficeWindow(QStringLiteral("TfmEdDeposits"), &fmEdDeposits->target());
+    RegisterBackOfficeWindow(QStringLiteral("TfmEdCashbook"), fmEdCashbook);
+    RegisterBackOfficeWindow(QStringLiteral("TfmEdGJournal"), fmEdGJournal);
+    RegisterBackOfficeWindow(QStringLiteral("TfmEdInvoice2"), fmEdInvoice2);
+    RegisterBackOfficeWindow(QStringLiteral("TfmEdStockTransfer"), fmEdStockTransfer);
+    backOfficeServices().exitBackup = RunExitBackup;
+    AttachBackOffice();
+    // The report commands of the daily reports; the manager's menu runs the daily sales
+    // by group, which no button of the page runs.
+    BackOffice->setDailySalesByGroup(sbMR3Click);
+    BackOffice->setCommand(&TBackOffice::sbMR1, sbMR1Click);
+    BackOffice->setCommand(&TBackOffice::sbMR2, sbMR2Click);
+    BackOffice->setCommand(&TBackOffice::sbMR5, sbMR5Click);
+    BackOffice->setCommand(&TBackOffice::sbPR3, sbPR3Click);
+    // "Daily Sales List" runs the daily sales analysis.
+    BackOffice->setCommand(&TBackOffice::sbMR3, sbMR8Click);
+    BackOffice->setCommand(&TBackOffice::sbMR4, sbMR4Click);
+    BackOffice->setCommand(&TBackOffice::sbMR6, sbMR6Click);
+    BackOffice->setCommand(&TBackOffice::sbMR8, sbMR8Click);
+    BackOffice->setCommand(&TBackOffice::sbMR9, sbMR9Click);
+    BackOffice->setCommand(&TBackOffice::sbMR7, sbMR7Click);
+    // The stock report commands; the manager's menu runs "Stock Movement" and "Serial No's"
+    // through them.
+    BackOffice->setCommand(&TBackOffice::sbPR1, sbPR1Click);
+    BackOffice->setCommand(&TBackOffice::sbPR2, sbPR2Click);
+    BackOffice->setCommand(&TBackOffice::sbPR4, sbPR4Click);
+    BackOffice->setCommand(&TBackOffice::sbPR5, sbPR5Click);
+    BackOffice->setCommand(&TBackOffice::sbPR6, sbPR6Click);
+    BackOffice->setCommand(&TBackOffice::sbPR7, sbPR7Click);
+    BackOffice->setCommand(&TBackOffice::sbPR9, sbPR9Click);
+    BackOffice->setCommand(&TBackOffice::sbPR10, sbPR10Click);
+    BackOffice->setCommand(&TBackOffice::sbPR11, sbPR11Click);
+    BackOffice->setCommand(&TBackOffice::sbPR13, sbPR13Click);
+    WatchStockMovementFocus(*BackOffice->sbPR4);
+    // The debtors' report commands of the two ledger reports, up to today.
+    BackOffice->setCommand(&TBackOffice::sbDR3, sbDR3Click);
+    BackOffice->setCommand(&TBackOffice::sbDR4, sbDR4Click);
+    BackOffice->setCommand(&TBackOffice::sbDR5, [] { sbDR5Click(); });
+    BackOffice->setCommand(&TBackOffice::sbDR6, [] { sbDR6Click(); });
+    BackOffice->setCommand(&TBackOffice::sbDR7, [] { sbDR7Click(); });
+    BackOffice->setCommand(&TBackOffice::sbCR5, [] { sbCR5Click(); });
+    BackOffice->setCommand(&TBackOffice::sbCR6, [] { sbCR6Click(); });
+    BackOffice->setCommand(&TBackOffice::sbCR7, [] { sbCR7Click(); });
+    // The rest of the debtors' and creditors' report commands; the manager's menu runs the
+    // debtors' transaction listing and ageing by these names too.
+    BackOffice->setCommand(&TBackOffice::sbDR1, sbDR1Click);
+    BackOffice->setCommand(&TBackOffice::sbDR2, sbDR2Click);
+    BackOffice->setCommand(&TBackOffice::sbDR8, sbDR8Click);
+    BackOffice->setCommand(&TBackOffice::sbCR1, sbCR1Click);
+    BackOffice->setCommand(&TBackOffice::sbCR2, sbCR2Click);
+    BackOffice->setCommand(&TBackOffice::sbCR8, sbCR8Click);
+    BackOffice->setCommand(&TBackOffice::sbCR9, sbCR9Click);
+    BackOffice->setCommand(&TBackOffice::sbtm4, [] { ClearMovement(); });
+    BackOffice->setCommand(&TBackOffice::bbPastel, [] { PastelExport->bbPastelClick(); });
+    BackOffice->setCommand(&TBackOffice::sbA11, [] { sbA11Click(); });
+}
+
+void DisconnectProgram()
+{
+    if (BackOffice)
+        DetachBackOffice();
 }

@@ -1,0 +1,354 @@
+// The whole program as a new shop meets it: started on an empty data directory, set up by its
+// owner through the windows, selling at the till and reporting, each step by keys and clicks.
+#include "apps/vendra/Program.h"
+
+#include "backoffice/BackOffice.h"
+#include "backoffice/EdLocalSetup.h"
+#include "backoffice/EdProduct.h"
+#include "backoffice/EdSetup.h"
+#include "data/Data.h"
+#include "data/Invoice2.h"
+#include "data/Querys.h"
+#include "data/VarGlobal.h"
+#include "platform/db/DbFixture.h"
+#include "platform/db/Query.h"
+#include "platform/report/Preview.h"
+#include "pos/EdCalc.h"
+#include "pos/EdPassWord.h"
+#include "pos/Logform.h"
+#include "pos/VendraMain.h"
+#include "reports/EdReports.h"
+#include "reports/RptProLoss.h"
+#include "support/DialogsFixture.h"
+#include "support/LedgerCheck.h"
+#include "support/ReportRows.h"
+#include "support/WidgetDriving.h"
+#include "till/pnDrops.h"
+
+#include "backoffice/DbPasswordEdit.h"
+#include "platform/ui/DbEdit.h"
+#include "platform/ui/DbLookupComboBox.h"
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString OwnerPassword = QStringLiteral("OWNER7");
+const QString CashierPassword = QStringLiteral("TILL42");
+
+class NewShopTest : public test::DialogsFixture
+{
+protected:
+    void SetUp() override
+    {
+        DialogsFixture::SetUp();
+        ASSERT_TRUE(tmp.isValid());
+        test::enterStation(tmp.path(), oldDir);
+        QDir().mkpath(tmp.path() + "/run");
+        qputenv("XDG_RUNTIME_DIR", (tmp.path() + "/run").toUtf8());
+        NewStationWindow() = [] { return fmLocalSetup->NewStation(); };
+    }
+    void TearDown() override
+    {
+        stop();
+        NewStationWindow() = nullptr;
+        QDir::setCurrent(oldDir);
+        DialogsFixture::TearDown();
+    }
+
+    // The program started, `first` scripting what comes before the login (the company's
+    // questions of a first start), the login typed as a user does.
+    void start(
+        const QString &user, const QString &password, const std::function<void()> &first = [] {})
+    {
+        dialogs->answerNo(); // "Maximise Screen ?"
+        first();
+        dialogs->answerModal(ui::mrOk, [user, password](QDialog &) {
+            test::showActive(*Logform);
+            test::click(Logform->Logname);
+            QTest::keyClick(Logform->Logname, Qt::Key_A, Qt::ControlModifier);
+            test::typeInto(Logform->Logname, user);
+            test::click(Logform->Password);
+            test::typeInto(Logform->Password, password);
+            test::click(Logform->OKBtn);
+        });
+        ASSERT_TRUE(VendraStartup(ProgramWindows()))
+            << dialogs->messages().join('|').toStdString();
+        ConnectProgram();
+        running = true;
+        test::showActive(*VendraMain);
+    }
+    void stop()
+    {
+        if (!running)
+            return;
+        DisconnectProgram();
+        VendraShutdown();
+        running = false;
+    }
+
+    // The Back Office page, one of its menus opened (its gate answered as scripted before).
+    static void openMenu(QPushButton *menu)
+    {
+        QTabBar *tabs = VendraMain->MPages->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        ASSERT_EQ(VendraMain->MPages->currentIndex(), 1);
+        test::click(menu);
+    }
+    void typePassword(const QString &password)
+    {
+        dialogs->answerModal(ui::mrOk, [password](QDialog &) {
+            test::typeInto(fmPassword->Password, password, Qt::Key_Return);
+        });
+    }
+    // A control's own text selected and typed over.
+    static void typeOver(QWidget *control, const QString &text)
+    {
+        ASSERT_TRUE(control);
+        test::click(control);
+        QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
+        test::typeInto(control, text);
+    }
+    // A field's text erased with the keys and typed anew.
+    static void eraseAndType(QLineEdit *field, const QString &text)
+    {
+        QTest::keyClick(field, Qt::Key_End);
+        for (qsizetype n = field->text().size(); n > 0; --n)
+            QTest::keyClick(field, Qt::Key_Backspace);
+        test::typeInto(field, text);
+    }
+    static QString stationFile(const QString &name)
+    {
+        QFile f(QDir::current().filePath(name));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
+
+    QTemporaryDir tmp;
+    QString oldDir;
+    bool running = false;
+};
+
+// From an empty data directory to a shop that has sold: the first start's questions, the owner
+// setting up the till, a VAT rate, a product and a cashier; the cashier's sale with change and
+// its receipt, a cash drop and the shift report; the owner's profit and loss and balance sheet.
+TEST_F(NewShopTest, AnEmptyDataDirectoryBecomesAShopThatSellsAndReports)
+{
+    // The first start: the company's name and the administrator's password, then the login.
+    start("ADMIN", OwnerPassword, [this] {
+        dialogs->answerText("Corner Shop").answerText(OwnerPassword).answerText(OwnerPassword);
+    });
+    EXPECT_EQ(gUserCode, "ADMIN");
+    EXPECT_EQ(VendraMain->MPages->tabText(1), "Back Office");
+
+    // Setup: the till's series of cash-sale numbers, its drawer limit and receipts printed.
+    typePassword(OwnerPassword);
+    dialogs->answerModal(ui::mrOk, [](QDialog &) {
+        test::showActive(*fmLocalSetup);
+        typeOver(fmLocalSetup->controlFor("CSLCAT"), "1");
+        typeOver(fmLocalSetup->controlFor("DRAWLIMIT"), "20000");
+        test::click(fmLocalSetup->controlFor("RECDET"));
+        test::click(fmLocalSetup->BitBtn2);
+    });
+    openMenu(BackOffice->sbSetup);
+    test::click(BackOffice->button("sbS3"));
+    EXPECT_EQ(dmRivex->taLastno.fieldByName(u"CSLCAT")->asInteger(), 1);
+    EXPECT_TRUE(dmRivex->taLastno.fieldByName(u"RECDET")->asBoolean());
+
+    // Setup: the cashier in Company Setup's Users page.
+    dialogs->answerModal(ui::mrOk, [](QDialog &) {
+        test::showActive(*fmEdSetup);
+        QTabBar *tabs = fmEdSetup->PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {},
+            tabs->tabRect(fmEdSetup->PageControl1->indexOf(fmEdSetup->Users)).center());
+        test::click(fmEdSetup->bbAdd);
+        test::typeInto(fmEdSetup->dbUser, "mary");
+        typeOver(fmEdSetup->dbUserName, "Mary Cashier");
+        typeOver(fmEdSetup->dbPassword, CashierPassword);
+        test::click(fmEdSetup->Save);
+        test::click(fmEdSetup->CloseBtn);
+    });
+    test::click(BackOffice->button("sbS1"));
+
+    // Manager: VAT code A at 16 %.
+    typePassword(OwnerPassword);
+    dialogs->answerModal(ui::mrOk, [](QDialog &d) {
+        test::showActive(d);
+        typeOver(d.findChild<QWidget *>("dbVATA"), "16");
+        test::click(d.findChild<QPushButton *>("bbSave"));
+    });
+    openMenu(BackOffice->sbManager);
+    test::click(BackOffice->button("sbM9"));
+    ASSERT_TRUE(dmRivex->taVatRates.locate("Code", {"A"}));
+    EXPECT_EQ(dmRivex->taVatRates.fieldByName(u"Rate")->asFloat(), 16.0);
+
+    // Stock: a product sold at 116 with VAT code A.
+    dialogs->answerModal(ui::mrOk, [](QDialog &) {
+        TfmEdProduct &w = *fmEdProduct;
+        test::showActive(w);
+        const auto control
+            = [&w](const char *field) { return w.findChild<QWidget *>("db" + QString(field)); };
+        test::click(w.bbAdd);
+        test::typeInto(w.DBEdit1, "soap");
+        typeOver(control("PROD_NAME"), "Bar Soap");
+        typeOver(control("CURR_COST"), "60");
+        typeOver(control("UNIT_PRICEINCL"), "116");
+        QComboBox *vat = w.DBLookupComboBox2;
+        int a16 = -1;
+        for (int i = 0; i < vat->count(); ++i)
+            if (vat->itemText(i).contains("16.00"))
+                a16 = i;
+        ASSERT_GE(a16, 0) << "the VAT code set in VAT Update is offered";
+        test::chooseByClick(vat, vat->itemText(a16));
+        test::click(w.bbSave);
+        test::click(w.bbClose);
+    });
+    openMenu(BackOffice->sbStocks);
+    test::click(BackOffice->button("sbP2"));
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    stop();
+
+    // The cashier's till: a sale with change, its receipt, a cash drop, the shift report.
+    dialogs->clear();
+    start("MARY", CashierPassword);
+    EXPECT_EQ(gUserName, "Mary Cashier");
+    ASSERT_EQ(QApplication::focusWidget(), VendraMain->txtItem);
+    dialogs->answerModal(ui::mrOk, [](QDialog &d) {
+        test::showActive(d); // the quantity a new product asks
+        eraseAndType(fmEdCalc->txtQuantity, "1");
+        d.hide();
+    });
+    test::typeInto(VendraMain->txtItem, "SOAP", Qt::Key_Return);
+    dialogs->answerModal(ui::mrOk, [](QDialog &d) {
+        test::showActive(d);
+        EXPECT_EQ(fmEdCalc->txtQuantity->text(), "116"); // the amount due
+        eraseAndType(fmEdCalc->txtQuantity, "200");
+        d.hide();
+    });
+    QStringList receipt;
+    dialogs->answerModal(ui::mrOk, [&receipt](QDialog &d) {
+        auto &preview = dynamic_cast<report::PreviewWindow &>(d);
+        receipt << preview.statusText() << test::bandRows(fmInvoice2->QuickRep1);
+    });
+    ASSERT_EQ(dmQuery->taTemp.recordCount(), 1);
+    QTest::keyClick(VendraMain->txtItem, Qt::Key_F2);
+    EXPECT_EQ(dialogs->messages(), QStringList {"Please Give the Change "});
+    ASSERT_FALSE(receipt.isEmpty());
+    EXPECT_EQ(receipt.front(), "Page 1 of 1");
+    EXPECT_TRUE(receipt.join('\n').contains("Corner Shop")) << receipt.join('\n').toStdString();
+    EXPECT_TRUE(receipt.join('\n').contains("Bar Soap")) << receipt.join('\n').toStdString();
+
+    dialogs->answerModal(ui::mrOk, [](QDialog &) {
+        test::showActive(*fmpnDrops);
+        QTableWidget *types = fmpnDrops->sgItems;
+        ASSERT_EQ(types->item(0, 0)->text().trimmed().left(4), "Cash");
+        QTest::mouseClick(types->viewport(), Qt::LeftButton, {},
+            types->visualItemRect(types->item(0, 0)).center());
+        fmpnDrops->txtRegno->setFocus();
+        test::typeInto(fmpnDrops->txtRegno, "100");
+        test::click(fmpnDrops->bbOk);
+        test::click(fmpnDrops->bbCancel);
+    });
+    test::click(VendraMain->bbCashier);
+    test::click(VendraMain->bbDrops);
+    dmRivex->taDrops.refresh();
+    ASSERT_EQ(dmRivex->taDrops.recordCount(), 1);
+    EXPECT_EQ(dmRivex->taDrops.fieldByName(u"Amount")->asFloat(), 100.0);
+    EXPECT_EQ(dmRivex->taDrops.fieldByName(u"Cashier")->asString(), "MARY");
+
+    typePassword(OwnerPassword); // the manager's password, the owner's at first
+    dialogs->answerModal(ui::mrCancel); // the shift chooser: this shift
+    dialogs->answerModal(ui::mrNo); // "Print Shift Report ?": into its file
+    dialogs->answerNo(); // "Send Daily Sales Report ?"
+    dialogs->answerNo(); // "Do you wish to close the current SHIFT ???..."
+    test::click(VendraMain->bbShift);
+    const QString shift = stationFile(QStringLiteral("SHIFT%1.txt").arg(gShiftNo));
+    for (const char *part :
+        {"Corner Shop", "* Sales by Product *", "* Sales by Group *", "Bar Soap", "116.00"})
+        EXPECT_TRUE(shift.contains(QLatin1String(part))) << part << "\n" << shift.toStdString();
+    EXPECT_EQ(dialogs->messages(), QStringList {"Please Give the Change "});
+    stop();
+
+    // The owner's statements: the sale in the profit and loss statement and the balance sheet.
+    dialogs->clear();
+    start("ADMIN", OwnerPassword);
+    QMap<QString, QStringList> statements;
+    const auto preview = [&statements](const char *item) {
+        TfmRepForm &f = *fmRepForm;
+        for (int i = 0; i < f.Financial.count(); ++i)
+            if (f.Financial.item(i) == QLatin1String(item)) {
+                QAbstractButton *b = f.Financial.group->button(i);
+                QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+            }
+        test::click(f.bbPreview);
+        statements[item] = test::bandRows(fmProLoss->Report);
+    };
+    typePassword(OwnerPassword); // the manager's gate
+    typePassword(OwnerPassword); // the accounting gate
+    dialogs->answerModal(ui::mrCancel, [&preview](QDialog &) {
+        TfmRepForm &f = *fmRepForm;
+        test::showActive(f);
+        QTabBar *tabs = f.PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(3).center());
+        typeOver(f.txtFromDate, "01/01/2000");
+        typeOver(f.txttoDate, "31/12/2099");
+        typeOver(f.txtCurrency, "LOC");
+        typeOver(f.txtrate, "1");
+        preview("Profit / Loss Account");
+        preview("Balance Sheet");
+        test::click(f.bbClose);
+    });
+    dialogs->answerModal(ui::mrOk); // the profit and loss statement's preview
+    dialogs->answerModal(ui::mrOk); // the balance sheet's preview
+    openMenu(BackOffice->sbManager);
+    test::click(BackOffice->button("sbM8"));
+    test::click(BackOffice->button("sbA11"));
+    const QString profitLoss = statements.value("Profit / Loss Account").join('\n');
+    EXPECT_TRUE(profitLoss.contains("Sales|100.00|100.00")) << profitLoss.toStdString();
+    EXPECT_TRUE(profitLoss.contains("Net Profit / (Loss) |")) << profitLoss.toStdString();
+    const QString balance = statements.value("Balance Sheet").join('\n');
+    for (const char *line : {"1000|Cash Book|116.00|116.00", "2100|VAT|16.00|16.00",
+             "Net Profit / (Loss) - Current Period|100.00|100.00"})
+        EXPECT_TRUE(balance.contains(QLatin1String(line))) << line << "\n"
+                                                           << balance.toStdString();
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+// The size a window opens at: the size it was given, else the one its contents ask, never
+// below the least its layout allows.
+QSize openingSize(const QWidget &w)
+{
+    const QSize asked = w.testAttribute(Qt::WA_Resized) ? w.size() : w.sizeHint();
+    return asked.expandedTo(w.minimumSizeHint()).expandedTo(w.minimumSize());
+}
+
+// Every window the program makes opens whole on the smallest screen a till has, 1024 x 768,
+// with room left for a window manager's title bar: its buttons are never off the screen.
+TEST_F(NewShopTest, EveryWindowOpensWholeOnTheSmallestScreen)
+{
+    start("ADMIN", OwnerPassword, [this] {
+        dialogs->answerText("Corner Shop").answerText(OwnerPassword).answerText(OwnerPassword);
+    });
+    int windows = 0;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog)
+            continue;
+        ++windows;
+        const QSize opening = openingSize(*w);
+        const std::string name
+            = (w->objectName() + QLatin1Char(' ') + w->windowTitle()).toStdString();
+        EXPECT_LE(opening.width(), 1024) << name;
+        EXPECT_LE(opening.height(), 740) << name;
+    }
+    EXPECT_GE(windows, 60) << windows; // the report windows make their previews when shown
+}
+
+} // namespace
