@@ -2,6 +2,7 @@
 
 #include "data/Data.h"
 #include "data/Querys.h"
+#include "data/Schema.h"
 #include "platform/db/ClientConfig.h"
 #include "platform/db/DataFolder.h"
 #include "platform/db/Database.h"
@@ -107,15 +108,29 @@ const QLatin1String ServerStagedFile {".rivex-restore.db"};
 
 // Only the kinds of file this program's backups hold are restored, each read as the program
 // will read it before it replaces anything: the data directory's and the station's databases
-// with this installation's table password, the exchange files (the shift pair, the transfer
-// files and their template, the price list) without one. Any other name refuses the archive.
+// with this installation's table password and every table the program opens in them, the
+// exchange files (the shift pair, the transfer files and their template, the price list)
+// without one. Any other name refuses the archive; so does one that differs from a database's
+// name in case alone, as the program would go on opening the file it has.
 QString verifyRestored(const QString &target, const QString &staged)
 {
     const QString name = QFileInfo(target).fileName();
-    const auto is
-        = [&name](QLatin1String other) { return name.compare(other, Qt::CaseInsensitive) == 0; };
-    if (is(QLatin1String("rivex.db")) || is(QLatin1String("station.db")) || is(ServerStagedFile))
-        return db::checkDatabaseFile(staged, db::ClientConfig::tablePassword());
+    const struct
+    {
+        QLatin1String name;
+        const std::vector<db::TableDef> &tables;
+    } databases[] = {{QLatin1String("rivex.db"), data::sharedTables()},
+        {ServerStagedFile, data::sharedTables()},
+        {QLatin1String("station.db"), data::stationTables()}};
+    for (const auto &database : databases) {
+        if (name == database.name)
+            return db::checkDatabaseFile(
+                staged, db::ClientConfig::tablePassword(), database.tables);
+        if (name.compare(database.name, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("not a file that a backup of Vendra holds (the program's is "
+                                  "named %1)")
+                .arg(database.name);
+    }
     if (name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive)
         || name.endsWith(QLatin1String(".adt"), Qt::CaseInsensitive))
         return db::checkDatabaseFile(staged, QString());

@@ -29,8 +29,9 @@ class QTabWidget;
 // restore into the data directory first closes every table of this program and takes the
 // folder from every other workstation (or restores nothing and says why), and opens the
 // tables again afterwards; a restore elsewhere leaves them open. A restored database replaces
-// nothing unless the engine reads it as sound with this installation's table password, and
-// only the kinds of file a backup holds are restored. A restore writes only inside the chosen
+// nothing unless the engine reads it as sound with this installation's table password and it
+// holds every table the program opens in it, and only the kinds of file a backup holds are
+// restored, under the very names the program opens. A restore writes only inside the chosen
 // folder ("Original path" is the data directory). A failed, aborted or empty backup or restore
 // is never shown as a success.
 class TfmBackup : public QDialog

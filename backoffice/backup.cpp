@@ -3,10 +3,14 @@
 // data segments ("EC2\0", blocks of int32 n and |n| bytes: n > 0 a zlib stream expanding to at
 // most 16384 bytes, n < 0 stored bytes, n = 0 the segment's end); a segment cut by the volume
 // size is followed by the record "NEXT:DISKnnn" and goes on in the next volume; int32 0 ends
-// the archive.
+// the archive. Where a name's length is read a negative int32 is passed over: a set of volumes
+// carries its mark so, once before each volume record and once after the first segment of each
+// further volume, the same negative number throughout the set.
 //
 // Invariants: an operation that failed or was stopped never reports success; the reader
-// checks every length before it allocates or seeks, and writes only below its target folder.
+// checks every length before it allocates or seeks, expands no more than the archive declares
+// and its size allows, and writes only below its target folder; temporary files are made
+// afresh, never through a link at their names.
 #include "backoffice/backup.h"
 
 #include "platform/db/DataFolder.h"
@@ -18,7 +22,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QUuid>
 #include <QtEndian>
 #include <cerrno>
@@ -26,6 +33,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -204,7 +212,9 @@ struct TBackupFile::Volume
 {
     QFile file;
     QString name;
+    QString part; // the temporary name a volume is written under
     bool writing = false; // file is the temporary of a volume being written
+    bool markDue = false; // a further volume: the set's mark follows its first segment
     // The volumes of one folder, put in place together once the last is written; none when
     // each volume goes to a disk of its own and takes its name before the disk is changed.
     db::StagedFiles *set = nullptr;
@@ -219,19 +229,21 @@ struct TBackupFile::Volume
         abandon();
         name = volume;
         cause.clear();
-        QString part = partName(volume);
+        // Made afresh, never through a link standing at the temporary name.
+        int fd = -1;
         if (set) {
-            part = set->stage(volume, cause);
-            if (part.isEmpty())
-                return false;
+            part = set->stage(volume, cause, fd);
+        } else {
+            part = partName(volume);
+            fd = db::createExclusive(part, cause);
         }
-        file.setFileName(part);
-        // Like the data files: for this user alone.
-        writing = file.open(QIODevice::WriteOnly | QIODevice::Truncate, OwnerOnly)
-            && file.setPermissions(OwnerOnly);
+        if (fd < 0)
+            return false;
+        writing = file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
         if (!writing) {
             cause = causeOf(file, errno);
-            file.close();
+            ::close(fd);
+            QFile::remove(part);
         }
         return writing;
     }
@@ -250,11 +262,10 @@ struct TBackupFile::Volume
         writing = false;
         if (set)
             return true;
-        if (::rename(QFile::encodeName(file.fileName()).constData(),
-                QFile::encodeName(name).constData())
+        if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(name).constData())
             != 0) {
             cause = QString::fromLocal8Bit(std::strerror(errno));
-            QFile::remove(file.fileName());
+            QFile::remove(part);
             return false;
         }
         return true;
@@ -264,7 +275,7 @@ struct TBackupFile::Volume
         if (!writing)
             return;
         file.close();
-        QFile::remove(file.fileName());
+        QFile::remove(part);
         writing = false;
     }
     // The volume and why writing it failed.
@@ -329,6 +340,7 @@ struct TBackupFile::Item
     QString name;
     QString source;
     qint32 fileDate = 0;
+    qint64 size = 0; // as counted in the header's total: no more is written
 };
 
 // ---- the backup's working folder -----------------------------------------------------------
@@ -346,14 +358,20 @@ public:
         const QString root = rootPath();
         const QString id = QUuid::createUuid().toString(QUuid::Id128).left(16);
         work->m_path = root + '/' + id;
-        if (!QDir().mkpath(root)) {
-            why = QStringLiteral("%1 cannot be made.").arg(root);
+        // The temporary folder may be shared: this user's own folder there, no link, for
+        // nobody else; and a fresh folder of its own for each backup.
+        const QByteArray rootName = QFile::encodeName(root);
+        struct stat st = {};
+        if ((::mkdir(rootName.constData(), 0700) != 0 && errno != EEXIST)
+            || ::lstat(rootName.constData(), &st) != 0 || !S_ISDIR(st.st_mode)
+            || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
+            why = QStringLiteral("%1 cannot be used.").arg(root);
             return {};
         }
         work->m_lock = ::open(QFile::encodeName(lockName(work->m_path)).constData(),
-            O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (work->m_lock < 0 || ::flock(work->m_lock, LOCK_EX | LOCK_NB) != 0
-            || !QDir().mkpath(work->m_path)) {
+            || ::mkdir(QFile::encodeName(work->m_path).constData(), 0700) != 0) {
             why = QStringLiteral("%1 cannot be made.").arg(work->m_path);
             return {};
         }
@@ -375,7 +393,8 @@ public:
         const QDir root(rootPath());
         for (const QString &lock : root.entryList({QStringLiteral("*.lock")}, QDir::Files)) {
             const QString path = root.filePath(lock);
-            const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+            const int fd
+                = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
             if (fd < 0)
                 continue;
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
@@ -388,7 +407,10 @@ public:
 
 private:
     WorkFolder() = default;
-    static QString rootPath() { return QDir::tempPath() + QStringLiteral("/vendra-backup"); }
+    static QString rootPath()
+    {
+        return QDir::tempPath() + QStringLiteral("/vendra-backup-%1").arg(::getuid());
+    }
     static QString lockName(const QString &folder) { return folder + QStringLiteral(".lock"); }
 
     QString m_path;
@@ -589,6 +611,7 @@ bool TBackupFile::collect(const QStringList &files, std::vector<Item> &items, QB
             return false;
         }
         total += size;
+        item.size = size;
         if (SaveFileID)
             idText
                 += QStringLiteral("%1\t%2=%3\r\n").arg(path).arg(item.fileDate).arg(size).toUtf8();
@@ -643,7 +666,8 @@ bool TBackupFile::Backup(const QStringList &fileList, const QString &archiveName
         } else {
             idFile.close();
             items.insert(items.begin(),
-                Item {FileListName, idFile.fileName(), FileDateOf(idFile.fileName())});
+                Item {FileListName, idFile.fileName(), FileDateOf(idFile.fileName()),
+                    idText.size()});
         }
     }
 
@@ -658,6 +682,8 @@ bool TBackupFile::Backup(const QStringList &fileList, const QString &archiveName
     if (ok) {
         m_fileCount = qint32(items.size()) - (SaveFileID ? 1 : 0);
         m_volume = 1;
+        m_setMark
+            = -qint32(QRandomGenerator::global()->bounded(1, std::numeric_limits<qint32>::max()));
         if (!out.create(archiveName) || !out.writeString(BackupTitle.toUtf8())
             || !out.writeInt(m_totalSize) || !out.writeInt(m_fileCount))
             fail(4, out.fault());
@@ -706,17 +732,19 @@ bool TBackupFile::writeEntries(const std::vector<Item> &items, Volume &out)
             fail(4, out.fault());
             return false;
         }
+        // No more than the header counted: a file that grew since is taken as it was then.
+        qint64 left = item.size;
         do {
-            if (!WriteFileBlocks(source, out))
+            if (!WriteFileBlocks(source, left, out))
                 return false;
-        } while (!source.atEnd() && m_continue);
+        } while (left > 0 && m_continue);
         if (m_continue && item.name != FileListName)
             ++m_filesProcessed;
     }
     return true;
 }
 
-bool TBackupFile::WriteFileBlocks(QFile &source, Volume &out)
+bool TBackupFile::WriteFileBlocks(QFile &source, qint64 &left, Volume &out)
 {
     if (!out.writeBytes(SegmentTag)) {
         fail(4, out.fault());
@@ -725,16 +753,21 @@ bool TBackupFile::WriteFileBlocks(QFile &source, Volume &out)
     m_bytesWritten += 4;
     QByteArray piece(BlockSize, Qt::Uninitialized);
     QByteArray packed;
-    while (!source.atEnd() && m_continue) {
+    while (left > 0 && m_continue) {
         // A fresh volume always takes a block, so a small volume size still makes progress.
         if (MaxSize != 0 && out.file.pos() > 0
             && out.file.pos() >= qint64(MaxSize) - VolumeReserve)
             break;
-        const qint64 n = source.read(piece.data(), BlockSize);
+        const qint64 n = source.read(piece.data(), std::min<qint64>(left, BlockSize));
+        if (n == 0 && source.atEnd()) {
+            left = 0; // the file shrank since it was counted
+            break;
+        }
         if (n <= 0) {
             fail(1, QStringLiteral("%1: %2").arg(m_currentFile, source.errorString()));
             return false;
         }
+        left -= n;
         m_bytesProcessed += n;
         bool stored = false;
         if (!m_codec)
@@ -759,13 +792,23 @@ bool TBackupFile::WriteFileBlocks(QFile &source, Volume &out)
         fail(4, out.fault());
         return false;
     }
-    if (source.atEnd() || !m_continue)
+    // A further volume carries the set's mark after its first segment, where a reader looks
+    // for a name.
+    if (out.markDue) {
+        if (!out.writeInt(m_setMark)) {
+            fail(4, out.fault());
+            return false;
+        }
+        out.markDue = false;
+    }
+    if (left == 0 || !m_continue)
         return true;
 
-    // The volume is full: name the next one, close this one and ask for the next disk.
+    // The volume is full: mark it, name the next one, close it and ask for the next disk.
     const int volume = ++m_volume;
     const QString digits = QStringLiteral("%1").arg(volume % 1000, 3, 10, QLatin1Char('0'));
-    if (!out.writeString(NextDisk + digits.toLatin1()) || !out.finish()) {
+    if (!out.writeInt(m_setMark) || !out.writeString(NextDisk + digits.toLatin1())
+        || !out.finish()) {
         fail(4, out.fault());
         return false;
     }
@@ -775,6 +818,7 @@ bool TBackupFile::WriteFileBlocks(QFile &source, Volume &out)
         fail(4, out.fault());
         return false;
     }
+    out.markDue = true;
     return true;
 }
 
@@ -805,12 +849,14 @@ struct PendingFile
 {
     QFile file;
     QString name;
+    QString staged;
     qint32 fileDate = 0;
-    PendingFile(const QString &target, const QString &staged)
-        : file(staged)
-        , name(target)
+    PendingFile(const QString &target, const QString &stagedName)
+        : name(target)
+        , staged(stagedName)
     { }
 };
+
 bool TBackupFile::Restore(const QString &archiveName, QString targetPath)
 {
     if (!targetPath.isEmpty() && !targetPath.endsWith('/'))
@@ -835,6 +881,7 @@ bool TBackupFile::Restore(const QString &archiveName, QString targetPath)
         restoreEntries(in, targetPath);
     in.file.close();
     m_currentFile.clear();
+    m_targetFile.clear();
     report({}, 100);
     m_busy = false;
     if (m_error != 0)
@@ -847,6 +894,12 @@ bool TBackupFile::restoreEntries(Volume &in, const QString &target)
     db::StagedFiles staged(target);
     std::unique_ptr<PendingFile> pending;
     qint32 entries = 0; // the files the archive holds, restored or not
+    QHash<QString, QString> names; // the targets met (lower case) and the names stored for them
+    int volumeNumber = 1;
+    // The mark of the set (none in an archive written without one) and whether the volume
+    // just opened has yet to show it.
+    qint32 setMark = 0;
+    bool markDue = false;
     // The file whose segments are all read is closed, its date-time set, checked and counted.
     auto finish = [&] {
         if (!pending)
@@ -855,20 +908,26 @@ bool TBackupFile::restoreEntries(Volume &in, const QString &target)
             OnFileRestored(*this, pending->name, pending->file);
         // Flushed first: a write after the date-time is set would set it again.
         const bool written = pending->file.flush();
+        const QString cause = written ? QString() : causeOf(pending->file, errno);
         if (written)
             pending->file.setFileTime(
                 FileDateToDateTime(pending->fileDate), QFileDevice::FileModificationTime);
         pending->file.close();
-        const QString fault = written && OnVerifyFile
-            ? OnVerifyFile(pending->name, pending->file.fileName())
-            : QString();
+        const QString fault
+            = written && OnVerifyFile ? OnVerifyFile(pending->name, pending->staged) : QString();
         if (!written)
-            fail(1, QStringLiteral("%1: %2").arg(pending->name, pending->file.errorString()));
+            fail(1, QStringLiteral("%1: cannot be written: %2").arg(pending->name, cause));
         else if (!fault.isEmpty())
             fail(1, QStringLiteral("%1: %2").arg(pending->name, fault));
         else
             ++m_filesProcessed;
         pending.reset();
+        m_targetFile.clear();
+    };
+    const auto otherBackup = [&] {
+        fail(5,
+            QStringLiteral("%1 is a volume of another backup than %2.")
+                .arg(in.name, m_archiveName));
     };
 
     while (m_continue) {
@@ -877,12 +936,24 @@ bool TBackupFile::restoreEntries(Volume &in, const QString &target)
             fail(5, QStringLiteral("The archive ends without its end marker."));
             break;
         }
+        if (length < 0) {
+            if (volumeNumber == 1)
+                setMark = length;
+            else if (markDue && length != setMark) {
+                otherBackup();
+                break;
+            }
+            markDue = false;
+            continue;
+        }
+        if (markDue) {
+            otherBackup();
+            break;
+        }
         if (length == 0) {
             finish();
             break;
         }
-        if (length < 0)
-            continue;
         QByteArray rawName;
         if (length > MaxNameLength || !in.readBytes(length, rawName)) {
             fail(5, QStringLiteral("A name in the archive is damaged."));
@@ -892,7 +963,7 @@ bool TBackupFile::restoreEntries(Volume &in, const QString &target)
             const QByteArray digits = rawName.mid(NextDisk.size());
             bool isNumber = false;
             const int volume = digits.toInt(&isNumber);
-            if (digits.size() != 3 || !isNumber || volume < 2) {
+            if (digits.size() != 3 || !isNumber || volume != (volumeNumber + 1) % 1000) {
                 fail(5, QStringLiteral("A volume record in the archive is damaged."));
                 break;
             }
@@ -911,14 +982,23 @@ bool TBackupFile::restoreEntries(Volume &in, const QString &target)
                 fail(3, in.file.errorString());
                 break;
             }
-            ExtractFileData(in, pending ? &pending->file : nullptr);
+            volumeNumber = volume;
+            markDue = setMark != 0;
+            if (!ExtractFileData(in, pending ? &pending->file : nullptr, totalRoom()))
+                break;
             continue;
         }
 
         finish();
         if (!m_continue)
             break;
-        const QString stored = QString::fromUtf8(rawName);
+        // Names are written as UTF-8: any other bytes are no name this program wrote.
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString stored = utf8(rawName);
+        if (utf8.hasError()) {
+            fail(1, QStringLiteral("%1: not a name that can be restored.").arg(stored));
+            break;
+        }
         if (stored != FileListName)
             ++entries;
         qint32 fileDate = 0;
@@ -935,6 +1015,18 @@ bool TBackupFile::restoreEntries(Volume &in, const QString &target)
                 fail(1, QStringLiteral("%1: not a name that can be restored.").arg(stored));
                 break;
             }
+            // One file of a name: the last one would silently win, and a name differing in
+            // case alone is the same file where the archive was written.
+            const QString key = QDir::cleanPath(name).toLower();
+            if (const auto met = names.constFind(key); met != names.cend()) {
+                fail(1,
+                    met->compare(stored, Qt::CaseInsensitive) == 0
+                        ? QStringLiteral("%1: stored twice in the archive.").arg(stored)
+                        : QStringLiteral("%1: restored to the same file as %2.")
+                              .arg(stored, *met));
+                break;
+            }
+            names.insert(key, stored);
             const QFileInfo existing(name);
             const bool exists = existing.exists();
             const qint32 age = exists ? DateTimeToFileDate(existing.lastModified()) : 0;
@@ -978,24 +1070,28 @@ bool TBackupFile::restoreEntries(Volume &in, const QString &target)
                 break;
             }
             QString why;
-            const QString stagedName = staged.stage(name, why);
+            int fd = -1;
+            const QString stagedName = staged.stage(name, why, fd);
             if (stagedName.isEmpty()) {
                 fail(1, QStringLiteral("%1: %2").arg(name, why));
                 break;
             }
             pending = std::make_unique<PendingFile>(name, stagedName);
             pending->fileDate = fileDate;
-            // Like the data files: for this user alone.
-            if (!pending->file.open(QIODevice::WriteOnly | QIODevice::Truncate, OwnerOnly)
-                || !pending->file.setPermissions(OwnerOnly)) {
-                fail(1, QStringLiteral("%1: %2").arg(name, pending->file.errorString()));
+            m_targetFile = name;
+            // Unbuffered: a write that fails says why at once (a full disk, a size limit).
+            if (!pending->file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                    QFileDevice::AutoCloseHandle)) {
+                ::close(fd);
+                fail(1, QStringLiteral("%1: %2").arg(name, causeOf(pending->file, errno)));
                 break;
             }
         }
-        if (!ExtractFileData(in, restore ? &pending->file : nullptr))
+        if (!ExtractFileData(in, restore ? &pending->file : nullptr, totalRoom()))
             break;
     }
     pending.reset();
+    m_targetFile.clear();
     // An archive that holds other files than its header counts is not the one written.
     if (m_error == 0 && m_continue && entries != m_fileCount)
         fail(5,
@@ -1014,7 +1110,12 @@ bool TBackupFile::restoreEntries(Volume &in, const QString &target)
     return m_error == 0;
 }
 
-bool TBackupFile::ExtractFileData(Volume &in, QIODevice *target, qint64 limit)
+qint64 TBackupFile::totalRoom() const
+{
+    return std::max<qint64>(0, qint64(m_totalSize) - m_bytesProcessed);
+}
+
+bool TBackupFile::ExtractFileData(Volume &in, QIODevice *target, qint64 room, bool restoring)
 {
     // Damage inside a file being restored counts as a file that cannot be read; damage
     // elsewhere means the archive is not one this program reads.
@@ -1026,6 +1127,7 @@ bool TBackupFile::ExtractFileData(Volume &in, QIODevice *target, qint64 limit)
     }
     QByteArray block;
     QByteArray expanded;
+    qint64 written = 0;
     while (m_continue) {
         qint32 n = 0;
         if (!in.readInt(n)) {
@@ -1069,16 +1171,28 @@ bool TBackupFile::ExtractFileData(Volume &in, QIODevice *target, qint64 limit)
                 return false;
             }
         }
-        if (limit >= 0 && target->size() + data->size() > limit) {
-            fail(1, QStringLiteral("%1: longer than the archive says.").arg(m_currentFile));
+        // Never more than a backup of the size the archive declares could hold.
+        if (written + data->size() > room) {
+            fail(1,
+                restoring ? QStringLiteral("%1: expands beyond the %2 bytes the archive's header "
+                                           "declares.")
+                                .arg(m_currentFile)
+                                .arg(m_totalSize)
+                          : QStringLiteral("%1: longer than an archive of this size holds.")
+                                .arg(m_currentFile));
             return false;
         }
         if (target->write(*data) != data->size()) {
-            fail(1, QStringLiteral("%1: %2").arg(m_currentFile, target->errorString()));
+            const auto *file = qobject_cast<QFileDevice *>(target);
+            fail(1,
+                QStringLiteral("%1: cannot be written: %2")
+                    .arg(m_targetFile.isEmpty() ? m_currentFile : m_targetFile,
+                        file ? causeOf(*file, errno) : target->errorString()));
             return false;
         }
+        written += data->size();
         letMessagesRun();
-        if (limit < 0) {
+        if (restoring) {
             m_bytesProcessed += data->size();
             progress(m_currentFile, m_bytesProcessed);
         }
@@ -1087,6 +1201,18 @@ bool TBackupFile::ExtractFileData(Volume &in, QIODevice *target, qint64 limit)
 }
 
 // ---- archive information -------------------------------------------------------------------
+
+// The most a real file-ID list of this archive can expand to: no more than the total the
+// header declares, and each of its lines names a file whose entry stores that name again, with
+// at least as many bytes beside it as the line's date and size take, so no more than twice the
+// bytes of the set's volumes found beside the first.
+qint64 TBackupFile::fileListRoom(const QString &archiveName) const
+{
+    qint64 volumes = QFileInfo(archiveName).size();
+    for (int v = 2; v < 1000 && QFileInfo::exists(VolumeName(archiveName, v)); ++v)
+        volumes += QFileInfo(VolumeName(archiveName, v)).size();
+    return std::min<qint64>(std::max<qint32>(m_totalSize, 0), 2 * volumes);
+}
 
 void TBackupFile::GetArchiveInfo(const QString &archiveName, QStringList *list, QString &title)
 {
@@ -1120,11 +1246,22 @@ void TBackupFile::GetArchiveInfo(const QString &archiveName, QStringList *list, 
             QBuffer text;
             text.open(QIODevice::WriteOnly);
             m_currentFile = FileListName;
-            ok = in.readInt(fileDate) && ExtractFileData(in, &text, m_totalSize);
+            ok = in.readInt(fileDate)
+                && ExtractFileData(in, &text, fileListRoom(archiveName), false);
             if (ok) {
-                const QString lines = QString::fromUtf8(text.data());
-                for (const QString &line : lines.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-                    list->append(line);
+                const QStringList lines = QString::fromUtf8(text.data())
+                                              .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+                // A line a file, as long as a name and its date and size.
+                constexpr int MaxLine = MaxNameLength + 40;
+                ok = lines.size() <= m_fileCount
+                    && std::all_of(lines.cbegin(), lines.cend(),
+                        [](const QString &line) { return line.size() <= MaxLine; });
+                if (ok)
+                    *list = lines;
+                else
+                    fail(5,
+                        QStringLiteral("%1: its lines do not match the files of the archive.")
+                            .arg(FileListName));
             }
             m_currentFile.clear();
         }
@@ -1132,6 +1269,11 @@ void TBackupFile::GetArchiveInfo(const QString &archiveName, QStringList *list, 
     in.file.close();
     m_continue = savedContinue;
     if (!ok || m_error != 0) {
+        // An archive that cannot be read whole tells nothing of its content.
+        title.clear();
+        m_totalSize = m_fileCount = 0;
+        if (list)
+            list->clear();
         const int code = m_error == 6 ? 6 : 5;
         m_error = 0;
         fail(code, m_errorDetail);

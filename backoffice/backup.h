@@ -43,13 +43,17 @@ using TDatabaseFilesEvent = std::function<QStringList()>;
 //
 // Invariants: a backup or restore that failed, was stopped or found nothing to do never
 // returns True. The reader bounds everything it reads (names, blocks, the file-ID list) and
-// writes only below the target folder it was given; files are replaced only once every file
+// expands no more than the header's total (the file-ID list no more than the archive's size
+// can hold); it writes only below the target folder it was given, each name once (without
+// regard to case) and only a name stored as UTF-8. Files are replaced only once every file
 // was read whole and passed OnVerifyFile, all together through a journal (see
 // db::StagedFiles), so a damaged archive or a kill leaves the files as they were. An archive
 // takes its name only once written whole and flushed, its volumes in one folder all together,
 // so a failed or cancelled backup keeps the earlier set; a restore's file count must match the
-// entries found. Archives and restored files are for their owner alone (mode 0600). Memory does
-// not grow with a file's size: each block is one stream of its own, at most 16384 bytes.
+// entries found, and every volume must carry its set's mark. Temporary files are made afresh
+// and never written through a link at their names. Archives and restored files are for their
+// owner alone (mode 0600). Memory does not grow with a file's size: each block is one stream of
+// its own, at most 16384 bytes.
 class TBackupFile
 {
 public:
@@ -127,12 +131,15 @@ private:
     void ExpandFileMask(const QString &entry, QStringList &list, const QString &archive);
     bool collect(const QStringList &files, std::vector<Item> &items, QByteArray &idText,
         const QString &workError);
-    bool WriteFileBlocks(QFile &source, Volume &out);
+    // One segment of at most left bytes of source; left is what remains of the file after it.
+    bool WriteFileBlocks(QFile &source, qint64 &left, Volume &out);
     bool writeEntries(const std::vector<Item> &items, Volume &out);
-    // Reads one segment into target, or passes it over when target is null; a target that
-    // would grow beyond limit (when not negative) is a damaged segment.
-    bool ExtractFileData(Volume &in, QIODevice *target, qint64 limit = -1);
+    // Reads one segment into target, or passes it over when target is null; more than room
+    // bytes refuse it. A restored file's bytes count for the progress and against the total.
+    bool ExtractFileData(Volume &in, QIODevice *target, qint64 room, bool restoring = true);
     bool restoreEntries(Volume &in, const QString &target);
+    qint64 totalRoom() const; // what the header's total leaves for the files still to come
+    qint64 fileListRoom(const QString &archiveName) const;
 
     TBackupMode m_backupMode = bmAll;
     qint32 m_fileCount = 0;
@@ -141,12 +148,16 @@ private:
     qint64 m_bytesProcessed = 0;
     qint64 m_bytesWritten = 0;
     QString m_currentFile;
+    QString m_targetFile; // where the file being restored goes
     QString m_archiveName;
     bool m_busy = false;
     bool m_continue = true;
     int m_error = 0;
     QString m_errorDetail;
     int m_volume = 1;
+    // Negative, random for each backup: written where a reader passes a name's length over, in
+    // each volume of a set, so that a volume of another backup is told from the set's own.
+    qint32 m_setMark = 0;
     std::unique_ptr<Codec> m_codec;
     class WorkFolder;
     std::unique_ptr<WorkFolder> m_work; // consistent copies of the databases, the file IDs

@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace db {
@@ -77,6 +79,37 @@ bool syncToDisk(int fd)
     return fd >= 0 && ::fsync(fd) == 0;
 }
 
+int createExclusive(const QString &path, QString &why)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st = {};
+    if (::lstat(name.constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            why = QStringLiteral("%1: something other than a file stands at this name.").arg(path);
+            return -1;
+        }
+        // Removing a name never follows it: what the name led to stays as it was.
+        if (::unlink(name.constData()) != 0 && errno != ENOENT) {
+            why = QStringLiteral("%1: %2").arg(path, systemError());
+            return -1;
+        }
+    }
+    const int fd = ::open(
+        name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        why = QStringLiteral("%1: %2").arg(path, systemError());
+        return -1;
+    }
+    // Whatever the process's mask: for this user alone, like the data files.
+    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+        why = QStringLiteral("%1: %2").arg(path, systemError());
+        ::close(fd);
+        ::unlink(name.constData());
+        return -1;
+    }
+    return fd;
+}
+
 // ---- the folder taken --------------------------------------------------------------------
 
 bool FolderLock::take(const QString &folder, QString &why)
@@ -143,27 +176,29 @@ QString StagedFiles::stagedName(const QString &target)
     return target + QStringLiteral(".restoring");
 }
 
-QString StagedFiles::stage(const QString &target, QString &why)
+QString StagedFiles::stage(const QString &target, QString &why, int &fd)
 {
+    fd = -1;
     const QString relative = QDir(m_folder).relativeFilePath(QFileInfo(target).absoluteFilePath());
     if (!plainRelative(relative)) {
         why = QStringLiteral("%1 lies outside %2.").arg(target, m_folder);
         return {};
     }
     if (m_journal < 0) {
-        m_journal = ::open(QFile::encodeName(journalPath(m_folder)).constData(),
-            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (m_journal < 0) {
-            why = QStringLiteral("%1: %2").arg(journalPath(m_folder), systemError());
+        m_journal = createExclusive(journalPath(m_folder), why);
+        if (m_journal < 0)
             return {};
-        }
     }
     if (!writeAll(m_journal, relative.toUtf8() + '\n') || !syncToDisk(m_journal)) {
         why = QStringLiteral("%1: %2").arg(journalPath(m_folder), systemError());
         return {};
     }
-    m_targets << QFileInfo(target).absoluteFilePath();
-    return stagedName(m_targets.last());
+    const QString absolute = QFileInfo(target).absoluteFilePath();
+    fd = createExclusive(stagedName(absolute), why);
+    if (fd < 0)
+        return {};
+    m_targets << absolute;
+    return stagedName(absolute);
 }
 
 bool StagedFiles::commit(QString &why, const std::function<void(const QString &)> &placed)
@@ -283,10 +318,12 @@ QString runCheck(sqlite3 *db, const char *pragma)
 enum class Opened { Read, NotRead, NoFile };
 
 // Opens the file with key (none when empty) and reads its first page alone: NotRead when it
-// cannot be read so (a wrong key, no key where one is needed, a damaged first page).
-Opened openWith(const QString &path, const QString &key, sqlite3 *&db, QString &fault)
+// cannot be read so (a wrong key, no key where one is needed, a damaged first page), with the
+// engine's code in code.
+Opened openWith(const QString &path, const QString &key, sqlite3 *&db, QString &fault, int &code)
 {
     db = nullptr;
+    code = SQLITE_OK;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
         != SQLITE_OK) {
         fault = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no memory");
@@ -302,8 +339,10 @@ Opened openWith(const QString &path, const QString &key, sqlite3 *&db, QString &
     const bool read
         = sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &probe, nullptr) == SQLITE_OK
         && sqlite3_step(probe) == SQLITE_ROW;
-    if (!read)
+    if (!read) {
         fault = QString::fromUtf8(sqlite3_errmsg(db));
+        code = sqlite3_errcode(db);
+    }
     sqlite3_finalize(probe);
     return read ? Opened::Read : Opened::NotRead;
 }
@@ -315,21 +354,80 @@ bool plainFile(const QString &path)
     return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
+// Why a file the engine cannot read with the key is damaged rather than made with another
+// key, when its bytes tell: a file of the engine is whole pages (512 bytes at the least), and
+// an encrypted one starts with its random salt and the page's cipher text, never with zeros.
+QString visibleDamage(const QString &path)
+{
+    constexpr qint64 SmallestPage = 512;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return f.errorString();
+    if (f.size() % SmallestPage != 0)
+        return QStringLiteral("cut short: %1 bytes are no whole number of pages").arg(f.size());
+    const QByteArray first = f.read(SmallestPage);
+    if (first.size() == SmallestPage && first.count('\0') == first.size())
+        return QStringLiteral("it begins with %1 zero bytes").arg(SmallestPage);
+    return {};
+}
+
+// The first table of tables the file lacks, or the first key field a table of it lacks.
+QString missingTables(sqlite3 *db, const std::vector<TableDef> &tables)
+{
+    QString missing;
+    size_t found = 0;
+    for (const TableDef &table : tables) {
+        // The schema's own names, quoted: nothing of the file's goes into the statement.
+        const QByteArray sql
+            = QStringLiteral("PRAGMA table_info(%1)").arg(Database::quoted(table.name)).toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            const QString fault = QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_finalize(stmt);
+            return QStringLiteral("damaged (%1)").arg(fault);
+        }
+        QSet<QString> fields;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            fields << QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)))
+                          .toLower();
+        sqlite3_finalize(stmt);
+        if (fields.isEmpty()) {
+            if (missing.isEmpty())
+                missing = QStringLiteral("lacks the table %1").arg(table.name);
+            continue;
+        }
+        ++found;
+        for (const IndexDef &index : table.indexes)
+            for (const QString &field : index.fields)
+                if (missing.isEmpty() && !fields.contains(field.toLower()))
+                    missing = QStringLiteral("lacks the field %1 of the table %2")
+                                  .arg(field, table.name);
+    }
+    if (found == 0 && !tables.empty())
+        return QStringLiteral("holds none of the program's tables");
+    return missing;
+}
+
 } // namespace
 
-QString checkDatabaseFile(const QString &path, const QString &key)
+QString checkDatabaseFile(
+    const QString &path, const QString &key, const std::vector<TableDef> &tables)
 {
     sqlite3 *db = nullptr;
     QString fault;
-    switch (openWith(path, key, db, fault)) {
+    int code = SQLITE_OK;
+    switch (openWith(path, key, db, fault, code)) {
     case Opened::NoFile:
         return QStringLiteral("damaged (%1)").arg(firstProblem(fault));
     case Opened::NotRead:
         sqlite3_close(db);
-        if (key.isEmpty())
+        if (key.isEmpty() || (code & 0xff) == SQLITE_CORRUPT)
             return QStringLiteral("damaged (%1)").arg(firstProblem(fault));
         if (plainFile(path))
             return QStringLiteral("kept without the table password");
+        if (const QString damage = visibleDamage(path); !damage.isEmpty())
+            return QStringLiteral("damaged (%1)").arg(damage);
         // Without the plain header and unreadable with this key: its pages were encrypted with
         // another one (or its first page is damaged, which the engine cannot tell apart).
         return QStringLiteral("made with another table password");
@@ -340,8 +438,13 @@ QString checkDatabaseFile(const QString &path, const QString &key)
         fault = runCheck(db, "PRAGMA cipher_integrity_check");
     if (fault.isEmpty())
         fault = runCheck(db, "PRAGMA integrity_check");
+    if (!fault.isEmpty()) {
+        sqlite3_close(db);
+        return QStringLiteral("damaged (%1)").arg(fault);
+    }
+    const QString missing = missingTables(db, tables);
     sqlite3_close(db);
-    return fault.isEmpty() ? QString() : QStringLiteral("damaged (%1)").arg(fault);
+    return missing;
 }
 
 } // namespace db

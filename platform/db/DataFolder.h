@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/Schema.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -41,10 +43,10 @@ public:
     StagedFiles(const StagedFiles &) = delete;
     StagedFiles &operator=(const StagedFiles &) = delete;
 
-    // The name to write target's new content to; the journal lists it first, so that an
-    // interruption removes it. Empty, with the reason in why, when the journal cannot be
-    // written.
-    QString stage(const QString &target, QString &why);
+    // The name to write target's new content to, made afresh (createExclusive) and open in
+    // fd; the journal lists it first, so that an interruption removes it. Empty, with the
+    // reason in why, when the journal or the file cannot be written.
+    QString stage(const QString &target, QString &why, int &fd);
     // Flushes the staged files to the disk, marks the journal committed and puts each in
     // place, calling placed with each target put in place. False, with the reason in why,
     // when that fails before the mark (nothing replaced then).
@@ -67,10 +69,19 @@ void finishInterruptedRestore(
     const QString &folder, const std::function<void(const QString &)> &placed = {});
 
 // Checks a database file as this installation reads it: opened with key (an empty key: a file
-// kept without one, as the exchange files are) and its pages and structure verified. Gives the
-// fault in one short line ("made with another table password", "kept without the table
-// password", "damaged (" and the first problem found ")"), empty when the file is sound.
-QString checkDatabaseFile(const QString &path, const QString &key);
+// kept without one, as the exchange files are), its pages and structure verified, and every
+// table of tables there with the fields its indexes key on. Gives the fault in one short line
+// ("made with another table password", "kept without the table password", "damaged (" and the
+// first problem found ")", "holds none of the program's tables", "lacks the table ..."), empty
+// when the file is sound.
+QString checkDatabaseFile(
+    const QString &path, const QString &key, const std::vector<TableDef> &tables = {});
+
+// Makes path a new, empty file for this user alone (mode 0600) and opens it for writing, never
+// through a link: a plain file an interrupted run left at that name goes first; a link or
+// anything else standing there is left as it is and refuses. The descriptor, or -1 with the
+// reason in why.
+int createExclusive(const QString &path, QString &why);
 
 // Writes an open file's buffered data through to the disk; false when that fails.
 bool syncToDisk(int fd);

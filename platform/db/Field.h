@@ -93,13 +93,12 @@ QVariant fromStorage(FieldType type, QVariant raw);
 QVariant toStorage(const QVariant &typed);
 // Whether a field of the type is stored as text (dates and times in their ISO form).
 bool isTextType(FieldType t);
-// The value of type T a variant holds, or nullptr for a value of another type or a null one:
-// read where the value holds it, without the library's calls, for code that asks it of every
-// value a report prints.
+// The value of type T a variant holds, or nullptr for a value of another type or a null one
+// (a typed null included), for code that asks it of every value a report prints: the type is
+// compared first, inline, so a value of another type costs no call.
 template<typename T> const T *held(const QVariant &value)
 {
-    const QVariant::Private &d = value.data_ptr();
-    return !d.is_null && d.type() == QMetaType::fromType<T>()
+    return value.metaType() == QMetaType::fromType<T>() && !value.isNull()
         ? static_cast<const T *>(value.constData())
         : nullptr;
 }

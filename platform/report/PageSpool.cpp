@@ -1,3 +1,32 @@
+// The file of parked pages. Pages stand end to end, each found by the place (offset, size) its
+// caller keeps; what pages share (looks, pictures, names and masks, forms) stays in memory and
+// is written as its number, in the order first met. Values of fixed size are in the machine's
+// own byte order: the file lives no longer than its report.
+//
+// | item    | bytes                                                                          |
+// |---------|--------------------------------------------------------------------------------|
+// | number  | 7 bits a byte, low ones first, the high bit set on each but the last (<= 5 bytes) |
+// | signed  | the number (v << 1) ^ (v >> 31)                                                |
+// | text    | signed h, then: h = -1 a null text; h odd (h - 1) / 2 Latin-1 bytes; h even    |
+// |         | h / 2 UTF-16 units                                                             |
+// | frame   | flag byte (bit 0 x and width, bit 1 y, bit 2 height as the frame it is written |
+// |         | beside; bit 4 + i the i-th part written is a slot), then each other part in    |
+// |         | the order x, width, y, height: a slot byte, or the double's 8 bytes. A double  |
+// |         | written whole goes into slot (bits * 0x9e3779b97f4a7c15) >> 56 of the page's   |
+// |         | table of 256, which the slots name                                             |
+// | value   | kind byte: 0 none, 1 text, 2 double, 3 int32, 4 int64, 5 the cell's own text,  |
+// |         | 6 date (int64 Julian day), 7 time (int32 ms of the day), 8 date-time (int64    |
+// |         | day, int32 ms, byte 1 for UTC), 9 bool byte, 255 int32 n and n bytes of Qt's   |
+// |         | data stream of version 6.0                                                     |
+// | cell    | text: a text, or signed -2 - s for the text of step s of the page              |
+//
+// A page: number f, 0 for a page written whole, else it fills in form f - 1.
+// - Whole: number of steps; per step kind (int8), frame, text, look (number), picture (number:
+//   its index + 1, 0 none); number of rows; per row band (int8), number of cells; per cell
+//   name (number of a word), cell text, value, mask (number of a word), frame beside its
+//   step's when its text is a step's (else beside an empty frame), alignment (number).
+// - Filling in a form: per step of the form its text, or signed -2 for the form's own text;
+//   per cell of the form its cell text and value. The rest is the form's.
 #include "platform/report/PageSpool.h"
 
 #include "platform/db/Field.h"
@@ -154,7 +183,7 @@ public:
     static size_t valueRoom(const QVariant &v)
     {
         return 1 + 8 + 8
-            + (v.data_ptr().type() == QMetaType::fromType<QString>()
+            + (v.metaType() == QMetaType::fromType<QString>()
                     ? textRoom(*static_cast<const QString *>(v.constData()))
                     : 0);
     }
@@ -222,25 +251,10 @@ private:
     }
 
     std::array<quint64, 256> m_recent {}; // the values met lately on the page, as bits
-    // The variant's type, none when it is null: as QVariant::isNull has it, without its call for
-    // the types written directly, none of which is a pointer, so only the variant's own null
-    // flag counts.
+    // The variant's type, none when it is null (a typed null included).
     static int typeUnlessNull(const QVariant &v)
     {
-        const int type = v.typeId();
-        switch (type) {
-        case QMetaType::QString:
-        case QMetaType::Double:
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::QDate:
-        case QMetaType::QTime:
-        case QMetaType::QDateTime:
-        case QMetaType::Bool:
-            return v.data_ptr().is_null ? int(QMetaType::UnknownType) : type;
-        default:
-            return v.isNull() ? int(QMetaType::UnknownType) : type;
-        }
+        return v.isNull() ? int(QMetaType::UnknownType) : v.typeId();
     }
     static bool sameText(const QVariant &v, const QString &text)
     {

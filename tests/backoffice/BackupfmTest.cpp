@@ -5,10 +5,12 @@
 #include "BackOfficeFixture.h"
 #include "backoffice/BackupArchiveBuilder.h"
 #include "data/Schema.h"
+#include "platform/db/ClientConfig.h"
 #include "platform/db/DataFolder.h"
 #include "platform/db/Query.h"
 #include "pos/EdPassWord.h"
 #include "pos/PasswordGate.h"
+#include "support/FileSizeLimit.h"
 #include "support/GlobalWindows.h"
 #include "support/SharedTablesText.h"
 #include "support/TestDatabase.h"
@@ -32,6 +34,7 @@
 #include <QTest>
 #include <QtEndian>
 #include <cstring>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -230,6 +233,22 @@ TEST_F(BackupfmTest, ArchiveInformationWithoutAFileList)
     EXPECT_EQ(dialogs->lastMessage(), "Invalid archive type");
     EXPECT_EQ(fmBackup->Edit2->text(), "");
     EXPECT_EQ(fmBackup->Edit1->text(), "");
+
+    // A file list of zeros declaring the largest sizes is read no further than an archive of
+    // its size could hold one.
+    const qint32 most = std::numeric_limits<qint32>::max();
+    test::ArchiveBuilder bomb;
+    bomb.header("t", most, most).entry("FILE:LIST");
+    const QByteArray zeros = test::ArchiveBuilder::deflate(QByteArray(TBackupFile::BlockSize, 0));
+    for (int i = 0; i < 2000; ++i)
+        bomb.block(zeros);
+    bomb.endSegment().end().save(archives + "/bomb.bck");
+    choose(archives, "bomb.bck");
+    EXPECT_EQ(dialogs->lastMessage(),
+        "Invalid archive type\rFILE:LIST: longer than an archive of this size holds.");
+    EXPECT_EQ(fmBackup->Edit2->text(), "");
+    EXPECT_EQ(fmBackup->Edit1->text(), "");
+    EXPECT_EQ(fmBackup->MeFiles->toPlainText(), "");
 }
 
 TEST_F(BackupfmTest, RestoreToAnotherPathWithOrWithoutItsFolders)
@@ -249,7 +268,8 @@ TEST_F(BackupfmTest, RestoreToAnotherPathWithOrWithoutItsFolders)
     fmBackup->EdPath->setText(other);
     fmBackup->CbFullPath->setChecked(true);
     fmBackup->Button3Click();
-    EXPECT_EQ(dialogs->lastMessage(), "Restore successfully finished, 1 files of 1 restored");
+    EXPECT_EQ(dialogs->lastMessage(), "Restore successfully finished, 1 files of 1 restored")
+        << dialogs->messages().join('|').toStdString();
     EXPECT_TRUE(QFileInfo::exists(other + dataDir + "/rivex.db"));
     fmBackup->CbFullPath->setChecked(false);
     fmBackup->Button3Click();
@@ -377,21 +397,31 @@ QStringList dataDirectoryAsText(const QString &folder)
     return out;
 }
 
-// A database file of one table, made by the engine with key (none when empty).
-void makeDatabase(const QString &path, const char *key)
+// A database file made by the engine with key (none when empty): by default one table.
+void makeDatabase(const QString &path, const QByteArray &key,
+    const char *sql = "CREATE TABLE RvStocks(WHOUSE, PROD_CODE); "
+                      "INSERT INTO RvStocks VALUES ('0001', 'ODD')")
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile::remove(path);
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    if (*key)
-        sqlite3_key(db, key, int(strlen(key)));
-    ASSERT_EQ(sqlite3_exec(db,
-                  "CREATE TABLE RvStocks(WHOUSE, PROD_CODE); "
-                  "INSERT INTO RvStocks VALUES ('0001', 'ODD')",
-                  nullptr, nullptr, nullptr),
-        SQLITE_OK);
+    if (!key.isEmpty())
+        sqlite3_key(db, key.constData(), int(key.size()));
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
+}
+
+// The first bytes of a file, or as many zero bytes as it holds.
+void copyCut(const QString &from, const QString &to, qint64 keep, bool zeros = false)
+{
+    QFile in(from);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = zeros ? QByteArray(in.size(), 0) : in.read(keep);
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    QFile out(to);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(bytes);
 }
 
 // Archives the program cannot use, chosen and restored over the data directory as the user
@@ -401,6 +431,7 @@ TEST_F(BackupfmTest, AnArchiveTheProgramCannotUseReplacesNothing)
 {
     backup("shop.bck");
     ASSERT_TRUE(dialogs->lastMessage().startsWith("Backup sucessful"));
+    const QStringList atBackup = dataDirectoryAsText(dataDir);
     QFile good(archives + "/shop.bck");
     ASSERT_TRUE(good.open(QIODevice::ReadOnly));
     const QByteArray shop = good.readAll();
@@ -417,8 +448,27 @@ TEST_F(BackupfmTest, AnArchiveTheProgramCannotUseReplacesNothing)
         const char *what;
         std::function<void()> make;
         QString said; // the start of the component's message
+        rlim_t diskRoom = 0; // the size a file may reach while the archive is read, when full
     };
     const QString other = tmp.path() + "/elsewhere/rivex.db";
+    const QByteArray key = db::ClientConfig::tablePassword().toUtf8();
+    // The archive's header: its title, total and count, and the entries after it.
+    const qint64 headerEnd = 4 + qFromLittleEndian<qint32>(shop.constData()) + 8;
+    const QByteArray entries = shop.mid(headerEnd, shop.size() - headerEnd - 4);
+    const auto withHeader = [&](qint32 total, qint32 count, const QByteArray &body) {
+        test::ArchiveBuilder()
+            .rawString(shop.mid(4, headerEnd - 12))
+            .rawInt(total)
+            .rawInt(count)
+            .raw(body)
+            .end()
+            .save(archives + "/crafted.bck");
+    };
+    const qint32 total = qFromLittleEndian<qint32>(shop.constData() + headerEnd - 8);
+    QString firstTable;
+    for (const db::TableDef &t : data::sharedTables())
+        if (firstTable.isEmpty() && t.name != "RvStocks")
+            firstTable = t.name;
     const std::vector<Case> cases = {
         {"a database kept without the table password",
             [&] {
@@ -460,6 +510,60 @@ TEST_F(BackupfmTest, AnArchiveTheProgramCannotUseReplacesNothing)
                 test::ArchiveBuilder().raw(bytes).save(archives + "/crafted.bck");
             },
             "Cannot read file\r" + dataDir + "/rivex.db: damaged ("},
+        {"a database with the table password and none of the program's tables",
+            [&] {
+                makeDatabase(other, key, "CREATE TABLE x(a); DROP TABLE x");
+                archiveOf(other);
+            },
+            "Cannot read file\r" + dataDir + "/rivex.db: holds none of the program's tables"},
+        {"a database with the table password and one of the program's tables",
+            [&] {
+                makeDatabase(other, key);
+                archiveOf(other);
+            },
+            "Cannot read file\r" + dataDir + "/rivex.db: lacks the table " + firstTable},
+        {"a database cut short",
+            [&] {
+                copyCut(dataDir + "/rivex.db", other, 8192);
+                archiveOf(other);
+            },
+            "Cannot read file\r" + dataDir
+                + "/rivex.db: damaged (database disk image is malformed)"},
+        {"a database of zero bytes",
+            [&] {
+                copyCut(dataDir + "/rivex.db", other, 0, true);
+                archiveOf(other);
+            },
+            "Cannot read file\r" + dataDir + "/rivex.db: damaged (it begins with 512 zero bytes)"},
+        {"an entry named in capitals",
+            [&] {
+                QByteArray bytes = shop;
+                bytes.replace(storedName, (dataDir + "/RIVEX.DB").toUtf8());
+                test::ArchiveBuilder().raw(bytes).save(archives + "/crafted.bck");
+            },
+            "Cannot read file\r" + dataDir
+                + "/RIVEX.DB: not a file that a backup of Vendra holds (the program's is named "
+                  "rivex.db)"},
+        {"two entries of one name", [&] { withHeader(total, 2, entries + entries); },
+            "Cannot read file\r" + dataDir + "/rivex.db: stored twice in the archive."},
+        {"a name that is not UTF-8",
+            [&] {
+                QByteArray bytes = shop;
+                bytes.replace(storedName, (dataDir + "/rive").toUtf8() + "\xff.db");
+                test::ArchiveBuilder().raw(bytes).save(archives + "/crafted.bck");
+            },
+            "Cannot read file\r" + dataDir + "/rive\uFFFD.db: not a name that can be restored."},
+        {"the disk fills up",
+            [&] {
+                QFile::remove(archives + "/crafted.bck");
+                ASSERT_TRUE(QFile::copy(archives + "/shop.bck", archives + "/crafted.bck"));
+            },
+            "Cannot read file\r" + dataDir
+                + "/rivex.db: cannot be written: " + QString::fromLocal8Bit(std::strerror(EFBIG)),
+            32768},
+        {"a database expanding beyond the header's total", [&] { withHeader(20000, 1, entries); },
+            "Cannot read file\r" + dataDir
+                + "/rivex.db: expands beyond the 20000 bytes the archive's header declares."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -468,7 +572,21 @@ TEST_F(BackupfmTest, AnArchiveTheProgramCannotUseReplacesNothing)
         choose(archives, "crafted.bck");
         fmBackup->rbOrigpath->click();
         dialogs->clear();
+        // The disk full while the archive is read, and no longer once the tables open again.
+        std::optional<test::FileSizeLimit> full;
+        const TProgressEvent shown = fmBackup->Backupfile1.OnProgress;
+        if (c.diskRoom != 0)
+            fmBackup->Backupfile1.OnProgress
+                = [&](TBackupFile &self, const QString &file, int percent, bool &go) {
+                      shown(self, file, percent, go);
+                      if (percent < 100 && !file.isEmpty() && !full)
+                          full.emplace(c.diskRoom);
+                      if (percent == 100)
+                          full.reset();
+                  };
         fmBackup->Button3->click();
+        fmBackup->Backupfile1.OnProgress = shown;
+        full.reset();
         ASSERT_EQ(dialogs->messages().size(), 2) << dialogs->messages().join('|').toStdString();
         const QString said = dialogs->messages()[0];
         EXPECT_TRUE(said.startsWith(c.said)) << said.toStdString();
@@ -480,6 +598,16 @@ TEST_F(BackupfmTest, AnArchiveTheProgramCannotUseReplacesNothing)
         EXPECT_FALSE(hasStock("ODD"));
         EXPECT_EQ(dataDirectoryAsText(dataDir), before);
     }
+    // The program's own archive is taken, and gives the data as it was backed up.
+    addStock("P2", 5);
+    choose(archives, "shop.bck");
+    dialogs->clear();
+    fmBackup->Button3->click();
+    EXPECT_EQ(
+        dialogs->messages(), QStringList {"Restore successfully finished, 1 files of 1 restored"});
+    ASSERT_TRUE(dmRivex->taStocks.active());
+    EXPECT_FALSE(hasStock("P2"));
+    EXPECT_EQ(dataDirectoryAsText(dataDir), atBackup);
 }
 
 // A restored database and the archive written are for their owner alone, like the data files.

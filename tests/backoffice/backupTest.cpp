@@ -5,6 +5,7 @@
 #include "backoffice/BackupArchiveBuilder.h"
 #include "platform/db/DataFolder.h"
 #include "support/DialogsFixture.h"
+#include "support/FileSizeLimit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,12 +21,12 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <optional>
-#include <sys/resource.h>
 #include <zlib.h>
 
 namespace {
 
 using test::ArchiveBuilder;
+using test::FileSizeLimit;
 
 QByteArray randomBytes(qint64 n, quint32 seed = 7)
 {
@@ -76,6 +77,14 @@ struct Reader
         return b;
     }
     QByteArray string() { return take(int32()); }
+    // The negative numbers standing where a name's length would: the marks of a set of volumes.
+    std::vector<qint32> marks()
+    {
+        std::vector<qint32> found;
+        while (pos + 4 <= bytes.size() && qFromLittleEndian<qint32>(bytes.constData() + pos) < 0)
+            found.push_back(int32());
+        return found;
+    }
     // One segment: the size each block expands to, negative for a stored block.
     std::vector<int> segment(std::vector<qint64> *starts = nullptr)
     {
@@ -219,6 +228,7 @@ TEST_F(BackupFileTest, AVolumeSizeSplitsTheArchiveBelowItsLimit)
     const QStringList volumes = {archive, tmp.path() + "/backup.002", tmp.path() + "/backup.003"};
     EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/backup.004"));
     qint64 restored = 0;
+    std::vector<qint32> marks;
     for (int v = 0; v < volumes.size(); ++v) {
         SCOPED_TRACE(volumes[v].toStdString());
         Reader r(volumes[v]);
@@ -234,6 +244,10 @@ TEST_F(BackupFileTest, AVolumeSizeSplitsTheArchiveBelowItsLimit)
             restored += qAbs(n);
         for (qint64 s : starts)
             EXPECT_LT(s, 1400000 - 16484);
+        // One mark before each volume record, one after a further volume's first segment.
+        const std::vector<qint32> found = r.marks();
+        EXPECT_EQ(found.size(), v == 1 ? 2u : 1u);
+        marks.insert(marks.end(), found.begin(), found.end());
         const QByteArray record = r.string();
         if (v < 2)
             EXPECT_EQ(
@@ -242,6 +256,9 @@ TEST_F(BackupFileTest, AVolumeSizeSplitsTheArchiveBelowItsLimit)
             EXPECT_TRUE(record.isEmpty() && r.atEnd()); // the end marker
     }
     EXPECT_EQ(restored, data.size());
+    ASSERT_FALSE(marks.empty());
+    EXPECT_LT(marks[0], 0);
+    EXPECT_EQ(std::count(marks.begin(), marks.end(), marks[0]), qsizetype(marks.size()));
 
     std::vector<int> asked;
     TBackupFile reader;
@@ -249,6 +266,21 @@ TEST_F(BackupFileTest, AVolumeSizeSplitsTheArchiveBelowItsLimit)
     ASSERT_TRUE(reader.Restore(archive, dst));
     EXPECT_EQ(asked, (std::vector<int> {2, 3}));
     EXPECT_EQ(readAll(dst + "/big.bin"), data);
+}
+
+// An archive's volumes written without the set's mark (by an earlier version) still restore.
+TEST_F(BackupFileTest, VolumesWithoutTheSetsMarkStillRestore)
+{
+    const QByteArray first(3000, 'a'), second(2000, 'b');
+    ArchiveBuilder one, two;
+    one.header("t", 5000, 1).entry("/d/f.bin").stored(first).endSegment();
+    one.rawString("NEXT:DISK002").save(archive);
+    two.raw(QByteArray("EC2\0", 4)).stored(second).endSegment().end();
+    two.save(tmp.path() + "/backup.002");
+    bf.OnNeedDisk = [](TBackupFile &, quint16, bool &) {};
+    EXPECT_TRUE(bf.Restore(archive, dst));
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(readAll(dst + "/f.bin"), first + second);
 }
 
 // Each volume on a disk of its own: the first is whole on its disk before the second is asked.
@@ -269,6 +301,7 @@ TEST_F(BackupFileTest, CancelAtTheDiskPromptFailsWithoutEndMarker)
     r.string();
     r.int32();
     r.segment();
+    EXPECT_EQ(r.marks().size(), 1u);
     EXPECT_EQ(r.string(), "NEXT:DISK002");
     EXPECT_TRUE(r.atEnd()); // no end marker
     EXPECT_EQ(bf.LastError(), 0);
@@ -544,11 +577,13 @@ TEST_F(BackupFileTest, AbortStopsAfterTheCurrentBlockAndIsNoSuccess)
 TEST_F(BackupFileTest, CraftedArchivesAreRefusedAndWriteNothingOutsideTheTarget)
 {
     const QByteArray one = ArchiveBuilder::deflate("x");
+    const QByteArray zeros = ArchiveBuilder::deflate(QByteArray(TBackupFile::BlockSize, 0));
     struct Case
     {
         const char *what;
         std::function<void(ArchiveBuilder &)> body;
         int code;
+        QString said = {}; // the start of the message, when it matters
     };
     const std::vector<Case> cases = {
         {"a name with ..",
@@ -580,16 +615,48 @@ TEST_F(BackupFileTest, CraftedArchivesAreRefusedAndWriteNothingOutsideTheTarget)
             [&](ArchiveBuilder &a) { a.rawString("/d/f").rawInt(0).raw("ZIP\0").rawInt(0); }, 1},
         {"no end marker", [&](ArchiveBuilder &a) { a.entry("/d/f").block(one).endSegment(); }, 5},
         {"a damaged volume record", [&](ArchiveBuilder &a) { a.rawString("NEXT:DISKabc"); }, 5},
+        {"a volume skipped",
+            [&](ArchiveBuilder &a) {
+                a.entry("/d/f").block(one).endSegment().rawString("NEXT:DISK003");
+            },
+            5, "Invalid archive type\rA volume record in the archive is damaged."},
         {"more files than the header counts",
             [&](ArchiveBuilder &a) {
                 a.entry("/d/f").block(one).endSegment().entry("/d/g").block(one).endSegment();
             },
             5},
+        {"a file expanding beyond the header's total",
+            [&](ArchiveBuilder &a) {
+                a.entry("/d/f");
+                for (int i = 0; i < 64; ++i)
+                    a.block(zeros);
+                a.endSegment();
+            },
+            1,
+            "Cannot read file\r/d/f: expands beyond the 2 bytes the archive's header declares."},
+        {"a name that is not UTF-8",
+            [&](ArchiveBuilder &a) { a.entry("/d/f\xff\xfe").block(one).endSegment(); }, 1,
+            "Cannot read file\r/d/f\uFFFD\uFFFD: not a name that can be restored."},
+        {"two entries of one name",
+            [&](ArchiveBuilder &a) {
+                a.entry("/d/f").block(one).endSegment().entry("/d/f").block(one).endSegment();
+            },
+            1, "Cannot read file\r/d/f: stored twice in the archive."},
+        {"two names differing in case alone",
+            [&](ArchiveBuilder &a) {
+                a.entry("/d/f").block(one).endSegment().entry("/d/F").block(one).endSegment();
+            },
+            1, "Cannot read file\r/d/F: stored twice in the archive."},
+        {"two files of one name in two folders",
+            [&](ArchiveBuilder &a) {
+                a.entry("/d/f").block(one).endSegment().entry("/e/f").block(one).endSegment();
+            },
+            1, "Cannot read file\r/e/f: restored to the same file as /d/f."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ArchiveBuilder a;
-        a.header("t", 1, 1);
+        a.header("t", 2, 1);
         c.body(a);
         if (std::string(c.what) != "no end marker")
             a.end();
@@ -598,6 +665,8 @@ TEST_F(BackupFileTest, CraftedArchivesAreRefusedAndWriteNothingOutsideTheTarget)
         EXPECT_FALSE(bf.Restore(archive, dst + "/in"));
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors[0].first, c.code) << errors[0].second.toStdString();
+        EXPECT_TRUE(errors[0].second.startsWith(c.said)) << errors[0].second.toStdString();
+        EXPECT_EQ(QDir(dst + "/in").entryList(QDir::Files | QDir::Hidden), QStringList());
         EXPECT_FALSE(QFileInfo::exists(dst + "/escape.txt"));
         EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/escape.txt"));
         EXPECT_FALSE(QFileInfo::exists("/tmp/escape.txt"));
@@ -606,18 +675,54 @@ TEST_F(BackupFileTest, CraftedArchivesAreRefusedAndWriteNothingOutsideTheTarget)
     }
 }
 
-TEST_F(BackupFileTest, AFileListLongerThanTheTotalIsRefused)
+// The file-ID list expands no further than a real backup of the archive's size could hold it:
+// not beyond the header's total, twice the archive's bytes, a line a file.
+TEST_F(BackupFileTest, AFileListLongerThanARealOneIsRefused)
 {
-    ArchiveBuilder a;
-    a.header("t", 10, 0).entry("FILE:LIST").block(ArchiveBuilder::deflate(QByteArray(100, 'l')));
-    a.endSegment().end();
-    a.save(archive);
-    QStringList lines;
-    QString title;
-    bf.GetArchiveInfo(archive, &lines, title);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].first, 5);
-    EXPECT_TRUE(lines.isEmpty());
+    const qint32 most = std::numeric_limits<qint32>::max();
+    const QByteArray zeros = ArchiveBuilder::deflate(QByteArray(TBackupFile::BlockSize, 0));
+    struct Case
+    {
+        const char *what;
+        qint32 total, count;
+        std::function<void(ArchiveBuilder &)> list;
+        QString said;
+    };
+    const Case cases[] = {
+        {"longer than the total", 10, 0,
+            [](ArchiveBuilder &a) { a.block(ArchiveBuilder::deflate(QByteArray(100, 'l'))); },
+            "Invalid archive type\rFILE:LIST: longer than an archive of this size holds."},
+        {"blocks of zeros declaring the largest total", most, most,
+            [&](ArchiveBuilder &a) {
+                for (int i = 0; i < 2000; ++i)
+                    a.block(zeros);
+            },
+            "Invalid archive type\rFILE:LIST: longer than an archive of this size holds."},
+        {"more lines than files", most, 1,
+            [](ArchiveBuilder &a) {
+                a.block(ArchiveBuilder::deflate("/d/f\t0=1\r\n/d/g\t0=1\r\n"));
+            },
+            "Invalid archive type\rFILE:LIST: its lines do not match the files of the archive."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ArchiveBuilder a;
+        a.header("t", c.total, c.count).entry("FILE:LIST");
+        c.list(a);
+        a.endSegment().end().save(archive);
+        errors.clear();
+        QStringList lines;
+        QString title;
+        bf.GetArchiveInfo(archive, &lines, title);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].first, 5);
+        EXPECT_EQ(errors[0].second, c.said);
+        EXPECT_TRUE(lines.isEmpty());
+        // Nothing of an archive that cannot be read whole is told.
+        EXPECT_EQ(title, "");
+        EXPECT_EQ(bf.FileCount(), 0);
+        EXPECT_EQ(bf.TotalSize(), 0);
+    }
 }
 
 TEST_F(BackupFileTest, ALinkInsideTheTargetLeadsNowhereOutside)
@@ -641,35 +746,14 @@ TEST_F(BackupFileTest, ALinkInsideTheTargetLeadsNowhereOutside)
 
 // ---- failures and kills ------------------------------------------------------------------
 
-// The files written while the file-size limit stands fail as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_was);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_was;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_was);
-        std::signal(SIGXFSZ, m_signal);
-    }
-
-private:
-    rlimit m_was {};
-    void (*m_signal)(int) = nullptr;
-};
-
 TEST_F(BackupFileTest, AFailedOrStoppedBackupKeepsTheEarlierArchive)
 {
     writeFile(src + "/f.bin", randomBytes(200000));
     ASSERT_TRUE(bf.Backup({src + "/f.bin"}, archive));
     const QByteArray earlier = readAll(archive);
     writeFile(src + "/f.bin", randomBytes(400000, 9));
+    const QString outside = tmp.path() + "/elsewhere/outside.txt";
+    writeFile(outside, "outside");
     struct Case
     {
         const char *what;
@@ -694,6 +778,27 @@ TEST_F(BackupFileTest, AFailedOrStoppedBackupKeepsTheEarlierArchive)
                 return ok;
             },
             0},
+        // Nothing is written through a link standing at a temporary name, and the link stays.
+        {"a link stands at the archive's temporary name",
+            [&] {
+                EXPECT_TRUE(QFile::link(outside, archive + ".restoring"));
+                const bool ok = bf.Backup({src + "/f.bin"}, archive);
+                EXPECT_TRUE(QFileInfo(archive + ".restoring").isSymLink());
+                QFile::remove(archive + ".restoring");
+                return ok;
+            },
+            4},
+        {"a link stands at a disk's temporary name",
+            [&] {
+                EXPECT_TRUE(QFile::link(outside, archive + ".writing"));
+                bf.SeparateDisks = true;
+                const bool ok = bf.Backup({src + "/f.bin"}, archive);
+                bf.SeparateDisks = false;
+                EXPECT_TRUE(QFileInfo(archive + ".writing").isSymLink());
+                QFile::remove(archive + ".writing");
+                return ok;
+            },
+            4},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -702,6 +807,7 @@ TEST_F(BackupFileTest, AFailedOrStoppedBackupKeepsTheEarlierArchive)
         EXPECT_EQ(errors.empty() ? 0 : errors[0].first, c.code);
         EXPECT_EQ(readAll(archive), earlier);
         EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList {"backup.bck"});
+        EXPECT_EQ(readAll(outside), "outside");
     }
     errors.clear();
     EXPECT_TRUE(bf.Restore(archive, dst));
@@ -794,6 +900,84 @@ TEST_F(BackupFileTest, AFileThatFailsItsCheckReplacesNothing)
     EXPECT_EQ(readAll(dst + "/a.txt"), "old a");
     EXPECT_EQ(readAll(dst + "/b.txt"), "old b");
     EXPECT_EQ(QDir(dst).entryList(QDir::Files | QDir::Hidden), QStringList({"a.txt", "b.txt"}));
+}
+
+// A restore that cannot be completed replaces nothing, writes nothing outside its target, and
+// names the file and the true cause; a sound archive then restores exactly.
+TEST_F(BackupFileTest, ARestoreThatCannotBeCompletedReplacesNothingAndSaysWhy)
+{
+    const QByteArray data = randomBytes(200000);
+    writeFile(src + "/f.bin", data);
+    ASSERT_TRUE(bf.Backup({src + "/f.bin"}, archive));
+    writeFile(dst + "/f.bin", "old");
+    const QString outside = tmp.path() + "/elsewhere/outside.txt";
+    writeFile(outside, "outside");
+    // Two sets of three volumes, of different files of one name.
+    const QString setA = tmp.path() + "/a/backup.bck", setB = tmp.path() + "/b/backup.bck";
+    bf.MaxSize = TBackupFile::DiskSize;
+    bf.OnNeedDisk = [](TBackupFile &, quint16, bool &) {};
+    for (const QString &set : {setA, setB}) {
+        QDir().mkpath(QFileInfo(set).path());
+        writeFile(src + "/big.bin", randomBytes(3 * 1024 * 1024, set == setA ? 1 : 2));
+        ASSERT_TRUE(bf.Backup({src + "/big.bin"}, set));
+    }
+    bf.MaxSize = 0;
+    struct Case
+    {
+        const char *what;
+        std::function<bool()> run;
+        int code;
+        QString said;
+    };
+    const Case cases[] = {
+        {"the disk fills up",
+            [&] {
+                const FileSizeLimit full(100000);
+                return bf.Restore(archive, dst);
+            },
+            1,
+            "Cannot read file\r" + dst
+                + "/f.bin: cannot be written: " + QString::fromLocal8Bit(std::strerror(EFBIG))},
+        {"a link stands at the temporary name",
+            [&] {
+                EXPECT_TRUE(QFile::link(outside, dst + "/f.bin.restoring"));
+                const bool ok = bf.Restore(archive, dst);
+                EXPECT_TRUE(QFileInfo(dst + "/f.bin.restoring").isSymLink());
+                QFile::remove(dst + "/f.bin.restoring");
+                return ok;
+            },
+            1,
+            "Cannot read file\r" + dst + "/f.bin: " + dst
+                + "/f.bin.restoring: something other than a file stands at this name."},
+        {"a volume of another backup in the set",
+            [&] {
+                QFile::remove(tmp.path() + "/a/backup.003");
+                EXPECT_TRUE(
+                    QFile::copy(tmp.path() + "/b/backup.003", tmp.path() + "/a/backup.003"));
+                return bf.Restore(setA, dst);
+            },
+            5,
+            "Invalid archive type\r" + tmp.path()
+                + "/a/backup.003 is a volume of another backup than " + setA + "."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.clear();
+        EXPECT_FALSE(c.run());
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].first, c.code);
+        EXPECT_EQ(errors[0].second, c.said);
+        EXPECT_EQ(QDir(dst).entryList(QDir::Files | QDir::Hidden), QStringList {"f.bin"});
+        EXPECT_EQ(readAll(dst + "/f.bin"), "old");
+        EXPECT_EQ(readAll(outside), "outside");
+    }
+    errors.clear();
+    EXPECT_TRUE(bf.Restore(archive, dst));
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(QDir(dst).entryList(QDir::Files | QDir::Hidden), QStringList {"f.bin"});
+    EXPECT_EQ(readAll(dst + "/f.bin"), data);
+    EXPECT_TRUE(bf.Restore(setB, dst));
+    EXPECT_EQ(readAll(dst + "/big.bin"), randomBytes(3 * 1024 * 1024, 2));
 }
 
 // A child process killed at its n-th progress report, backing up or restoring (the test below).
@@ -912,7 +1096,10 @@ TEST_F(KilledBackupTest, ABackupKilledAnywhereKeepsTheArchiveAndTheNextOneLeaves
         qunsetenv("TMPDIR");
     EXPECT_TRUE(ok);
     // The child's own runtime folder aside, nothing of a backup is left in the temporary folder.
-    EXPECT_EQ(QDir(temp + "/vendra-backup")
+    const QStringList work
+        = QDir(temp).entryList({"vendra-backup*"}, QDir::AllEntries | QDir::Hidden);
+    ASSERT_EQ(work.size(), 1);
+    EXPECT_EQ(QDir(temp + "/" + work[0])
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList());
     EXPECT_EQ(QDir(temp).entryList({"FID*"}, QDir::AllEntries | QDir::Hidden), QStringList());

@@ -141,6 +141,49 @@ TEST(FieldStorage, ValuesAreStoredAsIntegersNumbersOrTexts)
     EXPECT_TRUE(db::toStorage(QVariant(QMetaType::fromType<double>())).isNull());
 }
 
+// The value of a type a variant holds is given for that type alone, and never for a null one,
+// a null of the type included.
+TEST(FieldStorage, HeldGivesAValueOfItsTypeAndNoneForANull)
+{
+    const QString text = QStringLiteral("abc");
+    const QVariant values[]
+        = {QVariant(text), QVariant(QString()), QVariant(2.5), QVariant(QDate(2026, 12, 12)),
+            QVariant(7), QVariant(), QVariant(QMetaType::fromType<QString>()),
+            QVariant(QMetaType::fromType<double>()), QVariant(QMetaType::fromType<QDate>())};
+    struct Case
+    {
+        const QVariant &value;
+        bool text, number, date;
+    };
+    const Case cases[] = {
+        {values[0], true, false, false},
+        {values[1], true, false, false}, // an empty text is a value
+        {values[2], false, true, false},
+        {values[3], false, false, true},
+        {values[4], false, false, false},
+        {values[5], false, false, false},
+        {values[6], false, false, false},
+        {values[7], false, false, false},
+        {values[8], false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value.typeName() ? c.value.typeName() : "none");
+        const QString *t = db::held<QString>(c.value);
+        const double *n = db::held<double>(c.value);
+        const QDate *d = db::held<QDate>(c.value);
+        EXPECT_EQ(t != nullptr, c.text);
+        EXPECT_EQ(n != nullptr, c.number);
+        EXPECT_EQ(d != nullptr, c.date);
+        // Where the variant keeps it, not a copy.
+        if (t)
+            EXPECT_EQ(t, c.value.constData());
+        if (n)
+            EXPECT_EQ(*n, 2.5);
+        if (d)
+            EXPECT_EQ(*d, QDate(2026, 12, 12));
+    }
+}
+
 // A text field keeps a text up to its width and cuts a longer one; a memo keeps any text; both
 // take other values as their text.
 TEST(FieldStorage, TextFieldsKeepTextsUpToTheirWidth)

@@ -111,6 +111,11 @@ Page makePage(const PageSpec &spec)
         QStringList {QStringLiteral("a"), QString::number(n)}, {300, 30, 20, 12}));
     detail.cells.push_back(cell(QStringLiteral("at"), QString(),
         QDateTime(QDate(2026, 3, 7), QTime(9, n % 60), Qt::UTC), {320, 30, 20, 12}));
+    // A field's null keeps its type: a null text and a null number.
+    detail.cells.push_back(cell(QStringLiteral("none"), QString(),
+        QVariant(QMetaType::fromType<QString>()), {340, 30, 20, 12}));
+    detail.cells.push_back(cell(QStringLiteral("zero"), QStringLiteral("0"),
+        QVariant(QMetaType::fromType<double>()), {360, 30, 20, 12}));
     Cell &amount = detail.cells[2];
     if (change == Change::CellName)
         amount.name = QStringLiteral("total");
@@ -151,8 +156,9 @@ void expectSame(const Page &got, const Page &want, const std::string &where)
         for (size_t c = 0; c < row.cells.size(); ++c) {
             const Cell &a = row.cells[c], &b = wanted.cells[c];
             EXPECT_TRUE(a.name == b.name && a.text == b.text && a.text.isNull() == b.text.isNull()
-                && a.value == b.value && a.value.typeId() == b.value.typeId() && a.mask == b.mask
-                && a.rect == b.rect && a.alignment == b.alignment)
+                && a.value == b.value && a.value.typeId() == b.value.typeId()
+                && a.value.isNull() == b.value.isNull() && a.mask == b.mask && a.rect == b.rect
+                && a.alignment == b.alignment)
                 << where << " row " << r << " cell " << c;
         }
     }
