@@ -45,6 +45,9 @@ TfmEdAccount::TfmEdAccount(QWidget *parent)
     dgGrid->setObjectName(QStringLiteral("dgGrid"));
     dgGrid->horizontalHeader()->hide();
     dgGrid->verticalHeader()->hide();
+    // The budgets are typed and moved through with the arrows; Tab goes on past the grid, not
+    // round its sixty-four cells.
+    dgGrid->setTabKeyNavigation(false);
     ui::showAllColumns(*dgGrid);
     // Every row shows whole, "Total" included, without scrolling.
     dgGrid->setMinimumHeight(dgGrid->verticalHeader()->length() + 2 * dgGrid->frameWidth());

@@ -38,6 +38,7 @@ QTableWidget *list(QWidget *parent, const QStringList &titles)
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::MultiSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setTabKeyNavigation(false); // a list to choose from: Tab goes on to the next control
     t->verticalHeader()->hide();
     return t;
 }

@@ -142,7 +142,7 @@ TfmEdInvoice2::TfmEdInvoice2(QWidget *parent)
     nbNavigate->setVisibleButtons({ui::DbNavigator::First, ui::DbNavigator::Prior,
         ui::DbNavigator::Next, ui::DbNavigator::Last});
     bbAdd = ui::button(this, "bbAdd", QStringLiteral("&Add"));
-    bbSave = ui::button(this, "bbSave", QStringLiteral("Save"));
+    bbSave = ui::button(this, "bbSave", QStringLiteral("&Save"));
     bbCancel = ui::button(this, "bbCancel", QStringLiteral("&Cancel"));
     bbClose = ui::button(this, "bbClose", QStringLiteral("Close"));
     sbPrint = ui::button(this, "sbPrint", QStringLiteral("Print"));

@@ -59,7 +59,7 @@ TfmEdOrders::TfmEdOrders(QWidget *parent)
     nbNavigate->setVisibleButtons({ui::DbNavigator::First, ui::DbNavigator::Prior,
         ui::DbNavigator::Next, ui::DbNavigator::Last});
     bbAdd = ui::button(this, "bbAdd", QStringLiteral("New"));
-    bbSave = ui::button(this, "bbSave", QStringLiteral("Save"));
+    bbSave = ui::button(this, "bbSave", QStringLiteral("&Save"));
     bbCancel = ui::button(this, "bbCancel", QStringLiteral("Cancel"));
     bbClose = ui::button(this, "bbClose", QStringLiteral("Close"));
     auto *top = new QHBoxLayout;

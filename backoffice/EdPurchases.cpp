@@ -222,6 +222,9 @@ TfmEdPurchases::TfmEdPurchases(QWidget *parent)
     });
     ActiveSourceStateChange();
     ui::orderTabsByLayout(*this);
+    // A click anywhere on the window takes the keyboard from the number being typed, the fields
+    // still shut included: the mouse gets the number checked, and the fields opened, as Tab does.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 TfmEdPurchases::~TfmEdPurchases()

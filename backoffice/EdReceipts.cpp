@@ -153,6 +153,8 @@ TfmEdReceipts::TfmEdReceipts(QWidget *parent)
         {QStringLiteral("Date"), QStringLiteral("Type"), QStringLiteral("Number"),
             QStringLiteral("Amount"), QStringLiteral("Allocated"), QStringLiteral("Balance")});
     QItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Nothing is typed into the grid: Tab goes on to the buttons rather than from cell to cell.
+    QItems->setTabKeyNavigation(false);
     ui::showAllColumns(*QItems);
     form->addRow(QItems);
     layout->addWidget(Panel1, 1);
@@ -183,6 +185,8 @@ TfmEdReceipts::TfmEdReceipts(QWidget *parent)
     on(SpeedButton1, &QToolButton::clicked, &TfmEdReceipts::SpeedButton1Click);
     on(SpeedButton2, &QToolButton::clicked, &TfmEdReceipts::SpeedButton2Click);
     on(sbPrint, &QToolButton::clicked, &TfmEdReceipts::sbPrintClick);
+    // A number typed again is a new entry, told about again should it be refused.
+    connect(txtBalance, &QLineEdit::textEdited, this, [this] { m_refused.clear(); });
     connect(dbModeItems, &QButtonGroup::idClicked, this, [this](int payType) {
         ui::handled([&] {
             db::DataSet *t = ActiveSource.dataSet();
@@ -200,6 +204,9 @@ TfmEdReceipts::TfmEdReceipts(QWidget *parent)
     clearGrid();
     ActiveSourceStateChange();
     ui::orderTabsByLayout(*this);
+    // A click anywhere on the window takes the keyboard from the number being typed, the fields
+    // still shut included: the mouse gets the number checked, and the fields opened, as Tab does.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 TfmEdReceipts::~TfmEdReceipts()
@@ -296,6 +303,23 @@ void TfmEdReceipts::clearGrid()
 {
     m_rows.clear();
     QItems->clearContents();
+    QItems->scrollToTop();
+}
+
+void TfmEdReceipts::refuse(const QString &item, const QString &message)
+{
+    // Noted before the message shows: the message box taking the keyboard leaves the field,
+    // and that must not refuse the same entry a second time.
+    m_refused = item;
+    ui::dialogs().showMessage(message);
+}
+
+void TfmEdReceipts::focusFirstField()
+{
+    // A payment starts at its number; a receipt at Add, its fields being shut until then.
+    QWidget *first = payment() ? static_cast<QWidget *>(txtChequeno) : bbAdd;
+    if (first->isVisible() && first->isEnabled())
+        first->setFocus();
 }
 
 void TfmEdReceipts::showLeft()
@@ -417,18 +441,18 @@ void TfmEdReceipts::txtBalanceExit()
 void TfmEdReceipts::allocate(bool enter)
 {
     const QString item = txtBalance->text().trimmed();
-    if (item.isEmpty())
+    if (item.isEmpty() || (!enter && item == m_refused))
         return;
     if (m_left < 0.005) {
         txtBalance->clear();
         return;
     }
     if (int(m_rows.size()) >= ItemRows) {
-        ui::dialogs().showMessage(GridFull);
+        refuse(item, GridFull);
         return;
     }
     if (!Query1.active() || !Query1.locate(QStringLiteral("TRANSNO"), {item})) {
-        ui::dialogs().showMessage(enter ? NotFoundOnEnter : NothingLeft);
+        refuse(item, enter ? NotFoundOnEnter : NothingLeft);
         return;
     }
     // The first item of the number with something left: the till's and the office's series
@@ -449,7 +473,7 @@ void TfmEdReceipts::allocate(bool enter)
             break;
     }
     if (a.amount < 0.005) {
-        ui::dialogs().showMessage(NothingLeft);
+        refuse(item, NothingLeft);
         return;
     }
     if (a.amount > m_left - 0.005) {
@@ -466,6 +490,7 @@ void TfmEdReceipts::allocate(bool enter)
             a.number, AmountText(a.amount), AmountText(a.allocated), AmountText(a.balance)};
     for (int c = 0; c < 6; ++c)
         QItems->setItem(row, c, new QTableWidgetItem(cells[c]));
+    QItems->scrollToItem(QItems->item(row, 0));
     m_rows.push_back(a);
     showLeft();
     txtBalance->clear();
@@ -574,6 +599,7 @@ void TfmEdReceipts::bbSaveClick()
     // find this one posted.
     if (payment())
         txtChequeno->clear();
+    focusFirstField();
 }
 
 void TfmEdReceipts::bbCancelClick()
@@ -590,6 +616,7 @@ void TfmEdReceipts::bbCancelClick()
     txtLimit->setText(AmountText(0));
     txtBalance->clear();
     clearGrid();
+    focusFirstField();
 }
 
 void TfmEdReceipts::FormCloseQuery()

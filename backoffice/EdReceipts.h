@@ -115,6 +115,8 @@ private:
     void customerChosen(const QString &code);
     void allocate(bool enter);
     void clearGrid();
+    void refuse(const QString &item, const QString &message);
+    void focusFirstField();
     void showLeft();
     void showMode();
     void writeSettlement(double amount, const std::vector<Allocation> &rows);
@@ -124,6 +126,7 @@ private:
     int m_listener = 0;
     double m_left = 0;
     std::vector<Allocation> m_rows;
+    QString m_refused; // the item number last refused, until it is typed again
 };
 
 extern TfmEdReceipts *fmEdReceipts;

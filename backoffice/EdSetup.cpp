@@ -129,7 +129,8 @@ TfmEdSetup::TfmEdSetup(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1);
     layout->addLayout(buttons);
-    setMinimumSize(640, 480);
+    // At least this big, and never smaller than its pages need.
+    resize(640, 480);
 
     connect(Save, &QPushButton::clicked, this, [this] { ui::handled([this] { SaveClick(); }); });
     connect(CloseBtn, &QPushButton::clicked, this,
@@ -234,7 +235,9 @@ void TfmEdSetup::buildGeneralPage()
     General->setObjectName(QStringLiteral("General"));
     PageControl1->addTab(General, QStringLiteral("General"));
     db::DataSource *ds = &dmRivex->dsSystemId;
-    auto *page = new QVBoxLayout(General);
+    // The twelve control accounts beside the rest: the page keeps every list at its own height
+    // on a screen of 768 lines.
+    auto *page = new QHBoxLayout(General);
 
     auto *accounts = new QGroupBox(QStringLiteral("Control Accounts"), General);
     auto *grid = new QFormLayout(accounts);
@@ -254,7 +257,7 @@ void TfmEdSetup::buildGeneralPage()
         grid->addRow(QLatin1String(label), combo);
         m_controls.push_back({ds, QLatin1String(field), combo});
     }
-    page->addWidget(accounts);
+    page->addWidget(accounts, 3);
 
     auto *form = new QFormLayout;
     m_controls.push_back({ds, QStringLiteral("SERVICE"),
@@ -276,8 +279,10 @@ void TfmEdSetup::buildGeneralPage()
     form->addRow(preprinted);
     m_controls.push_back({ds, QStringLiteral("FINEPRINT"),
         addEdit(form, QStringLiteral("Fine Print Text"), ds, QStringLiteral("FINEPRINT"))});
-    page->addLayout(form);
-    page->addStretch(1);
+    auto *right = new QVBoxLayout;
+    right->addLayout(form);
+    right->addStretch(1);
+    page->addLayout(right, 2);
 }
 
 void TfmEdSetup::buildUsersPage()

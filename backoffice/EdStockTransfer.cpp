@@ -146,7 +146,7 @@ TfmEdStockTransfer::TfmEdStockTransfer(QWidget *parent)
     numberForm->addRow(Last, txtLast);
     numberForm->addRow(QStringLiteral("Total :"), txtSubTotal);
 
-    bbSave = ui::button(this, "bbSave", QStringLiteral("Save"));
+    bbSave = ui::button(this, "bbSave", QStringLiteral("&Save"));
     bbCancel = ui::button(this, "bbCancel", QStringLiteral("Cancel"));
     bbClose = ui::button(this, "bbClose", QStringLiteral("Close"));
 

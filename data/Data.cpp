@@ -488,10 +488,11 @@ void TdmRivex::declareCalcFields()
         db::Table *t = component(QLatin1String(c.component));
         Q_ASSERT(t);
         db::Field *f = t->addCalcField(QLatin1String(c.name), c.type);
-        // Every calculated field is money but the issue lines' two quantities and free stock.
+        // Every calculated field is money but the issue lines' two quantities and free stock,
+        // which show as the stored quantities do.
         const QByteArrayView n(c.name);
-        if (!n.endsWith("Quantity") && n != "FreeStock")
-            f->displayFormat = MoneyFormat;
+        const bool quantity = n.endsWith("Quantity") || n == "FreeStock";
+        f->displayFormat = quantity ? QuantityFormat : MoneyFormat;
     }
 }
 

@@ -130,6 +130,12 @@ TdmQuery::TdmQuery(TdmRivex &rivex)
     taTemp.afterDelete = [this](db::DataSet &ds) { taTempAfterDelete(ds); };
     taTemp.onCalcFields = [this](db::DataSet &ds) { taTempCalcFields(ds); };
     QProducts.onCalcFields = [this](db::DataSet &ds) { QProductsCalcFields(ds); };
+    // The lists of products show the price as money, as the product window does; the query
+    // makes its fields as it opens.
+    QProducts.afterOpen = [](db::DataSet &ds) {
+        if (db::Field *price = ds.findField(u"UNIT_PRICEINCL"))
+            price->displayFormat = MoneyFormat;
+    };
     QSales.onCalcFields = [this](db::DataSet &ds) { QSalesCalcFields(ds); };
     QShiftSales.onCalcFields = [this](db::DataSet &ds) { QShiftSalesCalcFields(ds); };
 }

@@ -101,6 +101,7 @@ struct Table
 {
     std::vector<Column> columns;
     std::map<const Cell *, int> placed; // each item's column
+    QStringList headings; // above the table: title, company, date or period
     std::vector<std::vector<std::vector<const Cell *>>> records; // record, column, items
 
     int columnOf(const Cell &c) const
@@ -167,6 +168,38 @@ std::vector<const Cell *> pageHeaderCaptions(PageSource &source)
     return captions;
 }
 
+// What the first page says above its table, as the page prints it: the report's title, the
+// company and the date or period, one text a line; the line of column captions left out. The
+// title leads when no line of the header carries it.
+QStringList headingLines(PageSource &source, const std::vector<const Cell *> &captions)
+{
+    QStringList out;
+    if (source.pagesReady() > 0)
+        for (const Row &row : source.page(0).rows)
+            if (row.band == BandType::PageHeader)
+                for (const auto &line : lines(row)) {
+                    const bool captionLine
+                        = std::any_of(line.begin(), line.end(), [&captions](const Cell *c) {
+                              return std::find(captions.begin(), captions.end(), c)
+                                  != captions.end();
+                          });
+                    if (captionLine)
+                        continue;
+                    QStringList texts;
+                    for (const Cell *c : line)
+                        if (const QString t = c->text.simplified(); !t.isEmpty())
+                            texts << t;
+                    if (!texts.isEmpty())
+                        out << texts.join(QLatin1String("  "));
+                }
+    const QString title = source.title().simplified();
+    const bool titled = std::any_of(out.begin(), out.end(),
+        [&title](const QString &line) { return line.contains(title, Qt::CaseInsensitive); });
+    if (!title.isEmpty() && !titled)
+        out.prepend(title);
+    return out;
+}
+
 bool hasColumnHeader(const std::vector<const Row *> &rows)
 {
     return std::any_of(
@@ -210,6 +243,7 @@ Table tableOf(PageSource &source)
         }
         table.place(*c, column);
     }
+    table.headings = headingLines(source, captions);
     // The columns in the order they stand across the page.
     std::vector<int> order(table.columns.size());
     for (size_t i = 0; i < order.size(); ++i)
@@ -325,6 +359,24 @@ std::optional<double> amountOf(const Cell &c)
     return std::round(value * scale) / scale;
 }
 
+// A number of the page written plainly: no thousands separators, a minus for brackets, the
+// decimals the page shows; nothing for a text that is not a number.
+std::optional<QString> plainNumber(const Cell &c)
+{
+    const std::optional<double> value = amountOf(c);
+    if (!value)
+        return std::nullopt;
+    int decimals = -1;
+    if (const QString t = c.text.trimmed(); printedNumber(t, false)) {
+        const qsizetype point = t.indexOf('.');
+        decimals = point < 0 ? 0 : int(t.size() - point - 1 - (t.endsWith(')') ? 1 : 0));
+    } else if (!c.mask.isEmpty()) {
+        decimals = maskDecimals(c.mask);
+    }
+    return decimals < 0 ? QString::number(*value, 'g', 15)
+                        : QString::number(*value, 'f', decimals);
+}
+
 double leftmost(const std::vector<const Row *> &rows)
 {
     double left = -1;
@@ -376,16 +428,35 @@ QString joined(const std::vector<const Cell *> &items)
     return texts.join(' ');
 }
 
+// A field of the comma-separated file: a number plain, as any reader takes one ("-1256.03",
+// its decimals as printed), else the text printed.
+QString csvValue(const std::vector<const Cell *> &items)
+{
+    if (items.size() == 1)
+        if (const auto plain = plainNumber(*items.front()))
+            return *plain;
+    return csvField(joined(items));
+}
+
 void writeCsv(PageSource &source, const QString &path)
 {
     const Table table = tableOf(source);
     QSaveFile file(path);
     open(file, path);
+    const auto write = [&file](const QStringList &fields) {
+        file.write((fields.join(',') + QLatin1String("\r\n")).toUtf8());
+    };
+    // Each heading line is a record as wide as the table, its text in the first field.
+    for (const QString &heading : table.headings) {
+        QStringList fields(qsizetype(std::max<size_t>(1, table.columns.size())));
+        fields.front() = csvField(heading);
+        write(fields);
+    }
     for (const auto &record : table.records) {
         QStringList fields;
         for (const auto &items : record)
-            fields << csvField(joined(items));
-        file.write((fields.join(',') + QLatin1String("\r\n")).toUtf8());
+            fields << csvValue(items);
+        write(fields);
     }
     save(file, path);
 }
@@ -414,8 +485,8 @@ QString textLine(const std::vector<const Cell *> &cells, double left)
     return line;
 }
 
-// The report's title on the first line, then the column captions as the comma-separated file
-// has them, then the lines of the bands.
+// The report's title, company and date or period, a line each, then the column captions as the
+// comma-separated file has them, then the lines of the bands.
 void writeText(PageSource &source, const QString &path)
 {
     QSaveFile file(path);
@@ -427,8 +498,8 @@ void writeText(PageSource &source, const QString &path)
     double left = leftmost(rows);
     for (const Cell *c : captions)
         left = std::min(left, std::max(0.0, c->rect.left()));
-    if (const QString title = oneLine(source.title()).trimmed(); !title.isEmpty())
-        file.write((title + '\n').toUtf8());
+    for (const QString &heading : headingLines(source, captions))
+        file.write((heading + '\n').toUtf8());
     if (!captions.empty())
         file.write((textLine(captions, left) + '\n').toUtf8());
     for (const Row *row : rows)
@@ -529,6 +600,10 @@ void writeXlsx(PageSource &source, const QString &path)
     };
     lxw_error error = LXW_NO_ERROR;
     lxw_row_t r = 0;
+    for (const QString &heading : table.headings) {
+        if (error == LXW_NO_ERROR)
+            error = worksheet_write_string(sheet, r++, 0, heading.toUtf8().constData(), nullptr);
+    }
     for (const auto &record : table.records) {
         for (size_t col = 0; col < record.size() && error == LXW_NO_ERROR; ++col) {
             const auto &items = record[col];
@@ -596,17 +671,6 @@ void writeXml(PageSource &source, const QString &path)
     save(file, path);
 }
 
-// An empty document is neither printed nor exported: the user is told so, and no job or file
-// is made.
-bool nothingTo(PageSource &source, const QString &action)
-{
-    source.finish();
-    if (source.pagesReady() > 0)
-        return false;
-    ui::dialogs().showMessage(QStringLiteral("There is nothing to %1.").arg(action));
-    return true;
-}
-
 } // namespace
 
 std::optional<ExportFormat> formatForFile(const QString &path)
@@ -623,6 +687,15 @@ std::optional<ExportFormat> formatForFile(const QString &path)
     if (it == bySuffix.end())
         return std::nullopt;
     return it->second;
+}
+
+bool nothingTo(PageSource &source, const QString &action)
+{
+    source.finish();
+    if (source.pagesReady() > 0)
+        return false;
+    ui::dialogs().showMessage(QStringLiteral("There is nothing to %1.").arg(action));
+    return true;
 }
 
 QStringList exportFilters()

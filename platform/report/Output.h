@@ -11,13 +11,15 @@ namespace report {
 // Where a laid-out document goes: a printer, or a file through one of the export filters.
 // PDF draws the pages themselves; the text-like filters (comma-separated, text, RTF, xlsx,
 // XML) write the text items of the printed bands in print order, the repeated page headers and
-// footers left out and the column header written once. The comma-separated and spreadsheet
-// files are tables: one row of column captions (the column header, else the captions of the
-// page header), then a row for each line of a band, every item in the column of the items that
-// stand where it stands on the page; each printed column is a column of its own, whatever
-// heading spans it. The spreadsheet keeps amounts as numbers, as printed, with their column's
-// number format. The text file starts with the report's title and the same captions. A file is
-// written whole or not at all.
+// footers left out and the column header written once. The comma-separated, spreadsheet and
+// text files first say what they hold as the first page does above its table: the report's
+// title, the company and the date or period, a line each. The comma-separated and spreadsheet
+// files are then tables: one row of column captions (the column header, else the captions of
+// the page header), then a row for each line of a band, every item in the column of the items
+// that stand where it stands on the page; each printed column is a column of its own, whatever
+// heading spans it. Numbers are plain in the comma-separated file ("-1256.03", the decimals
+// printed); the spreadsheet keeps them as numbers, as printed, with their column's number
+// format. The text file has the same captions. A file is written whole or not at all.
 
 enum class ExportFormat { Pdf, Csv, Text, Rtf, Xlsx, Xml };
 
@@ -25,6 +27,10 @@ enum class ExportFormat { Pdf, Csv, Text, Rtf, Xlsx, Xml };
 std::optional<ExportFormat> formatForFile(const QString &path);
 // "PDF Document (*.pdf)" and the like, one per format, in the order of ExportFormat.
 QStringList exportFilters();
+
+// Lays the whole document out; when it has no pages, says "There is nothing to <action>." and
+// gives true: an empty document is neither printed nor exported, and no job or file is made.
+bool nothingTo(PageSource &source, const QString &action);
 
 // Lays the whole document out and writes it; throws when the file cannot be written. A document
 // without pages writes no file: "There is nothing to export." is shown.

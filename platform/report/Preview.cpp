@@ -184,10 +184,6 @@ void PreviewWindow::refresh()
     m_prior->setEnabled(m_current > 0);
     m_next->setEnabled(more);
     m_last->setEnabled(more);
-    // "No pages": nothing to print or export.
-    for (const char *name : {"btnPrint", "btnExport"})
-        findChild<QPushButton *>(QLatin1String(name))
-            ->setEnabled(ready > 0 || !m_source.finished());
 }
 
 void PreviewWindow::showPage(int index)
@@ -235,8 +231,11 @@ void PreviewWindow::zoomOut()
     setZoom(m_zoom / 1.25);
 }
 
+// With "No pages" Print and Export stay open: pressed, they say there is nothing to do.
 void PreviewWindow::printDocument()
 {
+    if (nothingTo(m_source, QStringLiteral("print")))
+        return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_source.title());
     QPrintDialog dialog(&printer, this);
@@ -248,6 +247,8 @@ void PreviewWindow::printDocument()
 
 void PreviewWindow::exportDocument()
 {
+    if (nothingTo(m_source, QStringLiteral("export")))
+        return;
     const QStringList filters = exportFilters();
     QFileDialog dialog(this, QStringLiteral("Export Report"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <utility>
 
@@ -665,6 +667,7 @@ DbGrid::DbGrid(QWidget *parent)
     setTabKeyNavigation(false); // read-only until told otherwise
     connect(m_model, &DbGridModel::currentRowChanged, this, &DbGrid::followCursor);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DbGrid::applyWidths);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DbGrid::fitShownRows);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { ++m_resets; });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
         [this](const QModelIndex &current) {
@@ -822,6 +825,17 @@ void DbGrid::mousePressEvent(QMouseEvent *event)
         emit editButtonClicked();
         return;
     }
+    // A click in the empty part below the last row starts a new row, as Down on the last row
+    // does: the mouse's way to a new line.
+    if (event->button() == Qt::LeftButton && !indexAt(at).isValid() && canAddRows()) {
+        const int rows = m_model->rowCount();
+        const int below = rows > 0 ? rowViewportPosition(rows - 1) + rowHeight(rows - 1) : 0;
+        if (at.y() >= below && at.x() < horizontalHeader()->length()) {
+            setFocus(Qt::MouseFocusReason);
+            appendRow();
+            return;
+        }
+    }
     const bool was = std::exchange(m_clicking, true);
     const int resets = m_resets;
     QTableView::mousePressEvent(event);
@@ -920,6 +934,52 @@ void DbGrid::applyWidths()
         chars = std::clamp(std::max<int>(chars, col.title.size()), 4, 40);
         setColumnWidth(c, chars * charWidth + 12);
     }
+}
+
+void DbGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    fitShownRows();
+}
+
+// The widths guessed from the fields are widened to the values on view, whatever the font: a
+// name, code or date longer than its guess shows whole. A column is never narrowed here, so
+// what the user widened stays, and only the rows on view are read. A grid that then no longer
+// shows all its columns widens its window, as far as the screen allows.
+void DbGrid::fitShownRows()
+{
+    if (!isVisible() || m_model->rowCount() == 0)
+        return;
+    const int rows = m_model->rowCount();
+    const int top = std::max(0, rowAt(0));
+    int bottom = rowAt(viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = rows - 1;
+    bottom = std::min(bottom, top + 100); // a grid not yet laid out reads no more than a page
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    bool widened = false;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        int wanted = horizontalHeader()->sectionSizeHint(c);
+        for (int r = top; r <= bottom; ++r) {
+            const QModelIndex index = m_model->index(r, c);
+            wanted = std::max(wanted,
+                itemDelegateForIndex(index)->sizeHint(option, index).width()
+                    + (showGrid() ? 1 : 0));
+        }
+        if (wanted > columnWidth(c)) {
+            setColumnWidth(c, wanted);
+            widened = true;
+        }
+    }
+    if (!widened || viewport()->width() >= horizontalHeader()->length())
+        return;
+    const int around = width() - viewport()->width();
+    int wanted = horizontalHeader()->length() + around;
+    if (const QScreen *s = screen())
+        wanted = std::min(wanted, s->availableGeometry().width() - (window()->width() - width()));
+    if (wanted > width())
+        setMinimumWidth(wanted);
 }
 
 } // namespace ui

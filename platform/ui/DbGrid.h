@@ -122,9 +122,9 @@ private:
 // set's cursor, and whose clicks and keys move it. Read-only unless asked; an edited cell
 // writes its field, and leaving the row posts it (the data set posts on any move). An editable
 // grid adds rows as data grids do: Down on the last row (or in an empty grid) appends a
-// record, unless the one being inserted is still untouched, and Insert inserts one before the
-// current row; Tab and Shift+Tab move along the row and stay in it. In a read-only grid Tab
-// goes on to the window's next control.
+// record, unless the one being inserted is still untouched, as does a click below the last row,
+// and Insert inserts one before the current row; Tab and Shift+Tab move along the row and stay in
+// it. In a read-only grid Tab goes on to the window's next control.
 class DbGrid : public QTableView
 {
     Q_OBJECT
@@ -175,12 +175,14 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     bool hasEllipsis(const QModelIndex &index) const;
     bool canAddRows() const;
     void followCursor(int row);
     void applyWidths();
+    void fitShownRows();
     DbGridModel *m_model;
     QStringList m_widthsFor; // the columns the widths were set for
     bool m_following = false;

@@ -362,6 +362,33 @@ TEST_F(EdCashbookTest, AReceiptIsTypedByKeysAloneAndAGridMessageGivesTheCellBack
     EXPECT_EQ(expectEachReferenceBalances(), 1);
 }
 
+// A mouse user starts each line with a click in the grid below the last line: the first click
+// starts the first line; the next, after its account and amount, stores it and starts another.
+TEST_F(EdCashbookTest, AClickBelowTheLastLineStartsANewOne)
+{
+    launch("RCT");
+    ASSERT_TRUE(activate(*w));
+    ui::DbGrid &grid = *w->Gitems;
+    const auto clickBelowTheLines = [&grid] {
+        const int rows = grid.model()->rowCount();
+        const int y = rows > 0 ? grid.rowViewportPosition(rows - 1) + grid.rowHeight(rows - 1) : 0;
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(20, y + 10));
+    };
+    clickBelowTheLines();
+    ASSERT_EQ(dmRivex->taGrlLine.state(), db::DataSetState::Insert);
+    ASSERT_TRUE(inCell(grid, TfmEdCashbook::colCode));
+    typeCell(grid, "4000");
+    typeCell(grid, "250");
+    clickBelowTheLines();
+    EXPECT_EQ(value("Select Count(*) From RvGrlItems").toInt(), 1);
+    EXPECT_EQ(dmRivex->taGrlLine.state(), db::DataSetState::Insert);
+    EXPECT_EQ(grid.model()->rowCount(), 2);
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    dialogs->answerYes(); // give the entry up, its line with it
+    QTest::mouseClick(w->bbCancel, Qt::LeftButton);
+    EXPECT_FALSE(editing());
+}
+
 // A receipt given up and closed, then opened again, starts at its date, not where the
 // keyboard was left.
 TEST_F(EdCashbookTest, AWindowOpenedAgainStartsAtTheDate)

@@ -270,6 +270,24 @@ TEST_F(EdProductTest, PricesShowAsMoney)
     w->hide();
 }
 
+// Quantities show alike: the stock in hand, the stock allocated and the free stock left, a
+// thousand and more with its separators and two decimals.
+TEST_F(EdProductTest, QuantitiesShowAlike)
+{
+    dmRivex->taStocks.edit();
+    set("ON_HAND", 1250.0);
+    set("ALLOCATED", 100.0);
+    dmRivex->taStocks.post();
+    test::showActive(*w);
+    QMap<QString, QString> shown;
+    for (ui::DbEdit *e : w->findChildren<ui::DbEdit *>())
+        shown[e->dataField()] = e->text();
+    EXPECT_EQ(shown.value("ON_HAND"), "1,250.00");
+    EXPECT_EQ(shown.value("ALLOCATED"), "100.00");
+    EXPECT_EQ(shown.value("FreeStock"), "1,150.00");
+    w->hide();
+}
+
 // A new VAT-inclusive price sets the price without VAT however its box is left: Tab, a click
 // elsewhere or Save, as Enter does; the till then charges what the window shows.
 TEST_F(EdProductTest, EveryWayOfLeavingTheInclusivePriceSetsThePriceWithoutVat)

@@ -320,6 +320,29 @@ TEST_F(EdPurchasesTest, AnEmptyNoteIsNeverPosted)
     EXPECT_EQ(snapshot(), before);
 }
 
+// By mouse after the GRN number: the number typed, a click on the supplier's list, still shut,
+// checks the number and starts the note as Tab does.
+TEST_F(EdPurchasesTest, AClickAfterTheGrnNumberStartsTheNote)
+{
+    test::showActive(*main);
+    test::click(page->sbStocks);
+    bool started = false, supplierOpen = false;
+    dialogs->answerModal(ui::mrOk, [&](QDialog &) {
+        test::showActive(*w);
+        test::click(w->txtInvno);
+        test::typeInto(w->txtInvno, "G-31");
+        ASSERT_FALSE(w->luSupplier->isEnabled());
+        test::click(w->luSupplier);
+        started = w->bbSave->isEnabled();
+        supplierOpen = w->luSupplier->isEnabled();
+        test::click(w->bbCancel);
+        w->hide();
+    });
+    test::click(page->button("sbP4"));
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(supplierOpen);
+}
+
 // A note entered as a user does: "Stock Purchases" clicked on the Stock menu, the GRN number
 // typed, the supplier picked from its drop-down, a product asking its quantity added by Add and
 // one that does not, found by its barcode, by Enter in its unit value; Save clicked and the

@@ -5,11 +5,13 @@
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbLookupComboBox.h"
 #include "support/FaultVfs.h"
+#include "support/RealMessages.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTableWidget>
 
 namespace test {
@@ -104,7 +106,7 @@ TEST_F(EdReceiptsTest, AnItemEnteredTwiceIsOfferedOnlyWhatIsLeftOfIt)
     EXPECT_NEAR(w().amountLeft(), 40, 1e-9);
     // An item not among the open ones is refused by its own message on Enter, and on leaving.
     allocate("NOPE");
-    w().txtBalance->setText("NOPE");
+    w().txtBalance->setText("NONE");
     w().txtBalanceExit();
     EXPECT_EQ(dialogs->messages().mid(1),
         QStringList({"Invoice NOT Found !!!\r\rPlease Confirm Number.", NothingLeft}));
@@ -247,6 +249,37 @@ TEST_F(EdReceiptsTest, APaymentSettlesGoodsReceivedAndItsNumberIsTakenOnce)
     EXPECT_EQ(dmRivex->taPurchases.state(), db::DataSetState::Browse);
 }
 
+// A payment by mouse after its number: the number typed, a click on the account field, still
+// shut, checks the number and opens the fields as Tab does; a used number is refused and the
+// fields stay shut.
+TEST_F(EdReceiptsTest, AClickAfterThePaymentNumberOpensTheFields)
+{
+    document("RvPurchases", "PMT", "CHQ0", 10, "S001", 10, 1, "PD");
+    test::showActive(*main);
+    test::click(page->sbCreditors);
+    dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
+        test::showActive(window);
+        ASSERT_TRUE(w().txtChequeno->isVisible());
+        for (const char *number : {"CHQ0", "CHQ9"}) {
+            test::click(w().txtChequeno);
+            w().txtChequeno->selectAll();
+            test::typeInto(w().txtChequeno, number);
+            ASSERT_FALSE(w().DBEdit2->isEnabled());
+            test::click(w().DBEdit2);
+        }
+        EXPECT_EQ(dmRivex->taPurchases.state(), db::DataSetState::Insert);
+        EXPECT_TRUE(w().Panel1->isEnabled());
+        test::click(w().DBEdit2);
+        EXPECT_EQ(QApplication::focusWidget(), w().DBEdit2);
+        test::typeInto(w().DBEdit2, "s001", Qt::Key_Tab);
+        EXPECT_EQ(w().txtName->text(), "Mills Ltd");
+        test::click(w().bbCancel);
+        window.hide();
+    });
+    test::click(page->button("sbC2"));
+    EXPECT_EQ(dialogs->messages(), QStringList({"Payment Already Posted !!"}));
+}
+
 TEST_F(EdReceiptsTest, TheOpenItemsListHandsBackTheChosenNumber)
 {
     document("RvSales", "INV", "I1", 60, "C001", 20);
@@ -255,6 +288,22 @@ TEST_F(EdReceiptsTest, TheOpenItemsListHandsBackTheChosenNumber)
     w().SpeedButton2Click();
     EXPECT_EQ(w().txtBalance->text(), "I1");
     EXPECT_DOUBLE_EQ(fmQSales->Balance(), 40);
+}
+
+// The open items, listed from the receipt's "..." button, show every type, number, date and
+// balance on view whole.
+TEST_F(EdReceiptsTest, TheOpenItemsShowEveryValueWhole)
+{
+    document("RvSales", "INV", "I1", 1234567.5);
+    document("RvSales", "CSL", "WWWWWWWWWW", 60);
+    startReceipt(100);
+    dialogs->answerModal(ui::mrOk, [](QDialog &list) {
+        test::showActive(list);
+        test::expectCellsShownWhole(*fmQSales->dbItems);
+        list.hide();
+    });
+    w().SpeedButton2Click();
+    EXPECT_TRUE(dialogs->faults().isEmpty());
 }
 
 TEST_F(EdReceiptsTest, ClosingDropsTheEntryAndTheFilter)
@@ -366,6 +415,91 @@ TEST_F(EdReceiptsTest, AddLeavesTheKeyboardAtTheDate)
     test::click(page->button("sbD4"));
     EXPECT_EQ(afterAdd, w().DBEdit1);
     EXPECT_EQ(afterTab, w().DBEdit2);
+}
+
+// A receipt by keys alone, with real message boxes and no window manager: Alt+A, the account
+// and the amount typed, Tab on to the item number; a number that is no open item is refused by
+// one message only, though the message box takes the keyboard from the field; the grid, one
+// stop, is left by Tab and Shift+Tab and shows the rows being allocated however it was
+// scrolled; Alt+S saves and Alt+C cancels, each leaving the keyboard at Add.
+TEST_F(EdReceiptsTest, AReceiptIsEnteredByKeysAlone)
+{
+    document("RvSales", "INV", "I1", 60);
+    document("RvSales", "INV", "I2", 50);
+    test::showActive(*main);
+    test::click(page->sbDebtors);
+    const auto press = [](int key, Qt::KeyboardModifiers with = {}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), with);
+    };
+    // An Alt key presses its button as the button shows it pressed, a moment later.
+    const auto alt = [](int key, QAbstractButton *button) {
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 1; }))
+            << button->objectName().toStdString();
+    };
+    const auto rowShown = [this](int row) {
+        const QRect cell = w().QItems->visualItemRect(w().QItems->item(row, 2));
+        return w().QItems->viewport()->rect().contains(cell);
+    };
+    RealMessages *messages = nullptr;
+    QStringList refused;
+    QWidget *afterSave = nullptr, *afterCancel = nullptr;
+    dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
+        test::showActive(window);
+        alt(Qt::Key_A, w().bbAdd);
+        ASSERT_EQ(QApplication::focusWidget(), w().DBEdit1);
+        press(Qt::Key_Tab);
+        test::typeInto(w().DBEdit2, "c001", Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), w().DBEdit8);
+        test::typeInto(w().DBEdit8, "100");
+        const QStringList walked = test::tabWalk(w().txtBalance);
+        ASSERT_EQ(walked.back(), w().txtBalance->objectName()) << walked.join('|').toStdString();
+        messages = new RealMessages;
+        test::typeInto(w().txtBalance, "99", Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return messages->answered == 1 && QApplication::activeWindow() == &window; }));
+        QApplication::processEvents();
+        refused = messages->shown;
+        RealMessages::remove(messages);
+        ASSERT_EQ(QApplication::focusWidget(), w().txtBalance);
+        w().txtBalance->selectAll();
+        test::typeInto(w().txtBalance, "I1", Qt::Key_Return);
+        // Into the grid and to its last row, then back to the item field.
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), w().QItems);
+        press(Qt::Key_End, Qt::ControlModifier);
+        EXPECT_FALSE(rowShown(0));
+        press(Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), w().QItems);
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), w().QItems);
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), w().txtBalance);
+        test::typeInto(w().txtBalance, "I2", Qt::Key_Return);
+        EXPECT_TRUE(rowShown(1));
+        alt(Qt::Key_S, w().bbSave);
+        afterSave = QApplication::focusWidget();
+        alt(Qt::Key_A, w().bbAdd);
+        alt(Qt::Key_C, w().bbCancel);
+        afterCancel = QApplication::focusWidget();
+        window.hide();
+    });
+    test::click(page->button("sbD4"));
+    if (messages)
+        RealMessages::remove(messages);
+    EXPECT_EQ(refused, QStringList({"Invoice NOT Found !!!\r\rPlease Confirm Number."}));
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    EXPECT_EQ(afterSave, w().bbAdd);
+    EXPECT_EQ(afterCancel, w().bbAdd);
+    EXPECT_EQ(count("RvSales", "RCT"), 1);
+    EXPECT_EQ(field("RvSales", "INV", "I1", "TRANSST").toString(), "PD");
+    EXPECT_DOUBLE_EQ(field("RvSales", "INV", "I2", "AMOUNTPAID").toDouble(), 40);
+    const auto [sum, rows] = ledger("RvSales", "RCT", lastReceipt());
+    EXPECT_EQ(rows, 2);
+    EXPECT_NEAR(sum, 0, 0.005);
 }
 
 // Amounts of a thousand and more look alike in the allocation grid and in the control balance

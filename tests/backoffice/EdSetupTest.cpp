@@ -5,6 +5,7 @@
 #include "backoffice/DbPasswordEdit.h"
 #include "platform/ui/DbCheckBox.h"
 #include "platform/ui/DbEdit.h"
+#include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbNavigator.h"
 #include "support/GlobalWindows.h"
 #include "support/WidgetDriving.h"
@@ -176,6 +177,27 @@ protected:
 };
 
 // Both layouts, item by item: the group caption, each box's caption and right, hidden boxes.
+// Opened from its menu at its own size, the window fits a 1024 x 768 screen, and its General
+// page shows each of the twelve control-account lists at the height its text needs.
+TEST_F(EdSetupTest, TheGeneralPageShowsEveryAccountListWhole)
+{
+    QList<int> short_;
+    QSize size;
+    openSetup([&] {
+        showPage(fmEdSetup->General);
+        const auto lists = fmEdSetup->General->findChildren<ui::DbLookupComboBox *>();
+        EXPECT_EQ(lists.size(), 12);
+        for (const ui::DbLookupComboBox *list : lists)
+            if (!list->isVisible() || list->height() < list->minimumSizeHint().height())
+                short_ << list->height();
+        size = fmEdSetup->frameGeometry().size();
+        test::click(fmEdSetup->CloseBtn);
+    });
+    EXPECT_TRUE(short_.isEmpty()) << short_.size() << " lists too low";
+    EXPECT_LE(size.width(), 1024);
+    EXPECT_LE(size.height(), 768);
+}
+
 TEST_F(EdSetupTest, RightsPanelShowsEachItemInTheLayoutOfTheDocumentMode)
 {
     openSetup([this] {

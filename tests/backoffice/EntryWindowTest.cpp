@@ -15,11 +15,14 @@
 #include "backoffice/EdReceipts.h"
 #include "backoffice/EdStockTransfer.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
+#include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -29,6 +32,31 @@ namespace {
 QRect placeOf(const QWidget *control, const QWidget *window)
 {
     return QRect(control->mapTo(window, QPoint(0, 0)), control->size());
+}
+
+// The controls the keyboard reaches by pressing the key from `start`, `start` first, until it
+// comes back to `start`; a control that keeps the keyboard on a press (a grid going from cell
+// to cell) or a walk that never comes back ends the list with a null.
+QList<QWidget *> walk(QWidget *start, bool backwards)
+{
+    start->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    QList<QWidget *> reached;
+    for (QWidget *at = QApplication::focusWidget(); reached.size() < 80;) {
+        reached << at;
+        if (backwards)
+            QTest::keyClick(at, Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+            QTest::keyClick(at, Qt::Key_Tab);
+        QWidget *next = QApplication::focusWidget();
+        if (next == start)
+            return reached;
+        if (!next || next == at)
+            break;
+        at = next;
+    }
+    reached << nullptr;
+    return reached;
 }
 
 // The controls Tab stops at, in the order Tab reaches them from the window's first.
@@ -45,8 +73,35 @@ QList<QWidget *> tabStops(QWidget &window)
     return stops;
 }
 
+QStringList names(const QList<QWidget *> &controls)
+{
+    QStringList out;
+    for (const QWidget *w : controls)
+        out << (w ? w->objectName() + ":" + w->metaObject()->className() : QString("(stuck)"));
+    return out;
+}
+
 class EntryWindowTest : public test::BackOfficeFixture
 {
+protected:
+    static std::vector<std::pair<const char *, std::function<QDialog *()>>> entryWindows()
+    {
+        return {
+            {"cash book", [] { return new TfmEdCashbook; }},
+            {"G/L journal", [] { return new TfmEdGJournal; }},
+            {"receipts", [] { return new TfmEdReceipts; }},
+            {"invoice", [] { return new TfmEdInvoice2; }},
+            {"purchases", [] { return new TfmEdPurchases; }},
+            {"orders", [] { return new TfmEdOrders; }},
+            {"debtors journal", [] { return new TfmEdJournal; }},
+            {"bulk allocation", [] { return new TfmEdBulkAllocate; }},
+            {"stock transfer", [] { return new TfmEdStockTransfer; }},
+            {"customer", [] { return new TfmEdCustomer; }},
+            {"product", [] { return new TfmEdProduct; }},
+            {"account", [] { return new TfmEdAccount; }},
+            {"bank", [] { return new TfmEdBank; }},
+        };
+    }
 };
 
 // In every entry window Tab reads the window as it stands: from each control to one on the same
@@ -55,22 +110,7 @@ class EntryWindowTest : public test::BackOfficeFixture
 TEST_F(EntryWindowTest, TabReadsEachWindowTopToBottomAndLeftToRight)
 {
     gUserLevel = 9;
-    const std::vector<std::pair<const char *, std::function<QDialog *()>>> windows = {
-        {"cash book", [] { return new TfmEdCashbook; }},
-        {"G/L journal", [] { return new TfmEdGJournal; }},
-        {"receipts", [] { return new TfmEdReceipts; }},
-        {"invoice", [] { return new TfmEdInvoice2; }},
-        {"purchases", [] { return new TfmEdPurchases; }},
-        {"orders", [] { return new TfmEdOrders; }},
-        {"debtors journal", [] { return new TfmEdJournal; }},
-        {"bulk allocation", [] { return new TfmEdBulkAllocate; }},
-        {"stock transfer", [] { return new TfmEdStockTransfer; }},
-        {"customer", [] { return new TfmEdCustomer; }},
-        {"product", [] { return new TfmEdProduct; }},
-        {"account", [] { return new TfmEdAccount; }},
-        {"bank", [] { return new TfmEdBank; }},
-    };
-    for (const auto &[name, make] : windows) {
+    for (const auto &[name, make] : entryWindows()) {
         SCOPED_TRACE(name);
         std::unique_ptr<QDialog> window(make());
         window->resize(1000, 700);
@@ -90,6 +130,62 @@ TEST_F(EntryWindowTest, TabReadsEachWindowTopToBottomAndLeftToRight)
         }
         EXPECT_LE(backwards.size(), 1) << backwards.join(", ").toStdString();
         window->hide();
+    }
+}
+
+// Pressed from the first open control of each entry window, Tab goes once round the window
+// and back to it, never twice through a control and never held by one (a grid that is only
+// read is one stop, left by the next Tab), and Shift+Tab goes the same way round backwards.
+TEST_F(EntryWindowTest, TabAndShiftTabGoOnceRoundEachWindow)
+{
+    gUserLevel = 9;
+    for (const auto &[name, make] : entryWindows()) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QDialog> window(make());
+        window->resize(1000, 700);
+        test::showActive(*window);
+        QList<QWidget *> open = tabStops(*window);
+        open.removeIf([](const QWidget *w) { return !w->isEnabled(); });
+        ASSERT_FALSE(open.isEmpty());
+        const QList<QWidget *> round = walk(open.front(), false);
+        SCOPED_TRACE(names(round).join(" -> ").toStdString());
+        EXPECT_FALSE(round.contains(nullptr));
+        EXPECT_EQ(QSet<QWidget *>(round.begin(), round.end()).size(), round.size());
+        // A field's own rule may send the keyboard elsewhere (a blank payment number goes to
+        // Close); where none does, Shift+Tab retraces Tab.
+        if (round == open) {
+            QList<QWidget *> back = walk(open.front(), true);
+            std::reverse(back.begin() + 1, back.end());
+            EXPECT_EQ(names(back), names(round));
+        }
+        window->hide();
+    }
+}
+
+// The entry windows save with Alt+S, as their Save buttons say, and no other control of the
+// window takes that key.
+TEST_F(EntryWindowTest, SaveIsAltSInEveryEntryWindow)
+{
+    const std::vector<std::pair<const char *, std::function<QDialog *()>>> windows = {
+        {"cash book", [] { return new TfmEdCashbook; }},
+        {"G/L journal", [] { return new TfmEdGJournal; }},
+        {"invoice", [] { return new TfmEdInvoice2; }},
+        {"purchases", [] { return new TfmEdPurchases; }},
+        {"orders", [] { return new TfmEdOrders; }},
+        {"debtors journal", [] { return new TfmEdJournal; }},
+        {"bulk allocation", [] { return new TfmEdBulkAllocate; }},
+        {"stock transfer", [] { return new TfmEdStockTransfer; }},
+    };
+    for (const auto &[name, make] : windows) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QDialog> window(make());
+        auto *save = window->findChild<QAbstractButton *>("bbSave");
+        ASSERT_TRUE(save);
+        EXPECT_EQ(save->shortcut(), QKeySequence(Qt::ALT | Qt::Key_S));
+        for (const QAbstractButton *other : window->findChildren<QAbstractButton *>())
+            if (other != save)
+                EXPECT_NE(other->shortcut(), QKeySequence(Qt::ALT | Qt::Key_S))
+                    << other->objectName().toStdString();
     }
 }
 

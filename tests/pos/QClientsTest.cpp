@@ -3,6 +3,7 @@
 #include "PosFixture.h"
 #include "platform/ui/DbGrid.h"
 #include "support/GlobalWindows.h"
+#include "support/WidgetDriving.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,6 +63,18 @@ protected:
     }
     static QString current(db::Table &t) { return t.fieldByName(u"CUSTNO")->asString(); }
 };
+
+// Every code and name on view shows whole, a code of the field's six widest letters too.
+TEST_F(QClientsTest, EveryCodeAndNameShowsWhole)
+{
+    set(dmRivex->taClients,
+        {{"CUSTNO", "WWWWWW"}, {"CUSTNAME", "WWWWWWWWWW MOMBASA ROAD TRADERS LTD"}});
+    dmRivex->taClients.refresh();
+    open(dmRivex->taClients);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fmQClients));
+    ASSERT_TRUE(listedCodes().contains("WWWWWW")) << listedCodes().join('|').toStdString();
+    test::expectCellsShownWhole(*fmQClients->dbItems);
+}
 
 TEST_F(QClientsTest, TheWindowCarriesItsColumnsHintAndDesignCaption)
 {

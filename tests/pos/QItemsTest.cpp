@@ -3,6 +3,7 @@
 #include "PosFixture.h"
 #include "platform/ui/DbGrid.h"
 #include "support/GlobalWindows.h"
+#include "support/WidgetDriving.h"
 
 #include <QPushButton>
 
@@ -57,6 +58,24 @@ protected:
         return codes;
     }
 };
+
+// A group's list, as its quick-group button shows it, gives prices as money and shows every
+// code, barcode, name and price on view whole.
+TEST_F(QItemsTest, PricesShowAsMoneyAndEveryValueShowsWhole)
+{
+    set(dmRivex->taStocks,
+        {{"PROD_CODE", "WWWWWWWWWWWWWWW"},
+            {"PROD_NAME", "WWWWWWWWWW MAIZE FLOUR SIFTED 2KG PKT WW"},
+            {"BARCODE", "50123456789001234"}, {"GROUPA", "G1"}, {"WHOUSE", "0001"},
+            {"UNIT_PRICEINCL", 60.0}});
+    showGroup("G1");
+    test::showActive(*fmQItems);
+    const ui::DbGridModel *m = fmQItems->DBGrid1->gridModel();
+    const int row = int(listedCodes().indexOf("WWWWWWWWWWWWWWW"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(m->data(m->index(row, 3)).toString(), "60.00");
+    test::expectCellsShownWhole(*fmQItems->DBGrid1);
+}
 
 TEST_F(QItemsTest, ListsTheCallersGroupInItsColumns)
 {

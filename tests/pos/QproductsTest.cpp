@@ -3,6 +3,7 @@
 #include "PosFixture.h"
 #include "platform/ui/DbGrid.h"
 #include "support/GlobalWindows.h"
+#include "support/WidgetDriving.h"
 
 #include <QButtonGroup>
 #include <QLineEdit>
@@ -83,6 +84,25 @@ TEST_F(QproductsTest, TheWindowCarriesItsCaptionColumnsAndDefaultKey)
     EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "Description");
     EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString(), "Price");
     EXPECT_EQ(listed(), wholeWarehouse());
+}
+
+// Opened as the till opens it, the list shows prices as money and every name, barcode and price
+// on view whole: a name of the field's full forty characters and a thirteen-digit barcode too.
+TEST_F(QproductsTest, PricesShowAsMoneyAndEveryValueShowsWhole)
+{
+    set(dmRivex->taStocks,
+        {{"PROD_CODE", "P011"}, {"PROD_NAME", "WWWWWWWWWW MAIZE FLOUR SIFTED 2KG PKT WW"},
+            {"BARCODE", "5012345678900"}, {"WHOUSE", "0001"}, {"UNIT_PRICEINCL", 1234.5}});
+    dmQuery->QProducts.close();
+    dmQuery->QProducts.open();
+    test::showActive(*fmQproducts);
+    const ui::DbGridModel *m = fmQproducts->DBGrid1->gridModel();
+    QStringList prices;
+    for (int r = 0; r < m->rowCount(); ++r)
+        prices << m->data(m->index(r, 2)).toString();
+    EXPECT_TRUE(prices.contains("1,234.50")) << prices.join('|').toStdString();
+    EXPECT_TRUE(prices.contains("10.00")) << prices.join('|').toStdString();
+    test::expectCellsShownWhole(*fmQproducts->DBGrid1);
 }
 
 TEST_F(QproductsTest, TypedLettersTurnUpperCaseAndNarrowToNamesBeginningWithThem)

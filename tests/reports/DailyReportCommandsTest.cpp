@@ -250,6 +250,8 @@ TEST_F(DailyReportCommandsTest, DailySalesAnalysisExportsAsATable)
     const auto sheet = test::readSheet(xlsx);
     if (!records || !sheet)
         GTEST_SKIP() << "python3 or unzip is not installed";
+    test::expectHeading(*records, test::captionsRow(*records, {"Quantity"}),
+        "SALES ANALYSIS REPORT", "Test Stores");
     test::expectTotalsInTheirColumns(
         *records, *sheet, {"Quantity", "Gross", "V.A.T", "Nett"},
         [](const QStringList &) { return true; }, "Total Sales");

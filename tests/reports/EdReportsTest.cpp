@@ -38,6 +38,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPrinter>
@@ -100,11 +101,11 @@ protected:
         execute("Update RvPurchases Set VSP = 'A'");
         insert("RvBanks", {{"CODE", "001"}, {"BANK", "Coast Bank"}, {"TOWN", "Mombasa"}});
         insert("RvLocal",
-            {{"TRANSTYPE", "TRN"}, {"TRANSNO", "T1"}, {"LINENO", 901},
+            {{"TRANSTYPE", "TRN"}, {"TRANSNO", "PRODUCT LISTING"}, {"LINENO", 901},
                 {"TRANSDATE", QDate(2023, 3, 4)}});
         insert("RvItems",
-            {{"TRANSTYPE", "TRN"}, {"INV_NO", "T1"}, {"LINENO", 901}, {"PROD_CODE", "P1"},
-                {"QUANTITY", 2.0}, {"WHOUSE", "0001"}});
+            {{"TRANSTYPE", "TRN"}, {"INV_NO", "PRODUCT LISTING"}, {"LINENO", 901},
+                {"PROD_CODE", "P1"}, {"QUANTITY", 2.0}, {"WHOUSE", "0001"}});
         insert("RvCategories", {{"Code", "01"}, {"Description", "Income"}});
         insert("RvCategories", {{"Code", "05"}, {"Description", "Assets"}});
         range("01", "4000", "4999");
@@ -285,25 +286,41 @@ struct ExportCase
     QStringList captions; // each a whole cell of the captions row
     const char *under; // a caption whose column holds values of this form below it
     const char *values;
+    const char *title; // as the page prints it above the captions
 };
 
 // Reports chosen and printed through the launcher's widgets, each into a comma-separated file,
-// a spreadsheet and a text file, read back by readers that are not the program's: each printed
-// column is a column of its own under its caption, whatever heading spans it; every record is as
-// wide as the captions; the spreadsheet holds the texts and numbers printed, numbers rounded as
-// printed; the text file starts with the title and the captions.
+// a spreadsheet and a text file, read back as a spreadsheet reads them, by readers that are not
+// the program's: above the captions each says what it holds (the title, the company and the
+// date or period); each printed column is a column of its own under its caption, whatever
+// heading spans it; every record is as wide as the captions; numbers are plain in the
+// comma-separated file and numbers in the spreadsheet, rounded as printed; the text file has
+// the same heading, then the captions.
 TEST_F(EdReportsTest, ReportsExportAsTablesASpreadsheetCanUse)
 {
     if (!test::runTool("python3", {"-c", "pass"}) || !test::runTool("unzip", {"-v"}))
         GTEST_SKIP() << "python3 or unzip is not installed";
     const ExportCase cases[] = {
-        {Lists, "Product", nullptr, false, {"Code", "Retail Incl"}, "Code", "^P2$"},
-        {Lists, "Stock History", nullptr, true, {"Code", "Comments"}, "Code", "^P1$"},
+        {Lists, "Product", nullptr, false, {"Code", "Retail Incl"}, "Code", "^P2$",
+            "PRODUCT LISTING"},
+        {Lists, "Stock History", nullptr, true, {"Code", "Comments"}, "Code", "^P1$",
+            "STOCK MOVEMENT REPORT"},
+        {Lists, "Stock Status", nullptr, false, {"Code", "On Hand", "Total Value"}, "Code", "^P2$",
+            "STOCK STATUS REPORT"},
+        {Lists, "Customer", nullptr, false, {"Code", "Name", "Telephone"}, "Name",
+            "^Acme Hardware$", "CUSTOMER LISTING"},
         {Analysis, "Statement", "Debtors", true, {"DATE", "TYPE", "NUMBER", "DEBIT", "CREDIT"},
-            "NUMBER", "^1001$"},
-        {Financial, "Trial Balance", nullptr, false, {"Debit", "Credit"}, nullptr, nullptr},
+            "NUMBER", "^1001$", "STATEMENT OF ACCOUNT"},
+        {Analysis, "Ageing", "Debtors", false, {"Balance", "Current"}, nullptr, nullptr,
+            "DEBTORS AGEING ANALYSIS"},
         {Analysis, "Daily Sales", "Debtors", false, {"Product", "Quantity", "Nett"}, "Product",
-            "^Maize Flour$"},
+            "^Maize Flour$", "SALES ANALYSIS REPORT"},
+        {Analysis, "A-B-C Analysis", "Debtors", false, {"Product", "Quantity", "Nett"}, "Product",
+            "^Maize Flour$", "SALES ANALYSIS REPORT"},
+        {Financial, "Trial Balance", nullptr, false, {"Debit", "Credit"}, nullptr, nullptr,
+            "SUMMARY TRIAL BALANCE"},
+        {Financial, "Journal Audit Trail", nullptr, false, {"Date", "Comments", "Debit", "Credit"},
+            nullptr, nullptr, "GENERAL LEDGER JOURNAL AUDIT TRAIL"},
     };
     // The product list covers warehouse "0000" until a command sets another.
     insert("RvWarehouse", {{"CODE", "0000"}, {"DESCRIPTION", "Main Store"}});
@@ -312,9 +329,12 @@ TEST_F(EdReportsTest, ReportsExportAsTablesASpreadsheetCanUse)
             {"ON_HAND", 3.0}, {"UNIT_PRICEINCL", 58.0}, {"UNIT_PRICE", 50.0},
             {"AVG_COST", 41.37931034482759}});
     const QString dir = tmp.path();
-    QString title;
+    db::Query system(&dmRivex->dbRivex);
+    system.setSql("Select COMPANY From RvSystemid");
+    system.open();
+    const QString company = system.fieldByName(u"COMPANY")->asString().trimmed();
+    ASSERT_FALSE(company.isEmpty());
     f->PrintReport = [&](report::Report &r) {
-        title = r.title;
         for (const char *suffix : {".csv", ".xlsx", ".txt"})
             r.exportTo(dir + "/report" + suffix);
     };
@@ -355,6 +375,7 @@ TEST_F(EdReportsTest, ReportsExportAsTablesASpreadsheetCanUse)
                 ++at;
             ASSERT_LT(at, records->size()) << c.captions.front().toStdString();
             const QStringList &captions = (*records)[at];
+            test::expectHeading(*records, at, c.title, company);
             for (const QString &caption : c.captions)
                 EXPECT_TRUE(captions.contains(caption)) << caption.toStdString();
             if (c.under) {
@@ -366,44 +387,43 @@ TEST_F(EdReportsTest, ReportsExportAsTablesASpreadsheetCanUse)
                     found = found || form.match((*records)[r][col]).hasMatch();
                 EXPECT_TRUE(found) << "no " << c.values << " under " << c.under;
             }
-            // The sheet holds what the file holds: texts as texts, numbers as printed.
+            // The sheet holds what the file holds: texts as texts, numbers as numbers, which
+            // the file writes plainly, as a spreadsheet in any language reads them.
+            static const QRegularExpression separated(R"(^\(?-?\d{1,3}(,\d{3})+(\.\d+)?\)?$)");
             for (int r = 0; r < records->size(); ++r)
                 for (int col = 0; col < head.size(); ++col) {
                     const QString field = (*records)[r][col];
                     const test::SheetCell cell
                         = sheet->value(test::columnName(col) + QString::number(r + 1));
+                    EXPECT_FALSE(separated.match(field).hasMatch()) << field.toStdString();
                     if (field.isEmpty()) {
                         EXPECT_TRUE(cell.value.isEmpty()) << r << ',' << col;
                         continue;
                     }
                     if (cell.type == "n") {
-                        QString printed = field;
-                        const bool negative = printed.startsWith('(') || printed.startsWith('-');
-                        printed.remove(',').remove('(').remove(')').remove('-');
-                        bool ok = false;
-                        const double value = printed.toDouble(&ok);
-                        ASSERT_TRUE(ok) << field.toStdString();
-                        EXPECT_EQ(cell.value.toDouble(), negative ? -value : value)
-                            << field.toStdString();
+                        const auto value = test::plainNumber(field);
+                        ASSERT_TRUE(value) << field.toStdString();
+                        EXPECT_DOUBLE_EQ(cell.value.toDouble(), *value) << field.toStdString();
                     } else {
                         EXPECT_EQ(cell.value, field);
                     }
                 }
-            // The text file: the title, then the captions in their order.
+            // The text file: the title, the company and the date or period, then the captions
+            // in their order.
             QFile text(dir + "/report.txt");
             ASSERT_TRUE(text.open(QIODevice::ReadOnly));
             const QStringList lines = QString::fromUtf8(text.readAll()).split('\n');
-            const int first = title.isEmpty() ? 0 : 1; // a report may have no title
-            ASSERT_GE(lines.size(), first + 1);
-            if (first)
-                EXPECT_EQ(lines[0], title);
             QString pattern;
-            for (const QString &caption : head)
+            for (const QString &caption : captions)
                 if (!caption.isEmpty())
                     pattern += (pattern.isEmpty() ? "^\\s*" : "\\s+")
                         + QRegularExpression::escape(caption);
-            EXPECT_TRUE(QRegularExpression(pattern).match(lines[first]).hasMatch())
-                << lines[first].toStdString();
+            const qsizetype captionLine = lines.indexOf(QRegularExpression(pattern));
+            ASSERT_GE(captionLine, 0) << pattern.toStdString();
+            QList<QStringList> heading;
+            for (const QString &line : lines.mid(0, captionLine))
+                heading << QStringList {line.trimmed()};
+            test::expectHeading(heading, int(heading.size()), c.title, company);
         }
         test::click(f->bbClose);
     });
@@ -412,37 +432,50 @@ TEST_F(EdReportsTest, ReportsExportAsTablesASpreadsheetCanUse)
 }
 
 // A report without rows (the creditors' ageing when there are no purchases) is neither exported
-// nor printed: the user is told so and no file or job is made.
+// nor printed: previewed, it shows no pages, and its Export and Print buttons say there is
+// nothing to export or print and ask for no file or printer; printed from the launcher, it
+// says so too and makes no job.
 TEST_F(EdReportsTest, AnEmptyReportSaysThereIsNothingToExportOrPrint)
 {
     execute("Delete From RvPurchases");
     const QString dir = tmp.path();
     int pages = -1;
     f->PrintReport = [&](report::Report &r) {
-        for (const char *suffix : {".csv", ".xlsx", ".txt", ".pdf"}) {
-            r.exportTo(dir + "/empty" + suffix);
-            EXPECT_EQ(dialogs->lastMessage(), "There is nothing to export.") << suffix;
-            EXPECT_FALSE(QFile::exists(dir + "/empty" + suffix)) << suffix;
-        }
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir + "/printed.pdf");
         pages = r.print(printer);
     };
+    QStringList said;
+    QString status;
     dialogs->answerModal(ui::mrCancel, [&](QDialog &d) {
         test::showActive(d);
         QTabBar *tabs = f->PageControl1->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(Analysis).center());
         clickItem(f->ReportSource, "Creditors");
         clickItem(f->tbAnalyse, "Ageing");
+        dialogs->answerModal(ui::mrCancel, [&](QDialog &preview) {
+            auto &window = dynamic_cast<report::PreviewWindow &>(preview);
+            window.lastPage();
+            status = window.statusText();
+            for (const char *name : {"btnExport", "btnPrint"}) {
+                test::click(preview.findChild<QPushButton *>(name));
+                said << dialogs->lastMessage();
+            }
+        });
+        test::click(f->bbPreview);
         test::click(f->bbPrint);
+        said << dialogs->lastMessage();
         test::click(f->bbClose);
     });
     sbA11Click();
     EXPECT_EQ(f->CurrentReport(), &fmAgeing->Report);
+    EXPECT_EQ(status, "No pages");
+    EXPECT_EQ(said,
+        QStringList({"There is nothing to export.", "There is nothing to print.",
+            "There is nothing to print."}));
     EXPECT_EQ(pages, 0);
-    EXPECT_EQ(dialogs->lastMessage(), "There is nothing to print.");
-    EXPECT_FALSE(QFile::exists(dir + "/printed.pdf"));
+    EXPECT_TRUE(QDir(dir).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(EdReportsTest, CreationConfiguresTheInvoiceAuditTrail)

@@ -140,6 +140,8 @@ TEST_F(RptAgeingTest, ExportedEachTotalStandsUnderItsColumn)
     const auto sheet = test::readSheet(xlsx);
     if (!records || !sheet)
         GTEST_SKIP() << "python3 or unzip is not installed";
+    test::expectHeading(*records, test::captionsRow(*records, {"Balance"}),
+        "DEBTORS AGEING ANALYSIS", "Test Stores");
     test::expectTotalsInTheirColumns(
         *records, *sheet, {"Balance", "Current", "Over 30 Days", "Over 60 Days", "Over 90 Days"},
         [](const QStringList &r) { return r.contains("TOTALS"); }, "GRAND TOTALS");

@@ -6,11 +6,13 @@
 #include <QJsonDocument>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -125,35 +127,69 @@ inline QString columnName(int index)
     return name;
 }
 
-// A table exported from a report with totals, read back: every record is as wide as the first,
-// the captions row; each captioned column of the total row holds the sum of that column over the
-// part rows (half a cent either side); and in the spreadsheet every value of those columns is
-// a number with a number format.
+// A number as a spreadsheet or any program reads a field of a comma-separated file: plain
+// digits, a minus and a decimal point, nothing else ("1,256.03" and "(12.00)" are texts).
+inline std::optional<double> plainNumber(const QString &field)
+{
+    static const QRegularExpression plain(QStringLiteral(R"(^-?\d+(\.\d+)?$)"));
+    if (!plain.match(field).hasMatch())
+        return std::nullopt;
+    return field.toDouble();
+}
+
+// The lines a table exported from a report carries above its captions row (title, company,
+// date or period), each in its first field; -1 when no record holds every caption.
+inline int captionsRow(const QList<QStringList> &records, const QStringList &captions)
+{
+    for (int r = 0; r < records.size(); ++r)
+        if (std::all_of(captions.begin(), captions.end(),
+                [&](const QString &caption) { return records[r].contains(caption); }))
+            return r;
+    return -1;
+}
+
+// What a table exported from a report says it holds above its captions row: the title, the
+// company and a date, each on a line of its own or among the lines there.
+inline void expectHeading(
+    const QList<QStringList> &records, int captions, const QString &title, const QString &company)
+{
+    EXPECT_FALSE(title.isEmpty()) << "a report without a title";
+    QStringList heading;
+    for (int r = 0; r < captions; ++r)
+        heading << records[r].filter(QRegularExpression(QStringLiteral("\\S"))).join(' ');
+    const QString text = heading.join('\n');
+    EXPECT_TRUE(text.contains(title, Qt::CaseInsensitive)) << title.toStdString() << " in\n"
+                                                           << text.toStdString();
+    EXPECT_TRUE(text.contains(company, Qt::CaseInsensitive)) << company.toStdString() << " in\n"
+                                                             << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(R"(\d\d/\d\d/\d{4})"))) << text.toStdString();
+}
+
+// A table exported from a report with totals, read back: every record is as wide as the
+// captions row; each captioned column of the total row holds the sum of that column over the
+// part rows (half a cent either side), each a plain number; and in the spreadsheet every value of
+// those columns is a number with a number format.
 inline void expectTotalsInTheirColumns(const QList<QStringList> &records,
     const QMap<QString, SheetCell> &sheet, const QStringList &captions,
     const std::function<bool(const QStringList &)> &isPart, const QString &totalLabel)
 {
     ASSERT_FALSE(records.isEmpty()) << "the strict reader refused the file";
-    const QStringList &head = records.front();
+    const int at = captionsRow(records, captions);
+    ASSERT_GE(at, 0) << "no captions row";
+    const QStringList &head = records[at];
     for (const QStringList &r : records)
         ASSERT_EQ(r.size(), head.size()) << r.join('|').toStdString();
-    const auto amount = [](QString text) {
-        text.remove(',');
-        bool ok = false;
-        const double v = text.toDouble(&ok);
-        return ok ? std::optional<double>(v) : std::nullopt;
-    };
     int totals = 0;
     for (const QString &caption : captions) {
         const int col = int(head.indexOf(caption));
         ASSERT_GE(col, 0) << caption.toStdString() << " in " << head.join('|').toStdString();
         double parts = 0;
         std::optional<double> total;
-        for (int r = 1; r < records.size(); ++r) {
+        for (int r = at + 1; r < records.size(); ++r) {
             const QString &field = records[r][col];
             if (field.isEmpty())
                 continue;
-            const auto value = amount(field);
+            const auto value = plainNumber(field);
             ASSERT_TRUE(value) << caption.toStdString() << ": "
                                << records[r].join('|').toStdString();
             if (records[r].contains(totalLabel))
@@ -170,10 +206,10 @@ inline void expectTotalsInTheirColumns(const QList<QStringList> &records,
         totals += std::fabs(*total) >= 0.005;
     }
     EXPECT_GT(totals, 0) << "every total is 0";
-    // The captions stand in the sheet's first row as texts.
+    // The captions stand in the sheet's captions row as texts.
     for (int col = 0; col < head.size(); ++col) {
         if (!head[col].isEmpty()) {
-            EXPECT_EQ(sheet.value(columnName(col) + "1").value, head[col]);
+            EXPECT_EQ(sheet.value(columnName(col) + QString::number(at + 1)).value, head[col]);
         }
     }
 }

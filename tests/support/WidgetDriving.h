@@ -11,10 +11,13 @@
 #include <QMap>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +147,30 @@ inline void expectAllColumnsShown(const QTableView &grid)
 {
     EXPECT_GE(grid.viewport()->width(), grid.horizontalHeader()->length())
         << grid.objectName().toStdString();
+}
+
+// Every cell of the rows on view of a shown grid is wide enough for the text it shows, as the
+// grid's own font measures it with the style's margins, and every column lies inside the
+// grid's visible part.
+inline void expectCellsShownWhole(const QTableView &grid)
+{
+    const QAbstractItemModel *m = grid.model();
+    ASSERT_TRUE(m);
+    ASSERT_GT(m->rowCount(), 0) << grid.objectName().toStdString();
+    const int margins
+        = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+    int last = grid.rowAt(grid.viewport()->height() - 1);
+    if (last < 0)
+        last = m->rowCount() - 1;
+    for (int r = std::max(0, grid.rowAt(0)); r <= last; ++r)
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (grid.isColumnHidden(c))
+                continue;
+            const QString text = m->data(m->index(r, c)).toString();
+            EXPECT_GE(grid.columnWidth(c), grid.fontMetrics().horizontalAdvance(text) + margins)
+                << grid.objectName().toStdString() << " row " << r << ": " << text.toStdString();
+        }
+    expectAllColumnsShown(grid);
 }
 
 } // namespace test

@@ -101,11 +101,11 @@ TEST_F(ReportOutputTest, CommaSeparatedHoldsEachValueInItsColumn)
     QStringList flat;
     for (const QStringList &r : records)
         flat << r.join('|');
-    const QStringList expected = {"Type|No|Net|", "Customer|C1||", "CSL|||", "CSL|1|100.00|",
-        "CSL|2|50.00|", "Type total||150.00|", "INV|||", "INV|3|200.00|", "Type total||200.00|",
-        "Customer total||350.00|3", "Customer|C2,\"||", "CSL|||", "CSL|4|10.00|",
-        "Type total||10.00|", "INV|||", "INV|5|20.00|", "INV|6|30.50|", "Type total||50.50|",
-        "Customer total||60.50|3", "Total||410.50|"};
+    const QStringList expected = {"Sales by customer|||", "Type|No|Net|", "Customer|C1||",
+        "CSL|||", "CSL|1|100.00|", "CSL|2|50.00|", "Type total||150.00|", "INV|||",
+        "INV|3|200.00|", "Type total||200.00|", "Customer total||350.00|3", "Customer|C2,\"||",
+        "CSL|||", "CSL|4|10.00|", "Type total||10.00|", "INV|||", "INV|5|20.00|", "INV|6|30.50|",
+        "Type total||50.50|", "Customer total||60.50|3", "Total||410.50|"};
     EXPECT_EQ(flat, expected);
     EXPECT_TRUE(read(path).contains("Customer,\"C2,\"\"\",,\r\n"));
 }
@@ -123,8 +123,9 @@ TEST_F(ReportOutputTest, CommaSeparatedTakesItsCaptionsFromThePageHeader)
     const QString path = file("captions.csv");
     s.report.exportTo(path);
     const QList<QStringList> records = parseCsv(QString::fromUtf8(read(path)));
-    ASSERT_GE(records.size(), 2);
-    EXPECT_EQ(records[0], QStringList({"Kind", "", "Amount", ""}));
+    ASSERT_GE(records.size(), 3);
+    EXPECT_EQ(records[0], QStringList({"Sales by customer", "", "", ""}));
+    EXPECT_EQ(records[1], QStringList({"Kind", "", "Amount", ""}));
     EXPECT_EQ(records.back(), QStringList({"Total", "", "410.50", ""}));
 }
 
@@ -143,9 +144,52 @@ TEST_F(ReportOutputTest, AHeadingAcrossThePageKeepsTheColumnsApart)
         flat << r.join('|');
     ASSERT_GE(flat.size(), 4);
     EXPECT_EQ(flat.mid(0, 4),
-        QStringList({"Sales of every customer|||", "Type|No|Net|", "Customer|C1||", "CSL|||"}));
+        QStringList({"Sales by customer|||", "Sales of every customer|||", "Type|No|Net|",
+            "Customer|C1||"}));
     EXPECT_TRUE(flat.contains("CSL|1|100.00|"));
     EXPECT_EQ(flat.back(), "Total||410.50|");
+}
+
+// Each table says what it holds as the first page does above its captions: the lines of the
+// page header (title, company, date or period), a line each in the first column, the page
+// number left out; amounts printed as text with separators or brackets are plain numbers in the
+// comma-separated file, with the decimals printed.
+TEST_F(ReportOutputTest, TablesCarryThePageHeadingAndPlainNumbers)
+{
+    Band &head = s.report.band(BandType::PageHeader);
+    head.height = 48;
+    head.addLabel({0, 16, 200, 14}, "ACME TRADERS LTD");
+    head.addLabel({0, 32, 60, 14}, "As At");
+    head.addLabel({62, 32, 80, 14}, "31/03/2026");
+    Band &summary = s.report.band(BandType::Summary);
+    summary.height += 14;
+    summary.addLabel({0, summary.height - 14, 60, 14}, "Carried");
+    summary.addLabel({200, summary.height - 14, 80, 14}, "1,256.03").alignment = Qt::AlignRight;
+    summary.addLabel({290, summary.height - 14, 60, 14}, "(12.50)").alignment = Qt::AlignRight;
+    const QStringList heading
+        = {"Sales by customer", "ACME TRADERS LTD", "As At  31/03/2026", "Type"};
+    s.report.exportTo(file("head.csv"));
+    const QList<QStringList> records = parseCsv(QString::fromUtf8(read(file("head.csv"))));
+    ASSERT_GE(records.size(), 5);
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(records[r].front(), heading[r]);
+    EXPECT_EQ(records[0].size(), records[3].size());
+    EXPECT_TRUE(records.back().contains("1256.03")) << records.back().join('|').toStdString();
+    EXPECT_TRUE(records.back().contains("-12.50")) << records.back().join('|').toStdString();
+    s.report.exportTo(file("head.txt"));
+    const QStringList lines = QString::fromUtf8(read(file("head.txt"))).split('\n');
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines.mid(0, 3), heading.mid(0, 3));
+    EXPECT_TRUE(lines[3].startsWith("Type")) << lines[3].toStdString();
+    if (!hasProgram("unzip"))
+        return;
+    s.report.exportTo(file("head.xlsx"));
+    const QString strings = run("unzip", {"-p", file("head.xlsx"), "xl/sharedStrings.xml"});
+    const QString sheet = run("unzip", {"-p", file("head.xlsx"), "xl/worksheets/sheet1.xml"});
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_TRUE(strings.contains(">" + heading[r] + "<")) << heading[r].toStdString();
+        EXPECT_TRUE(sheet.contains(QString("<c r=\"A%1\" t=\"s\">").arg(r + 1)));
+    }
 }
 
 // A value the report holds unrounded is stored in the spreadsheet as it was printed.
@@ -160,7 +204,7 @@ TEST_F(ReportOutputTest, SpreadsheetHoldsValuesRoundedAsPrinted)
     const QString path = file("rounded.xlsx");
     r.report.exportTo(path);
     const QString sheet = run("unzip", {"-p", path, "xl/worksheets/sheet1.xml"});
-    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"C4\"[^>]*><v>47.41</v></c>")))
+    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"C5\"[^>]*><v>47.41</v></c>")))
         << sheet.toStdString();
     EXPECT_FALSE(sheet.contains("47.4137"));
 }
@@ -276,12 +320,12 @@ TEST_F(ReportOutputTest, SpreadsheetKeepsNumbersAsNumbers)
     for (const char *text : {"Customer total", "Type total", "CSL", "C2", "Net"})
         EXPECT_TRUE(strings.contains(QString(">%1<").arg(text))) << text;
     EXPECT_FALSE(strings.contains(">350.00<")); // sums are numbers, not texts
-    // Row 4 is the first detail: type, number, net.
-    const QRegularExpression row4("<row r=\"4\".*?</row>");
-    const QString detail = row4.match(sheet).captured(0);
-    EXPECT_TRUE(detail.contains(QRegularExpression("<c r=\"C4\" s=\"\\d+\"><v>100</v></c>")))
+    // Row 5, under the title and the captions, is the first detail: type, number, net.
+    const QRegularExpression row5("<row r=\"5\".*?</row>");
+    const QString detail = row5.match(sheet).captured(0);
+    EXPECT_TRUE(detail.contains(QRegularExpression("<c r=\"C5\" s=\"\\d+\"><v>100</v></c>")))
         << detail.toStdString();
-    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"C20\"[^>]*><v>410.5</v></c>")))
+    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"C21\"[^>]*><v>410.5</v></c>")))
         << sheet.toStdString();
     EXPECT_TRUE(styles.contains("formatCode=\"###,###,##0.00\""));
     EXPECT_TRUE(workbook.contains("name=\"Sales by customer\""));

@@ -128,7 +128,8 @@ TEST_F(ReportPreviewTest, ExportAndPrintButtons)
     s.report.preview();
     QFile f(csv);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll().count("\r\n"), 1 + 2 + 200 + 2 + 1); // headers, lines, footers, total
+    // The title, the captions, the lines, the footers, the total.
+    EXPECT_EQ(f.readAll().count("\r\n"), 1 + 1 + 2 + 200 + 2 + 1);
     EXPECT_TRUE(QFile::exists(xmlBase + ".xml"));
     if (hasProgram("pdftotext"))
         EXPECT_EQ(pdfText(pdf).count("Page # "), 4);
@@ -148,23 +149,29 @@ TEST_F(ReportPreviewTest, FailedExportIsShown)
         << dialogs->lastMessage().toStdString();
 }
 
-// An empty report previews "No pages", with nothing to print or export.
-TEST_F(ReportPreviewTest, NoPagesLeaveNothingToPrintOrExport)
+// An empty report previews "No pages"; its Print and Export buttons, pressed, say there is
+// nothing to print or export, and ask for no printer or file.
+TEST_F(ReportPreviewTest, NoPagesSayThereIsNothingToPrintOrExport)
 {
     conn.database().exec("delete from RvSales");
     auto none = salesQuery();
     SalesReport empty;
     buildSalesReport(empty, *none);
     empty.report.printIfEmpty = false;
+    QStringList said;
     dialogs->answerModal(ui::mrCancel, [&](QDialog &d) {
         PreviewWindow &w = preview(d);
         while (!w.layoutFinished())
             QCoreApplication::processEvents();
         EXPECT_EQ(w.statusText(), "No pages");
-        for (const char *name : {"btnPrint", "btnExport"})
-            EXPECT_FALSE(d.findChild<QPushButton *>(name)->isEnabled()) << name;
+        for (const char *name : {"btnExport", "btnPrint"}) {
+            click(d, name);
+            said << dialogs->lastMessage();
+        }
     });
     empty.report.preview();
+    EXPECT_EQ(said, QStringList({"There is nothing to export.", "There is nothing to print."}));
+    EXPECT_EQ(dialogs->shown().size(), 3u); // the preview and the two messages, no other dialog
     // A report with pages keeps both.
     dialogs->answerModal(ui::mrCancel, [&](QDialog &d) {
         for (const char *name : {"btnPrint", "btnExport"})

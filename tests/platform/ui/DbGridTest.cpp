@@ -334,6 +334,32 @@ TEST_F(DbGridTest, ABigTableIsReadOnlyWhereTheGridLooks)
 // An editable grid adds rows by its keys: Down on the last row appends one (not a second while
 // the new one is untouched, and an untouched one is dropped when left), Insert puts one before
 // the current row; Tab stays in the row; the ellipsis of the current cell is clicked.
+// The mouse adds rows too: a click in the empty part below the last row of an editable grid
+// starts a new row there, as Down on the last row does; in a read-only grid it adds nothing.
+TEST_F(DbGridTest, AClickBelowTheLastRowStartsANewOne)
+{
+    fillStocks(2);
+    stocks.onNewRecord = [](db::DataSet &ds) { ds.fieldByName(u"WHOUSE")->setValue("0001"); };
+    bind();
+    grid.setColumns({{"PROD_CODE", {}, 0}, {"PROD_NAME", "Name", 0}, {"QTY", {}, 0}});
+    grid.resize(600, 300);
+    ASSERT_TRUE(activate(grid));
+    const QPoint below(10, grid.rowViewportPosition(1) + grid.rowHeight(1) + 10);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, below);
+    EXPECT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(stocks.state(), DataSetState::Browse);
+    grid.setReadOnly(false);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, below);
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(stocks.state(), DataSetState::Insert);
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+    // Clicked again before anything is typed, it waits for the values of the one it made.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+        QPoint(10, grid.rowViewportPosition(2) + grid.rowHeight(2) + 10));
+    EXPECT_EQ(model->rowCount(), 3);
+    stocks.cancel();
+}
+
 TEST_F(DbGridTest, KeysAddRowsTabStaysInTheRowAndTheEllipsisIsClicked)
 {
     fillStocks(2);
