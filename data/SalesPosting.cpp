@@ -369,7 +369,8 @@ void TdmRivex::taSalesAfterPost(db::DataSet &ds)
         const bool inventory = gModule == ModuleCode::Inventory;
         if (gTenderEntry && type == TransType::CashSale)
             postShiftTakings(ds);
-        if (inventory && type != TransType::Receipt && !gPosDocument)
+        // A journal's lines are account lines, never sales lines to book.
+        if (inventory && type != TransType::Receipt && type != TransType::Journal && !gPosDocument)
             stampSalesLines(ds);
         if (inventory && type != TransType::Receipt && type != TransType::Journal)
             markOrderSold();

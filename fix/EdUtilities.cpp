@@ -51,6 +51,33 @@ const char *const counterTables[]
     = {"RvNextAdj", "RvNextCrn", "RvNextCsl", "RvNextDel", "RvNextGJrn", "RvNextGrlNo",
         "RvNextGrn", "RvNextInv", "RvNextIss", "RvNextJrn", "RvNextOrd", "RvNextRct"};
 
+// The company row's control accounts, by the captions the company setup shows them under,
+// that the chart of accounts does not hold: the postings book to them all the same, and their
+// rows then fall outside every account of the ledger.
+QStringList controlsMissingFromChart(const DataFiles &files)
+{
+    static const std::pair<const char *, const char *> controls[]
+        = {{"Debtors", "DEBTORS"}, {"Creditors", "CREDITORS"}, {"Sales", "SALES"},
+            {"Purchases", "PURCHASES"}, {"Credit Sales", "CREDIT"}, {"Cash Sales", "CASHSALES"},
+            {"CashBook", "CASHBOOK"}, {"Cash-in-Hand", "PETTYCASH"}, {"Stocks", "STOCKS"},
+            {"VAT", "VAT"}, {"Stds. Levy", "CLEVY"}, {"S/Charge", "SCHG"}};
+    if (!files.find(QStringLiteral("RvSystemid")) || !files.find(QStringLiteral("RvAccharts")))
+        return {};
+    const auto company = openTable(files, QStringLiteral("RvSystemid"));
+    company->first();
+    if (company->eof())
+        return {};
+    const auto chart = openTable(files, QStringLiteral("RvAccharts"));
+    QStringList missing;
+    for (const auto &[caption, field] : controls) {
+        const QString account
+            = company->fieldByName(QString::fromLatin1(field))->asString().trimmed();
+        if (!account.isEmpty() && !chart->locate(QStringLiteral("ACCOUNTNO"), {account}))
+            missing << QStringLiteral("%1 (%2)").arg(QLatin1String(caption), account);
+    }
+    return missing;
+}
+
 QPushButton *button(QWidget *parent, const char *name, const QString &caption)
 {
     auto *b = new QPushButton(caption, parent);
@@ -215,6 +242,14 @@ void TfmReindex::upgradeFrom(const QString &caption, bool emptyEnds)
             QStringLiteral("[%1] is the current Database Location, not an old one !!!").arg(path));
         return;
     }
+    // An upgrade fills the tables the current folder holds; with none it would copy nothing.
+    if (AdsConnection.tables().empty()) {
+        ui::dialogs().showMessage(
+            QStringLiteral("The current folder [%1] holds no tables: there is nothing to "
+                           "upgrade. Start Vendrafix in the data directory !!!")
+                .arg(QDir::toNativeSeparators(AdsConnection.folder())));
+        return;
+    }
     DataFiles old(folder.absoluteFilePath());
     if (!openOlderFolder(old))
         return;
@@ -294,6 +329,12 @@ void TfmReindex::upgradeFrom(const QString &caption, bool emptyEnds)
     for (const LeftOutFile &file : old.leftOut())
         done += QStringLiteral("\rNot a table of the system, left alone : %1 (%2)")
                     .arg(file.file, file.reason);
+    // The company row stays as it was, its chart is now the older one's.
+    const QStringList missing = controlsMissingFromChart(AdsConnection);
+    if (!missing.isEmpty())
+        done += QStringLiteral("\rControl accounts of the company not in the copied chart of "
+                               "accounts (set them in Company Setup before posting) : ")
+            + missing.join(QStringLiteral(", "));
     ui::dialogs().showMessage(done);
     this->done(ui::mrOk);
 }

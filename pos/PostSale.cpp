@@ -9,7 +9,9 @@
 // never keeps its open lines and a failed one keeps all of them; a failure rolls all of it
 // back and gives the shared variables back as they were. Nothing waits on the user while the
 // transaction holds the database: the failure's reason, the stock rows that could not be
-// updated and the pole display all come after it.
+// updated and the pole display all come after it. A sale whose commit nobody could tell saved
+// or not is kept by its own numbers until the data says which, and is never posted again
+// meanwhile.
 #include "pos/PostSale.h"
 
 #include "data/Codes.h"
@@ -133,8 +135,21 @@ struct SaleKey
     QString transNo;
 };
 
-// Writes the sale inside the open transaction; any error ends it there.
-void writeSale(const KeypadFields &keypad)
+// A sale whose commit could not be told saved or not: its own numbers and till, to find it by,
+// and the change its tender owes once it is found posted.
+struct UnknownSale
+{
+    QVariant lineNo;
+    QString type;
+    QString transNo;
+    QString tillNo;
+    double change = 0;
+};
+std::optional<UnknownSale> gUnknownSale;
+
+// Writes the sale inside the open transaction; any error ends it there. `written` is given the
+// header's numbers as soon as it has them.
+void writeSale(const KeypadFields &keypad, SaleKey &written)
 {
     TdmRivex &rv = *dmRivex;
     db::Table &sales = rv.taSales;
@@ -170,6 +185,7 @@ void writeSale(const KeypadFields &keypad)
     sales.post();
     const SaleKey sale {
         sales.fieldByName(u"LINENO")->value(), text(sales, u"TRANSTYPE"), text(sales, u"TRANSNO")};
+    written = sale;
     const QString custNo = text(sales, u"CUSTNO");
 
     // One line per open-sale line, with the amounts the till stored on it; each post books it.
@@ -324,6 +340,12 @@ LineCopy::~LineCopy()
 
 bool PostTillTransaction(const std::function<void()> &write, const QString &notPosted)
 {
+    return PostTillTransaction(write, notPosted, {}) == TillPosting::Posted;
+}
+
+TillPosting PostTillTransaction(
+    const std::function<void()> &write, const QString &notPosted, const QString &unknown)
+{
     Q_ASSERT(dmRivex);
     TdmRivex &rv = *dmRivex;
     const SharedState saved;
@@ -352,7 +374,7 @@ bool PostTillTransaction(const std::function<void()> &write, const QString &notP
     }
     rv.NoReceiptBank = false;
     if (!error)
-        return true;
+        return TillPosting::Posted;
 
     Q_ASSERT(!rv.dbRivex.inTransaction());
     rv.DropHeldMessages();
@@ -366,10 +388,13 @@ bool PostTillTransaction(const std::function<void()> &write, const QString &notP
     } catch (const db::StorageError &) {
         ui::Application::instance()->noteStorageFailureTold();
     } catch (...) { }
-    if (const std::optional<QString> reason = failureText(error))
+    const bool cannotTell = outcomeUnknown(error);
+    if (cannotTell && !unknown.isEmpty())
+        ui::dialogs().showMessage(unknown);
+    else if (const std::optional<QString> reason = failureText(error))
         ui::dialogs().showMessage(
-            notPosted.isEmpty() || outcomeUnknown(error) ? *reason : notPosted + '\r' + *reason);
-    return false;
+            notPosted.isEmpty() || cannotTell ? *reason : notPosted + '\r' + *reason);
+    return cannotTell ? TillPosting::Unknown : TillPosting::NotPosted;
 }
 
 void PostTillReceipt(
@@ -388,6 +413,45 @@ void PostTillReceipt(
     gTransType = TransType::CashSale;
 }
 
+bool SaleOutcomeUnknown()
+{
+    return gUnknownSale.has_value();
+}
+
+FoundSale FindUnknownSale()
+{
+    Q_ASSERT(dmRivex && dmQuery && gUnknownSale);
+    const UnknownSale sale = *gUnknownSale;
+    db::Query q(&dmRivex->dbRivex);
+    q.setSql(QStringLiteral("Select TRANSNET, CUSTNO From RvSales\n"
+                            "Where LINENO = :mline And TRANSTYPE = :mtype And TRANSNO = :mno\n"
+                            "And Tillno = :mtill"));
+    q.setParam(QStringLiteral("mline"), sale.lineNo);
+    q.setParam(QStringLiteral("mtype"), sale.type);
+    q.setParam(QStringLiteral("mno"), sale.transNo);
+    q.setParam(QStringLiteral("mtill"), sale.tillNo);
+    q.open();
+    // The sale and the emptying of its open sale were one transaction: both are there, or
+    // neither. A header without the emptying is another station's that drew the same numbers.
+    db::Table &openSale = dmQuery->taTemp;
+    if (openSale.active())
+        openSale.refresh();
+    else
+        openSale.open();
+    const bool posted = !q.eof() && openSale.isEmpty();
+    if (posted) {
+        gLastTransNo = sale.transNo;
+        gLastTransNet = q.fieldByName(u"TRANSNET")->asFloat();
+        gLastCustNo = q.fieldByName(u"CUSTNO")->asString();
+        gLastLineNo = sale.lineNo.toInt();
+        afterCommit();
+    } else {
+        dmQuery->UpdateTempTotals();
+    }
+    gUnknownSale.reset();
+    return {posted, sale.change};
+}
+
 bool PostPosSale()
 {
     Q_ASSERT(dmRivex && dmQuery && dmQuery->taTemp.active());
@@ -396,8 +460,16 @@ bool PostPosSale()
     const db::Bookmark openSaleRow = openSale.bookmark();
     const KeypadFields keypad = keypadFields();
 
-    if (!PostTillTransaction([&] { writeSale(keypad); },
-            QStringLiteral("The sale was not posted; its lines are still on the till."))) {
+    SaleKey written;
+    const TillPosting done = PostTillTransaction([&] { writeSale(keypad, written); },
+        QStringLiteral("The sale was not posted; its lines are still on the till."),
+        QStringLiteral("The data went out of reach while the sale was being saved, so it "
+                       "cannot be told yet whether it was posted. The till finds out as soon as "
+                       "it reaches its data again, and does not post the sale twice."));
+    if (done == TillPosting::Unknown)
+        gUnknownSale = UnknownSale {written.lineNo, written.type, written.transNo, gTillNo,
+            gTenderPayType == PayType::Cash ? gTenderAmount - gDocNet : 0.0};
+    if (done != TillPosting::Posted) {
         if (openSaleRow.isValid()) {
             try {
                 openSale.gotoBookmark(openSaleRow);

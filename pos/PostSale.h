@@ -41,8 +41,26 @@ extern qint32 gLastLineNo; // LINENO: the number alone is shared by the stations
 // Returns true when the sale is posted. On any failure nothing of it is kept: the transaction
 // is rolled back, the open sale and the shared variables stay as they were, and only then is
 // the reason shown; it returns false and the tender prints nothing, opens no drawer and starts
-// no new sale. It never throws.
+// no new sale. A commit whose outcome nobody could tell (the connection lost while it ran, the
+// server still gone) is said so, claiming neither, and leaves the sale to be found out
+// (SaleOutcomeUnknown). It never throws.
 bool PostPosSale();
+
+// A sale whose commit was cut off so that nobody could tell whether it was saved (the
+// connection lost, the server gone): the till finds out from the data before it does anything
+// else, and never posts it again meanwhile.
+bool SaleOutcomeUnknown();
+// Finds out whether that sale was posted, by its own numbers and its open sale, emptied with it,
+// and forgets it. Posted: gLastTransNo, gLastTransNet, gLastCustNo and gLastLineNo name it and
+// the steps after a posting's commit are done; `change` is what its tender owes. Not posted: the
+// open sale's lines and totals are read again. Raises the storage error when the data cannot be
+// read yet; the sale stays unknown.
+struct FoundSale
+{
+    bool posted = false;
+    double change = 0;
+};
+FoundSale FindUnknownSale();
 
 // Runs `write` as one posting of the till: in one transaction of dmRivex->dbRivex, with the
 // posting's messages held and the sales table unfiltered (the filter stays off afterwards, so a
@@ -52,6 +70,11 @@ bool PostPosSale();
 // the held messages are dropped and only then is the reason shown, after `notPosted` when
 // given (nothing for a refusal the user answered already); it returns false. It never throws.
 bool PostTillTransaction(const std::function<void()> &write, const QString &notPosted = {});
+// The same, telling apart a posting whose commit nobody could tell saved or not: for that one
+// `unknown`, when given, is shown instead of the reason.
+enum class TillPosting { Posted, NotPosted, Unknown };
+TillPosting PostTillTransaction(
+    const std::function<void()> &write, const QString &notPosted, const QString &unknown);
 
 // Inside the caller's transaction: posts the cash receipt of a till document, a sales header of
 // type "RCT" in the number series "N" with the title and fields given (its post numbers it and

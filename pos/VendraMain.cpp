@@ -110,9 +110,9 @@ TVendraMain::TVendraMain()
     setObjectName(QStringLiteral("VendraMain"));
     setWindowTitle(ui::Application::title());
     resize(1024, 700);
-    // One copy per station: tills in other working directories of this user run beside it.
-    if (!onceonly.tryAcquire(
-            devices::SingleInstance::perFolder(QStringLiteral("vendra"), QDir::currentPath()))) {
+    // One copy per station, whoever starts it: tills in other working directories run beside
+    // it.
+    if (!onceonly.tryAcquireIn(QDir::currentPath(), QStringLiteral("vendra"))) {
         OnceonlyForceClose();
         return;
     }
@@ -410,7 +410,7 @@ bool TVendraMain::event(QEvent *e)
         // reads nothing, so a lost server says so once instead of after every OK.
         // So does any storage failure just told: the action that met it has said it once.
         const bool rereadFailed = std::exchange(m_rereadFailed, false);
-        const bool failureTold = ui::Application::instance()->takeStorageFailureTold();
+        const bool failureTold = ui::Application::instance()->storageFailureTold();
         if (rereadFailed || failureTold)
             return QMainWindow::event(e);
         ui::Application::instance()->run([this] {
@@ -431,7 +431,14 @@ bool TVendraMain::eventFilter(QObject *watched, QEvent *e)
     if (m_showingChange && e->type() == QEvent::Show && qobject_cast<QMessageBox *>(watched)) {
         auto *box = static_cast<QWidget *>(watched);
         const QPoint centre = dbItems->mapToGlobal(dbItems->rect().center());
-        box->move(centre - QPoint(box->width() / 2, box->height() / 2));
+        QPoint at = centre - QPoint(box->width() / 2, box->height() / 2);
+        // A box wider than the lines still stands whole on the screen.
+        if (const QScreen *s = screen()) {
+            const QRect room = s->availableGeometry();
+            at.setX(qBound(room.left(), at.x(), qMax(room.left(), room.right() - box->width())));
+            at.setY(qBound(room.top(), at.y(), qMax(room.top(), room.bottom() - box->height())));
+        }
+        box->move(at);
     }
     if (e->type() == QEvent::KeyPress && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->window() == this) {
@@ -488,6 +495,7 @@ void TVendraMain::FormActivate()
     // tender finishes itself: the sale it posts, the change on show, the next sale it starts.
     if (gBackOfficeActive || gTenderEntry)
         return;
+    settleUnknownSale();
     TdmRivex &dm = *dmRivex;
     db::Table &temp = dmQuery->taTemp;
     if (temp.active())
@@ -794,18 +802,33 @@ void TVendraMain::wireHandlers()
 
 void TVendraMain::ShowSaleTotals(double lastItemPrice)
 {
+    txtItems->setText(QString::number(dmQuery->taTemp.recordCount()));
+    showTotals(lastItemPrice);
+}
+
+// The totals of the shared variables, the line count as it stands.
+void TVendraMain::showTotals(double lastItemPrice)
+{
     txtLast->setText(money(lastItemPrice));
     txtSubTotal->setText(money(gDocGross));
     txtVat->setText(money(gDocVat));
     txtDiscount->setText(money(gDocDiscount));
     txtTotal->setText(money(gDocNet));
-    txtItems->setText(QString::number(dmQuery->taTemp.recordCount()));
     TotalValue->setText(QStringLiteral("Total : ") + money(gDocNet));
     txtItem->setFocus();
 }
 
+// A tender that posted nothing leaves the sale as it was: its totals are shown again without
+// reading it, as the failure (a server gone, say) has been told once already.
+void TVendraMain::keepSaleTotals()
+{
+    showTotals(gLastItemPrice);
+}
+
 void TVendraMain::sbHidenClick()
 {
+    if (!settleUnknownSale())
+        return;
     runEntry(txtItem->text());
 }
 
@@ -1211,6 +1234,43 @@ void TVendraMain::txtLpoExit()
 
 // ---- tenders ------------------------------------------------------------------------------
 
+// A sale whose posting nobody could tell saved or not is found out before the till does
+// anything else: posted, it is finished as its tender would have finished it (receipt, drawer,
+// change, a new sale); not posted, its lines stay on the till for another tender. Until the data
+// can be read the storage error ends the action, so the sale is never posted twice. True when
+// there was none and the action goes on.
+bool TVendraMain::settleUnknownSale()
+{
+    if (!SaleOutcomeUnknown())
+        return true;
+    const FoundSale found = FindUnknownSale();
+    if (!found.posted) {
+        ShowSaleTotals(gLastItemPrice);
+        ui::dialogs().showMessage(
+            QStringLiteral("The sale was not posted; its lines are still on the till."));
+        txtItem->setFocus();
+        txtItem->selectAll(); // the entry that found it out was not taken
+        return false;
+    }
+    ui::dialogs().showMessage(QStringLiteral("The sale %1 was posted.").arg(gLastTransNo));
+    sbPrintClick();
+    bbDrawerClick();
+    if (std::abs(found.change) >= 0.005) {
+        TotalValue->setText(QStringLiteral("Change : ") + money(found.change));
+        TotalValue->setStyleSheet(kChangeStyle);
+        m_showingChange = true;
+        ui::dialogs().showMessage(QStringLiteral("Please Give the Change "));
+        m_showingChange = false;
+        TotalValue->setStyleSheet(kTotalStyle);
+    }
+    ClosePoleDisplay();
+    ClearSaleTotals();
+    StartNewSale();
+    txtItem->setFocus();
+    txtItem->selectAll();
+    return false;
+}
+
 // Posts the sale and, only when it was posted, prints it and opens the drawer. A failed
 // posting has already told the cashier why; the open sale stays for another try.
 bool TVendraMain::postAndFinish()
@@ -1224,6 +1284,8 @@ bool TVendraMain::postAndFinish()
 
 void TVendraMain::bbCashClick()
 {
+    if (!settleUnknownSale())
+        return;
     gTransTitle = QStringLiteral("Cash Sale (POS)");
     gReceiptMode = 0;
     gTenderEntry = true;
@@ -1262,7 +1324,7 @@ void TVendraMain::bbCashClick()
     gTenderPayType = 1;
     if (!postAndFinish()) {
         shown.reset();
-        ShowSaleTotals(gLastItemPrice);
+        keepSaleTotals();
         return;
     }
     const bool hasChange = std::abs(change) >= 0.005;
@@ -1297,6 +1359,8 @@ void TVendraMain::cashDropCheck()
 
 void TVendraMain::keypadTender(int payType)
 {
+    if (!settleUnknownSale())
+        return;
     using Face = TfmpnKeyPad::Face;
     gTransTitle = QStringLiteral("Cash Sale (POS)");
     gTransType = QStringLiteral("CSL");
@@ -1324,7 +1388,7 @@ void TVendraMain::keypadTender(int payType)
     gTenderPayType = payType;
     gTenderRef = fmpnKeyPad->txtQuantity->text();
     if (!postAndFinish()) {
-        ShowSaleTotals(gLastItemPrice);
+        keepSaleTotals();
         return;
     }
     gTransType = QStringLiteral("CSL");
@@ -1353,6 +1417,8 @@ void TVendraMain::bbVoucherClick()
 
 void TVendraMain::bbDebtorClick()
 {
+    if (!settleUnknownSale())
+        return;
     gTransTitle = QStringLiteral("Invoice (POS)");
     gTransType = QStringLiteral("INV");
     gNumberSeries = QStringLiteral("N");
@@ -1381,7 +1447,7 @@ void TVendraMain::bbDebtorClick()
     const bool posted = postAndFinish();
     gTransType = QStringLiteral("CSL");
     if (!posted) {
-        ShowSaleTotals(gLastItemPrice);
+        keepSaleTotals();
         return;
     }
     gDisplayMode = 4;

@@ -168,6 +168,9 @@ private:
     void discountLines(bool allLines);
     void keypadTender(int payType);
     bool postAndFinish();
+    bool settleUnknownSale();
+    void showTotals(double lastItemPrice);
+    void keepSaleTotals();
     void cashDropCheck();
 
     std::unique_ptr<pos::QuickGroups> m_groups;

@@ -81,6 +81,8 @@ public:
     virtual bool transactionEnded(const Database &owner) const = 0;
     // Why the server ended it, when it said so; empty otherwise.
     virtual QString failure(const Database &owner) const = 0;
+    // That failure was a wait for another workstation's lock that ran out.
+    virtual bool failedBusy(const Database &) const { return false; }
 
     // Structure, on the database that holds the tables.
     virtual QStringList tableNames(Database &db) = 0;

@@ -303,6 +303,10 @@ void Database::checkTransaction() const
 {
     if (!transactionLost())
         return;
+    // A wait for another workstation's row that ran out is no failure of the storage: the
+    // other one is told, and that nothing was saved.
+    if (m_backend->failedBusy(owner()))
+        throw StorageError(busyText());
     QString message = QStringLiteral("The work was rolled back after a storage failure; "
                                      "nothing of it was saved.");
     // A server that refused a statement ended the whole transaction: its reason is the one to

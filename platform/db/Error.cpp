@@ -24,6 +24,12 @@ std::exception_ptr &keptFailure()
 
 } // namespace
 
+QString busyText()
+{
+    return QStringLiteral("The data is in use by another workstation, which holds a row this "
+                          "work needs; nothing of it was saved. Try again.");
+}
+
 void cleanUp(const std::function<void()> &step, int uncaughtAtStart) noexcept
 {
     try {

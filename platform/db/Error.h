@@ -40,6 +40,10 @@ public:
     using StorageError::StorageError;
 };
 
+// What a work ended by another workstation's lock is told: that workstation holds a row the
+// work needs, and nothing of the work was saved.
+QString busyText();
+
 // Runs a clean-up step of a destructor (controls re-enabled, a filter put back): it never
 // throws. `uncaughtAtStart` is std::uncaught_exceptions() when the guard was made. A failure
 // met while another error leaves the scope is dropped, as that error is the one told; one met

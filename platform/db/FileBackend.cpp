@@ -602,10 +602,7 @@ void Database::fail(const QString &table, int rc) const
     switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        throw Error(table,
-            QStringLiteral("The data is in use by another workstation; "
-                           "try again (%1).")
-                .arg(msg));
+        throw Error(table, busyText() + QStringLiteral(" (%1)").arg(msg));
     case SQLITE_IOERR:
     case SQLITE_FULL:
     case SQLITE_NOMEM:

@@ -4,7 +4,9 @@
 // transaction holds the database's writer lock from its first statement to its end, so two
 // workstations never write at once and a counter is drawn once; a statement that fails inside
 // a transaction leaves it failed on the server, and nothing more runs in it until the caller
-// rolls it back.
+// rolls it back; a COMMIT whose answer was lost is told saved or not saved only by the server's
+// own record of the transaction; every connection, the first and each one made again, is
+// judged by the address it reached before anything but the request for TLS is sent.
 #include "platform/db/PgLink.h"
 
 #include "platform/db/Error.h"
@@ -168,6 +170,76 @@ bool finishConnecting(PGconn *conn, int timeoutMs, const std::function<bool()> &
     return st == PGRES_POLLING_OK;
 }
 
+// A connection parameter: its key and value.
+using Param = std::pair<QByteArray, QByteArray>;
+
+// Overwrites the values (a password among them) before they are let go.
+void wipe(std::vector<Param> &params)
+{
+    for (Param &p : params)
+        p.second.fill('\0');
+    params.clear();
+}
+
+// Makes a connection with the parameters given (`expand`: the database name may be a whole
+// address). Where it goes is known once the library has taken in the environment and the
+// service file, before it sends anything but the start-up: a server elsewhere without TLS is
+// refused then, and one that would use TLS only if offered (a mode the address did not give,
+// `modeGiven` false) is made to. Every socket is judged by the address it reached before the
+// library sends anything on it, so a name that now leads elsewhere is caught on every
+// connection, the first or a later one.
+PGconn *openConnection(std::vector<Param> params, bool expand, bool modeGiven, Resolved &where)
+{
+    struct Wiped
+    {
+        std::vector<Param> &p;
+        ~Wiped() { wipe(p); }
+    } wiped {params};
+    PGconn *conn = nullptr;
+    bool connected = false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::vector<const char *> keys, values;
+        for (const Param &p : params) {
+            keys.push_back(p.first.constData());
+            values.push_back(p.second.constData());
+        }
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        conn = PQconnectStartParams(keys.data(), values.data(), expand ? 1 : 0);
+        if (!conn)
+            throw StorageError(QStringLiteral("Cannot open the database: out of memory."));
+        where = resolve(conn);
+        bool insecure = where.remote && !secureModes().contains(where.sslmode);
+        connected
+            = !insecure && PQstatus(conn) != CONNECTION_BAD && finishConnecting(conn, 10000, [&] {
+                  insecure = !PgLink::reachedLocally(PQsocket(conn))
+                      && !secureModes().contains(where.sslmode);
+                  return !insecure;
+              });
+        if (!insecure)
+            break;
+        PQfinish(conn);
+        conn = nullptr;
+        if (where.sslmode == QLatin1String("disable") || modeGiven || attempt > 0)
+            refuseWithoutTls(where.display, where.sslmode);
+        const auto mode = std::find_if(
+            params.begin(), params.end(), [](const Param &p) { return p.first == "sslmode"; });
+        if (mode != params.end())
+            mode->second = "require";
+        else
+            params.push_back({"sslmode", "require"});
+    }
+    if (!connected || PQstatus(conn) != CONNECTION_OK) {
+        QString why = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        if (why.isEmpty())
+            why = QStringLiteral("no answer");
+        PQfinish(conn);
+        throw StorageError(
+            QStringLiteral("Cannot open the database %1: %2").arg(where.display, why));
+    }
+    return conn;
+}
+
 } // namespace
 
 std::shared_ptr<PgLink> PgLink::connect(const QString &uri, const QString &password)
@@ -188,51 +260,14 @@ std::shared_ptr<PgLink> PgLink::connect(const QString &uri, const QString &passw
             givenMode = QString::fromUtf8(o->val);
     PQconninfoFree(options);
 
-    std::vector<const char *> keys {"dbname", "application_name", "connect_timeout"};
-    const QByteArray pw = password.toUtf8();
-    std::vector<const char *> values {address.constData(), "vendra", "10"};
-    if (!pw.isEmpty()) {
-        keys.push_back("password");
-        values.push_back(pw.constData());
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    // Where the connection goes is known once the library has taken in the environment and
-    // the service file, before it sends anything but the start-up: a server elsewhere without
-    // TLS is refused then, and one that would use TLS only if offered is made to.
-    PGconn *conn = nullptr;
+    std::vector<Param> params {
+        {"dbname", address}, {"application_name", "vendra"}, {"connect_timeout", "10"}};
+    if (!password.isEmpty())
+        params.push_back({"password", password.toUtf8()});
     Resolved where;
-    bool connected = false;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        conn = PQconnectStartParams(keys.data(), values.data(), 1);
-        if (!conn)
-            throw StorageError(QStringLiteral("Cannot open the database: out of memory."));
-        where = resolve(conn);
-        bool insecure = where.remote && !secureModes().contains(where.sslmode);
-        connected
-            = !insecure && PQstatus(conn) != CONNECTION_BAD && finishConnecting(conn, 10000, [&] {
-                  insecure = !PgLink::reachedLocally(PQsocket(conn))
-                      && !secureModes().contains(where.sslmode);
-                  return !insecure;
-              });
-        if (!insecure)
-            break;
-        PQfinish(conn);
-        conn = nullptr;
-        if (where.sslmode == QLatin1String("disable") || !givenMode.isEmpty() || attempt > 0)
-            refuseWithoutTls(where.display, where.sslmode);
-        keys.insert(keys.end() - 1, "sslmode");
-        values.insert(values.end() - 1, "require");
-    }
-    if (!connected || PQstatus(conn) != CONNECTION_OK) {
-        QString why = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-        if (why.isEmpty())
-            why = QStringLiteral("no answer");
-        PQfinish(conn);
-        throw StorageError(
-            QStringLiteral("Cannot open the database %1: %2").arg(where.display, why));
-    }
+    PGconn *conn = openConnection(std::move(params), true, !givenMode.isEmpty(), where);
     std::shared_ptr<PgLink> link(new PgLink(conn, where.display));
+    link->m_modeGiven = !givenMode.isEmpty();
     link->checkTls();
     // Notices (an index name shortened, a table already there) are not the user's business.
     link->setSession("settings",
@@ -289,22 +324,29 @@ PgLink::~PgLink()
 
 void PgLink::fail(pg_result *result) const
 {
-    const QByteArray state
+    QByteArray state
         = result ? QByteArray(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QByteArray();
     QString message = result
         ? QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY))
         : QString();
+    // A statement after the one that failed the transaction is refused for that one's sake:
+    // that one's reason is told.
+    if (state == "25P02" && !m_failure.isEmpty()) {
+        state = m_failureState;
+        message = m_failure;
+    }
     if (message.isEmpty())
         message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
     PQclear(result);
-    if (m_failure.isEmpty() && PQtransactionStatus(m_conn) == PQTRANS_INERROR)
+    if (m_failure.isEmpty() && PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
         m_failure = message;
+        m_failureState = state;
+    }
     if (m_lost || PQstatus(m_conn) != CONNECTION_OK)
         throw StorageError(QStringLiteral("The connection to the database %1 was lost: %2")
                                .arg(m_display, message));
     if (isBusy(state))
-        throw Error(QStringLiteral("The data is in use by another workstation; try again (%1).")
-                        .arg(message));
+        throw Error(busyText() + QStringLiteral(" (%1)").arg(message));
     if (isStorageFailure(state))
         throw StorageError(message);
     throw Error(message);
@@ -348,13 +390,28 @@ void PgLink::reconnect()
         bool &flag;
         ~Done() { flag = false; }
     } done {m_reconnecting};
-    PQreset(m_conn);
-    m_lost = PQstatus(m_conn) != CONNECTION_OK;
-    if (m_lost)
-        throw StorageError(
-            QStringLiteral("The connection to the database %1 was lost and "
-                           "could not be made again: %2")
-                .arg(m_display, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()));
+    // A new connection with the settings the library made of the first (the password among
+    // them, kept by the library as before), made and judged as the first was: the host's name
+    // is looked up again and may now lead elsewhere.
+    std::vector<Param> params;
+    PQconninfoOption *options = PQconninfo(m_conn);
+    for (PQconninfoOption *o = options; o && o->keyword; ++o)
+        if (o->val && *o->val)
+            params.push_back({o->keyword, o->val});
+    PQconninfoFree(options);
+    PGconn *fresh = nullptr;
+    try {
+        Resolved where;
+        fresh = openConnection(std::move(params), false, m_modeGiven, where);
+    } catch (const Error &e) {
+        m_lost = true;
+        throw StorageError(QStringLiteral("The connection to the database %1 was lost and "
+                                          "could not be made again: %2")
+                               .arg(m_display, e.message()));
+    }
+    PQfinish(m_conn);
+    m_conn = fresh;
+    m_lost = false;
     checkTls();
     ++m_session; // the statements prepared on the server went with the old connection
     for (const auto &[name, sql] : m_settings)
@@ -390,9 +447,17 @@ void PgLink::run(const QByteArray &sql)
 void PgLink::begin()
 {
     m_failure.clear();
+    m_failureState.clear();
+    // The transaction's number on the server is asked at once: should the connection go while
+    // it commits, the server is asked by it what became of the work.
+    const QByteArray sql = QByteArray("BEGIN; SELECT pg_advisory_xact_lock(")
+        + QByteArray::number(WriterLockClass) + ", 0), txid_current()";
     try {
-        run(QByteArray("BEGIN; SELECT pg_advisory_xact_lock(")
-            + QByteArray::number(WriterLockClass) + ", 0)");
+        PGresult *r = send([&] { return PQexec(m_conn, sql.constData()); });
+        if (!r || PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != 1)
+            fail(r);
+        m_transactionId = QByteArray(PQgetvalue(r, 0, 1));
+        PQclear(r);
     } catch (...) {
         rollback(); // the lock not granted leaves a failed transaction behind
         throw;
@@ -414,9 +479,65 @@ void PgLink::commit()
             throw StorageError(QStringLiteral("The work was rolled back after a failure; "
                                               "nothing of it was saved."));
         }
+        if (m_lost) {
+            PQclear(r);
+            settleLostCommit();
+            return;
+        }
         fail(r);
     }
     PQclear(r);
+}
+
+// The connection went while the COMMIT was on its way: the server may have saved the work or
+// not. A new connection asks the server what became of the transaction, after waiting for the
+// writer lock it held (its server process may still be ending it). Returns when the work was
+// saved; raises a storage error when it was not, and CommitUnknown when the server cannot be
+// asked.
+void PgLink::settleLostCommit()
+{
+    const QByteArray id = std::exchange(m_transactionId, QByteArray());
+    const QString lost
+        = QStringLiteral("The connection to the database %1 was lost while the work was being "
+                         "saved")
+              .arg(m_display);
+    QByteArray status;
+    try {
+        if (id.isEmpty())
+            throw Error(QStringLiteral("the transaction's number is not known"));
+        const QByteArray lock = QByteArray::number(WriterLockClass) + ", 0";
+        const char *values[] = {id.constData()};
+        for (int asked = 0; asked < 2 && status != "committed" && status != "aborted"; ++asked) {
+            if (asked > 0) {
+                // Still running on the server: its end is waited for as any writer's is.
+                run("SELECT pg_advisory_lock(" + lock + ")");
+                run("SELECT pg_advisory_unlock(" + lock + ")");
+            }
+            PGresult *r = send([&] {
+                return PQexecParams(m_conn, "SELECT txid_status($1::bigint)", 1, nullptr, values,
+                    nullptr, nullptr, 0);
+            });
+            if (!r || PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != 1)
+                fail(r);
+            status
+                = PQgetisnull(r, 0, 0) ? QByteArray("aborted") : QByteArray(PQgetvalue(r, 0, 0));
+            PQclear(r);
+        }
+    } catch (const Error &e) {
+        throw CommitUnknown(
+            QStringLiteral("%1, and it cannot be told yet whether it was saved: %2")
+                .arg(lost, e.message()));
+    }
+    if (status == "committed") {
+        qWarning("%s: the work was saved; the connection was lost before the server said so",
+            qPrintable(m_display));
+        return;
+    }
+    if (status == "aborted")
+        throw StorageError(
+            lost + QStringLiteral("; it was rolled back, nothing of it was saved."));
+    throw CommitUnknown(
+        lost + QStringLiteral(", and it cannot be told yet whether it was saved."));
 }
 
 void PgLink::rollback()
@@ -431,6 +552,11 @@ bool PgLink::inTransaction() const
 {
     const auto st = PQtransactionStatus(m_conn);
     return st == PQTRANS_INTRANS || st == PQTRANS_INERROR || st == PQTRANS_ACTIVE;
+}
+
+bool PgLink::failedBusy() const
+{
+    return isBusy(m_failureState);
 }
 
 bool PgLink::transactionFailed() const

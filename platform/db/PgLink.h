@@ -42,7 +42,9 @@ struct PgStatement
 // follow one another as on files and what a transaction read stays current while it runs.
 // A connection found lost outside a transaction is made again once, when the next statement
 // needs it, with the session's settings, prepared statements and table locks; one lost inside
-// a transaction fails it, and the caller rolls it back before going on.
+// a transaction fails it, and the caller rolls it back before going on. One lost during the
+// COMMIT is made again at once to ask the server whether the work was saved: the commit
+// returns when it was, and raises CommitUnknown when nobody can tell.
 class PgLink
 {
 public:
@@ -84,6 +86,8 @@ public:
     void setLockTimeout(int ms);
     // Why the current transaction failed on the server: the first refused statement's message.
     const QString &failure() const { return m_failure; }
+    // That failure was a wait for another workstation's lock that ran out (or a deadlock).
+    bool failedBusy() const;
 
     qint64 lastInsertRowid() const { return m_lastRowid; }
     int changes() const { return m_changes; }
@@ -103,6 +107,7 @@ private:
     pg_result *send(const std::function<pg_result *()> &call);
     void noteLoss(const pg_result *result);
     void reconnect();
+    void settleLostCommit();
     void checkTls() const;
     bool tryLockOnServer(qint32 key, bool exclusive);
     pg_result *prepareOnServer(PgStatement *stmt);
@@ -123,6 +128,9 @@ private:
     qint64 m_lastRowid = 0;
     int m_changes = 0;
     mutable QString m_failure;
+    mutable QByteArray m_failureState;
+    QByteArray m_transactionId; // the server's number of the transaction begun
+    bool m_modeGiven = false; // the address named its own TLS mode
     // The tables behind result columns, by the server's number of the table.
     QHash<unsigned, std::pair<QString, QString>> m_tableOfOid;
 };

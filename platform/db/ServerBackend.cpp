@@ -373,6 +373,11 @@ QString ServerBackend::failure(const Database &owner) const
     return owner.m_link->failure();
 }
 
+bool ServerBackend::failedBusy(const Database &owner) const
+{
+    return owner.m_link->failedBusy();
+}
+
 // ---- structure --------------------------------------------------------------------------------
 
 QStringList ServerBackend::tableNames(Database &db)

@@ -56,6 +56,7 @@ public:
     void rollback(Database &owner) override;
     bool transactionEnded(const Database &owner) const override;
     QString failure(const Database &owner) const override;
+    bool failedBusy(const Database &owner) const override;
 
     QStringList tableNames(Database &db) override;
     bool hasTable(Database &db, const QString &name) override;

@@ -2,16 +2,28 @@
 
 #include "platform/db/Error.h"
 
-#include <QCryptographicHash>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace devices {
+
+namespace {
+
+uid_t statOwner(int fd)
+{
+    struct stat st
+    {
+    };
+    return ::fstat(fd, &st) == 0 ? st.st_uid : uid_t(-1);
+}
+
+} // namespace
 
 SingleInstance::~SingleInstance()
 {
@@ -28,30 +40,45 @@ QString SingleInstance::lockFilePath(const QString &name)
     return QStringLiteral("%1/%2-%3.lock").arg(dir, base).arg(::getuid());
 }
 
-QString SingleInstance::perFolder(const QString &name, const QString &folder)
+QString SingleInstance::folderLockPath(const QString &folder, const QString &name)
 {
-    const QByteArray id = QFileInfo(folder).absoluteFilePath().toUtf8();
-    return name + QLatin1Char('-')
-        + QString::fromLatin1(
-            QCryptographicHash::hash(id, QCryptographicHash::Sha256).toHex().left(16));
+    QString base = name;
+    base.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return QFileInfo(folder).absoluteFilePath() + QStringLiteral("/.") + base
+        + QStringLiteral(".lock");
 }
 
 bool SingleInstance::tryAcquire(const QString &name)
 {
+    return tryAcquireFile(lockFilePath(name), false);
+}
+
+bool SingleInstance::tryAcquireIn(const QString &folder, const QString &name)
+{
+    return tryAcquireFile(folderLockPath(folder, name), true);
+}
+
+bool SingleInstance::tryAcquireFile(const QString &path, bool shared)
+{
     if (m_fd >= 0)
         return true;
-    const QString path = lockFilePath(name);
     // Each open() gives a new open file description, and flock() locks belong to it: two guards
     // of one process conflict just as two processes do. O_CLOEXEC keeps programs we start from
     // inheriting (and so prolonging) the lock; O_NOFOLLOW refuses a planted symbolic link in /tmp.
+    // A lock on a file opened for reading is a lock all the same: another user, who may only
+    // read the file, takes it or is refused by it like its maker.
+    const QByteArray file = path.toLocal8Bit();
     int fd;
     do {
         fd = ::open(
-            path.toLocal8Bit().constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            file.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, shared ? 0644 : 0600);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         throw db::Error(QStringLiteral("Cannot create the lock file %1: %2")
                             .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    // Whatever the maker's umask, others may read a folder's lock file.
+    if (shared && ::geteuid() == statOwner(fd))
+        ::fchmod(fd, 0644);
     int rc;
     do {
         rc = ::flock(fd, LOCK_EX | LOCK_NB);

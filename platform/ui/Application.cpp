@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -155,6 +156,11 @@ void Application::handleException(std::exception_ptr error)
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {
+    // A key or button pressed anywhere but in a message box begins another action.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)
+        && receiver->isWidgetType()
+        && !qobject_cast<QMessageBox *>(static_cast<QWidget *>(receiver)->window()))
+        m_storageFailureTold = false;
     try {
         const bool done = QApplication::notify(receiver, event);
         if (std::exception_ptr kept = db::takeCleanupFailure())

@@ -34,9 +34,10 @@ public:
     // The default error handler: a refused action (SilentAbort) ends quietly, any other error
     // shows its text in a message box; the caller's loop goes on.
     void handleException(std::exception_ptr error);
-    // A storage failure was told since the last call: a window re-reading when the message
-    // gives it back skips that re-read, so a server still gone is said once per action.
-    bool takeStorageFailureTold() { return std::exchange(m_storageFailureTold, false); }
+    // A storage failure was told and the user has pressed no key or button since (but in a
+    // message box): a window re-reading when it is given back skips that re-read, however
+    // often the desktop gives it back, so a server still gone is said once per action.
+    bool storageFailureTold() const { return m_storageFailureTold; }
     // For a caller that tells a storage failure itself.
     void noteStorageFailureTold() { m_storageFailureTold = true; }
 

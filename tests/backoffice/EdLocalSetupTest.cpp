@@ -491,8 +491,7 @@ TEST_F(NewStationTest, NoStationIsMadeUnlessTheWindowSavesOne)
 TEST_F(NewStationTest, ATillInAnotherFolderDoesNotStopThisOne)
 {
     devices::SingleInstance first;
-    ASSERT_TRUE(
-        first.tryAcquire(devices::SingleInstance::perFolder("vendra", tmp.path() + "/station")));
+    ASSERT_TRUE(first.tryAcquireIn(tmp.path() + "/station", "vendra"));
     dialogs->answerNo();
     typeSetupPassword("SETUP");
     fillStation("02", "Main Store", true);

@@ -580,6 +580,37 @@ TEST_F(SalesPostingTest, ATillDebtorJournalPostsDebtorsAgainstSales)
     EXPECT_EQ(count("RvHeader"), 0);
 }
 
+// A debtors journal saved in the back office, its account line stored before the header as
+// its window stores it: the line stays as typed and is never booked as a sale (no stock moved,
+// no sales row in the ledger), whatever the state line posting was left in.
+TEST_F(SalesPostingTest, ABackOfficeDebtorsJournalBooksNoneOfItsLinesAsSales)
+{
+    for (bool skipLinePosting : {false, true}) {
+        SCOPED_TRACE(skipLinePosting);
+        const int ledgerRows = count("RvGeneral");
+        gModule = "DR";
+        gTransType = "JRN";
+        gTransTitle = "Journal";
+        gPosDocument = false;
+        gSkipLinePosting = skipLinePosting;
+        dm->taSales.append();
+        dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
+        db::Table &line = dm->taGrlItems;
+        line.append();
+        line.fieldByName(u"PROD_CODE")->setValue("4010");
+        line.fieldByName(u"UNIT_PRICE")->setValue(150.0);
+        line.post();
+        dm->PostDocument(dm->taSales);
+        EXPECT_FALSE(str(dm->taSales, u"TRANSNO").isEmpty());
+        EXPECT_EQ(count("RvGeneral"), ledgerRows);
+        EXPECT_EQ(value("Select Count(*) From Rvitems Where PROD_CODE = '4010' And LINENO = :p0 "
+                        "And (INV_NO Is Null Or INV_NO = '')",
+                      {dm->taSales.fieldByName(u"LINENO")->value()})
+                      .toInt(),
+            1);
+    }
+}
+
 // The booking of one line: a cash sale lowers stock by its quantity whatever the sign, a
 // foreign-currency document's price is taken at its rate, a line without an income account
 // posts to the cash-sales or sales account, a product that is not in the warehouse is reported

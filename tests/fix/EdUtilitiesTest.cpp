@@ -192,6 +192,65 @@ TEST_F(EdUtilitiesTest, UpgradeClickedTakesAnOlderInstallationsTablesWithItsTabl
     EXPECT_EQ(after["RvSystemid"], before["RvSystemid"]);
 }
 
+// Vendrafix started in a folder without tables (not the data directory): the Upgrade says the
+// folder holds nothing to upgrade, asks nothing more and makes nothing.
+TEST_F(EdUtilitiesTest, UpgradeInAFolderWithoutTablesSaysSoAndCopiesNothing)
+{
+    const QString empty = tmp.path() + "/empty";
+    QDir().mkpath(empty);
+    QDir::setCurrent(empty);
+    Utility utility;
+    openMaintenance([&](fix::TfmReindex &w) {
+        dialogs->answerText(dataDir);
+        test::click(w.BitBtn1);
+    });
+    ASSERT_EQ(dialogs->messages().size(), 1) << dialogs->messages().join('\n').toStdString();
+    EXPECT_TRUE(dialogs->lastMessage().startsWith(
+        QStringLiteral("The current folder [%1] holds no tables")
+            .arg(QDir::toNativeSeparators(QDir(empty).absolutePath()))))
+        << dialogs->lastMessage().toStdString();
+    EXPECT_FALSE(dialogs->lastMessage().contains("Successfully"));
+    EXPECT_EQ(QDir(empty).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+}
+
+// An older installation whose chart lacks accounts the company row names (the company row stays
+// as it was): the Upgrade says which control accounts are not in the chart it copied.
+TEST_F(EdUtilitiesTest, UpgradeNamesTheCompanysControlAccountsMissingFromTheCopiedChart)
+{
+    const QString old = tmp.path() + "/older";
+    test::copyDemoData(QStringLiteral(VENDRA_DEMO_PROGRAM), old);
+    QString sales, vat, debtors;
+    {
+        auto current = connect(dataDir);
+        db::Table company(current.get(), "RvSystemid");
+        company.open();
+        sales = company.fieldByName(u"SALES")->asString().trimmed();
+        vat = company.fieldByName(u"VAT")->asString().trimmed();
+        debtors = company.fieldByName(u"DEBTORS")->asString().trimmed();
+        ASSERT_FALSE(sales.isEmpty() || vat.isEmpty() || debtors.isEmpty());
+        ASSERT_NE(sales, vat);
+        // The older chart lacks two of them, as the accounts deleted there.
+        auto older = connect(old);
+        db::Table chart(older.get(), "RvAccharts");
+        chart.open();
+        for (const QString &account : {sales, vat}) {
+            ASSERT_TRUE(chart.locate("ACCOUNTNO", {account})) << account.toStdString();
+            chart.remove();
+        }
+    }
+    Utility utility;
+    openMaintenance([&](fix::TfmReindex &w) {
+        dialogs->answerText(old).answerYes();
+        test::click(w.BitBtn1);
+    });
+    const QString said = dialogs->lastMessage();
+    EXPECT_TRUE(said.startsWith("Upgrade completed Successfully !!!!.")) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Sales (%1)").arg(sales))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("VAT (%1)").arg(vat))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("Debtors (%1)").arg(debtors))) << said.toStdString();
+    EXPECT_TRUE(said.contains("Company Setup")) << said.toStdString();
+}
+
 // Zap and Upgrade clicked and their questions answered with Enter alone, on the program's own
 // message boxes, change nothing.
 TEST_F(EdUtilitiesTest, EnterAloneOnTheQuestionOfZapOrUpgradeChangesNothing)

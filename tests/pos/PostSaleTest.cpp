@@ -602,6 +602,36 @@ TEST_F(PostSaleFaultTest, ACommitFailingAfterReachingTheFilesIsNeverCalledNotPos
     gSkipLinePosting = true;
 }
 
+// The same, with the files unreadable right after, so that nobody can tell whether the sale
+// was saved: it is said so, claiming neither, and found posted by its own numbers once the
+// files can be read again; nothing posts it twice.
+TEST_F(PostSaleFaultTest, ASaleWhoseCommitCannotBeToldIsFoundOutOnceTheFilesCanBeRead)
+{
+    SKIP_ON_SERVER("the failing commit is that of the data files' layer");
+    addOpenLine({"P1", 1, 116, 16});
+    setTender({1, "CASH01", 200, "PD"});
+    const int sales = rows("RvSales Where TRANSTYPE = 'CSL'");
+    dialogs->clear();
+    FaultVfs::armDelete("-mj", true, "rivex");
+    EXPECT_FALSE(PostPosSale());
+    FaultVfs::disarm();
+    ASSERT_TRUE(FaultVfs::fired());
+    ASSERT_EQ(dialogs->messages().size(), 1);
+    EXPECT_TRUE(dialogs->lastMessage().contains("cannot be told yet"))
+        << dialogs->lastMessage().toStdString();
+    ASSERT_TRUE(SaleOutcomeUnknown());
+    const FoundSale found = FindUnknownSale();
+    EXPECT_TRUE(found.posted);
+    EXPECT_NEAR(found.change, 200 - 116, 0.005);
+    EXPECT_FALSE(SaleOutcomeUnknown());
+    EXPECT_EQ(rows("RvSales Where TRANSTYPE = 'CSL'"), sales + 1);
+    EXPECT_EQ(dmQuery->taTemp.recordCount(), 0);
+    EXPECT_FALSE(gLastTransNo.isEmpty());
+    expectBooksConsistent();
+    gTenderEntry = false;
+    gSkipLinePosting = true;
+}
+
 // A till killed while it posts a sale (the power cut, the process ended), at a write early in
 // the sale, in its middle, at its commit and at its very last write: after the restart the
 // sale is there whole with its open sale gone, or not there at all with its open sale intact;

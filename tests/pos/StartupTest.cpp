@@ -15,7 +15,11 @@
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -270,14 +274,40 @@ TEST_F(StartupTest, AFirstStartNotCompletedWritesNoStartingRow)
 TEST_F(StartupTest, ASecondCopyIsRefusedBeforeTheLogin)
 {
     devices::SingleInstance first;
-    ASSERT_TRUE(
-        first.tryAcquire(devices::SingleInstance::perFolder("vendra", QDir::currentPath())));
+    ASSERT_TRUE(first.tryAcquireIn(QDir::currentPath(), "vendra"));
     EXPECT_FALSE(VendraStartup());
     EXPECT_EQ(dialogs->messages(),
         QStringList {"Another session of Vendra is already running!!!!\rYou can ONLY have "
                      "one session open at any time!!!!"});
     EXPECT_EQ(dmRivex, nullptr); // nothing after the main window was built
     EXPECT_EQ(dialogs->shown().size(), 1u);
+}
+
+// The station's copy is refused whoever runs the first: another process of another session
+// (its own runtime folder, as another user has) holding this working directory's lock.
+TEST_F(StartupTest, ACopyOfAnotherSessionInThisFolderRefusesThisOne)
+{
+    const QString flock = QStandardPaths::findExecutable("flock");
+    if (flock.isEmpty())
+        GTEST_SKIP() << "the flock program is not installed";
+    QTemporaryDir otherRuntime;
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", otherRuntime.path());
+    other.setProcessEnvironment(env);
+    other.setWorkingDirectory(QDir::currentPath());
+    other.start(flock,
+        {"--nonblock", devices::SingleInstance::folderLockPath(QDir::currentPath(), "vendra"),
+            "sh", "-c", "echo held; exec cat"});
+    ASSERT_TRUE(other.waitForReadyRead()) << other.errorString().toStdString();
+    ASSERT_EQ(other.readAllStandardOutput(), "held\n");
+    EXPECT_FALSE(VendraStartup());
+    EXPECT_EQ(dialogs->messages(),
+        QStringList {"Another session of Vendra is already running!!!!\rYou can ONLY have "
+                     "one session open at any time!!!!"});
+    EXPECT_EQ(dmRivex, nullptr);
+    other.closeWriteChannel();
+    ASSERT_TRUE(other.waitForFinished());
 }
 
 TEST_F(StartupTest, ATableThatCannotOpenEndsTheProgramWithItsError)

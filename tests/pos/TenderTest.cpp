@@ -167,8 +167,9 @@ protected:
         test::typeInto(main->txtItem, "MILK", Qt::Key_Return);
         ASSERT_EQ(dmQuery->taTemp.recordCount(), 2);
     }
-    void tenderFailsOnceThenPosts(
-        const std::function<void()> &fault, const std::function<void()> &after)
+    // `because`, when given: what the message says of the cause.
+    void tenderFailsOnceThenPosts(const std::function<void()> &fault,
+        const std::function<void()> &after, const QString &because = {})
     {
         const size_t before = dialogs->messages().size();
         typeValue("200");
@@ -182,6 +183,10 @@ protected:
         ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
         EXPECT_TRUE(said.front().startsWith("The sale was not posted"))
             << said.front().toStdString();
+        if (!because.isEmpty()) {
+            EXPECT_TRUE(said.front().contains(because)) << said.front().toStdString();
+            EXPECT_FALSE(said.front().contains("storage failure")) << said.front().toStdString();
+        }
         EXPECT_EQ(count("CSL"), 0);
         EXPECT_EQ(dmQuery->taTemp.recordCount(), 2);
         EXPECT_EQ(main->TotalValue->text(), "Total : 166.00");
@@ -204,7 +209,7 @@ TEST_F(TenderFailureTest, AStockTableHeldByAnotherTillEndsThePostingAndTheTillGo
     std::unique_ptr<test::WriteLockHolder> other;
     tenderFailsOnceThenPosts(
         [&] { other = std::make_unique<test::WriteLockHolder>(dataDir, "RvStocks"); },
-        [&] { other.reset(); });
+        [&] { other.reset(); }, "another workstation");
 }
 
 // Another till selling the same bread holds its stock row (`select ... for update`): the posting
@@ -221,7 +226,7 @@ TEST_F(TenderFailureTest, AStockRowHeldByAnotherTillEndsThePostingAndTheTillGoes
             other = std::make_unique<test::WriteLockHolder>(
                 dataDir, "RvStocks", "PROD_CODE = 'BREAD'");
         },
-        [&] { other.reset(); });
+        [&] { other.reset(); }, "another workstation");
 }
 
 TEST_F(TenderFailureTest, AConnectionCutWhileThePostingWritesLosesNothingAndTheTillGoesOn)

@@ -7,6 +7,8 @@
 #include "support/TestDatabase.h"
 #include "support/WidgetDriving.h"
 
+#include "pos/PostSale.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -266,6 +268,12 @@ protected:
         ASSERT_EQ(lines(), (QStringList {"BREAD x1 = 116", "MILK x1 = 50"}));
         dialogs->clear();
     }
+    // Cash tendered for the open sale: 200 in the tender keypad, then the Cash button.
+    void tenderCash()
+    {
+        typeValue("200");
+        test::click(main->bbCash);
+    }
     // The message box closed gives the window back, as on a desktop.
     void activate()
     {
@@ -332,6 +340,119 @@ TEST_F(ServerGoneTest, EachItemEnteredIsRefusedOnceUntilTheServerIsBack)
     EXPECT_EQ(dialogs->messages().size(), 2) << dialogs->lastMessage().toStdString();
     EXPECT_EQ(lines(), (QStringList {"BREAD x1 = 116", "MILK x1 = 50", "MILK x1 = 50"}));
     EXPECT_EQ(main->TotalValue->text(), "Total : 216.00");
+}
+
+int cashSales()
+{
+    db::Query q(&dmRivex->dbRivex);
+    q.setSql("Select Count(*) As N From RvSales Where TRANSTYPE = 'CSL'");
+    q.open();
+    return q.fieldByName(u"N")->asInteger();
+}
+
+// The connection cut while the till waits for its COMMIT's answer, the server having saved the
+// sale or not, and able to say so at once or only once it is back: the till tells what became
+// of the sale, finishes it (change, a new sale) or keeps its lines, and never posts it twice.
+TEST_F(ServerGoneTest, ASaleCutOffInItsCommitIsToldAsItEndedAndPostedOnce)
+{
+    struct Case
+    {
+        bool saved, gone;
+    };
+    const Case cases[] = {{true, false}, {false, false}, {true, true}, {false, true}};
+    int posted = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "saved " << c.saved << ", gone " << c.gone);
+        if (lines().isEmpty()) {
+            test::typeInto(main->txtItem, "BREAD", Qt::Key_Return);
+            test::typeInto(main->txtItem, "MILK", Qt::Key_Return);
+        }
+        ASSERT_EQ(lines(), (QStringList {"BREAD x1 = 116", "MILK x1 = 50"}));
+        dialogs->clear();
+        test::CommitCut cut(dataDir, c.saved, c.gone);
+        tenderCash();
+        ASSERT_TRUE(cut.join()) << "the commit was not held";
+        // The desktop gives the window back, maybe more than once: that says nothing more.
+        activate();
+        activate();
+        if (c.gone) {
+            ASSERT_EQ(dialogs->messages().size(), 1)
+                << dialogs->messages().join(" | ").toStdString();
+            EXPECT_TRUE(dialogs->lastMessage().contains("cannot be told yet"))
+                << dialogs->lastMessage().toStdString();
+            // Tendered again while the server is gone: refused before the keypad, nothing
+            // posted.
+            test::click(main->bbCash);
+            activate();
+            ASSERT_EQ(dialogs->messages().size(), 2)
+                << dialogs->messages().join(" | ").toStdString();
+            EXPECT_TRUE(dialogs->lastMessage().contains("connection"))
+                << dialogs->lastMessage().toStdString();
+            dialogs->clear();
+            cut.back();
+            // The cashier's next key finds out what became of it.
+            test::typeInto(main->txtItem, "MILK", Qt::Key_Return);
+            activate();
+            if (c.saved) {
+                EXPECT_EQ(dialogs->messages(),
+                    (QStringList {QStringLiteral("The sale %1 was posted.").arg(gLastTransNo),
+                        QStringLiteral("Please Give the Change ")}));
+            } else {
+                EXPECT_EQ(dialogs->messages(),
+                    QStringList {"The sale was not posted; its lines are still on the till."});
+            }
+        } else if (c.saved) {
+            EXPECT_EQ(dialogs->messages(), QStringList {"Please Give the Change "});
+        } else {
+            ASSERT_EQ(dialogs->messages().size(), 1)
+                << dialogs->messages().join(" | ").toStdString();
+            EXPECT_TRUE(dialogs->lastMessage().startsWith(
+                "The sale was not posted; its lines are still on the till."))
+                << dialogs->lastMessage().toStdString();
+            EXPECT_TRUE(dialogs->lastMessage().contains("nothing of it was saved"))
+                << dialogs->lastMessage().toStdString();
+        }
+        if (c.saved) {
+            ++posted;
+            EXPECT_TRUE(lines().isEmpty()) << lines().join(", ").toStdString();
+            EXPECT_EQ(main->TotalValue->text(), "Total : 0.00");
+            EXPECT_EQ(cashSales(), posted);
+            continue;
+        }
+        EXPECT_EQ(lines(), (QStringList {"BREAD x1 = 116", "MILK x1 = 50"}));
+        EXPECT_EQ(main->TotalValue->text(), "Total : 166.00");
+        EXPECT_EQ(cashSales(), posted);
+        cut.back();
+        dialogs->clear();
+        tenderCash();
+        EXPECT_EQ(dialogs->messages(), QStringList {"Please Give the Change "});
+        EXPECT_EQ(cashSales(), ++posted);
+        EXPECT_TRUE(lines().isEmpty()) << lines().join(", ").toStdString();
+    }
+    EXPECT_EQ(posted, 4);
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+    dmRivex->taStocks.refresh();
+    ASSERT_TRUE(dmRivex->taStocks.locate("PROD_CODE", {"BREAD"}));
+    EXPECT_EQ(dmRivex->taStocks.fieldByName(u"ON_HAND")->asFloat(), 10.0 - posted);
+}
+
+// With the server gone one tender is refused with one message, however often the desktop
+// gives the window back after it; the sale stays open.
+TEST_F(ServerGoneTest, ATenderWithTheServerGoneIsRefusedOnce)
+{
+    test::ServerGone gone(dataDir);
+    tenderCash();
+    activate();
+    activate();
+    ASSERT_EQ(dialogs->messages().size(), 1) << dialogs->messages().join(" | ").toStdString();
+    EXPECT_TRUE(dialogs->lastMessage().startsWith("The sale was not posted"))
+        << dialogs->lastMessage().toStdString();
+    gone.back();
+    dialogs->clear();
+    tenderCash();
+    EXPECT_EQ(dialogs->messages(), QStringList {"Please Give the Change "});
+    EXPECT_EQ(cashSales(), 1);
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 
 } // namespace

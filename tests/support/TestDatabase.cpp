@@ -7,9 +7,11 @@
 #include <QFile>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -350,6 +352,133 @@ void ServerGone::back()
         return;
     onServerDatabase("ALTER DATABASE " + m_database.toLatin1() + " ALLOW_CONNECTIONS true");
 #endif
+}
+
+struct CommitCut::State
+{
+    QString dataDir;
+    QString database;
+    bool saved = false;
+    bool gone = false;
+    bool cut = false;
+    bool disarmed = false;
+    std::optional<ServerGone> serverGone;
+    std::thread watch;
+};
+
+#ifdef VENDRA_TEST_HAS_LIBPQ
+namespace {
+
+// A backend of the tables' database waiting in a COMMIT held as CommitCut holds it.
+const char *waitingInCommit
+    = "datname = current_database() AND pid <> pg_backend_pid() AND (wait_event = 'SyncRep' "
+      "OR (wait_event_type = 'Lock' AND wait_event = 'advisory' AND query = 'COMMIT'))";
+
+// A session on the server's own database whose commits never wait for a standby.
+PgConn localCommits()
+{
+    PgConn conn = connect(serverUri());
+    PQclear(PQexec(conn.get(), "SET synchronous_commit = local"));
+    return conn;
+}
+
+void run(const PgConn &conn, const QByteArray &sql)
+{
+    PgResult res(PQexec(conn.get(), sql.constData()), &PQclear);
+    const ExecStatusType status = PQresultStatus(res.get());
+    EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        << PQerrorMessage(conn.get());
+}
+
+} // namespace
+#endif
+
+CommitCut::CommitCut(const QString &dataDir, bool saved, bool gone)
+    : m_state(new State {dataDir, databaseName(dataDir), saved, gone})
+{
+#ifdef VENDRA_TEST_HAS_LIBPQ
+    const QByteArray db = m_state->database.toLatin1(); // hex digits: safe as an identifier
+    if (saved) {
+        // A commit that waits for a standby once the server has saved it. The database's own
+        // setting reaches the sessions made after it: those there now are ended, and whoever
+        // uses one makes it again.
+        const PgConn server = localCommits();
+        run(server, "ALTER DATABASE " + db + " SET synchronous_commit = on");
+        run(server, "ALTER SYSTEM SET synchronous_standby_names = 'vendra_no_standby'");
+        run(server, "SELECT pg_reload_conf()");
+        run(server,
+            "SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE datname = '" + db
+                + "'");
+    } else {
+        // A check at the commit that waits for a lock this helper holds.
+        execElsewhere(dataDir,
+            "CREATE FUNCTION vendra_hold() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN PERFORM "
+            "pg_advisory_xact_lock_shared(7431); RETURN NULL; END'; CREATE CONSTRAINT TRIGGER "
+            "vendra_hold AFTER INSERT ON RvSales DEFERRABLE INITIALLY DEFERRED FOR EACH ROW "
+            "EXECUTE FUNCTION vendra_hold()");
+    }
+    State *state = m_state;
+    PgConn holder = connect(serverDatabase(dataDir));
+    PQclear(PQexec(holder.get(), "SELECT pg_advisory_lock(7431)"));
+    state->watch = std::thread([state, holder = std::move(holder)]() mutable {
+        const QByteArray wait = QByteArray("DO $$ BEGIN FOR i IN 1..6000 LOOP EXIT WHEN EXISTS "
+                                           "(SELECT 1 FROM pg_stat_activity WHERE ")
+            + waitingInCommit
+            + "); PERFORM pg_sleep(0.01); PERFORM pg_stat_clear_snapshot(); END LOOP; END $$";
+        PQclear(PQexec(holder.get(), wait.constData()));
+        PgResult found(
+            PQexec(holder.get(),
+                (QByteArray("SELECT count(*) FROM pg_stat_activity WHERE ") + waitingInCommit)
+                    .constData()),
+            &PQclear);
+        state->cut = PQresultStatus(found.get()) == PGRES_TUPLES_OK
+            && QByteArray(PQgetvalue(found.get(), 0, 0)) != "0";
+        // Gone, no new connection is taken before the waiting one is cut; the others go
+        // after it, this one's lock the last. The server's setting goes at once: the next
+        // commit is not held.
+        const PgConn server = localCommits();
+        if (state->gone)
+            run(server,
+                "ALTER DATABASE " + state->database.toLatin1() + " ALLOW_CONNECTIONS false");
+        PQclear(PQexec(holder.get(),
+            (QByteArray("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE ")
+                + waitingInCommit)
+                .constData()));
+        if (state->saved) {
+            run(server, "ALTER SYSTEM RESET synchronous_standby_names");
+            run(server, "SELECT pg_reload_conf()");
+        }
+        if (state->gone)
+            state->serverGone.emplace(state->dataDir);
+    });
+#else
+    fail(serverMissing());
+#endif
+}
+
+bool CommitCut::join()
+{
+    if (m_state->watch.joinable())
+        m_state->watch.join();
+    return m_state->cut;
+}
+
+void CommitCut::back()
+{
+    join();
+    m_state->serverGone.reset();
+#ifdef VENDRA_TEST_HAS_LIBPQ
+    if (!m_state->saved && !std::exchange(m_state->disarmed, true))
+        execElsewhere(m_state->dataDir,
+            "DROP TRIGGER IF EXISTS vendra_hold ON RvSales; DROP FUNCTION IF EXISTS "
+            "vendra_hold()");
+#endif
+}
+
+CommitCut::~CommitCut()
+{
+    back();
+    delete m_state;
 }
 
 } // namespace test

@@ -78,6 +78,30 @@ private:
     bool m_gone = false;
 };
 
+// The next commit of dataDir's tables that wrote is held on the server and its connection cut
+// there, as a server stopped or a network lost while a till waits for its COMMIT's answer. With
+// `saved` the server has saved the work when the connection goes (it waits for a standby that
+// never answers); without, it has not (a check run at the commit waits). With `gone` the server
+// stays gone for those tables (as ServerGone) until back(), so whoever lost the connection
+// cannot ask again at once. join() waits for the cut. Server only; the destructor puts all
+// back.
+class CommitCut
+{
+public:
+    CommitCut(const QString &dataDir, bool saved, bool gone);
+    ~CommitCut();
+    CommitCut(const CommitCut &) = delete;
+    CommitCut &operator=(const CommitCut &) = delete;
+
+    // The cut was made (or the commit never waited); true when it was made.
+    bool join();
+    void back();
+
+private:
+    struct State;
+    State *m_state = nullptr;
+};
+
 } // namespace test
 
 // For a test about the data files themselves (damaged, empty or read-only files, the

@@ -8,11 +8,44 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
+#include <cstring>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <ifaddrs.h>
+#include <mutex>
+#include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
+
+// The address the name "vendra-switch.test" stands for (IPv4, network order; 0: none), which a
+// test changes between connections as a hosts file edited would. Every other name is looked up
+// as ever.
+static std::atomic<quint32> switchedAddress {0};
+
+extern "C" int getaddrinfo(
+    const char *node, const char *service, const struct addrinfo *hints, struct addrinfo **res)
+{
+    using Lookup = int (*)(const char *, const char *, const addrinfo *, addrinfo **);
+    static const auto real = reinterpret_cast<Lookup>(::dlsym(RTLD_NEXT, "getaddrinfo"));
+    if (!node || std::strcmp(node, "vendra-switch.test") != 0)
+        return real(node, service, hints, res);
+    const in_addr address {switchedAddress.load()};
+    if (address.s_addr == 0)
+        return EAI_NONAME;
+    char text[INET_ADDRSTRLEN];
+    ::inet_ntop(AF_INET, &address, text, sizeof text);
+    addrinfo numeric = hints ? *hints : addrinfo {};
+    numeric.ai_family = AF_INET;
+    numeric.ai_flags |= AI_NUMERICHOST;
+    return real(text, service, &numeric, res);
+}
 
 namespace {
 
@@ -271,6 +304,256 @@ TEST_F(PgReconnectTest, AServerStillGoneGivesOneErrorPerActionUntilItIsBack)
     }
     ASSERT_TRUE(pg.start());
     EXPECT_EQ(count(*db), 1);
+}
+
+// An address of this machine that is not a loopback one (IPv4, network order), or 0.
+quint32 addressOfThisMachine()
+{
+    ifaddrs *list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return 0;
+    quint32 found = 0;
+    for (ifaddrs *i = list; i && !found; i = i->ifa_next)
+        if (i->ifa_addr && i->ifa_addr->sa_family == AF_INET) {
+            const quint32 a = reinterpret_cast<sockaddr_in *>(i->ifa_addr)->sin_addr.s_addr;
+            if ((ntohl(a) >> 24) != 127)
+                found = a;
+        }
+    ::freeifaddrs(list);
+    return found;
+}
+
+int listenOn(quint32 address, quint16 port)
+{
+    sockaddr_in at {};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = address;
+    at.sin_port = htons(port);
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (::bind(s, reinterpret_cast<sockaddr *>(&at), sizeof at) != 0 || ::listen(s, 4) != 0) {
+        ::close(s);
+        return -1;
+    }
+    return s;
+}
+
+quint16 portOf(int socket)
+{
+    sockaddr_in at {};
+    socklen_t size = sizeof at;
+    ::getsockname(socket, reinterpret_cast<sockaddr *>(&at), &size);
+    return ntohs(at.sin_port);
+}
+
+// Serves the connections a listener takes, one at a time, until stopped.
+class Service
+{
+public:
+    Service(int listener, std::function<void(int client, const std::atomic<bool> &stop)> serve)
+        : m_listener(listener)
+        , m_thread([this, serve] {
+            while (!m_stop) {
+                pollfd p {m_listener, POLLIN, 0};
+                if (::poll(&p, 1, 50) <= 0)
+                    continue;
+                const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client < 0)
+                    continue;
+                serve(client, m_stop);
+                ::close(client);
+            }
+        })
+    { }
+    ~Service()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_listener);
+    }
+
+private:
+    int m_listener;
+    std::atomic<bool> m_stop {false};
+    std::thread m_thread;
+};
+
+// Reads what is there within a short wait; false at the connection's end.
+bool readSome(int fd, QByteArray &into, const std::atomic<bool> &stop)
+{
+    while (!stop) {
+        pollfd p {fd, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        into.append(buffer, n);
+        return true;
+    }
+    return false;
+}
+
+// A name that led to the server on this machine leads elsewhere when the connection is made
+// again (the hosts file changed, say): the new connection is judged by the address it reaches
+// before the start-up or the password is sent, as the first was. Elsewhere a machine that
+// would take them in the clear gets neither; back on this machine the next action goes on.
+TEST(PgLinkTest, AReconnectionIsJudgedByTheAddressItReachesBeforeAnythingIsSent)
+{
+    const quint32 elsewhere = addressOfThisMachine();
+    if (!elsewhere)
+        GTEST_SKIP() << "this machine has no address but its loopback ones";
+    test::PgCluster pg;
+    START_OR_SKIP(pg);
+    const int near = listenOn(htonl(INADDR_LOOPBACK), 0);
+    ASSERT_GE(near, 0);
+    const quint16 port = portOf(near);
+    const int far = listenOn(elsewhere, port);
+    if (far < 0) {
+        ::close(near);
+        GTEST_SKIP() << "the port is taken on this machine's other address";
+    }
+
+    // This machine: each connection relayed to the server's socket, until cut.
+    std::atomic<bool> cut {false};
+    const QByteArray socketPath
+        = QFile::encodeName(pg.folder()) + "/.s.PGSQL." + QByteArray::number(pg.port());
+    Service relay(near, [&](int client, const std::atomic<bool> &stop) {
+        const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un at {};
+        at.sun_family = AF_UNIX;
+        std::strncpy(at.sun_path, socketPath.constData(), sizeof at.sun_path - 1);
+        if (::connect(server, reinterpret_cast<sockaddr *>(&at), sizeof at) == 0)
+            while (!stop && !cut) {
+                pollfd p[2] {{client, POLLIN, 0}, {server, POLLIN, 0}};
+                if (::poll(p, 2, 50) <= 0)
+                    continue;
+                char buffer[8192];
+                const int from = (p[0].revents & (POLLIN | POLLHUP)) ? 0 : 1;
+                const ssize_t n = ::read(p[from].fd, buffer, sizeof buffer);
+                if (n <= 0 || ::write(p[1 - from].fd, buffer, size_t(n)) != n)
+                    break;
+            }
+        ::close(server);
+        cut = false;
+    });
+    // Elsewhere: a machine that says no to TLS and asks for the password in the clear.
+    std::mutex heardLock;
+    QByteArray heard;
+    Service stranger(far, [&](int client, const std::atomic<bool> &stop) {
+        QByteArray in;
+        while (readSome(client, in, stop)) {
+            {
+                const std::lock_guard<std::mutex> hold(heardLock);
+                heard += in;
+            }
+            if (in.size() == 8 && in.startsWith(QByteArray("\0\0\0\x08", 4))) {
+                (void)::write(client, "N", 1); // no TLS (nor GSS) here
+            } else if (in.size() >= 8 && in.mid(4, 4) == QByteArray("\0\x03\0\0", 4)) {
+                (void)::write(client, "R\0\0\0\x08\0\0\0\x03", 9); // a password in the clear
+            }
+            in.clear();
+        }
+    });
+
+    switchedAddress = htonl(INADDR_LOOPBACK);
+    const QString uri
+        = QStringLiteral("postgresql://vendra-switch.test:%1/postgres?user=vendra").arg(port);
+    std::shared_ptr<db::Database> db = db::Database::open(uri, QStringLiteral("s3cret-word"));
+    db->createTable(db::TableDef {"sold", {db::i32("n")}, {}});
+    sell(*db, 1);
+    EXPECT_EQ(count(*db), 1);
+
+    switchedAddress = elsewhere;
+    cut = true;
+    try {
+        count(*db);
+        ADD_FAILURE() << "read elsewhere without TLS";
+    } catch (const db::StorageError &e) {
+        EXPECT_TRUE(e.message().contains("could not be made again")) << e.what();
+    }
+    {
+        const std::lock_guard<std::mutex> hold(heardLock);
+        EXPECT_FALSE(heard.isEmpty()) << "the name did not lead elsewhere";
+        EXPECT_FALSE(heard.contains("s3cret-word")) << "the password went in the clear";
+        EXPECT_FALSE(heard.contains("vendra")) << "the start-up went in the clear";
+        // Only requests for TLS (or GSS) were heard: 8 bytes each.
+        EXPECT_EQ(heard.size() % 8, 0) << heard.toHex().toStdString();
+    }
+
+    switchedAddress = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(count(*db), 1);
+    sell(*db, 2);
+    EXPECT_EQ(count(*db), 2);
+}
+
+// Several tills post while the server is stopped at once (its connections cut wherever they
+// are, a COMMIT among them) and started again: what each commit said holds. A sale told saved
+// is there, one told not saved is not, and one whose outcome could not be told is found out
+// from the data once the server is back; no sale is there twice.
+TEST_F(PgReconnectTest, WhatEachCommitSaysHoldsWhenTheServerStopsWhileTillsPost)
+{
+    db->exec("CREATE TABLE sale (till integer, n integer, PRIMARY KEY (till, n))");
+    constexpr int kTills = 3;
+    constexpr int kSales = 150;
+    enum Outcome { Saved, NotSaved, Unknown };
+    std::vector<std::vector<Outcome>> told(kTills);
+    std::atomic<int> started {0};
+    std::vector<std::thread> tills;
+    for (int till = 0; till < kTills; ++till)
+        tills.emplace_back([&, till] {
+            std::shared_ptr<db::PgLink> link = db::PgLink::connect(pg.uri(), {});
+            for (int n = 0; n < kSales; ++n) {
+                Outcome outcome = NotSaved;
+                try {
+                    link->begin();
+                    link->run(QByteArray("INSERT INTO sale VALUES (") + QByteArray::number(till)
+                        + ", " + QByteArray::number(n) + ")");
+                    link->commit();
+                    outcome = Saved;
+                } catch (const db::CommitUnknown &) {
+                    outcome = Unknown;
+                } catch (const db::Error &) {
+                    if (link->inTransaction())
+                        link->rollback();
+                }
+                if (n == 0)
+                    ++started;
+                told[size_t(till)].push_back(outcome);
+            }
+        });
+    // The stop comes once every till has posted its first sale.
+    while (started < kTills)
+        std::this_thread::yield();
+    ASSERT_TRUE(pg.stop()) << pg.error().toStdString();
+    ASSERT_TRUE(pg.start()) << pg.error().toStdString();
+    for (std::thread &t : tills)
+        t.join();
+
+    int rows = 0;
+    for (int till = 0; till < kTills; ++till) {
+        ASSERT_EQ(told[size_t(till)].size(), size_t(kSales));
+        for (int n = 0; n < kSales; ++n) {
+            db::Database::Statement s
+                = db->prepare("SELECT count(*) FROM sale WHERE till = ?1 AND n = ?2");
+            s.bind(1, till);
+            s.bind(2, n);
+            ASSERT_TRUE(s.step());
+            const qint64 there = s.column(0).toLongLong();
+            rows += int(there);
+            const Outcome outcome = told[size_t(till)][size_t(n)];
+            if (outcome == Saved)
+                EXPECT_EQ(there, 1) << till << "/" << n << " told saved";
+            else if (outcome == NotSaved)
+                EXPECT_EQ(there, 0) << till << "/" << n << " told not saved";
+        }
+    }
+    db::Database::Statement all = db->prepare("SELECT count(*) FROM sale");
+    ASSERT_TRUE(all.step());
+    EXPECT_EQ(all.column(0).toLongLong(), rows);
+    EXPECT_GE(rows, 1);
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "platform/devices/SingleInstance.h"
 
 #include "support/QtPrinters.h"
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -74,6 +76,28 @@ TEST_F(SingleInstanceTest, LockIsSeenByOtherProcessesAndNotInherited)
 
     guard.release();
     EXPECT_EQ(QProcess::execute(flock, tryLock), 0);
+}
+
+// A folder's lock is the folder's, whatever session takes it: its file lies there, hidden, and
+// every user may read it (and so lock it) even when its maker's umask says otherwise.
+TEST_F(SingleInstanceTest, AFoldersLockLiesInTheFolderAndIsReadableByAll)
+{
+    QTemporaryDir station;
+    const QString file = SingleInstance::folderLockPath(station.path(), "vendra");
+    EXPECT_EQ(file, station.path() + "/.vendra.lock");
+    const mode_t was = ::umask(077);
+    SingleInstance first;
+    const bool got = first.tryAcquireIn(station.path(), "vendra");
+    ::umask(was);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther),
+        QFile::ReadGroup | QFile::ReadOther);
+    // Another session (its own runtime folder) on the same folder is refused.
+    qputenv("XDG_RUNTIME_DIR", QTemporaryDir().path().toUtf8());
+    SingleInstance second;
+    EXPECT_FALSE(second.tryAcquireIn(station.path(), "vendra"));
+    first.release();
+    EXPECT_TRUE(second.tryAcquireIn(station.path(), "vendra"));
 }
 
 } // namespace
