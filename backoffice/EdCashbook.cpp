@@ -1,4 +1,5 @@
 #include "backoffice/EdCashbook.h"
+#include "backoffice/LaunchedDocument.h"
 
 #include "backoffice/EntryWindow.h"
 #include "backoffice/SrchDlg.h"
@@ -336,9 +337,11 @@ void TfmEdCashbook::bbSaveClick()
         dbName->setFocus();
         return;
     }
-    // The bank booked is the bank chosen: the posting reads the bank table's current row.
+    // The bank booked is the bank chosen, when the bank table has it.
     const QString bank = row.fieldByName(u"BANK")->asString().trimmed();
-    if (bank.isEmpty() || !dmRivex->taBanks.locate(QStringLiteral("CODE"), {bank})) {
+    if (bank.isEmpty()
+        || dmRivex->taBanks.lookup(QStringLiteral("CODE"), {bank}, QStringLiteral("CODE"))
+               .isNull()) {
         ui::dialogs().showMessage(QStringLiteral("Bank Field cannot be left BLANK !!!"));
         dbLookBank->setFocus();
         return;
@@ -351,7 +354,10 @@ void TfmEdCashbook::bbSaveClick()
         Gitems->setFocus();
         return;
     }
-    dmRivex->PostDocument(row);
+    PostingDocument document = LaunchedDocument();
+    document.bank = bank;
+    document.number = gPaymentNo;
+    dmRivex->PostDocument(row, document);
     nbNavigateClick();
 }
 

@@ -1,4 +1,5 @@
 #include "backoffice/EdDeposits.h"
+#include "backoffice/LaunchedDocument.h"
 
 #include "backoffice/AccountFields.h"
 #include "backoffice/DialogTarget.h"
@@ -76,6 +77,7 @@ TfmEdDeposits::TfmEdDeposits(QWidget *parent)
     txtName = AccountField(Panel1);
     txtLimit = AccountField(Panel1);
     txtBalance = AccountField(Panel1);
+    txtBank = AccountField(Panel1);
     form->addRow(QStringLiteral("Date"), DBEdit1);
     form->addRow(QStringLiteral("Account"), customerRow);
     form->addRow(QStringLiteral("Name"), txtName);
@@ -83,6 +85,7 @@ TfmEdDeposits::TfmEdDeposits(QWidget *parent)
     form->addRow(QStringLiteral("Balance"), txtBalance);
     form->addRow(QStringLiteral("Amount"), DBEdit8);
     form->addRow(QStringLiteral("Description"), DBEdit9);
+    form->addRow(QStringLiteral("Bank"), txtBank);
     layout->addWidget(Panel1);
 
     auto *buttons = new QHBoxLayout;
@@ -144,15 +147,39 @@ bool TfmEdDeposits::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+bool TfmEdDeposits::deposit() const
+{
+    return m_document.transType == TransType::Receipt;
+}
+
+void TfmEdDeposits::showBank()
+{
+    const bool shown = deposit();
+    txtBank->setVisible(shown);
+    if (auto *form = qobject_cast<QFormLayout *>(Panel1->layout()))
+        if (QWidget *label = form->labelForField(txtBank))
+            label->setVisible(shown);
+    txtBank->clear();
+    if (!shown)
+        return;
+    const QString code = dmRivex->StationBank();
+    const QVariant name = dmRivex->taBanks.active()
+        ? dmRivex->taBanks.lookup(QStringLiteral("CODE"), {code}, QStringLiteral("BANK"))
+        : QVariant();
+    txtBank->setText(name.isNull() ? code : code + QStringLiteral(" - ") + name.toString());
+}
+
 void TfmEdDeposits::FormActivate()
 {
     txtName->clear();
+    m_document = LaunchedDocument();
+    showBank();
     db::Table *t = header();
     if (!t)
         return; // opened without a launcher's choice of ledger: nothing to enter
     if (fmQClients)
         fmQClients->QSource.setDataSet(&accounts());
-    t->setFilter(db::Filter::eq(QStringLiteral("Transtype"), gTransType));
+    t->setFilter(db::Filter::eq(QStringLiteral("Transtype"), m_document.transType));
     t->setFiltered(true);
     t->insert();
 }
@@ -207,15 +234,18 @@ void TfmEdDeposits::bbSaveClick()
     if (t.state() == db::DataSetState::Browse || text(t, u"CUSTNO").trimmed().isEmpty())
         return;
     const double amount = posting::number(t, u"TRANSNET");
-    if (text(t, u"TRANSTYPE") == TransType::Receipt)
+    PostingDocument document = m_document;
+    if (text(t, u"TRANSTYPE") == TransType::Receipt) {
         put(t, u"AMOUNTPAID", amount);
+        document.bank = dmRivex->StationBank();
+    }
     // The posting takes a journal's amounts from the shared totals.
     gDocGross = amount;
     gDocNet = amount;
     put(t, u"SHIFTNO", gShiftNo);
     put(t, u"Tillno", gTillNo);
     put(t, u"CASHIER", gCashierCode);
-    dmRivex->PostDocument(t);
+    dmRivex->PostDocument(t, document);
 }
 
 void TfmEdDeposits::cancelPending()

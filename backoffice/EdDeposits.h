@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backoffice/LaunchTarget.h"
+#include "data/PostingRun.h"
 #include "platform/db/DataSource.h"
 
 #include <QDialog>
@@ -25,8 +26,10 @@ class DbText;
 // header table (ActiveSource); numbering, the deposit's cash-book row and the ledger rows are
 // the data layer's when the row is posted.
 //
-// Invariants: a row is saved only with a customer code, in one transaction (PostDocument); a
-// deposit is stored paid in full of its amount (AMOUNTPAID = TRANSNET); any sign of amount is
+// Invariants: a row is saved only with a customer code, in one transaction (PostDocument), as the
+// document the launcher opened the window for; a deposit is received into the station's bank,
+// shown in the window, and stored paid in full of its amount (AMOUNTPAID = TRANSNET); any sign
+// of amount is
 // accepted; closing the window drops what is pending and gives the document type back to the
 // till ("CSL", "Cash Sale (POS)").
 class TfmEdDeposits : public QDialog
@@ -47,6 +50,7 @@ public:
     ui::DbEdit *DBEdit8; // TRANSNET, "Amount"
     ui::DbEdit *DBEdit9; // COMMENTS, "Description"
     QLineEdit *txtName, *txtLimit, *txtBalance; // the customer's name, limit and balance
+    QLineEdit *txtBank; // a deposit's bank: the station's, its code and name
     QPushButton *bbAdd, *bbSave, *bbCancel, *bbClose;
 
     void FormActivate();
@@ -73,6 +77,11 @@ private:
     bool showAccount(const QString &code);
     void cancelPending();
 
+    bool deposit() const;
+    // The station's bank, as the window shows it.
+    void showBank();
+
+    PostingDocument m_document; // what the launcher opened the window for
     class Target;
     std::unique_ptr<Target> m_target;
     int m_listener = 0;

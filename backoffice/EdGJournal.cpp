@@ -1,4 +1,5 @@
 #include "backoffice/EdGJournal.h"
+#include "backoffice/LaunchedDocument.h"
 
 #include "backoffice/EntryWindow.h"
 #include "backoffice/SrchDlg.h"
@@ -136,6 +137,7 @@ void TfmEdGJournal::RunJournalEntry()
         Gitems->setFocus();
         entry::selectColumn(*Gitems, colCode);
     };
+    m_document = LaunchedDocument();
     db::Table &header = dmRivex->taJournals;
     if (!header.active())
         header.open();
@@ -196,7 +198,7 @@ void TfmEdGJournal::bbSaveClick()
         txtBalance->setText(ui::formatFloat(m_total, QStringLiteral("0.00")));
         return;
     }
-    dmRivex->PostDocument(header);
+    dmRivex->PostDocument(header, m_document);
     m_total = 0;
 }
 

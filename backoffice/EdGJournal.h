@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backoffice/LaunchTarget.h"
+#include "data/PostingRun.h"
 #include "platform/ui/DbLink.h"
 
 #include <QDialog>
@@ -78,6 +79,7 @@ private:
     ui::FieldLink m_active; // follows the journal's state
     ui::FieldLink m_lines; // the lines stored, deleted or re-read
     double m_total = 0, m_debits = 0, m_credits = 0;
+    PostingDocument m_document; // what the launcher opened the window for
 };
 
 extern TfmEdGJournal *fmEdGJournal;

@@ -1,4 +1,5 @@
 #include "backoffice/EdInvoice2.h"
+#include "backoffice/LaunchedDocument.h"
 
 #include "backoffice/EntryWindow.h"
 #include "backoffice/PopMemo.h"
@@ -703,27 +704,29 @@ void TfmEdInvoice2::bbSaveClick()
     }
 
     TdmRivex &rv = *dmRivex;
+    // The window's own document: a till document only as this window enters it, whatever the
+    // till or another window did meanwhile.
+    PostingDocument document = LaunchedDocument();
+    document.till = tillDocument;
+    document.number = gInvoiceNo;
+    document.orderNo = gSelectedOrderNo;
     // The receipt is a sales header of its own: the sale is found again by its keys.
     QVariant lineNo;
     QString transNo;
     const auto restore = [&] {
-        rv.NoReceiptBank = false;
         if (!transNo.isEmpty())
             rv.taSales.locate(QStringLiteral("LINENO;TRANSTYPE;TRANSNO"), {lineNo, type, transNo});
     };
     try {
-        rv.PostDocument(*h, [&] {
+        rv.PostDocument(*h, document, [&] {
             lineNo = h->fieldByName(u"LINENO")->value();
             const QString posted = h->fieldByName(u"TRANSNO")->asString();
             if (tillDocument) {
                 takeShiftTakings(*h);
-                // The header's own post books the lines only when gPosDocument is clear: they
-                // take the number and are posted again, which books each once.
+                // The header's own post books the lines of an office document only: a till
+                // document's take the number and are posted again, which books each once.
                 gSkipLinePosting = false;
-                db::Table &items = lines();
-                const db::ControlsOff quiet(items);
-                posting::stampLines(items, posted, posting::numberedComment(gTransTitle, posted));
-                gTotalsFrozen = false;
+                rv.StampSalesLines(*h);
             }
             if (cashSale)
                 postAutoReceipt(*h);
@@ -735,6 +738,8 @@ void TfmEdInvoice2::bbSaveClick()
         throw;
     }
     restore();
+    if (!document.orderNo.isEmpty())
+        gSelectedOrderNo.clear(); // sold with the document
     // Set before the print: a print that fails leaves the document saved.
     gSkipLinePosting = true;
     sbPrintClick();
@@ -760,15 +765,8 @@ void TfmEdInvoice2::takeShiftTakings(db::Table &h)
 // file gives the receipt none.
 void TfmEdInvoice2::postAutoReceipt(db::Table &h)
 {
-    TdmRivex &rv = *dmRivex;
-    const QVariant bank = rv.taLastno.active() && rv.taLastno.hasRecord()
-        ? rv.taLastno.fieldByName(u"GST")->value()
-        : QVariant();
-    rv.NoReceiptBank = !rv.taBanks.locate(QStringLiteral("Code"), {bank});
-    // The window's document keeps its type, series and title, also when the receipt fails
-    // (the header is put back into insert as its own type then).
-    const QScopedValueRollback<QString> type(gTransType), series(gNumberSeries),
-        title(gTransTitle);
+    // The window's series stays its own, also when the receipt fails.
+    const QScopedValueRollback<QString> series(gNumberSeries);
     const double net = std::fabs(number(h, u"TRANSNET"));
     PostTillReceipt(QStringLiteral("POS Auto Receipt "),
         {{u"CUSTNO", h.fieldByName(u"CUSTNO")->asString()}, {u"TRNSAMOUNT", net},

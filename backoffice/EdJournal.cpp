@@ -1,4 +1,5 @@
 #include "backoffice/EdJournal.h"
+#include "backoffice/LaunchedDocument.h"
 
 #include "backoffice/EntryWindow.h"
 #include "backoffice/SrchDlg.h"
@@ -354,7 +355,9 @@ void TfmEdJournal::bbSaveClick()
             QStringLiteral("Invalid amount entered !!!!\rPlease recheck entries ...."));
         return;
     }
-    dmRivex->PostDocument(row);
+    PostingDocument document = LaunchedDocument();
+    document.number = txtInvoiceNo->text();
+    dmRivex->PostDocument(row, document);
     nbNavigateClick();
 }
 

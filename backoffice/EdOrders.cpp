@@ -1,4 +1,5 @@
 #include "backoffice/EdOrders.h"
+#include "backoffice/LaunchedDocument.h"
 
 #include "backoffice/EntryWindow.h"
 #include "data/Codes.h"
@@ -370,7 +371,7 @@ void TfmEdOrders::bbSaveClick()
     }
     h->fieldByName(u"CUSTNO")->setValue(QStringLiteral("CASH01"));
     try {
-        dmRivex->PostDocument(*h);
+        dmRivex->PostDocument(*h, LaunchedDocument());
     } catch (...) {
         // The header is back in insert, which started its totals afresh: they are its lines'.
         dmRivex->UpdateTotals();

@@ -1,4 +1,5 @@
 #include "backoffice/EdPurchases.h"
+#include "backoffice/LaunchedDocument.h"
 
 #include "backoffice/EntryWindow.h"
 #include "data/Codes.h"
@@ -563,8 +564,10 @@ void TfmEdPurchases::bbSaveClick()
     }
     db::Table &h = header();
     gInvoiceNo = h.fieldByName(u"TRANSNO")->asString();
+    PostingDocument document = LaunchedDocument();
+    document.number = gInvoiceNo;
     gSkipLinePosting = false;
-    dmRivex->PostDocument(h);
+    dmRivex->PostDocument(h, document);
     clearEntry(true);
     gDocNet = 0;
     showTotal(h.fieldByName(u"TRANSNET")->asFloat());

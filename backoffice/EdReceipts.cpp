@@ -1,4 +1,5 @@
 #include "backoffice/EdReceipts.h"
+#include "backoffice/LaunchedDocument.h"
 
 #include "backoffice/AccountFields.h"
 #include "backoffice/DialogTarget.h"
@@ -543,13 +544,17 @@ void TfmEdReceipts::bbSaveClick()
         ui::dialogs().showMessage(PartAllocated);
         return;
     }
-    // The posting books the receipt or payment to the bank taBanks stands on.
-    if (!dmRivex->taBanks.locate(QStringLiteral("CODE"), {bank})) {
+    // The posting books the receipt or payment to the bank chosen, which the bank table has.
+    if (dmRivex->taBanks.lookup(QStringLiteral("CODE"), {bank}, QStringLiteral("CODE")).isNull()) {
         ui::dialogs().showMessage(FieldBlank);
         return;
     }
-    if (payment())
+    PostingDocument document = LaunchedDocument();
+    document.bank = bank;
+    if (payment()) {
         gPaymentNo = txtChequeno->text().trimmed();
+        document.number = gPaymentNo;
+    }
     put(t, u"AMOUNTPAID", inFull ? amount : 0.0);
     put(t, u"SHIFTNO", gShiftNo);
     put(t, u"Tillno", gTillNo);
@@ -567,7 +572,7 @@ void TfmEdReceipts::bbSaveClick()
         if (cashbook.state() != db::DataSetState::Browse && text(cashbook, u"BANK").isEmpty())
             put(cashbook, u"BANK", bank);
     });
-    dmRivex->PostDocument(t, [&] {
+    dmRivex->PostDocument(t, document, [&] {
         if (!payment()) {
             db::Table &shifts = dmRivex->taShifts;
             if (payType >= PayType::Cash && payType <= PayType::Voucher

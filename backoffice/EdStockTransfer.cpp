@@ -1,4 +1,5 @@
 #include "backoffice/EdStockTransfer.h"
+#include "backoffice/LaunchedDocument.h"
 
 #include "backoffice/EdSalesman.h"
 #include "backoffice/EntryWindow.h"
@@ -458,7 +459,8 @@ void TfmEdStockTransfer::bbSaveClick()
         custNo = text(rv.taEmployees, u"CODE");
         m_employee = text(rv.taEmployees, u"EMPLOYEE");
     }
-    rv.PostStockNote(custNo, FromWarehouse, transfer() ? ToWarehouse : QString());
+    rv.PostStockNote(
+        LaunchedDocument(), custNo, FromWarehouse, transfer() ? ToWarehouse : QString());
     const QString transNo = text(header, u"TRANSNO");
     txtLast->setText(transNo);
     const QString question = transfer()  ? QStringLiteral("Print Transfer ?")

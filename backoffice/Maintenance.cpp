@@ -2,6 +2,7 @@
 
 #include "data/Data.h"
 #include "data/LineValues.h"
+#include "data/PostingRun.h"
 #include "data/Querys.h"
 #include "data/Routines.h"
 #include "data/Schema.h"
@@ -268,21 +269,13 @@ void ClearMovement()
 
     TdmRivex &dm = *dmRivex;
     int moved = 0;
-    {
-        Transaction tx(dm.dbRivex);
-        dm.HoldPostingMessages();
-        try {
-            // What moves is carried forward, nothing else: the rows that stay keep counting
-            // themselves, and a second run over the same date finds nothing to move.
-            TfmStatement::PostBalanceRecords(TfmStatement::BalancesBefore(cutoff), cutoff);
-            moved = MoveSalesToHistory(cutoff);
-            tx.commit();
-        } catch (...) {
-            dm.DropHeldMessages();
-            throw;
-        }
-    }
-    dm.ShowHeldMessages();
+    PostingRun run(dm, TfmStatement::BalanceRecord());
+    run.write([&] {
+        // What moves is carried forward, nothing else: the rows that stay keep counting
+        // themselves, and a second run over the same date finds nothing to move.
+        TfmStatement::PostBalanceRecords(TfmStatement::BalancesBefore(cutoff), cutoff);
+        moved = MoveSalesToHistory(cutoff);
+    });
     dm.taSales.refresh();
     if (moved == 0)
         ui::dialogs().showMessage(

@@ -2,6 +2,7 @@
 
 #include "data/Codes.h"
 #include "data/Data.h"
+#include "data/PostingRun.h"
 #include "data/Routines.h"
 #include "data/Schema.h"
 #include "data/VarGlobal.h"
@@ -104,8 +105,11 @@ void postDocument(const Document &doc)
 {
     TdmRivex &dm = *dmRivex;
     const QString type = doc.header.value(QStringLiteral("TRANSTYPE")).toString();
-    gTransType = type;
-    gTransTitle = transTitle(type);
+    // An office document of its own type and title, never the till's.
+    PostingDocument imported;
+    imported.transType = type;
+    imported.title = transTitle(type);
+    const PostingRun run(dm, imported);
     dm.taSales.append();
     setFrom(dm.taSales, doc.header, {"TRANSNO", "REF_NO", "COMMENTS", "LINENO"});
     dm.taSales.fieldByName(u"DNOTENO")
@@ -475,13 +479,12 @@ ImportResult importPair(const QString &salesPath, const QString &itemsPath, cons
     const std::vector<Document> documents = readPairFiles(sales, items, key, salesPath, itemsPath);
 
     ImportResult result;
-    const QScopedValueRollback<QString> module(gModule, QString(ModuleCode::Inventory));
-    const QScopedValueRollback<QString> type(gTransType), title(gTransTitle);
-    const QScopedValueRollback<bool> tender(gTenderEntry, false), pos(gPosDocument, false);
     const QScopedValueRollback<bool> skip(gSkipLinePosting);
-    dm.dbRivex.startTransaction();
-    dm.HoldPostingMessages();
-    try {
+    // The whole update is one posting: each document posts under its own run inside it.
+    PostingDocument update;
+    update.transType = TransType::CashSale;
+    PostingRun run(dm, update);
+    run.write([&] {
         for (const Document &doc : documents) {
             if (importedBefore(doc.header, key.warehouse)) {
                 ++result.skipped;
@@ -491,14 +494,7 @@ ImportResult importPair(const QString &salesPath, const QString &itemsPath, cons
             ++result.imported;
             result.lines += int(doc.lines.size());
         }
-        dm.dbRivex.commit();
-    } catch (...) {
-        dm.DropHeldMessages();
-        if (dm.dbRivex.inTransaction())
-            dm.dbRivex.rollback();
-        throw;
-    }
-    dm.ShowHeldMessages();
+    });
     return result;
 }
 

@@ -7,7 +7,7 @@
 // Invariants: a cash-book row is booked once, at its first post in module "CB" by its own
 // window; posted again it keeps its number, amounts and reference and books nothing. A row that
 // another document's posting writes (the cash-book row of a supplier payment) is never numbered
-// or booked here, whatever gModule an earlier window left. The ledger rows of a row balance:
+// or booked here, whatever module an earlier window left. The ledger rows of a row balance:
 // its total is the sum of the allocation lines it is booked against, every row's side follows
 // its sign, and a row whose total is 0 writes none. A bank is booked to its own account when
 // the chart of accounts has it, else to the cash-book account. Cancelling the edit of a posted
@@ -43,7 +43,7 @@ void TdmRivex::bindCashbookEvents()
 // The cash-book window's own row, in its own module; never a row a document's posting writes.
 bool TdmRivex::ownCashbookPosting() const
 {
-    return gModule == ModuleCode::CashBook && !m_documentCashbookRow;
+    return Posting().module == ModuleCode::CashBook && !m_documentCashbookRow;
 }
 
 QString TdmRivex::bankLedgerAccount(const BankRow &bank)
@@ -63,7 +63,7 @@ void TdmRivex::taCashbookNewRecord(db::DataSet &ds)
     put(ds, u"PRINTED", false);
     put(ds, u"DEPARTMENT", QStringLiteral("0000"));
     AssignLineNo(DocumentTable::Cashbook, ds);
-    put(ds, u"TRANSTYPE", gTransType);
+    put(ds, u"TRANSTYPE", Posting().transType);
     put(ds, u"TRANSST", QString(PayStatus::Paid));
     if (!ownCashbookPosting())
         return;
@@ -128,21 +128,22 @@ void TdmRivex::postCashbookLedger(const db::DataSet &row)
     const auto post = [&](const QString &account, double amount, QLatin1String zeroSide) {
         // A cash-book row's ledger rows carry no exchange rate.
         PostLedgerLine({gLedgerRefNo, account, sideOf(amount, zeroSide), amount, Accounts.cashbook,
-            currency, date, std::nullopt, gTransTitle, documentNo});
+            currency, date, std::nullopt, Posting().title, documentNo});
     };
     post(bankLedgerAccount(receiptBank()), bankAmount, bankSide);
     const double lineSign = type == TransType::Payment ? 1 : -1;
-    walkHeaderLines(taGrlLine, row.fieldByName(u"LINENO")->value(), true, [&] {
-        post(
-            text(taGrlLine, u"ACCOUNTNO"), lineSign * number(taGrlLine, u"TRANSAMOUNT"), lineSide);
-    });
+    walkHeaderLines(
+        taGrlLine, row.fieldByName(u"LINENO")->value(), Posting().transType, true, [&] {
+            post(text(taGrlLine, u"ACCOUNTNO"), lineSign * number(taGrlLine, u"TRANSAMOUNT"),
+                lineSide);
+        });
 }
 
 // The allocation lines take the row's number; the totals then follow the lines as they stand.
 void TdmRivex::stampAllocationLines(const db::DataSet &row)
 {
     const QString documentNo = text(row, u"TRANSNO");
-    walkHeaderLines(taGrlLine, row.fieldByName(u"LINENO")->value(), true,
+    walkHeaderLines(taGrlLine, row.fieldByName(u"LINENO")->value(), Posting().transType, true,
         [&] { writeRow(taGrlLine, false, [&] { put(taGrlLine, u"TRANSNO", documentNo); }); });
     UpdateTotals();
 }
@@ -171,7 +172,7 @@ void TdmRivex::taCashbookBeforeDelete(db::DataSet &)
         throw SilentAbort();
     // The allocation lines go with their row; its ledger rows stay. Outside the cash-book window
     // the document variables describe another document, whose lines are not this row's.
-    if (gModule == ModuleCode::CashBook)
+    if (Posting().module == ModuleCode::CashBook)
         DeleteItems();
 }
 
@@ -181,13 +182,13 @@ void TdmRivex::taGrlLineNewRecord(db::DataSet &ds)
 {
     if (GrlLineNewRecordFocus)
         GrlLineNewRecordFocus();
-    if (gModule == ModuleCode::CashBook && hasRow(taCashbook)) {
+    if (Posting().module == ModuleCode::CashBook && hasRow(taCashbook)) {
         put(ds, u"LINENO", taCashbook.fieldByName(u"LINENO")->value());
         put(ds, u"TRANSDATE", taCashbook.fieldByName(u"TRANSDATE")->value());
         put(ds, u"COMMENTS", text(taCashbook, u"COMMENTS"));
     }
     put(ds, u"TRANSAMOUNT", 0.0);
-    put(ds, u"TRANSTYPE", gTransType);
+    put(ds, u"TRANSTYPE", Posting().transType);
 }
 
 void TdmRivex::taGrlLineAfterPost(db::DataSet &ds)
@@ -201,12 +202,12 @@ void TdmRivex::taGrlLineAfterPost(db::DataSet &ds)
 void TdmRivex::taGrlItemsNewRecord(db::DataSet &ds)
 {
     put(ds, u"VSP", gVsp);
-    put(ds, u"TRANSTYPE", gTransType);
+    put(ds, u"TRANSTYPE", Posting().transType);
     if (hasRow(taPurchases)) {
         put(ds, u"LINENO", taPurchases.fieldByName(u"LINENO")->value());
         put(ds, u"INV_DATE", taPurchases.fieldByName(u"TRANSDATE")->value());
         put(ds, u"CUSTNO", text(taPurchases, u"CUSTNO"));
-        put(ds, u"COMMENTS", numberedComment(gTransTitle, text(taPurchases, u"TRANSNO")));
+        put(ds, u"COMMENTS", numberedComment(Posting().title, text(taPurchases, u"TRANSNO")));
     }
     put(ds, u"UNIT_PRICE", 0.0);
     put(ds, u"QUANTITY", 1.0);

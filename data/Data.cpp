@@ -30,15 +30,6 @@
 
 TdmRivex *dmRivex = nullptr;
 
-QString gPostAccount;
-QString gPostType;
-QString gPostDocNo;
-QString gPostRef;
-QString gPostCurrency;
-QDate gPostDate;
-double gPostAmount = 0;
-double gPostCurrAmount = 0;
-
 namespace {
 
 enum OrderKind { Index, Fields };
@@ -656,9 +647,9 @@ void TdmRivex::UpdateTotals()
 {
     if (gTotalsFrozen)
         return;
-    const QString &type = gTransType;
-    const bool inventory = gModule == ModuleCode::Inventory;
-    const bool cashBook = gModule == ModuleCode::CashBook;
+    const QString type = Posting().transType;
+    const bool inventory = Posting().module == ModuleCode::Inventory;
+    const bool cashBook = Posting().module == ModuleCode::CashBook;
     const bool purchase = type == TransType::GoodsReceived || type == TransType::PurchaseReturn;
 
     // More than one walk may apply (an issue in module "IN" walks the sales lines, then the
@@ -676,12 +667,12 @@ void TdmRivex::UpdateTotals()
         sumLineValues(taPurItems);
     if (type == TransType::PurchaseOrder || type == TransType::SalesOrder
         || type == TransType::DeliveryNote || type == TransType::Transfer
-        || type == TransType::Issue || (type == TransType::GoodsReceivedAdvice && gPosDocument))
+        || type == TransType::Issue || (type == TransType::GoodsReceivedAdvice && Posting().till))
         sumLineValues(taOrders);
     if (type == TransType::Requisition)
         sumLineValues(taReqItems);
     // A till journal's amount is its header's own net.
-    if (type == TransType::Journal && gPosDocument && !cashBook)
+    if (type == TransType::Journal && Posting().till && !cashBook)
         gDocNet = taSales.fieldByName(u"TRANSNET")->asFloat();
 }
 
@@ -924,7 +915,7 @@ void TdmRivex::AssignLineNo(DocumentTable table, db::DataSet &header)
     db::Field *lineNo = header.fieldByName(u"LINENO");
     if (lineNo->asInteger() != 0)
         return;
-    QString type = gTransType;
+    QString type = Posting().transType;
     if (table == DocumentTable::Journals)
         type = TransType::Journal;
     else if (table == DocumentTable::Green)
@@ -950,7 +941,7 @@ NumberSource TdmRivex::DocumentNumberSource(DocumentTable table, const QString &
         if (is(TransType::Invoice))
             return counter(taNextInv, "NewKey");
         if (is(TransType::CashSale)) {
-            if (!gPosDocument)
+            if (!Posting().till)
                 return counter(taNextCsl, "NewKey");
             // The till's own series: the station's category. A station row that cannot be read
             // gives category 0, which has no counter field, so the post is refused.
@@ -971,7 +962,7 @@ NumberSource TdmRivex::DocumentNumberSource(DocumentTable table, const QString &
         if (is(TransType::CreditorJournal))
             return counter(taNextJrn, "NewKey");
         if (is(TransType::GoodsReceived) || is(TransType::PurchaseReturn)) {
-            if (gModule == ModuleCode::Inventory && gPosDocument)
+            if (Posting().module == ModuleCode::Inventory && Posting().till)
                 return {};
             return {From::InvoiceNo, nullptr, {}};
         }
@@ -1027,7 +1018,7 @@ bool TdmRivex::NumberDocument(DocumentTable table, db::DataSet &header)
     using T = DocumentTable;
     if (table == T::Requisitions)
         return false;
-    if (table == T::Cashbook && gModule != ModuleCode::CashBook)
+    if (table == T::Cashbook && Posting().module != ModuleCode::CashBook)
         return false;
     const bool drawsLedgerRef = table == T::Sales || table == T::Purchases || table == T::Cashbook
         || table == T::Journals;
@@ -1047,7 +1038,7 @@ bool TdmRivex::NumberDocument(DocumentTable table, db::DataSet &header)
 
     // The visible number first: its counter field may not exist (a station category without a
     // counter), and then nothing has been drawn when the error reaches the post.
-    const NumberSource source = DocumentNumberSource(table, gTransType);
+    const NumberSource source = DocumentNumberSource(table, Posting().transType);
     switch (source.from) {
     case NumberSource::From::Counter:
         if (!source.counter)
@@ -1057,10 +1048,8 @@ bool TdmRivex::NumberDocument(DocumentTable table, db::DataSet &header)
                 : documentNumber(*source.counter, DrawCounter(*source.counter, source.field))));
         break;
     case NumberSource::From::InvoiceNo:
-        number->setValue(gInvoiceNo);
-        break;
     case NumberSource::From::PaymentNo:
-        number->setValue(gPaymentNo);
+        number->setValue(Posting().number);
         break;
     case NumberSource::From::OwnLineNo:
         number->setValue(header.fieldByName(u"LINENO")->asString());
@@ -1078,10 +1067,10 @@ bool TdmRivex::NumberDocument(DocumentTable table, db::DataSet &header)
     const QString documentNo = number->asString();
     const bool replacesComment = table == T::Local
         || (table == T::Purchases
-            && (gTransType == TransType::GoodsReceived
-                || gTransType == TransType::PurchaseReturn));
+            && (Posting().transType == TransType::GoodsReceived
+                || Posting().transType == TransType::PurchaseReturn));
     if (replacesComment) {
-        header.fieldByName(u"COMMENTS")->setValue(numberedComment(gTransTitle, documentNo));
+        header.fieldByName(u"COMMENTS")->setValue(numberedComment(Posting().title, documentNo));
     } else if (table != T::Issues && table != T::Green
         && !(table == T::Trans && source.from == NumberSource::From::Caller)) {
         // A stock document that keeps its caller's number ("TRN") gets no comment either.
@@ -1089,18 +1078,12 @@ bool TdmRivex::NumberDocument(DocumentTable table, db::DataSet &header)
         // A sales header's comment loses its outer blanks before the number is added.
         const QString existing
             = table == T::Sales ? comments->asString().trimmed() : comments->asString();
-        comments->setValue(existing + u' ' + numberedComment(gTransTitle, documentNo));
+        comments->setValue(existing + u' ' + numberedComment(Posting().title, documentNo));
     }
     // An order or local document draws no reference: it carries the last one drawn.
     if (hasRef)
         header.fieldByName(refField)->setValue(QString::number(gLedgerRefNo));
     return true;
-}
-
-void TdmRivex::PostLedgerLine()
-{
-    PostLedgerLine({gLedgerRefNo, gPostAccount, gPostType, gPostAmount, gPostRef, gPostCurrency,
-        gPostDate, gPostCurrAmount, gTransTitle, gPostDocNo});
 }
 
 void TdmRivex::PostLedgerLine(const LedgerLine &line)

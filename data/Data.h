@@ -2,6 +2,7 @@
 
 #include "data/LedgerAccounts.h"
 #include "data/LedgerGuard.h"
+#include "data/PostingRun.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -131,18 +132,6 @@ inline constexpr QLatin1String Debit {"DR"};
 inline constexpr QLatin1String Credit {"CR"};
 } // namespace LedgerSide
 
-// The posting variables of one ledger row. The sales and purchase postings set them before each
-// PostLedgerLine; they keep their values afterwards, so a caller overwrites only what changes
-// between two rows.
-extern QString gPostAccount; // account to post to (ACCOUNTNO)
-extern QString gPostType; // "DR" or "CR" (TRANSTYPE)
-extern QString gPostDocNo; // visible number of the document, shown in the comment
-extern QString gPostRef; // REF_1: the control account on the other side
-extern QString gPostCurrency; // currency code (TCURRENCY)
-extern QDate gPostDate; // posting date: the document's date (TRANSDATE)
-extern double gPostAmount; // signed amount: debit positive, credit negative (TRNSAMOUNT)
-extern double gPostCurrAmount; // the document's exchange rate (TCURR_AMOUNT)
-
 // One general-ledger row, complete: what PostLedgerLine writes in one insert.
 struct LedgerLine
 {
@@ -176,8 +165,8 @@ struct NumberSource
 {
     enum class From {
         Counter, // the counter table's field
-        InvoiceNo, // gInvoiceNo: the supplier's document number typed in the window
-        PaymentNo, // gPaymentNo: the cheque or payment number typed in the window
+        InvoiceNo, // the supplier's document number typed for it (the posting's number)
+        PaymentNo, // the cheque or payment number typed for it (the posting's number)
         OwnLineNo, // the row's own LINENO as text
         Caller, // the number the caller put on the row stays
     };
@@ -234,7 +223,7 @@ public:
     qint64 DrawCounter(db::Table &counter, const QString &field);
 
     // Recomputes gDocGross, gDocDiscount, gDocVat, gDocLevy and gDocNet from the lines of the
-    // document being entered, chosen by gTransType and gModule; does nothing while
+    // document posted or entered, chosen by its type and module (Posting()); does nothing while
     // gTotalsFrozen is set.
     void UpdateTotals();
 
@@ -250,7 +239,7 @@ public:
     // type, found whatever its case). A type without such a field raises the engine's
     // field-not-found error and nothing is drawn.
     qint32 NewLineNo(const QString &transType);
-    // Gives a new header row of the table its LINENO: of type gTransType, except a general
+    // Gives a new header row of the table its LINENO: of the document's type, except a general
     // journal ("JRN") and a green-leaf intake ("TRN"), which always draw from their own type.
     // A row that already has a line number keeps it.
     void AssignLineNo(DocumentTable table, db::DataSet &header);
@@ -266,7 +255,7 @@ public:
 
     // Where a header of the table and type takes its visible number: the counters of the
     // document types, the typed supplier or payment number, the row's own line number, or the
-    // caller's number for a type that has no rule. Till cash sales (gPosDocument) take the
+    // caller's number for a type that has no rule. Till cash sales (Posting().till) take the
     // cash-sale counter of the station's category (CSLCAT of the station row, "NewKey" + it).
     NumberSource DocumentNumberSource(DocumentTable table, const QString &transType);
 
@@ -284,9 +273,6 @@ public:
 
     // ---- General ledger ----------------------------------------------------------------
 
-    // Writes one general-ledger row from gLedgerRefNo, the posting variables and gTransTitle,
-    // in one insert.
-    void PostLedgerLine();
     // Writes the row as given, complete, in one insert: the way every ledger writer adds rows.
     // A row that cannot be posted is not left pending: the insert is cancelled and the error
     // goes to the caller.
@@ -311,7 +297,8 @@ public:
     // posting's messages are shown only after the commit. `alongside`, when given, runs in the
     // same transaction right after the header is posted: what it writes (the items a receipt
     // settles, a shift row) goes with the document or not at all.
-    void PostDocument(db::DataSet &header, const std::function<void()> &alongside = {});
+    void PostDocument(db::DataSet &header, PostingDocument document,
+        const std::function<void()> &alongside = {});
     // The table of a header component (taSales when it is none of the others).
     DocumentTable documentTableOf(const db::DataSet &header) const;
 
@@ -320,17 +307,32 @@ public:
     // first, then the header, its delivery header and its lines go together, or, when anything
     // fails, none of them. Inside a transaction the caller already holds, the delete simply
     // joins it. Windows delete a document through it.
-    void DeleteDocument(db::DataSet &header);
+    void DeleteDocument(db::DataSet &header, PostingDocument document);
 
-    // Deletes the detail rows of the current document, chosen by gTransType, gModule and
-    // gPosDocument, and the serial numbers captured for its current line. The totals are
+    // The document the events book: the current posting run's. Outside a run (a row inserted
+    // or a line typed into a window before its posting) the shared variables the window's
+    // launcher set stand for it.
+    const PostingDocument &Posting() const;
+
+    // The station's bank (GST of the station row): the till's, its voids' and the office cash
+    // sale's receipts and the deposits are settled into it.
+    QString StationBank() const;
+
+    // Deletes the detail rows of the current document, chosen by its type, module and till
+    // flag (Posting()), and the serial numbers captured for its current line. The totals are
     // frozen meanwhile and thawed again, also when a delete fails.
     void DeleteItems();
+
+    // The lines of the sales header taSales stands on take its number and comment, and each is
+    // posted again with gSkipLinePosting as the caller set it (clear on a save), which books it;
+    // afterwards gSkipLinePosting and gTotalsFrozen are clear. An office document's first post
+    // does it; a till document's window does it inside the same posting.
+    void StampSalesLines(const db::DataSet &header);
 
     // Cancels a pending insert or edit of taSales (the cancel guard runs); windows call it.
     void taSalesAfterCancel(db::DataSet &ds);
 
-    // Books one sales-side line of type gTransType into its stock row (warehouse, product) at
+    // Books one sales-side line of the document's type into its stock row (warehouse, product) at
     // the unit price given, and the serial units of the current taItems line into RvSerialno
     // and RvBatch. A stock row that is missing or cannot be written is reported with "Error
     // updating Product Code: %S" and the booking goes on; any other error passes on.
@@ -362,11 +364,6 @@ public:
     // Puts taShifts on the row of the shift, cashier and till, appending it with every takings
     // column at 0 when there is none.
     void EnsureShiftRow(qint32 shiftNo, const QString &cashier, const QString &till);
-
-    // Set while a receipt is posted whose bank is not on file (the till's station names a bank
-    // RvBanks lacks): its posting then reads no bank row at all rather than whatever row taBanks
-    // stands on; the receipt keeps its own currency and is debited to Accounts.cashbook.
-    bool NoReceiptBank = false;
 
     // Set while a till posting writes a header with the totals it was given and copies its
     // lines under it afterwards (the till's sale, a void): the header then takes gDocNet and
@@ -406,7 +403,7 @@ public:
     // range; the header's posting may call it before it writes anything.
     void CheckPurchaseSerials();
 
-    // Books the current taPurItems line of type gTransType ("GRN" or "SRN") into the stock row
+    // Books the current taPurItems line of the document's type ("GRN" or "SRN") into the stock row
     // of the warehouse and product at the unit cost given (VAT included, local currency) and
     // its serial range into RvSerialno and RvBatch. A stock row that is not there is reported
     // with "Error updating Product Code: %S" and the serial units are still booked; any other
@@ -419,7 +416,7 @@ public:
     // lines taGrlItems. A cash-book row its own window posts in module "CB" is numbered,
     // totalled from its allocation lines and booked to the ledger once, at its first post; a
     // row another document's posting writes (the cash-book row of a supplier payment or of a
-    // debtor receipt) only takes its defaults, whatever gModule says.
+    // debtor receipt) only takes its defaults, whatever module that posting runs under.
 
     // Called when a new allocation line is inserted: the cash-book window puts the input focus
     // on the control that edits its ACCOUNTNO.
@@ -455,16 +452,16 @@ public:
     void taLocalAfterCancel(db::DataSet &ds);
 
     // ---- Stock notes of the transfer window (TransferPosting.cpp) ----------------------
-    // Posts the note being entered, the local header taLocal of gTransType ("TRN", "ISS" or
-    // "GRA", put into edit when it is browsed) with the customer number given and its working
+    // Posts the note being entered as the document given, the local header taLocal ("TRN", "ISS"
+    // or "GRA", put into edit when it is browsed) with the customer number given and its working
     // lines taOrders, through PostDocument: one transaction, all of it or nothing, messages
     // after the commit. Each working line becomes a posted line in Rvitems in the source
     // warehouse (negative for a transfer or an issue; a transfer's names its destination) and,
     // for a transfer, an incoming line in the destination; each posted line moves its stock row
     // (created when missing) and its serial units. A transfer without both warehouses is
     // refused before anything is written. gSkipLinePosting is set before and after.
-    void PostStockNote(
-        const QString &custNo, const QString &fromWarehouse, const QString &toWarehouse);
+    void PostStockNote(const PostingDocument &document, const QString &custNo,
+        const QString &fromWarehouse, const QString &toWarehouse);
 
     // ---- Messages of a posting ---------------------------------------------------------
     // A posting that cannot update a stock row says so and goes on. Nothing may wait on the
@@ -516,10 +513,16 @@ private:
     void taItemsBeforeDelete(db::DataSet &ds);
     void taItemsAfterDelete(db::DataSet &ds);
     void postShiftTakings(const db::DataSet &header);
-    void stampSalesLines(const db::DataSet &header);
     void markOrderSold();
     void writeDeliveryHeader(const db::DataSet &header);
-    void writeReceiptCashbook(const db::DataSet &header);
+    // What every new sales, purchase and local header starts with: series, local currency,
+    // department, line number, today's date (and time, but for a local document), amounts at 0,
+    // not paid, the document's type and, but for a purchase, the rate of its currency.
+    void putHeaderDefaults(DocumentTable table, db::DataSet &ds);
+    // The cash-book row a receipt (or a payment) owns, the one pending since it was started (or
+    // a new one when a failed posting dropped it): written here alone, so the cash-book events
+    // neither number nor book it again.
+    void writeSettlementCashbook(const db::DataSet &header, bool payment);
     void postSalesHeaderLedger(const db::DataSet &header);
     void PostSaleLineToLedger();
     void bookSerialUnits(const QString &warehouse, const QString &prodCode);
@@ -536,7 +539,8 @@ private:
         QString account; // NACC
         QString currency; // TCURRENCY
     };
-    BankRow receiptBank() const;
+    // The bank of the document posted, as RvBanks has it; none when it is not on file.
+    BankRow receiptBank();
     // The ledger account of a bank: its own NACC when the chart of accounts has it, else the
     // cash-book account (a bank without an account included).
     QString bankLedgerAccount(const BankRow &bank);
@@ -568,7 +572,6 @@ private:
     void taPurchasesBeforeCancel(db::DataSet &ds);
     void taPurchasesBeforeDelete(db::DataSet &ds);
     void taPurchasesAfterScroll(db::DataSet &ds);
-    void writePaymentCashbook(const db::DataSet &header);
     void postPurchaseLedger(const db::DataSet &header);
     int journalLineCount(const db::DataSet &header);
     void removePurchaseLines(const db::DataSet &header, bool cancelling);
@@ -608,7 +611,7 @@ private:
     void taTransItemsNewRecord(db::DataSet &ds);
     void taTransItemsAfterPost(db::DataSet &ds);
     // Moves one stock-document line's quantity into the stock row of its warehouse and product
-    // by gTransType; a row that is not there is reported and the posting goes on.
+    // by the document's type; a row that is not there is reported and the posting goes on.
     void UpdateStockForAdjustLine(const QString &whouse, const QString &prodCode, double quantity);
     // Runs one update of the stock row of the warehouse and product (the assignments are the
     // posting's own text; every value is bound); gives the number of rows it changed.
@@ -620,7 +623,7 @@ private:
     // The numbers captured (RvSerialno) for the product's range are used up by its line.
     void consumeCapturedSerials(const QString &prodCode, double from, double to);
     // Registers one received unit of the product (RvBatch), available in the warehouse, of
-    // gTransType and dated as given.
+    // the document's type and dated as given.
     void registerSerialUnit(
         const QString &prodCode, double serialNo, const QString &warehouse, const QVariant &date);
     // Stock notes of the transfer window (TransferPosting.cpp).
@@ -730,9 +733,8 @@ private:
     // BeforeDelete, so an edit made by hand is always totalled. PostDocument gives it its value
     // back when a posting fails.
     //
-    // The public CopyingPostedLines (the till's sale) and NoReceiptBank (a receipt posted at
-    // the till or from the invoice window) are set by their caller around one posting and
-    // cleared by it afterwards; their own comments say what they change.
+    // The public CopyingPostedLines (the till's sale) is set by its caller around one posting
+    // and cleared by it afterwards; its own comment says what it changes.
     bool m_salesNumberedNow = false;
     bool m_purchaseNumberedNow = false;
     bool m_cashbookNumberedNow = false;
@@ -747,6 +749,11 @@ private:
     QStringList m_heldMessages;
     // Refuses the commit of a posting whose ledger rows do not balance per reference.
     LedgerGuard m_ledgerGuard {dbRivex};
+
+    // The posting run whose document the events book; none outside a posting.
+    friend class PostingRun;
+    const PostingRun *m_run = nullptr;
+    mutable PostingDocument m_entryDocument;
 
     std::vector<db::Table *> m_openOrder;
     QHash<QString, db::Table *> m_components;

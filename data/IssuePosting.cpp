@@ -73,7 +73,7 @@ void TdmRivex::stockDocumentBeforeCancel(db::DataSet &header, const db::Table &l
 void TdmRivex::taRequisitionNewRecord(db::DataSet &ds)
 {
     AssignLineNo(DocumentTable::Requisitions, ds);
-    put(ds, u"Transtype", gTransType);
+    put(ds, u"Transtype", Posting().transType);
     put(ds, u"IMRDate", QDate::currentDate());
     put(ds, u"Department", QStringLiteral("0000"));
 }
@@ -84,20 +84,21 @@ void TdmRivex::taRequisitionAfterPost(db::DataSet &ds)
     Q_ASSERT(taReqItems.masterSource() == &dsRequisition);
     const QString number = text(ds, u"IMRNo");
     const QString custNo = text(ds, u"CustNo");
-    const QString comment = numberedComment(gTransTitle, number);
-    walkHeaderLines(taReqItems, ds.fieldByName(u"Lineno")->value(), true, [&] {
-        writeRow(taReqItems, false, [&] {
-            put(taReqItems, u"INV_NO", number);
-            put(taReqItems, u"CUSTNO", custNo);
-            put(taReqItems, u"COMMENTS", comment);
+    const QString comment = numberedComment(Posting().title, number);
+    walkHeaderLines(
+        taReqItems, ds.fieldByName(u"Lineno")->value(), Posting().transType, true, [&] {
+            writeRow(taReqItems, false, [&] {
+                put(taReqItems, u"INV_NO", number);
+                put(taReqItems, u"CUSTNO", custNo);
+                put(taReqItems, u"COMMENTS", comment);
+            });
         });
-    });
     rereadAfterPost(ds);
 }
 
 void TdmRivex::taReqItemsNewRecord(db::DataSet &ds)
 {
-    put(ds, u"TRANSTYPE", gTransType);
+    put(ds, u"TRANSTYPE", Posting().transType);
     put(ds, u"VSP", gVsp);
     if (hasRow(taRequisition)) {
         put(ds, u"LINENO", taRequisition.fieldByName(u"Lineno")->value());
@@ -105,7 +106,7 @@ void TdmRivex::taReqItemsNewRecord(db::DataSet &ds)
         put(ds, u"CUSTNO", text(taRequisition, u"CustNo"));
         put(ds, u"COMMENTS",
             text(ds, u"COMMENTS") + u' '
-                + numberedComment(gTransTitle, text(taRequisition, u"IMRNo")));
+                + numberedComment(Posting().title, text(taRequisition, u"IMRNo")));
     }
     put(ds, u"WHOUSE", QStringLiteral("0000"));
     put(ds, u"QUANTITY", 1.0);
@@ -125,7 +126,7 @@ void TdmRivex::taIssuesNewRecord(db::DataSet &ds)
 {
     put(ds, u"Department", QStringLiteral("0000"));
     AssignLineNo(DocumentTable::Issues, ds);
-    put(ds, u"Transtype", gTransType);
+    put(ds, u"Transtype", Posting().transType);
     put(ds, u"IssueDate", QDate::currentDate());
 }
 
@@ -148,16 +149,18 @@ void TdmRivex::taIssuesAfterPost(db::DataSet &ds)
         const QVariant lineNo = ds.fieldByName(u"Lineno")->value();
         const QString number = text(ds, u"IssueNo");
         const QString custNo = text(ds, u"Custno");
-        const QString comment = numberedComment(gTransTitle, number);
-        walkHeaderLines(taIssItems, lineNo, true, [&] {
+        const QString comment = numberedComment(Posting().title, number);
+        walkHeaderLines(taIssItems, lineNo, Posting().transType, true, [&] {
             writeRow(taIssItems, false, [&] {
                 put(taIssItems, u"INV_NO", number);
                 put(taIssItems, u"CUSTNO", custNo);
                 put(taIssItems, u"COMMENTS", comment);
             });
         });
-        walkHeaderLines(taIssItems, lineNo, false, [this] { issueStockPass(); });
-        walkHeaderLines(taIssItems, lineNo, false, [this] { issueRequisitionPass(); });
+        walkHeaderLines(
+            taIssItems, lineNo, Posting().transType, false, [this] { issueStockPass(); });
+        walkHeaderLines(
+            taIssItems, lineNo, Posting().transType, false, [this] { issueRequisitionPass(); });
     }
     rereadAfterPost(ds);
 }
@@ -199,13 +202,13 @@ void TdmRivex::taIssItemsNewRecord(db::DataSet &ds)
         put(ds, u"CUSTNO", text(taIssues, u"Custno"));
         put(ds, u"COMMENTS",
             text(ds, u"COMMENTS") + u' '
-                + numberedComment(gTransTitle, text(taIssues, u"IssueNo")));
+                + numberedComment(Posting().title, text(taIssues, u"IssueNo")));
     }
     put(ds, u"WHOUSE", QStringLiteral("0000"));
     for (const char16_t *f : {u"UNIT_PRICE", u"VAT", u"DISC", u"SERVICE", u"LEVY"})
         put(ds, f, 0.0);
     put(ds, u"QUANTITY", 1.0);
-    put(ds, u"TRANSTYPE", gTransType);
+    put(ds, u"TRANSTYPE", Posting().transType);
 }
 
 void TdmRivex::taIssItemsAfterPost(db::DataSet &ds)
@@ -224,7 +227,7 @@ void TdmRivex::UpdateStockForIssueLine(
 {
     if (whouse.isEmpty() || prodCode.isEmpty() || quantity == 0)
         return;
-    if (gTransType == TransType::Issue) {
+    if (Posting().transType == TransType::Issue) {
         updateStockRow(whouse, prodCode,
             QStringLiteral("ON_HAND = Coalesce(ON_HAND, 0) - :mqty,\n"
                            "MTD_ISS = Coalesce(MTD_ISS, 0) + :mqty * Coalesce(AVG_COST, 0),\n"

@@ -1,9 +1,9 @@
 #pragma once
 
-// The company's ledger (control) accounts, as its setup row (RvSystemid) names them. The data
-// module holds one set, loaded when its tables open and again whenever the company row is
-// saved, and every posting books to the accounts it names: which window ran before never
-// changes them.
+// The company's ledger (control) accounts, as its setup row (RvSystemid) names them, and the
+// mark-up its postings put on the cost of goods received. The data module holds one set, loaded
+// when its tables open and again whenever the company row is saved, and every posting books to
+// the accounts it names: which window ran before never changes them.
 //
 // Invariants: the accounts are those of the company row as stored; without a company row there
 // are none (empty), never another row's.
@@ -24,6 +24,7 @@ struct LedgerAccounts
     QString sales; // SALES: sales, and the discount a receipt allows
     QString cashSales; // CASHSALES: the income of cash sales without an account of their own
     QString purchases; // PURCHASES: purchases, and the discount a payment receives
+    double markup = 0; // MARKUP: the uplift factor of a received line's booked unit cost
 
     // The accounts of the company row stored on the connection.
     static LedgerAccounts read(db::Connection &connection);

@@ -61,33 +61,14 @@ void TdmRivex::bindLocalEvents()
 
 void TdmRivex::taLocalNewRecord(db::DataSet &ds)
 {
-    put(ds, u"VSP", gVsp);
-    put(ds, u"TCURRENCY", QString(LocalCurrency));
     put(ds, u"PRINT_FLAG", false);
-    put(ds, u"DEPARTMENT", QStringLiteral("0000"));
-    AssignLineNo(DocumentTable::Local, ds);
-    const QDate today = QDate::currentDate();
-    put(ds, u"TRANSDATE", today);
-    put(ds, u"DUEDATE", today);
     gDocNet = gDocDiscount = gDocVat = gDocGross = 0;
-    for (const char16_t *amount :
-        {u"TRNSAMOUNT", u"TRANSDISC", u"TRANSVAT", u"TRANSSERV", u"TRANSLEVY", u"TRANSNET"})
-        put(ds, amount, 0.0);
-    put(ds, u"TRANSST", QString(PayStatus::NotPaid));
-    put(ds, u"TRANSTYPE", gTransType);
-    gCurrencyCode = text(ds, u"TCURRENCY");
-    // The rate of the document's own currency, never of whatever currency row is current.
-    put(ds, u"TCURR_RATE",
-        taCurrency.active()
-            ? taCurrency
-                  .lookup(QStringLiteral("CODE"), {gCurrencyCode}, QStringLiteral("CUR_RATE"))
-                  .toDouble()
-            : 0.0);
+    putHeaderDefaults(DocumentTable::Local, ds);
 }
 
 void TdmRivex::taLocalBeforePost(db::DataSet &ds)
 {
-    if (!isLocalDocument(gTransType))
+    if (!isLocalDocument(Posting().transType))
         return;
     // The totals are the document's own lines', whatever another document left behind.
     Q_ASSERT(taOrders.masterSource() == &dsLocal);
@@ -100,7 +81,7 @@ void TdmRivex::taLocalBeforePost(db::DataSet &ds)
     if (!NumberDocument(DocumentTable::Local, ds))
         return;
     const QDate date = ds.fieldByName(u"TRANSDATE")->asDate();
-    if (gTransType == TransType::PurchaseOrder) {
+    if (Posting().transType == TransType::PurchaseOrder) {
         put(ds, u"DUEDATE", date.addDays(14));
     } else {
         // The credit days of the document's own customer, never of whatever row is current.
@@ -112,7 +93,8 @@ void TdmRivex::taLocalBeforePost(db::DataSet &ds)
             : 0;
         put(ds, u"DUEDATE", date.addDays(creditDays));
     }
-    if (gTransType == TransType::DeliveryNote || gTransType == TransType::PurchaseOrder) {
+    if (Posting().transType == TransType::DeliveryNote
+        || Posting().transType == TransType::PurchaseOrder) {
         put(ds, u"DELIVERTO", gDeliverTo);
         put(ds, u"DELIVERADD1", gDeliverAdd1);
         put(ds, u"DELIVERADD2", gDeliverAdd2);
@@ -126,17 +108,18 @@ void TdmRivex::taLocalBeforePost(db::DataSet &ds)
 void TdmRivex::taLocalAfterPost(db::DataSet &ds)
 {
     Q_ASSERT(taOrders.masterSource() == &dsLocal);
-    if (gTransType != TransType::CashSale) {
+    if (Posting().transType != TransType::CashSale) {
         const QString documentNo = text(ds, u"TRANSNO");
         const QString custNo = text(ds, u"CUSTNO");
-        const QString comment = numberedComment(gTransTitle, documentNo);
-        walkHeaderLines(taOrders, ds.fieldByName(u"LINENO")->value(), true, [&] {
-            writeRow(taOrders, false, [&] {
-                put(taOrders, u"INV_NO", documentNo);
-                put(taOrders, u"CUSTNO", custNo);
-                put(taOrders, u"COMMENTS", comment);
+        const QString comment = numberedComment(Posting().title, documentNo);
+        walkHeaderLines(
+            taOrders, ds.fieldByName(u"LINENO")->value(), Posting().transType, true, [&] {
+                writeRow(taOrders, false, [&] {
+                    put(taOrders, u"INV_NO", documentNo);
+                    put(taOrders, u"CUSTNO", custNo);
+                    put(taOrders, u"COMMENTS", comment);
+                });
             });
-        });
     }
     rereadAfterPost(ds);
 }
@@ -167,25 +150,25 @@ void TdmRivex::taOrdersNewRecord(db::DataSet &ds)
         put(ds, u"LINENO", taLocal.fieldByName(u"LINENO")->value());
         put(ds, u"INV_DATE", taLocal.fieldByName(u"TRANSDATE")->value());
         put(ds, u"CUSTNO", text(taLocal, u"CUSTNO"));
-        put(ds, u"COMMENTS", numberedComment(gTransTitle, text(taLocal, u"TRANSNO")));
+        put(ds, u"COMMENTS", numberedComment(Posting().title, text(taLocal, u"TRANSNO")));
     }
     put(ds, u"UNIT_PRICE", 0.0);
     put(ds, u"QUANTITY", 1.0);
     put(ds, u"VAT", 0.0);
     put(ds, u"DISC", 0.0);
-    put(ds, u"TRANSTYPE", gTransType);
+    put(ds, u"TRANSTYPE", Posting().transType);
 }
 
 // The serial units of the line's own product and range: no longer registered when they came
 // with a goods received advice or note, available again otherwise.
 void TdmRivex::taOrdersBeforeDelete(db::DataSet &ds)
 {
-    if (gModule == ModuleCode::Inventory) {
+    if (Posting().module == ModuleCode::Inventory) {
         const double from = number(ds, u"FRSERIALNO");
         const double to = number(ds, u"TOSERIALNO");
         if (from != 0 || to != 0) {
-            const bool received = gTransType == TransType::GoodsReceivedAdvice
-                || gTransType == TransType::GoodsReceived;
+            const bool received = Posting().transType == TransType::GoodsReceivedAdvice
+                || Posting().transType == TransType::GoodsReceived;
             giveBackSerialUnits(text(ds, u"PROD_CODE"), from, to, received);
         }
     }

@@ -5,15 +5,15 @@
 
 namespace posting {
 
-void walkHeaderLines(
-    db::Table &lines, const QVariant &lineNo, bool skipAfter, const std::function<void()> &perLine)
+void walkHeaderLines(db::Table &lines, const QVariant &lineNo, const QString &transType,
+    bool skipAfter, const std::function<void()> &perLine)
 {
     const db::Filter ownFilter = lines.filter();
     const bool ownFiltered = lines.filtered();
     gSkipLinePosting = true;
     gTotalsFrozen = true;
     gDetailFilter = db::Filter::eq(QStringLiteral("LINENO"), lineNo)
-        && db::Filter::eq(QStringLiteral("TRANSTYPE"), gTransType);
+        && db::Filter::eq(QStringLiteral("TRANSTYPE"), transType);
     lines.disableControls();
     const auto done = [&] {
         gSkipLinePosting = skipAfter;

@@ -174,12 +174,12 @@ inline QString onHandMove()
         "TOTAL_COST = Coalesce(LAST_COST, 0) * (Coalesce(ON_HAND, 0) + :mchange)");
 }
 
-// One pass over the lines of the header with the line number given, through gDetailFilter (the
-// header's line number and type, bound as values), with the display frozen, the totals frozen
+// One pass over the lines of the header with the line number and type given, through
+// gDetailFilter (both bound as values), with the display frozen, the totals frozen
 // and line posting off: the cash-book, local, requisition, issue and stock-document postings
 // stamp and book their lines through it. Afterwards, also on an error, the line table has its
 // own filter back, gTotalsFrozen is clear and gSkipLinePosting is as skipAfter says.
-void walkHeaderLines(db::Table &lines, const QVariant &lineNo, bool skipAfter,
-    const std::function<void()> &perLine);
+void walkHeaderLines(db::Table &lines, const QVariant &lineNo, const QString &transType,
+    bool skipAfter, const std::function<void()> &perLine);
 
 } // namespace posting

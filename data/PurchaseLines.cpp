@@ -86,10 +86,10 @@ void TdmRivex::taPurItemsNewRecord(db::DataSet &ds)
     put(ds, u"VAT", 0.0);
     put(ds, u"LEVY", 0.0);
     put(ds, u"DISC", 0.0);
-    put(ds, u"TRANSTYPE", gTransType);
+    put(ds, u"TRANSTYPE", Posting().transType);
     put(ds, u"COMMENTS",
         numberedComment(
-            gTransTitle, hasRow(taPurchases) ? text(taPurchases, u"TRANSNO") : QString()));
+            Posting().title, hasRow(taPurchases) ? text(taPurchases, u"TRANSNO") : QString()));
 }
 
 // A line under a posted header would be stored but never booked: it is refused, as under a
@@ -116,7 +116,7 @@ void TdmRivex::taPurItemsAfterPost(db::DataSet &ds)
             if (!currency.isEmpty() && currency != LocalCurrency)
                 price *= number(taPurchases, u"TCURR_RATE");
         }
-        const double cost = price + price * gMarkup;
+        const double cost = price + price * Accounts.markup;
         UpdateStockForPurchaseLine(
             text(ds, u"WHOUSE"), text(ds, u"PROD_CODE"), number(ds, u"QUANTITY"), cost);
     }
@@ -137,7 +137,7 @@ void TdmRivex::BookPurchaseLines(const db::DataSet &header)
     Q_ASSERT(!m_bookingPurchaseLines);
     CheckPurchaseSerials();
     const QString documentNo = text(header, u"TRANSNO");
-    const QString comment = numberedComment(gTransTitle, documentNo);
+    const QString comment = numberedComment(Posting().title, documentNo);
     // The header carries its totals already: the lines need not be summed again meanwhile.
     gTotalsFrozen = true;
     m_bookingPurchaseLines = true;
@@ -182,8 +182,8 @@ bool TdmRivex::bookPurchaseStock(
             net = data::roundToFiveCents(net);
     }
     const Ext q = quantity;
-    const bool received = gTransType == TransType::GoodsReceived;
-    if (!received && gTransType != TransType::PurchaseReturn)
+    const bool received = Posting().transType == TransType::GoodsReceived;
+    if (!received && Posting().transType != TransType::PurchaseReturn)
         return true;
     db::Table &s = taStocks;
     writeRow(s, false, [&] {
@@ -226,11 +226,11 @@ void TdmRivex::bookPurchaseSerialUnits(const QString &warehouse, const QString &
     const double from = double(gSerialFrom);
     const double to = double(gSerialTo);
     consumeCapturedSerials(prodCode, from, to);
-    if (gTransType == TransType::GoodsReceived) {
+    if (Posting().transType == TransType::GoodsReceived) {
         const QVariant lineDate = db::toStorage(taPurItems.fieldByName(u"INV_DATE")->value());
         for (qint64 n = gSerialFrom; n <= gSerialTo; ++n)
             registerSerialUnit(prodCode, double(n), warehouse, lineDate);
-    } else if (gTransType == TransType::PurchaseReturn) {
+    } else if (Posting().transType == TransType::PurchaseReturn) {
         RemoveSerialUnits(prodCode, from, to);
     }
     refreshIfBrowsing(taSerialno);
@@ -246,7 +246,7 @@ void TdmRivex::taPurItemsBeforeDelete(db::DataSet &ds)
         taPurchases.edit();
     const db::Field *from = ds.fieldByName(u"SERIALNO");
     const db::Field *to = ds.fieldByName(u"TOSERIALNO");
-    if (gModule == ModuleCode::Inventory && !(from->isNull() && to->isNull())) {
+    if (Posting().module == ModuleCode::Inventory && !(from->isNull() && to->isNull())) {
         const QString prodCode = text(ds, u"PROD_CODE");
         if (text(ds, u"TRANSTYPE") == TransType::GoodsReceived)
             RemoveSerialUnits(prodCode, from->asFloat(), to->asFloat());

@@ -56,30 +56,17 @@ void TdmRivex::bindPurchaseEvents()
 
 void TdmRivex::taPurchasesNewRecord(db::DataSet &ds)
 {
-    put(ds, u"VSP", gVsp);
-    put(ds, u"TCURRENCY", QString(LocalCurrency));
     put(ds, u"AMOUNTPAID", 0.0);
     put(ds, u"VOID", false);
     put(ds, u"PAYTYPE", PayType::Cash);
-    put(ds, u"DEPARTMENT", QStringLiteral("0000"));
-    put(ds, u"TRANSTIME", QTime::currentTime());
     put(ds, u"SHIFTNO", gShiftNo);
     put(ds, u"Tillno", gTillNo);
     put(ds, u"CASHIER", gCashierCode);
-    AssignLineNo(DocumentTable::Purchases, ds);
-    const QDate today = QDate::currentDate();
-    put(ds, u"TRANSDATE", today);
-    put(ds, u"DUEDATE", today);
     gDocNet = gDocDiscount = gDocVat = gDocGross = 0;
-    for (const char16_t *amount :
-        {u"TRNSAMOUNT", u"TRANSDISC", u"TRANSVAT", u"TRANSSERV", u"TRANSLEVY", u"TRANSNET"})
-        put(ds, amount, 0.0);
-    put(ds, u"TRANSST", QString(PayStatus::NotPaid));
-    put(ds, u"TRANSTYPE", gTransType);
-    gCurrencyCode = text(ds, u"TCURRENCY");
+    putHeaderDefaults(DocumentTable::Purchases, ds);
     // A payment's cash-book row waits, pending, for the payment's post; its line number is
     // drawn right after the header's.
-    if (gTransType == TransType::Payment) {
+    if (Posting().transType == TransType::Payment) {
         const QScopedValueRollback<bool> own(m_documentCashbookRow, true);
         taCashbook.insert();
     }
@@ -95,7 +82,7 @@ void TdmRivex::taPurchasesBeforePost(db::DataSet &ds)
     if (!postedBefore && isGoods(type) && !hasRow(taPurItems))
         throw db::Error(QString(NothingToPost));
     // A serialised line without its range refuses the document before any number is drawn.
-    if (!postedBefore && isGoods(type) && gModule == ModuleCode::Inventory)
+    if (!postedBefore && isGoods(type) && Posting().module == ModuleCode::Inventory)
         CheckPurchaseSerials();
     m_purchaseNumberedNow = NumberDocument(DocumentTable::Purchases, ds);
     // Posted before: its amounts stay those it was booked with.
@@ -130,42 +117,16 @@ void TdmRivex::taPurchasesAfterPost(db::DataSet &ds)
 {
     if (std::exchange(m_purchaseNumberedNow, false)) {
         const QString type = text(ds, u"TRANSTYPE");
-        if (isGoods(type) && gModule == ModuleCode::Inventory)
+        if (isGoods(type) && Posting().module == ModuleCode::Inventory)
             BookPurchaseLines(ds);
         if (type == TransType::Payment)
-            writePaymentCashbook(ds);
+            writeSettlementCashbook(ds, true);
         if (gPostToLedger)
             postPurchaseLedger(ds);
         if (isGoods(type))
             gSkipLinePosting = gTotalsFrozen = false;
     }
     rereadAfterPost(ds);
-}
-
-// The payment's cash-book row, the one pending since the payment was started (or a new one when
-// a failed posting dropped it): written here alone, so the cash-book events neither number nor
-// book it again.
-void TdmRivex::writePaymentCashbook(const db::DataSet &header)
-{
-    const BankRow bank = receiptBank();
-    const QString documentNo = text(header, u"TRANSNO");
-    const QScopedValueRollback<bool> own(m_documentCashbookRow, true);
-    writeRow(taCashbook, taCashbook.state() != db::DataSetState::Insert, [&] {
-        put(taCashbook, u"CUSTNO", text(header, u"CUSTNO"));
-        // Cut to the cash-book field's width by the field itself.
-        put(taCashbook, u"CUSTNAME", text(header, u"CustName"));
-        put(taCashbook, u"TRANSNO", documentNo);
-        put(taCashbook, u"TRANSDATE", header.fieldByName(u"TRANSDATE")->value());
-        put(taCashbook, u"TRANSTYPE", gTransType);
-        put(taCashbook, u"BANK", bank.code);
-        put(taCashbook, u"TCURRENCY", bank.found ? bank.currency : text(header, u"TCURRENCY"));
-        for (const char16_t *amount :
-            {u"TCURR_RATE", u"TRNSAMOUNT", u"TRANSDISC", u"TRANSVAT", u"TRANSNET"})
-            put(taCashbook, amount, number(header, amount));
-        put(taCashbook, u"TRANSST", QString(PayStatus::Paid));
-        put(taCashbook, u"REF_NO", QString::number(gLedgerRefNo));
-        put(taCashbook, u"COMMENTS", numberedComment(gTransTitle, documentNo));
-    });
 }
 
 // Goods: the creditors row, then in module "IN" one row per line at its value without VAT and
@@ -184,7 +145,7 @@ void TdmRivex::postPurchaseLedger(const db::DataSet &header)
     const auto post = [&](const QString &account, double amount, QLatin1String zeroSide,
                           const QString &ref1, const QString &currency) {
         PostLedgerLine({gLedgerRefNo, account, sideOf(amount, zeroSide), amount, ref1, currency,
-            date, rate, gTransTitle, documentNo});
+            date, rate, Posting().title, documentNo});
     };
     using namespace LedgerSide;
 
@@ -199,7 +160,7 @@ void TdmRivex::postPurchaseLedger(const db::DataSet &header)
     const QString currency = text(header, u"TCURRENCY");
     post(Accounts.creditors, -sign * net, received ? Credit : Debit, Accounts.creditors, currency);
     // Without the lines booked in module "IN" the document is only owed to its supplier.
-    if (gModule != ModuleCode::Inventory)
+    if (Posting().module != ModuleCode::Inventory)
         return;
     Q_ASSERT(taPurItems.active() && taPurItems.masterSource() == &dsPurchases);
     WalkRows(taPurItems, [&] {
@@ -272,7 +233,7 @@ void TdmRivex::taPurchasesBeforeDelete(db::DataSet &ds)
 
 void TdmRivex::taPurchasesAfterScroll(db::DataSet &ds)
 {
-    if (gTransType == TransType::Payment && ds.state() != db::DataSetState::Insert
+    if (Posting().transType == TransType::Payment && ds.state() != db::DataSetState::Insert
         && ds.hasRecord())
         gPaymentNo = text(ds, u"TRANSNO");
 }

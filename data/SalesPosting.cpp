@@ -18,7 +18,6 @@
 // database is over.
 #include "data/Codes.h"
 #include "data/Data.h"
-#include "data/PostingContext.h"
 #include "data/PostingHelpers.h"
 #include "data/Routines.h"
 #include "data/VarGlobal.h"
@@ -122,19 +121,26 @@ void TdmRivex::DropHeldMessages()
     m_heldMessages.clear();
 }
 
-void TdmRivex::PostDocument(db::DataSet &header, const std::function<void()> &alongside)
+void TdmRivex::PostDocument(
+    db::DataSet &header, PostingDocument document, const std::function<void()> &alongside)
 {
     Q_ASSERT(
         header.state() == db::DataSetState::Insert || header.state() == db::DataSetState::Edit);
+    // Inside another posting's transaction the header is a part of that posting, written
+    // under the document its caller gives.
     if (dbRivex.inTransaction()) {
+        const PostingRun part(*this, std::move(document));
         header.post();
         if (alongside)
             alongside();
         return;
     }
-    // The posting runs under its own document's module and type, whatever another window
-    // left in the shared variables; the window's own values are back afterwards.
-    const PostingScope context(DocumentContext(documentTableOf(header), header, gPosDocument));
+    // A document of its own posts under its table's module and its own type.
+    document.module = DocumentModule(documentTableOf(header));
+    if (const db::Field *type = header.findField(u"TRANSTYPE");
+        type && !type->asString().trimmed().isEmpty())
+        document.transType = type->asString().trimmed();
+    PostingRun run(*this, std::move(document));
     // What the user typed, to give it back should the posting fail.
     const bool inserting = header.state() == db::DataSetState::Insert;
     std::vector<std::pair<db::Field *, QVariant>> typed;
@@ -143,18 +149,13 @@ void TdmRivex::PostDocument(db::DataSet &header, const std::function<void()> &al
             typed.emplace_back(f, f->value());
     const bool skipLinePosting = gSkipLinePosting;
     const bool totalsFrozen = gTotalsFrozen;
-
-    dbRivex.startTransaction(); // a busy database refuses here, before anything is written
-    HoldPostingMessages();
     try {
-        header.post();
-        if (alongside)
-            alongside();
-        dbRivex.commit();
+        run.write([&] {
+            header.post();
+            if (alongside)
+                alongside();
+        });
     } catch (...) {
-        DropHeldMessages();
-        if (dbRivex.inTransaction())
-            dbRivex.rollback(); // every data set is back on its stored row
         gSkipLinePosting = skipLinePosting;
         gTotalsFrozen = totalsFrozen;
         try {
@@ -170,7 +171,6 @@ void TdmRivex::PostDocument(db::DataSet &header, const std::function<void()> &al
         }
         throw;
     }
-    ShowHeldMessages();
 }
 
 DocumentTable TdmRivex::documentTableOf(const db::DataSet &header) const
@@ -194,11 +194,12 @@ DocumentTable TdmRivex::documentTableOf(const db::DataSet &header) const
     return DocumentTable::Sales;
 }
 
-void TdmRivex::DeleteDocument(db::DataSet &header)
+void TdmRivex::DeleteDocument(db::DataSet &header, PostingDocument document)
 {
     Q_ASSERT(&header == &taSales || &header == &taPurchases || &header == &taJournals
         || &header == &taLocal || &header == &taTrans);
     if (dbRivex.inTransaction()) {
+        const PostingRun run(*this, std::move(document));
         header.remove();
         return;
     }
@@ -207,15 +208,15 @@ void TdmRivex::DeleteDocument(db::DataSet &header)
         throw SilentAbort();
     m_deleteConfirmed = true;
     // Its lines are found under its own document's module and type.
-    const PostingScope context(DocumentContext(documentTableOf(header), header, gPosDocument));
-    dbRivex.startTransaction();
+    document.module = DocumentModule(documentTableOf(header));
+    if (const db::Field *type = header.findField(u"TRANSTYPE");
+        type && !type->asString().trimmed().isEmpty())
+        document.transType = type->asString().trimmed();
+    PostingRun run(*this, std::move(document));
     try {
-        header.remove();
-        dbRivex.commit();
+        run.write([&] { header.remove(); });
     } catch (...) {
-        m_deleteConfirmed = false;
-        if (dbRivex.inTransaction())
-            dbRivex.rollback(); // the header, its delivery header and its lines are back
+        m_deleteConfirmed = false; // the header, its delivery header and its lines are back
         throw;
     }
     m_deleteConfirmed = false;
@@ -237,7 +238,7 @@ void TdmRivex::settlePendingDocument(db::DataSet &ds, const QString &question)
         throw SilentAbort();
     {
         const LinePostingSwitch booking(false);
-        PostDocument(ds);
+        PostDocument(ds, Posting());
     }
     Q_ASSERT(ds.state() == db::DataSetState::Browse);
 }
@@ -255,27 +256,27 @@ void TdmRivex::taSalesBeforeImplicitPost(db::DataSet &ds)
     settlePendingDocument(ds, QStringLiteral("A Transaction is being processed. Save changes?"));
 }
 
-void TdmRivex::taSalesNewRecord(db::DataSet &ds)
+void TdmRivex::putHeaderDefaults(DocumentTable table, db::DataSet &ds)
 {
     put(ds, u"VSP", gVsp);
     put(ds, u"TCURRENCY", QString(LocalCurrency));
-    put(ds, u"AMOUNTPAID", 0.0);
-    put(ds, u"VOID", false);
-    put(ds, u"PAYTYPE", PayType::Cash);
     put(ds, u"DEPARTMENT", QStringLiteral("0000"));
-    AssignLineNo(DocumentTable::Sales, ds);
+    AssignLineNo(table, ds);
     // Date and time of one reading of the clock: a document begun at midnight is not dated the
     // day before with the time after.
     const QDateTime now = QDateTime::currentDateTime();
     put(ds, u"TRANSDATE", now.date());
-    put(ds, u"TRANSTIME", now.time());
+    if (table != DocumentTable::Local)
+        put(ds, u"TRANSTIME", now.time());
     put(ds, u"DUEDATE", now.date());
     for (const char16_t *amount :
         {u"TRNSAMOUNT", u"TRANSDISC", u"TRANSVAT", u"TRANSSERV", u"TRANSLEVY", u"TRANSNET"})
         put(ds, amount, 0.0);
     put(ds, u"TRANSST", QString(PayStatus::NotPaid));
-    put(ds, u"TRANSTYPE", gTransType);
+    put(ds, u"TRANSTYPE", Posting().transType);
     gCurrencyCode = text(ds, u"TCURRENCY");
+    if (table == DocumentTable::Purchases)
+        return;
     // The rate of the document's own currency, never of whatever currency row is current.
     put(ds, u"TCURR_RATE",
         taCurrency.active()
@@ -283,13 +284,21 @@ void TdmRivex::taSalesNewRecord(db::DataSet &ds)
                   .lookup(QStringLiteral("CODE"), {gCurrencyCode}, QStringLiteral("CUR_RATE"))
                   .toDouble()
             : 0.0);
+}
+
+void TdmRivex::taSalesNewRecord(db::DataSet &ds)
+{
+    put(ds, u"AMOUNTPAID", 0.0);
+    put(ds, u"VOID", false);
+    put(ds, u"PAYTYPE", PayType::Cash);
+    putHeaderDefaults(DocumentTable::Sales, ds);
     put(ds, u"SHIFTNO", gShiftNo);
     put(ds, u"SALESPERSON", QStringLiteral("0000"));
     put(ds, u"Tillno", gTillNo);
     put(ds, u"CASHIER", gCashierCode);
     // A receipt's cash-book row waits, pending, for the receipt's post; it is the receipt's own,
     // never a cash-book entry of its own.
-    if (gTransType == TransType::Receipt) {
+    if (Posting().transType == TransType::Receipt) {
         const QScopedValueRollback<bool> own(m_documentCashbookRow, true);
         taCashbook.insert();
     }
@@ -341,7 +350,7 @@ void TdmRivex::taSalesBeforePost(db::DataSet &ds)
         put(ds, u"TRANSLEVY", gDocLevy);
     }
     put(ds, u"TRANSNET", gDocNet);
-    put(ds, u"TRNSAMOUNT", gModule == ModuleCode::Inventory ? gDocGross : gDocNet);
+    put(ds, u"TRNSAMOUNT", Posting().module == ModuleCode::Inventory ? gDocGross : gDocNet);
 }
 
 // The totals of the lines of the header taSales stands on: taItems follows it.
@@ -366,18 +375,19 @@ void TdmRivex::taSalesAfterPost(db::DataSet &ds)
 {
     if (std::exchange(m_salesNumberedNow, false)) {
         const QString type = text(ds, u"TRANSTYPE");
-        const bool inventory = gModule == ModuleCode::Inventory;
-        if (gTenderEntry && type == TransType::CashSale)
+        const bool inventory = Posting().module == ModuleCode::Inventory;
+        if (Posting().tenderEntry && type == TransType::CashSale)
             postShiftTakings(ds);
         // A journal's lines are account lines, never sales lines to book.
-        if (inventory && type != TransType::Receipt && type != TransType::Journal && !gPosDocument)
-            stampSalesLines(ds);
+        if (inventory && type != TransType::Receipt && type != TransType::Journal
+            && !Posting().till)
+            StampSalesLines(ds);
         if (inventory && type != TransType::Receipt && type != TransType::Journal)
             markOrderSold();
         if (type != TransType::Journal && type != TransType::Receipt)
             writeDeliveryHeader(ds);
         if (type == TransType::Receipt && !isZeroMoney(number(ds, u"TRANSNET")))
-            writeReceiptCashbook(ds);
+            writeSettlementCashbook(ds, false);
         if (gPostToLedger)
             postSalesHeaderLedger(ds);
     }
@@ -403,11 +413,11 @@ void TdmRivex::postShiftTakings(const db::DataSet &header)
 // A back-office document's lines take its number and comment, and each is posted again with
 // gSkipLinePosting as the caller set it (clear on a save), which books it. Their values are
 // computed while they are posted, so each income row carries the line's real value.
-void TdmRivex::stampSalesLines(const db::DataSet &header)
+void TdmRivex::StampSalesLines(const db::DataSet &header)
 {
     Q_ASSERT(taItems.active() && taItems.masterSource() == &dsSales);
     const QString documentNo = text(header, u"TRANSNO");
-    const QString comment = numberedComment(gTransTitle, documentNo);
+    const QString comment = numberedComment(Posting().title, documentNo);
     const db::ControlsOff quiet(taItems);
     const auto reset = qScopeGuard([] {
         gSkipLinePosting = false;
@@ -419,15 +429,14 @@ void TdmRivex::stampSalesLines(const db::DataSet &header)
 // A sales order picked into the document is sold with it: it leaves the list of open orders.
 void TdmRivex::markOrderSold()
 {
-    if (gSelectedOrderNo.isEmpty())
+    if (Posting().orderNo.isEmpty())
         return;
     const int marked = run(dbRivex,
         QStringLiteral("Update RvLocal Set PRINT_FLAG = :mflag\n"
                        "Where TRANSNO = :mtransno And TRANSTYPE = :mtype"),
-        {qint64(1), gSelectedOrderNo, QString(TransType::SalesOrder)});
+        {qint64(1), Posting().orderNo, QString(TransType::SalesOrder)});
     if (marked == 0)
         return;
-    gSelectedOrderNo.clear();
     refreshIfBrowsing(taLocal);
 }
 
@@ -436,12 +445,11 @@ void TdmRivex::writeDeliveryHeader(const db::DataSet &header)
     writeRow(taHeader, true, [&] {
         put(taHeader, u"CUST_NO", text(header, u"CUSTNO"));
         put(taHeader, u"INV_NO", text(header, u"TRANSNO"));
-        if (!gCustomerName.isEmpty())
-            put(taHeader, u"DELIVERTO", ProperCase(gCustomerName));
-        if (!gLpoNo.isEmpty())
-            put(taHeader, u"LPO_NO", ProperCase(gLpoNo));
+        if (!Posting().customerName.isEmpty())
+            put(taHeader, u"DELIVERTO", ProperCase(Posting().customerName));
+        if (!Posting().lpoNo.isEmpty())
+            put(taHeader, u"LPO_NO", ProperCase(Posting().lpoNo));
     });
-    gCustomerName.clear();
 }
 
 void TdmRivex::taHeaderNewRecord(db::DataSet &ds)
@@ -454,8 +462,8 @@ void TdmRivex::taHeaderNewRecord(db::DataSet &ds)
         put(ds, u"INV_DATE", date);
         put(ds, u"DEL_DATE", date);
     }
-    put(ds, u"TRANSTYPE", gTransType);
-    if (!gTenderEntry) {
+    put(ds, u"TRANSTYPE", Posting().transType);
+    if (!Posting().tenderEntry) {
         put(ds, u"DELIVERTO", gDeliverTo);
         put(ds, u"DELIVERADD1", gDeliverAdd1);
         put(ds, u"DELIVERADD2", gDeliverAdd2);
@@ -464,31 +472,42 @@ void TdmRivex::taHeaderNewRecord(db::DataSet &ds)
     }
 }
 
-TdmRivex::BankRow TdmRivex::receiptBank() const
+TdmRivex::BankRow TdmRivex::receiptBank()
 {
-    if (NoReceiptBank || !hasRow(taBanks))
+    const QString code = Posting().bank;
+    if (code.trimmed().isEmpty() || !taBanks.active())
         return {};
-    return {true, text(taBanks, u"CODE"), text(taBanks, u"NACC").trimmed(),
-        text(taBanks, u"TCURRENCY")};
+    const QString key = QStringLiteral("CODE");
+    const QVariant found = taBanks.lookup(key, {code}, key);
+    if (found.isNull())
+        return {}; // a bank not on file settles nothing
+    return {true, found.toString(),
+        taBanks.lookup(key, {code}, QStringLiteral("NACC")).toString().trimmed(),
+        taBanks.lookup(key, {code}, QStringLiteral("TCURRENCY")).toString()};
 }
 
-void TdmRivex::writeReceiptCashbook(const db::DataSet &header)
+void TdmRivex::writeSettlementCashbook(const db::DataSet &header, bool payment)
 {
     const BankRow bank = receiptBank();
     const QString documentNo = text(header, u"TRANSNO");
     const QScopedValueRollback<bool> own(m_documentCashbookRow, true);
     writeRow(taCashbook, taCashbook.state() != db::DataSetState::Insert, [&] {
         put(taCashbook, u"CUSTNO", text(header, u"CUSTNO"));
+        // The supplier's name, cut to the cash-book field's width by the field itself.
+        if (payment)
+            put(taCashbook, u"CUSTNAME", text(header, u"CustName"));
         put(taCashbook, u"TRANSNO", documentNo);
         put(taCashbook, u"TRANSDATE", header.fieldByName(u"TRANSDATE")->value());
-        put(taCashbook, u"TRANSTYPE", gTransType);
+        put(taCashbook, u"TRANSTYPE", Posting().transType);
         put(taCashbook, u"BANK", bank.code);
         for (const char16_t *amount : {u"TRNSAMOUNT", u"TRANSDISC", u"TRANSVAT", u"TRANSNET"})
             put(taCashbook, amount, number(header, amount));
+        if (payment)
+            put(taCashbook, u"TCURR_RATE", number(header, u"TCURR_RATE"));
         put(taCashbook, u"TRANSST", QString(PayStatus::Paid));
         put(taCashbook, u"TCURRENCY", bank.found ? bank.currency : text(header, u"TCURRENCY"));
         put(taCashbook, u"REF_NO", QString::number(gLedgerRefNo));
-        put(taCashbook, u"COMMENTS", numberedComment(gTransTitle, documentNo));
+        put(taCashbook, u"COMMENTS", numberedComment(Posting().title, documentNo));
     });
 }
 
@@ -505,8 +524,8 @@ void TdmRivex::postSalesHeaderLedger(const db::DataSet &header)
     const auto row = [&](const QString &account, double amount, QLatin1String zeroSide,
                          const QString &ref1, const QString &currency) {
         PostLedgerLine({gLedgerRefNo, account, sideOf(amount, zeroSide), amount, ref1, currency,
-            header.fieldByName(u"TRANSDATE")->asDate(), number(header, u"TCURR_RATE"), gTransTitle,
-            text(header, u"TRANSNO")});
+            header.fieldByName(u"TRANSDATE")->asDate(), number(header, u"TCURR_RATE"),
+            Posting().title, text(header, u"TRANSNO")});
     };
     using namespace LedgerSide;
     if (type == TransType::Invoice || type == TransType::CashSale
@@ -516,7 +535,7 @@ void TdmRivex::postSalesHeaderLedger(const db::DataSet &header)
         const QString ref = type == TransType::CashSale ? Accounts.cashSales : Accounts.debtors;
         if (!isZeroMoney(net))
             row(Accounts.debtors, sign * net, credit ? Credit : Debit, ref, headerCurrency);
-        if (gModule != ModuleCode::Inventory)
+        if (Posting().module != ModuleCode::Inventory)
             return;
         if (!isZeroMoney(vat))
             row(Accounts.vat, -sign * vat, credit ? Debit : Credit, ref, headerCurrency);
@@ -524,7 +543,8 @@ void TdmRivex::postSalesHeaderLedger(const db::DataSet &header)
             row(Accounts.levy, -sign * levy, credit ? Debit : Credit, ref, headerCurrency);
     } else if (type == TransType::Receipt) {
         postSettlementLedger(header, true);
-    } else if (type == TransType::Journal && gPosDocument && gModule != ModuleCode::Statement) {
+    } else if (type == TransType::Journal && Posting().till
+        && Posting().module != ModuleCode::Statement) {
         row(Accounts.debtors, net, net > 0 ? Debit : Credit, Accounts.debtors, headerCurrency);
         row(Accounts.sales, -net, net > 0 ? Credit : Debit, Accounts.debtors, headerCurrency);
     }
@@ -545,7 +565,7 @@ void TdmRivex::postSettlementLedger(const db::DataSet &header, bool receipt)
         PostLedgerLine({gLedgerRefNo, account,
             sideOf(amount, receipt ? LedgerSide::Credit : LedgerSide::Debit), amount, control,
             currency, header.fieldByName(u"TRANSDATE")->asDate(), number(header, u"TCURR_RATE"),
-            gTransTitle, text(header, u"TRANSNO")});
+            Posting().title, text(header, u"TRANSNO")});
     };
     row(control, sign * net);
     row(bankLedgerAccount(bank), -sign * (net - discount));
@@ -591,8 +611,8 @@ void TdmRivex::taSalesBeforeDelete(db::DataSet &ds)
 
 void TdmRivex::taSalesAfterScroll(db::DataSet &ds)
 {
-    if (gTransType == TransType::Journal || gTransType == TransType::Receipt || !taHeader.active()
-        || !ds.hasRecord())
+    if (Posting().transType == TransType::Journal || Posting().transType == TransType::Receipt
+        || !taHeader.active() || !ds.hasRecord())
         return;
     taHeader.locate(QStringLiteral("Inv_No;TransType"),
         {text(ds, u"TRANSNO"), ds.fieldByName(u"TRANSTYPE")->value()});
@@ -601,8 +621,8 @@ void TdmRivex::taSalesAfterScroll(db::DataSet &ds)
 void TdmRivex::DeleteItems()
 {
     gTotalsFrozen = true;
-    const QString &type = gTransType;
-    const bool inventory = gModule == ModuleCode::Inventory;
+    const QString type = Posting().transType;
+    const bool inventory = Posting().module == ModuleCode::Inventory;
     const auto is = [&type](std::initializer_list<QLatin1String> types) {
         for (const QLatin1String &t : types)
             if (type == t)
@@ -617,12 +637,12 @@ void TdmRivex::DeleteItems()
             removeAllRows(taItems, true);
         if (inventory && is({GoodsReceived, PurchaseReturn}))
             removeAllRows(taPurItems, false);
-        if (gModule == ModuleCode::CashBook)
+        if (Posting().module == ModuleCode::CashBook)
             removeAllRows(taGrlLine, false);
         if (is({PurchaseOrder, SalesOrder, DeliveryNote})
-            || (gPosDocument && is({GoodsReceivedAdvice, Transfer, Issue})))
+            || (Posting().till && is({GoodsReceivedAdvice, Transfer, Issue})))
             removeAllRows(taOrders, false);
-        if (type == GoodsReceivedAdvice && !gPosDocument)
+        if (type == GoodsReceivedAdvice && !Posting().till)
             removeAllRows(taTransItems, false);
         if (type == Requisition)
             removeAllRows(taReqItems, false);
@@ -639,7 +659,7 @@ void TdmRivex::DeleteItems()
 // line's product.
 void TdmRivex::releaseCapturedSerials()
 {
-    const QString &type = gTransType;
+    const QString type = Posting().transType;
     const bool orderLine = type == TransType::Transfer || type == TransType::GoodsReceivedAdvice;
     const bool purchaseLine = type == TransType::GoodsReceived;
     const db::Table &line = orderLine ? taOrders : purchaseLine ? taPurItems : taItems;
@@ -649,10 +669,7 @@ void TdmRivex::releaseCapturedSerials()
     const double to = number(line, u"TOSERIALNO");
     if (from == 0 && to == 0)
         return;
-    run(dbRivex,
-        QStringLiteral("Delete From RvSerialno Where Prod_Code = :mprod\n"
-                       "And Serialno Between :mfrom And :mto"),
-        {text(line, u"PROD_CODE"), from, to});
+    consumeCapturedSerials(text(line, u"PROD_CODE"), from, to);
     refreshIfBrowsing(taSerialno);
 }
 
@@ -661,7 +678,7 @@ void TdmRivex::releaseCapturedSerials()
 void TdmRivex::taItemsNewRecord(db::DataSet &ds)
 {
     put(ds, u"VSP", gVsp);
-    put(ds, u"TRANSTYPE", gTransType);
+    put(ds, u"TRANSTYPE", Posting().transType);
     put(ds, u"COST_PRICE", 0.0);
     put(ds, u"WHOUSE", gWarehouse);
     put(ds, u"UNIT_PRICE", 0.0);
@@ -669,8 +686,9 @@ void TdmRivex::taItemsNewRecord(db::DataSet &ds)
     put(ds, u"VAT", 0.0);
     put(ds, u"DISC", 0.0);
     put(ds, u"LEVY", 0.0);
-    const bool stockDocument = gTransType == TransType::Transfer || gTransType == TransType::Issue
-        || gTransType == TransType::GoodsReceivedAdvice;
+    const bool stockDocument = Posting().transType == TransType::Transfer
+        || Posting().transType == TransType::Issue
+        || Posting().transType == TransType::GoodsReceivedAdvice;
     const db::Table &header = stockDocument ? taLocal : taSales;
     if (!hasRow(header))
         return;
@@ -678,7 +696,7 @@ void TdmRivex::taItemsNewRecord(db::DataSet &ds)
     put(ds, u"INV_DATE", header.fieldByName(u"TRANSDATE")->value());
     put(ds, u"CUSTNO", text(header, u"CUSTNO"));
     put(ds, u"COMMENTS",
-        text(ds, u"COMMENTS") + u' ' + numberedComment(gTransTitle, text(header, u"TRANSNO")));
+        text(ds, u"COMMENTS") + u' ' + numberedComment(Posting().title, text(header, u"TRANSNO")));
 }
 
 // A line under a header that is posted already would be stored unbooked, outside the header's
@@ -689,8 +707,9 @@ void TdmRivex::refuseLineUnderPostedHeader() const
     if (CopyingPostedLines || !taSales.active() || !taSales.hasRecord()
         || taSales.state() == db::DataSetState::Insert || taItems.masterSource() != &dsSales)
         return;
-    const bool stockDocument = gTransType == TransType::Transfer || gTransType == TransType::Issue
-        || gTransType == TransType::GoodsReceivedAdvice;
+    const bool stockDocument = Posting().transType == TransType::Transfer
+        || Posting().transType == TransType::Issue
+        || Posting().transType == TransType::GoodsReceivedAdvice;
     if (stockDocument)
         return; // its lines belong to a local document, not to a sales header
     // Posted: a stored header, as only its posting stores it (whole, numbered and with its
@@ -735,10 +754,10 @@ void TdmRivex::taItemsAfterPost(db::DataSet &ds)
 
 void TdmRivex::taItemsBeforeDelete(db::DataSet &ds)
 {
-    if (gModule != ModuleCode::Inventory)
+    if (Posting().module != ModuleCode::Inventory)
         return;
     // Its next post is the header's posting again, which keeps its numbers and books nothing.
-    if (gTransType != TransType::Transfer && taSales.state() == db::DataSetState::Browse
+    if (Posting().transType != TransType::Transfer && taSales.state() == db::DataSetState::Browse
         && taSales.hasRecord())
         taSales.edit();
     releaseSerialUnits(ds);
@@ -756,8 +775,9 @@ void TdmRivex::UpdateStockForSaleLine(
     if (!warehouse.isEmpty() && !prodCode.isEmpty() && quantity != 0) {
         // One statement changes the row as it stands in the file, so no other workstation's
         // update in between is lost. A sale lowers stock by its quantity whatever its sign.
-        const bool sale = gTransType == TransType::Invoice || gTransType == TransType::CashSale;
-        const bool credit = gTransType == TransType::CreditNote;
+        const bool sale = Posting().transType == TransType::Invoice
+            || Posting().transType == TransType::CashSale;
+        const bool credit = Posting().transType == TransType::CreditNote;
         const double stockChange = sale ? -std::fabs(quantity) : quantity;
         const double sold = sale ? std::fabs(quantity) : credit ? -quantity : 0.0;
         int updated = 0;
@@ -798,12 +818,12 @@ void TdmRivex::bookSerialUnits(const QString &warehouse, const QString &prodCode
                        "And Serialno Between :mfrom And :mto"),
         {prodCode, warehouse, from, to});
     const QVariant lineDate = db::toStorage(taItems.fieldByName(u"INV_DATE")->value());
-    const bool received
-        = gTransType == TransType::GoodsReceivedAdvice || gTransType == TransType::GoodsReceived;
+    const bool received = Posting().transType == TransType::GoodsReceivedAdvice
+        || Posting().transType == TransType::GoodsReceived;
     if (!received) {
-        const bool credit = gTransType == TransType::CreditNote;
+        const bool credit = Posting().transType == TransType::CreditNote;
         SetSerialUnits(prodCode, from, to,
-            {gTransType, credit ? QStringLiteral("A") : QStringLiteral("S"), {},
+            {Posting().transType, credit ? QStringLiteral("A") : QStringLiteral("S"), {},
                 credit ? QVariant() : lineDate});
     } else {
         for (qint64 n = gSerialFrom; n <= gSerialTo; ++n)
@@ -817,7 +837,7 @@ void TdmRivex::bookSerialUnits(const QString &warehouse, const QString &prodCode
 // received, no longer registered.
 void TdmRivex::releaseSerialUnits(const db::DataSet &line)
 {
-    const QString &type = gTransType;
+    const QString type = Posting().transType;
     const bool received
         = type == TransType::GoodsReceivedAdvice || type == TransType::GoodsReceived;
     const bool orderLine = received || type == TransType::Transfer;
@@ -867,16 +887,16 @@ void TdmRivex::PostSaleLineToLedger()
     const double income = stored ? number(taItems, u"AMOUNTEXCL") - number(taItems, u"AMOUNTDISC")
                                  : number(taItems, u"GrossValue") - number(taItems, u"DiscValue");
     const QString account = text(taItems, u"AccountNo");
-    gPostAccount = !account.isEmpty() ? account
-        : type == TransType::CashSale ? Accounts.cashSales
-                                      : Accounts.sales;
-    gPostDate = taItems.fieldByName(u"INV_DATE")->asDate();
-    gPostAmount = credit ? income : -income;
-    gPostType = sideOf(gPostAmount, credit ? LedgerSide::Debit : LedgerSide::Credit);
-    gPostDocNo = text(taItems, u"INV_NO");
-    gPostRef = type == TransType::Invoice || type == TransType::CreditNote ? Accounts.debtors
-                                                                           : Accounts.cashSales;
-    gPostCurrency = hasRow(taSales) ? text(taSales, u"TCURRENCY") : QString();
-    gPostCurrAmount = hasRow(taSales) ? number(taSales, u"TCURR_RATE") : 0.0;
-    PostLedgerLine();
+    const double amount = credit ? income : -income;
+    PostLedgerLine({gLedgerRefNo,
+        !account.isEmpty()                ? account
+            : type == TransType::CashSale ? Accounts.cashSales
+                                          : Accounts.sales,
+        sideOf(amount, credit ? LedgerSide::Debit : LedgerSide::Credit), amount,
+        type == TransType::Invoice || type == TransType::CreditNote ? Accounts.debtors
+                                                                    : Accounts.cashSales,
+        hasRow(taSales) ? text(taSales, u"TCURRENCY") : QString(),
+        taItems.fieldByName(u"INV_DATE")->asDate(),
+        hasRow(taSales) ? number(taSales, u"TCURR_RATE") : 0.0, Posting().title,
+        text(taItems, u"INV_NO")});
 }

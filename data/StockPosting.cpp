@@ -66,7 +66,7 @@ void TdmRivex::taTransNewRecord(db::DataSet &ds)
     put(ds, u"Department", QStringLiteral("0000"));
     AssignLineNo(DocumentTable::Trans, ds);
     put(ds, u"TransDate", QDate::currentDate());
-    put(ds, u"TransType", gTransType);
+    put(ds, u"TransType", Posting().transType);
     put(ds, u"Whouse", gWarehouse);
     gDocNet = gDocDiscount = gDocVat = gDocGross = 0;
 }
@@ -86,14 +86,14 @@ void TdmRivex::taTransAfterPost(db::DataSet &ds)
     if (std::exchange(m_transNumberedNow, false)) {
         const QVariant lineNo = ds.fieldByName(u"LineNo")->value();
         const QString documentNo = text(ds, u"TransNo");
-        const QString comment = numberedComment(gTransTitle, documentNo);
-        walkHeaderLines(taTransItems, lineNo, true, [&] {
+        const QString comment = numberedComment(Posting().title, documentNo);
+        walkHeaderLines(taTransItems, lineNo, Posting().transType, true, [&] {
             writeRow(taTransItems, false, [&] {
                 put(taTransItems, u"INV_NO", documentNo);
                 put(taTransItems, u"COMMENTS", comment);
             });
         });
-        walkHeaderLines(taTransItems, lineNo, true, [this] {
+        walkHeaderLines(taTransItems, lineNo, Posting().transType, true, [this] {
             if (taTransItems.fieldByName(u"UPDATED")->asBoolean())
                 return; // booked when it was entered
             writeRow(taTransItems, false, [this] { put(taTransItems, u"UPDATED", true); });
@@ -129,7 +129,7 @@ void TdmRivex::removeStockDocumentLines(const db::DataSet &header)
 
 void TdmRivex::taTransItemsNewRecord(db::DataSet &ds)
 {
-    put(ds, u"TRANSTYPE", gTransType);
+    put(ds, u"TRANSTYPE", Posting().transType);
     put(ds, u"VSP", gVsp);
     if (hasRow(taTrans)) {
         put(ds, u"LINENO", taTrans.fieldByName(u"LineNo")->value());
@@ -157,8 +157,8 @@ void TdmRivex::UpdateStockForAdjustLine(
 {
     if (whouse.isEmpty() || prodCode.isEmpty() || quantity == 0)
         return;
-    const bool adds = gTransType == TransType::GoodsReceivedAdvice
-        || (gTransType == TransType::Adjustment && quantity > 0);
+    const bool adds = Posting().transType == TransType::GoodsReceivedAdvice
+        || (Posting().transType == TransType::Adjustment && quantity > 0);
     const double change = adds ? std::fabs(quantity) : -std::fabs(quantity);
     updateStockRow(whouse, prodCode, onHandMove(), {change});
 }
@@ -243,5 +243,5 @@ void TdmRivex::registerSerialUnit(
         QStringLiteral("Insert Into RvBatch (Transtype, Prod_Code, Serialno, Status, WHOUSE,\n"
                        "Date_Purchased) Values (:mtype, :mprod, :mserial, :mstatus, :mwhouse,\n"
                        ":mdate)"),
-        {gTransType, prodCode, serialNo, QStringLiteral("A"), warehouse, date});
+        {Posting().transType, prodCode, serialNo, QStringLiteral("A"), warehouse, date});
 }

@@ -32,26 +32,22 @@ qint64 serialOf(double value)
     return std::llround(value);
 }
 
-bool isTransfer()
-{
-    return gTransType == TransType::Transfer;
-}
-
 } // namespace
 
-void TdmRivex::PostStockNote(
-    const QString &custNo, const QString &fromWarehouse, const QString &toWarehouse)
+void TdmRivex::PostStockNote(const PostingDocument &document, const QString &custNo,
+    const QString &fromWarehouse, const QString &toWarehouse)
 {
     Q_ASSERT(taOrders.masterSource() == &dsLocal);
     // A transfer without both warehouses would lose its stock.
-    if (isTransfer() && (fromWarehouse.isEmpty() || toWarehouse.isEmpty()))
+    if (document.transType == TransType::Transfer
+        && (fromWarehouse.isEmpty() || toWarehouse.isEmpty()))
         throw db::Error(QStringLiteral("A transfer needs both its warehouses."));
     db::Table &header = taLocal;
     if (header.state() == db::DataSetState::Browse)
         header.edit();
     put(header, u"CUSTNO", custNo);
     gSkipLinePosting = true;
-    PostDocument(header, [&] { postStockNoteLines(fromWarehouse, toWarehouse); });
+    PostDocument(header, document, [&] { postStockNoteLines(fromWarehouse, toWarehouse); });
     gSkipLinePosting = true;
 }
 
@@ -65,12 +61,12 @@ void TdmRivex::postStockNoteLines(const QString &fromWarehouse, const QString &t
     const QString masterFields = taItems.masterFields();
     taItems.setMasterSource(&dsLocal, QStringLiteral("LINENO;TRANSTYPE"));
     const auto back = qScopeGuard([&] { taItems.setMasterSource(master, masterFields); });
-    const bool outgoing = gTransType != TransType::GoodsReceivedAdvice;
+    const bool outgoing = Posting().transType != TransType::GoodsReceivedAdvice;
     for (work.first(); !work.eof(); work.next()) {
         const double quantity = number(work, u"QUANTITY");
         writeStockNoteLine(fromWarehouse, outgoing ? -quantity : quantity,
-            isTransfer() ? toWarehouse : QString());
-        if (isTransfer())
+            (Posting().transType == TransType::Transfer) ? toWarehouse : QString());
+        if ((Posting().transType == TransType::Transfer))
             writeStockNoteLine(toWarehouse, quantity, QString());
     }
 }
@@ -113,7 +109,8 @@ void TdmRivex::bookStockNoteStock(
 {
     if (warehouse.isEmpty() || prodCode.isEmpty() || quantity == 0)
         return;
-    const bool lowers = (isTransfer() && quantity < 0) || gTransType == TransType::Issue;
+    const bool lowers = ((Posting().transType == TransType::Transfer) && quantity < 0)
+        || Posting().transType == TransType::Issue;
     const double change = lowers ? -std::fabs(quantity) : quantity;
     try {
         if (changeStockRow(warehouse, prodCode, onHandMove(), {change}) > 0)
@@ -161,14 +158,17 @@ void TdmRivex::bookStockNoteSerialUnits(const QString &warehouse, const QString 
     const double from = double(gSerialFrom), to = double(gSerialTo);
     consumeCapturedSerials(prodCode, from, to);
     const QVariant date = db::toStorage(line.fieldByName(u"INV_DATE")->value());
-    if (gTransType != TransType::GoodsReceivedAdvice && gTransType != TransType::GoodsReceived) {
+    if (Posting().transType != TransType::GoodsReceivedAdvice
+        && Posting().transType != TransType::GoodsReceived) {
         SetSerialUnits(prodCode, from, to,
-            {gTransType, isTransfer() ? QStringLiteral("A") : QStringLiteral("S"),
+            {Posting().transType,
+                (Posting().transType == TransType::Transfer) ? QStringLiteral("A")
+                                                             : QStringLiteral("S"),
                 text(line, u"WHOUSE"), date});
     } else {
         for (qint64 n = gSerialFrom; n <= gSerialTo; ++n)
             if (SetSerialUnits(prodCode, double(n), double(n),
-                    {gTransType, QStringLiteral("A"), warehouse, {}, date})
+                    {Posting().transType, QStringLiteral("A"), warehouse, {}, date})
                 == 0)
                 registerSerialUnit(prodCode, double(n), warehouse, date);
     }

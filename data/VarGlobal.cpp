@@ -59,7 +59,6 @@ QString gCompanyVatNo;
 QString gSalesMailTo;
 double gMaxDiscountPct = 0;
 bool gShowChange = false;
-double gMarkup = 0;
 
 // The document being entered.
 QString gTransType;

@@ -89,7 +89,6 @@ extern QString gCompanyVatNo;
 extern QString gSalesMailTo; // recipient of the daily sales mail
 extern double gMaxDiscountPct; // highest discount percent accepted at the till
 extern bool gShowChange; // the cash tender shows the change breakdown
-extern double gMarkup; // cost uplift factor of received purchase lines
 
 // ---- The document being entered ----------------------------------------------------------
 

@@ -17,7 +17,7 @@
 #include "data/Codes.h"
 #include "data/Data.h"
 #include "data/PosDevices.h"
-#include "data/PostingContext.h"
+#include "data/PostingRun.h"
 #include "data/Querys.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
@@ -81,15 +81,10 @@ KeypadFields keypadFields()
 // The shared variables the posting changes on its way, given back when it fails.
 struct SharedState
 {
-    QString transType = gTransType;
-    QString transTitle = gTransTitle;
     QString numberSeries = gNumberSeries;
     QString currencyCode = gCurrencyCode;
     QString salesPerson = gSalesPerson;
-    QString customerName = gCustomerName;
-    QString selectedOrderNo = gSelectedOrderNo;
     bool skipLinePosting = gSkipLinePosting;
-    bool posDocument = gPosDocument;
     bool totalsFrozen = gTotalsFrozen;
     QString lastTransNo = gLastTransNo;
     double lastTransNet = gLastTransNet;
@@ -102,15 +97,10 @@ struct SharedState
 
     void restore() const
     {
-        gTransType = transType;
-        gTransTitle = transTitle;
         gNumberSeries = numberSeries;
         gCurrencyCode = currencyCode;
         gSalesPerson = salesPerson;
-        gCustomerName = customerName;
-        gSelectedOrderNo = selectedOrderNo;
         gSkipLinePosting = skipLinePosting;
-        gPosDocument = posDocument;
         gTotalsFrozen = totalsFrozen;
         gLastTransNo = lastTransNo;
         gLastTransNet = lastTransNet;
@@ -197,7 +187,7 @@ void writeSale(const KeypadFields &keypad, SaleKey &written)
         // The new lines' calculated values, too: their booking reads the stored amounts, so
         // nothing reads them while the lines are posted.
         const db::CalcFieldsWhenRead linesCalc(lines);
-        const QString comment = QStringLiteral("%1 No : %2").arg(gTransTitle, sale.transNo);
+        const QString comment = QStringLiteral("%1 No : %2").arg(rv.Posting().title, sale.transNo);
         for (openSale.first(); !openSale.eof(); openSale.next()) {
             gSkipLinePosting = false;
             // The values are computed once, when the line is posted, not after every field.
@@ -243,10 +233,6 @@ void writeSale(const KeypadFields &keypad, SaleKey &written)
     gLastTransNet = number(sales, u"TRANSNET");
     gLastCustNo = custNo;
     gLastLineNo = sale.lineNo.toInt();
-
-    // The receipt is paid into the station's bank; a bank that is not on file gives it none.
-    rv.NoReceiptBank
-        = !rv.taBanks.locate(QStringLiteral("Code"), {rv.taLastno.fieldByName(u"GST")->value()});
 
     if (payType == PayType::Cheque || payType == PayType::Card) {
         db::Table &details = rv.taPayDetails;
@@ -338,19 +324,19 @@ LineCopy::~LineCopy()
     dmRivex->CopyingPostedLines = false;
 }
 
-bool PostTillTransaction(const std::function<void()> &write, const QString &notPosted)
+bool PostTillTransaction(
+    const PostingDocument &document, const std::function<void()> &write, const QString &notPosted)
 {
-    return PostTillTransaction(write, notPosted, {}) == TillPosting::Posted;
+    return PostTillTransaction(document, write, notPosted, {}) == TillPosting::Posted;
 }
 
-TillPosting PostTillTransaction(
+TillPosting PostTillTransaction(const PostingDocument &document,
     const std::function<void()> &write, const QString &notPosted, const QString &unknown)
 {
     Q_ASSERT(dmRivex);
     TdmRivex &rv = *dmRivex;
     const SharedState saved;
-    // A till posting is the till's own document under module "IN", whatever window ran before.
-    const PostingScope context(TillContext(gTransType));
+    PostingRun run(rv, document);
     // The rows are written and found again on the whole sales table: a filter a back-office
     // window left on it must not hide a new header from its own lines. It stays off afterwards.
     const bool salesFiltered = rv.taSales.filtered();
@@ -359,25 +345,14 @@ TillPosting PostTillTransaction(
 
     std::exception_ptr error;
     try {
-        rv.dbRivex.startTransaction();
-        rv.HoldPostingMessages();
-        try {
-            write();
-            rv.dbRivex.commit();
-        } catch (...) {
-            if (rv.dbRivex.inTransaction())
-                rv.dbRivex.rollback();
-            throw;
-        }
+        run.write(write, PostingRun::Messages::KeepHeld);
     } catch (...) {
         error = std::current_exception();
     }
-    rv.NoReceiptBank = false;
     if (!error)
         return TillPosting::Posted;
 
     Q_ASSERT(!rv.dbRivex.inTransaction());
-    rv.DropHeldMessages();
     saved.restore();
     if (salesFiltered)
         rv.taSales.setFiltered(true);
@@ -401,16 +376,18 @@ void PostTillReceipt(
     const QString &title, const std::vector<std::pair<QStringView, QVariant>> &fields)
 {
     Q_ASSERT(dmRivex && dmRivex->dbRivex.inTransaction());
-    db::Table &sales = dmRivex->taSales;
+    TdmRivex &rv = *dmRivex;
+    db::Table &sales = rv.taSales;
     const db::ControlsOff salesQuiet(sales);
-    gTransType = TransType::Receipt;
+    // Received into the station's bank; a bank that is not on file gives the receipt none.
+    PostingDocument receipt = TillDocument(TransType::Receipt, title);
+    receipt.bank = rv.StationBank();
+    const PostingRun run(rv, receipt);
     gNumberSeries = QStringLiteral("N");
-    gTransTitle = title;
     sales.insert();
     for (const auto &[field, value] : fields)
         put(sales, field, value);
     sales.post();
-    gTransType = TransType::CashSale;
 }
 
 bool SaleOutcomeUnknown()
@@ -459,9 +436,16 @@ bool PostPosSale()
     db::Table &openSale = dmQuery->taTemp;
     const db::Bookmark openSaleRow = openSale.bookmark();
     const KeypadFields keypad = keypadFields();
+    // The till's own document: what the cashier rang up, asked and picked for it.
+    PostingDocument sale = TillDocument(gTransType, gTransTitle);
+    sale.tenderEntry = gTenderEntry;
+    sale.customerName = gCustomerName;
+    sale.lpoNo = gLpoNo;
+    sale.orderNo = gSelectedOrderNo;
 
     SaleKey written;
-    const TillPosting done = PostTillTransaction([&] { writeSale(keypad, written); },
+    const TillPosting done = PostTillTransaction(
+        sale, [&] { writeSale(keypad, written); },
         QStringLiteral("The sale was not posted; its lines are still on the till."),
         QStringLiteral("The data went out of reach while the sale was being saved, so it "
                        "cannot be told yet whether it was posted. The till finds out as soon as "
@@ -479,6 +463,9 @@ bool PostPosSale()
         }
         return false;
     }
+    // The name and the order were used up by the sale.
+    gCustomerName.clear();
+    gSelectedOrderNo.clear();
     afterCommit();
     return true;
 }

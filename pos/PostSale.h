@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/PostingRun.h"
 #include "platform/db/DataSet.h"
 
 #include <QString>
@@ -69,16 +70,17 @@ FoundSale FindUnknownSale();
 // On any failure everything is rolled back, the shared posting variables get their values back,
 // the held messages are dropped and only then is the reason shown, after `notPosted` when
 // given (nothing for a refusal the user answered already); it returns false. It never throws.
-bool PostTillTransaction(const std::function<void()> &write, const QString &notPosted = {});
+bool PostTillTransaction(const PostingDocument &document, const std::function<void()> &write,
+    const QString &notPosted = {});
 // The same, telling apart a posting whose commit nobody could tell saved or not: for that one
 // `unknown`, when given, is shown instead of the reason.
 enum class TillPosting { Posted, NotPosted, Unknown };
-TillPosting PostTillTransaction(
+TillPosting PostTillTransaction(const PostingDocument &document,
     const std::function<void()> &write, const QString &notPosted, const QString &unknown);
 
 // Inside the caller's transaction: posts the cash receipt of a till document, a sales header of
 // type "RCT" in the number series "N" with the title and fields given (its post numbers it and
-// writes its cash-book and ledger rows). gTransType is "CSL" again afterwards.
+// writes its cash-book and ledger rows), received into the station's bank.
 void PostTillReceipt(
     const QString &title, const std::vector<std::pair<QStringView, QVariant>> &fields);
 

@@ -606,7 +606,6 @@ void TVendraMain::copySettings()
     gAskPrice = field(s, "ASKPRICE")->asBoolean();
     gAutoMode = field(s, "AUTOMODE")->asBoolean();
     gPriceOverride = field(s, "AUTOAUTH")->asBoolean();
-    gMarkup = field(c, "MARKUP")->asFloat();
     gShowChange = field(c, "SCHANGE")->asBoolean();
     gCompanyName = field(c, "COMPANY")->asString();
     gCompanyAddress1 = field(c, "ADDRESS1")->asString();

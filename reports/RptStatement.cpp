@@ -175,24 +175,23 @@ std::vector<TfmStatement::AccountBalance> TfmStatement::BalancesBefore(const QDa
     return out;
 }
 
+PostingDocument TfmStatement::BalanceRecord()
+{
+    PostingDocument record;
+    record.transType = TransType::Journal;
+    record.module = ModuleCode::Statement;
+    record.title = QStringLiteral("Balance B/F");
+    return record;
+}
+
 void TfmStatement::PostBalanceRecords(
     const std::vector<AccountBalance> &balances, const QDate &date)
 {
     TdmRivex &dm = *dmRivex;
     Q_ASSERT(dm.dbRivex.inTransaction());
-    struct Restore
-    {
-        QString type = gTransType, module = gModule;
-        ~Restore()
-        {
-            gTransType = type;
-            gModule = module;
-        }
-    } restore;
+    const PostingRun run(dm, BalanceRecord());
     db::Table &sales = dm.taSales;
     for (const AccountBalance &b : balances) {
-        gTransType = TransType::Journal;
-        gModule = ModuleCode::Statement;
         gDocNet = gDocGross = b.balance;
         sales.insert();
         try {

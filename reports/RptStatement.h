@@ -11,6 +11,7 @@
 // again writes nothing.
 
 #include "data/Codes.h"
+#include "data/PostingRun.h"
 #include "reports/AccountReport.h"
 
 #include <vector>
@@ -38,10 +39,12 @@ public:
     // net to nothing are left out. Reads the sales table itself, not Query1.
     static std::vector<AccountBalance> BalancesBefore(const QDate &cutoff);
 
-    // Writes one balance record per account: a "JRN" sales row of the account dated `date`
-    // with the balance as its amounts, in the balance's currency, numbered and stamped by the data
-    // module under gTransTitle, with no ledger lines (gModule "XX"). Must run inside the caller's
-    // transaction; gTransType and gModule are restored on every way out.
+    // The document of a balance record: a "JRN" sales row titled "Balance B/F", posted under
+    // module "XX", which writes no ledger lines.
+    static PostingDocument BalanceRecord();
+    // Writes one balance record per account: a sales row of the account dated `date` with the
+    // balance as its amounts, in the balance's currency, numbered and stamped by the data module
+    // as a balance record. Must run inside the caller's transaction.
     static void PostBalanceRecords(const std::vector<AccountBalance> &balances, const QDate &date);
 
 private:

@@ -8,6 +8,7 @@
 #include "platform/ui/Application.h"
 #include "pos/PasswordGate.h"
 
+#include <QScopedValueRollback>
 #include <cmath>
 
 using namespace report;
@@ -177,20 +178,13 @@ void TfmStockVar::ReportAfterPrint()
 void TfmStockVar::PostVariances(const std::vector<Variance> &variances)
 {
     TdmRivex &dm = *dmRivex;
-    struct Restore
-    {
-        QString type = gTransType, title = gTransTitle;
-        bool skip = gSkipLinePosting;
-        ~Restore()
-        {
-            gTransType = type;
-            gTransTitle = title;
-            gSkipLinePosting = skip;
-        }
-    } restore;
-    dm.dbRivex.startTransaction();
-    dm.HoldPostingMessages();
-    try {
+    // Each variance is a stock adjustment; all of them and the emptied counts are one posting.
+    PostingDocument adjustment;
+    adjustment.transType = TransType::Adjustment;
+    adjustment.title = QStringLiteral("Stock Take Update - Adjustment");
+    PostingRun run(dm, adjustment);
+    const QScopedValueRollback<bool> skip(gSkipLinePosting);
+    run.write([&] {
         // The header's post books every line, once.
         gSkipLinePosting = true;
         QStringList warehouses;
@@ -200,14 +194,7 @@ void TfmStockVar::PostVariances(const std::vector<Variance> &variances)
                 warehouses << v.whouse;
         }
         EmptyCounts(warehouses);
-        dm.dbRivex.commit();
-    } catch (...) {
-        dm.DropHeldMessages();
-        if (dm.dbRivex.inTransaction())
-            dm.dbRivex.rollback(); // every data set is back on its stored row
-        throw;
-    }
-    dm.ShowHeldMessages();
+    });
 }
 
 void TfmStockVar::PostVariance(const Variance &v)
@@ -216,8 +203,6 @@ void TfmStockVar::PostVariance(const Variance &v)
     // No document without a line: a product without variance gets none.
     if (isZero(v.quantity))
         return;
-    gTransType = TransType::Adjustment;
-    gTransTitle = QStringLiteral("Stock Take Update - Adjustment");
     dm.taTrans.insert();
     db::Table &line = dm.taTransItems;
     line.insert();

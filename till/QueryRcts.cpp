@@ -277,12 +277,16 @@ void TfmQueryRcts::VoidReceipt()
     TdmRivex &rv = *dmRivex;
     db::Table &sales = rv.taSales;
     db::Table &lines = rv.taItems;
-    // No sales order of the open sale may be marked sold by the credit note.
-    const QString pickedOrder = std::exchange(gSelectedOrderNo, QString());
     QString creditNote;
     qint32 creditLineNo = 0;
 
-    const bool posted = PostTillTransaction([&] {
+    // The credit note of the till, booked in the receipt's shift; no sales order of the open
+    // sale is marked sold by it.
+    PostingDocument voiding
+        = TillDocument(TransType::CreditNote, QStringLiteral("Voided Cash Sale (POS) "));
+    voiding.till = false;
+    voiding.tenderEntry = true;
+    const bool posted = PostTillTransaction(voiding, [&] {
         VoidQuery.close();
         VoidQuery.setParam(QStringLiteral("mlineno"), receipt.lineNo);
         VoidQuery.open();
@@ -290,9 +294,6 @@ void TfmQueryRcts::VoidReceipt()
         // The credit note's header: numbered from the credit-note counter as it is posted, with
         // the receipt's own amounts, so that its ledger rows mirror the sale's.
         gSkipLinePosting = false;
-        gPosDocument = false;
-        gTransType = TransType::CreditNote;
-        gTransTitle = QStringLiteral("Voided Cash Sale (POS) ");
         gDocGross = receipt.gross;
         gDocDiscount = receipt.discount;
         gDocVat = receipt.vat;
@@ -327,13 +328,10 @@ void TfmQueryRcts::VoidReceipt()
             }
         }
         gSkipLinePosting = true;
-        gPosDocument = true;
         gLastTransNo = creditNote;
         gLastTransNet = number(sales, u"TRANSNET");
         gLastCustNo = text(sales, u"CUSTNO");
         gLastLineNo = creditLineNo;
-        rv.NoReceiptBank = !rv.taBanks.locate(
-            QStringLiteral("Code"), {rv.taLastno.fieldByName(u"GST")->value()});
 
         // The receipt itself, found again in the file: another till may have voided it.
         TableSales.open();
@@ -367,7 +365,6 @@ void TfmQueryRcts::VoidReceipt()
     });
     VoidQuery.close();
     TableSales.close();
-    gSelectedOrderNo = pickedOrder;
     if (!posted)
         return;
     rv.ShowHeldMessages();

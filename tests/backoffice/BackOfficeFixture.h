@@ -17,8 +17,11 @@
 #include "pos/QClients.h"
 #include "support/GlobalWindows.h"
 #include "support/LedgerCheck.h"
+#include "support/WidgetDriving.h"
 
 #include <QRandomGenerator>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include <functional>
 
@@ -157,6 +160,33 @@ protected:
         test::dropGlobals(fmQClients, fmPrintDlg);
         gBackOfficeActive = false;
         MainWindowFixture::TearDown();
+    }
+    // The main window's page by a click on its tab: 0 the till, 1 the Back Office.
+    void showPage(int index)
+    {
+        QTabBar *tabs = main->MPages->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+        ASSERT_EQ(main->MPages->currentIndex(), index);
+    }
+    // A sale rung up by the keys at the till: bread, Enter, F2 for cash and 200 tendered.
+    // The closed window gives the keyboard back to the main window, as a window manager does.
+    void sellByKeys()
+    {
+        test::showActive(*main);
+        showPage(0);
+        main->txtItem->setFocus();
+        test::typeInto(main->txtItem, "bread", Qt::Key_Return);
+        tenderCashByKeys();
+    }
+    // F2 for cash on the sale rung up, 200 typed into the keypad.
+    void tenderCashByKeys()
+    {
+        dialogs->answerModal(ui::mrOk, [](QDialog &w) {
+            test::showActive(w);
+            test::typeInto(fmEdCalc->txtQuantity, "200");
+            test::click(fmEdCalc->bbOk);
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
     }
     // Gives the user exactly these menu rights and activates the window.
     void rights(const QList<int> &menus)

@@ -1,6 +1,7 @@
 // The Back Office page: its menus, gates, rights and the launchers of every back-office window.
 #include "BackOfficeFixture.h"
 #include "OfficeDocumentsFixture.h"
+#include "backoffice/EdBank.h"
 #include "backoffice/EdCashbook.h"
 #include "backoffice/EdCustomer.h"
 #include "backoffice/EdGJournal.h"
@@ -909,6 +910,89 @@ protected:
         });
         test::click(main->bbVoid);
     }
+    // The company's control accounts, as its setup stores them.
+    void companyAccounts()
+    {
+        dmRivex->taSystemId.edit();
+        for (const auto &[field, account] : {std::pair {"DEBTORS", "1100"}, {"CREDITORS", "2100"},
+                 {"CASHBOOK", "1200"}, {"SALES", "4000"}, {"CASHSALES", "4100"}, {"VAT", "2200"},
+                 {"CLEVY", "2300"}, {"PURCHASES", "5000"}})
+            dmRivex->taSystemId.fieldByName(QString::fromLatin1(field))->setValue(account);
+        dmRivex->taSystemId.post();
+        main->FormActivate();
+    }
+    // The Back Office page with the accounting menu open, behind its two passwords.
+    void showAccountingMenu()
+    {
+        test::showActive(*main);
+        showPage(1);
+        if (page->csMenu->currentWidget() == page->gbAccounting)
+            return;
+        if (!page->Panel10->isEnabled())
+            test::click(page->button("sbA12"));
+        typePassword(ManagerPassword);
+        test::click(page->sbManager);
+        typePassword(CompanyPassword);
+        test::click(page->button("sbM8"));
+        ASSERT_EQ(page->csMenu->currentWidget(), page->gbAccounting);
+    }
+    // A sales order of a loaf saved in the orders window of the Stocks menu.
+    void orderByClicks()
+    {
+        dialogs->answerModal(ui::mrCancel, [this](QDialog &window) {
+            test::showActive(window);
+            TfmEdOrders &w = *fmEdOrders;
+            test::click(w.bbAdd);
+            test::typeInto(w.txtItem, "BREAD", Qt::Key_Return);
+            test::click(w.bbSave);
+            EXPECT_FALSE(w.bbSave->isEnabled()) << dialogs->messages().join('|').toStdString();
+            test::click(w.bbClose);
+        });
+        test::showActive(*main);
+        showPage(1);
+        if (!page->Panel10->isEnabled())
+            test::click(page->button("sbA12"));
+        test::click(page->sbStocks);
+        test::click(page->button("sbP8"));
+    }
+    // A loaf transferred from the station's store to Westlands, carried by Bob Porter, saved in
+    // the transfer window of the Stocks menu with no upload and no note printed.
+    void transferByClicks()
+    {
+        if (!dmRivex->taWhouse.locate("CODE", {"0002"}))
+            set(dmRivex->taWhouse, {{"CODE", "0002"}, {"DESCRIPTION", "Westlands"}});
+        if (!dmRivex->taEmployees.locate("CODE", {"E2"}))
+            set(dmRivex->taEmployees, {{"CODE", "E2"}, {"EMPLOYEE", "Bob Porter"}});
+        dialogs->answerModal(ui::mrOk, [this](QDialog &window) {
+            test::showActive(window);
+            TfmEdStockTransfer &w = *fmEdStockTransfer;
+            EXPECT_EQ(w.cbFrom->currentText(), "Branch Store"); // the station's own
+            test::chooseByClick(w.cbTo, "Westlands");
+            test::typeInto(w.txtItem, "BREAD", Qt::Key_Return);
+            dialogs->answerModal(ui::mrOk, [](QDialog &chooser) {
+                test::showActive(chooser);
+                test::chooseByClick(fmEdSalesman->DBComboBox1, "Bob Porter");
+                test::click(fmEdSalesman->BitBtn1);
+                chooser.hide();
+            });
+            dialogs->answerNo(); // no upload
+            dialogs->answerModal(ui::mrNo); // no note printed
+            test::click(w.bbSave);
+            window.hide();
+        });
+        test::showActive(*main);
+        showPage(1);
+        if (!page->Panel10->isEnabled())
+            test::click(page->button("sbA12"));
+        test::click(page->sbStocks);
+        test::click(page->button("sbP9"));
+    }
+    // The accounting menu's credit note of a loaf for Acme Traders, saved.
+    QString accountingCreditNote()
+    {
+        showAccountingMenu();
+        return enterDocument([this] { test::click(page->button("sbA6")); }, "Acme Traders", 1);
+    }
     // The stored value of the last document of a type.
     QVariant lastOf(const QString &type, const QString &name)
     {
@@ -956,13 +1040,7 @@ protected:
 // balance per reference.
 TEST_F(PostingAfterWindowsTest, TheShopsDocumentsAfterEachWindowPostAsTheirOwn)
 {
-    dmRivex->taSystemId.edit();
-    for (const auto &[field, account] : {std::pair {"DEBTORS", "1100"}, {"CREDITORS", "2100"},
-             {"CASHBOOK", "1200"}, {"SALES", "4000"}, {"CASHSALES", "4100"}, {"VAT", "2200"},
-             {"CLEVY", "2300"}, {"PURCHASES", "5000"}})
-        dmRivex->taSystemId.fieldByName(QString::fromLatin1(field))->setValue(account);
-    dmRivex->taSystemId.post();
-    main->FormActivate();
+    companyAccounts();
     const struct
     {
         QPushButton *TBackOffice::*menu;
@@ -1140,6 +1218,93 @@ TEST_F(PostingAfterWindowsTest, AReceiptAfterAPaymentStartsFromItsOwnDefaults)
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
     EXPECT_EQ(count("RvSales", "RCT"), 1);
     EXPECT_EQ(field("RvSales", "INV", "I1", "TRANSST").toString(), "PD");
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+// A credit note typed in the accounting menu after a till sale is an office document: its line
+// books its income, whatever mode the till left behind.
+TEST_F(PostingAfterWindowsTest, ACreditNoteOfTheAccountingMenuAfterATillSaleBooksItsLines)
+{
+    companyAccounts();
+    sellByKeys();
+    showAccountingMenu();
+    const size_t before = dialogs->shown().size();
+    const QString note
+        = enterDocument([this] { test::click(page->button("sbA6")); }, "Acme Traders", 1);
+    EXPECT_TRUE(messagesSince(before).isEmpty()) << messagesSince(before).join('|').toStdString();
+    EXPECT_EQ(note, lastOf("CRN", "TRANSNO").toString());
+    EXPECT_EQ(lastDocumentAccounts("CRN"), (QStringList {"1100", "2200", "4000"}));
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+// A document saved in each window, then the accounting menu's credit note saved: the credit note
+// books its line whatever the window before it left behind, and every reference balances.
+TEST_F(PostingAfterWindowsTest, EachWindowsSavedDocumentIsFollowedByABalancedCreditNote)
+{
+    companyAccounts();
+    const struct
+    {
+        const char *name;
+        std::function<void()> save;
+        const char *table, *type;
+    } rows[] = {
+        {"till sale", [this] { sellByKeys(); }, "RvSales", "CSL"},
+        {"sales order", [this] { orderByClicks(); }, "RvLocal", "SOP"},
+        {"stock transfer", [this] { transferByClicks(); }, "RvLocal", "TRN"},
+        {"deposit", [this] { depositByClicks("C001", 25); }, "RvSales", "RCT"},
+        {"debtors invoice", [this] { documentByClicks("sbD8", "Acme Traders", 1); }, "RvSales",
+            "INV"},
+        {"office cash sale", [this] { documentByClicks("sbD9", "Cash Customer", 1); }, "RvSales",
+            "CSL"},
+        {"debtor receipt", [this] { receiptByClicks("C001", 40); }, "RvSales", "RCT"},
+    };
+    int notes = 0;
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        const int saved = count(r.table, r.type);
+        r.save();
+        EXPECT_EQ(count(r.table, r.type), saved + 1)
+            << dialogs->messages().join('|').toStdString();
+        const size_t before = dialogs->shown().size();
+        const QString note = accountingCreditNote();
+        EXPECT_TRUE(messagesSince(before).isEmpty())
+            << messagesSince(before).join('|').toStdString();
+        EXPECT_EQ(count("RvSales", "CRN"), ++notes);
+        EXPECT_EQ(note, lastOf("CRN", "TRANSNO").toString());
+        EXPECT_EQ(lastDocumentAccounts("CRN"), (QStringList {"1100", "2200", "4000"}));
+        EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+        test::click(page->button("sbA12")); // the accounting menu's Exit
+    }
+    // The till's cash sales and the office's are numbered in series of their own.
+    for (const char *type : {"CRN", "INV", "RCT"})
+        EXPECT_TRUE(numbersGivenTwice("RvSales", type).isEmpty()) << type;
+}
+
+// A deposit is received into the station's bank, which its window shows, whichever bank row
+// the banks window left current.
+TEST_F(PostingAfterWindowsTest, ADepositGoesToTheStationsBankWhicheverBankWasLeftCurrent)
+{
+    companyAccounts();
+    set(dmRivex->taAccCharts, {{"ACCOUNTNO", "1220"}, {"ACCOUNT", "Second Bank"}});
+    TfmEdBank banks;
+    banks.bbAddClick();
+    dmRivex->taBanks.fieldByName(u"CODE")->setValue("B02");
+    dmRivex->taBanks.fieldByName(u"BANK")->setValue("Second Bank");
+    dmRivex->taBanks.fieldByName(u"NACC")->setValue("1220");
+    banks.bbSaveClick();
+    ASSERT_EQ(dmRivex->taBanks.fieldByName(u"CODE")->asString(), "B02");
+
+    const size_t before = dialogs->shown().size();
+    depositByClicks("C001", 25);
+    EXPECT_TRUE(messagesSince(before).isEmpty()) << messagesSince(before).join('|').toStdString();
+    EXPECT_EQ(fmEdDeposits->txtBank->text(), "B01 - First Bank");
+    EXPECT_EQ(lastOf("RCT", "TRANSNET").toDouble(), 25);
+    EXPECT_EQ(lastDocumentAccounts("RCT"), (QStringList {"1100", "1210"}));
+    db::Query bank(&dmRivex->dbRivex);
+    bank.setSql("Select BANK From RvCashbook Where TRANSTYPE = 'RCT'");
+    bank.open();
+    ASSERT_EQ(bank.recordCount(), 1);
+    EXPECT_EQ(bank.fieldByName(u"BANK")->asString(), "B01");
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 

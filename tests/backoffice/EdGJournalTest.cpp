@@ -256,6 +256,26 @@ TEST_F(GJournalPageTest, AJournalOfThreeLinesIsTypedAndPosted)
     EXPECT_EQ(pendingLines(), 0);
 }
 
+// A journal left open while the till sells is saved under its own title, not the till's.
+TEST_F(GJournalPageTest, AJournalSavedAfterATillSaleKeepsItsOwnTitle)
+{
+    open();
+    typeLine("1210", false, "Bank charges", "100");
+    typeLine("4000", false, "Fees", "-100");
+    sellByKeys();
+    ASSERT_TRUE(w->isVisible()); // beside the till all along
+    const size_t before = dialogs->shown().size();
+    QTest::mouseClick(w->bbSave, Qt::LeftButton);
+    EXPECT_EQ(dialogs->shown().size(), before) << dialogs->messages().join('|').toStdString();
+    ASSERT_FALSE(entry::isEditing(&dmRivex->taJournals));
+    const QString number = dmRivex->taJournals.fieldByName(u"TRANSNO")->asString();
+    EXPECT_TRUE(dmRivex->taJournals.fieldByName(u"COMMENTS")
+                    ->asString()
+                    .endsWith("Manual G/Ledger Journal No : " + number))
+        << dmRivex->taJournals.fieldByName(u"COMMENTS")->asString().toStdString();
+    expectEachReferenceBalances();
+}
+
 // Leaving the Amount cell with 0 keeps it there with the message; a code not in the chart
 // opens the search.
 TEST_F(GJournalPageTest, TabChecksTheLineAsItIsTyped)

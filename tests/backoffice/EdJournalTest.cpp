@@ -132,6 +132,7 @@ TEST_F(EdJournalTest, AJournalIsTypedAndSavedThroughItsControls)
     gModule = "DR";
     gTransType = "JRN";
     gTransTitle = "Journal";
+    gPosDocument = true; // a debtor journal is entered the till way
     dialogs->answerModal(ui::mrOk, [this](QDialog &) {
         ASSERT_TRUE(activate(*w));
         test::chooseByClick(w->DBLookup, "Alpha Traders");

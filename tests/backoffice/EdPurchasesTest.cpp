@@ -308,7 +308,7 @@ TEST_F(EdPurchasesTest, AnEmptyNoteIsNeverPosted)
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
     EXPECT_TRUE(w->bbSave->isEnabled());
     try {
-        dmRivex->PostDocument(dmRivex->taPurchases);
+        dmRivex->PostDocument(dmRivex->taPurchases, dmRivex->Posting());
         ADD_FAILURE() << "an empty note was posted";
     } catch (const db::Error &e) {
         EXPECT_EQ(e.message(), "Nothing to Post !!!\r\rPlease Check entries !!!");

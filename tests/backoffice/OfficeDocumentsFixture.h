@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
+#include <functional>
 
 namespace test {
 
@@ -46,32 +47,6 @@ protected:
         AccountWindowFixture::TearDown();
     }
 
-    void showPage(int index)
-    {
-        QTabBar *tabs = main->MPages->tabBar();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
-        ASSERT_EQ(main->MPages->currentIndex(), index);
-    }
-    // A sale rung up by the keys at the till: bread, Enter, F2 for cash and 200 tendered.
-    // The closed window gives the keyboard back to the main window, as a window manager does.
-    void sellByKeys()
-    {
-        test::showActive(*main);
-        showPage(0);
-        main->txtItem->setFocus();
-        test::typeInto(main->txtItem, "bread", Qt::Key_Return);
-        tenderCashByKeys();
-    }
-    // F2 for cash on the sale rung up, 200 typed into the keypad.
-    void tenderCashByKeys()
-    {
-        dialogs->answerModal(ui::mrOk, [](QDialog &w) {
-            test::showActive(w);
-            test::typeInto(fmEdCalc->txtQuantity, "200");
-            test::click(fmEdCalc->bbOk);
-        });
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
-    }
     // Shows the Back Office page with the left column free, the Debtors menu open.
     void showDebtorsMenu()
     {
@@ -87,6 +62,17 @@ protected:
     // to its question and no print. Its number, as the window shows it once saved.
     QString documentByClicks(
         const char *button, const QString &customer, int loaves, double lastLineTotal = 0)
+    {
+        return enterDocument(
+            [&] {
+                showDebtorsMenu();
+                test::click(page->button(button));
+            },
+            customer, loaves, lastLineTotal);
+    }
+    // The same, in the invoice window that `open` opens from its menu.
+    QString enterDocument(const std::function<void()> &open, const QString &customer, int loaves,
+        double lastLineTotal = 0)
     {
         QString number;
         dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
@@ -109,8 +95,7 @@ protected:
             number = w.DBText1->text();
             QTest::keyClick(&window, Qt::Key_Escape);
         });
-        showDebtorsMenu();
-        test::click(page->button(button));
+        open();
         return number;
     }
     // A debtor receipt of the customer of that code, allocated to the document numbered

@@ -46,7 +46,7 @@ protected:
         start(type, bank);
         for (const Allocation &a : lines)
             allocate(a);
-        dm->PostDocument(dm->taCashbook);
+        dm->PostDocument(dm->taCashbook, dm->Posting());
     }
 
     QString row(const char16_t *field) const
@@ -138,7 +138,7 @@ TEST_F(CashbookPostingTest, ARowWrittenInAnotherModuleIsNeitherNumberedNorBooked
     dm->taCashbook.fieldByName(u"TRANSNET")->setValue(55.0);
     // Written inside the other posting's transaction, under that posting's module.
     dm->dbRivex.startTransaction();
-    dm->PostDocument(dm->taCashbook);
+    dm->PostDocument(dm->taCashbook, dm->Posting());
     dm->dbRivex.commit();
     EXPECT_EQ(row(u"TRANSNO"), "R-1");
     EXPECT_NEAR(dm->taCashbook.fieldByName(u"TRANSNET")->asFloat(), 55, 1e-9);
@@ -159,7 +159,7 @@ TEST_F(CashbookPostingTest, ADebtorReceiptAfterACashBookWindowIsWrittenOnce)
     dm->taSales.append();
     dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
     dm->taSales.fieldByName(u"TRANSNET")->setValue(300.0);
-    dm->PostDocument(dm->taSales);
+    dm->PostDocument(dm->taSales, dm->Posting());
     const QString ref = dm->taSales.fieldByName(u"REF_NO")->asString();
     EXPECT_EQ(value("Select NewKey From RvNextRct").toInt(), 2);
     EXPECT_EQ(value("Select NewKey From RvNextGrlNo").toInt(), 2);
@@ -179,7 +179,7 @@ TEST_F(CashbookPostingTest, PostingAPostedRowAgainBooksNothing)
     allocate({"4000", 5}); // a line added later changes the totals, not the booking
     dm->taCashbook.edit();
     dm->taCashbook.fieldByName(u"COMMENTS")->setValue(row(u"COMMENTS"));
-    dm->PostDocument(dm->taCashbook);
+    dm->PostDocument(dm->taCashbook, dm->Posting());
     EXPECT_EQ(snapshot({"RvGrlItems"}), booked);
     EXPECT_NEAR(dm->taCashbook.fieldByName(u"TRANSNET")->asFloat(), 300, 1e-9);
 
@@ -240,11 +240,11 @@ TEST_F(CashbookPostingTest, APostingThatFailsLeavesEveryTableUnchanged)
         if (++rows == 3)
             throw db::Error("RvGeneral", "injected");
     };
-    EXPECT_THROW(dm->PostDocument(dm->taCashbook), db::Error);
+    EXPECT_THROW(dm->PostDocument(dm->taCashbook, dm->Posting()), db::Error);
     EXPECT_EQ(snapshot({"RvLineno"}), before);
     EXPECT_EQ(dm->taCashbook.state(), db::DataSetState::Insert);
     dm->taGeneral.beforePost = nullptr;
-    dm->PostDocument(dm->taCashbook);
+    dm->PostDocument(dm->taCashbook, dm->Posting());
     EXPECT_EQ(ledger(row(u"REF_NO")).size(), 3u);
     EXPECT_EQ(count("RvGrlItems", "TRANSNO = :n", {row(u"TRANSNO")}), 2);
 }

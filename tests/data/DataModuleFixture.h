@@ -82,7 +82,7 @@ protected:
         gTransTitle.clear();
         gCurrencyCode.clear();
         gVsp.clear();
-        gMarkup = gOldCostPrice = 0;
+        gOldCostPrice = 0;
         gRoundToFiveCents = gPosDocument = gSkipLinePosting = gTotalsFrozen = false;
         gDocGross = gDocDiscount = gDocVat = gDocLevy = gDocNet = 0;
     }

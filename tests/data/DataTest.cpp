@@ -464,7 +464,7 @@ TEST_F(LineTotalsTest, UpdateTotalsSumsTheLinesOfTheCurrentDocument)
     dm->taSales.fieldByName(u"TRNSAMOUNT")->setValue(gDocGross); // as its window saves it
     dm->taSales.fieldByName(u"TRANSNET")->setValue(gDocNet);
     gSkipLinePosting = false;
-    dm->PostDocument(dm->taSales);
+    dm->PostDocument(dm->taSales, dm->Posting());
     addHeader(dm->taSales, "INV", 10);
     addLine(dm->taItems, lineA);
     addLine(dm->taItems, lineB);
@@ -538,7 +538,7 @@ TEST_F(LineTotalsTest, TillJournalTakesTheNetOfItsHeader)
     dm->taSales.fieldByName(u"TRANSTYPE")->setValue("JRN");
     dm->taSales.fieldByName(u"LINENO")->setValue(40);
     dm->taSales.fieldByName(u"TRANSNET")->setValue(321.5);
-    dm->PostDocument(dm->taSales);
+    dm->PostDocument(dm->taSales, dm->Posting());
     addLine(dm->taItems, lineA);
     expectTotals({200, 20, 28.8, 3.6, 321.5}, "till journal");
 }

@@ -48,7 +48,7 @@ TEST_F(GreenLeafPostingTest, TheHeaderIsNumberedTotalledAndStampsItsLinesOnce)
     addLine(2, 10);
     EXPECT_NEAR(gDocNet, 23.05, 1e-9);
     EXPECT_NEAR(gDocGross, 5, 1e-9);
-    dm->PostDocument(dm->taGreen);
+    dm->PostDocument(dm->taGreen, dm->Posting());
     EXPECT_EQ(number(), QString::number(next));
     EXPECT_NEAR(header(u"Kilos"), 5, 1e-9);
     EXPECT_NEAR(header(u"Price"), 23.05, 1e-9);
@@ -60,7 +60,7 @@ TEST_F(GreenLeafPostingTest, TheHeaderIsNumberedTotalledAndStampsItsLinesOnce)
     dm->taGLeafs.refresh();
     dm->taGreen.edit();
     addLine(1, 1);
-    dm->PostDocument(dm->taGreen);
+    dm->PostDocument(dm->taGreen, dm->Posting());
     EXPECT_EQ(number(), QString::number(next));
     EXPECT_EQ(count("RvGLeafs", "TransNo = :n", {number()}), 2);
     EXPECT_EQ(count("RvGLeafs", "TransNo = 'X1'"), 1);
@@ -96,11 +96,11 @@ TEST_F(GreenLeafPostingTest, APostingThatFailsLeavesEveryTableUnchanged)
         if (++posts == 2)
             throw db::Error("RvGLeafs", "injected");
     };
-    EXPECT_THROW(dm->PostDocument(dm->taGreen), db::Error);
+    EXPECT_THROW(dm->PostDocument(dm->taGreen, dm->Posting()), db::Error);
     EXPECT_EQ(snapshot({"RvLineno"}), before);
     EXPECT_EQ(dm->taGreen.state(), db::DataSetState::Insert);
     dm->taGLeafs.beforePost = nullptr;
-    dm->PostDocument(dm->taGreen);
+    dm->PostDocument(dm->taGreen, dm->Posting());
     EXPECT_EQ(count("RvGLeafs", "TransNo = :n", {number()}), 2);
 }
 

@@ -50,7 +50,7 @@ protected:
             addLine(dm->taReqItems, l);
             recNos << dm->taReqItems.fieldByName(u"RECNO")->asString();
         }
-        dm->PostDocument(dm->taRequisition);
+        dm->PostDocument(dm->taRequisition, dm->Posting());
         return recNos;
     }
 
@@ -67,7 +67,7 @@ protected:
     QString postIssue(const std::vector<IssueLine> &lines)
     {
         startIssue(lines);
-        dm->PostDocument(dm->taIssues);
+        dm->PostDocument(dm->taIssues, dm->Posting());
         return dm->taIssues.fieldByName(u"IssueNo")->asString();
     }
 
@@ -173,7 +173,7 @@ TEST_F(IssuePostingTest, ARequisitionNumberThatIsNoWholeNumberLeavesEveryTableUn
     const qint64 counter = issueCounter();
     startIssue({{"0001", "P1", 3, reqLines[0]}, {"0001", "P2", 1, "12A"}});
     try {
-        dm->PostDocument(dm->taIssues);
+        dm->PostDocument(dm->taIssues, dm->Posting());
         FAIL() << "the issue was posted";
     } catch (const db::Error &e) {
         EXPECT_EQ(e.message(), "'12A' is not a valid integer value");
@@ -197,7 +197,7 @@ TEST_F(IssuePostingTest, AnIssuePostedAgainKeepsItsNumberAndMovesNothing)
     const QString number = postIssue({{"0001", "P1", 3, reqLines[0]}});
     dm->taIssues.edit();
     dm->taIssues.fieldByName(u"Collectedby")->setValue("JO");
-    dm->PostDocument(dm->taIssues);
+    dm->PostDocument(dm->taIssues, dm->Posting());
     EXPECT_EQ(dm->taIssues.fieldByName(u"IssueNo")->asString(), number);
     EXPECT_EQ(stock("P1"), 17);
     EXPECT_EQ(issued(reqLines[0]), 3);

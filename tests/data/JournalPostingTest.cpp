@@ -50,7 +50,7 @@ TEST_F(JournalPostingTest, PostingTurnsTheLinesIntoLedgerRowsOfTheNewReference)
     addLine("4000", -500);
     addLine("4010", 0);
     EXPECT_EQ(count("RvGeneral", "Coalesce(TRANSNO, '') = ''"), 3);
-    dm->PostDocument(dm->taJournals);
+    dm->PostDocument(dm->taJournals, dm->Posting());
 
     EXPECT_EQ(header(u"TRANSNO"), QString::number(journalNo));
     EXPECT_EQ(header(u"REF"), QString::number(ref));
@@ -78,7 +78,7 @@ TEST_F(JournalPostingTest, AnUnbalancedJournalIsRefused)
     start();
     addLine("1200", 100);
     try {
-        dm->PostDocument(dm->taJournals);
+        dm->PostDocument(dm->taJournals, dm->Posting());
         ADD_FAILURE() << "the journal was posted";
     } catch (const LedgerOutOfBalance &e) {
         EXPECT_TRUE(QString(e.what()).endsWith("out of balance by 100.00.")) << e.what();
@@ -89,7 +89,7 @@ TEST_F(JournalPostingTest, AnUnbalancedJournalIsRefused)
     EXPECT_EQ(counter("RvNextGJrn"), journalNo);
     EXPECT_EQ(counter("RvNextGrlNo"), ref);
     addLine("4000", -100);
-    dm->PostDocument(dm->taJournals);
+    dm->PostDocument(dm->taJournals, dm->Posting());
     expectLedger(QString::number(ref),
         {{"1200", 100, "DR", "1200", "LOC"}, {"4000", -100, "CR", "4000", "LOC"}});
 }
@@ -101,14 +101,14 @@ TEST_F(JournalPostingTest, AJournalPostedAgainKeepsItsNumbers)
     start();
     addLine("1200", 50);
     addLine("4000", -50);
-    dm->PostDocument(dm->taJournals);
+    dm->PostDocument(dm->taJournals, dm->Posting());
     const QString number = header(u"TRANSNO");
     const QString ref = header(u"REF");
     const qint64 refs = counter("RvNextGrlNo");
     dm->taJournals.edit();
     addLine("4010", -5);
     addLine("1200", 5);
-    dm->PostDocument(dm->taJournals);
+    dm->PostDocument(dm->taJournals, dm->Posting());
     EXPECT_EQ(header(u"TRANSNO"), number);
     EXPECT_EQ(header(u"REF"), ref);
     EXPECT_EQ(counter("RvNextGrlNo"), refs);
@@ -150,7 +150,7 @@ TEST_F(JournalPostingTest, CancellingTheEditOfAPostedJournalKeepsItsLines)
     start();
     addLine("1200", 500);
     addLine("4000", -500);
-    dm->PostDocument(dm->taJournals);
+    dm->PostDocument(dm->taJournals, dm->Posting());
     dm->taJournals.edit();
     dm->taJournals.fieldByName(u"COMMENTS")->setValue("changed");
     dm->taJournals.cancel();
@@ -166,12 +166,12 @@ TEST_F(JournalPostingTest, DeletingAJournalRemovesItsLedgerLines)
     start();
     addLine("1200", 500);
     addLine("4000", -500);
-    dm->PostDocument(dm->taJournals);
+    dm->PostDocument(dm->taJournals, dm->Posting());
     dialogs->answerNo();
-    EXPECT_THROW(dm->DeleteDocument(dm->taJournals), SilentAbort);
+    EXPECT_THROW(dm->DeleteDocument(dm->taJournals, dm->Posting()), SilentAbort);
     EXPECT_EQ(count("RvJournals"), 1);
     dialogs->answerYes();
-    dm->DeleteDocument(dm->taJournals);
+    dm->DeleteDocument(dm->taJournals, dm->Posting());
     EXPECT_EQ(dialogs->shown().back().text, "Delete Transaction and item lines?");
     EXPECT_EQ(count("RvJournals"), 0);
     EXPECT_EQ(count("RvGeneral"), 2);
@@ -189,11 +189,11 @@ TEST_F(JournalPostingTest, APostingThatFailsLeavesEveryTableUnchanged)
         if (++posts == 3)
             throw db::Error("RvGeneral", "injected");
     };
-    EXPECT_THROW(dm->PostDocument(dm->taJournals), db::Error);
+    EXPECT_THROW(dm->PostDocument(dm->taJournals, dm->Posting()), db::Error);
     EXPECT_EQ(snapshot({"RvLineno"}), before);
     EXPECT_EQ(dm->taJournals.state(), db::DataSetState::Insert);
     dm->taGjournal.beforePost = nullptr;
-    dm->PostDocument(dm->taJournals);
+    dm->PostDocument(dm->taJournals, dm->Posting());
     EXPECT_EQ(ledger(header(u"REF")).size(), 2u);
 }
 

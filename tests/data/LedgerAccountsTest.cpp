@@ -25,7 +25,7 @@ protected:
         dm->taSales.append();
         dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
         dm->taSales.fieldByName(u"TRANSNET")->setValue(100.0);
-        dm->PostDocument(dm->taSales);
+        dm->PostDocument(dm->taSales, dm->Posting());
         return dm->taSales.fieldByName(u"REF_NO")->asString();
     }
     // The debtors account a receipt's rows were credited to.

@@ -24,28 +24,18 @@ protected:
             ++posts;
             refresh(ds);
         };
-        gLedgerRefNo = 17;
-        gTransTitle = "Cash Sale (POS)";
-        gPostDocNo = "305";
-        gPostDate = QDate(2024, 3, 9);
-        gPostCurrency = "LOC";
-        gPostCurrAmount = 1;
-        gPostRef = "CASHSALE";
     }
     void TearDown() override
     {
         dm.reset();
         QDir::setCurrent(oldDir);
-        gLedgerRefNo = 0;
-        gTransTitle.clear();
     }
 
+    // A row of the cash sale 305 of reference 17, as its posting writes it.
     void post(const char *account, const char *side, double amount)
     {
-        gPostAccount = account;
-        gPostType = side;
-        gPostAmount = amount;
-        dm->PostLedgerLine();
+        dm->PostLedgerLine({17, account, side, amount, "CASHSALE", "LOC", QDate(2024, 3, 9), 1.0,
+            "Cash Sale (POS)", "305"});
     }
 
     QTemporaryDir tmp;
@@ -105,9 +95,6 @@ TEST_F(LedgerLineTest, ACashSaleWritesBalancedRowsOfOneShape)
         sum += g.fieldByName(u"TRNSAMOUNT")->asFloat();
     }
     EXPECT_NEAR(sum, 0, 0.005);
-    // The variables keep their values for the next row.
-    EXPECT_EQ(gPostAccount, "4000");
-    EXPECT_EQ(gPostDocNo, "305");
 }
 
 TEST_F(LedgerLineTest, TheRowTakesTheDocumentsCurrencyRateAndReference)

@@ -69,7 +69,7 @@ protected:
         start(type, customer);
         for (const OrderLine &l : lines)
             addLine(l);
-        dm->PostDocument(dm->taLocal);
+        dm->PostDocument(dm->taLocal, dm->Posting());
         return header(u"TRANSNO");
     }
     QString header(const char16_t *field) { return dm->taLocal.fieldByName(field)->asString(); }
@@ -108,7 +108,7 @@ TEST_F(LocalPostingTest, ASalesOrderIsNumberedTotalledAndStampsItsLines)
     dm->taLocal.fieldByName(u"COMMENTS")->setValue("typed");
     addLine({"P1", 2, 116, 16});
     addLine({"P2", 1, 50, 0});
-    dm->PostDocument(dm->taLocal);
+    dm->PostDocument(dm->taLocal, dm->Posting());
     const QString number = QString::number(next);
     EXPECT_EQ(header(u"TRANSNO"), number);
     EXPECT_EQ(header(u"COMMENTS"), "Sales Order No : " + number);
@@ -149,7 +149,7 @@ TEST_F(LocalPostingTest, AnOrderPostedAgainKeepsItsNumber)
     dm->taLocal.edit();
     dm->taLocal.fieldByName(u"TRANSDATE")->setValue(QDate(2026, 4, 1));
     addLine({"P2", 1, 5});
-    dm->PostDocument(dm->taLocal);
+    dm->PostDocument(dm->taLocal, dm->Posting());
     EXPECT_EQ(header(u"TRANSNO"), number);
     EXPECT_EQ(header(u"COMMENTS"), "Sales Order No : " + number);
     EXPECT_EQ(due(), QDate(2026, 3, 31));
@@ -201,7 +201,7 @@ TEST_F(LocalPostingTest, DeletingADocumentRemovesItsLines)
     post("SOP", {{"P1"}});
     post("POP", {{"P1"}, {"P2"}});
     dialogs->answerYes();
-    dm->DeleteDocument(dm->taLocal);
+    dm->DeleteDocument(dm->taLocal, dm->Posting());
     EXPECT_EQ(count("RvLocal"), 1);
     EXPECT_EQ(count("RvOrders"), 1);
     EXPECT_EQ(count("RvOrders", "TRANSTYPE = 'SOP'"), 1);
@@ -219,11 +219,11 @@ TEST_F(LocalPostingTest, APostingThatFailsLeavesEveryTableUnchanged)
         if (++posts == 2)
             throw db::Error("RvOrders", "injected");
     };
-    EXPECT_THROW(dm->PostDocument(dm->taLocal), db::Error);
+    EXPECT_THROW(dm->PostDocument(dm->taLocal, dm->Posting()), db::Error);
     EXPECT_EQ(snapshot({"RvLineno"}), before);
     EXPECT_EQ(dm->taLocal.state(), db::DataSetState::Insert);
     dm->taOrders.beforePost = nullptr;
-    dm->PostDocument(dm->taLocal);
+    dm->PostDocument(dm->taLocal, dm->Posting());
     EXPECT_EQ(count("RvOrders", "INV_NO = :n", {header(u"TRANSNO")}), 2);
 }
 

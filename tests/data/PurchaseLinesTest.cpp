@@ -1,4 +1,5 @@
 #include "DataModuleFixture.h"
+#include "support/LedgerAccountsRow.h"
 
 #include "data/Codes.h"
 #include "platform/db/Error.h"
@@ -83,7 +84,7 @@ protected:
     void save()
     {
         gSkipLinePosting = false;
-        dm->PostDocument(dm->taPurchases);
+        dm->PostDocument(dm->taPurchases, dm->Posting());
         gSkipLinePosting = true;
     }
     void post(const QString &type, const std::vector<PurLine> &lines)
@@ -139,7 +140,7 @@ TEST_F(PurchaseLinesTest, GoodsReceivedBookStockAndCost)
                 "Where PROD_CODE = 'P1'",
             {c.onHand});
         dm->taStocks.refresh();
-        gMarkup = c.markup;
+        test::setCompanyValues(*dm, {{"MARKUP", c.markup}});
         gRoundToFiveCents = c.round;
         gOldCostPrice = -1;
         startDocument("GRN", c.currency, c.rate);

@@ -63,7 +63,7 @@ protected:
     void save()
     {
         gSkipLinePosting = false;
-        dm->PostDocument(dm->taPurchases);
+        dm->PostDocument(dm->taPurchases, dm->Posting());
         gSkipLinePosting = true;
     }
     void postGoods(const QString &type, const std::vector<PurLine> &lines,
@@ -337,7 +337,7 @@ TEST_F(PurchasePostingTest, GoodsWithoutTheirNumberOrALineAreRefused)
         gInvoiceNo = c.number;
         gSkipLinePosting = false;
         try {
-            dm->PostDocument(dm->taPurchases);
+            dm->PostDocument(dm->taPurchases, dm->Posting());
             ADD_FAILURE() << "the document was posted";
         } catch (const db::Error &e) {
             EXPECT_EQ(e.message(), c.refusal);
@@ -398,7 +398,7 @@ TEST_F(PurchasePostingTest, APostingThatFailsLeavesEveryTableUnchanged)
                 throw db::Error("RvGeneral", "injected");
         };
         gSkipLinePosting = false;
-        EXPECT_THROW(dm->PostDocument(dm->taPurchases), db::Error);
+        EXPECT_THROW(dm->PostDocument(dm->taPurchases, dm->Posting()), db::Error);
         EXPECT_FALSE(dm->dbRivex.inTransaction());
         EXPECT_EQ(snapshot({"RvLineno"}), before);
         EXPECT_EQ(dm->taPurchases.state(), db::DataSetState::Insert);
@@ -496,7 +496,7 @@ TEST_F(PurchasePostingTest, DeletingADocumentAsksAndTakesItsOwnRows)
             {type, lineNo});
     ASSERT_EQ(count("RvHeader"), 2);
     dialogs->answerNo();
-    EXPECT_THROW(dm->DeleteDocument(dm->taPurchases), SilentAbort);
+    EXPECT_THROW(dm->DeleteDocument(dm->taPurchases, dm->Posting()), SilentAbort);
     EXPECT_EQ(dialogs->shown().back().text, "Delete Transaction and item lines?");
     EXPECT_EQ(count("RvPurchases"), 1);
 
@@ -505,13 +505,13 @@ TEST_F(PurchasePostingTest, DeletingADocumentAsksAndTakesItsOwnRows)
     const auto lineDelete = dm->taPurItems.beforeDelete;
     dm->taPurItems.beforeDelete = [](db::DataSet &) { throw db::Error("Rvitems", "injected"); };
     dialogs->answerYes();
-    EXPECT_THROW(dm->DeleteDocument(dm->taPurchases), db::Error);
+    EXPECT_THROW(dm->DeleteDocument(dm->taPurchases, dm->Posting()), db::Error);
     EXPECT_FALSE(dm->dbRivex.inTransaction());
     EXPECT_EQ(snapshot(), before);
 
     dm->taPurItems.beforeDelete = lineDelete;
     dialogs->answerYes();
-    dm->DeleteDocument(dm->taPurchases);
+    dm->DeleteDocument(dm->taPurchases, dm->Posting());
     EXPECT_EQ(count("RvPurchases"), 0);
     EXPECT_EQ(count("Rvitems"), 0);
     EXPECT_EQ(count("RvHeader"), 1);

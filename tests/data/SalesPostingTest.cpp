@@ -193,12 +193,19 @@ protected:
         h.fieldByName(u"TRANSLEVY")->setValue(gDocLevy);
         h.fieldByName(u"TRANSNET")->setValue(gDocNet);
     }
+    // Saved as the window saves it: its own type and title, an office document, with the
+    // sales order picked into it.
     void saveDocument()
     {
+        PostingDocument document;
+        document.transType = gTransType;
+        document.title = gTransTitle;
+        document.orderNo = pickedOrder;
         gSkipLinePosting = false;
-        dm->PostDocument(dm->taSales);
+        dm->PostDocument(dm->taSales, document);
         gSkipLinePosting = true;
     }
+    QString pickedOrder; // the sales order picked into the next document saved
 
     static QString str(const db::DataSet &ds, const char16_t *field)
     {
@@ -417,7 +424,7 @@ TEST_F(SalesPostingTest, EveryDocumentTypesLedgerRowsBalance)
         dm->taSales.append();
         dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
         dm->taSales.fieldByName(u"TRANSNET")->setValue(amount);
-        dm->PostDocument(dm->taSales);
+        dm->PostDocument(dm->taSales, dm->Posting());
         expectBalanced(str(dm->taSales, u"REF_NO"), "receipt");
 
         gTransType = "JRN";
@@ -427,7 +434,7 @@ TEST_F(SalesPostingTest, EveryDocumentTypesLedgerRowsBalance)
         dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
         dm->taSales.fieldByName(u"TRANSNET")->setValue(amount);
         gDocGross = gDocNet = amount;
-        dm->PostDocument(dm->taSales);
+        dm->PostDocument(dm->taSales, dm->Posting());
         expectBalanced(str(dm->taSales, u"REF_NO"), "journal");
         gPosDocument = false;
     }
@@ -467,7 +474,7 @@ TEST_F(SalesPostingTest, ATillCashSaleAddsItsNetToItsCustomersTakingsColumn)
         gDocNet = 232;
         dm->taSales.append();
         dm->taSales.fieldByName(u"CUSTNO")->setValue(c.custNo);
-        dm->PostDocument(dm->taSales);
+        dm->PostDocument(dm->taSales, dm->Posting());
         for (int n = 1; n <= 5; ++n)
             EXPECT_NEAR(shiftCash(n) - before[n], n == c.column ? 232 : 0, 1e-9) << n;
     }
@@ -502,13 +509,14 @@ TEST_F(SalesPostingTest, AReceiptWritesItsCashBookRowAndDebitsItsBank)
         if (c.bank) {
             ASSERT_TRUE(dm->taBanks.locate("CODE", {c.bank}));
         }
-        dm->NoReceiptBank = !c.bank;
         dm->taSales.append();
         EXPECT_EQ(dm->taCashbook.state(), db::DataSetState::Insert); // pending with the receipt
         dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
         dm->taSales.fieldByName(u"TRANSNET")->setValue(300.0);
-        dm->PostDocument(dm->taSales);
-        dm->NoReceiptBank = false;
+        PostingDocument receipt = dm->Posting();
+        if (!c.bank)
+            receipt.bank.clear(); // received into no bank
+        dm->PostDocument(dm->taSales, receipt);
         const QString number = str(dm->taSales, u"TRANSNO");
         const QString ref = str(dm->taSales, u"REF_NO");
         EXPECT_EQ(str(dm->taSales, u"TCURRENCY"), c.currency);
@@ -535,7 +543,7 @@ TEST_F(SalesPostingTest, AReceiptWritesItsCashBookRowAndDebitsItsBank)
     const int ledgerRows = count("RvGeneral");
     dm->taSales.append();
     dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
-    dm->PostDocument(dm->taSales);
+    dm->PostDocument(dm->taSales, dm->Posting());
     EXPECT_EQ(count("RvCashbook"), expectedRows);
     EXPECT_EQ(count("RvGeneral"), ledgerRows);
     EXPECT_EQ(dm->taCashbook.state(), db::DataSetState::Insert);
@@ -571,7 +579,7 @@ TEST_F(SalesPostingTest, ATillDebtorJournalPostsDebtorsAgainstSales)
         const bool statement = QString(c.module) == "XX";
         if (statement)
             dm->dbRivex.startTransaction();
-        dm->PostDocument(dm->taSales);
+        dm->PostDocument(dm->taSales, dm->Posting());
         if (statement)
             dm->dbRivex.commit();
         EXPECT_NEAR(num(dm->taSales, u"TRANSNET"), c.net, 1e-9);
@@ -600,7 +608,7 @@ TEST_F(SalesPostingTest, ABackOfficeDebtorsJournalBooksNoneOfItsLinesAsSales)
         line.fieldByName(u"PROD_CODE")->setValue("4010");
         line.fieldByName(u"UNIT_PRICE")->setValue(150.0);
         line.post();
-        dm->PostDocument(dm->taSales);
+        dm->PostDocument(dm->taSales, dm->Posting());
         EXPECT_FALSE(str(dm->taSales, u"TRANSNO").isEmpty());
         EXPECT_EQ(count("RvGeneral"), ledgerRows);
         EXPECT_EQ(value("Select Count(*) From Rvitems Where PROD_CODE = '4010' And LINENO = :p0 "
@@ -757,7 +765,7 @@ TEST_F(SalesPostingTest, APostingThatFailsLeavesNothingAndKeepsTheTypedDocument)
     const QStringList before = snapshot({"RvLineno"});
     dm->taHeader.beforePost = [](db::DataSet &) { throw db::Error("RvHeader", "injected"); };
     gSkipLinePosting = false;
-    EXPECT_THROW(dm->PostDocument(dm->taSales), db::Error);
+    EXPECT_THROW(dm->PostDocument(dm->taSales, dm->Posting()), db::Error);
     EXPECT_FALSE(dm->dbRivex.inTransaction());
     EXPECT_EQ(snapshot({"RvLineno"}), before);
     EXPECT_FALSE(gSkipLinePosting);
@@ -768,7 +776,7 @@ TEST_F(SalesPostingTest, APostingThatFailsLeavesNothingAndKeepsTheTypedDocument)
     EXPECT_EQ(dm->taItems.recordCount(), 2);
 
     dm->taHeader.beforePost = nullptr;
-    dm->PostDocument(dm->taSales);
+    dm->PostDocument(dm->taSales, dm->Posting());
     EXPECT_EQ(str(dm->taSales, u"TRANSNO"), "1");
     EXPECT_EQ(stock("P1"), 47);
     EXPECT_EQ(dialogs->messages(), QStringList {"Error updating Product Code: GONE"});
@@ -973,7 +981,7 @@ TEST_F(SalesPostingTest, AFailedDeleteLeavesTheWholeDocument)
                 kept(ds);
         };
         dialogs->answerYes();
-        EXPECT_THROW(dm->DeleteDocument(dm->taSales), db::Error);
+        EXPECT_THROW(dm->DeleteDocument(dm->taSales, dm->Posting()), db::Error);
         *c.event = kept;
         EXPECT_FALSE(dm->dbRivex.inTransaction());
         EXPECT_EQ(snapshot(), posted);
@@ -983,7 +991,7 @@ TEST_F(SalesPostingTest, AFailedDeleteLeavesTheWholeDocument)
     EXPECT_EQ(dialogs->shown().size(), 3u);
 
     dialogs->answerYes();
-    dm->DeleteDocument(dm->taSales);
+    dm->DeleteDocument(dm->taSales, dm->Posting());
     EXPECT_EQ(count("RvSales"), 0);
     EXPECT_EQ(count("RvHeader"), 0);
     EXPECT_EQ(count("Rvitems"), 0);
@@ -1001,9 +1009,10 @@ TEST_F(SalesPostingTest, ThePickedSalesOrderIsMarkedSold)
         q.setParam("f", false);
         q.execSql();
     }
-    gSelectedOrderNo = "77";
+    pickedOrder = "77";
     postDocument("INV", "C1", {{"P1", 1, 116}});
-    EXPECT_TRUE(gSelectedOrderNo.isEmpty());
+    pickedOrder.clear();
+    postDocument("INV", "C1", {{"P1", 1, 116}});
     EXPECT_EQ(count("RvLocal", "PRINT_FLAG = 1"), 1);
     EXPECT_EQ(value("Select TRANSNO From RvLocal Where PRINT_FLAG = 1").toString(), "77");
 }

@@ -90,7 +90,7 @@ void touch(const QString &path)
 TEST_F(SavedLinesTest, LinesOfADocumentNeverSavedCountNowhereAndGoAtTheNextStart)
 {
     enterInvoice(*dm, 7);
-    dm->PostDocument(dm->taSales); // a saved invoice
+    dm->PostDocument(dm->taSales, dm->Posting()); // a saved invoice
     QProcess killed;
     start(killed, "EnterAndDie");
     ASSERT_TRUE(killed.waitForFinished(120000));

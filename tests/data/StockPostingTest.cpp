@@ -57,7 +57,7 @@ protected:
         start(type);
         for (const StockLine &l : lines)
             addLine(l);
-        dm->PostDocument(dm->taTrans);
+        dm->PostDocument(dm->taTrans, dm->Posting());
         return header(u"TransNo");
     }
     QString header(const char16_t *field) { return dm->taTrans.fieldByName(field)->asString(); }
@@ -127,7 +127,7 @@ TEST_F(StockPostingTest, AnAdjustmentIsNumberedAndStampsItsLines)
     start("ADJ", "Count");
     addLine({"P1", 2});
     addLine({"P2", -1});
-    dm->PostDocument(dm->taTrans);
+    dm->PostDocument(dm->taTrans, dm->Posting());
     const QString number = QString::number(next);
     EXPECT_EQ(header(u"TransNo"), number);
     EXPECT_EQ(header(u"Comments"), "Count Stock Take Update - Adjustment No : " + number);
@@ -145,7 +145,7 @@ TEST_F(StockPostingTest, ATransferKeepsItsCallersNumber)
     start("TRN", "Out");
     dm->taTrans.fieldByName(u"TransNo")->setValue("T9");
     addLine({"P1", 4});
-    dm->PostDocument(dm->taTrans);
+    dm->PostDocument(dm->taTrans, dm->Posting());
     EXPECT_EQ(header(u"TransNo"), "T9");
     EXPECT_EQ(header(u"Comments"), "Out");
     EXPECT_EQ(count("Rvitems", "TRANSTYPE = 'TRN' And INV_NO = 'T9'"), 1);
@@ -173,14 +173,14 @@ TEST_F(StockPostingTest, StockMovesOnceWhateverIsPostedAgain)
     EXPECT_EQ(stock("P1"), 12);
     gSkipLinePosting = true;
     addLine({"P2", 3});
-    dm->PostDocument(dm->taTrans);
+    dm->PostDocument(dm->taTrans, dm->Posting());
     const QString number = header(u"TransNo");
     EXPECT_EQ(stock("P1"), 12);
     EXPECT_EQ(stock("P2"), 13);
     dm->taTrans.edit();
     dm->taTrans.fieldByName(u"Comments")->setValue("again");
     gSkipLinePosting = false;
-    dm->PostDocument(dm->taTrans);
+    dm->PostDocument(dm->taTrans, dm->Posting());
     ASSERT_TRUE(dm->taTransItems.locate("PROD_CODE", {"P2"}));
     dm->taTransItems.edit();
     dm->taTransItems.post();
@@ -243,7 +243,7 @@ TEST_F(StockPostingTest, DeletingADocumentRemovesItsLines)
 {
     post("ADJ", {{"P1", 1}, {"P2", 1}});
     dialogs->answerYes();
-    dm->DeleteDocument(dm->taTrans);
+    dm->DeleteDocument(dm->taTrans, dm->Posting());
     EXPECT_EQ(count("RvTrans"), 0);
     EXPECT_EQ(count("Rvitems"), 0);
 }
@@ -256,11 +256,11 @@ TEST_F(StockPostingTest, APostingThatFailsLeavesEveryTableUnchanged)
     addLine({"P2", 1});
     const QStringList before = snapshot({"RvLineno"});
     dm->taStocks.afterRefresh = [](db::DataSet &) { throw db::Error("RvStocks", "injected"); };
-    EXPECT_THROW(dm->PostDocument(dm->taTrans), db::Error);
+    EXPECT_THROW(dm->PostDocument(dm->taTrans, dm->Posting()), db::Error);
     dm->taStocks.afterRefresh = nullptr;
     EXPECT_EQ(snapshot({"RvLineno"}), before);
     EXPECT_EQ(dm->taTrans.state(), db::DataSetState::Insert);
-    dm->PostDocument(dm->taTrans);
+    dm->PostDocument(dm->taTrans, dm->Posting());
     EXPECT_EQ(stock("P1"), 11);
     EXPECT_EQ(stock("P2"), 11);
 }

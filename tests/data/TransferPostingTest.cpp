@@ -77,7 +77,7 @@ protected:
 TEST_F(TransferPostingTest, ATransferMovesExactlyItsQuantityAndUnits)
 {
     enter("TRN", {{"TV", 4, 0, 0}, {"SET", 3, 100, 102}});
-    dm->PostStockNote("E2", "0005", "0002");
+    dm->PostStockNote(dm->Posting(), "E2", "0005", "0002");
     EXPECT_EQ(posted(),
         QStringList({"0005:TV:-4:0002", "0002:TV:4:", "0005:SET:-3:0002", "0002:SET:3:"}));
     EXPECT_EQ(stock("TV", "ON_HAND", "0005"), 6);
@@ -116,7 +116,7 @@ TEST_F(TransferPostingTest, IssuesLowerAndAdvicesRaiseTheirWarehouse)
         execute("Delete From Rvitems");
         execute("Update RvStocks Set ON_HAND = 5 Where PROD_CODE = 'SET'");
         enter(c.type, {{"SET", 2, 103, 104}});
-        dm->PostStockNote("0000", "0005", QString());
+        dm->PostStockNote(dm->Posting(), "0000", "0005", QString());
         EXPECT_EQ(posted(), QStringList({QStringLiteral("0005:SET:%1:").arg(c.line)}));
         EXPECT_EQ(stock("SET", "ON_HAND", "0005"), c.onHand);
         EXPECT_EQ(unit("SET", 103), c.unit);
@@ -139,7 +139,7 @@ TEST_F(TransferPostingTest, AFailureMidwayRollsBackEverything)
             throw db::Error("injected failure");
         original(ds);
     };
-    EXPECT_THROW(dm->PostStockNote("E2", "0005", "0002"), db::Error);
+    EXPECT_THROW(dm->PostStockNote(dm->Posting(), "E2", "0005", "0002"), db::Error);
     dm->taItems.beforePost = original;
     EXPECT_EQ(snapshot({"RvLineno"}), before);
     EXPECT_EQ(count("RvLocal", "TRANSNO <> ''"), 0);
@@ -152,7 +152,7 @@ TEST_F(TransferPostingTest, ATransferWithoutItsDestinationIsRefused)
 {
     enter("TRN", {{"TV", 4, 0, 0}});
     const QStringList before = snapshot();
-    EXPECT_THROW(dm->PostStockNote("E2", "0005", QString()), db::Error);
+    EXPECT_THROW(dm->PostStockNote(dm->Posting(), "E2", "0005", QString()), db::Error);
     EXPECT_EQ(snapshot(), before);
 }
 

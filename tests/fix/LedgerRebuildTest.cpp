@@ -317,7 +317,7 @@ protected:
                 header.fieldByName(field)->setValue(total);
         gInvoiceNo = supplierNo;
         gSkipLinePosting = false;
-        dmRivex->PostDocument(header);
+        dmRivex->PostDocument(header, dmRivex->Posting());
         gSkipLinePosting = true;
         return header.fieldByName(u"TRANSNO")->asString();
     }
@@ -337,7 +337,7 @@ protected:
         header.fieldByName(u"TRANSNET")->setValue(amount);
         header.fieldByName(u"AMOUNTPAID")->setValue(paid);
         gPaymentNo = "CHQ7";
-        dmRivex->PostDocument(header, alongside);
+        dmRivex->PostDocument(header, dmRivex->Posting(), alongside);
     }
     // A debtor or creditor journal of the amount, as the deposit window posts it.
     static void accountJournal(const QString &type, const QString &account, double amount)
@@ -351,7 +351,7 @@ protected:
         header.fieldByName(u"CUSTNO")->setValue(account);
         header.fieldByName(u"TRANSNET")->setValue(amount);
         gDocGross = gDocNet = amount;
-        dmRivex->PostDocument(header);
+        dmRivex->PostDocument(header, dmRivex->Posting());
         gPosDocument = false;
     }
     // A cash-book entry through bank B01 (its account, 1210, is in the chart) or bank "ZZ" (not
@@ -362,7 +362,6 @@ protected:
         gModule = "CB";
         gTransType = type;
         gTransTitle = "CashBook " + type;
-        dmRivex->NoReceiptBank = !dmRivex->taBanks.locate("CODE", {bank});
         dmRivex->taCashbook.append();
         dmRivex->taCashbook.fieldByName(u"BANK")->setValue(bank);
         dmRivex->taCashbook.fieldByName(u"COMMENTS")->setValue("Sundries");
@@ -372,8 +371,9 @@ protected:
             dmRivex->taGrlLine.fieldByName(u"TRANSAMOUNT")->setValue(amount);
             dmRivex->taGrlLine.post();
         }
-        dmRivex->PostDocument(dmRivex->taCashbook);
-        dmRivex->NoReceiptBank = false;
+        PostingDocument row = dmRivex->Posting();
+        row.bank = bank; // the bank chosen, on file or not
+        dmRivex->PostDocument(dmRivex->taCashbook, row);
         gModule = "IN";
     }
     static void generalJournal(std::initializer_list<std::pair<const char *, double>> lines)
@@ -390,7 +390,7 @@ protected:
             dmRivex->taGjournal.fieldByName(u"TRNSAMOUNT")->setValue(amount);
             dmRivex->taGjournal.post();
         }
-        dmRivex->PostDocument(dmRivex->taJournals);
+        dmRivex->PostDocument(dmRivex->taJournals, dmRivex->Posting());
     }
 
     // Each account's balance, or each reference's accounts with their balances.

@@ -110,7 +110,7 @@ TEST_F(PostSaleTest, ACashSaleOfSeveralLinesIsPostedWhole)
         {gDocNet, gDocGross, gDocDiscount, gDocVat, gDocLevy, gLastItemPrice})
         EXPECT_EQ(total, 0);
     EXPECT_EQ(gTransType, "CSL");
-    EXPECT_EQ(gTransTitle, "POS Auto Receipt ");
+    EXPECT_EQ(gTransTitle, "Cash Sale (POS)"); // the till's own, not its receipt's
     EXPECT_EQ(gSalesPerson, "0000");
     EXPECT_FALSE(dmRivex->dbRivex.inTransaction());
     EXPECT_TRUE(dialogs->messages().isEmpty());

@@ -1,0 +1,81 @@
+#include "data/PostingRun.h"
+
+#include "data/Data.h"
+#include "data/VarGlobal.h"
+#include "platform/db/DataSet.h"
+
+QLatin1String DocumentModule(DocumentTable table)
+{
+    return table == DocumentTable::Cashbook ? ModuleCode::CashBook : ModuleCode::Inventory;
+}
+
+PostingDocument TillDocument(const QString &transType, const QString &title)
+{
+    PostingDocument document;
+    document.transType = transType;
+    document.till = true;
+    document.title = title;
+    return document;
+}
+
+PostingRun::PostingRun(TdmRivex &dm, PostingDocument document)
+    : m_dm(dm)
+    , m_document(std::move(document))
+    , m_interrupted(dm.m_run)
+{
+    dm.m_run = this;
+}
+
+PostingRun::~PostingRun()
+{
+    m_dm.m_run = m_interrupted;
+}
+
+void PostingRun::write(const std::function<void()> &writer, Messages messages)
+{
+    db::Connection &connection = m_dm.dbRivex;
+    if (connection.inTransaction()) {
+        writer();
+        return;
+    }
+    connection.startTransaction(); // a busy database refuses here, before anything is written
+    m_dm.HoldPostingMessages();
+    try {
+        writer();
+        connection.commit();
+    } catch (...) {
+        m_dm.DropHeldMessages();
+        if (connection.inTransaction())
+            connection.rollback(); // every data set is back on its stored row
+        throw;
+    }
+    if (messages == Messages::ShowAfterCommit)
+        m_dm.ShowHeldMessages();
+}
+
+const PostingDocument &TdmRivex::Posting() const
+{
+    if (m_run)
+        return m_run->document();
+    // A row inserted or a line typed before its document is posted: the values the window's
+    // launcher set for what it enters.
+    PostingDocument &entry = m_entryDocument;
+    entry.transType = gTransType;
+    entry.module = gModule;
+    entry.till = gPosDocument;
+    entry.title = gTransTitle;
+    entry.number = gTransType == TransType::Payment ? gPaymentNo : gInvoiceNo;
+    entry.bank = taBanks.active() && taBanks.hasRecord() ? taBanks.fieldByName(u"CODE")->asString()
+                                                         : QString();
+    entry.customerName = gCustomerName;
+    entry.lpoNo = gLpoNo;
+    entry.orderNo = gSelectedOrderNo;
+    entry.tenderEntry = gTenderEntry;
+    return entry;
+}
+
+QString TdmRivex::StationBank() const
+{
+    return taLastno.active() && taLastno.hasRecord() ? taLastno.fieldByName(u"GST")->asString()
+                                                     : QString();
+}
