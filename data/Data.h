@@ -248,6 +248,12 @@ public:
     // A row that already has a line number keeps it.
     void AssignLineNo(DocumentTable table, db::DataSet &header);
 
+    // A cash sale's number, drawn from the RvNextCsl counter field of its series. A number that
+    // another cash sale holds (another series reached it first, or the counter was set back) is
+    // never given again: the series goes on past it. Inside the posting's transaction, as every
+    // draw.
+    qint32 DrawCashSaleNumber(const QString &field);
+
     // Draws the next ledger reference from RvNextGrlNo into gLedgerRefNo and returns it.
     qint32 DrawLedgerRef();
 

@@ -442,7 +442,15 @@ bool TVendraMain::eventFilter(QObject *watched, QEvent *e)
     }
     if (e->type() == QEvent::KeyPress && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->window() == this) {
-        const int key = static_cast<QKeyEvent *>(e)->key();
+        const auto *press = static_cast<QKeyEvent *>(e);
+        const int key = press->key();
+        // Alt+F4 asks to close the window, as a window manager's close does: without one (a
+        // till whose cashier has no Back Office page) it is the way out, through the same
+        // question and password.
+        if (key == Qt::Key_F4 && press->modifiers() == Qt::AltModifier) {
+            close();
+            return true;
+        }
         if (key >= Qt::Key_F2 && key <= Qt::Key_F12) {
             ui::Application::instance()->run([&] { FormKeyDown(key); });
             return true;

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "support/CashSaleNumber.h"
 #include "support/Fixtures.h"
 #include "support/GlobalWindows.h"
 #include <fcntl.h>
@@ -777,7 +778,9 @@ TEST_F(TenderReceiptTest, TheReceiptAfterATenderIsTheSaleJustPosted)
         sales.push_back({gLastTransNo, gLastLineNo, {category == 1 ? "P1" : "P2"},
             category == 1 ? 116.0 : 174.0});
     }
-    ASSERT_EQ(sales[0].number, sales[1].number);
+    ASSERT_NE(sales[0].number, sales[1].number);
+    test::giveCashSaleNumber(dmRivex->dbRivex, sales[1].lineNo, sales[0].number);
+    sales[1].number = sales[0].number;
     ASSERT_NE(sales[0].lineNo, sales[1].lineNo);
 
     for (const Sale &sale : sales) {
