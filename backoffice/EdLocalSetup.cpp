@@ -221,12 +221,33 @@ bool TfmLocalSetup::NewStation()
     return result == ui::mrOk && !station.isEmpty();
 }
 
-// The row about to be saved, as typed: a till code always; a new station's warehouse on file.
+// Another till works under the code: the tills table knows it, and this station's saved row
+// does not hold it (a new station has none saved).
+bool TfmLocalSetup::tillCodeTaken(const QString &till)
+{
+    db::Query saved(&dmRivex->AdsCon);
+    saved.setSql(QStringLiteral("Select TILLNO from RvLastno where TILLNO = :till"));
+    saved.setParam(QStringLiteral("till"), till);
+    saved.open();
+    if (!saved.isEmpty())
+        return false;
+    db::Query tills(&dmRivex->dbRivex);
+    tills.setSql(QStringLiteral("Select Code from RvTills where Code = :till"));
+    tills.setParam(QStringLiteral("till"), till);
+    tills.open();
+    return !tills.isEmpty();
+}
+
+// The row about to be saved, as typed: a till code, not blank and no other till's; a new
+// station's warehouse on file.
 bool TfmLocalSetup::stationRowValid()
 {
     const db::Table &station = dmRivex->taLastno;
-    if (station.fieldByName(u"TILLNO")->asString().trimmed().isEmpty()) {
-        ui::dialogs().showMessage(QStringLiteral("Till Code cannot be Blank !!!"));
+    const QString till = station.fieldByName(u"TILLNO")->asString();
+    const bool blank = till.trimmed().isEmpty();
+    if (blank || tillCodeTaken(till)) {
+        ui::dialogs().showMessage(blank ? QStringLiteral("Till Code cannot be Blank !!!")
+                                        : QStringLiteral("Till Code already exists !!!"));
         if (QWidget *code = controlFor(QStringLiteral("TILLNO")))
             code->setFocus();
         return false;

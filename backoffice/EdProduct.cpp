@@ -33,6 +33,8 @@
 
 #include <cmath>
 
+#include <cmath>
+
 TfmEdProduct *fmEdProduct = nullptr;
 
 namespace {
@@ -468,9 +470,10 @@ void TfmEdProduct::DBEdit18Exit()
     put(u"UNIT_PRICE", number(u"UNIT_PRICEINCL") - number(u"VatValue"));
 }
 
+// A new product's price follows its inclusive price as an edited one's does.
 void TfmEdProduct::DBEdit20KeyPress()
 {
-    if (stocks().state() != db::DataSetState::Edit)
+    if (!Editing())
         return;
     put(u"UNIT_PRICE", product::WithoutVat(product::TypedNumber(DBEdit20->text()), vatRate()));
 }
@@ -484,12 +487,22 @@ void TfmEdProduct::PriceLeft(QObject *box)
     // The typed value reaches the field before the rule reads it.
     if ((box != DBEdit17 && box != DBEdit18) || !static_cast<ui::DbEdit *>(box)->updateRecord())
         return;
+    // A markup passed through unchanged would put the price at the cost marked up by the
+    // rounded markup (or at the cost itself while the markup is still 0): the price stays.
+    if (box == DBEdit17 && std::abs(number(u"MARKUP") - m_markupOnEntry) < 1e-9)
+        return;
     box == DBEdit17 ? DBEdit17Exit() : DBEdit18Exit();
 }
 
 void TfmEdProduct::bbSaveClick()
 {
+    // What is being typed reaches its field first, then its box counts as left.
+    if (!ui::updateFocusedControl())
+        return;
     PriceLeft(focusWidget());
+    // Saved, the price without VAT is the inclusive price's, however the window was used.
+    if (Editing() && std::abs(number(u"UNIT_PRICEINCL")) >= 0.005)
+        put(u"UNIT_PRICE", product::WithoutVat(number(u"UNIT_PRICEINCL"), vatRate()));
     TEntryForm::bbSaveClick();
 }
 
@@ -679,6 +692,8 @@ bool TfmEdProduct::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    if (watched == DBEdit17 && type == QEvent::FocusIn)
+        m_markupOnEntry = Editing() ? number(u"MARKUP") : std::nan("");
     if (type == QEvent::FocusOut
         && (watched == DBEdit17 || watched == DBEdit18 || watched == DBEdit20)) {
         ui::handled([&] { PriceLeft(watched); });

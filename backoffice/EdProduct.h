@@ -103,6 +103,7 @@ private:
     void runBatch(const std::function<void()> &work);
     double vatRate() const;
     int m_dataListener = 0;
+    double m_markupOnEntry = 0; // MARKUP as the markup box was entered
 };
 
 extern TfmEdProduct *fmEdProduct;

@@ -48,8 +48,10 @@ const QString GridFull
     = QStringLiteral("No more rows left for Allocation !!!\r\rPlease Save or Cancel this Entry.");
 const QString PartAllocated
     = QStringLiteral("The Amount is NOT fully Allocated !!!\r\rNothing has been Saved.");
+// The field left blank is named between the two lines.
 const QString FieldBlank
-    = QStringLiteral("A required field has been left Blank !!!\rPlease Check and rectify !");
+    = QStringLiteral("A required field has been left Blank !!!\r%1\rPlease Check and rectify !");
+const QString PaymentPosted = QStringLiteral("Payment Already Posted !!");
 
 } // namespace
 
@@ -268,6 +270,7 @@ void TfmEdReceipts::FormActivate()
     txtBalance->clear();
     m_left = 0;
     clearGrid();
+    m_itemsOf.clear();
     Table1.close();
     Table1.setTableName(payment() ? QStringLiteral("RvPurchases") : QStringLiteral("RvSales"));
     Table1.open();
@@ -303,6 +306,7 @@ void TfmEdReceipts::showMode()
 void TfmEdReceipts::clearGrid()
 {
     m_rows.clear();
+    m_allocatedOf = 0;
     QItems->clearContents();
     QItems->scrollToTop();
 }
@@ -334,6 +338,7 @@ void TfmEdReceipts::bbAddClick()
     txtName->clear();
     txtBalance->clear();
     clearGrid();
+    m_itemsOf.clear();
     SetDefaultBank();
     // The Add button hides now: the keyboard goes to the first field, not out of reach.
     DBEdit1->setFocus();
@@ -344,14 +349,17 @@ void TfmEdReceipts::SetDefaultBank()
     db::Table &t = header();
     if (t.state() == db::DataSetState::Browse)
         t.insert();
-    if (!payment() && gPosDocument) {
+    // A payment is proposed the bank a till receipt is; only a till receipt keeps it unless
+    // the user is above level 7.
+    const bool tillReceipt = !payment() && gPosDocument;
+    if (tillReceipt || payment()) {
         db::Table &banks = dmRivex->taBanks;
-        if (posting::hasRow(banks) && dmRivex->taCashbook.state() != db::DataSetState::Browse)
-            put(dmRivex->taCashbook, u"BANK", text(banks, u"CODE"));
-        cbBank->setEnabled(gUserLevel > 7);
-    } else {
-        cbBank->setEnabled(true);
+        db::Table &cashbook = dmRivex->taCashbook;
+        if (posting::hasRow(banks) && cashbook.state() != db::DataSetState::Browse
+            && text(cashbook, u"BANK").trimmed().isEmpty())
+            put(cashbook, u"BANK", text(banks, u"CODE"));
     }
+    cbBank->setEnabled(!tillReceipt || gUserLevel > 7);
 }
 
 void TfmEdReceipts::txtChequenoExit()
@@ -362,26 +370,47 @@ void TfmEdReceipts::txtChequenoExit()
         return;
     }
     gPaymentNo = number;
-    db::Query q(&dmRivex->dbRivex);
-    q.setSql(QStringLiteral("Select Count(*) As N From RvPurchases\n"
-                            "Where TRANSTYPE = :mtype And TRANSNO = :mtransno"));
-    q.setParam(QStringLiteral("mtype"), QString(TransType::Payment));
-    q.setParam(QStringLiteral("mtransno"), number);
-    q.open();
-    if (q.fieldByName(u"N")->asInteger() > 0) {
+    const QString holder = paymentHolding(number);
+    if (!holder.isNull()) {
         Panel1->setEnabled(false);
-        ui::dialogs().showMessage(QStringLiteral("Payment Already Posted !!"));
+        ui::dialogs().showMessage(
+            holder.isEmpty() ? PaymentPosted : PaymentPosted + QLatin1Char('\r') + holder);
         return;
     }
     SetDefaultBank();
     Panel1->setEnabled(true);
 }
 
+// A payment number is one payment's, a creditor's or the cash book's: null when it is free,
+// empty for a creditor payment, else the cash-book document that holds it.
+QString TfmEdReceipts::paymentHolding(const QString &number) const
+{
+    const auto count = [&number](const char *table) {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql(QStringLiteral("Select Count(*) As N From %1\n"
+                                "Where TRANSTYPE = :mtype And TRANSNO = :mtransno")
+                     .arg(QLatin1String(table)));
+        q.setParam(QStringLiteral("mtype"), QString(TransType::Payment));
+        q.setParam(QStringLiteral("mtransno"), number);
+        q.open();
+        return q.fieldByName(u"N")->asInteger();
+    };
+    if (count("RvPurchases") > 0)
+        return QLatin1String("");
+    if (count("RvCashbook") > 0)
+        return QStringLiteral("CashBook Payment No : ") + number;
+    return {};
+}
+
 void TfmEdReceipts::customerChosen(const QString &code)
 {
-    db::Table &a = accounts();
-    if (code.isEmpty() || !a.locate(QStringLiteral("CUSTNO"), {code}))
+    // The account whose items are on offer, left again or chosen again, keeps its allocation.
+    if (code.isEmpty() || (code == m_itemsOf && Query1.active()))
         return;
+    db::Table &a = accounts();
+    if (!a.locate(QStringLiteral("CUSTNO"), {code}))
+        return;
+    m_itemsOf = code;
     txtName->setText(text(a, u"CUSTNAME"));
     Query1.close();
     Query1.setParam(QStringLiteral("mcustno"), code);
@@ -415,17 +444,22 @@ void TfmEdReceipts::SpeedButton1Click()
 void TfmEdReceipts::DBEdit8Enter()
 {
     txtBalance->clear();
-    clearGrid();
 }
 
+// A new amount starts the allocation again; the amount the grid allocates, left unchanged,
+// keeps it.
 void TfmEdReceipts::DBEdit8Exit()
 {
     if (!DBEdit8->updateRecord() || !ActiveSource.dataSet())
         return;
     const db::Table &t = header();
-    m_left = t.active() && (t.hasRecord() || t.state() != db::DataSetState::Browse)
+    const double amount = t.active() && (t.hasRecord() || t.state() != db::DataSetState::Browse)
         ? number(t, u"TRANSNET")
         : 0;
+    if (!m_rows.empty() && isZeroMoney(amount - m_allocatedOf))
+        return;
+    clearGrid();
+    m_left = amount;
     showLeft();
 }
 
@@ -485,6 +519,8 @@ void TfmEdReceipts::allocate(bool enter)
         a.allocated = a.amount;
         m_left -= a.amount;
     }
+    if (m_rows.empty())
+        m_allocatedOf = number(header(), u"TRANSNET");
     const int row = int(m_rows.size());
     const QString cells[]
         = {ui::Application::dateToStr(Query1.fieldByName(u"TRANSDATE")->asDate()), a.type,
@@ -527,9 +563,22 @@ void TfmEdReceipts::bbSaveClick()
         : QString();
     const bool numbered = payment() ? !txtChequeno->text().trimmed().isEmpty()
                                     : txtChequeno->text().trimmed().isEmpty();
-    if (bank.isEmpty() || text(t, u"CUSTNO").trimmed().isEmpty() || !numbered) {
-        ui::dialogs().showMessage(FieldBlank);
-        DBEdit2->setFocus();
+    // The first field left blank is named and given the keyboard; everything typed stays.
+    const struct
+    {
+        bool blank;
+        QString name;
+        QWidget *control;
+    } required[] = {
+        {text(t, u"CUSTNO").trimmed().isEmpty(), QStringLiteral("Account"), DBEdit2},
+        {bank.isEmpty(), QStringLiteral("Bank"), cbBank},
+        {!numbered, Label1->text(), txtChequeno},
+    };
+    for (const auto &r : required) {
+        if (!r.blank)
+            continue;
+        ui::dialogs().showMessage(FieldBlank.arg(r.name));
+        r.control->setFocus();
         return;
     }
     const double amount = number(t, u"TRANSNET");
@@ -546,7 +595,8 @@ void TfmEdReceipts::bbSaveClick()
     }
     // The posting books the receipt or payment to the bank chosen, which the bank table has.
     if (dmRivex->taBanks.lookup(QStringLiteral("CODE"), {bank}, QStringLiteral("CODE")).isNull()) {
-        ui::dialogs().showMessage(FieldBlank);
+        ui::dialogs().showMessage(FieldBlank.arg(QStringLiteral("Bank")));
+        cbBank->setFocus();
         return;
     }
     PostingDocument document = LaunchedDocument();
@@ -597,6 +647,7 @@ void TfmEdReceipts::bbSaveClick()
         }
     });
     clearGrid();
+    m_itemsOf.clear();
     m_left = 0;
     showLeft();
     txtBalance->clear();
@@ -621,6 +672,7 @@ void TfmEdReceipts::bbCancelClick()
     txtLimit->setText(AmountText(0));
     txtBalance->clear();
     clearGrid();
+    m_itemsOf.clear();
     focusFirstField();
 }
 
@@ -632,6 +684,7 @@ void TfmEdReceipts::FormCloseQuery()
     }
     Table1.close();
     clearGrid();
+    m_itemsOf.clear();
     m_left = 0;
 }
 

@@ -113,6 +113,7 @@ private:
     db::Table &header() const;
     db::Table &accounts() const;
     void customerChosen(const QString &code);
+    QString paymentHolding(const QString &number) const;
     void allocate(bool enter);
     void clearGrid();
     void refuse(const QString &item, const QString &message);
@@ -126,6 +127,8 @@ private:
     int m_listener = 0;
     double m_left = 0;
     std::vector<Allocation> m_rows;
+    double m_allocatedOf = 0; // the amount the rows allocate
+    QString m_itemsOf; // the account whose open items Query1 holds
     QString m_refused; // the item number last refused, until it is typed again
 };
 

@@ -641,6 +641,15 @@ void TdmRivex::sumLineValues(db::Table &lines)
         gDocNet += gross - discount + vat + levy;
         gDocGross += gross;
     });
+    roundDocumentTotals();
+}
+
+// The totals are sums of whole cents; they are kept as the cents they are, without the
+// binary remainders a sum of doubles leaves.
+void roundDocumentTotals()
+{
+    for (double *total : {&gDocNet, &gDocDiscount, &gDocVat, &gDocLevy, &gDocGross})
+        *total = data::roundToCents(*total);
 }
 
 void TdmRivex::UpdateTotals()
@@ -863,6 +872,47 @@ QString numberedComment(const QString &title, const QString &number)
 
 } // namespace
 
+namespace {
+
+// A cash sale, of any series, carries the number.
+bool cashSaleHolds(db::Connection &rivex, qint64 number)
+{
+    db::Query held(&rivex);
+    held.setSql(QStringLiteral("Select TRANSNO From RvSales Where TRANSNO = :mno"
+                               " And TRANSTYPE = :mtype"));
+    held.setParam(QStringLiteral("mno"), QString::number(number));
+    held.setParam(QStringLiteral("mtype"), QString(TransType::CashSale));
+    held.open();
+    return !held.isEmpty();
+}
+
+} // namespace
+
+qint32 TdmRivex::DrawCashSaleNumber(const QString &field)
+{
+    const qint64 drawn = DrawCounter(taNextCsl, field);
+    if (!cashSaleHolds(dbRivex, drawn))
+        return documentNumber(taNextCsl, drawn);
+    // Past the highest next number of every series: no cash sale holds a number above those
+    // unless a counter was set back, and then the numbers held are stepped over one by one.
+    qint64 number = drawn + 1;
+    db::Query counters(&dbRivex);
+    counters.setSql(QStringLiteral("Select * From RvNextCsl"));
+    counters.open();
+    if (!counters.isEmpty())
+        for (const db::Field *f : counters.fields())
+            if (f->fieldName().startsWith(QLatin1String("NewKey"), Qt::CaseInsensitive))
+                number = std::max(number, f->asInteger());
+    counters.close();
+    while (cashSaleHolds(dbRivex, number))
+        ++number;
+    const qint32 given = documentNumber(taNextCsl, number);
+    db::Query::execute(dbRivex,
+        QStringLiteral("Update RvNextCsl Set %1 = :mnext").arg(db::Database::quoted(field)),
+        {qint64(given) + 1});
+    return given;
+}
+
 qint32 TdmRivex::NewLineNo(const QString &transType)
 {
     NewKeyFieldName = QStringLiteral("New") + transType;
@@ -1000,9 +1050,11 @@ bool TdmRivex::NumberDocument(DocumentTable table, db::DataSet &header)
     const NumberSource source = DocumentNumberSource(table, Posting().transType);
     switch (source.from) {
     case NumberSource::From::Counter:
-        Q_ASSERT(source.counter);
-        number->setValue(QString::number(
-            documentNumber(*source.counter, DrawCounter(*source.counter, source.field))));
+        if (!source.counter)
+            throw db::Error(QStringLiteral("No Number was Entered."));
+        number->setValue(QString::number(source.counter == &taNextCsl
+                ? DrawCashSaleNumber(source.field)
+                : documentNumber(*source.counter, DrawCounter(*source.counter, source.field))));
         break;
     case NumberSource::From::InvoiceNo:
     case NumberSource::From::PaymentNo:

@@ -112,7 +112,7 @@ enum class LineRule {
     // GrossValue and Total := quantity x price, rounded whenever the station asks: journal
     // account lines.
     Extension,
-    // Total := quantity x price, never rounded: stock-document lines.
+    // Total := quantity x price in whole cents, never on the 0.05 grid: stock-document lines.
     PlainTotal,
 };
 
@@ -120,6 +120,10 @@ enum class LineRule {
 // current row's values by the rule and writes them into whichever of GrossValue, DiscValue,
 // VatValue, LevyValue and Total the data set declares. ServiceValue is never filled.
 void CalcLineFields(db::DataSet &line, LineRule rule);
+
+// Brings the document totals (gDocNet, gDocDiscount, gDocVat, gDocLevy, gDocGross), sums of
+// whole-cent line amounts, to the whole cents they are.
+void roundDocumentTotals();
 
 // Walks every row of a data set with its controls disabled, then returns to the row it stood on
 // (when it stood on one).
@@ -243,6 +247,12 @@ public:
     // journal ("JRN") and a green-leaf intake ("TRN"), which always draw from their own type.
     // A row that already has a line number keeps it.
     void AssignLineNo(DocumentTable table, db::DataSet &header);
+
+    // A cash sale's number, drawn from the RvNextCsl counter field of its series. A number that
+    // another cash sale holds (another series reached it first, or the counter was set back) is
+    // never given again: the series goes on past it. Inside the posting's transaction, as every
+    // draw.
+    qint32 DrawCashSaleNumber(const QString &field);
 
     // Draws the next ledger reference from RvNextGrlNo into gLedgerRefNo and returns it.
     qint32 DrawLedgerRef();

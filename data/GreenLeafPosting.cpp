@@ -47,7 +47,7 @@ void TdmRivex::bindGreenLeafEvents()
         put(ds, u"Price", 0.0);
     };
     taGLeafs.onCalcFields = [](db::DataSet &ds) {
-        ds.fieldByName(u"Total")->setAsFloat(double(data::roundToFiveCents(
+        ds.fieldByName(u"Total")->setAsFloat(data::roundToCents(data::roundToFiveCents(
             (long double)number(ds, u"Kgs") * (long double)number(ds, u"Price"))));
     };
     // The header's stamp freezes the totals: stamping a line changes no weight or amount.

@@ -10,10 +10,10 @@ namespace {
 
 using Ext = long double;
 
-// What a calculated field keeps of an extended-precision result.
+// What a calculated field keeps of an extended-precision money result: whole cents.
 double stored(Ext x)
 {
-    return static_cast<double>(x);
+    return roundToCents(x);
 }
 
 Ext rounded(Ext x, bool round)
@@ -22,6 +22,16 @@ Ext rounded(Ext x, bool round)
 }
 
 } // namespace
+
+double roundToCents(long double x)
+{
+    const Ext cents = std::round(Ext(x) * 100 * 1000000) / 1000000;
+    const Ext whole = std::round(cents); // halves away from zero
+    if (whole == 0)
+        return 0; // never a negative zero
+    // The nearest double to the cents, the same a typed amount of those cents gives.
+    return static_cast<double>(whole) / 100.0;
+}
 
 long double roundToFiveCents(long double x)
 {
@@ -48,19 +58,15 @@ LineValues lineValues(const LineInputs &in, bool round)
     const Ext d = Ext(in.unitPrice) * in.quantity;
     const Ext levyRate = Ext(in.levy) / 100;
 
-    // Each value is stored before the next one reads it, as the fields are filled in turn.
+    // Each value is stored before the next one reads it, as the fields are filled in turn; the
+    // net after discount and, with VAT, the discounted price with VAT are whole cents, so the
+    // discount and the VAT are exact differences of cents.
     LineValues out;
-    if (u > 0) {
-        out.gross = stored(rounded(d / u, round));
-        out.discount = stored(out.gross - rounded(v * out.gross, round));
-        out.vat = stored(rounded(v * d, round) - (Ext(out.gross) - out.discount));
-        out.levy = stored(rounded((Ext(out.gross) - out.discount) * levyRate, round));
-    } else {
-        out.gross = stored(rounded(d, round));
-        out.discount = stored(out.gross - rounded(out.gross * v, round));
-        out.levy = stored(rounded((Ext(out.gross) - out.discount) * levyRate, round));
-        out.vat = 0;
-    }
+    out.gross = stored(rounded(u > 0 ? d / u : d, round));
+    const Ext net = stored(rounded(Ext(out.gross) * v, round));
+    out.discount = stored(Ext(out.gross) - net);
+    out.vat = u > 0 ? stored(Ext(stored(rounded(v * d, round))) - net) : 0;
+    out.levy = stored(rounded(net * levyRate, round));
     out.total = stored(Ext(out.gross) - out.discount + out.vat + out.levy);
     return out;
 }
@@ -70,10 +76,10 @@ LineValues lineValuesExcludingVat(const LineInputs &in, bool round)
     LineValues out;
     out.gross = stored(rounded(Ext(in.quantity) * in.unitPrice, round));
     if (in.disc > 0)
-        out.discount
-            = stored(out.gross - rounded(Ext(out.gross) * (100 - Ext(in.disc)) / 100, round));
+        out.discount = stored(
+            out.gross - Ext(stored(rounded(Ext(out.gross) * (100 - Ext(in.disc)) / 100, round))));
     const Ext net = Ext(out.gross) - out.discount;
-    out.vat = stored(rounded(net * (Ext(in.vat) + 100) / 100, round) - net);
+    out.vat = stored(Ext(stored(rounded(net * (Ext(in.vat) + 100) / 100, round))) - net);
     out.levy = stored(rounded(net * in.levy / 100, round));
     out.total = out.gross;
     return out;
@@ -84,21 +90,23 @@ double extension(double quantity, double unitPrice, bool round)
     return stored(rounded(Ext(quantity) * unitPrice, round));
 }
 
+// A unit price keeps its decimals.
 double discountedUnitPrice(double unitPrice, double quantity, double disc)
 {
     const Ext v = disc > 0 ? (100 - Ext(disc)) / 100 : 1;
     if (quantity == 0)
-        return stored(unitPrice * v);
+        return double(unitPrice * v);
     const Ext gross = Ext(unitPrice) * quantity;
-    return stored(unitPrice - (gross - gross * v) / quantity);
+    return double(unitPrice - (gross - gross * v) / quantity);
 }
 
+// Part of a product's price: it keeps the decimals the price without VAT takes.
 double productVat(double ratePercent, double priceIncl, bool round)
 {
     const Ext u = (Ext(ratePercent) + 100) / 100;
     if (u <= 0)
         return 0;
-    return stored(priceIncl - rounded(priceIncl / u, round));
+    return double(priceIncl - rounded(priceIncl / u, round));
 }
 
 double costInclVat(double cost, double vatRatePercent)

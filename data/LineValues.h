@@ -7,7 +7,9 @@
 // Invariants: every value comes back as the double its calculated field stores, and each step
 // reads the earlier values as stored, so a value computed here equals the field's value read
 // back; intermediate arithmetic runs in extended precision (long double), as the rule demands,
-// so values on a rounding boundary fall the same way on every run.
+// so values on a rounding boundary fall the same way on every run. Every money value is whole
+// cents (after the 0.05 rounding where that applies), and a line's total is exactly its net
+// plus its VAT and levy.
 
 #include <QString>
 
@@ -33,6 +35,12 @@ struct LineValues
     double total = 0; // Total: what the customer pays for the line
 };
 
+// Money to the whole cent, a half cent away from zero. Every amount computed from a price, a
+// quantity and a percent is kept so; prices, costs and quantities keep their decimals. The
+// binary noise below a millionth of a cent is cleared first, so an amount written with a half
+// cent (2.675) rounds as written.
+double roundToCents(long double x);
+
 // x to the nearest multiple of 0.05: x / 0.05 to the nearest whole number, a value exactly
 // half-way going to the even one, times 0.05; 0.05 held in extended precision.
 long double roundToFiveCents(long double x);
@@ -49,7 +57,8 @@ LineValues lineValues(const LineInputs &in, bool round);
 // value, before discount, VAT and levy.
 LineValues lineValuesExcludingVat(const LineInputs &in, bool round);
 
-// quantity x price, rounded when asked: journal account lines and stock-document lines.
+// quantity x price in whole cents, on the 0.05 grid when asked: journal account lines and
+// stock-document lines.
 double extension(double quantity, double unitPrice, bool round);
 
 // The unit price after the line discount (Lprice of the sale query); for a quantity of 0 the

@@ -185,6 +185,7 @@ void TdmQuery::UpdateTempTotals()
         gDocNet += excl - discount + vat + levy;
         gDocGross += excl;
     });
+    roundDocumentTotals();
 }
 
 void TdmQuery::taTempNewRecord(db::DataSet &ds)

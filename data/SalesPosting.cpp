@@ -18,6 +18,7 @@
 // database is over.
 #include "data/Codes.h"
 #include "data/Data.h"
+#include "data/LineValues.h"
 #include "data/PostingHelpers.h"
 #include "data/Routines.h"
 #include "data/VarGlobal.h"
@@ -789,7 +790,7 @@ void TdmRivex::UpdateStockForSaleLine(
                                      "Coalesce(AVG_COST, 0),\n"
                                      "YTD_SALES = Coalesce(YTD_SALES, 0) + :msold * "
                                      "Coalesce(AVG_COST, 0)"),
-                {stockChange, sold * price, sold});
+                {stockChange, data::roundToCents((long double)sold * price), sold});
         } catch (const db::StorageError &) {
             throw; // the storage failed: the posting ends
         } catch (const db::Error &) {

@@ -117,9 +117,11 @@ TableDef sales()
 {
     return {"RvSales", salesFields(),
         // The shift index serves the shift reports, which select one shift's sales; the
-        // delivery note index, a branch import's look for a document it brought before.
+        // delivery note index, a branch import's look for a document it brought before; the
+        // number index, a cash sale's look for a number another holds.
         {index("IDXLINENO_TYPE_TRANSNO", "LINENO;TRANSTYPE;TRANSNO"),
-            index("IDXSHIFTNO", "SHIFTNO"), index("IDXDNOTENO_TYPE", "DNOTENO;TRANSTYPE")}};
+            index("IDXSHIFTNO", "SHIFTNO"), index("IDXDNOTENO_TYPE", "DNOTENO;TRANSTYPE"),
+            index("IDXTRANSNO_TYPE", "TRANSNO;TRANSTYPE")}};
 }
 
 // Sales headers moved out of RvSales by the statement cut-off, field for field.

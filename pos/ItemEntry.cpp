@@ -27,10 +27,10 @@ namespace pos {
 
 namespace {
 
-// Each value is stored as a double before the next step reads it back.
+// Each amount is stored, in whole cents, before the next step reads it back.
 double stored(long double v)
 {
-    return double(v);
+    return data::roundToCents(v);
 }
 
 double r(long double v, bool round)

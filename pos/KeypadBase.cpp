@@ -120,6 +120,11 @@ KeypadBase::KeypadBase(Keys keys, QWidget *parent)
 
 KeypadBase::~KeypadBase() = default;
 
+QSize KeypadBase::sizeHint() const
+{
+    return QDialog::sizeHint().boundedTo(QSize(1000, 700)).expandedTo(minimumSizeHint());
+}
+
 QPushButton *KeypadBase::makeKey(const QString &caption, QChar character)
 {
     QPushButton *key = touchButton(this, QStringLiteral("sb") + caption, caption);

@@ -37,6 +37,10 @@ public:
     explicit KeypadBase(Keys keys, QWidget *parent = nullptr);
     ~KeypadBase() override;
 
+    // No larger than the smallest screen a till has (1024 x 768, its frame included) where the
+    // keys can be narrower than their captions ask.
+    QSize sizeHint() const override;
+
     // The keys. The letter keys, sbApp and sbSpace are null on a numeric keypad.
     QPushButton *sb0, *sb1, *sb2, *sb3, *sb4, *sb5, *sb6, *sb7, *sb8, *sb9;
     QPushButton *sb11; // "."

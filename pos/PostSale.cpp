@@ -11,11 +11,13 @@
 // transaction holds the database: the failure's reason, the stock rows that could not be
 // updated and the pole display all come after it. A sale whose commit nobody could tell saved
 // or not is kept by its own numbers until the data says which, and is never posted again
-// meanwhile.
+// meanwhile. The lines are written with the whole-cent amounts the till stored on them, and
+// the header with their sums.
 #include "pos/PostSale.h"
 
 #include "data/Codes.h"
 #include "data/Data.h"
+#include "data/LineValues.h"
 #include "data/PosDevices.h"
 #include "data/PostingRun.h"
 #include "data/Querys.h"
@@ -183,7 +185,8 @@ void writeSale(const SaleTender &tender, SaleKey &written)
                 put(lines, u"AMOUNTDISC", disc);
                 put(lines, u"AMOUNTVAT", vat);
                 put(lines, u"AMOUNTLEVY", levy);
-                put(lines, u"AMOUNTINCL", excl - disc + vat + levy);
+                put(lines, u"AMOUNTINCL",
+                    data::roundToCents((long double)excl - disc + vat + levy));
                 put(lines, u"UNIT_PRICE", number(openSale, u"Unit_price"));
                 put(lines, u"COST_PRICE", number(openSale, u"Cost_Price"));
                 put(lines, u"VAT", number(openSale, u"Vat"));

@@ -211,7 +211,7 @@ public:
         vatAnalysis();
         payment(s);
         footer();
-        return {s.number, m_lines};
+        return {s.type, s.number, m_lines};
     }
 
 private:
@@ -544,8 +544,8 @@ bool printAsText(ReceiptLayout layout)
     if (!receipt)
         return false;
     try {
-        const TextTarget target = TextTarget::receiptPrinter(
-            QStringLiteral("RCT") + receipt->transNo + QStringLiteral(".txt"));
+        const TextTarget target
+            = TextTarget::receiptPrinter(ReceiptFileName(receipt->transType, receipt->transNo));
         WriteTextLines(target, receipt->lines);
     } catch (const std::exception &e) {
         tell(Receipt, QString::fromUtf8(e.what()));
@@ -555,6 +555,11 @@ bool printAsText(ReceiptLayout layout)
 }
 
 } // namespace
+
+QString ReceiptFileName(const QString &transType, const QString &transNo)
+{
+    return QStringLiteral("RCT") + transType + transNo + QStringLiteral(".txt");
+}
 
 ReceiptText ComposeReceipt(ReceiptLayout layout)
 {

@@ -2,7 +2,7 @@
 
 // The till's receipts: the receipt of a sale in the layouts the station chooses (40 or 30
 // columns through the print spooler as raw ESC/POS text, 40 or 30 columns as text to the
-// receipt printer's port or to the file "RCT" + number + ".txt" of the working directory), the
+// receipt printer's port or to the file ReceiptFileName names in the working directory), the
 // printer test page, and the dispatch that picks the layout after a sale is posted.
 //
 // Calling order of the layouts: open dmQuery->QSales on the sale (OpenSaleQuery: its type,
@@ -32,12 +32,17 @@ enum class ReceiptLayout {
     Text30, // 30 columns to the port or the text file
 };
 
-// One receipt as its layout writes it: the sale's number and the lines without their line ends.
+// One receipt as its layout writes it: the sale's type and number and the lines without their
+// line ends.
 struct ReceiptText
 {
-    QString transNo;
+    QString transType, transNo;
     QStringList lines;
 };
+
+// The text file of a document's receipt in the working directory, named by its type and number,
+// so that no document's receipt replaces another's: "RCT" + type + number + ".txt".
+QString ReceiptFileName(const QString &transType, const QString &transNo);
 
 // Composes the receipt of the sale dmQuery->QSales holds (opened on its parameters when it is
 // closed) and closes QSales. Raises on what stops a receipt: a missing data module, an amount

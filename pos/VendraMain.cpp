@@ -442,7 +442,15 @@ bool TVendraMain::eventFilter(QObject *watched, QEvent *e)
     }
     if (e->type() == QEvent::KeyPress && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->window() == this) {
-        const int key = static_cast<QKeyEvent *>(e)->key();
+        const auto *press = static_cast<QKeyEvent *>(e);
+        const int key = press->key();
+        // Alt+F4 asks to close the window, as a window manager's close does: without one (a
+        // till whose cashier has no Back Office page) it is the way out, through the same
+        // question and password.
+        if (key == Qt::Key_F4 && press->modifiers() == Qt::AltModifier) {
+            close();
+            return true;
+        }
         if (key >= Qt::Key_F2 && key <= Qt::Key_F12) {
             ui::Application::instance()->run([&] { FormKeyDown(key); });
             return true;
@@ -1173,7 +1181,7 @@ void TVendraMain::Price1Click()
     temp.fieldByName(u"Unit_price")->setValue(total / quantity);
     pos::StoredAmounts a = pos::amountsOf(temp);
     const long double excl = vat > 0 ? total / ((vat + 100.0L) / 100.0L) : total;
-    a.excl = round ? double(data::roundToFiveCents(excl)) : double(excl);
+    a.excl = data::roundToCents(round ? data::roundToFiveCents(excl) : excl);
     pos::putAmounts(temp, pos::rediscounted(a, vat, temp.fieldByName(u"Disc")->asFloat()));
     temp.post();
     temp.enableControls();

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <cmath>
 
 TfmDsalesView *fmDsalesView = nullptr;
@@ -229,10 +230,10 @@ TfmDsalesView::TfmDsalesView(QWidget *parent)
     connect(Close, &QPushButton::clicked, this, &QDialog::reject);
     bottom->addWidget(Close);
     layout->addLayout(bottom);
-    // Wide enough for the whole pivot bar where the screen allows.
-    resize(
-        std::max(800, DecisionPivot1->sizeHint().width() + 2 * layout->contentsMargins().left()),
-        600);
+    // Wide enough for the whole pivot bar, yet whole on a 1024 x 768 screen with its frame,
+    // where the bar scrolls.
+    const int barWidth = DecisionPivot1->sizeHint().width() + 2 * layout->contentsMargins().left();
+    resize(std::clamp(barWidth, 800, 1000), 600);
     refreshButtons();
 }
 

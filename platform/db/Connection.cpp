@@ -4,21 +4,113 @@
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSysInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace db {
 
 Connection::~Connection() = default;
 
-QString stationKey(const QString &stationFile)
+namespace {
+
+QString identityFile(const QString &stationFile)
+{
+    return QFileInfo(stationFile).absoluteDir().filePath(QStringLiteral("station.id"));
+}
+
+// 16 hex digits (what a station made before identities were kept has) up to 32.
+bool validIdentity(const QString &id)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{16,32}$"));
+    return hex.match(id).hasMatch();
+}
+
+// Writes the identity under a name of its own, then links it in place: a station made at the
+// same moment by another program in the same folder keeps the one linked first.
+QString keepIdentity(const QString &stationFile, const QString &id)
+{
+    const QString path = identityFile(stationFile);
+    const QByteArray temp
+        = (path + QStringLiteral(".%1").arg(QCoreApplication::applicationPid())).toUtf8();
+    ::unlink(temp.constData());
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const QByteArray line = id.toLatin1() + '\n';
+    const bool written = fd >= 0
+        && ::write(fd, line.constData(), size_t(line.size())) == line.size() && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    const bool linked = written && ::link(temp.constData(), path.toUtf8().constData()) == 0;
+    const int linkError = errno;
+    ::unlink(temp.constData());
+    if (!linked && !(written && linkError == EEXIST))
+        throw Error(QStringLiteral("Cannot keep the station's identity in %1.").arg(path));
+    const QString kept = stationIdentity(stationFile);
+    if (kept.isEmpty())
+        throw Error(QStringLiteral("Cannot keep the station's identity in %1.").arg(path));
+    return kept;
+}
+
+} // namespace
+
+QString stationIdentity(const QString &stationFile)
+{
+    QFile file(identityFile(stationFile));
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(
+            QStringLiteral("Cannot read the station's identity in %1.").arg(file.fileName()));
+    const QString id = QString::fromLatin1(file.read(128)).trimmed();
+    if (!validIdentity(id))
+        throw Error(
+            QStringLiteral("The station's identity in %1 is damaged.").arg(file.fileName()));
+    return id;
+}
+
+QString makeStationIdentity(const QString &stationFile)
+{
+    const QString there = stationIdentity(stationFile);
+    if (!there.isEmpty())
+        return there;
+    QByteArray random(16, '\0');
+    QRandomGenerator::system()->fillRange(
+        reinterpret_cast<quint32 *>(random.data()), random.size() / int(sizeof(quint32)));
+    return keepIdentity(stationFile, QString::fromLatin1(random.toHex()));
+}
+
+void removeStationIdentity(const QString &stationFile)
+{
+    const QString path = identityFile(stationFile);
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        throw Error(QStringLiteral("Cannot remove %1.").arg(path));
+}
+
+QString hostFolderStationKey(const QString &stationFile)
 {
     const QByteArray id
         = (QSysInfo::machineHostName() + ':' + QFileInfo(stationFile).absoluteFilePath()).toUtf8();
     return QString::fromLatin1(
         QCryptographicHash::hash(id, QCryptographicHash::Sha256).toHex().left(16));
+}
+
+QString stationKey(const QString &stationFile)
+{
+    const QString there = stationIdentity(stationFile);
+    if (!there.isEmpty())
+        return there;
+    // A station file made before identities were kept goes on as what it was known by.
+    if (QFileInfo::exists(stationFile))
+        return keepIdentity(stationFile, hostFolderStationKey(stationFile));
+    return makeStationIdentity(stationFile);
 }
 
 Connection::Target Connection::target() const
@@ -62,6 +154,10 @@ void Connection::open()
     if (m_db)
         return;
     const Target t = target();
+    // A station (encrypted tables opened within the data directory's) gets its identity as it
+    // is made.
+    if (t.main && !t.key.isEmpty() && !m_existingOnly && !Database::exists(t.path, t.key, t.main))
+        makeStationIdentity(t.path);
     m_db = Database::open(t.path, t.key, t.main,
         m_existingOnly ? Database::OpenMode::ExistingOnly : Database::OpenMode::CreateIfMissing);
     m_directory = t.directory;
@@ -89,6 +185,7 @@ void Connection::removeDatabase()
     if (!t.main)
         throw Error(name, QStringLiteral("Only a station's database can be removed."));
     Database::remove(t.path, t.key, t.main);
+    removeStationIdentity(t.path);
 }
 
 QString Connection::directory() const

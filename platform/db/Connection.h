@@ -9,8 +9,23 @@ namespace db {
 
 class Database;
 
-// The identity of a station: this machine and its station file's path, as 16 hex digits. A
+// A station's identity: hex digits made at random when the station is made, kept in its working
+// directory (the station file's folder) as "station.id", readable by its owner alone. Neither
+// the machine's name nor the folder's path tells stations apart: two machines with the same
+// name and folder are two stations, and a copy of a working directory is a copy of its till. A
 // server keeps the station's tables under it; records that belong to one station carry it.
+//
+// The identity kept in the folder, or empty when there is none yet.
+QString stationIdentity(const QString &stationFile);
+// The identity kept in the folder, made now when there is none.
+QString makeStationIdentity(const QString &stationFile);
+// Removes it, with the station it named.
+void removeStationIdentity(const QString &stationFile);
+// What a station made before identities were kept was known by: this machine's name and the
+// file's path, as 16 hex digits. Only to find such a station again.
+QString hostFolderStationKey(const QString &stationFile);
+// The identity, made now when there is none: a station file made before identities were kept
+// takes what it was known by.
 QString stationKey(const QString &stationFile);
 
 // A logical connection: by alias ("Rivex", a data directory or a database server's connection

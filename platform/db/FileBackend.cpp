@@ -11,8 +11,12 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QtEndian>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace db {
@@ -171,12 +175,86 @@ void removeStaleSuperJournals(const QString &path)
     }
 }
 
-// Only a missing file is made anew: an empty one lost its contents.
+// ---- a new file's making ----------------------------------------------------------------------
+//
+// A new file is empty until its first page is written, which waits for its key to be derived,
+// slow on purpose. So that a program killed meanwhile leaves nothing that looks damaged, the
+// maker first takes the lock of a side file ("<file>-new") and lets it go, removing the side
+// file, only once the file has its first page. An empty file beside a side file nobody holds is
+// a making that did not finish: it is made again. An empty file without one lost its contents
+// and is refused; a file with contents is never made again.
+
+QString makingMark(const QString &path)
+{
+    return path + QStringLiteral("-new");
+}
+
+// An empty file whose making did not finish (or is under way in another process) is not there
+// yet.
+bool madeFile(const QString &path)
+{
+    const QFileInfo file(path);
+    return file.exists() && (file.size() > 0 || !QFileInfo::exists(makingMark(path)));
+}
+
+// Holds the making's lock from its start (waiting for another process's making) to its end.
+class Making
+{
+public:
+    explicit Making(const QString &path)
+        : m_path(path)
+    {
+        m_fd = ::open(makingMark(path).toUtf8().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            throw StorageError(QStringLiteral("Cannot make %1: %2.")
+                                   .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
+    }
+    ~Making()
+    {
+        // A file that did not get its first page keeps the mark: the next start makes it again.
+        if (QFileInfo(m_path).size() > 0)
+            ::unlink(makingMark(m_path).toUtf8().constData());
+        ::close(m_fd);
+    }
+    Making(const Making &) = delete;
+    Making &operator=(const Making &) = delete;
+
+private:
+    QString m_path;
+    int m_fd = -1;
+};
+
+// True when the file is to be made now: it is missing, or an earlier making left it empty (it
+// and its journal go first). `making` then holds the making's lock.
+bool beginMaking(const QString &path, std::unique_ptr<Making> &making)
+{
+    if (madeFile(path))
+        return false;
+    making = std::make_unique<Making>(path);
+    const QFileInfo file(path);
+    if (file.exists() && file.size() > 0) { // made meanwhile by another process
+        making.reset();
+        return false;
+    }
+    for (const QString &left : {path, path + QStringLiteral("-journal")})
+        if (QFileInfo::exists(left) && !QFile::remove(left))
+            throw StorageError(
+                QStringLiteral("Cannot make %1 again: %2 cannot be removed.").arg(path, left));
+    return true;
+}
+
+// Only a missing file, or one whose making did not finish, is made anew: an empty one lost its
+// contents.
+void checkFolderBeforeOpen(const QString &path)
+{
+    if (!QFileInfo(path).absoluteDir().exists())
+        throw Error(QStringLiteral("The folder of %1 does not exist.").arg(path));
+}
+
 void checkFileBeforeOpen(const QString &path)
 {
     const QFileInfo file(path);
-    if (!file.absoluteDir().exists())
-        throw Error(QStringLiteral("The folder of %1 does not exist.").arg(path));
     if (file.exists() && file.size() == 0)
         throw StorageError(
             QStringLiteral("Cannot open %1: the file is damaged (it is empty).").arg(path));
@@ -282,12 +360,12 @@ QString FileBackend::registryKey(const QString &filePath) const
 
 bool FileBackend::exists(const QString &filePath)
 {
-    return QFileInfo::exists(filePath);
+    return madeFile(filePath);
 }
 
 bool FileBackend::existsWithin(Database &, const QString &filePath, const QString &)
 {
-    return QFileInfo::exists(filePath);
+    return madeFile(filePath);
 }
 
 void FileBackend::removeWithin(Database &, const QString &filePath, const QString &)
@@ -312,7 +390,7 @@ std::shared_ptr<Database> FileBackend::openWithin(const std::shared_ptr<Database
 std::shared_ptr<Database> FileBackend::openFile(const QString &filePath, const QString &key,
     const std::shared_ptr<Database> &main, Database::OpenMode mode)
 {
-    if (mode == Database::OpenMode::ExistingOnly && !QFileInfo::exists(filePath))
+    if (mode == Database::OpenMode::ExistingOnly && !madeFile(filePath))
         throw Error(QStringLiteral("Cannot open %1: there is no such file.")
                         .arg(QFileInfo(filePath).absoluteFilePath()));
     const QString path = QFileInfo(filePath).absoluteFilePath();
@@ -326,11 +404,14 @@ std::shared_ptr<Database> FileBackend::openFile(const QString &filePath, const Q
                             .arg(path, main->filePath()));
         return existing;
     }
-    checkFileBeforeOpen(path);
+    checkFolderBeforeOpen(path);
+    std::unique_ptr<Making> making;
+    const bool created = beginMaking(path, making);
+    if (!created)
+        checkFileBeforeOpen(path);
     if (main)
-        return attachTo(main, path, key, digest);
+        return attachTo(main, path, key, digest, created);
 
-    const bool created = !QFileInfo::exists(path);
     if (created)
         createPrivately(path);
     sqlite3 *handle = nullptr;
@@ -382,15 +463,14 @@ std::shared_ptr<Database> FileBackend::openFile(const QString &filePath, const Q
 }
 
 std::shared_ptr<Database> FileBackend::attachTo(const std::shared_ptr<Database> &main,
-    const QString &path, const QString &key, const QByteArray &digest)
+    const QString &path, const QString &key, const QByteArray &digest, bool created)
 {
     if (main->m_main)
-        return attachTo(main->m_main, path, key, digest);
+        return attachTo(main->m_main, path, key, digest, created);
     if (main->m_inTransaction)
         throw Error(QStringLiteral("Cannot open %1 while a transaction is active.").arg(path));
     static int attachments = 0;
     const QString schema = QStringLiteral("attached%1").arg(++attachments);
-    const bool created = !QFileInfo::exists(path);
     if (created)
         createPrivately(path);
     if (const int rc = attachFile(main->m_db, path, schema, key, true); rc != SQLITE_OK)

@@ -85,8 +85,9 @@ private:
     // Opens a file on its own handle, or (with main) attached to main's.
     std::shared_ptr<Database> openFile(const QString &filePath, const QString &key,
         const std::shared_ptr<Database> &main, Database::OpenMode mode);
+    // `created`: the file is being made now (its making's lock is held by the caller).
     std::shared_ptr<Database> attachTo(const std::shared_ptr<Database> &main, const QString &path,
-        const QString &key, const QByteArray &digest);
+        const QString &key, const QByteArray &digest, bool created);
     static void onRowWritten(
         void *self, int op, const char *dbName, const char *table, long long rowid);
     // COMMIT on a file handle, telling a commit that failed yet holds from one that did not.

@@ -504,6 +504,16 @@ QString unregisterStationSql()
     return QStringLiteral("DELETE FROM vendra_stations WHERE schema_name = ?1");
 }
 
+QString renameStationSql()
+{
+    return QStringLiteral("UPDATE vendra_stations SET schema_name = ?2 WHERE schema_name = ?1");
+}
+
+QString renameSchemaSql(const QString &schema, const QString &to)
+{
+    return QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(schema, to);
+}
+
 QString dropSchemaSql(const QString &schema)
 {
     return QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema);

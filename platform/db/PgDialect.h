@@ -50,6 +50,8 @@ QStringList catalogSql(const QString &fields, const QString &indexes);
 QString stationsSql(); // the stations' schemas, in the shared one
 QString registerStationSql(); // ?1 schema, ?2 host, ?3 folder
 QString unregisterStationSql(); // ?1 schema
+QString renameStationSql(); // ?1 schema, ?2 its new name
+QString renameSchemaSql(const QString &schema, const QString &to);
 QString dropSchemaSql(const QString &schema);
 QString createSchemaSql(const QString &schema);
 QString schemaExistsSql(); // ?1 schema name

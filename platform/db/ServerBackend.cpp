@@ -14,11 +14,17 @@ namespace db {
 
 namespace {
 
-// A station's own tables on the server: a schema named after this machine and the file's
-// folder, so that each workstation keeps its open sale apart from the others'.
-QString stationSchema(const QString &filePath)
+// A station's own tables on the server: a schema named after its identity, so that each
+// workstation keeps its open sale apart from the others'.
+QString schemaOf(const QString &stationKey)
 {
-    return QStringLiteral("station_") + stationKey(filePath);
+    return QStringLiteral("station_") + stationKey;
+}
+
+// Where a station made before identities were kept has its tables.
+QString hostFolderSchema(const QString &filePath)
+{
+    return schemaOf(hostFolderStationKey(filePath));
 }
 
 char serverAffinity(FieldType type)
@@ -57,7 +63,34 @@ bool ServerBackend::existsWithin(Database &main, const QString &filePath, const 
 {
     if (key.isEmpty())
         return QFileInfo::exists(filePath); // stays a file
-    return keepsSchema(main.owner(), stationSchema(filePath));
+    Database &owner = main.owner();
+    const QString id = stationIdentity(filePath);
+    return (!id.isEmpty() && keepsSchema(owner, schemaOf(id)))
+        || keepsSchema(owner, hostFolderSchema(filePath));
+}
+
+QString ServerBackend::stationSchema(Database &owner, const QString &filePath, bool make)
+{
+    const QString old = hostFolderSchema(filePath);
+    QString id = stationIdentity(filePath);
+    if (id.isEmpty()) {
+        if (!make && !keepsSchema(owner, old))
+            return {};
+        id = makeStationIdentity(filePath);
+    }
+    const QString schema = schemaOf(id);
+    // Renamed, the old schema is not found again by another machine of the same name and
+    // folder, which then makes a station of its own.
+    if (schema != old && !keepsSchema(owner, schema) && keepsSchema(owner, old)) {
+        owner.atomically([&] {
+            owner.exec(pg::renameSchemaSql(Database::quoted(old), Database::quoted(schema)));
+            Database::Statement s = owner.prepare(pg::renameStationSql());
+            s.bind(1, old);
+            s.bind(2, schema);
+            while (s.step()) { }
+        });
+    }
+    return schema;
 }
 
 void ServerBackend::removeWithin(Database &main, const QString &filePath, const QString &key)
@@ -67,7 +100,10 @@ void ServerBackend::removeWithin(Database &main, const QString &filePath, const 
         return;
     }
     Database &owner = main.owner();
-    const QString schema = stationSchema(filePath);
+    const QString id = stationIdentity(filePath);
+    if (id.isEmpty())
+        return;
+    const QString schema = schemaOf(id);
     owner.atomically([&] {
         owner.exec(pg::dropSchemaSql(Database::quoted(schema)));
         Database::Statement s = owner.prepare(pg::unregisterStationSql());
@@ -114,16 +150,20 @@ std::shared_ptr<Database> ServerBackend::openWithin(const std::shared_ptr<Databa
     if (key.isEmpty())
         return Database::open(file, key, {}, mode);
     const std::shared_ptr<Database> owner = main->m_main ? main->m_main : main;
-    const QString schema = stationSchema(file);
+    const bool create = mode == Database::OpenMode::CreateIfMissing;
+    const QString id = stationIdentity(file);
+    if (!id.isEmpty())
+        if (auto existing = registered(owner->m_path + '#' + schemaOf(id)))
+            return existing;
+    if (owner->m_inTransaction)
+        throw Error(QStringLiteral("Cannot open %1 while a transaction is active.").arg(file));
+    const QString schema = stationSchema(*owner, file, create);
+    if (!create && (schema.isEmpty() || !keepsSchema(*owner, schema)))
+        throw Error(QStringLiteral("Cannot open %1: the server keeps no station tables for it.")
+                        .arg(QFileInfo(file).absoluteFilePath()));
     const QString name = owner->m_path + '#' + schema;
     if (auto existing = registered(name))
         return existing;
-    if (owner->m_inTransaction)
-        throw Error(QStringLiteral("Cannot open %1 while a transaction is active.").arg(file));
-    const bool create = mode == Database::OpenMode::CreateIfMissing;
-    if (!create && !keepsSchema(*owner, schema))
-        throw Error(QStringLiteral("Cannot open %1: the server keeps no station tables for it.")
-                        .arg(QFileInfo(file).absoluteFilePath()));
     std::shared_ptr<Database> db(new Database(name, *this));
     db->m_main = owner;
     db->m_schema = schema;

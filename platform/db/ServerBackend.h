@@ -80,6 +80,11 @@ private:
     ServerBackend() = default;
     // The server holds a schema of that name.
     static bool keepsSchema(Database &owner, const QString &schema);
+    // The schema of the station whose file is `filePath`: its identity's, the identity made
+    // when `make` and there is none. A station made before identities were kept is taken over
+    // (its schema renamed after the identity), also when found without `make`. Empty when there
+    // is no station and none is to be made.
+    static QString stationSchema(Database &owner, const QString &filePath, bool make);
     // What the engine keeps beside a schema's tables.
     static void prepareSchema(Database &db);
     // The table field a result column comes from, with its declared type; null when none.

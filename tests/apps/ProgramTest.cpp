@@ -29,6 +29,7 @@
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbLookupComboBox.h"
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFile>
@@ -319,6 +320,35 @@ TEST_F(NewShopTest, AnEmptyDataDirectoryBecomesAShopThatSellsAndReports)
                                                            << balance.toStdString();
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+// The size a window opens at: the size it was given, else the one its contents ask, never
+// below the least its layout allows.
+QSize openingSize(const QWidget &w)
+{
+    const QSize asked = w.testAttribute(Qt::WA_Resized) ? w.size() : w.sizeHint();
+    return asked.expandedTo(w.minimumSizeHint()).expandedTo(w.minimumSize());
+}
+
+// Every window the program makes opens whole on the smallest screen a till has, 1024 x 768,
+// with room left for a window manager's title bar: its buttons are never off the screen.
+TEST_F(NewShopTest, EveryWindowOpensWholeOnTheSmallestScreen)
+{
+    start("ADMIN", OwnerPassword, [this] {
+        dialogs->answerText("Corner Shop").answerText(OwnerPassword).answerText(OwnerPassword);
+    });
+    int windows = 0;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->windowType() != Qt::Window && w->windowType() != Qt::Dialog)
+            continue;
+        ++windows;
+        const QSize opening = openingSize(*w);
+        const std::string name
+            = (w->objectName() + QLatin1Char(' ') + w->windowTitle()).toStdString();
+        EXPECT_LE(opening.width(), 1024) << name;
+        EXPECT_LE(opening.height(), 740) << name;
+    }
+    EXPECT_GE(windows, 60) << windows; // the report windows make their previews when shown
 }
 
 } // namespace

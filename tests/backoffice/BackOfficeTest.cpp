@@ -43,6 +43,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 using BackOfficeTest = test::BackOfficeFixture;
@@ -1379,6 +1381,142 @@ TEST_F(PostingAfterWindowsTest, ADepositGoesToTheStationsBankWhicheverBankWasLef
     bank.open();
     ASSERT_EQ(bank.recordCount(), 1);
     EXPECT_EQ(bank.fieldByName(u"BANK")->asString(), "B01");
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+} // namespace
+
+namespace {
+
+// A shop's day at prices whose VAT runs into fractions of a cent, every document made by its
+// window: soap at 9.99 and tea at 33.33 rung up at the till by keys, an invoice and a credit
+// note with a line's total typed in through the grid's Price item, and receipts of the
+// invoices allocated in the receipt window.
+class WholeCentsTest : public test::OfficeDocumentsFixture
+{
+protected:
+    void SetUp() override
+    {
+        OfficeDocumentsFixture::SetUp();
+        test::setLedgerAccounts(
+            *dmRivex, {{"VAT", "2200"}, {"CLEVY", "2300"}, {"CASHSALES", "4100"}});
+        product("SOAP", "6011", "Bath Soap", 9.99, 100);
+        product("TEA", "6012", "Tea Leaves", 33.33, 100);
+        insert("RvClients", {{"CUSTNO", "C1"}, {"CUSTNAME", "Name C1"}});
+        dmRivex->taClients.refresh();
+        dmRivex->taLastno.first();
+        dmRivex->taLastno.edit();
+        dmRivex->taLastno.fieldByName(u"DRAWLIMIT")->setValue(100000.0);
+        dmRivex->taLastno.post();
+        everyRight();
+    }
+
+    // The items rung up by their codes, paid with 200 in cash.
+    void sellByKeys(const QStringList &codes)
+    {
+        test::showActive(*main);
+        showPage(0);
+        main->txtItem->setFocus();
+        for (const QString &code : codes)
+            test::typeInto(main->txtItem, code, Qt::Key_Return);
+        tenderCashByKeys();
+    }
+    // An invoice ("sbD8") or credit note ("sbD7") of C1: the items typed in, the last line's
+    // total typed through the Price item. Its number.
+    QString documentByClicks(const char *button, const QStringList &codes, double lastLineTotal)
+    {
+        QString number;
+        dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
+            test::showActive(window);
+            TfmEdInvoice2 &w = *fmEdInvoice2;
+            test::click(w.bbAdd);
+            test::chooseByClick(w.dbCustLook, "Name C1");
+            test::click(w.txtItem);
+            for (const QString &code : codes)
+                test::typeInto(w.txtItem, code, Qt::Key_Return);
+            dialogs->answerText(QString::number(lastLineTotal));
+            test::chooseFromContextMenu(w.dbItems, "Price");
+            dialogs->answerYes(); // "You have selected to SAVE ..."
+            dialogs->answerNo(); // the printer question
+            test::click(w.bbSave);
+            ASSERT_FALSE(w.bbSave->isEnabled()) << dialogs->messages().join('|').toStdString();
+            number = w.DBText1->text();
+            QTest::keyClick(&window, Qt::Key_Escape);
+        });
+        showDebtorsMenu();
+        test::click(page->button(button));
+        return number;
+    }
+    static QVariant value(const QString &sql)
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql(sql);
+        q.open();
+        return q.isEmpty() ? QVariant() : q.fields().front()->value();
+    }
+    // Every value of the money fields of a table that is not whole cents, as "field value".
+    static QStringList fractionsOfACent(const QString &table, const QStringList &fields)
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql("Select " + fields.join(", ") + " From " + table);
+        q.open();
+        QStringList out;
+        for (q.first(); !q.eof(); q.next())
+            for (const QString &f : fields) {
+                const double x = q.fieldByName(f)->asFloat();
+                if (std::abs(x * 100 - std::round(x * 100)) > 1e-6)
+                    out << table + "." + f + " " + QString::number(x, 'g', 17);
+            }
+        return out;
+    }
+    static qint64 cents(double x) { return std::llround(x * 100); }
+};
+
+TEST_F(WholeCentsTest, ADayAtPricesOfFractionsOfACentKeepsWholeCents)
+{
+    sellByKeys({"soap", "soap", "tea"});
+    sellByKeys({"tea", "soap"});
+    dialogs->clear();
+    const QString invoice = documentByClicks("sbD8", {"SOAP", "TEA", "SOAP"}, 10.01);
+    const QString second = documentByClicks("sbD8", {"TEA"}, 100.0 / 3);
+    const QString note = documentByClicks("sbD7", {"SOAP"}, 4.99);
+    for (const QString &number : {invoice, second}) {
+        const double net = value(
+            "Select TRANSNET From RvSales Where TRANSTYPE = 'INV' And TRANSNO = '" + number + "'")
+                               .toDouble();
+        receiptByClicks("C1", net, number);
+    }
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    ASSERT_EQ(value("Select Count(*) From RvSales Where TRANSTYPE = 'CSL'").toInt(), 2);
+    ASSERT_EQ(value("Select Count(*) From RvSales Where TRANSTYPE In ('INV', 'CRN')").toInt(), 3);
+    ASSERT_EQ(
+        value("Select Count(*) From RvSales Where TRANSTYPE = 'INV' And TRANSST = 'PD'").toInt(),
+        2);
+
+    QStringList fractions;
+    fractions << fractionsOfACent(
+        "RvSales", {"TRNSAMOUNT", "TRANSDISC", "TRANSVAT", "TRANSLEVY", "TRANSNET", "AMOUNTPAID"});
+    fractions << fractionsOfACent(
+        "Rvitems", {"AMOUNTEXCL", "AMOUNTDISC", "AMOUNTVAT", "AMOUNTLEVY", "AMOUNTINCL"});
+    fractions << fractionsOfACent("RvGeneral", {"TRNSAMOUNT"});
+    fractions << fractionsOfACent(
+        "RvCashbook", {"TRNSAMOUNT", "TRANSDISC", "TRANSVAT", "TRANSNET"});
+    fractions << fractionsOfACent("RvShifts", {"Cash1", "Cash2", "Cash3", "Cash4", "Cash5"});
+    fractions << fractionsOfACent("RvStocks", {"TOT_SALE1"});
+    EXPECT_TRUE(fractions.isEmpty()) << fractions.join('\n').toStdString();
+
+    // The VAT account holds, to the cent, the VAT the documents carry: sales credit it, credit
+    // notes debit it. Each sale's VAT is the sum of its lines' VAT.
+    const double documentsVat = value("Select Sum(Case When TRANSTYPE = 'CRN' Then -TRANSVAT "
+                                      "Else TRANSVAT End) From RvSales "
+                                      "Where TRANSTYPE In ('CSL', 'INV', 'CRN')")
+                                    .toDouble();
+    EXPECT_GT(documentsVat, 0);
+    EXPECT_EQ(
+        cents(-value("Select Sum(TRNSAMOUNT) From RvGeneral Where ACCOUNTNO = '2200'").toDouble()),
+        cents(documentsVat));
+    EXPECT_EQ(cents(value("Select Sum(TRANSVAT) From RvSales Where TRANSTYPE = 'CSL'").toDouble()),
+        cents(value("Select Sum(AMOUNTVAT) From Rvitems Where TRANSTYPE = 'CSL'").toDouble()));
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 

@@ -323,8 +323,103 @@ TEST_F(NewStationTest, TheSecondTillSellsBesideTheFirst)
     EXPECT_EQ(dmRivex->taStocks.fieldByName(u"ON_HAND")->asFloat(), 7.0);
 }
 
-// A wrong setup password, a blank till code, a warehouse not chosen or the window closed: no
-// station is made and the program ends with the refusal.
+// Till 02 set up with a cash-sale series of its own beside till 01's: the tills sell in turn and
+// no cash sale takes a number another holds, though each series starts at 1.
+TEST_F(NewStationTest, TillsOfTwoSeriesNeverRepeatACashSaleNumber)
+{
+    dialogs->answerNo(); // "Maximise Screen ?"
+    typeSetupPassword("SETUP");
+    fillStation("02", "Main Store", true, {{"CSLCAT", "2"}, {"DRAWLIMIT", "20000"}});
+    dialogs->answerModal(ui::mrOk, [](QDialog &) { login(); });
+    ASSERT_TRUE(VendraStartup(more()));
+    EXPECT_EQ(dmRivex->taLastno.fieldByName(u"CSLCAT")->asInteger(), 2);
+    sellBread();
+    for (const char *folder : {"station", "second", "station"}) {
+        VendraShutdown();
+        startIn(folder);
+        sellBread();
+    }
+
+    db::Query sales(&dmRivex->dbRivex);
+    sales.setSql("Select TILLNO, TRANSNO From RvSales Where TRANSTYPE = 'CSL' Order By LINENO");
+    sales.open();
+    QStringList sold;
+    for (sales.first(); !sales.eof(); sales.next())
+        sold << sales.fieldByName(u"TILLNO")->asString() + ":"
+                + sales.fieldByName(u"TRANSNO")->asString();
+    EXPECT_EQ(sold, (QStringList {"02:1", "01:2", "02:3", "01:4"}));
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+// Another machine whose working directory has the same name and path as till 01's (cloned till
+// PCs) is a station of its own: its first start asks the setup password and sets up a new till,
+// and till 01, back on its own machine, has its station as it left it.
+TEST_F(NewStationTest, AnotherMachineWithTheSameFolderIsAStationOfItsOwn)
+{
+    const QString folder = tmp.path() + "/station", firstMachine = tmp.path() + "/aside";
+    QDir().mkpath(firstMachine);
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_TRUE(files.contains("station.id"));
+    for (const QString &f : files)
+        ASSERT_TRUE(QFile::rename(folder + '/' + f, firstMachine + '/' + f));
+
+    QDir::setCurrent(folder);
+    dialogs->answerNo(); // "Maximise Screen ?"
+    typeSetupPassword("SETUP");
+    fillStation("02", "Main Store", true);
+    dialogs->answerModal(ui::mrOk, [](QDialog &) { gLoginOk = true; });
+    ASSERT_TRUE(VendraStartup(more()));
+    EXPECT_EQ(dmRivex->taLastno.fieldByName(u"TILLNO")->asString(), "02");
+    if (test::onServer()) {
+        EXPECT_EQ(test::serverStations(dataDir), 2);
+    }
+    VendraShutdown();
+
+    for (const QString &f : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(QFile::remove(folder + '/' + f));
+    for (const QString &f : files)
+        ASSERT_TRUE(QFile::rename(firstMachine + '/' + f, folder + '/' + f));
+    dialogs->clear();
+    startIn("station");
+    EXPECT_EQ(dmRivex->taLastno.fieldByName(u"TILLNO")->asString(), "01");
+    EXPECT_EQ(dialogs->shown().size(), 2u); // no setup asked
+}
+
+// Saved again later, a station keeps its own code or takes a free one, never another till's.
+TEST_F(NewStationTest, ASavedStationKeepsItsOwnCodeButNeverTakesAnothers)
+{
+    dialogs->answerNo(); // "Maximise Screen ?"
+    typeSetupPassword("SETUP");
+    fillStation("02", "Main Store", true);
+    dialogs->answerModal(ui::mrOk, [](QDialog &) { gLoginOk = true; });
+    ASSERT_TRUE(VendraStartup(more()));
+    const struct
+    {
+        const char *typed;
+        bool refused;
+        const char *saved;
+    } cases[] = {{"01", true, "02"}, {"02", false, "02"}, {"05", false, "05"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        dialogs->clear();
+        test::showActive(*fmLocalSetup);
+        QWidget *code = fmLocalSetup->controlFor("TILLNO");
+        test::click(code);
+        QTest::keyClick(code, Qt::Key_A, Qt::ControlModifier);
+        test::typeInto(code, c.typed);
+        test::click(fmLocalSetup->BitBtn2);
+        EXPECT_EQ(dialogs->messages(),
+            c.refused ? QStringList {"Till Code already exists !!!"} : QStringList());
+        test::click(fmLocalSetup->BitBtn1);
+        db::Table file(&dmRivex->AdsCon, "RvLastno");
+        file.open();
+        EXPECT_EQ(file.fieldByName(u"TILLNO")->asString(), c.saved);
+        EXPECT_EQ(gTillNo, c.saved);
+    }
+}
+
+// A wrong setup password, a blank till code or another till's, a warehouse not chosen or the
+// window closed: no station is made and the program ends with the refusal.
 TEST_F(NewStationTest, NoStationIsMadeUnlessTheWindowSavesOne)
 {
     const QString refusal = "This workstation has no till code. Give it one (TILLNO of "
@@ -354,6 +449,19 @@ TEST_F(NewStationTest, NoStationIsMadeUnlessTheWindowSavesOne)
                 });
             },
             {"Till Code cannot be Blank !!!", refusal}},
+        {"another till's code",
+            [this] {
+                typeSetupPassword("SETUP");
+                dialogs->answerModal(ui::mrCancel, [](QDialog &) {
+                    typeTillCode("01");
+                    test::chooseByClick(
+                        qobject_cast<QComboBox *>(fmLocalSetup->controlFor("WHOUSE")),
+                        "Main Store");
+                    test::click(fmLocalSetup->BitBtn2);
+                    test::click(fmLocalSetup->BitBtn1);
+                });
+            },
+            {"Till Code already exists !!!", refusal}},
         {"no warehouse",
             [this] {
                 typeSetupPassword("SETUP");
@@ -374,6 +482,7 @@ TEST_F(NewStationTest, NoStationIsMadeUnlessTheWindowSavesOne)
         EXPECT_EQ(dialogs->messages(), c.said);
         EXPECT_EQ(dmRivex, nullptr);
         EXPECT_EQ(stationsMade(), 1);
+        EXPECT_FALSE(QFileInfo::exists(tmp.path() + "/second/station.id"));
     }
 }
 

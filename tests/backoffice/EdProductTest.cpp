@@ -320,6 +320,71 @@ namespace {
 
 using ProductPageTest = test::BackOfficeFixture;
 
+// A new product added from "Add/Edit Items": its code, the VAT code chosen, a cost of 58 and
+// the inclusive price 114 or 116 typed and left by Tab, Enter, a click elsewhere or Save with
+// the keyboard still in the box; or the markup box passed through by Tab after the price. The
+// price without VAT is stored with the inclusive one, never 0 or the cost.
+TEST_F(ProductPageTest, ANewProductStoresThePriceWithoutVatHoweverThePriceIsLeft)
+{
+    TfmEdProduct w;
+    RegisterBackOfficeWindow("TfmEdProduct", [&w] { ui::dialogs().showModal(w); });
+    rights({2, 16});
+    gUserLevel = 9;
+    const auto control
+        = [&w](const char *field) { return w.findChild<ui::DbEdit *>("db" + QString(field)); };
+    const struct
+    {
+        const char *code, *way, *incl;
+        double price;
+    } cases[] = {
+        {"N1", "Tab", "114", 114 / 1.16},
+        {"N2", "Enter", "114", 114 / 1.16},
+        {"N3", "click", "114", 114 / 1.16},
+        {"N4", "Save", "114", 114 / 1.16},
+        {"N5", "markup", "116", 100},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.way);
+        dialogs->answerModal(ui::mrOk, [&](QDialog &) {
+            test::showActive(w);
+            test::click(w.bbAdd);
+            QTest::keyClicks(w.DBEdit1, c.code);
+            QComboBox *vat = w.DBLookupComboBox2;
+            test::chooseByClick(vat, vat->itemText(vat->findText("16", Qt::MatchContains)));
+            test::click(control("CURR_COST"));
+            test::typeInto(control("CURR_COST"), "58", Qt::Key_Tab);
+            test::click(control("UNIT_PRICEINCL"));
+            QTest::keyClicks(control("UNIT_PRICEINCL"), c.incl);
+            const QString way = c.way;
+            if (way == "Tab" || way == "markup")
+                QTest::keyClick(control("UNIT_PRICEINCL"), Qt::Key_Tab);
+            else if (way == "Enter")
+                QTest::keyClick(control("UNIT_PRICEINCL"), Qt::Key_Return);
+            else if (way == "click")
+                test::click(control("PROD_NAME"));
+            if (way == "markup") {
+                test::click(w.DBEdit17);
+                QTest::keyClick(w.DBEdit17, Qt::Key_Tab);
+            }
+            if (way == "Save")
+                w.bbSaveClick(); // as its key does, the keyboard still in the box
+            else
+                test::click(w.bbSave);
+            test::click(w.bbClose);
+        });
+        test::click(page->sbStocks);
+        test::click(page->button("sbP2"));
+        EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+        const auto field = [&c](const char *name) {
+            return test::stored("RvStocks", "PROD_CODE", c.code, name);
+        };
+        EXPECT_NEAR(field("UNIT_PRICEINCL").toDouble(), QString(c.incl).toDouble(), 1e-9);
+        EXPECT_NEAR(field("UNIT_PRICE").toDouble(), c.price, 1e-9);
+        EXPECT_NEAR(field("CURR_COST").toDouble(), 58, 1e-9);
+    }
+    gUserLevel = 5;
+}
+
 // From "Add/Edit Items" on the Back Office page, a product is added with the mouse and keys:
 // its warehouse and VAT code chosen from their drop-downs, which sets the price without VAT
 // from the inclusive one; once saved, prices and cost show as money.

@@ -2,8 +2,10 @@
 #include "LedgerEntryFixture.h"
 #include "support/WidgetDriving.h"
 
+#include "backoffice/EdPurchases.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbLookupComboBox.h"
+#include "reports/RptPurchases.h"
 #include "support/FaultVfs.h"
 #include "support/RealMessages.h"
 
@@ -198,7 +200,8 @@ TEST_F(EdReceiptsTest, ABankAndACustomerAreRequired)
     dmRivex->taCashbook.fieldByName(u"BANK")->setValue("");
     w().bbSaveClick();
     EXPECT_EQ(dialogs->messages(),
-        QStringList({"A required field has been left Blank !!!\rPlease Check and rectify !"}));
+        QStringList(
+            {"A required field has been left Blank !!!\rBank\rPlease Check and rectify !"}));
     EXPECT_EQ(count("RvSales", "RCT"), 0);
     w().bbCancelClick();
     EXPECT_EQ(dmRivex->taCashbook.state(), db::DataSetState::Browse);
@@ -575,6 +578,172 @@ TEST_F(EdReceiptsTest, ASettlementDiscountSettlesTheAccountInFull)
     }
     EXPECT_EQ(field("RvSales", "INV", "I1", "TRANSST").toString(), "PD");
     EXPECT_EQ(field("RvPurchases", "GRN", "G1", "TRANSST").toString(), "PD");
+}
+
+// Goods received in Stock Purchases, then paid in Payment Entry as a clerk types it: the
+// payment number, the account, the amount and the note's number with Enter. The payment is
+// proposed the bank a receipt is, so it saves at once. A Save refused for a blank account or
+// bank names the field and gives it the keyboard; the account typed again, the amount passed
+// through and the bank chosen keep the allocation, and the next Save stores it whole.
+class PaymentEntryTest : public EdReceiptsTest
+{
+protected:
+    void SetUp() override
+    {
+        EdReceiptsTest::SetUp();
+        fmRptPurchases = new TfmRptPurchases;
+        fmEdPurchases = new TfmEdPurchases;
+        RegisterBackOfficeWindow(
+            "TfmEdPurchases", [] { ui::dialogs().showModal(*fmEdPurchases); });
+        test::showActive(*main);
+    }
+    void TearDown() override
+    {
+        RegisterBackOfficeWindow("TfmEdPurchases", static_cast<LaunchTarget *>(nullptr));
+        test::dropGlobals(fmEdPurchases, fmRptPurchases);
+        EdReceiptsTest::TearDown();
+    }
+    // Ten bags of rice at 100 including VAT from the supplier, under the note's number.
+    void receiveGoods(const QString &grn)
+    {
+        TfmEdPurchases &p = *fmEdPurchases;
+        test::click(page->sbStocks);
+        dialogs->answerModal(ui::mrOk, [&](QDialog &) {
+            test::showActive(p);
+            test::click(p.txtInvno);
+            test::typeInto(p.txtInvno, grn, Qt::Key_Tab);
+            test::chooseByClick(p.luSupplier, "Mills Ltd");
+            test::click(p.txtCode);
+            test::typeInto(p.txtCode, "6003", Qt::Key_Return);
+            test::typeInto(p.txtQuantity, "10", Qt::Key_Return);
+            QTest::keyClick(p.txtValueInc, Qt::Key_A, Qt::ControlModifier);
+            test::typeInto(p.txtValueInc, "100", Qt::Key_Return);
+            test::click(p.bbInsert);
+            dialogs->answerModal(ui::mrNo); // "Print Advice ?"
+            test::click(p.bbSave);
+            p.hide();
+        });
+        test::click(page->button("sbP4"));
+        ASSERT_NEAR(field("RvPurchases", "GRN", grn, "TRANSNET").toDouble(), 1000, 0.005);
+    }
+    static void retype(QWidget *box, const QString &text)
+    {
+        test::click(box);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty())
+            QTest::keyClick(box, Qt::Key_Backspace);
+        else
+            test::typeInto(box, text, Qt::Key_Tab);
+    }
+};
+
+TEST_F(PaymentEntryTest, ARefusedSaveKeepsTheAllocation)
+{
+    const QString blank
+        = "A required field has been left Blank !!!\r%1\rPlease Check and rectify !";
+    const struct
+    {
+        const char *what, *grn, *payment;
+        QString missing; // the field left blank before the first Save, or none
+    } cases[] = {
+        {"the bank proposed", "G-1", "P-1", {}},
+        {"the account cleared", "G-2", "P-2", "Account"},
+        {"no bank proposed", "G-3", "P-3", "Bank"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        receiveGoods(c.grn);
+        dialogs->clear();
+        QStringList gridAfterRefusal;
+        QWidget *focusAfterRefusal = nullptr;
+        test::click(page->sbCreditors);
+        dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
+            test::showActive(window);
+            test::click(w().txtChequeno);
+            test::typeInto(w().txtChequeno, c.payment, Qt::Key_Tab);
+            ASSERT_EQ(dmRivex->taPurchases.state(), db::DataSetState::Insert);
+            EXPECT_EQ(w().cbBank->currentText(), "First Bank");
+            test::click(w().DBEdit2);
+            test::typeInto(w().DBEdit2, "s001", Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), w().DBEdit8);
+            test::typeInto(w().DBEdit8, "1000", Qt::Key_Tab);
+            test::click(w().txtBalance);
+            test::typeInto(w().txtBalance, c.grn, Qt::Key_Return);
+            const QStringList allocated = gridRow(0).mid(1);
+            EXPECT_EQ(allocated, QStringList({"GRN", c.grn, "1,000.00", "1,000.00", "0.00"}));
+            if (c.missing == "Account") {
+                retype(w().DBEdit2, QString());
+            } else if (c.missing == "Bank") {
+                // As on a station whose bank is not on file: nothing is proposed.
+                dmRivex->taCashbook.fieldByName(u"BANK")->setValue(QString());
+            }
+            if (!c.missing.isEmpty()) {
+                test::click(w().bbSave);
+                focusAfterRefusal = QApplication::focusWidget();
+                // The account typed again and left, the amount passed through unchanged.
+                retype(w().DBEdit2, "s001");
+                retype(w().DBEdit8, "1000");
+                if (c.missing == "Bank")
+                    test::chooseByClick(w().cbBank, "First Bank");
+                gridAfterRefusal = gridRow(0).mid(1);
+            }
+            test::click(w().bbSave);
+            window.hide();
+        });
+        test::click(page->button("sbC2"));
+        if (c.missing.isEmpty()) {
+            EXPECT_TRUE(dialogs->messages().isEmpty())
+                << dialogs->messages().join('|').toStdString();
+        } else {
+            EXPECT_EQ(dialogs->messages(), QStringList({blank.arg(c.missing)}));
+            EXPECT_EQ(focusAfterRefusal,
+                c.missing == "Bank" ? static_cast<QWidget *>(w().cbBank) : w().DBEdit2);
+            EXPECT_EQ(
+                gridAfterRefusal, QStringList({"GRN", c.grn, "1,000.00", "1,000.00", "0.00"}));
+        }
+        EXPECT_DOUBLE_EQ(field("RvPurchases", "PMT", c.payment, "AMOUNTPAID").toDouble(), 1000);
+        EXPECT_EQ(field("RvCashbook", "PMT", c.payment, "BANK").toString(), "B01");
+        EXPECT_EQ(field("RvPurchases", "GRN", c.grn, "TRANSST").toString(), "PD");
+        EXPECT_DOUBLE_EQ(field("RvPurchases", "GRN", c.grn, "AMOUNTPAID").toDouble(), 1000);
+        const auto [sum, rows] = ledger("RvPurchases", "PMT", c.payment);
+        EXPECT_EQ(rows, 2);
+        EXPECT_NEAR(sum, 0, 0.005);
+    }
+}
+
+// A payment number is one payment's: a cash-book payment's number is refused to a creditor
+// payment, naming the payment that holds it; nothing is started.
+TEST_F(PaymentEntryTest, ANumberOfTheCashBookIsRefusedNamingItsPayment)
+{
+    gModule = "CB";
+    gTransType = "PMT";
+    gTransTitle = "CashBook Payment";
+    gPaymentNo = "500";
+    ASSERT_TRUE(dmRivex->taBanks.locate("CODE", {"B01"}));
+    dmRivex->taCashbook.append();
+    dmRivex->taCashbook.fieldByName(u"BANK")->setValue("B01");
+    dmRivex->taGrlLine.append();
+    dmRivex->taGrlLine.fieldByName(u"ACCOUNTNO")->setValue("4000");
+    dmRivex->taGrlLine.fieldByName(u"TRANSAMOUNT")->setValue(75.0);
+    dmRivex->taGrlLine.post();
+    dmRivex->PostDocument(dmRivex->taCashbook, dmRivex->Posting());
+    ASSERT_EQ(count("RvCashbook", "PMT"), 1);
+    dialogs->clear();
+    bool panelEnabled = true;
+    test::click(page->sbCreditors);
+    dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
+        test::showActive(window);
+        test::click(w().txtChequeno);
+        test::typeInto(w().txtChequeno, "500", Qt::Key_Tab);
+        panelEnabled = w().Panel1->isEnabled();
+        window.hide();
+    });
+    test::click(page->button("sbC2"));
+    EXPECT_EQ(dialogs->messages(),
+        QStringList({"Payment Already Posted !!\rCashBook Payment No : 500"}));
+    EXPECT_FALSE(panelEnabled);
+    EXPECT_EQ(count("RvPurchases", "PMT"), 0);
+    EXPECT_EQ(count("RvCashbook", "PMT"), 1);
 }
 
 class EdReceiptsFaultTest : public EdReceiptsTest

@@ -390,9 +390,10 @@ TEST_F(LineTotalsTest, RoundingFollowsTheSwitchAndTheCurrency)
     EXPECT_NEAR(dm->taItems.fieldByName(u"GrossValue")->asFloat(), 8.60, 1e-9);
     EXPECT_NEAR(dm->taItems.fieldByName(u"VatValue")->asFloat(), 1.40, 1e-9);
     EXPECT_NEAR(dm->taItems.fieldByName(u"Total")->asFloat(), 10.00, 1e-9);
+    // Another currency is off the 0.05 grid, in whole cents still.
     gCurrencyCode = "USD";
     dm->taItems.refresh();
-    EXPECT_NEAR(dm->taItems.fieldByName(u"GrossValue")->asFloat(), 9.99 / 1.16, 1e-9);
+    EXPECT_NEAR(dm->taItems.fieldByName(u"GrossValue")->asFloat(), 8.61, 1e-9);
     EXPECT_NEAR(dm->taItems.fieldByName(u"Total")->asFloat(), 9.99, 1e-9);
 }
 

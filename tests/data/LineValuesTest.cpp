@@ -40,19 +40,66 @@ TEST(LineValues, PriceIncludingVat)
             {8.60, 0, 1.40, 0, 10.00}},
         {"rounded: discount", {1, 9.99, 10, 16, 0}, true, {8.60, 0.85, 1.25, 0, 9.00}},
         {"rounded: levy half-way goes to even", {1, 0.5, 0, 0, 25}, true, {0.5, 0, 0, 0.10, 0.60}},
-        {"unrounded: same line", {1, 9.99, 0, 16, 0}, false,
-            {9.99 / 1.16, 0, 9.99 - 9.99 / 1.16, 0, 9.99}},
+        // Without the 0.05 grid every amount is still whole cents: the net 8.6121 is 8.61 and
+        // the VAT is what the price holds above it.
+        {"whole cents: same line", {1, 9.99, 0, 16, 0}, false, {8.61, 0, 1.38, 0, 9.99}},
+        {"whole cents: discount and levy", {3, 33.33, 7.5, 16, 1.5}, false,
+            // 99.99 / 1.16 = 86.198; 86.20 x 0.925 = 79.735 -> 79.74; 99.99 x 0.925 = 92.49075
+            {86.20, 6.46, 12.75, 1.20, 93.69}},
+        {"whole cents: a half cent goes away from zero", {-1, 0.125, 0, 0, 0}, false,
+            {-0.13, 0, 0, 0, -0.13}},
     };
     for (const Case &c : cases)
         expectValues(data::lineValues(c.in, c.round), c.want, c.label);
 }
 
-// The values are the stored doubles: the total is exactly the sum of the four stored parts.
+// Every value is whole cents, and the total is exactly the net after discount plus the VAT and
+// the levy, on the 0.05 grid or not, whatever the signs.
 TEST(LineValues, TotalIsTheSumOfTheStoredValues)
 {
-    const LineValues v = data::lineValues({3, 19.99, 7.5, 16, 1.5}, true);
-    EXPECT_EQ(v.total, double((long double)v.gross - v.discount + v.vat + v.levy));
-    EXPECT_NEAR(v.total, 3 * 19.99 * 0.925 + v.levy, 0.05);
+    const auto cents = [](double x) {
+        EXPECT_NEAR(x * 100, std::round(x * 100), 1e-6) << x;
+        return std::llround(x * 100);
+    };
+    const LineInputs inputs[] = {{3, 19.99, 7.5, 16, 1.5}, {7, 0.333, 12.5, 16, 2},
+        {-2, 14.99, 3, 16, 0}, {1.5, 2.675, 0, 0, 1}, {11, 0.07, 33.3, 14, 0}};
+    for (const LineInputs &in : inputs)
+        for (const bool round : {false, true}) {
+            const LineValues v = data::lineValues(in, round);
+            EXPECT_EQ(
+                cents(v.total), cents(v.gross) - cents(v.discount) + cents(v.vat) + cents(v.levy))
+                << in.quantity << " x " << in.unitPrice << (round ? " on the grid" : "");
+            EXPECT_NEAR(
+                v.total, in.quantity * in.unitPrice * (100 - in.disc) / 100 + v.levy, 0.05);
+            const LineValues x = data::lineValuesExcludingVat(in, round);
+            for (const double value : {x.gross, x.discount, x.vat, x.levy, x.total})
+                cents(value);
+        }
+}
+
+// Money to the cent, halves away from zero, the binary remainder of a decimal amount ignored.
+TEST(LineValues, RoundsToWholeCents)
+{
+    struct Case
+    {
+        long double x;
+        double want;
+    };
+    const Case cases[] = {
+        {2.675, 2.68}, // 2.67499999... as a double, written 2.675
+        {-2.675, -2.68},
+        {0.005, 0.01},
+        {-0.005, -0.01},
+        {0.125L, 0.13},
+        {1.0049L, 1.00},
+        {8.6120689655172413793L, 8.61},
+        {99.99L / 1.16L, 86.20},
+        {1234567.895, 1234567.90},
+        {0.1L + 0.2L, 0.30},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(data::roundToCents(c.x), c.want) << double(c.x);
+    EXPECT_FALSE(std::signbit(data::roundToCents(-0.004L)));
 }
 
 TEST(LineValues, RoundsToFiveCentsHalfToEven)
@@ -111,6 +158,7 @@ TEST(LineValues, PriceExcludingVat)
             {100, 10, 14.4, 1.8, 100}},
         {"rounded gross", {3, 10.02, 0, 0, 0}, true, {30.05, 0, 0, 0, 30.05}},
         {"unrounded gross", {3, 10.02, 0, 0, 0}, false, {30.06, 0, 0, 0, 30.06}},
+        {"whole cents", {3, 0.333, 10, 16, 0}, false, {1.00, 0.10, 0.14, 0, 1.00}},
         {"no discount when not above 0", {2, 10, -10, 0, 0}, false, {20, 0, 0, 0, 20}},
         {"rounded VAT", {1, 9.99, 0, 16, 0}, true, {10.00, 0, 1.60, 0, 10.00}},
     };

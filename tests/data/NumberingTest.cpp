@@ -280,11 +280,48 @@ TEST_F(NumberingTest, ATillCashSaleUsesTheStationsCategory)
     EXPECT_EQ(str(dm->taSales, u"TRANSNO"), "2");
     EXPECT_EQ(counter("RvNextCsl", "NewKey3"), 3);
     EXPECT_EQ(counter("RvNextCsl", "NewKey"), 1);
+    // The back office's series reaches numbers the till's holds: it goes on past them.
     gPosDocument = false;
     post(dm->taSales, "CSL");
-    EXPECT_EQ(str(dm->taSales, u"TRANSNO"), "1");
-    EXPECT_EQ(counter("RvNextCsl", "NewKey"), 2);
+    EXPECT_EQ(str(dm->taSales, u"TRANSNO"), "3");
+    EXPECT_EQ(counter("RvNextCsl", "NewKey"), 4);
     EXPECT_EQ(counter("RvNextCsl", "NewKey3"), 3);
+}
+
+// Tills of different categories, the back office and a counter set back in the company setup:
+// each series draws its own numbers, and a number another cash sale holds is never given again.
+TEST_F(NumberingTest, ACashSaleNeverTakesANumberAnotherHolds)
+{
+    gTransTitle = "Cash Sale (POS)";
+    const struct
+    {
+        int category; // the station's, 0 for the back office
+        qint64 setBack; // the series' next number set to this first, 0 to leave it
+        const char *number;
+    } steps[] = {{3, 0, "1"}, {3, 0, "2"}, {1, 0, "3"}, {3, 0, "4"}, {0, 0, "5"}, {1, 0, "6"},
+        {1, 2, "7"}, {2, 0, "8"}, {3, 9, "9"}, {3, 0, "10"}};
+    QStringList numbers;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(testing::Message() << step.category << " " << step.number);
+        gPosDocument = step.category != 0;
+        const QString field
+            = step.category ? QStringLiteral("NewKey%1").arg(step.category) : "NewKey";
+        if (gPosDocument) {
+            dm->taLastno.edit();
+            dm->taLastno.fieldByName(u"CSLCAT")->setValue(step.category);
+            dm->taLastno.post();
+        }
+        if (step.setBack)
+            setCounter("RvNextCsl", field, step.setBack);
+        post(dm->taSales, "CSL");
+        EXPECT_EQ(str(dm->taSales, u"TRANSNO"), step.number);
+        EXPECT_EQ(counter("RvNextCsl", field), QString(step.number).toLongLong() + 1);
+        numbers << str(dm->taSales, u"TRANSNO");
+    }
+    db::Query held(&dm->dbRivex);
+    held.setSql("Select Count(Distinct TRANSNO) As N From RvSales Where TRANSTYPE = 'CSL'");
+    held.open();
+    EXPECT_EQ(held.fieldByName(u"N")->asInteger(), numbers.size());
 }
 
 // A station category without a counter field: the engine's field-not-found error, no header

@@ -125,7 +125,7 @@ protected:
         QStringList out;
         for (const QString &dir : {stationDir, tmp.path()})
             for (const QString &name : QDir(dir).entryList(QDir::Files))
-                if (!name.startsWith("station.db"))
+                if (!name.startsWith("station.db") && name != "station.id")
                     out << dir + '/' + name;
         return out;
     }

@@ -256,6 +256,7 @@ TEST(Schema, IndexKeysFollowTheLinksAndSearches)
         {"RvGeneral", "IDXTRANSDATE", "TRANSDATE"},
         {"RvGeneral", "IDXACCOUNT_DATE", "ACCOUNTNO;TRANSDATE"},
         {"RvSales", "IDXDNOTENO_TYPE", "DNOTENO;TRANSTYPE"},
+        {"RvSales", "IDXTRANSNO_TYPE", "TRANSNO;TRANSTYPE"},
         {"RvTrans", "IDXLINENO_TRANSTYPE", "LINENO;TRANSTYPE"},
         {"RvStocks", "PRIMARY", "PROD_CODE;WHOUSE"},
         {"RvShifts", "PRIMARY", "SHIFTNO;CASHIER;TILL"},

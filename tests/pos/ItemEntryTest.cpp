@@ -16,12 +16,18 @@ TEST(StoredAmounts, WorkedExamples)
         double excl, discount, vatAmount, incl;
     };
     const Case cases[] = {
-        {2, 116, 16, 0, false, 200, 0, 32, 232}, {1, 9.99, 16, 0, true, 8.60, 0, 1.40, 10.00},
+        {2, 116, 16, 0, false, 200, 0, 32, 232},
+        {1, 9.99, 16, 0, true, 8.60, 0, 1.40, 10.00},
         {1, 9.99, 16, 10, true, 8.60, 0.85, 1.25, 9.00},
         {3, 50, 0, 0, false, 150, 0, 0, 150}, // no VAT
         {2, 50, 0, 10, false, 100, 10, 0, 90}, // no VAT, discounted
         {0, 50, 16, 0, true, 0, 0, 0, 0}, // nothing divides by a quantity of 0
         {-1, 116, 16, 0, false, -100, 0, -16, -116}, // a returned item
+        // Off the 0.05 grid every amount is whole cents: 8.6121 is 8.61 and 1.3776 is 1.38.
+        {1, 9.99, 16, 0, false, 8.61, 0, 1.38, 9.99},
+        // 86.198 -> 86.20; 79.735 -> 79.74 after 7.5 %; VAT 16 % of it 12.7584 -> 12.76.
+        {3, 33.33, 16, 7.5, false, 86.20, 6.46, 12.76, 92.50},
+        {-3, 33.33, 16, 7.5, false, -86.20, -6.46, -12.76, -92.50},
     };
     for (const Case &c : cases) {
         const pos::StoredAmounts a = pos::storedAmounts(c.qty, c.price, c.vat, c.disc, 0, c.round);
@@ -30,6 +36,8 @@ TEST(StoredAmounts, WorkedExamples)
         EXPECT_NEAR(a.vat, c.vatAmount, 1e-9) << c.qty << " x " << c.price;
         EXPECT_NEAR(a.incl, c.incl, 1e-9) << c.qty << " x " << c.price;
         EXPECT_NEAR(a.incl, a.excl - a.disc + a.vat + a.levy, 1e-9);
+        for (const double amount : {a.excl, a.disc, a.vat, a.levy, a.incl})
+            EXPECT_EQ(amount, std::round(amount * 100) / 100) << amount;
     }
 }
 

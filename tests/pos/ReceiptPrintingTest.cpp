@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "support/CashSaleNumber.h"
 #include "support/Fixtures.h"
 #include "support/GlobalWindows.h"
 #include <fcntl.h>
@@ -202,7 +203,7 @@ TEST_F(ReceiptPrintingTest, TextLayoutsWriteTheirStreamToThePortFollowedByTheCut
             || stream.endsWith("\x1b\x4a\x0f\r\n" + partialCut));
         expectGolden(c.golden, stream);
     }
-    EXPECT_FALSE(QFile::exists(workingFile("RCT1042.txt")));
+    EXPECT_FALSE(QFile::exists(workingFile(ReceiptFileName("CSL", "1042"))));
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('\n').toStdString();
 }
 
@@ -219,7 +220,7 @@ TEST_F(ReceiptPrintingTest, TextLayoutsGoToTheSalesFileWhenThePrinterIsNotOnAPor
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.golden);
-        QFile old(workingFile("RCT1042.txt"));
+        QFile old(workingFile(ReceiptFileName("CSL", "1042")));
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write(QByteArray(5000, 'x')); // an earlier file of the same sale is replaced
         old.close();
@@ -227,7 +228,7 @@ TEST_F(ReceiptPrintingTest, TextLayoutsGoToTheSalesFileWhenThePrinterIsNotOnAPor
         EXPECT_TRUE(c.print());
         QByteArray expected = golden(c.golden);
         expected.chop(partialCut.size()); // no cut without a printer port
-        EXPECT_EQ(readable(fileBytes(workingFile("RCT1042.txt"))).toStdString(),
+        EXPECT_EQ(readable(fileBytes(workingFile(ReceiptFileName("CSL", "1042")))).toStdString(),
             readable(expected).toStdString());
         EXPECT_EQ(lpt1->take(), QByteArray());
     }
@@ -458,7 +459,8 @@ TEST_F(ReceiptPrintingTest, AnEmptySaleQueryPrintsTheFixedLinesWithZeros)
 
 TEST_F(ReceiptPrintingTest, APortOrFileThatCannotBeWrittenIsToldAndNothingIsCut)
 {
-    QDir().mkpath(workingFile("RCT1042.txt")); // a folder stands where the file would go
+    QDir().mkpath(
+        workingFile(ReceiptFileName("CSL", "1042"))); // a folder stands where the file would go
     const struct
     {
         const char *prnType, *prnPort;
@@ -776,7 +778,9 @@ TEST_F(TenderReceiptTest, TheReceiptAfterATenderIsTheSaleJustPosted)
         sales.push_back({gLastTransNo, gLastLineNo, {category == 1 ? "P1" : "P2"},
             category == 1 ? 116.0 : 174.0});
     }
-    ASSERT_EQ(sales[0].number, sales[1].number);
+    ASSERT_NE(sales[0].number, sales[1].number);
+    test::giveCashSaleNumber(dmRivex->dbRivex, sales[1].lineNo, sales[0].number);
+    sales[1].number = sales[0].number;
     ASSERT_NE(sales[0].lineNo, sales[1].lineNo);
 
     for (const Sale &sale : sales) {

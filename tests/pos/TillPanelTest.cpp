@@ -57,6 +57,37 @@ TEST_F(TillPanelTest, ExitAsksAndChecksThePassword)
     EXPECT_FALSE(dmQuery->taTemp.active()); // closed once the exit was accepted
 }
 
+// Alt+F4 is the close request a window manager would send: a cashier of category "M", who has
+// no Back Office page, leaves through the same question and password, and only through them.
+TEST_F(TillPanelTest, AltF4AsksToQuitAsTheWindowsCloseDoes)
+{
+    gUserCategory = "M";
+    main->FormActivate();
+    ASSERT_FALSE(main->MPages->isTabVisible(1)); // no Back Office page
+    test::showActive(*main);
+    const struct
+    {
+        bool yes;
+        const char *typed;
+        bool quits;
+    } cases[] = {{false, "", false}, {true, "WRONG", false}, {true, "MINE", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        dialogs->clear();
+        dmQuery->taTemp.open();
+        dialogs->answerConfirm(c.yes); // "Do you realy want to Quit ?"
+        if (c.yes)
+            typePassword(c.typed);
+        QTest::keyClick(main->txtItem, Qt::Key_F4, Qt::AltModifier);
+        ASSERT_GE(dialogs->shown().size(), 1u);
+        EXPECT_EQ(dialogs->shown().front().text, "Do you realy want to Quit ?");
+        EXPECT_EQ(dmQuery->taTemp.active(), !c.quits);
+        if (c.yes && !c.quits) {
+            EXPECT_EQ(dialogs->lastMessage(), "Cannot Exit System !\rWrong password Entered !!!!");
+        }
+    }
+}
+
 TEST_F(TillPanelTest, ExitOffersABackupAfterThePassword)
 {
     int backups = 0;

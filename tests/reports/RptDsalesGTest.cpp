@@ -49,18 +49,18 @@ TEST_F(RptDsalesGTest, TotalsAddUp)
     EXPECT_EQ(all.filter("detail:P3|").size(), 2) << all.join('\n').toStdString();
     EXPECT_TRUE(all.contains("groupFooter:Juice 1L|4.00|413.79|0.00|66.21|480.00"));
     // P1 sold on 1002 and 501 but not the voided 1010.
-    EXPECT_TRUE(all.contains("groupFooter:Soda 500ml|2.00|86.21|0.00|13.79|100.00"));
-    EXPECT_TRUE(all.contains("groupFooter:Beverages|6.00|500.00|0.00|80.00|580.00"));
+    EXPECT_TRUE(all.contains("groupFooter:Soda 500ml|2.00|86.20|0.00|13.80|100.00"));
+    EXPECT_TRUE(all.contains("groupFooter:Beverages|6.00|499.99|0.00|80.01|580.00"));
     EXPECT_TRUE(all.contains("groupFooter:Bread Loaf|4.00|206.90|0.00|33.10|240.00"));
     // P9 has no stock row: its line still counts, under a group without a name.
-    EXPECT_TRUE(all.contains("groupFooter:Shift No. 7|11.00|715.52|0.00|114.48|830.00"));
+    EXPECT_TRUE(all.contains("groupFooter:Shift No. 7|11.00|715.51|0.00|114.49|830.00"));
     EXPECT_TRUE(all.contains("groupHeader:Shift No. 7|** Till No : 02 **"));
 
     gDetailedReport = false;
     const QStringList brief = rows(r->Report);
     EXPECT_TRUE(brief.filter("detail:").isEmpty());
     EXPECT_TRUE(brief.filter("Item : ").isEmpty());
-    EXPECT_TRUE(brief.contains("groupFooter:Shift No. 7|11.00|715.52|0.00|114.48|830.00"));
+    EXPECT_TRUE(brief.contains("groupFooter:Shift No. 7|11.00|715.51|0.00|114.49|830.00"));
 }
 
 TEST_F(RptDsalesGTest, AllTillsAtTheHeadOffice)

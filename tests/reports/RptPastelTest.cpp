@@ -148,11 +148,11 @@ TEST_F(RptPastelTest, SideSignVatCodeAndAccount)
         int purchases;
         const char *ref, *name, *side, *amount, *vatCode, *vat, *account;
     } cases[] = {
-        {0, "77", "Bread Loaf", "D", "-60", "1", "-8.27586206896552", "00004100"},
+        {0, "77", "Bread Loaf", "D", "-60", "1", "-8.28", "00004100"},
         {0, "123", "SALT 500G", "D", "20.88", "0", "2.88", "00004000"},
-        {0, "502", "TEA \"\"GOLD\"\", 250G", "D", "50", "1", "6.89655172413793", "00001234"},
+        {0, "502", "TEA \"\"GOLD\"\", 250G", "D", "50", "1", "6.9", "00001234"},
         {1, "G100", "Bread Loaf", "C", "-580", "1", "-80", "20004100"},
-        {1, "R5", "Soda 500ml", "C", "40", "1", "5.51724137931034", "20004000"},
+        {1, "R5", "Soda 500ml", "C", "40", "1", "5.52", "20004000"},
     };
     for (const auto &c : cases) {
         const QString line = lineWith(linesOf(c.purchases), c.ref, c.name);
@@ -181,7 +181,8 @@ TEST_F(RptPastelTest, EachDocumentsOwnLinesOnlyAndTheLeftOutCounted)
     EXPECT_EQ(fmPastelRpt->LeftOut(7), 1);
 }
 
-// Values round to 0.05 only in the local currency and only when the station asks for it.
+// Values round to 0.05 only in the local currency and only when the station asks for it;
+// otherwise to the whole cent.
 TEST_F(RptPastelTest, FiveCentRoundingFollowsCurrencyAndSwitch)
 {
     const struct
@@ -189,8 +190,7 @@ TEST_F(RptPastelTest, FiveCentRoundingFollowsCurrencyAndSwitch)
         const char *currency;
         bool round;
         const char *vat;
-    } cases[] = {{"LOC", true, "8.3"}, {"LOC", false, "8.27586206896552"},
-        {"USD", true, "8.27586206896552"}};
+    } cases[] = {{"LOC", true, "8.3"}, {"LOC", false, "8.28"}, {"USD", true, "8.28"}};
     for (const auto &c : cases) {
         gCurrencyCode = c.currency;
         gRoundToFiveCents = c.round;

@@ -112,8 +112,8 @@ TEST_F(RptSalesAnalTest, WithoutDetailGatheredLinesPrintTheSameTotalsAsEveryLine
         const char *total;
         int rows; // P1 x2; P2 x1 at 150 and at 10; P2 x3; P3; P9; by date P2 x7 too
     } cases[] = {
-        {true, "summary:Total Sales|33.00|1,766.58|257.05|2,023.63|1,310.09|34.84|456.49", 7},
-        {false, "summary:Total Sales|26.00|1,565.21|224.83|1,790.04|1,162.32|34.66|402.89", 6}};
+        {true, "summary:Total Sales|33.00|1,766.57|257.06|2,023.63|1,310.09|34.84|456.48", 7},
+        {false, "summary:Total Sales|26.00|1,565.20|224.84|1,790.04|1,162.32|34.66|402.88", 6}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.byDate ? "by date" : "by shift");
         const auto run = [&](bool everyLine) {

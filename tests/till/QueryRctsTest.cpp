@@ -10,10 +10,12 @@
 #include "pos/PrintDlg.h"
 #include "pos/ReceiptPrinting.h"
 #include "pos/TillSaleFixture.h"
+#include "support/CashSaleNumber.h"
 #include "support/LedgerCheck.h"
 #include "support/WidgetDriving.h"
 #include "till/RptPosReceipt.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 
@@ -157,7 +159,7 @@ TEST_F(QueryRctsTest, VoidingACashSaleReversesItWhole)
         EXPECT_GT(rows, 0);
     }
 
-    EXPECT_TRUE(readFile("RCT" + note + ".txt").contains(note));
+    EXPECT_TRUE(readFile(ReceiptFileName("CRN", note)).contains(note));
     EXPECT_FALSE(fmQueryRcts->isVisible());
     EXPECT_EQ(fmPrintDlg->windowTitle(), "");
     EXPECT_FALSE(select(ReceiptList::ShiftVoid, sale));
@@ -300,13 +302,15 @@ TEST_F(QueryRctsTest, SalesOfTwoSeriesWithOneNumberAreKeptApart)
     dmRivex->taLastno.fieldByName(u"CSLCAT")->setValue(2);
     dmRivex->taLastno.post();
     addOpenLine({"P2", 3, 58, 16});
-    const QString second = sell({1, "CASH01", 174, "PD"});
-    ASSERT_EQ(first, second);
+    QString second = sell({1, "CASH01", 174, "PD"});
+    ASSERT_NE(first, second);
+    test::giveCashSaleNumber(dmRivex->dbRivex, gLastLineNo, first);
+    second = first;
 
     gReceiptMode = 1;
     ASSERT_TRUE(select(
         ReceiptList::ShiftReprint, second, 2, {}, [this] { dialogs->answerModal(ui::mrYes); }));
-    const QString reprint = readFile("RCT" + second + ".txt");
+    const QString reprint = readFile(ReceiptFileName("CSL", second));
     EXPECT_TRUE(reprint.contains("* * R E P R I N T * *"));
     EXPECT_TRUE(reprint.contains("P2"));
     EXPECT_FALSE(reprint.contains("P1"));
@@ -324,6 +328,40 @@ TEST_F(QueryRctsTest, SalesOfTwoSeriesWithOneNumberAreKeptApart)
     EXPECT_EQ(count("Rvitems", "TRANSTYPE = 'CRN'"), 2);
 }
 
+// A cash sale, a sale on account and the void's credit note all numbered 1: each prints to its
+// own file, and a reprint of a sale replaces that sale's file alone.
+TEST_F(QueryRctsTest, EachDocumentPrintsToAFileOfItsOwn)
+{
+    addOpenLine({"P1", 1, 116, 16});
+    const QString cash = sell({1, "CASH01", 200, "PD"});
+    addOpenLine({"P2", 3, 58, 16});
+    const QString invoice = sell({5, "C1", 0, "NP"});
+    ASSERT_EQ(cash, invoice);
+    gReceiptMode = 1;
+    for (const char *type : {"CSL", "INV", "INV"})
+        ASSERT_TRUE(select(ReceiptList::ShiftReprint, cash, 1, type,
+            [this] { dialogs->answerModal(ui::mrYes); }));
+    voidSale(cash, 1);
+    ASSERT_EQ(gLastTransNo, cash); // the first credit note
+    const struct
+    {
+        const char *type, *heading, *product;
+    } files[] = {
+        {"CSL", "Cash Sale No. : ", "P1"},
+        {"INV", "Invoice No. : ", "P2"},
+        {"CRN", "Credit Note No. : ", "P1"},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.type);
+        const QString text = readFile(ReceiptFileName(f.type, cash));
+        EXPECT_TRUE(text.contains(f.heading + cash)) << text.toStdString();
+        EXPECT_TRUE(text.contains(f.product));
+        EXPECT_FALSE(text.contains(QString(f.product) == "P1" ? "P2" : "P1"));
+    }
+    EXPECT_EQ(QDir().entryList({"RCT*.txt"}, QDir::Files).size(), 3);
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
+}
+
 // A reprint of every pay type prints the sale with the reprint banner; answered No it previews
 // the POS receipt layout and prints nothing; with automatic printing off, Yes previews the A4
 // document of the sale's own type.
@@ -337,18 +375,21 @@ TEST_F(QueryRctsTest, ReprintsOfEveryPayType)
         addOpenLine({"P1", 1, 116, 16});
         const QString sale = sell(t, "REF1");
         gTransType = "CSL";
-        ASSERT_TRUE(
-            select(ReceiptList::ShiftReprint, sale, [this] { dialogs->answerModal(ui::mrYes); }));
-        const QString printed = readFile("RCT" + sale + ".txt");
+        // The sale on account is the first invoice: its number is the first cash sale's too.
+        const QString type = t.payType == 5 ? "INV" : "CSL";
+        ASSERT_TRUE(select(ReceiptList::ShiftReprint, sale, 1, type,
+            [this] { dialogs->answerModal(ui::mrYes); }));
+        const QString file = ReceiptFileName(type, sale);
+        const QString printed = readFile(file);
         EXPECT_TRUE(printed.contains("* * R E P R I N T * *"));
         EXPECT_TRUE(printed.contains("116.00"));
-        QFile::remove("RCT" + sale + ".txt");
+        QFile::remove(file);
     }
 
     dialogs->clear();
     ASSERT_TRUE(select(ReceiptList::ShiftReprint, "1", 1, "CSL",
         [this] { dialogs->answerModal(ui::mrNo).answerModal(ui::mrOk); }));
-    EXPECT_FALSE(QFile::exists("RCT1.txt"));
+    EXPECT_FALSE(QFile::exists(ReceiptFileName("CSL", "1")));
     ASSERT_EQ(dialogs->shown().size(), 3);
     EXPECT_EQ(dialogs->shown()[0].caption, "Reprint Receipts");
     EXPECT_EQ(dialogs->shown()[1].caption, "Reprint Receipt - 1");

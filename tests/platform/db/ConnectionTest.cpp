@@ -154,6 +154,121 @@ TEST_F(ConnectionTest, AStationOpenedExistingOnlyIsNeverMade)
     EXPECT_TRUE(reader->database().hasTable("RvLastno"));
 }
 
+// A station is known by the identity made with it and kept in its working directory, never by
+// the machine's name and the folder: another machine of the same name, in a folder of the same
+// path (without that identity), is a station of its own; a copy of the working directory is the
+// same till.
+TEST_F(ConnectionTest, AStationIsKnownByTheIdentityMadeWithIt)
+{
+    const QString folder = tmp.path() + "/till", aside = tmp.path() + "/aside";
+    QDir().mkpath(folder);
+    QDir().mkpath(aside);
+    const QString idFile = folder + "/station.id";
+    const auto lines = [&](const QString &where) {
+        db::Connection station;
+        station.setConnectPath(where);
+        station.setMainConnection(&conn);
+        station.createMissingTables({db::TableDef {"RvLines", {db::str("CODE", 6)}, {}}});
+        db::Table t(&station, "RvLines");
+        t.open();
+        return walk(t, "CODE");
+    };
+    const auto addLine = [&](const QString &code) {
+        db::Connection station;
+        station.setConnectPath(folder);
+        station.setMainConnection(&conn);
+        db::Table t(&station, "RvLines");
+        t.open();
+        t.appendRecord({code});
+    };
+    EXPECT_EQ(lines(folder), QStringList());
+    addLine("OPEN1");
+    ASSERT_TRUE(QFileInfo::exists(idFile));
+    EXPECT_EQ(QFileInfo(idFile).permissions(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+            | QFileDevice::WriteUser);
+    const QString id = db::stationIdentity(folder + "/station.db");
+    EXPECT_EQ(id.size(), 32);
+    EXPECT_NE(id, db::hostFolderStationKey(folder + "/station.db"));
+
+    // The other machine's folder has the same path and none of this one's files.
+    const QStringList ownFiles = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &f : ownFiles)
+        ASSERT_TRUE(QFile::rename(folder + '/' + f, aside + '/' + f));
+    EXPECT_EQ(lines(folder), QStringList());
+    EXPECT_NE(db::stationIdentity(folder + "/station.db"), id);
+    if (test::onServer()) {
+        EXPECT_EQ(test::serverStations(dataDir), 2);
+    }
+    // Back on the first machine, its open sale is there.
+    for (const QString &f : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(QFile::remove(folder + '/' + f));
+    for (const QString &f : ownFiles)
+        ASSERT_TRUE(QFile::rename(aside + '/' + f, folder + '/' + f));
+    EXPECT_EQ(lines(folder), QStringList {"OPEN1"});
+
+    // A copy of the working directory is the same till.
+    const QString copy = tmp.path() + "/copy";
+    QDir().mkpath(copy);
+    for (const QString &f : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(QFile::copy(folder + '/' + f, copy + '/' + f));
+    EXPECT_EQ(lines(copy), QStringList {"OPEN1"});
+    EXPECT_EQ(db::stationIdentity(copy + "/station.db"), id);
+}
+
+// A station made before identities were kept (known by this machine and its folder) is found
+// again, with its open sale, and takes an identity of its own: another machine of the same name
+// and folder does not find it after that.
+TEST_F(ConnectionTest, AStationKnownByItsMachineAndFolderIsTakenOverOnce)
+{
+    const QString folder = tmp.path() + "/till";
+    QDir().mkpath(folder);
+    const QString file = folder + "/station.db";
+    {
+        db::Connection station;
+        station.setConnectPath(folder);
+        station.setMainConnection(&conn);
+        station.createMissingTables({db::TableDef {"RvLines", {db::str("CODE", 6)}, {}}});
+        db::Table t(&station, "RvLines");
+        t.open();
+        t.appendRecord({"OPEN1"});
+    }
+    const QString old = db::hostFolderStationKey(file);
+    if (test::onServer()) {
+        // As an older version named it.
+        test::execElsewhere(dataDir,
+            QStringLiteral("ALTER SCHEMA \"station_%1\" RENAME TO \"station_%2\"; UPDATE "
+                           "vendra_stations SET schema_name = 'station_%2'")
+                .arg(db::stationIdentity(file), old)
+                .toUtf8());
+    }
+    conn.close();
+    ASSERT_TRUE(QFile::remove(folder + "/station.id"));
+    conn.open();
+
+    db::Connection station;
+    station.setConnectPath(folder);
+    station.setMainConnection(&conn);
+    station.setExistingOnly(true);
+    EXPECT_TRUE(station.exists());
+    {
+        db::Table t(&station, "RvLines");
+        t.open();
+        EXPECT_EQ(walk(t, "CODE"), QStringList {"OPEN1"});
+    }
+    // A station file keeps what it was known by; on a server its tables move to a new one.
+    EXPECT_EQ(db::stationKey(file) == old, !test::onServer());
+    EXPECT_FALSE(db::stationIdentity(file).isEmpty());
+    station.close();
+    if (!test::onServer())
+        return;
+    EXPECT_EQ(test::serverStations(dataDir), 1);
+    conn.close();
+    ASSERT_TRUE(QFile::remove(folder + "/station.id"));
+    conn.open();
+    EXPECT_FALSE(station.exists());
+}
+
 // A file opened within the main file's transactions (the station's): written in one
 // transaction with the main file, both are kept or neither; on its own it is written without
 // waiting for the main file, and it reopens with its rows.
@@ -286,6 +401,75 @@ TEST_F(ConnectionTest, ADamagedEmptyOrReadOnlyFileIsNamedAndNeverReplaced)
     }
 }
 
+// A first start killed while it makes the data directory's file or a station's, before the
+// file has its first page, leaves it empty; the next start makes it again rather than calling
+// it damaged, and the file then keeps what is written to it.
+TEST_F(ConnectionTest, AFileWhoseMakingWasKilledIsMadeAgain)
+{
+    SKIP_ON_SERVER("the data files");
+    conn.close();
+    const struct
+    {
+        const char *file;
+        int dieAt; // the write to that file (or its journal) the worker is killed at
+    } cases[] = {{"rivex.db", 1}, {"rivex.db", 2}, {"station.db", 1}, {"station.db", 2}};
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " " << c.dieAt);
+        const QString home = tmp.path() + QStringLiteral("/start%1").arg(++n);
+        const QString data = home + "/data", station = home + "/station";
+        QDir().mkpath(station);
+        test::writeClientConfig(home, data);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VENDRA_WORKER_HOME", station);
+        env.insert("VENDRA_WORKER_DIE", QStringLiteral("%1:%2").arg(c.file).arg(c.dieAt));
+        QProcess worker;
+        worker.setProcessEnvironment(env);
+        worker.setProcessChannelMode(QProcess::ForwardedChannels);
+        worker.start(QCoreApplication::applicationFilePath(),
+            {"--gtest_filter=KilledMakingWorker.DISABLED_Open",
+                "--gtest_also_run_disabled_tests"});
+        ASSERT_TRUE(worker.waitForFinished(120000));
+        ASSERT_EQ(worker.exitStatus(), QProcess::CrashExit);
+        const QString file
+            = (QLatin1String(c.file) == QLatin1String("rivex.db") ? data : station) + '/' + c.file;
+        ASSERT_TRUE(QFileInfo::exists(file));
+        ASSERT_EQ(QFileInfo(file).size(), 0); // killed before its first page
+
+        db::Connection main, own;
+        main.setAliasName("Rivex");
+        own.setConnectPath(station);
+        own.setMainConnection(&main);
+        EXPECT_FALSE(own.exists());
+        main.createMissingTables(test::sampleTables());
+        own.createMissingTables({db::TableDef {"RvLines", {db::str("CODE", 6)}, {}}});
+        db::Table clients(&main, "RvClients"), lines(&own, "RvLines");
+        clients.open();
+        lines.open();
+        main.startTransaction();
+        clients.appendRecord({"C1", "Alpha"});
+        lines.appendRecord({"L1"});
+        main.commit();
+        clients.close();
+        lines.close();
+        own.close();
+        main.close();
+        for (const QString &made : {data + "/rivex.db", station + "/station.db"}) {
+            EXPECT_GT(QFileInfo(made).size(), 0) << made.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(made + "-new")) << made.toStdString();
+        }
+        db::Connection again, againOwn;
+        again.setAliasName("Rivex");
+        againOwn.setConnectPath(station);
+        againOwn.setMainConnection(&again);
+        db::Table rereadClients(&again, "RvClients"), rereadLines(&againOwn, "RvLines");
+        rereadClients.open();
+        rereadLines.open();
+        EXPECT_EQ(rereadClients.recordCount(), 1);
+        EXPECT_EQ(rereadLines.recordCount(), 1);
+    }
+}
+
 // The data files are made readable by their owner alone, as the client configuration is.
 TEST_F(ConnectionTest, NewDataFilesAreTheOwnersAlone)
 {
@@ -384,6 +568,25 @@ TEST(KilledCommitWorker, DISABLED_Sell)
     test::FaultVfs::arm("-journal", 1, test::FaultVfs::Die, "-mj");
     conn.commit();
     ADD_FAILURE() << "the commit was not killed";
+}
+
+// Makes the data directory's file and a station's, and is killed at the chosen write to one of
+// them (VENDRA_WORKER_DIE: file:write).
+TEST(KilledMakingWorker, DISABLED_Open)
+{
+    const QString home = qEnvironmentVariable("VENDRA_WORKER_HOME");
+    const QStringList die = qEnvironmentVariable("VENDRA_WORKER_DIE").split(':');
+    ASSERT_FALSE(home.isEmpty());
+    ASSERT_EQ(die.size(), 2);
+    test::FaultVfs::install();
+    test::FaultVfs::arm(die[0], die[1].toInt(), test::FaultVfs::Die);
+    db::Connection conn, station;
+    conn.setAliasName("Rivex");
+    station.setConnectPath(home);
+    station.setMainConnection(&conn);
+    conn.createMissingTables(test::sampleTables());
+    station.createMissingTables({db::TableDef {"RvLines", {db::str("CODE", 6)}, {}}});
+    ADD_FAILURE() << "the making was not killed";
 }
 
 // Keeps the data directory open until told to let go.
