@@ -475,7 +475,8 @@ void TfmEdInvoice2::enterItem(const QString &code)
 
 void TfmEdInvoice2::QuickGroupClick(int button)
 {
-    m_items->pickGroup(button);
+    if (m_items->pickGroup(button))
+        sbHidenClick();
 }
 
 void TfmEdInvoice2::bbPriorClick()

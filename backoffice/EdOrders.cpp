@@ -268,7 +268,8 @@ void TfmEdOrders::txtItemKeyPress()
 
 void TfmEdOrders::QuickGroupClick(int button)
 {
-    m_items->pickGroup(button);
+    if (m_items->pickGroup(button))
+        txtItemKeyPress();
 }
 
 void TfmEdOrders::bbPriorClick()

@@ -20,6 +20,7 @@
 #include "pos/BrDateForm.h"
 #include "pos/ItemEntry.h"
 #include "pos/PrintDlg.h"
+#include "pos/QItems.h"
 #include "pos/QSerialno.h"
 #include "reports/RptTransfers.h"
 
@@ -367,9 +368,13 @@ void TfmEdStockTransfer::txtItemKeyPress()
 
 void TfmEdStockTransfer::QuickGroupClick(int button)
 {
-    if (const auto chosen = m_groups->pick(button))
+    const auto chosen = m_groups->pick(button);
+    if (chosen)
         txtItem->setText(*chosen);
     txtItem->setFocus();
+    // A double click in the list enters the product at once, as Enter in the item box would.
+    if (chosen && fmQItems->pickedByDoubleClick())
+        txtItemKeyPress();
 }
 
 void TfmEdStockTransfer::bbPriorClick()

@@ -12,6 +12,7 @@
 #include "platform/ui/UpperCaseValidator.h"
 #include "pos/BrDateForm.h"
 #include "pos/ItemEntry.h"
+#include "pos/QItems.h"
 #include "pos/QSerialno.h"
 
 #include <QFrame>
@@ -103,11 +104,13 @@ ItemPanel::ItemPanel(QWidget &window, db::DataSource *lines, QString (&groupCode
 
 ItemPanel::~ItemPanel() = default;
 
-void ItemPanel::pickGroup(int button)
+bool ItemPanel::pickGroup(int button)
 {
-    if (const auto chosen = groups->pick(button))
+    const auto chosen = groups->pick(button);
+    if (chosen)
         item->setText(*chosen);
     item->setFocus();
+    return chosen && fmQItems->pickedByDoubleClick();
 }
 
 void ItemPanel::pagePrior()

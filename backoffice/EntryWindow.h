@@ -110,8 +110,10 @@ struct ItemPanel
         ui::onClick(carryOn, [&w] { w.sbContinueClick(); });
     }
 
-    // A group button (1 to 4): the product chosen from its group goes into the item box.
-    void pickGroup(int button);
+    // A group button (1 to 4): the product chosen from its group goes into the item box. True
+    // when it was chosen by a double click, which the caller enters at once as Enter would: a
+    // mouse user needs no key for it.
+    bool pickGroup(int button);
     // "<<" and ">>": the group buttons page by four groups.
     void pagePrior();
     void pageNext();

@@ -69,6 +69,7 @@ void TfmQItems::bbBottomClick()
 
 void TfmQItems::DBGrid1DblClick()
 {
+    m_pickedByDoubleClick = true;
     bbSelect->click();
 }
 
@@ -86,6 +87,12 @@ void TfmQItems::DBGrid1KeyPress(QChar &key)
 void TfmQItems::reject()
 {
     bbCancelClick();
+}
+
+void TfmQItems::showEvent(QShowEvent *event)
+{
+    m_pickedByDoubleClick = false;
+    QDialog::showEvent(event);
 }
 
 bool TfmQItems::eventFilter(QObject *watched, QEvent *event)

@@ -35,6 +35,9 @@ public:
     void bbBottomClick();
     void DBGrid1DblClick();
     void bbCancelClick();
+    // Whether the last pick was a double click in the list: a mouse user's pick, which the
+    // entry windows enter at once instead of waiting for Enter in their item box.
+    bool pickedByDoubleClick() const { return m_pickedByDoubleClick; }
     // Enter (a carriage return) presses Select.
     void DBGrid1KeyPress(QChar &key);
 
@@ -43,6 +46,10 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool m_pickedByDoubleClick = false;
 };
 
 extern TfmQItems *fmQItems;

@@ -13,6 +13,7 @@
 #include "platform/ui/DbLookupComboBox.h"
 #include "pos/EdPricing.h"
 #include "pos/KeypadTestSupport.h"
+#include "pos/QItems.h"
 #include "reports/RptAgeing.h"
 #include "reports/RptPurchases.h"
 #include "reports/RptStatement.h"
@@ -430,6 +431,41 @@ TEST_F(EdInvoice2Test, GroupButtonsFillTheItemBox)
     EXPECT_EQ(w->GroupCodes[0], "TOOL");
     EXPECT_FALSE(w->bb2->isEnabled());
     EXPECT_TRUE(w->bbPrior->isEnabled());
+}
+
+// A product picked from a group's list with Enter waits in the item box for Enter there; one
+// double-clicked in the list is entered at once, with no key pressed.
+TEST_F(EdInvoice2Test, GroupPickByDoubleClickEntersTheProduct)
+{
+    set(dmRivex->taGroups, {{"CODE", "BAKE"}, {"DESCRIPTION", "Bakery"}});
+    db::Table &stock = dmRivex->taStocks;
+    ASSERT_TRUE(stock.locate("PROD_CODE", {"BREAD"}));
+    stock.edit();
+    stock.fieldByName(u"GROUPA")->setValue("BAKE");
+    stock.post();
+    open("sbA4");
+    const auto pickFirst = [this](bool byDoubleClick) {
+        dialogs->answerModal(ui::mrOk, [byDoubleClick](QDialog &list) {
+            test::showActive(list);
+            ui::DbGrid *grid = fmQItems->DBGrid1;
+            const QModelIndex first = grid->model()->index(0, 0);
+            ASSERT_TRUE(first.isValid());
+            if (byDoubleClick)
+                test::doubleClick(grid->viewport(), grid->visualRect(first).center());
+            else
+                QTest::keyClick(grid, Qt::Key_Return);
+            EXPECT_FALSE(list.isVisible());
+        });
+        test::click(w->bb1);
+    };
+    pickFirst(false);
+    EXPECT_EQ(w->txtItem->text(), "BREAD");
+    EXPECT_TRUE(entered().isEmpty());
+    QTest::keyClick(w->txtItem, Qt::Key_Return);
+    EXPECT_EQ(entered(), QStringList({"BREAD x1 @ 116"}));
+    pickFirst(true);
+    EXPECT_EQ(entered(), QStringList({"BREAD x1 @ 116", "BREAD x1 @ 116"}));
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
 }
 
 // ---- save and print --------------------------------------------------------------------------

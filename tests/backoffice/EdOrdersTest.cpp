@@ -8,6 +8,7 @@
 #include "support/WidgetDriving.h"
 
 #include "platform/ui/DbGrid.h"
+#include "pos/QItems.h"
 #include "pos/QOrders.h"
 
 #include <QApplication>
@@ -184,6 +185,39 @@ TEST_F(EdOrdersTest, LinesArePricedAtCurrentCost)
         dialogs->answerModal(ui::mrCancel);
         enter("SYRUP");
         EXPECT_EQ(entered().size(), 3);
+        close();
+    });
+}
+
+// A product double-clicked in a group's list goes onto the order at once; one picked with Enter
+// in the list waits in the item box for Enter there.
+TEST_F(EdOrdersTest, GroupPickByDoubleClickEntersTheProduct)
+{
+    set(dmRivex->taGroups, {{"CODE", "MED"}, {"DESCRIPTION", "Medicines"}});
+    product("DROPS", "8004", "Drops", 40, 10, {{"CURR_COST", 15.0}, {"GROUPA", "MED"}});
+    const auto pickFirst = [this](bool byDoubleClick) {
+        dialogs->answerModal(ui::mrOk, [byDoubleClick](QDialog &list) {
+            test::showActive(list);
+            ui::DbGrid *grid = fmQItems->DBGrid1;
+            const QModelIndex first = grid->model()->index(0, 0);
+            ASSERT_TRUE(first.isValid());
+            if (byDoubleClick)
+                test::doubleClick(grid->viewport(), grid->visualRect(first).center());
+            else
+                QTest::keyClick(grid, Qt::Key_Return);
+            EXPECT_FALSE(list.isVisible());
+        });
+        test::click(w->bb1);
+    };
+    openOrders([&] {
+        startOrder();
+        pickFirst(false);
+        EXPECT_EQ(w->txtItem->text(), "DROPS");
+        EXPECT_TRUE(entered().isEmpty());
+        QTest::keyClick(w->txtItem, Qt::Key_Return);
+        EXPECT_EQ(entered(), QStringList({"DROPS x1 @ 15"}));
+        pickFirst(true);
+        EXPECT_EQ(entered(), QStringList({"DROPS x1 @ 15", "DROPS x1 @ 15"}));
         close();
     });
 }

@@ -13,8 +13,10 @@
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "platform/ui/DbGrid.h"
 #include "pos/EdCalc.h"
 #include "pos/EdSerialno.h"
+#include "pos/QItems.h"
 #include "reports/RptTransfers.h"
 #include "support/GlobalWindows.h"
 #include "support/StockLines.h"
@@ -229,6 +231,35 @@ TEST_F(EdStockTransferTest, TheDestinationIsChosenWithTheMouse)
         window.hide();
     });
     dialogs->answerModal(ui::mrCancel); // the first group's products, offered with the source
+    ASSERT_TRUE(page->RunCommand("sbP9"));
+    EXPECT_FALSE(dialogs->messages().contains(BothWarehouses));
+    EXPECT_EQ(dmRivex->taOrders.recordCount(), 1);
+}
+
+// Both warehouses chosen, a product double-clicked in a group's list makes its line at once,
+// with no key pressed.
+TEST_F(EdStockTransferTest, GroupPickByDoubleClickEntersTheProduct)
+{
+    set(dmRivex->taGroups, {{"CODE", "KIT"}, {"DESCRIPTION", "Kitchen"}});
+    product("MUG", "9004", "Mug", 10, 5, {{"GROUPA", "KIT"}});
+    ASSERT_TRUE(dmRivex->taWhouse.locate("CODE", {gWarehouse}));
+    const QString station = dmRivex->taWhouse.fieldByName(u"DESCRIPTION")->asString();
+    dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
+        test::showActive(window);
+        dialogs->answerModal(ui::mrCancel); // the first group's products, offered with the source
+        test::chooseByClick(w->cbFrom, station);
+        test::chooseByClick(w->cbTo, "Westlands");
+        dialogs->answerModal(ui::mrOk, [](QDialog &list) {
+            test::showActive(list);
+            ui::DbGrid *grid = fmQItems->DBGrid1;
+            const QModelIndex first = grid->model()->index(0, 0);
+            ASSERT_TRUE(first.isValid());
+            test::doubleClick(grid->viewport(), grid->visualRect(first).center());
+        });
+        test::click(w->bb1);
+        EXPECT_EQ(dmRivex->taOrders.recordCount(), 1);
+        window.hide();
+    });
     ASSERT_TRUE(page->RunCommand("sbP9"));
     EXPECT_FALSE(dialogs->messages().contains(BothWarehouses));
     EXPECT_EQ(dmRivex->taOrders.recordCount(), 1);
