@@ -11,6 +11,7 @@
 #include "platform/ui/DbLink.h"
 #include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/DbNavigator.h"
+#include "pos/VendraMain.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -277,11 +278,7 @@ void TfmLocalSetup::BitBtn2Click()
     // What the till and the back office read from the station row comes from it again.
     const db::Table &station = dmRivex->taLastno;
     const auto field = [&station](const char16_t *name) { return station.fieldByName(name); };
-    gAutoPrintReceipt = field(u"AUTOPRN")->asBoolean();
-    gPosEnabled = field(u"POS")->asBoolean();
-    gBackOfficeEnabled = field(u"BOffice")->asBoolean();
-    gFiscalPrinter = field(u"FCourt")->asBoolean();
-    gAskPrice = field(u"ASKPRICE")->asBoolean();
+    CopyStationSettings();
     gTillNo = field(u"TILLNO")->asString();
     gWarehouse = field(u"WHOUSE")->asString();
     if (m_newStation)

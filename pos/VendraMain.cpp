@@ -591,10 +591,9 @@ void TVendraMain::FormActivate()
     dmQuery->QProducts.open();
 }
 
-void TVendraMain::copySettings()
+void CopyStationSettings()
 {
     db::Table &s = dmRivex->taLastno;
-    db::Table &c = dmRivex->taSystemId;
     gPosEnabled = field(s, "POS")->asBoolean();
     gBackOfficeEnabled = field(s, "BOffice")->asBoolean();
     gFiscalPrinter = field(s, "FCourt")->asBoolean();
@@ -606,6 +605,16 @@ void TVendraMain::copySettings()
     gAskPrice = field(s, "ASKPRICE")->asBoolean();
     gAutoMode = field(s, "AUTOMODE")->asBoolean();
     gPriceOverride = field(s, "AUTOAUTH")->asBoolean();
+    gBranch = field(s, "BRANCH")->asString();
+    gStationName = field(s, "SYS_NAME")->asString();
+    gStationPhone = field(s, "SYS_TEL")->asString();
+    gAutoPrintReceipt = field(s, "AUTOPRN")->asBoolean();
+}
+
+void TVendraMain::copySettings()
+{
+    CopyStationSettings();
+    db::Table &c = dmRivex->taSystemId;
     gShowChange = field(c, "SCHANGE")->asBoolean();
     gCompanyName = field(c, "COMPANY")->asString();
     gCompanyAddress1 = field(c, "ADDRESS1")->asString();
@@ -620,10 +629,6 @@ void TVendraMain::copySettings()
     gReceiptMessage2 = field(c, "MSG2")->asString();
     gReceiptMessage3 = field(c, "MSG3")->asString();
     gReceiptMessage4 = field(c, "MSG4")->asString();
-    gBranch = field(s, "BRANCH")->asString();
-    gStationName = field(s, "SYS_NAME")->asString();
-    gStationPhone = field(s, "SYS_TEL")->asString();
-    gAutoPrintReceipt = field(s, "AUTOPRN")->asBoolean();
 }
 
 void TVendraMain::ensureTillRow()

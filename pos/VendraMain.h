@@ -32,6 +32,10 @@ extern QString gWarehouseFilter;
 extern bool gBannerMovingRight;
 extern QString gReceiptMessage1, gReceiptMessage2, gReceiptMessage3, gReceiptMessage4;
 
+// Loads every setting of the station row into the shared variables the till reads; the main
+// window's activation and the local setup's Save both use it, so a saved setting counts at once.
+void CopyStationSettings();
+
 // The main window: the till (POS page) and the back office (Back Office page). Each time it is
 // activated on the till it loads the company and station settings into the shared variables,
 // makes sure this till's row and the current shift row exist, filters the stock on the

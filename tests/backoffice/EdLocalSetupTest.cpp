@@ -1,7 +1,10 @@
 #include "backoffice/EdLocalSetup.h"
+#include "backoffice/EdProduct.h"
 
 #include "BackofficeTestSupport.h"
 #include "platform/devices/SingleInstance.h"
+#include "platform/report/Layout.h"
+#include "platform/report/Preview.h"
 #include "platform/ui/DbCheckBox.h"
 #include "platform/ui/DbLookupComboBox.h"
 #include "pos/EdCalc.h"
@@ -497,6 +500,68 @@ TEST_F(NewStationTest, ATillInAnotherFolderDoesNotStopThisOne)
     fillStation("02", "Main Store", true);
     dialogs->answerModal(ui::mrOk, [](QDialog &) { gLoginOk = true; });
     EXPECT_TRUE(VendraStartup(more()));
+}
+
+// On a new shop's till, a product added through "Add/Edit Items" and receipts switched on in
+// the local setup by a click: the very next sale shows its document, the product's line with
+// its code and name.
+TEST_F(NewStationTest, ReceiptsSwitchedOnInTheSetupShowForTheNextSale)
+{
+    startIn("station");
+    gUserLevel = 9;
+    TfmEdProduct product;
+    dialogs->answerModal(ui::mrOk, [&product](QDialog &) {
+        test::showActive(product);
+        test::click(product.bbAdd);
+        QTest::keyClicks(product.DBEdit1, "ROLL");
+        for (const auto &[field, text] :
+            {std::pair {"PROD_NAME", "Bread Roll"}, std::pair {"UNIT_PRICEINCL", "50"}}) {
+            QWidget *box = product.findChild<QWidget *>(QString("db") + field);
+            test::click(box);
+            QTest::keyClicks(box, text);
+        }
+        test::click(product.bbSave);
+        test::click(product.bbClose);
+    });
+    ui::dialogs().showModal(product); // as the Back Office page's "Add/Edit Items"
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    EXPECT_FALSE(gReceiptPrinting);
+
+    dialogs->answerModal(ui::mrOk, [](QDialog &) {
+        test::showActive(*fmLocalSetup);
+        auto *receipts = qobject_cast<ui::DbCheckBox *>(fmLocalSetup->controlFor("RECDET"));
+        ASSERT_EQ(receipts->text(), "Auto Print Receipt ?");
+        test::click(receipts);
+        test::click(fmLocalSetup->BitBtn2);
+    });
+    ui::dialogs().showModal(*fmLocalSetup); // as the Back Office page's "Local Setup"
+    EXPECT_TRUE(gReceiptPrinting);
+
+    // The sale is made on the till as it stands, without its window being activated again.
+    QStringList lines;
+    dialogs->answerModal(ui::mrOk, [](QDialog &) { test::typeInto(fmEdCalc->txtQuantity, "1"); })
+        .answerModal(ui::mrOk, [](QDialog &) { test::typeInto(fmEdCalc->txtQuantity, "100"); })
+        .answerModal(ui::mrCancel, [](QDialog &) {}) // the cash drop reminder
+        .answerModal(ui::mrOk, [&lines](QDialog &d) {
+            ASSERT_TRUE(dynamic_cast<report::PreviewWindow *>(&d));
+            auto pages = fmInvoice2->QuickRep1.layout();
+            pages->finish();
+            for (int p = 0; p < pages->pagesReady(); ++p)
+                for (const report::Row &row : pages->page(p).rows) {
+                    QStringList texts;
+                    for (const report::Cell &c : row.cells)
+                        texts << c.text;
+                    if (row.band == report::BandType::SubDetail)
+                        lines << texts.join('|');
+                }
+        });
+    test::showActive(*VendraMain);
+    VendraMain->txtItem->setFocus();
+    test::typeInto(VendraMain->txtItem, "ROLL", Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    EXPECT_EQ(dialogs->lastMessage(), "Please Give the Change ");
+    EXPECT_EQ(lines, QStringList {"ROLL|Bread Roll|1.00|50.00|50.00|E"});
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 
 } // namespace
