@@ -12,9 +12,11 @@
 #include "backoffice/PopMemo.h"
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
+#include "platform/ui/DbGrid.h"
 #include "pos/EdPricing.h"
 #include "pos/PrintDlg.h"
 #include "pos/QClients.h"
+#include "pos/QItems.h"
 #include "support/GlobalWindows.h"
 #include "support/LedgerCheck.h"
 #include "support/WidgetDriving.h"
@@ -129,6 +131,24 @@ protected:
     static inline const QString ManagerPassword = freshPassword(), SetupPassword = freshPassword(),
                                 BackupPassword = freshPassword(),
                                 CompanyPassword = freshPassword();
+
+    // Clicks a quick-group button and picks the first product of its list, with Enter in the
+    // list or by a double click on it.
+    void pickFirstOfGroup(QAbstractButton *group, bool byDoubleClick)
+    {
+        dialogs->answerModal(ui::mrOk, [byDoubleClick](QDialog &list) {
+            test::showActive(list);
+            ui::DbGrid *grid = fmQItems->DBGrid1;
+            const QModelIndex first = grid->model()->index(0, 0);
+            ASSERT_TRUE(first.isValid());
+            if (byDoubleClick)
+                test::doubleClick(grid->viewport(), grid->visualRect(first).center());
+            else
+                QTest::keyClick(grid, Qt::Key_Return);
+            EXPECT_FALSE(list.isVisible());
+        });
+        test::click(group);
+    }
 
     void SetUp() override
     {

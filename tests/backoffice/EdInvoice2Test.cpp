@@ -444,20 +444,7 @@ TEST_F(EdInvoice2Test, GroupPickByDoubleClickEntersTheProduct)
     stock.fieldByName(u"GROUPA")->setValue("BAKE");
     stock.post();
     open("sbA4");
-    const auto pickFirst = [this](bool byDoubleClick) {
-        dialogs->answerModal(ui::mrOk, [byDoubleClick](QDialog &list) {
-            test::showActive(list);
-            ui::DbGrid *grid = fmQItems->DBGrid1;
-            const QModelIndex first = grid->model()->index(0, 0);
-            ASSERT_TRUE(first.isValid());
-            if (byDoubleClick)
-                test::doubleClick(grid->viewport(), grid->visualRect(first).center());
-            else
-                QTest::keyClick(grid, Qt::Key_Return);
-            EXPECT_FALSE(list.isVisible());
-        });
-        test::click(w->bb1);
-    };
+    const auto pickFirst = [this](bool byDoubleClick) { pickFirstOfGroup(w->bb1, byDoubleClick); };
     pickFirst(false);
     EXPECT_EQ(w->txtItem->text(), "BREAD");
     EXPECT_TRUE(entered().isEmpty());

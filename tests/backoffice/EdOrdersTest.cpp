@@ -195,20 +195,7 @@ TEST_F(EdOrdersTest, GroupPickByDoubleClickEntersTheProduct)
 {
     set(dmRivex->taGroups, {{"CODE", "MED"}, {"DESCRIPTION", "Medicines"}});
     product("DROPS", "8004", "Drops", 40, 10, {{"CURR_COST", 15.0}, {"GROUPA", "MED"}});
-    const auto pickFirst = [this](bool byDoubleClick) {
-        dialogs->answerModal(ui::mrOk, [byDoubleClick](QDialog &list) {
-            test::showActive(list);
-            ui::DbGrid *grid = fmQItems->DBGrid1;
-            const QModelIndex first = grid->model()->index(0, 0);
-            ASSERT_TRUE(first.isValid());
-            if (byDoubleClick)
-                test::doubleClick(grid->viewport(), grid->visualRect(first).center());
-            else
-                QTest::keyClick(grid, Qt::Key_Return);
-            EXPECT_FALSE(list.isVisible());
-        });
-        test::click(w->bb1);
-    };
+    const auto pickFirst = [this](bool byDoubleClick) { pickFirstOfGroup(w->bb1, byDoubleClick); };
     openOrders([&] {
         startOrder();
         pickFirst(false);
