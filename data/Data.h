@@ -314,8 +314,7 @@ public:
     void DeleteDocument(db::DataSet &header, PostingDocument document);
 
     // The document the events book: the current posting run's. Outside a run (a row inserted
-    // or a line typed into a window before its posting) the shared variables the window's
-    // launcher set stand for it.
+    // or a line typed into a window before its posting) the newest document entry's.
     const PostingDocument &Posting() const;
 
     // The station's bank (GST of the station row): the till's, its voids' and the office cash
@@ -757,6 +756,9 @@ private:
     // The posting run whose document the events book; none outside a posting.
     friend class PostingRun;
     const PostingRun *m_run = nullptr;
+    // The documents windows are entering, oldest first.
+    friend class DocumentEntry;
+    std::vector<const DocumentEntry *> m_entries;
     mutable PostingDocument m_entryDocument;
 
     std::vector<db::Table *> m_openOrder;

@@ -18,6 +18,18 @@ PostingDocument TillDocument(const QString &transType, const QString &title)
     return document;
 }
 
+DocumentEntry::DocumentEntry(TdmRivex &dm, PostingDocument document)
+    : m_dm(dm)
+    , m_document(std::move(document))
+{
+    dm.m_entries.push_back(this);
+}
+
+DocumentEntry::~DocumentEntry()
+{
+    std::erase(m_dm.m_entries, this);
+}
+
 PostingRun::PostingRun(TdmRivex &dm, PostingDocument document)
     : m_dm(dm)
     , m_document(std::move(document))
@@ -57,6 +69,8 @@ const PostingDocument &TdmRivex::Posting() const
 {
     if (m_run)
         return m_run->document();
+    if (!m_entries.empty())
+        return m_entries.back()->document();
     // A row inserted or a line typed before its document is posted: the values the window's
     // launcher set for what it enters.
     PostingDocument &entry = m_entryDocument;

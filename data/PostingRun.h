@@ -42,6 +42,27 @@ QLatin1String DocumentModule(DocumentTable table);
 // A document of the till: a till sale, its void, and the receipts they write.
 PostingDocument TillDocument(const QString &transType, const QString &title);
 
+// The document a window is entering: the rows it inserts and the lines typed into it before it
+// is posted are stamped with it. A window holds one while it is shown and gives it up when it is
+// hidden; of the entries held, the newest is current when no posting run is. Entries need not end
+// in the order they began (two windows may close either way round).
+class DocumentEntry
+{
+public:
+    DocumentEntry(TdmRivex &dm, PostingDocument document);
+    ~DocumentEntry();
+    DocumentEntry(const DocumentEntry &) = delete;
+    DocumentEntry &operator=(const DocumentEntry &) = delete;
+
+    const PostingDocument &document() const { return m_document; }
+    // The window's fields changed what it enters (a number typed, a customer's name).
+    void setDocument(PostingDocument document) { m_document = std::move(document); }
+
+private:
+    TdmRivex &m_dm;
+    PostingDocument m_document;
+};
+
 class PostingRun
 {
 public:
