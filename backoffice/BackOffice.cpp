@@ -622,7 +622,7 @@ void invoiceFamily(const InvoiceRow &r, InvoiceTarget &w)
     db::Table &header = table(r.header);
     db::Filter filter = db::Filter::eq(QStringLiteral("TransType"), QLatin1String(r.type));
     if (QLatin1String(r.header) == QLatin1String("taSales"))
-        filter = db::Filter::eq(QStringLiteral("VSP"), gVsp) && filter;
+        filter = db::Filter::eq(QStringLiteral("VSP"), dmRivex->Station.series) && filter;
     header.setFilter(filter);
     header.setFiltered(true);
     w.setNumberLabel(QString::fromLatin1(r.numberLabel));

@@ -242,9 +242,9 @@ void TfmEdDeposits::bbSaveClick()
     // The posting takes a journal's amounts from the shared totals.
     gDocGross = amount;
     gDocNet = amount;
-    put(t, u"SHIFTNO", gShiftNo);
-    put(t, u"Tillno", gTillNo);
-    put(t, u"CASHIER", gCashierCode);
+    put(t, u"SHIFTNO", dmRivex->Station.shiftNo);
+    put(t, u"Tillno", dmRivex->Station.tillNo);
+    put(t, u"CASHIER", dmRivex->Station.cashier);
     dmRivex->PostDocument(t, document);
 }
 

@@ -283,7 +283,7 @@ void TfmEdInvoice2::showEvent(QShowEvent *event)
 void TfmEdInvoice2::FormActivate()
 {
     db::Table &stocks = dmRivex->taStocks;
-    stocks.setFilter(db::Filter::eq(QStringLiteral("Whouse"), gWarehouse));
+    stocks.setFilter(db::Filter::eq(QStringLiteral("Whouse"), dmRivex->Station.warehouse));
     stocks.setFiltered(true);
     gHidePurchaseHeader = false;
     gModule = ModuleCode::Inventory;
@@ -699,9 +699,9 @@ void TfmEdInvoice2::bbSaveClick()
     if (cashSale)
         h->fieldByName(u"TRANSST")->setValue(QString(PayStatus::Paid));
     if (tillDocument) {
-        h->fieldByName(u"SHIFTNO")->setValue(gShiftNo);
-        h->fieldByName(u"Tillno")->setValue(gTillNo);
-        h->fieldByName(u"CASHIER")->setValue(gCashierCode);
+        h->fieldByName(u"SHIFTNO")->setValue(dmRivex->Station.shiftNo);
+        h->fieldByName(u"Tillno")->setValue(dmRivex->Station.tillNo);
+        h->fieldByName(u"CASHIER")->setValue(dmRivex->Station.cashier);
     }
 
     TdmRivex &rv = *dmRivex;
@@ -751,7 +751,8 @@ void TfmEdInvoice2::bbSaveClick()
 void TfmEdInvoice2::takeShiftTakings(db::Table &h)
 {
     db::Table &shifts = dmRivex->taShifts;
-    if (!shifts.locate(QStringLiteral("Shiftno;Cashier;Till"), {gShiftNo, gCashierCode, gTillNo}))
+    if (!shifts.locate(QStringLiteral("Shiftno;Cashier;Till"),
+            {dmRivex->Station.shiftNo, dmRivex->Station.cashier, dmRivex->Station.tillNo}))
         return;
     const qint64 payType = h.fieldByName(u"PAYTYPE")->asInteger();
     const bool paid = gTransType == TransType::CashSale

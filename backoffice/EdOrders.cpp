@@ -224,8 +224,8 @@ void TfmEdOrders::done(int result)
 
 // ---- item entry ------------------------------------------------------------------------------
 
-// A product found by code or barcode in gWarehouse joins the order at its current cost; a code
-// found neither way is passed over without a word.
+// A product found by code or barcode in dmRivex->Station.warehouse joins the order at its current
+// cost; a code found neither way is passed over without a word.
 void TfmEdOrders::txtItemKeyPress()
 {
     if (!editing())

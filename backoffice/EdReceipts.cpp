@@ -606,9 +606,9 @@ void TfmEdReceipts::bbSaveClick()
         document.number = gPaymentNo;
     }
     put(t, u"AMOUNTPAID", inFull ? amount : 0.0);
-    put(t, u"SHIFTNO", gShiftNo);
-    put(t, u"Tillno", gTillNo);
-    put(t, u"CASHIER", gCashierCode);
+    put(t, u"SHIFTNO", dmRivex->Station.shiftNo);
+    put(t, u"Tillno", dmRivex->Station.tillNo);
+    put(t, u"CASHIER", dmRivex->Station.cashier);
     if (!inFull)
         put(t, u"TRANSST", QString(PayStatus::NotPaid));
     else if (!payment())
@@ -626,8 +626,9 @@ void TfmEdReceipts::bbSaveClick()
         if (!payment()) {
             db::Table &shifts = dmRivex->taShifts;
             if (payType >= PayType::Cash && payType <= PayType::Voucher
-                && shifts.locate(
-                    QStringLiteral("Shiftno;Cashier;Till"), {gShiftNo, gCashierCode, gTillNo})) {
+                && shifts.locate(QStringLiteral("Shiftno;Cashier;Till"),
+                    {dmRivex->Station.shiftNo, dmRivex->Station.cashier,
+                        dmRivex->Station.tillNo})) {
                 const QString column = QStringLiteral("Cash") + QString::number(payType);
                 posting::writeRow(
                     shifts, false, [&] { put(shifts, column, number(shifts, column) + amount); });

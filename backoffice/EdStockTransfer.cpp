@@ -247,8 +247,8 @@ void TfmEdStockTransfer::FormActivate()
     dmRivex->taStocks.setFiltered(false);
     m_groups->fillFirst();
     fillWarehouses(cbFrom);
-    const int index = cbFrom->findData(gWarehouse);
-    FromWarehouse = index >= 0 ? gWarehouse : QString();
+    const int index = cbFrom->findData(dmRivex->Station.warehouse);
+    FromWarehouse = index >= 0 ? dmRivex->Station.warehouse : QString();
     SelectFromWarehouse(index >= 0 ? index : cbFrom->count());
     txtItem->setFocus();
     txtItemEnter();
@@ -300,7 +300,7 @@ void TfmEdStockTransfer::cbFromExit()
 void TfmEdStockTransfer::cbToEnter()
 {
     const QString from = cbFrom->currentText();
-    const bool master = gTillNo == QLatin1String("Z") || gUserLevel >= 7;
+    const bool master = dmRivex->Station.tillNo == QLatin1String("Z") || gUserLevel >= 7;
     const QString chosen = ToWarehouse;
     fillWarehouses(cbTo, [&](const QString &code, const QString &description) {
         return description != from && (master || code.trimmed() != QLatin1String("0000"));

@@ -177,7 +177,7 @@ void importTransfer(db::Table &line, const std::function<void()> &startDocument)
                                        "WHOUSE, TILLNO) Values (:mtype, :mprod, :mserial,\n"
                                        ":mwhouse, :mtill)"),
                         {gTransType, textOf(row, "PROD_CODE"), double(n), textOf(row, "WHOUSE"),
-                            gTillNo});
+                            dmRivex->Station.tillNo});
         }
     });
     posting::refreshIfBrowsing(rv.taSerialno);

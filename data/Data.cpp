@@ -335,7 +335,7 @@ void CalcLineFields(db::DataSet &line, LineRule rule)
     };
     switch (rule) {
     case LineRule::Extension: {
-        const double gross = data::extension(quantity, price, gRoundToFiveCents);
+        const double gross = data::extension(quantity, price, dmRivex->Station.roundToFiveCents);
         put(u"GrossValue", gross);
         put(u"Total", gross);
         return;
@@ -354,8 +354,9 @@ void CalcLineFields(db::DataSet &line, LineRule rule)
     const data::LineInputs in {quantity, price, line.fieldByName(u"DISC")->asFloat(),
         line.fieldByName(u"VAT")->asFloat(), line.fieldByName(u"LEVY")->asFloat()};
     const data::LineValues v = rule == LineRule::PriceExclVat
-        ? data::lineValuesExcludingVat(in, gRoundToFiveCents)
-        : data::lineValues(in, data::roundsToFiveCents(gCurrencyCode, gRoundToFiveCents));
+        ? data::lineValuesExcludingVat(in, dmRivex->Station.roundToFiveCents)
+        : data::lineValues(
+            in, data::roundsToFiveCents(gCurrencyCode, dmRivex->Station.roundToFiveCents));
     const double values[] = {v.gross, v.discount, v.vat, v.levy, v.total};
     for (size_t i = 0; i < std::size(values); ++i)
         put(lineValueFields[i], values[i]);
@@ -532,7 +533,12 @@ void TdmRivex::bindEvents()
         component(QLatin1String(name))->beforePost = [](db::DataSet &) { gTotalsFrozen = false; };
     bindDefaultEvents();
     // A company setup saved names the accounts the postings book to from then on.
-    taSystemId.afterPost = [this](db::DataSet &) { LoadLedgerAccounts(); };
+    taSystemId.afterPost = [this](db::DataSet &) {
+        LoadLedgerAccounts();
+        LoadStationSettings();
+    };
+    // A station row saved (setup, a sign-on, a shift closed) counts for the next posting.
+    taLastno.afterPost = [this](db::DataSet &) { LoadStationSettings(); };
     bindSalesEvents();
     bindIssueEvents();
     bindPurchaseLineEvents();
@@ -806,11 +812,17 @@ void TdmRivex::Openfiles()
     for (db::Table *t : m_openOrder)
         t->open();
     LoadLedgerAccounts();
+    LoadStationSettings();
 }
 
 void TdmRivex::LoadLedgerAccounts()
 {
     Accounts = LedgerAccounts::read(dbRivex);
+}
+
+void TdmRivex::LoadStationSettings()
+{
+    Station = StationSettings::read(AdsCon, dbRivex);
 }
 
 void TdmRivex::CloseFiles()

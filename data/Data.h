@@ -3,6 +3,7 @@
 #include "data/LedgerAccounts.h"
 #include "data/LedgerGuard.h"
 #include "data/PostingRun.h"
+#include "data/StationSettings.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -221,6 +222,11 @@ public:
     // row is saved; every posting books to these.
     LedgerAccounts Accounts;
     void LoadLedgerAccounts();
+
+    // This station's settings, read when the tables open and again whenever the station row or
+    // the company row is saved; every posting stamps its rows with these.
+    StationSettings Station;
+    void LoadStationSettings();
 
     // Draws the next number of a counter field: the counter table is opened, the number drawn
     // (inside the caller's transaction when one is open) and the table closed again.

@@ -311,7 +311,7 @@ void PrepareDocumentReport()
     for (db::Query *q : {&f.Query1, &f.Query2}) {
         q->setParam(QStringLiteral("mType"), type);
         q->setParam(QStringLiteral("mLineNo"), lineNo);
-        q->setParam(QStringLiteral("mVsp"), gVsp);
+        q->setParam(QStringLiteral("mVsp"), dmRivex->Station.series);
     }
     f.TransType = type;
     f.lblSupply->enabled = orders;

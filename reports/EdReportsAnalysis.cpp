@@ -1,5 +1,6 @@
 #include "reports/EdReportsAnalysis.h"
 
+#include "data/Data.h"
 #include "data/Routines.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
@@ -186,7 +187,7 @@ void TfmRepForm::salesAnalysis(bool daily)
     w.Query1.setParam(QStringLiteral("mfromDate"), p.from);
     w.Query1.setParam(QStringLiteral("mtoDate"), p.to);
     w.Query1.setParam(QStringLiteral("mcurrency"), p.currency.trimmed());
-    w.Query1.setParam(QStringLiteral("mtvsp"), gVsp);
+    w.Query1.setParam(QStringLiteral("mtvsp"), dmRivex->Station.series);
     w.Query1.open();
     gDetailedReport = !daily;
     if (daily)

@@ -1,5 +1,6 @@
 #include "reports/EdReportsAudit.h"
 
+#include "data/Data.h"
 #include "data/Routines.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
@@ -143,7 +144,7 @@ void TfmRepForm::auditDocuments()
                                 "a.vsp=:mtvsp");
     }
     const bool till = !journal && gPosDocument && gLedgerKind == QLatin1String("DR");
-    const bool byTill = till && gTillNo != QLatin1String("Z");
+    const bool byTill = till && dmRivex->Station.tillNo != QLatin1String("Z");
     const bool byPayType = till && gCashSalePayType != 0;
     if (byTill)
         lines << QStringLiteral("And Tillno = :mtillno");
@@ -162,9 +163,9 @@ void TfmRepForm::auditDocuments()
     if (cashbook)
         q.setParam(QStringLiteral("mbank"), txtCustomer->text());
     else
-        q.setParam(QStringLiteral("mtvsp"), gVsp);
+        q.setParam(QStringLiteral("mtvsp"), dmRivex->Station.series);
     if (byTill)
-        q.setParam(QStringLiteral("mtillno"), gTillNo);
+        q.setParam(QStringLiteral("mtillno"), dmRivex->Station.tillNo);
     if (byPayType)
         q.setParam(QStringLiteral("mpaytype"), gCashSalePayType);
     window->Query2.close();
