@@ -325,6 +325,12 @@ const char *refreshedAfterPost[] = {
 
 void CalcLineFields(db::DataSet &line, LineRule rule)
 {
+    // Without the data module open there is no station, so nothing rounds.
+    CalcLineFields(line, rule, dmRivex && dmRivex->Station.roundToFiveCents);
+}
+
+void CalcLineFields(db::DataSet &line, LineRule rule, bool round)
+{
     if (!line.active())
         return;
     const double quantity = line.fieldByName(u"QUANTITY")->asFloat();
@@ -335,7 +341,7 @@ void CalcLineFields(db::DataSet &line, LineRule rule)
     };
     switch (rule) {
     case LineRule::Extension: {
-        const double gross = data::extension(quantity, price, dmRivex->Station.roundToFiveCents);
+        const double gross = data::extension(quantity, price, round);
         put(u"GrossValue", gross);
         put(u"Total", gross);
         return;
@@ -354,9 +360,8 @@ void CalcLineFields(db::DataSet &line, LineRule rule)
     const data::LineInputs in {quantity, price, line.fieldByName(u"DISC")->asFloat(),
         line.fieldByName(u"VAT")->asFloat(), line.fieldByName(u"LEVY")->asFloat()};
     const data::LineValues v = rule == LineRule::PriceExclVat
-        ? data::lineValuesExcludingVat(in, dmRivex->Station.roundToFiveCents)
-        : data::lineValues(
-            in, data::roundsToFiveCents(gCurrencyCode, dmRivex->Station.roundToFiveCents));
+        ? data::lineValuesExcludingVat(in, round)
+        : data::lineValues(in, data::roundsToFiveCents(gCurrencyCode, round));
     const double values[] = {v.gross, v.discount, v.vat, v.levy, v.total};
     for (size_t i = 0; i < std::size(values); ++i)
         put(lineValueFields[i], values[i]);
@@ -595,33 +600,33 @@ void TdmRivex::EditedLine::fill(const db::DataSet &line)
 void TdmRivex::taItemsCalcFields(db::DataSet &ds)
 {
     if (taItems.autoCalcFields)
-        CalcLineFields(ds, LineRule::PriceInclVat);
+        CalcLineFields(ds, LineRule::PriceInclVat, Station.roundToFiveCents);
 }
 
 void TdmRivex::taPurItemsCalcFields(db::DataSet &ds)
 {
-    CalcLineFields(ds, LineRule::PriceInclVat);
+    CalcLineFields(ds, LineRule::PriceInclVat, Station.roundToFiveCents);
 }
 
 void TdmRivex::taOrdersCalcFields(db::DataSet &ds)
 {
-    CalcLineFields(ds, LineRule::PriceInclVat);
+    CalcLineFields(ds, LineRule::PriceInclVat, Station.roundToFiveCents);
 }
 
 void TdmRivex::taGrlItemsCalcFields(db::DataSet &ds)
 {
-    CalcLineFields(ds, LineRule::Extension);
+    CalcLineFields(ds, LineRule::Extension, Station.roundToFiveCents);
 }
 
 void TdmRivex::taTransItemsCalcFields(db::DataSet &ds)
 {
-    CalcLineFields(ds, LineRule::PlainTotal);
+    CalcLineFields(ds, LineRule::PlainTotal, Station.roundToFiveCents);
 }
 
 void TdmRivex::taIssItemsCalcFields(db::DataSet &ds)
 {
     ds.fieldByName(u"OrderQuantity")->setAsFloat(0);
-    CalcLineFields(ds, LineRule::PriceExclVat);
+    CalcLineFields(ds, LineRule::PriceExclVat, Station.roundToFiveCents);
     ds.fieldByName(u"PendingQuantity")
         ->setAsFloat(
             ds.fieldByName(u"SERVICE")->asFloat() - ds.fieldByName(u"QUANTITY")->asFloat());
@@ -629,7 +634,7 @@ void TdmRivex::taIssItemsCalcFields(db::DataSet &ds)
 
 void TdmRivex::taReqItemsCalcFields(db::DataSet &ds)
 {
-    CalcLineFields(ds, LineRule::PriceExclVat);
+    CalcLineFields(ds, LineRule::PriceExclVat, Station.roundToFiveCents);
 }
 
 // Adds the five line values of every line of the current document to the totals, from 0.

@@ -120,6 +120,8 @@ enum class LineRule {
 // The one routine behind the line values of every line component and sale query: computes the
 // current row's values by the rule and writes them into whichever of GrossValue, DiscValue,
 // VatValue, LevyValue and Total the data set declares. ServiceValue is never filled.
+void CalcLineFields(db::DataSet &line, LineRule rule, bool roundToFiveCents);
+// The same with the rounding of the open data module's station (none without one).
 void CalcLineFields(db::DataSet &line, LineRule rule);
 
 // Brings the document totals (gDocNet, gDocDiscount, gDocVat, gDocLevy, gDocGross), sums of

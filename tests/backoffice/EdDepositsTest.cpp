@@ -1,4 +1,5 @@
 #include "AccountWindowFixture.h"
+#include "support/StationRow.h"
 #include "support/WidgetDriving.h"
 
 #include <QLineEdit>
@@ -47,7 +48,7 @@ TEST_F(EdDepositsTest, DepositsAndJournalsAreStoredWithTheirAmount)
         EXPECT_DOUBLE_EQ(field(c.table, c.type, number, "TRANSNET").toDouble(), c.amount);
         EXPECT_DOUBLE_EQ(field(c.table, c.type, number, "AMOUNTPAID").toDouble(), c.paid);
         EXPECT_EQ(field(c.table, c.type, number, "TRANSST").toString(), "NP");
-        EXPECT_EQ(field(c.table, c.type, number, "SHIFTNO").toInt(), gShiftNo);
+        EXPECT_EQ(field(c.table, c.type, number, "SHIFTNO").toInt(), dmRivex->Station.shiftNo);
         EXPECT_TRUE(field(c.table, c.type, number, "COMMENTS").toString().startsWith("ADVANCE"));
         w().FormCloseQuery();
         EXPECT_EQ(gTransType, "CSL");

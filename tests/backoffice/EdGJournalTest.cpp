@@ -8,6 +8,7 @@
 #include "platform/ui/DbLookupComboBox.h"
 #include "support/GlobalWindows.h"
 #include "support/RealMessages.h"
+#include "support/StationRow.h"
 #include "support/WidgetDriving.h"
 
 #include <QDate>
@@ -175,7 +176,7 @@ protected:
     {
         LedgerWorld::SetUp();
         everyRight();
-        gTillNo = "02";
+        test::setTill(*dmRivex, "02");
         fmEdGJournal = new TfmEdGJournal;
         w = fmEdGJournal;
         RegisterBackOfficeWindow("TfmEdGJournal", w);
@@ -423,7 +424,7 @@ TEST_F(GJournalPageTest, LinesLeftByACrashGoWhenTheStationOpensTheWindowAgain)
 {
     const QString here = QDir::currentPath();
     QDir().mkpath(here + "/other");
-    gTillNo = "Z";
+    test::setTill(*dmRivex, "Z");
     QString otherStation;
     for (const QString &station : {here + "/other", here}) {
         QDir::setCurrent(station);

@@ -19,6 +19,7 @@
 #include "reports/RptStatement.h"
 #include "support/GlobalWindows.h"
 #include "support/LedgerCheck.h"
+#include "support/StationRow.h"
 #include "support/WidgetDriving.h"
 
 #include <QFrame>
@@ -471,9 +472,9 @@ protected:
         station.post();
         set(dmRivex->taBanks, {{"CODE", "B01"}, {"NACC", "1210"}, {"TCURRENCY", "LOC"}});
         set(dmRivex->taShifts, {{"Shiftno", 5}, {"Cashier", "JO"}, {"Till", "02"}});
-        gShiftNo = 5;
-        gCashierCode = "JO";
-        gTillNo = "02";
+        test::setShift(*dmRivex, 5);
+        test::setCashier(*dmRivex, "JO");
+        test::setTill(*dmRivex, "02");
         product("TV", "7010", "Television", 250, 10);
     }
 

@@ -1,17 +1,20 @@
 #include "backoffice/EdLocalSetup.h"
 #include "backoffice/EdProduct.h"
+#include "data/Invoice2.h"
 
 #include "BackofficeTestSupport.h"
 #include "platform/devices/SingleInstance.h"
 #include "platform/report/Layout.h"
 #include "platform/report/Preview.h"
 #include "platform/ui/DbCheckBox.h"
+#include "platform/ui/DbEdit.h"
 #include "platform/ui/DbLookupComboBox.h"
 #include "pos/EdCalc.h"
 #include "pos/EdPassWord.h"
 #include "pos/Startup.h"
 #include "pos/VendraMain.h"
 #include "support/LedgerCheck.h"
+#include "support/StationRow.h"
 #include "support/TestDatabase.h"
 #include "support/WidgetDriving.h"
 
@@ -29,15 +32,13 @@ protected:
     void SetUp() override
     {
         PosFixture::SetUp();
-        gTillNo = "02";
-        gWarehouse = "0001";
+        test::setTill(*dmRivex, "02");
+        test::setWarehouse(*dmRivex, "0001");
         w = std::make_unique<TfmLocalSetup>();
     }
     void TearDown() override
     {
         w.reset();
-        gTillNo.clear();
-        gWarehouse.clear();
         gAskPrice = gPosEnabled = gBackOfficeEnabled = gFiscalPrinter = gAutoPrintReceipt = false;
         PosFixture::TearDown();
     }
@@ -56,8 +57,8 @@ TEST_F(EdLocalSetupTest, SaveReloadsTheSharedVariablesAtOnce)
     s.fieldByName(u"POS")->setValue(false);
     w->BitBtn2Click();
     EXPECT_EQ(s.state(), db::DataSetState::Browse);
-    EXPECT_EQ(gTillNo, "07");
-    EXPECT_EQ(gWarehouse, "0002");
+    EXPECT_EQ(dmRivex->Station.tillNo, "07");
+    EXPECT_EQ(dmRivex->Station.warehouse, "0002");
     EXPECT_TRUE(gAskPrice);
     EXPECT_TRUE(gAutoPrintReceipt);
     EXPECT_TRUE(gFiscalPrinter);
@@ -76,7 +77,7 @@ TEST_F(EdLocalSetupTest, CloseDropsWhatWasTyped)
     w->BitBtn1Click();
     EXPECT_EQ(s.state(), db::DataSetState::Browse);
     EXPECT_EQ(s.fieldByName(u"TILLNO")->asString(), "02");
-    EXPECT_EQ(gTillNo, "02");
+    EXPECT_EQ(dmRivex->Station.tillNo, "02");
 }
 
 // The captions name settings by their meaning here; the table of captions binds.
@@ -284,7 +285,7 @@ TEST_F(NewStationTest, TheSetupWindowMakesTheStationThatThenSells)
     EXPECT_EQ(station.fieldByName(u"WHOUSE")->asString(), "0000");
     EXPECT_TRUE(station.fieldByName(u"POS")->asBoolean()); // the new row's defaults
     EXPECT_FALSE(station.fieldByName(u"BOffice")->asBoolean());
-    EXPECT_EQ(gTillNo, "02");
+    EXPECT_EQ(dmRivex->Station.tillNo, "02");
     EXPECT_TRUE(dmRivex->taTills.locate("Code", {"02"})) << "the till is at work";
     EXPECT_TRUE(VendraMain->isVisible());
 
@@ -417,7 +418,7 @@ TEST_F(NewStationTest, ASavedStationKeepsItsOwnCodeButNeverTakesAnothers)
         db::Table file(&dmRivex->AdsCon, "RvLastno");
         file.open();
         EXPECT_EQ(file.fieldByName(u"TILLNO")->asString(), c.saved);
-        EXPECT_EQ(gTillNo, c.saved);
+        EXPECT_EQ(dmRivex->Station.tillNo, c.saved);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/DbNavigator.h"
 #include "reports/RptPurchases.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 #include "support/WidgetDriving.h"
 
 #include <QComboBox>
@@ -39,7 +40,7 @@ protected:
                 {"WEIGHT", "G"}});
         product("SALT", "88002", "Salt", 10, 0, {{"VAT_CODE", ""}, {"ASKQUANTITY", true}});
         set(dmRivex->taSuppliers, {{"CUSTNO", "S001"}, {"CUSTNAME", "First Supplier"}});
-        gRoundToFiveCents = false;
+        test::setRounding(*dmRivex, false);
         gPosDocument = false;
     }
     void TearDown() override
@@ -51,7 +52,7 @@ protected:
         dialogs->clear();
         RegisterBackOfficeWindow("TfmEdPurchases", static_cast<LaunchTarget *>(nullptr));
         test::dropGlobals(fmEdPurchases, fmRptPurchases);
-        gRoundToFiveCents = false;
+        test::setRounding(*dmRivex, false);
         gPosDocument = false;
         BackOfficeFixture::TearDown();
     }
@@ -146,7 +147,7 @@ TEST_F(EdPurchasesTest, SplitsTheValueIncludingVat)
     open("G-1");
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.code) + " " + c.value);
-        gRoundToFiveCents = c.round;
+        test::setRounding(*dmRivex, c.round);
         type(c.code, "1", c.value);
         EXPECT_EQ(w->txtTaxValue->text(), c.tax);
         EXPECT_EQ(w->txtValueExcl->text(), c.excl);

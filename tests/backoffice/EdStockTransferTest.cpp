@@ -19,6 +19,7 @@
 #include "pos/QItems.h"
 #include "reports/RptTransfers.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 #include "support/StockLines.h"
 #include "support/WidgetDriving.h"
 
@@ -242,7 +243,7 @@ TEST_F(EdStockTransferTest, GroupPickByDoubleClickEntersTheProduct)
 {
     set(dmRivex->taGroups, {{"CODE", "KIT"}, {"DESCRIPTION", "Kitchen"}});
     product("MUG", "9004", "Mug", 10, 5, {{"GROUPA", "KIT"}});
-    ASSERT_TRUE(dmRivex->taWhouse.locate("CODE", {gWarehouse}));
+    ASSERT_TRUE(dmRivex->taWhouse.locate("CODE", {dmRivex->Station.warehouse}));
     const QString station = dmRivex->taWhouse.fieldByName(u"DESCRIPTION")->asString();
     dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
         test::showActive(window);

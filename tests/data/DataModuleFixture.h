@@ -9,6 +9,7 @@
 #include "support/LedgerAccountsRow.h"
 #include "support/LedgerCheck.h"
 #include "support/SharedTablesText.h"
+#include "support/StationRow.h"
 
 #include <cmath>
 #include <string>
@@ -52,7 +53,6 @@ protected:
         auto scripted = std::make_unique<RecordingDialogs>();
         dialogs = scripted.get();
         previousDialogs = ui::Application::instance()->setDialogs(std::move(scripted));
-        gVsp = "A";
         gCurrencyCode = "LOC";
         gSkipLinePosting = true;
         dm = std::make_unique<TdmRivex>();
@@ -81,9 +81,8 @@ protected:
         gTransType.clear();
         gTransTitle.clear();
         gCurrencyCode.clear();
-        gVsp.clear();
         gOldCostPrice = 0;
-        gRoundToFiveCents = gPosDocument = gSkipLinePosting = gTotalsFrozen = false;
+        gPosDocument = gSkipLinePosting = gTotalsFrozen = false;
         gDocGross = gDocDiscount = gDocVat = gDocLevy = gDocNet = 0;
     }
 

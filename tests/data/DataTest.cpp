@@ -8,6 +8,7 @@
 #include "platform/ui/DbFormat.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/LedgerAccountsRow.h"
+#include "support/StationRow.h"
 
 namespace {
 
@@ -297,7 +298,7 @@ protected:
         gModule.clear();
         gTransType.clear();
         gCurrencyCode.clear();
-        gRoundToFiveCents = gTotalsFrozen = gPosDocument = gSkipLinePosting = false;
+        gTotalsFrozen = gPosDocument = gSkipLinePosting = false;
         gDocGross = gDocDiscount = gDocVat = gDocLevy = gDocNet = 0;
     }
 
@@ -384,7 +385,7 @@ TEST_F(LineTotalsTest, SalesPurchaseAndOrderLinesCarryTheSameValues)
 
 TEST_F(LineTotalsTest, RoundingFollowsTheSwitchAndTheCurrency)
 {
-    gRoundToFiveCents = true;
+    test::setRounding(*dm, true);
     addHeader(dm->taSales, "INV", 10);
     addLine(dm->taItems, {1, 9.99, 0, 16, 0});
     EXPECT_NEAR(dm->taItems.fieldByName(u"GrossValue")->asFloat(), 8.60, 1e-9);
@@ -418,7 +419,7 @@ TEST_F(LineTotalsTest, NoValuesWithoutQuantityOrAutomaticCalculation)
 // The lines whose price excludes VAT, the journal account lines and the stock-document lines.
 TEST_F(LineTotalsTest, OtherLineComponentsFollowTheirOwnRules)
 {
-    gRoundToFiveCents = true;
+    test::setRounding(*dm, true);
     gCurrencyCode = "USD"; // requisition and issue lines round in every currency
     gTransType = "REQ";
     addHeader(dm->taRequisition, "REQ", 20);

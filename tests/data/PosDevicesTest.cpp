@@ -7,6 +7,7 @@
 #include "platform/devices/Ports.h"
 
 #include "support/QtPrinters.h"
+#include "support/StationRow.h"
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -88,7 +89,6 @@ protected:
         gDisplayMode = 0;
         gPaperCutCode.clear();
         gCurrencyCode.clear();
-        gRoundToFiveCents = false;
     }
 
     void writeConfig(const QMap<QString, QString> &ports)
@@ -317,7 +317,8 @@ TEST_F(PosDevicesTest, LineShowsQuantityAndUnitValueOfTheLineRule)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.shown.toStdString());
         gCurrencyCode = c.currency;
-        gRoundToFiveCents = c.round;
+        test::setRounding(*dm, c.round);
+        dm->LoadStationSettings(); // the station row's events are off in this fixture
         add(dm->taItems,
             {{u"QUANTITY", c.qty}, {u"UNIT_PRICE", c.price}, {u"DISC", c.disc}, {u"VAT", c.vat},
                 {u"LEVY", c.levy}});

@@ -5,6 +5,7 @@
 #include "platform/ui/DbEdit.h"
 #include "pos/QSerialno.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,8 +55,8 @@ protected:
     void SetUp() override
     {
         PosFixture::SetUp();
-        gWarehouse = "0001";
-        gTillNo = "02";
+        test::setWarehouse(*dmRivex, "0001");
+        test::setTill(*dmRivex, "02");
         gTransType = "CSL";
         gSerialFrom = gSerialTo = 0;
         set(dmRivex->taStocks,

@@ -3,6 +3,7 @@
 #include "PosFixture.h"
 
 #include "data/VarGlobal.h"
+#include "support/StationRow.h"
 
 #include <QTime>
 
@@ -67,24 +68,21 @@ protected:
         gStationName.clear();
         gStationPhone.clear();
         gBranch = "01";
-        gTillNo = "02";
+        test::setTill(*dmRivex, "02");
         gReceiptFeedLines = 0;
         gReceiptMode = 0;
-        gVsp = "A";
         gTransType = "CSL";
-        gRoundToFiveCents = false;
+        test::setRounding(*dmRivex, false);
     }
 
     void TearDown() override
     {
-        for (QString *s :
-            {&gCompanyName, &gCompanyAddress1, &gCompanyAddress2, &gCompanyPhone, &gCompanyFax,
-                &gCompanyEmail, &gCompanyPinNo, &gCompanyVatNo, &gStationName, &gStationPhone,
-                &gBranch, &gTillNo, &gVsp, &gTransType, &gPrinterName, &gPaperCutCode, &gLogoFile})
+        for (QString *s : {&gCompanyName, &gCompanyAddress1, &gCompanyAddress2, &gCompanyPhone,
+                 &gCompanyFax, &gCompanyEmail, &gCompanyPinNo, &gCompanyVatNo, &gStationName,
+                 &gStationPhone, &gBranch, &gTransType, &gPrinterName, &gPaperCutCode, &gLogoFile})
             s->clear();
         gReceiptFeedLines = 0;
         gReceiptMode = 0;
-        gRoundToFiveCents = false;
         gReceiptPrinting = gAutoPrintReceipt = gFiscalPrinter = false;
         PosFixture::TearDown();
     }

@@ -4,6 +4,7 @@
 #include "data/PosDevices.h"
 #include "platform/devices/Ports.h"
 #include "pos/EdPricing.h"
+#include "support/StationRow.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -383,7 +384,7 @@ TEST_F(SaleEntryTest, AbandoningTheTransactionClearsItsLines)
 
 TEST_F(SaleEntryTest, ExtendedPriceNeverDividesByZero)
 {
-    gRoundToFiveCents = true;
+    test::setRounding(*dmRivex, true);
     typeValue("4");
     enter("RICE");
     dialogs->answerText("100");
