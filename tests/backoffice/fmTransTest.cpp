@@ -67,14 +67,13 @@ protected:
             ASSERT_TRUE(ini.open(QIODevice::Append));
             ini.write(QStringLiteral("\n[Paths]\nRemovable=%1\n").arg(removable).toUtf8());
         }
-        test::setTill(*dmRivex, till);
-        test::setWarehouse(*dmRivex, "0002");
-        test::setShift(*dmRivex, 12);
         gUserLevel = 9;
         gCurrencyCode = "LOC";
         dm = std::make_unique<TdmRivex>();
         dmRivex = dm.get();
         dm->DataModuleCreate();
+        test::setStationValues(*dm, {{"TILLNO", till}, {"WHOUSE", "0002"}});
+        test::setShift(*dm, 12);
         if (count("RvWarehouse") == 0) {
             execute("Insert Into RvWarehouse (CODE, DESCRIPTION) Values ('0001', 'Main'), "
                     "('0002', 'Town Branch'), ('../x', 'Odd')");
