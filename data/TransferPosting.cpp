@@ -46,15 +46,15 @@ void TdmRivex::PostStockNote(const PostingDocument &document, const QString &cus
     if (header.state() == db::DataSetState::Browse)
         header.edit();
     put(header, u"CUSTNO", custNo);
-    gSkipLinePosting = true;
     PostDocument(header, document, [&] { postStockNoteLines(fromWarehouse, toWarehouse); });
-    gSkipLinePosting = true;
 }
 
 void TdmRivex::postStockNoteLines(const QString &fromWarehouse, const QString &toWarehouse)
 {
     db::Table &work = taOrders;
     const db::ControlsOff quiet(work);
+    // Each posted line books its own stock and serial units as it is written, nothing else.
+    const LinesRetotalled written(*this);
     // The posted lines belong to the stock note, not to whatever sale the line table follows:
     // it follows the note while they are written, so each stays in its view.
     db::DataSource *master = taItems.masterSource();

@@ -464,7 +464,7 @@ TEST_F(BackOfficeTest, LaunchersPrepareTheirWindows)
     }
     // The stock-document launchers post their lines later; the goods received advice asks its
     // own print question and its warehouse label reads "In Warehouse" only while it is shown.
-    EXPECT_TRUE(gSkipLinePosting);
+    EXPECT_FALSE(dmRivex->BookingLines());
     EXPECT_EQ(fmPrintDlg->Label1->text(), "Print GRA?");
     EXPECT_TRUE(recorded["TfmEdStockTransfer"]->log.contains("setWarehouseLabel=In Warehouse"));
     // The serial-number window follows the line table of the last invoice-window launcher.

@@ -13,6 +13,7 @@
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -74,7 +75,6 @@ protected:
         gShiftNo = 5;
         gTillNo = "02";
         gCashierCode = "JO";
-        gSkipLinePosting = true;
 
         dm = std::make_unique<TdmRivex>();
         dmRivex = dm.get();
@@ -125,7 +125,7 @@ protected:
         EXPECT_EQ(dialogs->pendingAnswers(), 0) << "scripted answers left unused";
         ui::Application::instance()->setDialogs(std::move(previousDialogs));
         gSelectedOrderNo.clear();
-        gPosDocument = gTenderEntry = gSkipLinePosting = gTotalsFrozen = false;
+        gPosDocument = gTenderEntry = gTotalsFrozen = false;
     }
 
     static void add(db::Table &t, const QVariantMap &values)
@@ -181,7 +181,6 @@ protected:
             : type == "CSL"         ? "Sales Cash Sale"
                                     : "Debtors Invoice";
         gPosDocument = false;
-        gSkipLinePosting = true;
         dm->taSales.append();
         dm->taSales.fieldByName(u"CUSTNO")->setValue(custNo);
         for (const Line &l : lines)
@@ -201,9 +200,7 @@ protected:
         document.transType = gTransType;
         document.title = gTransTitle;
         document.orderNo = pickedOrder;
-        gSkipLinePosting = false;
         dm->PostDocument(dm->taSales, document);
-        gSkipLinePosting = true;
     }
     QString pickedOrder; // the sales order picked into the next document saved
 
@@ -590,24 +587,28 @@ TEST_F(SalesPostingTest, ATillDebtorJournalPostsDebtorsAgainstSales)
 
 // A debtors journal saved in the back office, its account line stored before the header as
 // its window stores it: the line stays as typed and is never booked as a sale (no stock moved,
-// no sales row in the ledger), whatever the state line posting was left in.
+// no sales row in the ledger), whether the line was stored inside a posting run or outside one.
 TEST_F(SalesPostingTest, ABackOfficeDebtorsJournalBooksNoneOfItsLinesAsSales)
 {
-    for (bool skipLinePosting : {false, true}) {
-        SCOPED_TRACE(skipLinePosting);
+    for (bool inRun : {true, false}) {
+        SCOPED_TRACE(inRun);
         const int ledgerRows = count("RvGeneral");
         gModule = "DR";
         gTransType = "JRN";
         gTransTitle = "Journal";
         gPosDocument = false;
-        gSkipLinePosting = skipLinePosting;
         dm->taSales.append();
         dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
         db::Table &line = dm->taGrlItems;
         line.append();
         line.fieldByName(u"PROD_CODE")->setValue("4010");
         line.fieldByName(u"UNIT_PRICE")->setValue(150.0);
-        line.post();
+        {
+            std::optional<PostingRun> run;
+            if (inRun)
+                run.emplace(*dm, dm->Posting());
+            line.post();
+        }
         dm->PostDocument(dm->taSales, dm->Posting());
         EXPECT_FALSE(str(dm->taSales, u"TRANSNO").isEmpty());
         EXPECT_EQ(count("RvGeneral"), ledgerRows);
@@ -636,7 +637,6 @@ TEST_F(SalesPostingTest, EachLineIsBookedByTheRulesOfItsDocument)
     // A document in dollars at 80: 10 a unit adds 800 to the sales value.
     gTransType = "INV";
     gTransTitle = "Debtors Invoice";
-    gSkipLinePosting = true;
     dm->taSales.append();
     dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
     dm->taSales.fieldByName(u"TCURRENCY")->setValue("USD");
@@ -694,12 +694,13 @@ TEST_F(SalesPostingTest, PostingAPostedDocumentAgainBooksNothingTwice)
     EXPECT_NEAR(num(dm->taSales, u"TRANSNET"), 507.3, 1e-9);
     EXPECT_EQ(snapshot(), booked);
 
-    gSkipLinePosting = false;
-    dm->taItems.first();
-    dm->taItems.edit();
-    dm->taItems.fieldByName(u"COMMENTS")->setValue("again");
-    dm->taItems.post();
-    gSkipLinePosting = true;
+    {
+        const PostingRun run(*dm, dm->Posting());
+        dm->taItems.first();
+        dm->taItems.edit();
+        dm->taItems.fieldByName(u"COMMENTS")->setValue("again");
+        dm->taItems.post();
+    }
     EXPECT_EQ(stock("P1"), 47);
     EXPECT_EQ(ledger(ref).size(), 5u);
 
@@ -764,11 +765,10 @@ TEST_F(SalesPostingTest, APostingThatFailsLeavesNothingAndKeepsTheTypedDocument)
     const qint64 lineNo = dm->taSales.fieldByName(u"LINENO")->asInteger();
     const QStringList before = snapshot({"RvLineno"});
     dm->taHeader.beforePost = [](db::DataSet &) { throw db::Error("RvHeader", "injected"); };
-    gSkipLinePosting = false;
     EXPECT_THROW(dm->PostDocument(dm->taSales, dm->Posting()), db::Error);
     EXPECT_FALSE(dm->dbRivex.inTransaction());
     EXPECT_EQ(snapshot({"RvLineno"}), before);
-    EXPECT_FALSE(gSkipLinePosting);
+    EXPECT_FALSE(dm->BookingLines());
     EXPECT_TRUE(dialogs->messages().isEmpty()); // the stock message went with the rollback
     EXPECT_EQ(dm->taSales.state(), db::DataSetState::Insert);
     EXPECT_EQ(dm->taSales.fieldByName(u"LINENO")->asInteger(), lineNo);
@@ -826,7 +826,7 @@ TEST_F(SalesPostingTest, APendingDocumentIsSavedWholeOrLeftPendingWhenTheTableWo
         }
         act();
         EXPECT_EQ(dialogs->shown().back().text, c.question);
-        EXPECT_TRUE(gSkipLinePosting); // entry goes on as it was
+        EXPECT_FALSE(dm->BookingLines()); // entry goes on as it was
         EXPECT_FALSE(dm->dbRivex.inTransaction());
         ASSERT_EQ(count("RvSales"), documents + 1);
         const QVariant ref = value(
@@ -898,16 +898,18 @@ TEST_F(SalesPostingTest, ALineCannotBeAddedToAPostedDocument)
         }
         EXPECT_EQ(snapshot(), posted);
     };
-    for (bool skipLinePosting : {true, false}) {
-        SCOPED_TRACE(skipLinePosting);
-        gSkipLinePosting = skipLinePosting;
+    for (bool inRun : {false, true}) {
+        SCOPED_TRACE(inRun);
+        std::optional<PostingRun> run;
+        if (inRun)
+            run.emplace(*dm, dm->Posting());
         expectRefused([&] { addLine({"P2", 1, 58}); });
         EXPECT_EQ(dm->taItems.state(), db::DataSetState::Browse);
         dm->taSales.edit();
         expectRefused([&] { addLine({"P2", 1, 58}); });
+        run.reset();
         dm->taSales.cancel();
     }
-    gSkipLinePosting = true;
 
     // Posted is the document's own state, not its number: with the number cleared in the file
     // by another program, the stored document still takes no line.

@@ -36,7 +36,6 @@ protected:
     {
         gTransType = type;
         gTransTitle = "Stock Take Update - Adjustment";
-        gSkipLinePosting = true;
         dm->taTrans.append();
         dm->taTrans.fieldByName(u"Comments")->setValue(comment);
         // A transfer is numbered by its caller, as the transfer window does.
@@ -89,7 +88,7 @@ TEST_F(StockPostingTest, EachTypeMovesTheStockOnHandItsOwnWay)
         EXPECT_EQ(stock("P1", "TOTAL_COST"), 2 * c.onHand);
         EXPECT_EQ(stock("P2"), 10);
         EXPECT_FALSE(gTotalsFrozen);
-        EXPECT_TRUE(gSkipLinePosting);
+        EXPECT_FALSE(dm->BookingLines());
     }
     EXPECT_TRUE(dialogs->messages().isEmpty());
 }
@@ -163,15 +162,16 @@ TEST_F(StockPostingTest, AMissingStockRowIsReportedAndThePostingGoesOn)
     EXPECT_EQ(stock("P2"), 15);
 }
 
-// Stock moves once: posting the document again, or a line posted with line posting on before
+// Stock moves once: posting the document again, or a line posted inside a posting run before
 // the header was, moves nothing more.
 TEST_F(StockPostingTest, StockMovesOnceWhateverIsPostedAgain)
 {
     start("ADJ");
-    gSkipLinePosting = false;
-    addLine({"P1", 2}); // booked as it is entered
+    {
+        const PostingRun run(*dm, dm->Posting());
+        addLine({"P1", 2}); // booked as it is posted
+    }
     EXPECT_EQ(stock("P1"), 12);
-    gSkipLinePosting = true;
     addLine({"P2", 3});
     dm->PostDocument(dm->taTrans, dm->Posting());
     const QString number = header(u"TransNo");
@@ -179,11 +179,13 @@ TEST_F(StockPostingTest, StockMovesOnceWhateverIsPostedAgain)
     EXPECT_EQ(stock("P2"), 13);
     dm->taTrans.edit();
     dm->taTrans.fieldByName(u"Comments")->setValue("again");
-    gSkipLinePosting = false;
     dm->PostDocument(dm->taTrans, dm->Posting());
-    ASSERT_TRUE(dm->taTransItems.locate("PROD_CODE", {"P2"}));
-    dm->taTransItems.edit();
-    dm->taTransItems.post();
+    {
+        const PostingRun run(*dm, dm->Posting());
+        ASSERT_TRUE(dm->taTransItems.locate("PROD_CODE", {"P2"}));
+        dm->taTransItems.edit();
+        dm->taTransItems.post();
+    }
     EXPECT_EQ(header(u"TransNo"), number);
     EXPECT_EQ(stock("P1"), 12);
     EXPECT_EQ(stock("P2"), 13);
