@@ -334,8 +334,8 @@ public:
 
     // The lines of the sales header taSales stands on take its number and comment, and each is
     // posted again, which books it inside the posting run (BookingLines); afterwards
-    // gTotalsFrozen is clear. An office document's first post
-    // does it; a till document's window does it inside the same posting.
+    // gTotalsFrozen is clear. An office document's first post does it; a till document's window
+    // does it inside the same posting.
     void StampSalesLines(const db::DataSet &header);
 
     // Cancels a pending insert or edit of taSales (the cancel guard runs); windows call it.
@@ -404,8 +404,8 @@ public:
 
     // Stamps every line of the purchase header with its number and comment and posts it again,
     // which books it inside the header's posting run; refuses first, before any line is
-    // touched, a serialised line without its serial range. Afterwards gTotalsFrozen is clear. Only
-    // the header's first posting may call it.
+    // touched, a serialised line without its serial range. Afterwards gTotalsFrozen is clear.
+    // Only the header's first posting may call it.
     void BookPurchaseLines(const db::DataSet &header);
 
     // Refuses, with the conversion error, a document whose serialised lines lack their serial

@@ -13,6 +13,7 @@
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -1017,6 +1018,86 @@ TEST_F(SalesPostingTest, ThePickedSalesOrderIsMarkedSold)
     postDocument("INV", "C1", {{"P1", 1, 116}});
     EXPECT_EQ(count("RvLocal", "PRINT_FLAG = 1"), 1);
     EXPECT_EQ(value("Select TRANSNO From RvLocal Where PRINT_FLAG = 1").toString(), "77");
+}
+
+// An invoice being entered while another document is typed and posted in between (an issue, a
+// stock adjustment), a line typed and a line edited after that posting: nothing of the invoice
+// is booked while it is entered, and its save books each of its lines once, under its own
+// reference. The other document moves only its own stock.
+TEST_F(SalesPostingTest, LinesTypedAroundAnotherPostingAreBookedOnceWhenTheirDocumentIsSaved)
+{
+    const auto issue = [this]() -> db::Table & {
+        dm->taIssues.append();
+        dm->taIssues.fieldByName(u"Custno")->setValue("C1");
+        db::Table &line = dm->taIssItems;
+        line.append();
+        line.fieldByName(u"WHOUSE")->setValue("0001");
+        line.fieldByName(u"PROD_CODE")->setValue("P2");
+        line.fieldByName(u"QUANTITY")->setValue(2);
+        line.fieldByName(u"ORDER_NO")->setValue("0");
+        line.post();
+        return dm->taIssues;
+    };
+    const auto adjustment = [this]() -> db::Table & {
+        dm->taTrans.append();
+        db::Table &line = dm->taTransItems;
+        line.append();
+        line.fieldByName(u"PROD_CODE")->setValue("P2");
+        line.fieldByName(u"QUANTITY")->setValue(-2);
+        line.post();
+        return dm->taTrans;
+    };
+    const struct
+    {
+        const char *type, *title;
+        std::function<db::Table &()> enter;
+    } others[] = {{"ISS", "Stores Issue", issue}, {"ADJ", "Stock Adjustment", adjustment}};
+    for (const auto &other : others) {
+        SCOPED_TRACE(other.type);
+        const double p1 = stock("P1"), p2 = stock("P2");
+        const int incomeRows = count("RvGeneral", "ACCOUNTNO In ('4000', '4010')");
+        PostingDocument invoice;
+        invoice.transType = "INV";
+        invoice.title = "Debtors Invoice";
+        const DocumentEntry invoiceWindow(*dm, invoice);
+        dm->taSales.append();
+        dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
+        const QVariant lineNo = dm->taSales.fieldByName(u"LINENO")->value();
+        addLine({"P1", 3, 116, 0, 16});
+        addLine({"P2", 1, 58, 0, 16});
+        {
+            PostingDocument document;
+            document.transType = other.type;
+            document.title = other.title;
+            const DocumentEntry otherWindow(*dm, document);
+            dm->PostDocument(other.enter(), document);
+        }
+        EXPECT_EQ(stock("P2"), p2 - 2);
+        addLine({"P1", 2, 116, 0, 16});
+        dm->taItems.first();
+        dm->taItems.edit();
+        dm->taItems.fieldByName(u"QUANTITY")->setValue(4);
+        dm->taItems.post();
+        // Entered, not saved: nothing booked yet.
+        EXPECT_EQ(stock("P1"), p1);
+        EXPECT_EQ(stock("P2"), p2 - 2);
+        EXPECT_EQ(count("RvGeneral", "ACCOUNTNO In ('4000', '4010')"), incomeRows);
+        EXPECT_EQ(
+            count("Rvitems", "LINENO = :l And TRANSTYPE = 'INV' And UPDATED = 1", {lineNo}), 0);
+
+        dm->PostDocument(dm->taSales, invoice);
+        const QString ref = str(dm->taSales, u"REF_NO");
+        EXPECT_EQ(stock("P1"), p1 - 6);
+        EXPECT_EQ(stock("P2"), p2 - 3);
+        // One income row a line, all under the invoice's reference: P1's own account, P2 sales.
+        EXPECT_EQ(count("RvGeneral", "ACCOUNTNO In ('4000', '4010')"), incomeRows + 3);
+        EXPECT_EQ(count("RvGeneral", "TRANSNO = :r And ACCOUNTNO = '4010'", {ref}), 2);
+        EXPECT_EQ(count("RvGeneral", "TRANSNO = :r And ACCOUNTNO = '4000'", {ref}), 1);
+        EXPECT_EQ(
+            count("Rvitems", "LINENO = :l And TRANSTYPE = 'INV' And UPDATED = 1", {lineNo}), 3);
+        expectBalanced(ref, other.type);
+        EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    }
 }
 
 } // namespace
