@@ -121,7 +121,7 @@ template<typename Fill> void writeRow(db::DataSet &ds, bool inserting, Fill &&fi
 }
 
 // Each line under the current header takes the document's number and comment and is posted
-// again (which books it, unless line posting is skipped).
+// again (which books it inside a posting run, unless the run only re-totals its lines).
 inline void stampLines(db::DataSet &lines, const QString &documentNo, const QString &comment)
 {
     for (lines.first(); !lines.eof(); lines.next())

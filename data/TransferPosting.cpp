@@ -5,7 +5,7 @@
 // its posting writes one posted line per working line into Rvitems in the source warehouse
 // (negative for a transfer or an issue) and, for a transfer, the incoming line in the
 // destination. Each posted line moves its stock row and its serial units here, once, as it is
-// written: the sales line events stay out of it (line posting is off throughout).
+// written: the sales line events book nothing of it (its run only re-totals those lines).
 //
 // Invariants: a note is posted in one transaction (header, every posted line, stock rows,
 // serial units), all of it or nothing; its messages come after the commit. A stock row missing

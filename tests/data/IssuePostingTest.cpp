@@ -35,8 +35,8 @@ protected:
                 {"LAST_COST", 5.0}, {"CURR_COST", 5.0}});
     }
 
-    // Enters a requisition the way every document is entered (lines posted while line posting
-    // is off) and posts it; gives the RECNO of each of its lines.
+    // Enters a requisition the way every document is entered (lines posted outside any posting
+    // run) and posts it; gives the RECNO of each of its lines.
     QStringList postRequisition(const QString &number, const std::vector<IssueLine> &lines)
     {
         gTransType = "REQ";

@@ -146,8 +146,8 @@ protected:
                 {"Serialised", serial}});
     }
 
-    // A line of the document being entered, posted while line posting is suspended, as the
-    // entry window posts it.
+    // A line of the document being entered, posted outside any posting run, as the entry window
+    // posts it.
     void addLine(const Line &l)
     {
         db::Table &t = dm->taItems;
@@ -165,9 +165,9 @@ protected:
         t.post();
     }
 
-    // Enters a back-office document of the type as the entry window does (lines posted with
-    // line posting suspended, the header's totals refreshed from the shared totals) and saves
-    // it: line posting on, the header posted in one transaction.
+    // Enters a back-office document of the type as the entry window does (lines posted outside
+    // any posting run, the header's totals refreshed from the shared totals) and saves it: the
+    // header posted in one transaction, its posting run booking the lines.
     QString postDocument(
         const QString &type, const QString &custNo, const std::vector<Line> &lines)
     {
@@ -663,8 +663,8 @@ TEST_F(SalesPostingTest, EachLineIsBookedByTheRulesOfItsDocument)
     expectBalanced(ref, "missing product");
 }
 
-// Lines entered with line posting suspended change the totals only.
-TEST_F(SalesPostingTest, LinesEnteredWhileLinePostingIsSuspendedMoveOnlyTheTotals)
+// Lines entered outside a posting run change the totals only.
+TEST_F(SalesPostingTest, LinesEnteredOutsideAPostingRunMoveOnlyTheTotals)
 {
     const QStringList before = snapshot({"Rvitems", "RvLineno"});
     startDocument("INV", "C1", invoiceLines);
