@@ -162,6 +162,49 @@ TEST_F(StockPostingTest, AMissingStockRowIsReportedAndThePostingGoesOn)
     EXPECT_EQ(stock("P2"), 15);
 }
 
+// Whether a line's post books it is the posting's to say: a line posted outside a posting run
+// is being entered and moves nothing; inside a run it moves its stock, except while the run only
+// re-totals its lines. A run begun meanwhile books its own lines, and however the re-totalling
+// ends the run books again. The document's save books every line not booked yet, once.
+TEST_F(StockPostingTest, ALineIsBookedOnlyInsideARunThatDoesNotOnlyReTotalIt)
+{
+    start("ADJ");
+    const auto enter = [this](double expected) {
+        addLine({"P1", 1});
+        EXPECT_EQ(stock("P1"), expected);
+    };
+    enter(10); // typed: outside any run
+    {
+        const PostingRun run(*dm, dm->Posting());
+        EXPECT_TRUE(dm->BookingLines());
+        enter(11);
+        {
+            const LinesRetotalled retotalled(*dm);
+            EXPECT_FALSE(dm->BookingLines());
+            enter(11);
+            {
+                const PostingRun nested(*dm, dm->Posting());
+                enter(12);
+            }
+            enter(12);
+        }
+        try {
+            const LinesRetotalled retotalled(*dm);
+            throw db::Error("injected");
+        } catch (const db::Error &) { }
+        EXPECT_TRUE(dm->BookingLines());
+        enter(13);
+    }
+    {
+        const LinesRetotalled outside(*dm);
+        EXPECT_FALSE(dm->BookingLines());
+        enter(13);
+    }
+    dm->PostDocument(dm->taTrans, dm->Posting());
+    EXPECT_EQ(stock("P1"), 17); // seven lines of 1, each booked once
+    EXPECT_EQ(count("Rvitems", "TRANSTYPE = 'ADJ' And UPDATED = 1"), 7);
+}
+
 // Stock moves once: posting the document again, or a line posted inside a posting run before
 // the header was, moves nothing more.
 TEST_F(StockPostingTest, StockMovesOnceWhateverIsPostedAgain)
