@@ -54,7 +54,6 @@ protected:
         dialogs = scripted.get();
         previousDialogs = ui::Application::instance()->setDialogs(std::move(scripted));
         gCurrencyCode = "LOC";
-        gSkipLinePosting = true;
         dm = std::make_unique<TdmRivex>();
         dmRivex = dm.get();
         dm->DataModuleCreate();
@@ -82,7 +81,7 @@ protected:
         gTransTitle.clear();
         gCurrencyCode.clear();
         gOldCostPrice = 0;
-        gPosDocument = gSkipLinePosting = gTotalsFrozen = false;
+        gPosDocument = gTotalsFrozen = false;
         gDocGross = gDocDiscount = gDocVat = gDocLevy = gDocNet = 0;
     }
 
