@@ -1,5 +1,4 @@
 #include "backoffice/EdOrders.h"
-#include "backoffice/LaunchedDocument.h"
 
 #include "backoffice/EntryWindow.h"
 #include "data/Codes.h"
@@ -42,6 +41,11 @@ TfmEdOrders::TfmEdOrders(QWidget *parent)
 {
     setObjectName(QStringLiteral("fmEdOrders"));
     setWindowTitle(QStringLiteral("Enter Orders/Prescriptions"));
+    PostingDocument order;
+    order.transType = TransType::SalesOrder;
+    order.title = QStringLiteral("Sales Order (POS)");
+    order.till = true;
+    m_document.set(order);
     resize(640, 480);
 
     auto *numberCaption = new QLabel(QStringLiteral("Order No : "), this);
@@ -122,11 +126,7 @@ bool TfmEdOrders::editing() const
 
 void TfmEdOrders::SetOrderDefaults()
 {
-    gModule = ModuleCode::Inventory;
     gSkipLinePosting = true;
-    gTransType = TransType::SalesOrder;
-    gTransTitle = QStringLiteral("Sales Order (POS)");
-    gPosDocument = true;
 }
 
 void TfmEdOrders::resetLabels()
@@ -149,8 +149,15 @@ void TfmEdOrders::focusItem()
 
 void TfmEdOrders::showEvent(QShowEvent *event)
 {
+    m_document.shown(*event);
     QDialog::showEvent(event);
     ui::handled([this] { FormActivate(); });
+}
+
+void TfmEdOrders::hideEvent(QHideEvent *event)
+{
+    m_document.hidden(*event);
+    QDialog::hideEvent(event);
 }
 
 // The window works on the data module's order tables, showing sales orders only.
@@ -372,7 +379,7 @@ void TfmEdOrders::bbSaveClick()
     }
     h->fieldByName(u"CUSTNO")->setValue(QStringLiteral("CASH01"));
     try {
-        dmRivex->PostDocument(*h, LaunchedDocument());
+        dmRivex->PostDocument(*h, *m_document);
     } catch (...) {
         // The header is back in insert, which started its totals afresh: they are its lines'.
         dmRivex->UpdateTotals();

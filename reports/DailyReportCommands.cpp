@@ -104,6 +104,7 @@ void sbMR6Click()
 void sbMR8Click()
 {
     TfmAbcAnal &w = *fmAbcAnal;
+    w.ShiftGroups = true;
     const ShiftLowering lowering;
     TakeReportShift();
     gReportCurrency = QStringLiteral("LOC");

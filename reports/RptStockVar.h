@@ -40,7 +40,7 @@ public:
     const std::vector<Variance> &Variances() const { return m_variances; }
 
     // Posts the variances and empties the counts of their warehouses, all in one transaction of
-    // dbRivex, or nothing. gTransType, gTransTitle and gSkipLinePosting are restored on every way
+    // dbRivex, or nothing, as a document of its own; gSkipLinePosting is restored on every way
     // out.
     static void PostVariances(const std::vector<Variance> &variances);
 

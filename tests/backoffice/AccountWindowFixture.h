@@ -57,11 +57,11 @@ protected:
         BackOfficeFixture::TearDown();
     }
 
-    // Runs a button's launcher; the window it shows is answered OK at once and then driven by
-    // its handlers, as the user would while it is up.
+    // Runs a button's launcher; the window it shows is answered OK at once and stays up, driven
+    // by its handlers as the user would.
     void launch(const char *button)
     {
-        dialogs->answerModal(ui::mrOk);
+        dialogs->answerModal(ui::mrOk, [](QDialog &window) { test::showAfresh(window); });
         ASSERT_TRUE(page->RunCommand(button));
     }
 

@@ -47,11 +47,14 @@ protected:
 
     void launch(const QString &type)
     {
-        gModule = "CB";
-        gTransType = type;
-        gTransTitle = type == "RCT" ? "CashBook Receipt"
-            : type == "PMT"         ? "CashBook Payment"
-                                    : "CashBook Journal";
+        // The document the cash-book launcher hands the window.
+        PostingDocument document;
+        document.transType = type;
+        document.module = ModuleCode::CashBook;
+        document.title = type == "RCT" ? "CashBook Receipt"
+            : type == "PMT"            ? "CashBook Payment"
+                                       : "CashBook Journal";
+        w->setDocument(document);
         dmRivex->taCashbook.setFilter(db::Filter::eq("TransType", type));
         dmRivex->taCashbook.setFiltered(true);
         w->showTypedNumber(type == "PMT");
@@ -59,7 +62,8 @@ protected:
         dmRivex->taGrlLine.setMasterSource(
             &dmRivex->dsCashbook, dmRivex->taGrlLine.masterFields());
         if (type != "PMT") {
-            dialogs->answerModal(ui::mrOk);
+            // The window stays up once shown, as it does while the user enters.
+            dialogs->answerModal(ui::mrOk, [](QDialog &window) { window.show(); });
             w->RunCashbookEntry();
         }
     }
@@ -171,7 +175,10 @@ TEST_F(EdCashbookTest, APaymentTakesTheNumberCheckedAndAUsedOneIsRefused)
     EXPECT_FALSE(editing());
 
     for (const char *number : {"CHQ1", "CHQ2"}) {
-        gPaymentNo = "STALE";
+        // A number the window held before is not the one the payment takes.
+        PostingDocument stale = w->document();
+        stale.number = "STALE";
+        w->setDocument(stale);
         w->txtTransNo->setText(number);
         if (QString(number) == "CHQ1")
             w->txtTransNoKeyPress();

@@ -28,7 +28,11 @@ protected:
         test::LedgerEntryFixture::SetUp();
         fmEdGJournal = new TfmEdGJournal;
         w = fmEdGJournal;
-        gTransTitle = "Manual G/Ledger Journal";
+        // The journal the launcher hands the window.
+        PostingDocument journal;
+        journal.transType = "JRN";
+        journal.title = "Manual G/Ledger Journal";
+        w->setDocument(journal);
         w->RunJournalEntry();
     }
     void TearDown() override

@@ -59,7 +59,7 @@ protected:
     // Opens the window from the Stock menu's button and starts the GRN number given.
     void open(const QString &grn)
     {
-        dialogs->answerModal(ui::mrOk, [](QDialog &) { fmEdPurchases->FormActivate(); });
+        dialogs->answerModal(ui::mrOk, [](QDialog &window) { test::showAfresh(window); });
         ASSERT_TRUE(page->RunCommand("sbP4"));
         w->txtInvno->setText(grn);
         w->txtInvnoExit();
@@ -105,9 +105,9 @@ protected:
 TEST_F(EdPurchasesTest, OpensFromTheStockMenuAndShowsTheProduct)
 {
     open("G-1");
-    EXPECT_EQ(gTransType, "GRN");
-    EXPECT_EQ(gTransTitle, "Stock Purchases GRN");
-    EXPECT_EQ(gModule, "IN");
+    EXPECT_EQ(dmRivex->Posting().transType, "GRN");
+    EXPECT_EQ(dmRivex->Posting().title, "Stock Purchases GRN");
+    EXPECT_EQ(dmRivex->Posting().module, "IN");
     EXPECT_TRUE(w->bbSave->isEnabled());
     EXPECT_FALSE(w->bbClose->isEnabled());
     EXPECT_EQ(w->dbWhouse->currentText(), "Branch Store");
@@ -291,7 +291,8 @@ TEST_F(EdPurchasesTest, ClearCancelAndClose)
     EXPECT_TRUE(w->txtInvno->text().isEmpty());
     w->bbCloseClick();
     w->done(ui::mrCancel);
-    EXPECT_EQ(gTransType, "CSL");
+    // Closed, the window enters its goods received no more.
+    EXPECT_NE(dmRivex->Posting().transType, "GRN");
     EXPECT_TRUE(dmRivex->taStocks.filtered());
     dmRivex->taStocks.setFiltered(false);
 }

@@ -91,11 +91,11 @@ protected:
     {
         if (button == "sbP6")
             typePassword(CompanyPassword); // the administrator's
-        dialogs->answerModal(ui::mrOk, [](QDialog &) { fmEdStockTransfer->FormActivate(); });
+        dialogs->answerModal(ui::mrOk, [](QDialog &window) { test::showAfresh(window); });
         ASSERT_TRUE(page->RunCommand(button));
         w->SelectFromWarehouse(w->FindFromWarehouse("Depot"));
         w->cbFromExit();
-        if (gTransType == "TRN" && destination) {
+        if (w->document().transType == "TRN" && destination) {
             w->cbToEnter();
             w->cbTo->setCurrentIndex(w->cbTo->findText("Westlands"));
             w->cbToExit();
@@ -118,14 +118,14 @@ protected:
     // question unless the note is to be previewed.
     void save(const QString &employee = "E2", bool upload = false, bool preview = false)
     {
-        if (gTransType == "TRN")
+        if (w->document().transType == "TRN")
             dialogs->answerModal(ui::mrOk, [employee](QDialog &) {
                 fmEdSalesman->FormActivate();
                 fmEdSalesman->DBComboBox1->setCurrentIndex(
                     fmEdSalesman->DBComboBox1->findData(employee));
                 fmEdSalesman->BitBtn1Click();
             });
-        if (gTransType == "TRN" && !upload)
+        if (w->document().transType == "TRN" && !upload)
             dialogs->answerNo();
         if (!upload)
             dialogs->answerModal(preview ? ui::mrYes : ui::mrNo);
@@ -165,8 +165,8 @@ protected:
     }
     QString lastDocument()
     {
-        return value(
-            "Select TRANSNO From RvLocal Where TRANSTYPE = :t Order by LINENO Desc", {gTransType})
+        return value("Select TRANSNO From RvLocal Where TRANSTYPE = :t Order by LINENO Desc",
+            {w->document().transType})
             .toString();
     }
     QString shiftFiles() const { return dataDir + "/ShiftFiles"; }
@@ -340,7 +340,7 @@ TEST_F(EdStockTransferTest, IssuesLowerAndAdvicesRaiseStock)
              Case {"sbP6", "GRA", "Goods Received Entry", "GRA No :", 3, 23}}) {
         SCOPED_TRACE(c.type);
         open(c.button);
-        EXPECT_EQ(gTransType, c.type);
+        EXPECT_EQ(w->document().transType, c.type);
         EXPECT_EQ(w->windowTitle(), c.caption);
         EXPECT_EQ(w->Last->text(), c.number);
         EXPECT_TRUE(w->cbTo->isHidden());

@@ -63,7 +63,6 @@ protected:
 
     void prepare(const QString &type, int lineNo, Caller caller = Caller::DocumentEntry)
     {
-        gTransType = type;
         gVsp = "A";
         db::Table &t = dmRivex->taPurchases;
         t.setFiltered(false);

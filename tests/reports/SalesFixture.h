@@ -22,7 +22,6 @@ protected:
         gTillNo = "02";
         gWarehouse = "0001";
         gDetailedReport = true;
-        gPosDocument = false;
         gCostByInvoice = false;
         gCurrencyCode = "LOC";
         gReportCurrency = "LOC";
@@ -51,7 +50,6 @@ protected:
         gCurrencyCode.clear();
         gReportCurrency.clear();
         gDetailedReport = false;
-        gPosDocument = false;
         gCostByInvoice = false;
         ReportFixture::TearDown();
     }

@@ -32,6 +32,14 @@ inline void showActive(QWidget &window)
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window)) << window.objectName().toStdString();
 }
 
+// Shows a window launched again as a new showing: hidden first if it was still up, so that it
+// activates (and takes its launcher's document) afresh.
+inline void showAfresh(QWidget &window)
+{
+    window.hide();
+    window.show();
+}
+
 // Clicks a control in the middle, as the mouse does.
 inline void click(QWidget *control)
 {
