@@ -52,7 +52,6 @@ protected:
         for (const char *c : {"TfmEdReceipts", "TfmQSales", "TfmEdBulkAllocate", "TfmEdDeposits"})
             RegisterBackOfficeWindow(c, static_cast<LaunchTarget *>(nullptr));
         test::dropGlobals(fmEdReceipts, fmQSales, fmReceipt, fmEdBulkAllocate, fmEdDeposits);
-        gPaymentNo.clear();
         gAllocationLedger = 0;
         BackOfficeFixture::TearDown();
     }

@@ -10,6 +10,7 @@
 #include "backoffice/EdPurchases.h"
 #include "backoffice/EdSalesman.h"
 #include "backoffice/EdStockTransfer.h"
+#include "backoffice/EntryWindow.h"
 #include "backoffice/Maintenance.h"
 #include "backoffice/PopMemo.h"
 #include "backoffice/SrchDlg.h"
@@ -1059,6 +1060,22 @@ protected:
         showAccountingMenu();
         return enterDocument([this] { test::click(page->button("sbA6")); }, "Acme Traders", 1);
     }
+    // A line typed into the journal window beside the page: a click below its rows, Down for a
+    // new line, then the account's code, the details and the amount typed cell by cell.
+    void journalLine(const QString &account, const QString &details, const QString &amount)
+    {
+        TfmEdGJournal &w = *fmEdGJournal;
+        test::showActive(w);
+        QWidget *focus = QApplication::focusWidget();
+        if (focus != w.Gitems && !w.Gitems->isAncestorOf(focus))
+            QTest::mouseClick(
+                w.Gitems->viewport(), Qt::LeftButton, {}, {5, w.Gitems->viewport()->height() - 5});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        ASSERT_EQ(dmRivex->taGjournal.state(), db::DataSetState::Insert);
+        test::typeCell(*w.Gitems, account);
+        test::typeCell(*w.Gitems, details);
+        test::typeCell(*w.Gitems, amount);
+    }
     // The stored value of the last document of a type.
     QVariant lastOf(const QString &type, const QString &name)
     {
@@ -1357,6 +1374,55 @@ TEST_F(PostingAfterWindowsTest, EachWindowsSavedDocumentIsFollowedByABalancedCre
             type)
                         .isEmpty())
             << type;
+}
+
+// A journal left open beside the page, a credit note of the accounting menu opened, typed and
+// saved meanwhile, then the journal completed and saved: the credit note's lines are entered as
+// its own and booked, the journal is current again once the credit note's window is closed,
+// and each is posted under its own title; every reference balances.
+TEST_F(PostingAfterWindowsTest, AJournalLeftOpenAndACreditNoteSavedMeanwhileEachPostAsTheirOwn)
+{
+    companyAccounts();
+    for (const auto &[code, name] : {std::pair {"6100", "Bank Charges"}, {"6200", "Refunds"}})
+        set(dmRivex->taAccCharts, {{"ACCOUNTNO", code}, {"ACCOUNT", name}});
+    showAccountingMenu();
+    test::click(page->button("sbA3")); // "G/L Journals", beside the page
+    ASSERT_TRUE(fmEdGJournal->isVisible());
+    journalLine("6100", "Charges", "75");
+    journalLine("6200", "Refund", "-50");
+
+    const size_t before = dialogs->shown().size();
+    const QString note = accountingCreditNote();
+    EXPECT_TRUE(messagesSince(before).isEmpty()) << messagesSince(before).join('|').toStdString();
+    ASSERT_TRUE(fmEdGJournal->isVisible()); // beside the credit note all along
+    EXPECT_EQ(note, lastOf("CRN", "TRANSNO").toString());
+    EXPECT_TRUE(lastOf("CRN", "COMMENTS").toString().endsWith("Debtors Credit Note No : " + note))
+        << lastOf("CRN", "COMMENTS").toString().toStdString();
+    EXPECT_EQ(lastDocumentAccounts("CRN"), (QStringList {"1100", "2200", "4000"}));
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+    // The credit note's window is closed: what is entered now is the journal again.
+    EXPECT_EQ(dmRivex->Posting().title, "Manual G/Ledger Journal");
+    EXPECT_EQ(dmRivex->Posting().transType, "JRN");
+    EXPECT_FALSE(dmRivex->Posting().till);
+
+    journalLine("6200", "Refund", "-25");
+    QTest::mouseClick(fmEdGJournal->bbSave, Qt::LeftButton);
+    EXPECT_TRUE(messagesSince(before).isEmpty()) << messagesSince(before).join('|').toStdString();
+    db::Table &journal = dmRivex->taJournals;
+    ASSERT_FALSE(entry::isEditing(&journal));
+    const QString number = journal.fieldByName(u"TRANSNO")->asString();
+    EXPECT_TRUE(journal.fieldByName(u"COMMENTS")
+                    ->asString()
+                    .endsWith("Manual G/Ledger Journal No : " + number))
+        << journal.fieldByName(u"COMMENTS")->asString().toStdString();
+    db::Query lines(&dmRivex->dbRivex);
+    lines.setSql("Select Count(*) From RvGeneral Where TRANSNO = :r");
+    lines.setParam("r", journal.fieldByName(u"REF")->asString());
+    lines.open();
+    EXPECT_EQ(lines.fields().front()->asInteger(), 3); // its three lines, under its reference
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+    QTest::mouseClick(fmEdGJournal->bbClose, Qt::LeftButton);
+    EXPECT_FALSE(fmEdGJournal->isVisible());
 }
 
 // A deposit is received into the station's bank, which its window shows, whichever bank row

@@ -153,7 +153,7 @@ TEST_F(EdJournalTest, AJournalIsTypedAndSavedThroughItsControls)
         answerAccount("4000");
         clickEllipsis(*w->Gitems);
         ASSERT_EQ(entry::selectedColumn(*w->Gitems), TfmEdJournal::colAmount);
-        typeCell(*w->Gitems, "150");
+        test::typeCell(*w->Gitems, "150");
         test::click(w->bbSave); // the line still being typed is saved with the journal
     });
     w->BeginJournalEntry();

@@ -40,7 +40,6 @@ protected:
         product("SALT", "88002", "Salt", 10, 0, {{"VAT_CODE", ""}, {"ASKQUANTITY", true}});
         set(dmRivex->taSuppliers, {{"CUSTNO", "S001"}, {"CUSTNAME", "First Supplier"}});
         gRoundToFiveCents = false;
-        gPosDocument = false;
     }
     void TearDown() override
     {
@@ -52,7 +51,6 @@ protected:
         RegisterBackOfficeWindow("TfmEdPurchases", static_cast<LaunchTarget *>(nullptr));
         test::dropGlobals(fmEdPurchases, fmRptPurchases);
         gRoundToFiveCents = false;
-        gPosDocument = false;
         BackOfficeFixture::TearDown();
     }
 
@@ -195,18 +193,17 @@ TEST_F(EdPurchasesTest, RefusesWhatCannotBeEntered)
     EXPECT_EQ(snapshot()[0], before[0]);
 }
 
-// Save posts the document under the typed number in either document mode: stock on hand rises,
+// Save posts each document under its typed number, the second as the first: stock on hand rises,
 // the serial numbers get their batch rows, the ledger balances; No to "Print Advice ?" prints
 // nothing and Yes previews the advice of the saved note.
 TEST_F(EdPurchasesTest, SavePostsUnderTheTypedNumber)
 {
-    for (const bool posDocument : {false, true}) {
-        SCOPED_TRACE(posDocument);
-        const QString grn = posDocument ? "G-20" : "G-10";
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second);
+        const QString grn = second ? "G-20" : "G-10";
         const double soap
             = value("Select ON_HAND From RvStocks Where PROD_CODE = 'SOAP'").toDouble();
         const int batches = value("Select Count(*) From RvBatch").toInt();
-        gPosDocument = posDocument;
         open(grn);
         dmRivex->taPurchases.fieldByName(u"CUSTNO")->setValue("S001");
         addLine("SOAP", "2", "116");

@@ -353,7 +353,6 @@ TEST_F(EdReceiptsTest, AReceiptIsTypedAllocatedAndSavedThroughItsControls)
 {
     set(dmRivex->taBanks,
         {{"CODE", "B02"}, {"BANK", "Second Bank"}, {"NACC", "1200"}, {"TCURRENCY", "LOC"}});
-    ASSERT_TRUE(gPosDocument);
     const int level = std::exchange(gUserLevel, 8);
     document("RvSales", "INV", "I1", 60);
     document("RvSales", "INV", "I2", 50);
@@ -361,6 +360,7 @@ TEST_F(EdReceiptsTest, AReceiptIsTypedAllocatedAndSavedThroughItsControls)
     test::showActive(*main);
     test::click(page->sbDebtors);
     dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
+        ASSERT_TRUE(w().document().till); // a debtor receipt is the till's own
         addByKeys(window, "c001");
         EXPECT_EQ(w().txtName->text(), "Acme Traders");
         ASSERT_EQ(QApplication::focusWidget(), w().DBEdit8);
