@@ -74,6 +74,9 @@ protected:
     }
     void TearDown() override
     {
+        // Closed as the user closes it, from the window on show.
+        if (!w->isVisible())
+            w->QDialog::show();
         w->bbCloseClick();
         RegisterBackOfficeWindow("TfmEdStockTransfer", static_cast<LaunchTarget *>(nullptr));
         test::dropGlobals(fmEdStockTransfer, fmEdSalesman, fmRptTransfers);
