@@ -645,8 +645,7 @@ void invoiceFamily(const InvoiceRow &r, InvoiceTarget &w)
 
 void stockDocumentFamily(const StockDocumentRow &r, StockDocumentTarget &w)
 {
-    gSkipLinePosting = true;
-    // Stock documents are the till's way: their lines are posted as they are entered.
+    // Stock documents are entered the till's way.
     w.setDocument(document(r.type, r.title, ModuleCode::Inventory, true));
     w.setCaption(QString::fromLatin1(r.caption));
     w.setNumberLabel(QString::fromLatin1(r.numberLabel));

@@ -124,11 +124,6 @@ bool TfmEdOrders::editing() const
     return entry::isEditing(header());
 }
 
-void TfmEdOrders::SetOrderDefaults()
-{
-    gSkipLinePosting = true;
-}
-
 void TfmEdOrders::resetLabels()
 {
     txtLast->setText(QStringLiteral("0"));
@@ -209,12 +204,6 @@ void TfmEdOrders::ActiveSourceDataChange()
     const QString number = h->fieldByName(u"TRANSNO")->asString().trimmed();
     txtLast->setText(number.isEmpty() ? QStringLiteral("0") : number);
     txtSubTotal->setText(entry::controlText(h->fieldByName(u"TRANSNET")->asFloat()));
-}
-
-void TfmEdOrders::txtItemEnter()
-{
-    if (!editing())
-        SetOrderDefaults();
 }
 
 void TfmEdOrders::reject()
@@ -314,8 +303,6 @@ bool TfmEdOrders::eventFilter(QObject *watched, QEvent *event)
         ui::handled([this] { txtItemKeyPress(); });
         return true;
     }
-    if (watched == txtItem && event->type() == QEvent::FocusIn)
-        txtItemEnter();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -360,7 +347,6 @@ void TfmEdOrders::sbContinueClick()
 
 void TfmEdOrders::bbAddClick()
 {
-    SetOrderDefaults();
     header()->insert();
     resetLabels();
     focusItem();
@@ -397,7 +383,6 @@ void TfmEdOrders::cancelOrder()
     if (db::Table *h = header(); h && editing())
         h->cancel();
     resetLabels();
-    SetOrderDefaults();
     focusItem();
 }
 

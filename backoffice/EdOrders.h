@@ -28,7 +28,7 @@ class DbNavigator;
 // RvLocal and copies their lines from RvOrders). Each line is priced at its product's current
 // cost.
 //
-// Lines are posted as they are entered, with gSkipLinePosting set, so the data layer only
+// Lines are posted as they are entered, outside any posting run, so the data layer only
 // recomputes the order's totals (gDocNet); Save posts the header in one transaction, which
 // numbers it from the order counter, writes its totals and stamps its lines with its number.
 //
@@ -60,8 +60,6 @@ public:
     // The four group codes of bb1..bb4.
     QString GroupCodes[4];
 
-    // A new order is entered: its lines wait for the header's post.
-    void SetOrderDefaults();
     // What the window enters: a sales order, the till's way.
     const PostingDocument &document() const { return *m_document; }
 
@@ -69,7 +67,6 @@ public:
     bool FormCloseQuery();
     void ActiveSourceStateChange();
     void ActiveSourceDataChange();
-    void txtItemEnter();
     void txtItemKeyPress(); // Enter in the item box: the order line entry
     void QuickGroupClick(int button); // bb1 .. bb4, 1 to 4
     void bbPriorClick();

@@ -449,7 +449,6 @@ void TfmEdPurchases::txtValueIncExit()
 
 void TfmEdPurchases::bbInsertClick()
 {
-    gSkipLinePosting = true;
     if (txtCode->text().trimmed().isEmpty() || txtQuantity->text().trimmed().isEmpty()
         || txtValueInc->text().trimmed().isEmpty() || !editing())
         return;
@@ -476,9 +475,7 @@ void TfmEdPurchases::bbInsertClick()
         throw;
     }
     if (gSerialised) {
-        gSkipLinePosting = true;
         const bool captured = pos::captureSerials(dsPurItems, true);
-        gSkipLinePosting = false;
         if (!captured) {
             sbDelete1Click();
             return;
@@ -572,7 +569,6 @@ void TfmEdPurchases::bbSaveClick()
     db::Table &h = header();
     PostingDocument document = *m_document;
     document.number = h.fieldByName(u"TRANSNO")->asString();
-    gSkipLinePosting = false;
     dmRivex->PostDocument(h, document);
     clearEntry(true);
     gDocNet = 0;

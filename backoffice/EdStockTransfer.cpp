@@ -360,7 +360,6 @@ void TfmEdStockTransfer::txtItemKeyPress()
     gSerialFrom = 0;
     gSerialTo = 0;
     if (gSerialised) {
-        gSkipLinePosting = true;
         if (!pos::captureSerials(dsItems, quantityAsked)) {
             sbDelete1Click();
             return;
@@ -572,7 +571,6 @@ void TfmEdStockTransfer::FormCloseQuery()
     cbTo->clear();
     FromWarehouse.clear();
     ToWarehouse.clear();
-    gSkipLinePosting = true;
     if (fmPrintDlg)
         fmPrintDlg->Label1->setText(QStringLiteral("Print Receipt ?"));
 }

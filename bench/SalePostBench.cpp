@@ -218,7 +218,6 @@ void openWorld(const Size &size, Backend backend, int till = 0)
     gModule = QStringLiteral("IN");
     gCurrencyCode = QStringLiteral("LOC");
     gPosDocument = true;
-    gSkipLinePosting = true;
     gSalesPerson = QStringLiteral("0000");
     const auto filler = [&](db::Database &db) {
         fill(db, size);
@@ -759,7 +758,6 @@ void postSale(benchmark::State &state, Backend backend)
         const bench::RoundTrips r = bench::roundTrips() - r0;
         state.SetIterationTime(seconds);
         gTenderEntry = false;
-        gSkipLinePosting = true;
         if (!posted) {
             state.SkipWithError(("the sale was not posted: " + lastMessage()).c_str());
             break;
@@ -843,7 +841,6 @@ int runTill(int till, int sales, Backend backend)
         const bool posted = PostPosSale(paid);
         const qint64 ns = (Clock::now() - t0).count();
         gTenderEntry = false;
-        gSkipLinePosting = true;
         if (!posted) {
             std::fprintf(stderr, "till %d: sale %d was not posted: %s\n", till, i + 1,
                 lastMessage().c_str());

@@ -59,7 +59,6 @@ struct SharedState
     QString numberSeries = gNumberSeries;
     QString currencyCode = gCurrencyCode;
     QString salesPerson = gSalesPerson;
-    bool skipLinePosting = gSkipLinePosting;
     bool totalsFrozen = gTotalsFrozen;
     QString lastTransNo = gLastTransNo;
     double lastTransNet = gLastTransNet;
@@ -75,7 +74,6 @@ struct SharedState
         gNumberSeries = numberSeries;
         gCurrencyCode = currencyCode;
         gSalesPerson = salesPerson;
-        gSkipLinePosting = skipLinePosting;
         gTotalsFrozen = totalsFrozen;
         gLastTransNo = lastTransNo;
         gLastTransNet = lastTransNet;
@@ -165,7 +163,6 @@ void writeSale(const SaleTender &tender, SaleKey &written)
         const db::CalcFieldsWhenRead linesCalc(lines);
         const QString comment = QStringLiteral("%1 No : %2").arg(rv.Posting().title, sale.transNo);
         for (openSale.first(); !openSale.eof(); openSale.next()) {
-            gSkipLinePosting = false;
             // The values are computed once, when the line is posted, not after every field.
             lines.autoCalcFields = false;
             try {
@@ -201,7 +198,6 @@ void writeSale(const SaleTender &tender, SaleKey &written)
             lines.autoCalcFields = true;
             lines.post();
         }
-        gSkipLinePosting = false;
     }
 
     // The open sale is emptied with the sale: both are kept, or neither.

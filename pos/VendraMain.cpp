@@ -685,7 +685,6 @@ void TVendraMain::ApplyMenuRights()
 void TVendraMain::StartNewSale()
 {
     gModule = QStringLiteral("IN");
-    gSkipLinePosting = true;
     gTransType = QStringLiteral("CSL");
     gCustomerName.clear();
     txtLpo->clear();

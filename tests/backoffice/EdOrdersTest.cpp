@@ -144,7 +144,7 @@ TEST_F(EdOrdersTest, TheStockMenuOpensTheOrders)
         EXPECT_EQ(dmRivex->Posting().transType, "SOP");
         EXPECT_EQ(dmRivex->Posting().title, "Sales Order (POS)");
         EXPECT_TRUE(dmRivex->Posting().till);
-        EXPECT_TRUE(gSkipLinePosting);
+        EXPECT_FALSE(dmRivex->BookingLines());
         enter("PILLS");
         EXPECT_EQ(fmPrintDlg->Label1->text(), "Print Order ?");
         close();

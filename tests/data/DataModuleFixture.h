@@ -54,7 +54,6 @@ protected:
         previousDialogs = ui::Application::instance()->setDialogs(std::move(scripted));
         gVsp = "A";
         gCurrencyCode = "LOC";
-        gSkipLinePosting = true;
         dm = std::make_unique<TdmRivex>();
         dmRivex = dm.get();
         dm->DataModuleCreate();
@@ -83,7 +82,7 @@ protected:
         gCurrencyCode.clear();
         gVsp.clear();
         gOldCostPrice = 0;
-        gRoundToFiveCents = gPosDocument = gSkipLinePosting = gTotalsFrozen = false;
+        gRoundToFiveCents = gPosDocument = gTotalsFrozen = false;
         gDocGross = gDocDiscount = gDocVat = gDocLevy = gDocNet = 0;
     }
 

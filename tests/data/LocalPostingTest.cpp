@@ -45,7 +45,6 @@ protected:
     {
         gTransType = type;
         gTransTitle = title(type);
-        gSkipLinePosting = true;
         dm->taLocal.append();
         dm->taLocal.fieldByName(u"CUSTNO")->setValue(customer);
         dm->taLocal.fieldByName(u"TRANSDATE")->setValue(date);
@@ -122,7 +121,7 @@ TEST_F(LocalPostingTest, ASalesOrderIsNumberedTotalledAndStampsItsLines)
             {number, "Sales Order No : " + number}),
         2);
     EXPECT_EQ(value("Select NewKey From RvNextOrd").toLongLong(), next + 1);
-    EXPECT_TRUE(gSkipLinePosting);
+    EXPECT_FALSE(dm->BookingLines());
     EXPECT_FALSE(gTotalsFrozen);
     EXPECT_EQ(value("Select NewKey1 From RvNextOrd").toLongLong(), 1);
     post("POP", {{"P1"}});

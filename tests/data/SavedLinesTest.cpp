@@ -66,7 +66,6 @@ protected:
 void enterInvoice(TdmRivex &dm, int lineNo)
 {
     gTransType = "INV";
-    gSkipLinePosting = true; // lines are booked when their document is saved
     dm.taSales.append();
     dm.taSales.fieldByName(u"TRANSTYPE")->setValue("INV");
     dm.taSales.fieldByName(u"LINENO")->setValue(lineNo);

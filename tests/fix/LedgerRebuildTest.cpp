@@ -295,7 +295,6 @@ protected:
         gTransType = type;
         gTransTitle = type + " document";
         gPosDocument = false;
-        gSkipLinePosting = true;
         db::Table &header = purchase ? dmRivex->taPurchases : dmRivex->taSales;
         db::Table &items = purchase ? dmRivex->taPurItems : dmRivex->taItems;
         header.append();
@@ -316,9 +315,7 @@ protected:
                     {u"TRANSVAT", gDocVat}, {u"TRANSLEVY", gDocLevy}, {u"TRANSNET", gDocNet}})
                 header.fieldByName(field)->setValue(total);
         gInvoiceNo = supplierNo;
-        gSkipLinePosting = false;
         dmRivex->PostDocument(header, dmRivex->Posting());
-        gSkipLinePosting = true;
         return header.fieldByName(u"TRANSNO")->asString();
     }
     // A debtor receipt or deposit, or a supplier payment, through bank B01; `paid` is what the

@@ -68,7 +68,6 @@ inline void setTillGlobals(const QString &till, const QString &cashier)
     gModule = "IN";
     gCurrencyCode = "LOC";
     gPosDocument = true;
-    gSkipLinePosting = true;
     gTransType = "CSL";
     gTransTitle = "Cash Sale (POS)";
     gNumberSeries = "N";
@@ -179,7 +178,7 @@ protected:
         EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join('\n').toStdString();
         EXPECT_EQ(dialogs->pendingAnswers(), 0) << "scripted answers left unused";
         ui::Application::instance()->setDialogs(std::move(previousDialogs));
-        gTenderEntry = gPosDocument = gSkipLinePosting = false;
+        gTenderEntry = gPosDocument = false;
         gSelectedOrderNo.clear();
     }
 
