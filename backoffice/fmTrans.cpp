@@ -102,13 +102,11 @@ void TfmEdTrans::showEvent(QShowEvent *event)
 void TfmEdTrans::done(int result)
 {
     Query3.close();
-    gPosDocument = true;
     QDialog::done(result);
 }
 
 void TfmEdTrans::FormActivate()
 {
-    gPosDocument = false;
     const bool office = headOffice();
     bbUpload->setVisible(!office);
     bbDownload->setVisible(office);

@@ -277,7 +277,11 @@ void TfmInvoice2::buildFooters()
 
 void PrepareDocumentReport()
 {
-    const QString type = gTransType;
+    PrepareDocumentReport(gTransType);
+}
+
+void PrepareDocumentReport(const QString &type)
+{
     const bool sales = isOneOf(type, {"INV", "CRN", "CSL"});
     const bool orders = isOneOf(type, {"SOP", "POP"});
     const bool delivery = type == QLatin1String("DNO");

@@ -59,3 +59,5 @@ extern TfmInvoice2 *fmInvoice2;
 // "SOP" and "POP" fmInvoice2, for "DNO" fmDNote; opens its queries. Any other type changes
 // nothing. Raises db::Error when the form it needs has not been created.
 void PrepareDocumentReport();
+// The same for a document of the type given.
+void PrepareDocumentReport(const QString &type);

@@ -35,6 +35,7 @@ template<typename Window> Window &created(Window *window)
 TfmInvAudit &auditWindow(const QString &heading, const Ledger &ledger)
 {
     TfmInvAudit &w = created(fmInvAudit);
+    w.SalesPersonGroups = true;
     w.Query2.close();
     w.QRLabel2->caption = heading.toUpper();
     w.QRLabel11->caption = ledger.caption;
@@ -155,6 +156,7 @@ void sbCR8Click()
 void sbCR9Click()
 {
     TfmAbcAnal &w = created(fmAbcAnal);
+    w.ShiftGroups = true;
     struct Heading
     {
         report::Label &label;

@@ -105,6 +105,7 @@ void sbMR6Click()
 void sbMR8Click()
 {
     TfmAbcAnal &w = *fmAbcAnal;
+    w.ShiftGroups = true;
     TakeReportShift(ReportedShift());
     gReportCurrency = QStringLiteral("LOC");
     const bool byDate = ReportByDate();

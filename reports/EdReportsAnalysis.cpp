@@ -164,7 +164,7 @@ void TfmRepForm::salesAnalysis(bool daily)
     TfmAbcAnal &w = created(fmAbcAnal);
     gReportCurrency = p.currency;
     if (daily)
-        gPosDocument = true;
+        TillReports = true;
     // A line belongs to its document by line number and type; products, groups and
     // warehouses are joined outer, so every line counts.
     setLines(w.Query1,
@@ -191,6 +191,7 @@ void TfmRepForm::salesAnalysis(bool daily)
     w.Query1.open();
     gDetailedReport = !daily;
     if (daily)
-        gPosDocument = false;
+        TillReports = false;
+    w.ShiftGroups = TillReports;
     SetReport(w.Report);
 }

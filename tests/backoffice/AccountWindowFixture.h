@@ -54,16 +54,15 @@ protected:
         for (const char *c : {"TfmEdReceipts", "TfmQSales", "TfmEdBulkAllocate", "TfmEdDeposits"})
             RegisterBackOfficeWindow(c, static_cast<LaunchTarget *>(nullptr));
         test::dropGlobals(fmEdReceipts, fmQSales, fmReceipt, fmEdBulkAllocate, fmEdDeposits);
-        gPaymentNo.clear();
         gAllocationLedger = 0;
         BackOfficeFixture::TearDown();
     }
 
-    // Runs a button's launcher; the window it shows is answered OK at once and then driven by
-    // its handlers, as the user would while it is up.
+    // Runs a button's launcher; the window it shows is answered OK at once and stays up, driven
+    // by its handlers as the user would.
     void launch(const char *button)
     {
-        dialogs->answerModal(ui::mrOk);
+        dialogs->answerModal(ui::mrOk, [](QDialog &window) { test::showAfresh(window); });
         ASSERT_TRUE(page->RunCommand(button));
     }
 

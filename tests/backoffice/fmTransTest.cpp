@@ -229,9 +229,7 @@ TEST_F(fmTransTest, EachEndOffersItsOwnButtonAndProposesTheStationsValues)
     EXPECT_EQ(w->txtPath->text(), QDir(dataDir("branch")).absolutePath());
     EXPECT_TRUE(w->txtPath->isReadOnly());
     EXPECT_TRUE(w->txtWhouse->isReadOnly());
-    EXPECT_FALSE(gPosDocument);
     w->bbCloseClick();
-    EXPECT_TRUE(gPosDocument);
 
     open("office", "Z");
     w->FormActivate();

@@ -206,7 +206,6 @@ TEST_F(DailyReportCommandsTest, DailySalesAnalysisNamesItsShiftOnlyByShift)
 {
     logIn(9);
     test::setShift(*dmRivex, 7);
-    gPosDocument = true; // as the launcher leaves it at start-up
     dmRivex->dbRivex.database().exec("UPDATE RvSales SET VSP = 'A'");
     dmRivex->dbRivex.database().exec("UPDATE Rvitems SET VSP = 'A'");
     QStringList laidOut;

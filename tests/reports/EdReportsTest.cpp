@@ -61,8 +61,6 @@ protected:
     {
         AccountsFixture::SetUp();
         test::setTill(*dmRivex, "02");
-        gPosDocument = true;
-        gTransType = "TRN";
         fmInvAudit = new TfmInvAudit;
         fmTransJournalRpt = new TfmTransJournalRpt;
         fmTransactions = new TfmTransactions;
@@ -121,6 +119,8 @@ protected:
         delete fmRepForm;
         fmRepForm = new TfmRepForm;
         f = fmRepForm;
+        f->TillReports = true;
+        f->AuditType = "TRN";
         f->PrintReport = [this](report::Report &r) { printed.push_back(&r); };
         f->txtFromDate->setText("01/03/2023");
         f->txttoDate->setText("31/03/2023");
@@ -134,7 +134,6 @@ protected:
             fmStkLabels, fmCStockTake);
         gCashSalePayType = 0;
         gStockTakeUpdate = false;
-        gTransType.clear();
         AccountsFixture::TearDown();
     }
 
@@ -603,7 +602,7 @@ TEST_F(EdReportsTest, EveryItemConfiguresItsReportWindow)
         f->ReportSource.setItemIndex(0);
         f->cbJournal->setChecked(false);
         f->txtCustomer->clear();
-        gPosDocument = true;
+        f->TillReports = true;
         if (c.before)
             c.before();
         pickItem(c.tab, c.item);
@@ -677,16 +676,16 @@ TEST_F(EdReportsTest, TillConditionOnlyAtATillWhilePosting)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.till);
         test::setTill(*dmRivex, c.till);
-        gPosDocument = c.posting;
+        f->TillReports = c.posting;
         pickItem(Audit, "Invoice");
         EXPECT_EQ(lines(fmInvAudit->Query1).contains("And Tillno = :mtillno"), c.condition);
     }
     // A daily sales pick leaves the posting flag clear, so the audit trail after it has none.
     test::setTill(*dmRivex, "02");
-    gPosDocument = true;
+    f->TillReports = true;
     pickItem(Analysis, "Daily Sales");
     EXPECT_FALSE(gDetailedReport);
-    EXPECT_FALSE(gPosDocument);
+    EXPECT_FALSE(f->TillReports);
     pickItem(Audit, "Invoice");
     EXPECT_FALSE(lines(fmInvAudit->Query1).contains("And Tillno = :mtillno"));
 }
@@ -1014,14 +1013,14 @@ TEST_F(EdReportsTest, EveryTabCaptionIsReadable)
 TEST_F(EdReportsTest, ShowingAndClosingSetTheirFlags)
 {
     gCostByInvoice = false;
-    gPosDocument = false;
+    f->TillReports = false;
     dialogs->answerModal(ui::mrCancel, [](QDialog &d) {
         d.show();
         EXPECT_TRUE(gCostByInvoice);
         d.reject();
     });
     sbA11Click();
-    EXPECT_TRUE(gPosDocument);
+    EXPECT_TRUE(f->TillReports);
     // F2 in the end date asks the "As At" text; cancelled, it is empty.
     dialogs->answerText("31 March 2023");
     f->txttoDateKeyDown(113);

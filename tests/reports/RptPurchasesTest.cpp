@@ -64,7 +64,6 @@ protected:
 
     void prepare(const QString &type, int lineNo, Caller caller = Caller::DocumentEntry)
     {
-        gTransType = type;
         db::Table &t = dmRivex->taPurchases;
         t.setFiltered(false);
         t.refresh();

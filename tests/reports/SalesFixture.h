@@ -23,7 +23,6 @@ protected:
         test::setTill(*dmRivex, "02");
         test::setWarehouse(*dmRivex, "0001");
         gDetailedReport = true;
-        gPosDocument = false;
         gCostByInvoice = false;
         gCurrencyCode = "LOC";
         gReportCurrency = "LOC";
@@ -50,7 +49,6 @@ protected:
         gCurrencyCode.clear();
         gReportCurrency.clear();
         gDetailedReport = false;
-        gPosDocument = false;
         gCostByInvoice = false;
         ReportFixture::TearDown();
     }
