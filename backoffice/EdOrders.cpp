@@ -189,6 +189,8 @@ void TfmEdOrders::ActiveSourceStateChange()
     bbClose->setEnabled(!entering);
     nbNavigate->setEnabled(!entering);
     bbAdd->setVisible(!entering);
+    // Without its headers (their set-up refused) the window enters nothing.
+    bbAdd->setEnabled(header() != nullptr);
     pnItems->setEnabled(entering);
     ActiveSourceDataChange();
 }
@@ -347,7 +349,10 @@ void TfmEdOrders::sbContinueClick()
 
 void TfmEdOrders::bbAddClick()
 {
-    header()->insert();
+    db::Table *h = header();
+    if (!h)
+        return;
+    h->insert();
     resetLabels();
     focusItem();
 }

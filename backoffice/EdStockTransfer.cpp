@@ -238,6 +238,10 @@ void TfmEdStockTransfer::showEvent(QShowEvent *event)
 
 void TfmEdStockTransfer::hideEvent(QHideEvent *event)
 {
+    // However the window goes, its pending header goes with it: left in insert, the next window
+    // moving the headers would be asked to post it.
+    if (!event->spontaneous() && dmRivex)
+        ui::handled([this] { leaveDocument(); });
     m_document.hidden(*event);
     QDialog::hideEvent(event);
 }
@@ -539,11 +543,17 @@ bool TfmEdStockTransfer::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TfmEdStockTransfer::bbCloseClick()
+// The pending header and its typed lines go; a saved document the headers stand on is kept.
+void TfmEdStockTransfer::leaveDocument()
 {
-    if (!lines().isEmpty())
+    if (dmRivex->taLocal.state() == db::DataSetState::Insert && !lines().isEmpty())
         sbDeleteAllClick();
     FormCloseQuery();
+}
+
+void TfmEdStockTransfer::bbCloseClick()
+{
+    leaveDocument();
     QDialog::reject();
 }
 

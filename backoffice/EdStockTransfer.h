@@ -76,6 +76,7 @@ public:
     void bbCloseClick();
     void FormKeyDown(int key);
     void FormCloseQuery();
+    void leaveDocument();
 
     // Index of a warehouse description among cbFrom's items (the item count when absent).
     int FindFromWarehouse(const QString &description) const;

@@ -704,9 +704,11 @@ void DataSet::gotoBookmark(const Bookmark &bookmark)
 
 void DataSet::setFilter(const Filter &filter)
 {
+    // A pending record is settled first: refused, the filter stays as it was.
+    if (active() && m_filtered)
+        checkBrowseMode();
     m_filter = filter;
     if (active() && m_filtered) {
-        checkBrowseMode();
         viewChanged();
         contentChanged();
         first();
@@ -717,9 +719,10 @@ void DataSet::setFiltered(bool on)
 {
     if (m_filtered == on)
         return;
+    if (active())
+        checkBrowseMode();
     m_filtered = on;
     if (active()) {
-        checkBrowseMode();
         viewChanged();
         contentChanged();
         first();

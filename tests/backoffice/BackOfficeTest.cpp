@@ -1486,6 +1486,21 @@ TEST_F(PostingAfterWindowsTest, AJournalLeftOpenAndACreditNoteSavedMeanwhileEach
     EXPECT_FALSE(fmEdGJournal->isVisible());
 }
 
+// A transfer saved and its window left, then a sales order added and saved in the orders window
+// of the same menu: the order is numbered and saved, and the books balance.
+TEST_F(PostingAfterWindowsTest, ASalesOrderAfterAStockTransferIsSaved)
+{
+    companyAccounts();
+    const int transfers = count("RvLocal", "TRN");
+    transferByClicks();
+    ASSERT_EQ(count("RvLocal", "TRN"), transfers + 1)
+        << dialogs->messages().join('|').toStdString();
+    const int orders = count("RvLocal", "SOP");
+    orderByClicks();
+    EXPECT_EQ(count("RvLocal", "SOP"), orders + 1) << dialogs->messages().join('|').toStdString();
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
 // A deposit is received into the station's bank, which its window shows, whichever bank row
 // the banks window left current.
 TEST_F(PostingAfterWindowsTest, ADepositGoesToTheStationsBankWhicheverBankWasLeftCurrent)

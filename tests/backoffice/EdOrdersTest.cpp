@@ -385,3 +385,31 @@ TEST_F(EdOrdersTest, AFailedSaveKeepsNothing)
 }
 
 } // namespace
+
+// A header left pending in the order tables as the window opens, its question to save it
+// answered No: the window takes up no headers, New enters nothing, and the tables are left as
+// they were.
+TEST_F(EdOrdersTest, AHeaderLeftPendingKeepsTheWindowFromEnteringOrders)
+{
+    db::Table &local = dmRivex->taLocal;
+    local.insert();
+    const QStringList before = snapshot();
+    clickPage(1);
+    test::click(page->sbStocks);
+    dialogs->answerModal(ui::mrCancel, [&](QDialog &window) {
+        dialogs->answerNo(); // "A Transaction is being processed. Save changes?"
+        test::showActive(window);
+        EXPECT_EQ(w->ActiveSource.dataSet(), nullptr);
+        EXPECT_FALSE(w->bbAdd->isEnabled());
+        ui::handled([this] { w->bbAddClick(); });
+        EXPECT_FALSE(w->bbSave->isEnabled());
+        EXPECT_FALSE(w->pnItems->isEnabled());
+        test::click(w->bbClose);
+    });
+    test::click(page->button("sbP8"));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(local.state(), db::DataSetState::Insert);
+    EXPECT_FALSE(local.filtered());
+    EXPECT_EQ(snapshot(), before);
+    local.cancel();
+}

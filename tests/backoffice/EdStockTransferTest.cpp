@@ -232,12 +232,14 @@ TEST_F(EdStockTransferTest, TheDestinationIsChosenWithTheMouse)
         test::typeInto(w->txtItem, "RADIO", Qt::Key_Return);
         EXPECT_EQ(w->cbTo->currentText(), "Westlands");
         EXPECT_EQ(w->ToWarehouse, "0002");
+        EXPECT_EQ(dmRivex->taOrders.recordCount(), 1);
         window.hide();
     });
     dialogs->answerModal(ui::mrCancel); // the first group's products, offered with the source
     ASSERT_TRUE(page->RunCommand("sbP9"));
     EXPECT_FALSE(dialogs->messages().contains(BothWarehouses));
-    EXPECT_EQ(dmRivex->taOrders.recordCount(), 1);
+    // The window gone, its unsaved transfer went with it.
+    EXPECT_EQ(dmRivex->taLocal.state(), db::DataSetState::Browse);
 }
 
 // Both warehouses chosen, a product double-clicked in a group's list makes its line at once,
@@ -266,7 +268,7 @@ TEST_F(EdStockTransferTest, GroupPickByDoubleClickEntersTheProduct)
     });
     ASSERT_TRUE(page->RunCommand("sbP9"));
     EXPECT_FALSE(dialogs->messages().contains(BothWarehouses));
-    EXPECT_EQ(dmRivex->taOrders.recordCount(), 1);
+    EXPECT_EQ(dmRivex->taLocal.state(), db::DataSetState::Browse);
 }
 
 // The whole path as a user goes it: the Stock menu and "Stock Transfer" clicked on the Back
