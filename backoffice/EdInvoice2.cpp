@@ -787,7 +787,7 @@ void TfmEdInvoice2::sbPrintClick()
         fmRptPurchases->Report.preview();
         return;
     }
-    PrepareDocumentReport();
+    PrepareDocumentReport(gTransType);
     report::Report &form
         = gTransType == TransType::DeliveryNote ? fmDNote->QuickRep1 : fmInvoice2->QuickRep1;
     form.preview();

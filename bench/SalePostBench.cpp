@@ -746,7 +746,7 @@ void postSale(benchmark::State &state, Backend backend)
         QElapsedTimer t;
         t.start();
         const double cpu0 = threadCpuSeconds();
-        const bool posted = PostPosSale(paid);
+        const bool posted = PostPosSale(paid, tenderedSale(paid));
         const double cpu = threadCpuSeconds() - cpu0;
         const double seconds = double(t.nsecsElapsed()) / 1e9;
         if (floor.trace)
@@ -840,7 +840,7 @@ int runTill(int till, int sales, Backend backend)
             r.sold += t.fieldByName(u"Quantity")->asFloat();
         const SaleTender paid = tenderCash();
         const auto t0 = Clock::now();
-        const bool posted = PostPosSale(paid);
+        const bool posted = PostPosSale(paid, tenderedSale(paid));
         const qint64 ns = (Clock::now() - t0).count();
         gTenderEntry = false;
         gSkipLinePosting = true;

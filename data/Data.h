@@ -574,7 +574,6 @@ private:
     void taPurchasesAfterPost(db::DataSet &ds);
     void taPurchasesBeforeCancel(db::DataSet &ds);
     void taPurchasesBeforeDelete(db::DataSet &ds);
-    void taPurchasesAfterScroll(db::DataSet &ds);
     void postPurchaseLedger(const db::DataSet &header);
     int journalLineCount(const db::DataSet &header);
     void removePurchaseLines(const db::DataSet &header, bool cancelling);

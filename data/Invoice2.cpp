@@ -275,9 +275,8 @@ void TfmInvoice2::buildFooters()
     };
 }
 
-void PrepareDocumentReport()
+void PrepareDocumentReport(const QString &type)
 {
-    const QString type = gTransType;
     const bool sales = isOneOf(type, {"INV", "CRN", "CSL"});
     const bool orders = isOneOf(type, {"SOP", "POP"});
     const bool delivery = type == QLatin1String("DNO");

@@ -39,6 +39,7 @@ TdmQuery::TdmQuery(TdmRivex &rivex)
     , dsTemp(&taTemp)
     , dsQProducts(&QProducts)
     , dsQSales(&QSales)
+    , m_rivex(rivex)
 {
     dbQuery.name = QStringLiteral("dbQuery");
     dbQuery.setAliasName(QStringLiteral("Rivex"));
@@ -191,7 +192,7 @@ void TdmQuery::UpdateTempTotals()
 void TdmQuery::taTempNewRecord(db::DataSet &ds)
 {
     ds.fieldByName(u"Vsp")->setValue(gVsp);
-    ds.fieldByName(u"Transtype")->setValue(gTransType);
+    ds.fieldByName(u"Transtype")->setValue(m_rivex.Posting().transType);
     ds.fieldByName(u"Cost_Price")->setValue(0);
     ds.fieldByName(u"Whouse")->setValue(gWarehouse);
     ds.fieldByName(u"Unit_price")->setValue(0);

@@ -56,6 +56,8 @@ private:
     void QProductsCalcFields(db::DataSet &ds);
     void QSalesCalcFields(db::DataSet &ds);
     void QShiftSalesCalcFields(db::DataSet &ds);
+
+    TdmRivex &m_rivex; // a new line takes the type of the document being entered
 };
 
 extern TdmQuery *dmQuery;

@@ -252,8 +252,9 @@ bool TfmEdSerialno::takeRange(
     db::Query &captured = dmRivex->SerialQuery;
     db::Table &serials = dmRivex->taSerialno;
     db::Connection &con = dmRivex->dbRivex;
-    const bool goodsReceived
-        = gTransType == QLatin1String("GRA") || gTransType == QLatin1String("GRN");
+    // The numbers are captured for the document being entered, as its type.
+    const QString type = dmRivex->Posting().transType;
+    const bool goodsReceived = type == QLatin1String("GRA") || type == QLatin1String("GRN");
 
     // The checks and the rows written share one transaction: another till cannot take the same
     // numbers in between, and a failed write leaves nothing behind.
@@ -270,7 +271,7 @@ bool TfmEdSerialno::takeRange(
             q->setParam(QStringLiteral("mto"), QString::number(last));
         }
         batch.setFilter(db::Filter::eq(QStringLiteral("Status"),
-            gTransType == QLatin1String("CRN") ? QStringLiteral("S") : QStringLiteral("A")));
+            type == QLatin1String("CRN") ? QStringLiteral("S") : QStringLiteral("A")));
         batch.setFiltered(!goodsReceived);
         batch.open();
         captured.open();
@@ -292,7 +293,7 @@ bool TfmEdSerialno::takeRange(
         if (accepted) {
             for (qint64 n = first; n <= last; ++n) {
                 serials.append();
-                serials.fieldByName(u"Transtype")->setValue(gTransType);
+                serials.fieldByName(u"Transtype")->setValue(type);
                 serials.fieldByName(u"Prod_Code")->setValue(prodCode);
                 serials.fieldByName(u"Serialno")->setValue(double(n));
                 serials.fieldByName(u"WHOUSE")->setValue(whouse);

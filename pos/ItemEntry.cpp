@@ -143,7 +143,7 @@ void logClearedLine(const db::DataSet &line)
 {
     db::Table &log = dmRivex->taDelitems;
     log.append();
-    log.fieldByName(u"TRANSTYPE")->setValue(gTransType);
+    log.fieldByName(u"TRANSTYPE")->setValue(dmRivex->Posting().transType);
     log.fieldByName(u"TRANSTTIME")->setValue(QTime::currentTime());
     log.fieldByName(u"CASHIER")->setValue(gCashierCode);
     log.fieldByName(u"SHIFTNO")->setValue(gShiftNo);

@@ -71,7 +71,6 @@ protected:
         gReceiptFeedLines = 0;
         gReceiptMode = 0;
         gVsp = "A";
-        gTransType = "CSL";
         gRoundToFiveCents = false;
     }
 
@@ -80,7 +79,7 @@ protected:
         for (QString *s :
             {&gCompanyName, &gCompanyAddress1, &gCompanyAddress2, &gCompanyPhone, &gCompanyFax,
                 &gCompanyEmail, &gCompanyPinNo, &gCompanyVatNo, &gStationName, &gStationPhone,
-                &gBranch, &gTillNo, &gVsp, &gTransType, &gPrinterName, &gPaperCutCode, &gLogoFile})
+                &gBranch, &gTillNo, &gVsp, &gPrinterName, &gPaperCutCode, &gLogoFile})
             s->clear();
         gReceiptFeedLines = 0;
         gReceiptMode = 0;

@@ -437,7 +437,7 @@ TEST_F(SaleEntryTest, SalesPersonAndLpo)
     EXPECT_EQ(main->Label2->text(), "Walk-In-Client");
     main->txtLpo->setText("LPO-7");
     main->txtLpoExit();
-    EXPECT_EQ(gLpoNo, "LPO-7");
+    EXPECT_EQ(main->Sale().lpoNo, "LPO-7");
 }
 
 } // namespace

@@ -50,8 +50,10 @@ TEST_F(VendraMainTest, ActivationMakesTheTillAndShiftRowsOnce)
     EXPECT_EQ(shift.fieldByName(u"Till")->asString(), "02");
     EXPECT_FALSE(shift.fieldByName(u"Cash10")->isNull());
     EXPECT_EQ(gCashierCode, "CLERK");
-    EXPECT_EQ(gTransType, "CSL");
-    EXPECT_EQ(gModule, "IN");
+    // The till enters its own cash sale.
+    EXPECT_EQ(dmRivex->Posting().transType, "CSL");
+    EXPECT_EQ(dmRivex->Posting().module, "IN");
+    EXPECT_TRUE(dmRivex->Posting().till);
     EXPECT_EQ(main->txtShiftno->text(), "02 - 5");
     EXPECT_EQ(main->txtOffice->text(), "Branch Store");
     EXPECT_EQ(main->windowTitle(),
@@ -183,11 +185,15 @@ TEST_F(VendraMainTest, ASaleInProgressKeepsItsLinesAndCustomer)
 {
     main->FormActivate();
     set(dmQuery->taTemp, {{"Prod_code", "A"}, {"Quantity", 1.0}});
-    gCustomerName = "Mr Otieno";
-    gTransType = "INV";
+    dialogs->answerText("Mr Otieno");
+    main->Panel4Click();
+    main->txtLpo->setText("L9");
+    main->txtLpoExit();
     main->FormActivate();
-    EXPECT_EQ(gCustomerName, "Mr Otieno");
-    EXPECT_EQ(gTransType, "INV"); // no new sale was started
+    // No new sale was started.
+    EXPECT_EQ(main->Sale().customerName, "Mr Otieno");
+    EXPECT_EQ(main->Sale().lpoNo, "L9");
+    EXPECT_EQ(main->txtLpo->text(), "L9");
     EXPECT_EQ(dmQuery->taTemp.recordCount(), 1);
 }
 
