@@ -6,6 +6,7 @@
 #include "platform/db/DbFixture.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/EnteredDocument.h"
 #include "support/LedgerAccountsRow.h"
 #include "support/LedgerCheck.h"
 #include "support/SharedTablesText.h"
@@ -56,6 +57,7 @@ protected:
         gCurrencyCode = "LOC";
         gSkipLinePosting = true;
         dm = std::make_unique<TdmRivex>();
+        test::entered().bind(*dm);
         dmRivex = dm.get();
         dm->DataModuleCreate();
         dialogs->inTransaction = [this] { return dm->dbRivex.inTransaction(); };
@@ -68,22 +70,18 @@ protected:
         if (dm && dm->dbRivex.connected()) {
             EXPECT_LEDGER_BALANCED(dm->dbRivex);
         }
+        test::entered().leave();
         dm.reset();
         dmRivex = nullptr;
         QDir::setCurrent(oldDir);
         EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join('\n').toStdString();
         EXPECT_EQ(dialogs->pendingAnswers(), 0) << "scripted answers left unused";
         ui::Application::instance()->setDialogs(std::move(previousDialogs));
-        gModule.clear();
-        gInvoiceNo.clear();
-        gPaymentNo.clear();
         gLedgerRefNo = 0;
-        gTransType.clear();
-        gTransTitle.clear();
         gCurrencyCode.clear();
         gVsp.clear();
         gOldCostPrice = 0;
-        gRoundToFiveCents = gPosDocument = gSkipLinePosting = gTotalsFrozen = false;
+        gRoundToFiveCents = gSkipLinePosting = gTotalsFrozen = false;
         gDocGross = gDocDiscount = gDocVat = gDocLevy = gDocNet = 0;
     }
 

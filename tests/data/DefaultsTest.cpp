@@ -2,6 +2,7 @@
 #include "data/VarGlobal.h"
 #include "platform/db/DbFixture.h"
 #include "platform/db/Error.h"
+#include "support/EnteredDocument.h"
 
 #include <QLocale>
 
@@ -25,6 +26,7 @@ protected:
         gShiftNo = 41;
         gRoundToFiveCents = false;
         dm = std::make_unique<TdmRivex>();
+        test::entered().bind(*dm);
         dm->DataModuleCreate();
         add(dm->taSystemId,
             {{u"COMPANY", "Vendra Ltd"}, {u"SALES", "4000"}, {u"DEBTORS", "1100"}});
@@ -33,6 +35,7 @@ protected:
     }
     void TearDown() override
     {
+        test::entered().leave();
         dm.reset();
         QDir::setCurrent(oldDir);
         QLocale::setDefault(QLocale::system());

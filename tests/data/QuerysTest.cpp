@@ -2,6 +2,7 @@
 #include "data/Data.h"
 #include "data/VarGlobal.h"
 #include "platform/db/DbFixture.h"
+#include "support/EnteredDocument.h"
 
 namespace {
 
@@ -25,9 +26,10 @@ protected:
         resetGlobals();
         gWarehouse = "0001";
         gVsp = "A";
-        gTransType = "CSL";
         rivex = std::make_unique<TdmRivex>();
         rivex->DataModuleCreate();
+        test::entered().bind(*rivex);
+        test::enterType("CSL"); // the till's sale
         // Only the rows matter here; the posting events are other tests' business.
         for (db::Table *t : {&rivex->taSales, &rivex->taItems, &rivex->taHeader}) {
             t->onNewRecord = t->beforeInsert = t->afterInsert = nullptr;
@@ -39,6 +41,7 @@ protected:
     void TearDown() override
     {
         query.reset();
+        test::entered().leave();
         rivex.reset();
         QDir::setCurrent(oldDir);
         resetGlobals();
@@ -47,7 +50,7 @@ protected:
     {
         gWarehouse.clear();
         gVsp.clear();
-        gTransType.clear();
+        test::entered().leave();
         gCurrencyCode.clear();
         gRoundToFiveCents = false;
         gDocGross = gDocDiscount = gDocVat = gDocLevy = gDocNet = gLastItemPrice = 0;

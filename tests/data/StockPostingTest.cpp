@@ -1,4 +1,5 @@
 #include "DataModuleFixture.h"
+#include "support/EnteredDocument.h"
 
 #include "platform/db/Error.h"
 
@@ -19,7 +20,7 @@ protected:
     void SetUp() override
     {
         DataModuleFixture::SetUp();
-        gModule = "IN";
+        test::enterModule("IN");
         gWarehouse = "0001";
         for (const char *code : {"P1", "P2"})
             add(dm->taStocks,
@@ -34,8 +35,8 @@ protected:
 
     void start(const QString &type, const QString &comment = {})
     {
-        gTransType = type;
-        gTransTitle = "Stock Take Update - Adjustment";
+        test::enterType(type);
+        test::enterTitle("Stock Take Update - Adjustment");
         gSkipLinePosting = true;
         dm->taTrans.append();
         dm->taTrans.fieldByName(u"Comments")->setValue(comment);
@@ -212,7 +213,7 @@ TEST_F(StockPostingTest, ANewHeaderWhileOneIsPendingAsksFirst)
 TEST_F(StockPostingTest, CancellingANewDocumentTakesOnlyItsOwnLines)
 {
     // An issue of the issue table with lines of the same type.
-    gTransType = "ISS";
+    test::enterType("ISS");
     dm->taIssues.append();
     dm->taIssItems.append();
     dm->taIssItems.fieldByName(u"PROD_CODE")->setValue("P1");
@@ -234,7 +235,7 @@ TEST_F(StockPostingTest, CancellingANewDocumentTakesOnlyItsOwnLines)
     dm->taTrans.fieldByName(u"Comments")->setValue("x");
     dm->taTrans.cancel();
     EXPECT_EQ(count("Rvitems", "TRANSTYPE = 'ADJ'"), 1);
-    gTransType = "ISS";
+    test::enterType("ISS");
     dialogs->answerYes();
     dm->taIssues.cancel();
 }

@@ -1,4 +1,5 @@
 #include "DataModuleFixture.h"
+#include "support/EnteredDocument.h"
 
 #include "platform/db/Error.h"
 #include "support/StockLines.h"
@@ -14,7 +15,7 @@ protected:
     void SetUp() override
     {
         DataModuleFixture::SetUp();
-        gModule = "IN";
+        test::enterModule("IN");
         gTillNo = "02";
         add(dm->taStocks,
             {{"WHOUSE", "0005"}, {"PROD_CODE", "TV"}, {"PROD_NAME", "Television"},
@@ -49,8 +50,8 @@ protected:
     void enter(
         const QString &type, const std::vector<std::tuple<QString, double, int, int>> &lines)
     {
-        gTransType = type;
-        gTransTitle = "Stock Transfer";
+        test::enterType(type);
+        test::enterTitle("Stock Transfer");
         gSkipLinePosting = true;
         dm->taLocal.append();
         for (const auto &[code, quantity, from, to] : lines)
