@@ -535,7 +535,6 @@ void TVendraMain::FormActivate()
         StartNewSale();
     }
     gPerTillShifts = field(company, "PRESTATE")->asBoolean();
-    holdSale(true);
     gReportFromDate = QDate::currentDate().addDays(-730);
     gReportToDate = QDate::currentDate();
     gMaxDiscountPct = field(company, "SERVICE")->asFloat();
@@ -692,7 +691,6 @@ void TVendraMain::StartNewSale()
 {
     gSkipLinePosting = true;
     changeSale([](PostingDocument &sale) { sale = newSale(); });
-    holdSale(true);
     txtLpo->clear();
     gLineDiscountPct = 0;
     ClearSaleTotals();
@@ -704,16 +702,13 @@ void TVendraMain::StartNewSale()
 void TVendraMain::changeSale(const std::function<void(PostingDocument &)> &change)
 {
     change(m_sale);
-    if (m_saleEntry)
-        m_saleEntry->setDocument(m_sale);
 }
 
-void TVendraMain::holdSale(bool held)
+std::optional<DocumentEntry> TVendraMain::enterSale() const
 {
-    if (!held)
-        m_saleEntry.reset();
-    else if (!m_saleEntry && dmRivex)
-        m_saleEntry.emplace(*dmRivex, m_sale);
+    if (!dmRivex)
+        return std::nullopt;
+    return std::optional<DocumentEntry>(std::in_place, *dmRivex, m_sale);
 }
 
 void TVendraMain::ClearSaleTotals()
@@ -756,7 +751,6 @@ void TVendraMain::MPagesChange()
         ClearSaleTotals();
     if (MPages->currentWidget() == PosPage) {
         gBackOfficeActive = false;
-        holdSale(true);
         // The back office's documents share the document totals: a sale rung up before them
         // takes its own back from its lines, or its tender would find nothing to take.
         if (dmQuery->taTemp.active() && !dmQuery->taTemp.isEmpty()) {
@@ -765,7 +759,6 @@ void TVendraMain::MPagesChange()
         }
     } else {
         gBackOfficeActive = true;
-        holdSale(false); // the back office's windows enter their own documents
     }
     if (backOfficeServices().pageChanged)
         backOfficeServices().pageChanged(); // leaving the page leaves its menus
@@ -857,6 +850,7 @@ void TVendraMain::sbHidenClick()
 
 void TVendraMain::runEntry(const QString &code)
 {
+    const auto entering = enterSale();
     gTenderEntry = false;
     gPriceKind = 0;
     if (code.isEmpty())
@@ -1015,6 +1009,7 @@ void TVendraMain::FormKeyDown(int key)
 // stores amounts of 0. The lines join in one transaction: all of them or, when one fails, none.
 void TVendraMain::SalesOrderKey()
 {
+    const auto entering = enterSale();
     if (ui::dialogs().showModal(*fmQOrders) != ui::mrOk)
         return;
     if (!fmQOrders->AcceptedOrderNo.isEmpty()) {
@@ -1112,6 +1107,7 @@ void TVendraMain::sbContinueClick()
 
 void TVendraMain::sbDelete1Click()
 {
+    const auto entering = enterSale();
     if (dmQuery->taTemp.isEmpty())
         return;
     pos::clearLine(dmQuery->taTemp);
@@ -1123,6 +1119,7 @@ void TVendraMain::sbDelete1Click()
 
 void TVendraMain::sbDeleteAllClick()
 {
+    const auto entering = enterSale();
     db::Table &temp = dmQuery->taTemp;
     temp.disableControls();
     temp.autoCalcFields = false;

@@ -183,14 +183,14 @@ private:
 
     // The sale being rung up changes by what the cashier asks and picks for it.
     void changeSale(const std::function<void(PostingDocument &)> &change);
-    // The till's page shown or left: while it is shown, the lines typed are the sale's.
-    void holdSale(bool held);
+    // The sale entered while the till types or clears its lines: the rows are the sale's. It is
+    // held only that long, so the back office's windows between keys enter their own documents.
+    std::optional<DocumentEntry> enterSale() const;
 
     std::unique_ptr<pos::QuickGroups> m_groups;
     // The sale being rung up: a cash sale of the till, with the delivery name, L.P.O. and order
     // asked and picked for it; a tender posts it as its own type and title.
     PostingDocument m_sale;
-    std::optional<DocumentEntry> m_saleEntry;
     bool m_refused = false;
     bool m_rereadFailed = false; // the last activation's re-read failed on the storage
     bool m_exiting = false; // the exit was accepted: the program is ending

@@ -4,6 +4,7 @@
 #include "data/PosDevices.h"
 #include "platform/devices/Ports.h"
 #include "pos/EdPricing.h"
+#include "support/EnteredDocument.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -363,6 +364,7 @@ TEST_F(SaleEntryTest, AbandoningTheTransactionClearsItsLines)
 {
     enter("BREAD");
     // A document being entered: a new header with a line.
+    const DocumentEntry invoice(*dmRivex, test::officeDocument("INV", "Debtors Invoice"));
     dmRivex->dbRivex.database().exec("INSERT INTO RvItems (TRANSTYPE, INV_NO, LINENO, PROD_CODE) "
                                      "VALUES ('INV', 'I1', 77, 'BREAD')");
     dmRivex->taSales.append();

@@ -50,10 +50,10 @@ TEST_F(VendraMainTest, ActivationMakesTheTillAndShiftRowsOnce)
     EXPECT_EQ(shift.fieldByName(u"Till")->asString(), "02");
     EXPECT_FALSE(shift.fieldByName(u"Cash10")->isNull());
     EXPECT_EQ(gCashierCode, "CLERK");
-    // The till enters its own cash sale.
-    EXPECT_EQ(dmRivex->Posting().transType, "CSL");
-    EXPECT_EQ(dmRivex->Posting().module, "IN");
-    EXPECT_TRUE(dmRivex->Posting().till);
+    // The till rings up its own cash sale.
+    EXPECT_EQ(main->Sale().transType, "CSL");
+    EXPECT_EQ(main->Sale().module, "IN");
+    EXPECT_TRUE(main->Sale().till);
     EXPECT_EQ(main->txtShiftno->text(), "02 - 5");
     EXPECT_EQ(main->txtOffice->text(), "Branch Store");
     EXPECT_EQ(main->windowTitle(),
