@@ -81,8 +81,6 @@ const PostingDocument &TdmRivex::Posting() const
     entry.number = gTransType == TransType::Payment ? gPaymentNo : gInvoiceNo;
     entry.bank = taBanks.active() && taBanks.hasRecord() ? taBanks.fieldByName(u"CODE")->asString()
                                                          : QString();
-    entry.customerName = gCustomerName;
-    entry.lpoNo = gLpoNo;
     entry.orderNo = gSelectedOrderNo;
     entry.tenderEntry = gTenderEntry;
     return entry;

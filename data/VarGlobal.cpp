@@ -83,8 +83,6 @@ bool gSkipLinePosting = false;
 bool gTenderEntry = false;
 
 // The sale or line being entered.
-QString gCustomerName;
-QString gLpoNo;
 QString gSalesPerson;
 QString gSelectedOrderNo;
 double gLineDiscountPct = 0;
