@@ -650,7 +650,6 @@ void invoiceFamily(const InvoiceRow &r, InvoiceTarget &w)
 void stockDocumentFamily(const StockDocumentRow &r, StockDocumentTarget &w)
 {
     gModule = QStringLiteral("IN");
-    gSkipLinePosting = true;
     gTransType = QLatin1String(r.type);
     gTransTitle = QLatin1String(r.title);
     w.setCaption(QString::fromLatin1(r.caption));

@@ -385,7 +385,6 @@ void TfmEdInvoice2::enterItem(const QString &code)
         gTransTitle = QStringLiteral("Cash Sale (BOF)");
     if (fmPrintDlg)
         fmPrintDlg->Label1->setText(QStringLiteral("Print ?"));
-    gSkipLinePosting = true;
     gTenderEntry = false;
     gSerialFrom = 0;
     gSerialTo = 0;
@@ -678,7 +677,6 @@ void TfmEdInvoice2::bbSaveClick()
     }
     if (!ConfirmYesNo(QStringLiteral("You have selected to SAVE !!! Do you wish to Continue")))
         return;
-    gSkipLinePosting = false;
     refreshHeaderTotals();
     const QString type = gTransType;
     const bool cashSale = type == TransType::CashSale;
@@ -726,7 +724,6 @@ void TfmEdInvoice2::bbSaveClick()
                 takeShiftTakings(*h);
                 // The header's own post books the lines of an office document only: a till
                 // document's take the number and are posted again, which books each once.
-                gSkipLinePosting = false;
                 rv.StampSalesLines(*h);
             }
             if (cashSale)
@@ -741,8 +738,6 @@ void TfmEdInvoice2::bbSaveClick()
     restore();
     if (!document.orderNo.isEmpty())
         gSelectedOrderNo.clear(); // sold with the document
-    // Set before the print: a print that fails leaves the document saved.
-    gSkipLinePosting = true;
     sbPrintClick();
 }
 

@@ -33,8 +33,8 @@ class DbText;
 // enters items. The launcher chooses the type (gTransType, gTransTitle), the header table
 // (ActiveSource) and its line table (DataSource) and the party list of dbCustLook.
 //
-// Every line is posted into the line table as soon as it is entered, with gSkipLinePosting set,
-// so the data layer only recomputes the document totals (gDoc*); the window copies them into the
+// Every line is posted into the line table as soon as it is entered, outside any posting run, so
+// the data layer only recomputes the document totals (gDoc*); the window copies them into the
 // header after each change. Stock, serial units and ledger rows are booked when the header is
 // saved.
 //

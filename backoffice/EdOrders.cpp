@@ -123,7 +123,6 @@ bool TfmEdOrders::editing() const
 void TfmEdOrders::SetOrderDefaults()
 {
     gModule = ModuleCode::Inventory;
-    gSkipLinePosting = true;
     gTransType = TransType::SalesOrder;
     gTransTitle = QStringLiteral("Sales Order (POS)");
     gPosDocument = true;

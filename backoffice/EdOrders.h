@@ -26,7 +26,7 @@ class DbNavigator;
 // RvLocal and copies their lines from RvOrders). Each line is priced at its product's current
 // cost.
 //
-// Lines are posted as they are entered, with gSkipLinePosting set, so the data layer only
+// Lines are posted as they are entered, outside any posting run, so the data layer only
 // recomputes the order's totals (gDocNet); Save posts the header in one transaction, which
 // numbers it from the order counter, writes its totals and stamps its lines with its number.
 //

@@ -442,7 +442,6 @@ void TfmEdPurchases::txtValueIncExit()
 
 void TfmEdPurchases::bbInsertClick()
 {
-    gSkipLinePosting = true;
     if (txtCode->text().trimmed().isEmpty() || txtQuantity->text().trimmed().isEmpty()
         || txtValueInc->text().trimmed().isEmpty() || !editing())
         return;
@@ -469,9 +468,7 @@ void TfmEdPurchases::bbInsertClick()
         throw;
     }
     if (gSerialised) {
-        gSkipLinePosting = true;
         const bool captured = pos::captureSerials(dsPurItems, true);
-        gSkipLinePosting = false;
         if (!captured) {
             sbDelete1Click();
             return;
@@ -566,7 +563,6 @@ void TfmEdPurchases::bbSaveClick()
     gInvoiceNo = h.fieldByName(u"TRANSNO")->asString();
     PostingDocument document = LaunchedDocument();
     document.number = gInvoiceNo;
-    gSkipLinePosting = false;
     dmRivex->PostDocument(h, document);
     clearEntry(true);
     gDocNet = 0;

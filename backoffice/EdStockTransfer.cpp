@@ -355,7 +355,6 @@ void TfmEdStockTransfer::txtItemKeyPress()
     gSerialFrom = 0;
     gSerialTo = 0;
     if (gSerialised) {
-        gSkipLinePosting = true;
         if (!pos::captureSerials(dsItems, quantityAsked)) {
             sbDelete1Click();
             return;
@@ -569,7 +568,6 @@ void TfmEdStockTransfer::FormCloseQuery()
     cbTo->clear();
     FromWarehouse.clear();
     ToWarehouse.clear();
-    gSkipLinePosting = true;
     gTransType = TransType::CashSale;
     gTransTitle = QStringLiteral("Cash Sale (POS)");
     if (fmPrintDlg)

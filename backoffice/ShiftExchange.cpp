@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QScopedValueRollback>
 #include <QSet>
 #include <QTime>
 #include <algorithm>
@@ -115,16 +114,18 @@ void postDocument(const Document &doc)
     dm.taSales.fieldByName(u"DNOTENO")
         ->setValue(doc.header.value(QStringLiteral("TRANSNO")).toString().trimmed());
     dm.taSales.fieldByName(u"PRINTED")->setValue(false);
-    gSkipLinePosting = true;
-    for (const QVariantMap &line : doc.lines) {
-        dm.taItems.append();
-        setFrom(dm.taItems, line, {"INV_NO", "LINENO", "RECNO", "COMMENTS"});
-        // Booked here once, whatever the branch's file says.
-        dm.taItems.fieldByName(u"UPDATED")->setValue(false);
-        dm.taItems.post();
+    {
+        // Entered under the header, as a window enters them; its post books them.
+        const LinesRetotalled entered(dm);
+        for (const QVariantMap &line : doc.lines) {
+            dm.taItems.append();
+            setFrom(dm.taItems, line, {"INV_NO", "LINENO", "RECNO", "COMMENTS"});
+            // Booked here once, whatever the branch's file says.
+            dm.taItems.fieldByName(u"UPDATED")->setValue(false);
+            dm.taItems.post();
+        }
     }
     // The header's post numbers the document and books its lines: stock and ledger.
-    gSkipLinePosting = false;
     dm.taSales.post();
     for (const QVariantMap &line : doc.lines) {
         double from = 0, to = 0;
@@ -479,7 +480,6 @@ ImportResult importPair(const QString &salesPath, const QString &itemsPath, cons
     const std::vector<Document> documents = readPairFiles(sales, items, key, salesPath, itemsPath);
 
     ImportResult result;
-    const QScopedValueRollback<bool> skip(gSkipLinePosting);
     // The whole update is one posting: each document posts under its own run inside it.
     PostingDocument update;
     update.transType = TransType::CashSale;

@@ -234,7 +234,6 @@ void openWorld(const Size &size, Backend backend, int till = 0)
     gWarehouse = QStringLiteral("0001");
     gVsp = QStringLiteral("A");
     gCurrencyCode = QStringLiteral("LOC");
-    gSkipLinePosting = true;
     gSalesPerson = QStringLiteral("0000");
     const auto filler = [&](db::Database &db) {
         fill(db, size);
@@ -775,7 +774,6 @@ void postSale(benchmark::State &state, Backend backend)
         const bench::RoundTrips r = bench::roundTrips() - r0;
         state.SetIterationTime(seconds);
         gTenderEntry = false;
-        gSkipLinePosting = true;
         if (!posted) {
             state.SkipWithError(("the sale was not posted: " + lastMessage()).c_str());
             break;
@@ -859,7 +857,6 @@ int runTill(int till, int sales, Backend backend)
         const bool posted = PostPosSale(paid, tenderedSale(paid));
         const qint64 ns = (Clock::now() - t0).count();
         gTenderEntry = false;
-        gSkipLinePosting = true;
         if (!posted) {
             std::fprintf(stderr, "till %d: sale %d was not posted: %s\n", till, i + 1,
                 lastMessage().c_str());

@@ -87,7 +87,6 @@ void TdmRivex::taCashbookBeforePost(db::DataSet &ds)
     // The row's total is the sum of its own allocation lines, whatever froze the totals.
     gTotalsFrozen = false;
     UpdateTotals();
-    gSkipLinePosting = false;
     put(ds, u"TRANSDISC", gDocDiscount);
     put(ds, u"TRANSVAT", gDocVat);
     put(ds, u"TRANSNET", gDocNet);
@@ -133,7 +132,7 @@ void TdmRivex::postCashbookLedger(const db::DataSet &row)
     post(bankLedgerAccount(receiptBank()), bankAmount, bankSide);
     const double lineSign = type == TransType::Payment ? 1 : -1;
     walkHeaderLines(
-        taGrlLine, row.fieldByName(u"LINENO")->value(), Posting().transType, true, [&] {
+        *this, taGrlLine, row.fieldByName(u"LINENO")->value(), Posting().transType, [&] {
             post(text(taGrlLine, u"ACCOUNTNO"), lineSign * number(taGrlLine, u"TRANSAMOUNT"),
                 lineSide);
         });
@@ -143,7 +142,7 @@ void TdmRivex::postCashbookLedger(const db::DataSet &row)
 void TdmRivex::stampAllocationLines(const db::DataSet &row)
 {
     const QString documentNo = text(row, u"TRANSNO");
-    walkHeaderLines(taGrlLine, row.fieldByName(u"LINENO")->value(), Posting().transType, true,
+    walkHeaderLines(*this, taGrlLine, row.fieldByName(u"LINENO")->value(), Posting().transType,
         [&] { writeRow(taGrlLine, false, [&] { put(taGrlLine, u"TRANSNO", documentNo); }); });
     UpdateTotals();
 }

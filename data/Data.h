@@ -289,9 +289,9 @@ public:
     // ---- Sales documents (SalesPosting.cpp) --------------------------------------------
     // The events of taSales, taHeader and taItems post a sales-side document: a header's first
     // post numbers it and writes its side (shift takings, line stamps, delivery header, the
-    // cash-book row of a receipt, its ledger rows); each line, posted with gSkipLinePosting
-    // clear, books its stock, serial units and income row once. A header posted again keeps
-    // its numbers and amounts and books nothing.
+    // cash-book row of a receipt, its ledger rows); each line, posted inside its document's
+    // posting run (BookingLines), books its stock, serial units and income row once. A header
+    // posted again keeps its numbers and amounts and books nothing.
 
     // Posts a document header in one transaction of dbRivex, with everything its events write
     // (numbers, header side, the stock, serial units and ledger rows of its lines): all of it
@@ -317,6 +317,12 @@ public:
     // or a line typed into a window before its posting) the newest document entry's.
     const PostingDocument &Posting() const;
 
+    // Whether a line posted now is booked (its stock, serial units and income row): only inside
+    // a posting run that is not merely re-totalling its lines (LinesRetotalled). A line typed
+    // into a window is posted outside any run: it moves its document's totals and nothing else
+    // until the document's posting books it.
+    bool BookingLines() const;
+
     // The station's bank (GST of the station row): the till's, its voids' and the office cash
     // sale's receipts and the deposits are settled into it.
     QString StationBank() const;
@@ -327,9 +333,9 @@ public:
     void DeleteItems();
 
     // The lines of the sales header taSales stands on take its number and comment, and each is
-    // posted again with gSkipLinePosting as the caller set it (clear on a save), which books it;
-    // afterwards gSkipLinePosting and gTotalsFrozen are clear. An office document's first post
-    // does it; a till document's window does it inside the same posting.
+    // posted again, which books it inside the posting run (BookingLines); afterwards
+    // gTotalsFrozen is clear. An office document's first post does it; a till document's window
+    // does it inside the same posting.
     void StampSalesLines(const db::DataSet &header);
 
     // Cancels a pending insert or edit of taSales (the cancel guard runs); windows call it.
@@ -397,9 +403,9 @@ public:
     // its header is first posted: that posting calls BookPurchaseLines, inside its transaction.
 
     // Stamps every line of the purchase header with its number and comment and posts it again,
-    // which books it (unless gSkipLinePosting is set); refuses first, before any line is
-    // touched, a serialised line without its serial range. Afterwards gSkipLinePosting and
-    // gTotalsFrozen are clear. Only the header's first posting may call it.
+    // which books it inside the header's posting run; refuses first, before any line is
+    // touched, a serialised line without its serial range. Afterwards gTotalsFrozen is clear.
+    // Only the header's first posting may call it.
     void BookPurchaseLines(const db::DataSet &header);
 
     // Refuses, with the conversion error, a document whose serialised lines lack their serial
@@ -462,7 +468,8 @@ public:
     // warehouse (negative for a transfer or an issue; a transfer's names its destination) and,
     // for a transfer, an incoming line in the destination; each posted line moves its stock row
     // (created when missing) and its serial units. A transfer without both warehouses is
-    // refused before anything is written. gSkipLinePosting is set before and after.
+    // refused before anything is written. The run only re-totals the posted lines while they
+    // are written (LinesRetotalled): each moves its stock and serial units itself.
     void PostStockNote(const PostingDocument &document, const QString &custNo,
         const QString &fromWarehouse, const QString &toWarehouse);
 
@@ -695,8 +702,8 @@ private:
 
     // ---- Posting hand-over state ------------------------------------------------------
     // What a before-post event hands to its after-post event, or a posting to the line events
-    // it sets off. This is the one description of it; the two shared switches gSkipLinePosting
-    // and gTotalsFrozen (data/VarGlobal.h) are described here too.
+    // it sets off. This is the one description of it; the shared switch gTotalsFrozen
+    // (data/VarGlobal.h) and whether a line's post books it are described here too.
     //
     // Header "numbered now" flags: m_salesNumberedNow (taSales), m_purchaseNumberedNow
     // (taPurchases), m_cashbookNumberedNow (taCashbook, its own window's posting only),
@@ -706,7 +713,7 @@ private:
     // only then. A header posted again keeps its numbers and books nothing.
     //
     // Line "booking" flags: m_bookingLine (taItems), m_bookingTransLine (taTransItems). Set by
-    // the line's BeforePost when gSkipLinePosting is clear and the line's UPDATED is not (UPDATED
+    // the line's BeforePost when BookingLines() and the line's UPDATED is clear (UPDATED
     // is then set on the row being posted); read and cleared by its AfterPost, which books the
     // line's stock, serial units and (sales) income row. A line is booked once.
     //
@@ -721,13 +728,14 @@ private:
     // posting writes the cash-book row it owns; read by the cash-book events, which then leave
     // that row to its writer.
     //
-    // gSkipLinePosting: a line's post only recomputes the totals and books nothing. Set by the
-    // windows whose lines are posted as they are entered (orders, invoices, purchases, the
-    // stock notes) and by PostStockNote, and by walkHeaderLines for its walk (afterwards as its
-    // caller says); cleared by the postings that want their lines booked (BookPurchaseLines
-    // when done, the till's sale, a cash-book or purchase header's first post). Read by the
-    // line BeforePost/AfterPost events. PostDocument gives it its value back when a posting
-    // fails.
+    // Whether a line's post books it (BookingLines): decided by the posting, never by a window.
+    // Outside a posting run a line is being entered (the windows post their lines as they are
+    // typed): it only moves the totals. Inside a run it is booked, unless the run's own code
+    // holds a LinesRetotalled scope, kept in the run and given back when the scope ends: while
+    // walkHeaderLines walks a header's lines, while PostStockNote writes its posted lines, while
+    // a sales header's BeforePost stores a line still being entered, while the branch import
+    // and the stock-take variance enter the lines their header's post books. A run begun inside
+    // such a scope books its own lines. Read by the line BeforePost/AfterPost events.
     //
     // gTotalsFrozen: UpdateTotals returns at once. Set while a posting rewrites many lines
     // (walkHeaderLines, BookPurchaseLines, the sales stamp pass, the green-leaf sum); cleared
@@ -754,7 +762,8 @@ private:
 
     // The posting run whose document the events book; none outside a posting.
     friend class PostingRun;
-    const PostingRun *m_run = nullptr;
+    friend class LinesRetotalled;
+    PostingRun *m_run = nullptr;
     // The documents windows are entering, oldest first.
     friend class DocumentEntry;
     std::vector<const DocumentEntry *> m_entries;

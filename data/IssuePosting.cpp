@@ -86,7 +86,7 @@ void TdmRivex::taRequisitionAfterPost(db::DataSet &ds)
     const QString custNo = text(ds, u"CustNo");
     const QString comment = numberedComment(Posting().title, number);
     walkHeaderLines(
-        taReqItems, ds.fieldByName(u"Lineno")->value(), Posting().transType, true, [&] {
+        *this, taReqItems, ds.fieldByName(u"Lineno")->value(), Posting().transType, [&] {
             writeRow(taReqItems, false, [&] {
                 put(taReqItems, u"INV_NO", number);
                 put(taReqItems, u"CUSTNO", custNo);
@@ -150,7 +150,7 @@ void TdmRivex::taIssuesAfterPost(db::DataSet &ds)
         const QString number = text(ds, u"IssueNo");
         const QString custNo = text(ds, u"Custno");
         const QString comment = numberedComment(Posting().title, number);
-        walkHeaderLines(taIssItems, lineNo, Posting().transType, true, [&] {
+        walkHeaderLines(*this, taIssItems, lineNo, Posting().transType, [&] {
             writeRow(taIssItems, false, [&] {
                 put(taIssItems, u"INV_NO", number);
                 put(taIssItems, u"CUSTNO", custNo);
@@ -158,9 +158,9 @@ void TdmRivex::taIssuesAfterPost(db::DataSet &ds)
             });
         });
         walkHeaderLines(
-            taIssItems, lineNo, Posting().transType, false, [this] { issueStockPass(); });
+            *this, taIssItems, lineNo, Posting().transType, [this] { issueStockPass(); });
         walkHeaderLines(
-            taIssItems, lineNo, Posting().transType, false, [this] { issueRequisitionPass(); });
+            *this, taIssItems, lineNo, Posting().transType, [this] { issueRequisitionPass(); });
     }
     rereadAfterPost(ds);
 }
@@ -214,7 +214,7 @@ void TdmRivex::taIssItemsNewRecord(db::DataSet &ds)
 void TdmRivex::taIssItemsAfterPost(db::DataSet &ds)
 {
     UpdateTotals();
-    if (gSkipLinePosting)
+    if (!BookingLines())
         return;
     UpdateStockForIssueLine(text(ds, u"WHOUSE"), text(ds, u"PROD_CODE"), number(ds, u"QUANTITY"));
     ds.refresh();

@@ -113,7 +113,7 @@ void TdmRivex::taLocalAfterPost(db::DataSet &ds)
         const QString custNo = text(ds, u"CUSTNO");
         const QString comment = numberedComment(Posting().title, documentNo);
         walkHeaderLines(
-            taOrders, ds.fieldByName(u"LINENO")->value(), Posting().transType, true, [&] {
+            *this, taOrders, ds.fieldByName(u"LINENO")->value(), Posting().transType, [&] {
                 writeRow(taOrders, false, [&] {
                     put(taOrders, u"INV_NO", documentNo);
                     put(taOrders, u"CUSTNO", custNo);

@@ -1,22 +1,22 @@
 #include "data/PostingHelpers.h"
 
+#include "data/Data.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Table.h"
 
 namespace posting {
 
-void walkHeaderLines(db::Table &lines, const QVariant &lineNo, const QString &transType,
-    bool skipAfter, const std::function<void()> &perLine)
+void walkHeaderLines(TdmRivex &dm, db::Table &lines, const QVariant &lineNo,
+    const QString &transType, const std::function<void()> &perLine)
 {
     const db::Filter ownFilter = lines.filter();
     const bool ownFiltered = lines.filtered();
-    gSkipLinePosting = true;
+    const LinesRetotalled walked(dm);
     gTotalsFrozen = true;
     gDetailFilter = db::Filter::eq(QStringLiteral("LINENO"), lineNo)
         && db::Filter::eq(QStringLiteral("TRANSTYPE"), transType);
     lines.disableControls();
     const auto done = [&] {
-        gSkipLinePosting = skipAfter;
         gTotalsFrozen = false;
         lines.setFiltered(false);
         lines.setFilter(ownFilter);

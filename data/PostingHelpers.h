@@ -121,7 +121,7 @@ template<typename Fill> void writeRow(db::DataSet &ds, bool inserting, Fill &&fi
 }
 
 // Each line under the current header takes the document's number and comment and is posted
-// again (which books it, unless line posting is skipped).
+// again (which books it inside a posting run, unless the run only re-totals its lines).
 inline void stampLines(db::DataSet &lines, const QString &documentNo, const QString &comment)
 {
     for (lines.first(); !lines.eof(); lines.next())
@@ -176,10 +176,11 @@ inline QString onHandMove()
 
 // One pass over the lines of the header with the line number and type given, through
 // gDetailFilter (both bound as values), with the display frozen, the totals frozen
-// and line posting off: the cash-book, local, requisition, issue and stock-document postings
-// stamp and book their lines through it. Afterwards, also on an error, the line table has its
-// own filter back, gTotalsFrozen is clear and gSkipLinePosting is as skipAfter says.
-void walkHeaderLines(db::Table &lines, const QVariant &lineNo, const QString &transType,
-    bool skipAfter, const std::function<void()> &perLine);
+// and the run's lines only re-totalled (LinesRetotalled): the cash-book, local, requisition,
+// issue and stock-document postings stamp and book their lines through it. Afterwards, also on
+// an error, the line table has its own filter back, gTotalsFrozen is clear and the run books its
+// lines as before.
+void walkHeaderLines(TdmRivex &dm, db::Table &lines, const QVariant &lineNo,
+    const QString &transType, const std::function<void()> &perLine);
 
 } // namespace posting

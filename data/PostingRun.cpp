@@ -4,6 +4,8 @@
 #include "data/VarGlobal.h"
 #include "platform/db/DataSet.h"
 
+#include <utility>
+
 QLatin1String DocumentModule(DocumentTable table)
 {
     return table == DocumentTable::Cashbook ? ModuleCode::CashBook : ModuleCode::Inventory;
@@ -41,6 +43,24 @@ PostingRun::PostingRun(TdmRivex &dm, PostingDocument document)
 PostingRun::~PostingRun()
 {
     m_dm.m_run = m_interrupted;
+}
+
+LinesRetotalled::LinesRetotalled(TdmRivex &dm)
+    : m_run(dm.m_run)
+{
+    if (m_run)
+        m_kept = std::exchange(m_run->m_linesRetotalled, true);
+}
+
+LinesRetotalled::~LinesRetotalled()
+{
+    if (m_run)
+        m_run->m_linesRetotalled = m_kept;
+}
+
+bool TdmRivex::BookingLines() const
+{
+    return m_run && m_run->booksLines();
 }
 
 void PostingRun::write(const std::function<void()> &writer, Messages messages)

@@ -9,7 +9,10 @@
 // it and from nothing a window left behind; runs nest (a till sale's automatic receipt runs
 // inside the sale's run and joins its transaction) and, whatever way a run ends, the run it
 // interrupted is current again. A run's writes are one transaction: all of them or none, and
-// its messages are shown only after the commit, or dropped with the rollback.
+// its messages are shown only after the commit, or dropped with the rollback. Whether a line
+// posted is booked is the run's to say, never a window's: a line posted outside any run is being
+// entered and only moves its document's totals; inside a run it is booked, unless the run's own
+// code is writing lines it books itself or that its header books later (LinesRetotalled).
 
 #include "data/Codes.h"
 
@@ -81,8 +84,32 @@ public:
     // messages of a committed run for the caller to show (ShowHeldMessages) once it is done.
     void write(const std::function<void()> &writer, Messages messages = Messages::ShowAfterCommit);
 
+    // Whether a line posted now is booked: yes, unless a LinesRetotalled scope holds.
+    bool booksLines() const { return !m_linesRetotalled; }
+
 private:
+    friend class LinesRetotalled;
     TdmRivex &m_dm;
     PostingDocument m_document;
-    const PostingRun *m_interrupted;
+    PostingRun *m_interrupted;
+    bool m_linesRetotalled = false;
+};
+
+// For its lifetime the lines the current posting run posts only move their document's totals and
+// are booked by nothing: the run's own code writes them (a stamp pass over a header's lines, the
+// lines of a stock note, which book their stock themselves) or they are still being entered under
+// a header whose posting books them. However the scope is left, the run's state is as before. A
+// run begun inside the scope books its own lines. Without a run it changes nothing: no line is
+// booked outside one.
+class LinesRetotalled
+{
+public:
+    explicit LinesRetotalled(TdmRivex &dm);
+    ~LinesRetotalled();
+    LinesRetotalled(const LinesRetotalled &) = delete;
+    LinesRetotalled &operator=(const LinesRetotalled &) = delete;
+
+private:
+    PostingRun *m_run;
+    bool m_kept = false;
 };

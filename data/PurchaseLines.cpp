@@ -105,7 +105,7 @@ void TdmRivex::taPurItemsBeforeInsert(db::DataSet &)
 void TdmRivex::taPurItemsAfterPost(db::DataSet &ds)
 {
     UpdateTotals();
-    if (gSkipLinePosting)
+    if (!BookingLines())
         return;
     if (m_bookingPurchaseLines) {
         // The booked unit cost: the price uplifted by the company's mark-up factor, in local
@@ -144,7 +144,6 @@ void TdmRivex::BookPurchaseLines(const db::DataSet &header)
     const db::ControlsOff quiet(taPurItems);
     const auto reset = qScopeGuard([this] {
         m_bookingPurchaseLines = false;
-        gSkipLinePosting = false;
         gTotalsFrozen = false;
     });
     stampLines(taPurItems, documentNo, comment);

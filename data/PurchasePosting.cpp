@@ -123,7 +123,7 @@ void TdmRivex::taPurchasesAfterPost(db::DataSet &ds)
         if (gPostToLedger)
             postPurchaseLedger(ds);
         if (isGoods(type))
-            gSkipLinePosting = gTotalsFrozen = false;
+            gTotalsFrozen = false;
     }
     rereadAfterPost(ds);
 }

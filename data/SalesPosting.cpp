@@ -54,21 +54,6 @@ bool carriesSalesLines(const QString &type)
         || type == TransType::CreditNote;
 }
 
-// Sets gSkipLinePosting for a scope and gives it its value back whatever way the scope is left.
-class LinePostingSwitch
-{
-public:
-    explicit LinePostingSwitch(bool skip)
-        : m_kept(std::exchange(gSkipLinePosting, skip))
-    { }
-    ~LinePostingSwitch() { gSkipLinePosting = m_kept; }
-    LinePostingSwitch(const LinePostingSwitch &) = delete;
-    LinePostingSwitch &operator=(const LinePostingSwitch &) = delete;
-
-private:
-    bool m_kept;
-};
-
 } // namespace
 
 void TdmRivex::bindSalesEvents()
@@ -148,7 +133,6 @@ void TdmRivex::PostDocument(
     for (db::Field *f : header.fields())
         if (f->kind() == db::Field::Kind::Data)
             typed.emplace_back(f, f->value());
-    const bool skipLinePosting = gSkipLinePosting;
     const bool totalsFrozen = gTotalsFrozen;
     try {
         run.write([&] {
@@ -157,7 +141,6 @@ void TdmRivex::PostDocument(
                 alongside();
         });
     } catch (...) {
-        gSkipLinePosting = skipLinePosting;
         gTotalsFrozen = totalsFrozen;
         try {
             if (inserting)
@@ -237,10 +220,7 @@ void TdmRivex::settlePendingDocument(db::DataSet &ds, const QString &question)
             QStringLiteral("A Transaction is being processed. Save or cancel it first."));
     if (!ConfirmYesNo(question))
         throw SilentAbort();
-    {
-        const LinePostingSwitch booking(false);
-        PostDocument(ds, Posting());
-    }
+    PostDocument(ds, Posting());
     Q_ASSERT(ds.state() == db::DataSetState::Browse);
 }
 
@@ -313,7 +293,7 @@ void TdmRivex::taSalesBeforePost(db::DataSet &ds)
     if (taItems.active()
         && (taItems.state() == db::DataSetState::Insert
             || taItems.state() == db::DataSetState::Edit)) {
-        const LinePostingSwitch entering(true);
+        const LinesRetotalled entering(*this);
         taItems.checkBrowseMode();
     }
     const QString type = text(ds, u"TRANSTYPE");
@@ -411,19 +391,16 @@ void TdmRivex::postShiftTakings(const db::DataSet &header)
     writeRow(taShifts, false, [&] { put(taShifts, field, number(taShifts, field) + net); });
 }
 
-// A back-office document's lines take its number and comment, and each is posted again with
-// gSkipLinePosting as the caller set it (clear on a save), which books it. Their values are
-// computed while they are posted, so each income row carries the line's real value.
+// A back-office document's lines take its number and comment, and each is posted again inside
+// the posting run, which books it. Their values are computed while they are posted, so each
+// income row carries the line's real value.
 void TdmRivex::StampSalesLines(const db::DataSet &header)
 {
     Q_ASSERT(taItems.active() && taItems.masterSource() == &dsSales);
     const QString documentNo = text(header, u"TRANSNO");
     const QString comment = numberedComment(Posting().title, documentNo);
     const db::ControlsOff quiet(taItems);
-    const auto reset = qScopeGuard([] {
-        gSkipLinePosting = false;
-        gTotalsFrozen = false;
-    });
+    const auto reset = qScopeGuard([] { gTotalsFrozen = false; });
     stampLines(taItems, documentNo, comment);
 }
 
@@ -730,7 +707,7 @@ void TdmRivex::taItemsBeforePost(db::DataSet &ds)
     if (ds.state() == db::DataSetState::Insert)
         refuseLineUnderPostedHeader();
     gTotalsFrozen = false;
-    m_bookingLine = !gSkipLinePosting && !ds.fieldByName(u"UPDATED")->asBoolean();
+    m_bookingLine = BookingLines() && !ds.fieldByName(u"UPDATED")->asBoolean();
     if (m_bookingLine)
         put(ds, u"UPDATED", true);
 }

@@ -54,7 +54,7 @@ void TdmRivex::bindStockEvents()
     };
     taTransItems.onNewRecord = [this](db::DataSet &ds) { taTransItemsNewRecord(ds); };
     taTransItems.beforePost = [this](db::DataSet &ds) {
-        m_bookingTransLine = !gSkipLinePosting && !ds.fieldByName(u"UPDATED")->asBoolean();
+        m_bookingTransLine = BookingLines() && !ds.fieldByName(u"UPDATED")->asBoolean();
         if (m_bookingTransLine)
             put(ds, u"UPDATED", true);
     };
@@ -87,13 +87,13 @@ void TdmRivex::taTransAfterPost(db::DataSet &ds)
         const QVariant lineNo = ds.fieldByName(u"LineNo")->value();
         const QString documentNo = text(ds, u"TransNo");
         const QString comment = numberedComment(Posting().title, documentNo);
-        walkHeaderLines(taTransItems, lineNo, Posting().transType, true, [&] {
+        walkHeaderLines(*this, taTransItems, lineNo, Posting().transType, [&] {
             writeRow(taTransItems, false, [&] {
                 put(taTransItems, u"INV_NO", documentNo);
                 put(taTransItems, u"COMMENTS", comment);
             });
         });
-        walkHeaderLines(taTransItems, lineNo, Posting().transType, true, [this] {
+        walkHeaderLines(*this, taTransItems, lineNo, Posting().transType, [this] {
             if (taTransItems.fieldByName(u"UPDATED")->asBoolean())
                 return; // booked when it was entered
             writeRow(taTransItems, false, [this] { put(taTransItems, u"UPDATED", true); });

@@ -5,7 +5,7 @@
 // its posting writes one posted line per working line into Rvitems in the source warehouse
 // (negative for a transfer or an issue) and, for a transfer, the incoming line in the
 // destination. Each posted line moves its stock row and its serial units here, once, as it is
-// written: the sales line events stay out of it (line posting is off throughout).
+// written: the sales line events book nothing of it (its run only re-totals those lines).
 //
 // Invariants: a note is posted in one transaction (header, every posted line, stock rows,
 // serial units), all of it or nothing; its messages come after the commit. A stock row missing
@@ -46,15 +46,15 @@ void TdmRivex::PostStockNote(const PostingDocument &document, const QString &cus
     if (header.state() == db::DataSetState::Browse)
         header.edit();
     put(header, u"CUSTNO", custNo);
-    gSkipLinePosting = true;
     PostDocument(header, document, [&] { postStockNoteLines(fromWarehouse, toWarehouse); });
-    gSkipLinePosting = true;
 }
 
 void TdmRivex::postStockNoteLines(const QString &fromWarehouse, const QString &toWarehouse)
 {
     db::Table &work = taOrders;
     const db::ControlsOff quiet(work);
+    // Each posted line books its own stock and serial units as it is written, nothing else.
+    const LinesRetotalled written(*this);
     // The posted lines belong to the stock note, not to whatever sale the line table follows:
     // it follows the note while they are written, so each stays in its view.
     db::DataSource *master = taItems.masterSource();

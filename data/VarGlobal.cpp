@@ -79,7 +79,6 @@ double gDocLevy = 0;
 double gDocNet = 0;
 double gLastItemPrice = 0;
 bool gTotalsFrozen = false;
-bool gSkipLinePosting = false;
 bool gTenderEntry = false;
 
 // The sale or line being entered.

@@ -113,9 +113,8 @@ extern double gDocVat; // VAT total (TRANSVAT)
 extern double gDocLevy; // levy total (TRANSLEVY)
 extern double gDocNet; // gross - discount + VAT + levy: the amount due
 extern double gLastItemPrice; // unit price of the last open-sale line
-// Who sets, reads and resets these two: TdmRivex's posting hand-over state (data/Data.h).
+// Who sets, reads and resets it: TdmRivex's posting hand-over state (data/Data.h).
 extern bool gTotalsFrozen; // the totals routine returns at once
-extern bool gSkipLinePosting; // a line's post only recomputes the totals
 extern bool gTenderEntry; // a tender is being taken
 
 // ---- The sale or line being entered ------------------------------------------------------

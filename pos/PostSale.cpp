@@ -60,7 +60,6 @@ struct SharedState
     QString numberSeries = gNumberSeries;
     QString currencyCode = gCurrencyCode;
     QString salesPerson = gSalesPerson;
-    bool skipLinePosting = gSkipLinePosting;
     bool totalsFrozen = gTotalsFrozen;
     QString lastTransType = gLastTransType;
     QString lastTransNo = gLastTransNo;
@@ -77,7 +76,6 @@ struct SharedState
         gNumberSeries = numberSeries;
         gCurrencyCode = currencyCode;
         gSalesPerson = salesPerson;
-        gSkipLinePosting = skipLinePosting;
         gTotalsFrozen = totalsFrozen;
         gLastTransType = lastTransType;
         gLastTransNo = lastTransNo;
@@ -168,7 +166,6 @@ void writeSale(const SaleTender &tender, SaleKey &written)
         const db::CalcFieldsWhenRead linesCalc(lines);
         const QString comment = QStringLiteral("%1 No : %2").arg(rv.Posting().title, sale.transNo);
         for (openSale.first(); !openSale.eof(); openSale.next()) {
-            gSkipLinePosting = false;
             // The values are computed once, when the line is posted, not after every field.
             lines.autoCalcFields = false;
             try {
@@ -204,7 +201,6 @@ void writeSale(const SaleTender &tender, SaleKey &written)
             lines.autoCalcFields = true;
             lines.post();
         }
-        gSkipLinePosting = false;
     }
 
     // The open sale is emptied with the sale: both are kept, or neither.

@@ -689,7 +689,6 @@ void TVendraMain::ApplyMenuRights()
 
 void TVendraMain::StartNewSale()
 {
-    gSkipLinePosting = true;
     changeSale([](PostingDocument &sale) { sale = newSale(); });
     txtLpo->clear();
     gLineDiscountPct = 0;

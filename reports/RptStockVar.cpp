@@ -8,7 +8,6 @@
 #include "platform/ui/Application.h"
 #include "pos/PasswordGate.h"
 
-#include <QScopedValueRollback>
 #include <cmath>
 
 using namespace report;
@@ -183,10 +182,9 @@ void TfmStockVar::PostVariances(const std::vector<Variance> &variances)
     adjustment.transType = TransType::Adjustment;
     adjustment.title = QStringLiteral("Stock Take Update - Adjustment");
     PostingRun run(dm, adjustment);
-    const QScopedValueRollback<bool> skip(gSkipLinePosting);
     run.write([&] {
         // The header's post books every line, once.
-        gSkipLinePosting = true;
+        const LinesRetotalled entered(dm);
         QStringList warehouses;
         for (const Variance &v : variances) {
             PostVariance(v);

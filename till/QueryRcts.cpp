@@ -293,7 +293,6 @@ void TfmQueryRcts::VoidReceipt()
 
         // The credit note's header: numbered from the credit-note counter as it is posted, with
         // the receipt's own amounts, so that its ledger rows mirror the sale's.
-        gSkipLinePosting = false;
         gDocGross = receipt.gross;
         gDocDiscount = receipt.discount;
         gDocVat = receipt.vat;
@@ -318,7 +317,6 @@ void TfmQueryRcts::VoidReceipt()
         // Its lines: each post books the stock, serial units and income row back.
         {
             for (VoidQuery.first(); !VoidQuery.eof(); VoidQuery.next()) {
-                gSkipLinePosting = false;
                 lines.insert();
                 put(lines, u"INV_NO", creditNote);
                 for (const char16_t *field : copiedLineFields)
@@ -327,7 +325,6 @@ void TfmQueryRcts::VoidReceipt()
                 rv.ReleaseSerialUnits(lines);
             }
         }
-        gSkipLinePosting = true;
         gLastTransNo = creditNote;
         gLastTransNet = number(sales, u"TRANSNET");
         gLastCustNo = text(sales, u"CUSTNO");

@@ -464,7 +464,7 @@ TEST_F(BackOfficeTest, LaunchersPrepareTheirWindows)
     }
     // The stock-document launchers post their lines later; the goods received advice asks its
     // own print question and its warehouse label reads "In Warehouse" only while it is shown.
-    EXPECT_TRUE(gSkipLinePosting);
+    EXPECT_FALSE(dmRivex->BookingLines());
     EXPECT_EQ(fmPrintDlg->Label1->text(), "Print GRA?");
     EXPECT_TRUE(recorded["TfmEdStockTransfer"]->log.contains("setWarehouseLabel=In Warehouse"));
     // The serial-number window follows the line table of the last invoice-window launcher.
@@ -1191,6 +1191,67 @@ TEST_F(PostingAfterWindowsTest, TheShopsDocumentsAfterEachWindowPostAsTheirOwn)
 
         for (const char *type : {"CSL", "CRN", "INV", "RCT"})
             EXPECT_TRUE(numbersGivenTwice("RvSales", type).isEmpty()) << type;
+    }
+}
+
+// A till sale rung up around another window's saved document, a loaf before it and a loaf
+// after: nothing of the sale is booked while it is rung up, and its tender books each of its
+// lines once, under its own reference; bread leaves the store once per loaf the sale and the
+// other document move.
+TEST_F(PostingAfterWindowsTest, ATillSaleRungUpAroundAnotherWindowsSaveBooksEachLineOnce)
+{
+    companyAccounts();
+    const struct
+    {
+        const char *name;
+        std::function<void()> save;
+        double breadMoved; // by the other window's document, in the station's store
+    } rows[] = {
+        {"sales order", [this] { orderByClicks(); }, 0},
+        {"debtors invoice", [this] { documentByClicks("sbD8", "Acme Traders", 1); }, -1},
+        {"goods received", [this] { goodsReceivedByClicks("G-1"); }, 1},
+        {"stock transfer", [this] { transferByClicks(); }, -1},
+    };
+    const auto breadInStore = [] {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql("Select ON_HAND From RvStocks Where PROD_CODE = 'BREAD' And WHOUSE = '0001'");
+        q.open();
+        return q.fieldByName(u"ON_HAND")->asFloat();
+    };
+    const auto ringUpBread = [this] {
+        test::showActive(*main);
+        showPage(0);
+        main->txtItem->setFocus();
+        test::typeInto(main->txtItem, "bread", Qt::Key_Return);
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        const double bread = breadInStore();
+        const int sales = count("RvSales", "CSL");
+        ringUpBread();
+        ASSERT_EQ(dmQuery->taTemp.recordCount(), 1);
+        r.save();
+        EXPECT_EQ(breadInStore(), bread + r.breadMoved)
+            << dialogs->messages().join('|').toStdString();
+        ringUpBread();
+        ASSERT_EQ(dmQuery->taTemp.recordCount(), 2);
+        EXPECT_EQ(breadInStore(), bread + r.breadMoved);
+        EXPECT_EQ(count("RvSales", "CSL"), sales);
+
+        const size_t before = dialogs->shown().size();
+        dialogs->answerModal(ui::mrOk, [](QDialog &w) {
+            test::showActive(w);
+            test::typeInto(fmEdCalc->txtQuantity, "300");
+            test::click(fmEdCalc->bbOk);
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        EXPECT_EQ(messagesSince(before), QStringList {"Please Give the Change "});
+        EXPECT_EQ(count("RvSales", "CSL"), sales + 1);
+        EXPECT_TRUE(dmQuery->taTemp.isEmpty());
+        EXPECT_EQ(breadInStore(), bread + r.breadMoved - 2);
+        // The debtors and VAT rows of the sale and one income row for each of its lines.
+        EXPECT_EQ(lastDocumentAccounts("CSL"), (QStringList {"1100", "2200", "4100", "4100"}));
+        EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
     }
 }
 

@@ -560,7 +560,7 @@ TEST_F(EdInvoice2SaveTest, SavesEachSalesType)
         save();
         EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
         ASSERT_FALSE(w->bbSave->isEnabled());
-        EXPECT_TRUE(gSkipLinePosting);
+        EXPECT_FALSE(dmRivex->BookingLines());
         EXPECT_EQ(gTransType, type);
         db::DataSet &h = header();
         const QString number = h.fieldByName(u"TRANSNO")->asString();

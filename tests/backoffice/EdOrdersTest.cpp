@@ -144,7 +144,7 @@ TEST_F(EdOrdersTest, TheStockMenuOpensTheOrders)
         EXPECT_EQ(gTransType, "SOP");
         EXPECT_EQ(gTransTitle, "Sales Order (POS)");
         EXPECT_TRUE(gPosDocument);
-        EXPECT_TRUE(gSkipLinePosting);
+        EXPECT_FALSE(dmRivex->BookingLines());
         enter("PILLS");
         EXPECT_EQ(fmPrintDlg->Label1->text(), "Print Order ?");
         close();

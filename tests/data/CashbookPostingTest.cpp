@@ -117,7 +117,7 @@ TEST_F(CashbookPostingTest, EachTypeBooksItsBankAgainstItsAllocationLines)
         EXPECT_EQ(count("RvGrlItems", "LINENO = :l And TRANSTYPE = :t And TRANSNO = :n",
                       {row(u"LINENO"), type, number}),
             int(c.lines.size()));
-        EXPECT_TRUE(gSkipLinePosting);
+        EXPECT_FALSE(dm->BookingLines());
         EXPECT_FALSE(gTotalsFrozen);
         EXPECT_NEAR(gDocNet, c.net, 1e-9);
     }

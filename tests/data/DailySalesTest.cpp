@@ -32,7 +32,6 @@ protected:
         db::Table &items = dmRivex->taItems;
         items.setMasterSource(nullptr, {});
         // Only the lines matter here: they are not booked, as no document posts them.
-        gSkipLinePosting = true;
         for (auto [type, code, qty, vat, price] : {std::tuple {"CSL", "BREAD", 2.0, 16.0, 116.0},
                  {"CRN", "MILK", 1.0, 0.0, 50.0}, {"GRN", "FLOUR", 10.0, 16.0, 80.0}}) {
             items.append();
@@ -45,7 +44,6 @@ protected:
             items.fieldByName(u"INV_DATE")->setValue(day);
             items.post();
         }
-        gSkipLinePosting = false;
         gSalesMailTo = "head@office.example";
         gBranch = "07";
     }

@@ -55,7 +55,6 @@ protected:
         previousDialogs = ui::Application::instance()->setDialogs(std::move(scripted));
         gVsp = "A";
         gCurrencyCode = "LOC";
-        gSkipLinePosting = true;
         dm = std::make_unique<TdmRivex>();
         test::entered().bind(*dm);
         dmRivex = dm.get();
@@ -81,7 +80,7 @@ protected:
         gCurrencyCode.clear();
         gVsp.clear();
         gOldCostPrice = 0;
-        gRoundToFiveCents = gSkipLinePosting = gTotalsFrozen = false;
+        gRoundToFiveCents = gTotalsFrozen = false;
         gDocGross = gDocDiscount = gDocVat = gDocLevy = gDocNet = 0;
     }
 

@@ -161,7 +161,6 @@ TEST_F(DataTest, LinesFollowTheirHeaderAndLookupsFillIn)
         dm->taSales.fieldByName(u"LINENO")->setValue(line);
         dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
         // Lines are entered while their header is being inserted, not booked before it is.
-        gSkipLinePosting = true;
         for (int n = 0; n < line - 6; ++n) {
             dm->taItems.append();
             dm->taItems.fieldByName(u"PROD_CODE")->setValue(QString("P%1").arg(n));
@@ -301,7 +300,7 @@ protected:
     {
         test::entered().enter({}); // a new document
         gCurrencyCode.clear();
-        gRoundToFiveCents = gTotalsFrozen = gSkipLinePosting = false;
+        gRoundToFiveCents = gTotalsFrozen = false;
         gDocGross = gDocDiscount = gDocVat = gDocLevy = gDocNet = 0;
     }
 
@@ -328,7 +327,6 @@ protected:
     }
     static void addLine(db::Table &lines, const data::LineInputs &in, double service = 0)
     {
-        gSkipLinePosting = true; // typed, as the entry windows type lines: booked when saved
         lines.append();
         lines.fieldByName(u"PROD_CODE")->setValue("P1");
         lines.fieldByName(u"QUANTITY")->setValue(in.quantity);
@@ -432,7 +430,6 @@ TEST_F(LineTotalsTest, OtherLineComponentsFollowTheirOwnRules)
 
     test::enterType("ISS");
     addHeader(dm->taIssues, "ISS", 21);
-    gSkipLinePosting = true; // lines are entered with line posting off
     addLine(dm->taIssItems, {2, 100, 10, 16, 0}, 5);
     const data::LineValues issue = valuesOf(dm->taIssItems);
     EXPECT_NEAR(issue.gross, 200, 1e-9);
@@ -468,7 +465,6 @@ TEST_F(LineTotalsTest, UpdateTotalsSumsTheLinesOfTheCurrentDocument)
     addLine(dm->taItems, {5, 1000, 0, 0, 0});
     dm->taSales.fieldByName(u"TRNSAMOUNT")->setValue(gDocGross); // as its window saves it
     dm->taSales.fieldByName(u"TRANSNET")->setValue(gDocNet);
-    gSkipLinePosting = false;
     dm->PostDocument(dm->taSales, dm->Posting());
     addHeader(dm->taSales, "INV", 10);
     addLine(dm->taItems, lineA);

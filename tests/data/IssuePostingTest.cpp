@@ -36,13 +36,12 @@ protected:
                 {"LAST_COST", 5.0}, {"CURR_COST", 5.0}});
     }
 
-    // Enters a requisition the way every document is entered (lines posted while line posting
-    // is off) and posts it; gives the RECNO of each of its lines.
+    // Enters a requisition the way every document is entered (lines posted outside any posting
+    // run) and posts it; gives the RECNO of each of its lines.
     QStringList postRequisition(const QString &number, const std::vector<IssueLine> &lines)
     {
         test::enterType("REQ");
         test::enterTitle("Requisition");
-        gSkipLinePosting = true;
         dm->taRequisition.append();
         dm->taRequisition.fieldByName(u"IMRNo")->setValue(number);
         dm->taRequisition.fieldByName(u"CustNo")->setValue("C1");
@@ -59,7 +58,6 @@ protected:
     {
         test::enterType("ISS");
         test::enterTitle("Stores Issue");
-        gSkipLinePosting = true;
         dm->taIssues.append();
         dm->taIssues.fieldByName(u"Custno")->setValue("C2");
         for (const IssueLine &l : lines)
@@ -102,7 +100,7 @@ TEST_F(IssuePostingTest, RequisitionLinesTakeItsNumberCustomerAndComment)
     // A requisition moves no stock.
     EXPECT_EQ(stock("P1"), 20);
     EXPECT_FALSE(gTotalsFrozen);
-    EXPECT_TRUE(gSkipLinePosting);
+    EXPECT_FALSE(dm->BookingLines());
 }
 
 // Their prices exclude VAT; with the switch set their values round in every currency.
@@ -145,7 +143,7 @@ TEST_F(IssuePostingTest, AnIssueStampsItsLinesMovesStockAndGrowsTheRequisitionLi
         2);
     // SERVICE less QUANTITY: an issue line issues, it records nothing issued of itself.
     EXPECT_EQ(dm->taIssItems.fieldByName(u"PendingQuantity")->asFloat(), -4);
-    EXPECT_FALSE(gSkipLinePosting);
+    EXPECT_FALSE(dm->BookingLines());
     EXPECT_FALSE(gTotalsFrozen);
     EXPECT_TRUE(dialogs->messages().isEmpty());
 }
@@ -190,7 +188,7 @@ TEST_F(IssuePostingTest, ARequisitionNumberThatIsNoWholeNumberLeavesEveryTableUn
     EXPECT_EQ(dm->taIssues.fieldByName(u"Custno")->asString(), "C2");
     EXPECT_EQ(count("Rvitems", "TRANSTYPE = 'ISS'"), 2);
     EXPECT_TRUE(dialogs->messages().isEmpty());
-    EXPECT_TRUE(gSkipLinePosting);
+    EXPECT_FALSE(dm->BookingLines());
 }
 
 TEST_F(IssuePostingTest, AnIssuePostedAgainKeepsItsNumberAndMovesNothing)
@@ -204,18 +202,20 @@ TEST_F(IssuePostingTest, AnIssuePostedAgainKeepsItsNumberAndMovesNothing)
     EXPECT_EQ(issued(reqLines[0]), 3);
 }
 
-// A line posted with line posting on books itself: the quantity whatever its sign, the issue
+// A line posted inside a posting run books itself: the quantity whatever its sign, the issue
 // columns at the average cost and the stock value at the last cost.
-TEST_F(IssuePostingTest, ALinePostedWithLinePostingOnUpdatesItsStockRow)
+TEST_F(IssuePostingTest, ALinePostedInsideAPostingRunUpdatesItsStockRow)
 {
     startIssue({});
-    gSkipLinePosting = false;
-    addLine(dm->taIssItems, {"0001", "P1", -3, reqLines[0]});
-    EXPECT_EQ(stock("P1"), 17);
-    EXPECT_EQ(stock("P1", "MTD_ISS"), 12);
-    EXPECT_EQ(stock("P1", "YTD_ISS"), 12);
-    EXPECT_EQ(stock("P1", "TOTAL_COST"), 85);
-    addLine(dm->taIssItems, {"0001", "P9", 1, reqLines[0]});
+    {
+        const PostingRun run(*dm, dm->Posting());
+        addLine(dm->taIssItems, {"0001", "P1", -3, reqLines[0]});
+        EXPECT_EQ(stock("P1"), 17);
+        EXPECT_EQ(stock("P1", "MTD_ISS"), 12);
+        EXPECT_EQ(stock("P1", "YTD_ISS"), 12);
+        EXPECT_EQ(stock("P1", "TOTAL_COST"), 85);
+        addLine(dm->taIssItems, {"0001", "P9", 1, reqLines[0]});
+    }
     EXPECT_EQ(dialogs->messages(), QStringList {"Error updating Product Code: P9"});
     dialogs->answerYes();
     dm->taIssues.cancel();

@@ -46,7 +46,6 @@ protected:
     {
         test::enterType(type);
         test::enterTitle(title(type));
-        gSkipLinePosting = true;
         dm->taLocal.append();
         dm->taLocal.fieldByName(u"CUSTNO")->setValue(customer);
         dm->taLocal.fieldByName(u"TRANSDATE")->setValue(date);
@@ -123,7 +122,7 @@ TEST_F(LocalPostingTest, ASalesOrderIsNumberedTotalledAndStampsItsLines)
             {number, "Sales Order No : " + number}),
         2);
     EXPECT_EQ(value("Select NewKey From RvNextOrd").toLongLong(), next + 1);
-    EXPECT_TRUE(gSkipLinePosting);
+    EXPECT_FALSE(dm->BookingLines());
     EXPECT_FALSE(gTotalsFrozen);
     EXPECT_EQ(value("Select NewKey1 From RvNextOrd").toLongLong(), 1);
     post("POP", {{"P1"}});

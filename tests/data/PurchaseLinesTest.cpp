@@ -56,7 +56,6 @@ protected:
     {
         test::enterType(type);
         test::enterTitle(type == "GRN" ? "Goods Received" : "Purchase Return");
-        gSkipLinePosting = true;
         ++documents;
         dm->taPurchases.append();
         dm->taPurchases.fieldByName(u"TRANSTYPE")->setValue(type);
@@ -82,12 +81,7 @@ protected:
         }
         t.post();
     }
-    void save()
-    {
-        gSkipLinePosting = false;
-        dm->PostDocument(dm->taPurchases, dm->Posting());
-        gSkipLinePosting = true;
-    }
+    void save() { dm->PostDocument(dm->taPurchases, dm->Posting()); }
     void post(const QString &type, const std::vector<PurLine> &lines)
     {
         startDocument(type);
@@ -232,7 +226,6 @@ TEST_F(PurchaseLinesTest, ASerialisedLineWithoutItsRangeIsRefusedBeforeAnythingI
     } catch (const db::Error &e) {
         EXPECT_EQ(e.message(), "'' is not a valid integer value");
     }
-    gSkipLinePosting = true;
     EXPECT_EQ(stock("P1"), 5);
     EXPECT_EQ(stock("SER"), 0);
     EXPECT_EQ(count("RvPurchases"), 0);
@@ -268,11 +261,13 @@ TEST_F(PurchaseLinesTest, ALineIsBookedOnceWhenItsHeaderIsFirstPosted)
     save();
     EXPECT_EQ(stock("P1"), 15);
     EXPECT_EQ(count("Rvitems", "TRANSTYPE = 'GRN' And INV_NO = 'SUP-1'"), 1);
-    // Posted again with line posting on, outside its header's first posting: nothing more.
-    gSkipLinePosting = false;
-    dm->taPurItems.edit();
-    dm->taPurItems.fieldByName(u"QUANTITY")->setValue(12);
-    dm->taPurItems.post();
+    // Posted again inside a posting run, outside its header's first posting: nothing more.
+    {
+        const PostingRun run(*dm, dm->Posting());
+        dm->taPurItems.edit();
+        dm->taPurItems.fieldByName(u"QUANTITY")->setValue(12);
+        dm->taPurItems.post();
+    }
     EXPECT_EQ(stock("P1"), 15);
 }
 

@@ -44,7 +44,6 @@ protected:
                 : type == "SRN"        ? "Purchase Return"
                 : type == "PMT"        ? "Supplier Payment"
                                        : "Creditor Journal");
-        gSkipLinePosting = true;
         dm->taPurchases.append();
         dm->taPurchases.fieldByName(u"CUSTNO")->setValue("S1");
     }
@@ -61,12 +60,7 @@ protected:
         t.fieldByName(u"LEVY")->setValue(l.levy);
         t.post();
     }
-    void save()
-    {
-        gSkipLinePosting = false;
-        dm->PostDocument(dm->taPurchases, dm->Posting());
-        gSkipLinePosting = true;
-    }
+    void save() { dm->PostDocument(dm->taPurchases, dm->Posting()); }
     void postGoods(const QString &type, const std::vector<PurLine> &lines,
         const QString &module = "IN", const QString &invoiceNo = "SUP-1")
     {
@@ -340,7 +334,6 @@ TEST_F(PurchasePostingTest, GoodsWithoutTheirNumberOrALineAreRefused)
             addLine(threeLines[0]);
         const QStringList typed = snapshot({"RvLineno"});
         test::enterNumber(c.number);
-        gSkipLinePosting = false;
         try {
             dm->PostDocument(dm->taPurchases, dm->Posting());
             ADD_FAILURE() << "the document was posted";
@@ -403,7 +396,6 @@ TEST_F(PurchasePostingTest, APostingThatFailsLeavesEveryTableUnchanged)
             if (++rows == 2)
                 throw db::Error("RvGeneral", "injected");
         };
-        gSkipLinePosting = false;
         EXPECT_THROW(dm->PostDocument(dm->taPurchases, dm->Posting()), db::Error);
         EXPECT_FALSE(dm->dbRivex.inTransaction());
         EXPECT_EQ(snapshot({"RvLineno"}), before);

@@ -14,6 +14,8 @@
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -75,7 +77,6 @@ protected:
         gShiftNo = 5;
         gTillNo = "02";
         gCashierCode = "JO";
-        gSkipLinePosting = true;
 
         dm = std::make_unique<TdmRivex>();
 
@@ -128,7 +129,7 @@ protected:
         EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join('\n').toStdString();
         EXPECT_EQ(dialogs->pendingAnswers(), 0) << "scripted answers left unused";
         ui::Application::instance()->setDialogs(std::move(previousDialogs));
-        gSkipLinePosting = gTotalsFrozen = false;
+        gTotalsFrozen = false;
     }
 
     static void add(db::Table &t, const QVariantMap &values)
@@ -148,8 +149,8 @@ protected:
                 {"Serialised", serial}});
     }
 
-    // A line of the document being entered, posted while line posting is suspended, as the
-    // entry window posts it.
+    // A line of the document being entered, posted outside any posting run, as the entry window
+    // posts it.
     void addLine(const Line &l)
     {
         db::Table &t = dm->taItems;
@@ -167,9 +168,9 @@ protected:
         t.post();
     }
 
-    // Enters a back-office document of the type as the entry window does (lines posted with
-    // line posting suspended, the header's totals refreshed from the shared totals) and saves
-    // it: line posting on, the header posted in one transaction.
+    // Enters a back-office document of the type as the entry window does (lines posted outside
+    // any posting run, the header's totals refreshed from the shared totals) and saves it: the
+    // header posted in one transaction, its posting run booking the lines.
     QString postDocument(
         const QString &type, const QString &custNo, const std::vector<Line> &lines)
     {
@@ -184,7 +185,6 @@ protected:
                 : type == "CSL"        ? "Sales Cash Sale"
                                        : "Debtors Invoice");
         test::enterTill(false);
-        gSkipLinePosting = true;
         dm->taSales.append();
         dm->taSales.fieldByName(u"CUSTNO")->setValue(custNo);
         for (const Line &l : lines)
@@ -204,9 +204,7 @@ protected:
         document.transType = test::entered().document().transType;
         document.title = test::entered().document().title;
         document.orderNo = pickedOrder;
-        gSkipLinePosting = false;
         dm->PostDocument(dm->taSales, document);
-        gSkipLinePosting = true;
     }
     QString pickedOrder; // the sales order picked into the next document saved
 
@@ -595,24 +593,28 @@ TEST_F(SalesPostingTest, ATillDebtorJournalPostsDebtorsAgainstSales)
 
 // A debtors journal saved in the back office, its account line stored before the header as
 // its window stores it: the line stays as typed and is never booked as a sale (no stock moved,
-// no sales row in the ledger), whatever the state line posting was left in.
+// no sales row in the ledger), whether the line was stored inside a posting run or outside one.
 TEST_F(SalesPostingTest, ABackOfficeDebtorsJournalBooksNoneOfItsLinesAsSales)
 {
-    for (bool skipLinePosting : {false, true}) {
-        SCOPED_TRACE(skipLinePosting);
+    for (bool inRun : {true, false}) {
+        SCOPED_TRACE(inRun);
         const int ledgerRows = count("RvGeneral");
         test::enterModule("DR");
         test::enterType("JRN");
         test::enterTitle("Journal");
         test::enterTill(false);
-        gSkipLinePosting = skipLinePosting;
         dm->taSales.append();
         dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
         db::Table &line = dm->taGrlItems;
         line.append();
         line.fieldByName(u"PROD_CODE")->setValue("4010");
         line.fieldByName(u"UNIT_PRICE")->setValue(150.0);
-        line.post();
+        {
+            std::optional<PostingRun> run;
+            if (inRun)
+                run.emplace(*dm, dm->Posting());
+            line.post();
+        }
         dm->PostDocument(dm->taSales, dm->Posting());
         EXPECT_FALSE(str(dm->taSales, u"TRANSNO").isEmpty());
         EXPECT_EQ(count("RvGeneral"), ledgerRows);
@@ -641,7 +643,6 @@ TEST_F(SalesPostingTest, EachLineIsBookedByTheRulesOfItsDocument)
     // A document in dollars at 80: 10 a unit adds 800 to the sales value.
     test::enterType("INV");
     test::enterTitle("Debtors Invoice");
-    gSkipLinePosting = true;
     dm->taSales.append();
     dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
     dm->taSales.fieldByName(u"TCURRENCY")->setValue("USD");
@@ -667,8 +668,8 @@ TEST_F(SalesPostingTest, EachLineIsBookedByTheRulesOfItsDocument)
     expectBalanced(ref, "missing product");
 }
 
-// Lines entered with line posting suspended change the totals only.
-TEST_F(SalesPostingTest, LinesEnteredWhileLinePostingIsSuspendedMoveOnlyTheTotals)
+// Lines entered outside a posting run change the totals only.
+TEST_F(SalesPostingTest, LinesEnteredOutsideAPostingRunMoveOnlyTheTotals)
 {
     const QStringList before = snapshot({"Rvitems", "RvLineno"});
     startDocument("INV", "C1", invoiceLines);
@@ -699,12 +700,13 @@ TEST_F(SalesPostingTest, PostingAPostedDocumentAgainBooksNothingTwice)
     EXPECT_NEAR(num(dm->taSales, u"TRANSNET"), 507.3, 1e-9);
     EXPECT_EQ(snapshot(), booked);
 
-    gSkipLinePosting = false;
-    dm->taItems.first();
-    dm->taItems.edit();
-    dm->taItems.fieldByName(u"COMMENTS")->setValue("again");
-    dm->taItems.post();
-    gSkipLinePosting = true;
+    {
+        const PostingRun run(*dm, dm->Posting());
+        dm->taItems.first();
+        dm->taItems.edit();
+        dm->taItems.fieldByName(u"COMMENTS")->setValue("again");
+        dm->taItems.post();
+    }
     EXPECT_EQ(stock("P1"), 47);
     EXPECT_EQ(ledger(ref).size(), 5u);
 
@@ -769,11 +771,10 @@ TEST_F(SalesPostingTest, APostingThatFailsLeavesNothingAndKeepsTheTypedDocument)
     const qint64 lineNo = dm->taSales.fieldByName(u"LINENO")->asInteger();
     const QStringList before = snapshot({"RvLineno"});
     dm->taHeader.beforePost = [](db::DataSet &) { throw db::Error("RvHeader", "injected"); };
-    gSkipLinePosting = false;
     EXPECT_THROW(dm->PostDocument(dm->taSales, dm->Posting()), db::Error);
     EXPECT_FALSE(dm->dbRivex.inTransaction());
     EXPECT_EQ(snapshot({"RvLineno"}), before);
-    EXPECT_FALSE(gSkipLinePosting);
+    EXPECT_FALSE(dm->BookingLines());
     EXPECT_TRUE(dialogs->messages().isEmpty()); // the stock message went with the rollback
     EXPECT_EQ(dm->taSales.state(), db::DataSetState::Insert);
     EXPECT_EQ(dm->taSales.fieldByName(u"LINENO")->asInteger(), lineNo);
@@ -831,7 +832,7 @@ TEST_F(SalesPostingTest, APendingDocumentIsSavedWholeOrLeftPendingWhenTheTableWo
         }
         act();
         EXPECT_EQ(dialogs->shown().back().text, c.question);
-        EXPECT_TRUE(gSkipLinePosting); // entry goes on as it was
+        EXPECT_FALSE(dm->BookingLines()); // entry goes on as it was
         EXPECT_FALSE(dm->dbRivex.inTransaction());
         ASSERT_EQ(count("RvSales"), documents + 1);
         const QVariant ref = value(
@@ -903,16 +904,18 @@ TEST_F(SalesPostingTest, ALineCannotBeAddedToAPostedDocument)
         }
         EXPECT_EQ(snapshot(), posted);
     };
-    for (bool skipLinePosting : {true, false}) {
-        SCOPED_TRACE(skipLinePosting);
-        gSkipLinePosting = skipLinePosting;
+    for (bool inRun : {false, true}) {
+        SCOPED_TRACE(inRun);
+        std::optional<PostingRun> run;
+        if (inRun)
+            run.emplace(*dm, dm->Posting());
         expectRefused([&] { addLine({"P2", 1, 58}); });
         EXPECT_EQ(dm->taItems.state(), db::DataSetState::Browse);
         dm->taSales.edit();
         expectRefused([&] { addLine({"P2", 1, 58}); });
+        run.reset();
         dm->taSales.cancel();
     }
-    gSkipLinePosting = true;
 
     // Posted is the document's own state, not its number: with the number cleared in the file
     // by another program, the stored document still takes no line.
@@ -1020,6 +1023,86 @@ TEST_F(SalesPostingTest, ThePickedSalesOrderIsMarkedSold)
     postDocument("INV", "C1", {{"P1", 1, 116}});
     EXPECT_EQ(count("RvLocal", "PRINT_FLAG = 1"), 1);
     EXPECT_EQ(value("Select TRANSNO From RvLocal Where PRINT_FLAG = 1").toString(), "77");
+}
+
+// An invoice being entered while another document is typed and posted in between (an issue, a
+// stock adjustment), a line typed and a line edited after that posting: nothing of the invoice
+// is booked while it is entered, and its save books each of its lines once, under its own
+// reference. The other document moves only its own stock.
+TEST_F(SalesPostingTest, LinesTypedAroundAnotherPostingAreBookedOnceWhenTheirDocumentIsSaved)
+{
+    const auto issue = [this]() -> db::Table & {
+        dm->taIssues.append();
+        dm->taIssues.fieldByName(u"Custno")->setValue("C1");
+        db::Table &line = dm->taIssItems;
+        line.append();
+        line.fieldByName(u"WHOUSE")->setValue("0001");
+        line.fieldByName(u"PROD_CODE")->setValue("P2");
+        line.fieldByName(u"QUANTITY")->setValue(2);
+        line.fieldByName(u"ORDER_NO")->setValue("0");
+        line.post();
+        return dm->taIssues;
+    };
+    const auto adjustment = [this]() -> db::Table & {
+        dm->taTrans.append();
+        db::Table &line = dm->taTransItems;
+        line.append();
+        line.fieldByName(u"PROD_CODE")->setValue("P2");
+        line.fieldByName(u"QUANTITY")->setValue(-2);
+        line.post();
+        return dm->taTrans;
+    };
+    const struct
+    {
+        const char *type, *title;
+        std::function<db::Table &()> enter;
+    } others[] = {{"ISS", "Stores Issue", issue}, {"ADJ", "Stock Adjustment", adjustment}};
+    for (const auto &other : others) {
+        SCOPED_TRACE(other.type);
+        const double p1 = stock("P1"), p2 = stock("P2");
+        const int incomeRows = count("RvGeneral", "ACCOUNTNO In ('4000', '4010')");
+        PostingDocument invoice;
+        invoice.transType = "INV";
+        invoice.title = "Debtors Invoice";
+        const DocumentEntry invoiceWindow(*dm, invoice);
+        dm->taSales.append();
+        dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
+        const QVariant lineNo = dm->taSales.fieldByName(u"LINENO")->value();
+        addLine({"P1", 3, 116, 0, 16});
+        addLine({"P2", 1, 58, 0, 16});
+        {
+            PostingDocument document;
+            document.transType = other.type;
+            document.title = other.title;
+            const DocumentEntry otherWindow(*dm, document);
+            dm->PostDocument(other.enter(), document);
+        }
+        EXPECT_EQ(stock("P2"), p2 - 2);
+        addLine({"P1", 2, 116, 0, 16});
+        dm->taItems.first();
+        dm->taItems.edit();
+        dm->taItems.fieldByName(u"QUANTITY")->setValue(4);
+        dm->taItems.post();
+        // Entered, not saved: nothing booked yet.
+        EXPECT_EQ(stock("P1"), p1);
+        EXPECT_EQ(stock("P2"), p2 - 2);
+        EXPECT_EQ(count("RvGeneral", "ACCOUNTNO In ('4000', '4010')"), incomeRows);
+        EXPECT_EQ(
+            count("Rvitems", "LINENO = :l And TRANSTYPE = 'INV' And UPDATED = 1", {lineNo}), 0);
+
+        dm->PostDocument(dm->taSales, invoice);
+        const QString ref = str(dm->taSales, u"REF_NO");
+        EXPECT_EQ(stock("P1"), p1 - 6);
+        EXPECT_EQ(stock("P2"), p2 - 3);
+        // One income row a line, all under the invoice's reference: P1's own account, P2 sales.
+        EXPECT_EQ(count("RvGeneral", "ACCOUNTNO In ('4000', '4010')"), incomeRows + 3);
+        EXPECT_EQ(count("RvGeneral", "TRANSNO = :r And ACCOUNTNO = '4010'", {ref}), 2);
+        EXPECT_EQ(count("RvGeneral", "TRANSNO = :r And ACCOUNTNO = '4000'", {ref}), 1);
+        EXPECT_EQ(
+            count("Rvitems", "LINENO = :l And TRANSTYPE = 'INV' And UPDATED = 1", {lineNo}), 3);
+        expectBalanced(ref, other.type);
+        EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    }
 }
 
 } // namespace

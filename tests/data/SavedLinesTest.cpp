@@ -72,7 +72,6 @@ void enterInvoice(TdmRivex &dm, int lineNo)
 {
     test::entered().bind(dm);
     test::enterType("INV");
-    gSkipLinePosting = true; // lines are booked when their document is saved
     dm.taSales.append();
     dm.taSales.fieldByName(u"TRANSTYPE")->setValue("INV");
     dm.taSales.fieldByName(u"LINENO")->setValue(lineNo);

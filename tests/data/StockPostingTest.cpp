@@ -37,7 +37,6 @@ protected:
     {
         test::enterType(type);
         test::enterTitle("Stock Take Update - Adjustment");
-        gSkipLinePosting = true;
         dm->taTrans.append();
         dm->taTrans.fieldByName(u"Comments")->setValue(comment);
         // A transfer is numbered by its caller, as the transfer window does.
@@ -90,7 +89,7 @@ TEST_F(StockPostingTest, EachTypeMovesTheStockOnHandItsOwnWay)
         EXPECT_EQ(stock("P1", "TOTAL_COST"), 2 * c.onHand);
         EXPECT_EQ(stock("P2"), 10);
         EXPECT_FALSE(gTotalsFrozen);
-        EXPECT_TRUE(gSkipLinePosting);
+        EXPECT_FALSE(dm->BookingLines());
     }
     EXPECT_TRUE(dialogs->messages().isEmpty());
 }
@@ -164,15 +163,59 @@ TEST_F(StockPostingTest, AMissingStockRowIsReportedAndThePostingGoesOn)
     EXPECT_EQ(stock("P2"), 15);
 }
 
-// Stock moves once: posting the document again, or a line posted with line posting on before
+// Whether a line's post books it is the posting's to say: a line posted outside a posting run
+// is being entered and moves nothing; inside a run it moves its stock, except while the run only
+// re-totals its lines. A run begun meanwhile books its own lines, and however the re-totalling
+// ends the run books again. The document's save books every line not booked yet, once.
+TEST_F(StockPostingTest, ALineIsBookedOnlyInsideARunThatDoesNotOnlyReTotalIt)
+{
+    start("ADJ");
+    const auto enter = [this](double expected) {
+        addLine({"P1", 1});
+        EXPECT_EQ(stock("P1"), expected);
+    };
+    enter(10); // typed: outside any run
+    {
+        const PostingRun run(*dm, dm->Posting());
+        EXPECT_TRUE(dm->BookingLines());
+        enter(11);
+        {
+            const LinesRetotalled retotalled(*dm);
+            EXPECT_FALSE(dm->BookingLines());
+            enter(11);
+            {
+                const PostingRun nested(*dm, dm->Posting());
+                enter(12);
+            }
+            enter(12);
+        }
+        try {
+            const LinesRetotalled retotalled(*dm);
+            throw db::Error("injected");
+        } catch (const db::Error &) { }
+        EXPECT_TRUE(dm->BookingLines());
+        enter(13);
+    }
+    {
+        const LinesRetotalled outside(*dm);
+        EXPECT_FALSE(dm->BookingLines());
+        enter(13);
+    }
+    dm->PostDocument(dm->taTrans, dm->Posting());
+    EXPECT_EQ(stock("P1"), 17); // seven lines of 1, each booked once
+    EXPECT_EQ(count("Rvitems", "TRANSTYPE = 'ADJ' And UPDATED = 1"), 7);
+}
+
+// Stock moves once: posting the document again, or a line posted inside a posting run before
 // the header was, moves nothing more.
 TEST_F(StockPostingTest, StockMovesOnceWhateverIsPostedAgain)
 {
     start("ADJ");
-    gSkipLinePosting = false;
-    addLine({"P1", 2}); // booked as it is entered
+    {
+        const PostingRun run(*dm, dm->Posting());
+        addLine({"P1", 2}); // booked as it is posted
+    }
     EXPECT_EQ(stock("P1"), 12);
-    gSkipLinePosting = true;
     addLine({"P2", 3});
     dm->PostDocument(dm->taTrans, dm->Posting());
     const QString number = header(u"TransNo");
@@ -180,11 +223,13 @@ TEST_F(StockPostingTest, StockMovesOnceWhateverIsPostedAgain)
     EXPECT_EQ(stock("P2"), 13);
     dm->taTrans.edit();
     dm->taTrans.fieldByName(u"Comments")->setValue("again");
-    gSkipLinePosting = false;
     dm->PostDocument(dm->taTrans, dm->Posting());
-    ASSERT_TRUE(dm->taTransItems.locate("PROD_CODE", {"P2"}));
-    dm->taTransItems.edit();
-    dm->taTransItems.post();
+    {
+        const PostingRun run(*dm, dm->Posting());
+        ASSERT_TRUE(dm->taTransItems.locate("PROD_CODE", {"P2"}));
+        dm->taTransItems.edit();
+        dm->taTransItems.post();
+    }
     EXPECT_EQ(header(u"TransNo"), number);
     EXPECT_EQ(stock("P1"), 12);
     EXPECT_EQ(stock("P2"), 13);

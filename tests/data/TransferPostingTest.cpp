@@ -52,7 +52,6 @@ protected:
     {
         test::enterType(type);
         test::enterTitle("Stock Transfer");
-        gSkipLinePosting = true;
         dm->taLocal.append();
         for (const auto &[code, quantity, from, to] : lines)
             add(dm->taOrders,
@@ -99,7 +98,7 @@ TEST_F(TransferPostingTest, ATransferMovesExactlyItsQuantityAndUnits)
     EXPECT_FALSE(number.isEmpty());
     EXPECT_EQ(count("Rvitems", "INV_NO = :n", {number}), 4);
     EXPECT_EQ(value("Select CUSTNO From RvLocal").toString(), "E2");
-    EXPECT_TRUE(gSkipLinePosting);
+    EXPECT_FALSE(dm->BookingLines());
 }
 
 // An issue takes the quantity out of its warehouse and sells its units there; an advice brings

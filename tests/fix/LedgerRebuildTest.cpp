@@ -293,7 +293,6 @@ protected:
         PostingDocument entered = test::officeDocument(type, type + " document");
         entered.number = supplierNo;
         const DocumentEntry entry(*dmRivex, entered);
-        gSkipLinePosting = true;
         db::Table &header = purchase ? dmRivex->taPurchases : dmRivex->taSales;
         db::Table &items = purchase ? dmRivex->taPurItems : dmRivex->taItems;
         header.append();
@@ -313,9 +312,7 @@ protected:
                 {std::pair {u"TRNSAMOUNT", gDocGross}, {u"TRANSDISC", gDocDiscount},
                     {u"TRANSVAT", gDocVat}, {u"TRANSLEVY", gDocLevy}, {u"TRANSNET", gDocNet}})
                 header.fieldByName(field)->setValue(total);
-        gSkipLinePosting = false;
         dmRivex->PostDocument(header, entered);
-        gSkipLinePosting = true;
         return header.fieldByName(u"TRANSNO")->asString();
     }
     // A debtor receipt or deposit, or a supplier payment, through bank B01; `paid` is what the

@@ -201,7 +201,6 @@ TEST_F(PostSaleTest, EachPayTypeWritesItsOwnRows)
         EXPECT_LT(std::fabs(sum), 0.005);
         EXPECT_EQ(rows, 3);
         EXPECT_EQ(dmRivex->Posting().transType, "CSL"); // the posting leaves the entry as it was
-        gSkipLinePosting = true;
         gTenderEntry = false;
     }
     // The account sale was numbered as an invoice, unpaid.
@@ -277,7 +276,6 @@ TEST_F(PostSaleTest, TheSaleBalancesWithTheAmountsTheTillStored)
         const auto [sum, rows] = ledgerBalance(str(dmRivex->taSales, u"REF_NO"));
         EXPECT_LT(std::fabs(sum), 0.005);
         EXPECT_EQ(rows, 7);
-        gSkipLinePosting = true;
     }
     gRoundToFiveCents = false;
     EXPECT_GT(differing, 0) << "no line's stored amounts differ from its computed values";
@@ -411,7 +409,7 @@ TEST_F(PostSaleTest, AFailureAnywhereLeavesEveryTableAndTheOpenSaleAsTheyWere)
         EXPECT_NEAR(gDocNet, net, 1e-9);
         EXPECT_EQ(dmRivex->Posting().transType, "CSL");
         EXPECT_EQ(dmRivex->Posting().title, title);
-        EXPECT_TRUE(gSkipLinePosting);
+        EXPECT_FALSE(dmRivex->BookingLines());
         EXPECT_EQ(dmRivex->Posting().orderNo, "77");
         EXPECT_EQ(dmRivex->Posting().customerName, "walk-in customer");
         EXPECT_EQ(dmRivex->taSales.state(), db::DataSetState::Browse);
@@ -457,14 +455,17 @@ TEST_F(PostSaleTest, PostingThePostedSaleAgainBooksNothingTwice)
     const QStringList posted = snapshot();
     db::Table &sales = dmRivex->taSales;
     ASSERT_EQ(str(sales, u"TRANSTYPE"), "CSL");
-    gSkipLinePosting = false;
-    sales.edit();
-    sales.fieldByName(u"AMOUNTPAID")->setValue(1000.0);
-    sales.post();
-    for (dmRivex->taItems.first(); !dmRivex->taItems.eof(); dmRivex->taItems.next()) {
-        dmRivex->taItems.edit();
-        dmRivex->taItems.fieldByName(u"COMMENTS")->setValue("Cash Sale (POS) No : 1");
-        dmRivex->taItems.post();
+    {
+        // Posted again inside a posting run, where a line's post books it when it was not.
+        const PostingRun run(*dmRivex, dmRivex->Posting());
+        sales.edit();
+        sales.fieldByName(u"AMOUNTPAID")->setValue(1000.0);
+        sales.post();
+        for (dmRivex->taItems.first(); !dmRivex->taItems.eof(); dmRivex->taItems.next()) {
+            dmRivex->taItems.edit();
+            dmRivex->taItems.fieldByName(u"COMMENTS")->setValue("Cash Sale (POS) No : 1");
+            dmRivex->taItems.post();
+        }
     }
     EXPECT_EQ(snapshot(), posted);
     sales.edit();
@@ -556,7 +557,6 @@ protected:
         }
         expectBooksConsistent();
         gTenderEntry = false;
-        gSkipLinePosting = true;
         return posted;
     }
 };
@@ -606,7 +606,6 @@ TEST_F(PostSaleFaultTest, ACommitFailingAfterReachingTheFilesIsNeverCalledNotPos
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('\n').toStdString();
     expectBooksConsistent();
     gTenderEntry = false;
-    gSkipLinePosting = true;
 }
 
 // The same, with the files unreadable right after, so that nobody can tell whether the sale
@@ -636,7 +635,6 @@ TEST_F(PostSaleFaultTest, ASaleWhoseCommitCannotBeToldIsFoundOutOnceTheFilesCanB
     EXPECT_FALSE(gLastTransNo.isEmpty());
     expectBooksConsistent();
     gTenderEntry = false;
-    gSkipLinePosting = true;
 }
 
 // A till killed while it posts a sale (the power cut, the process ended), at a write early in
@@ -740,7 +738,6 @@ TEST(PostSaleCrashWorker, DISABLED_SellAndDie)
         ASSERT_TRUE(PostPosSale(paid, tenderedSale(paid)));
         FaultVfs::disarm();
         gTenderEntry = false;
-        gSkipLinePosting = true;
     };
     sell(0, 0, SQLITE_OK);
     sell(1, std::numeric_limits<int>::max(), SQLITE_OK);
@@ -843,7 +840,6 @@ TEST(PostSaleWorker, DISABLED_Sell)
         const SaleTender paid = setTender({1, "CASH01", 500, "PD"});
         ASSERT_TRUE(PostPosSale(paid, tenderedSale(paid))) << dialogs->lastMessage().toStdString();
         gTenderEntry = false;
-        gSkipLinePosting = true;
     }
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('\n').toStdString();
     tillSale.reset();

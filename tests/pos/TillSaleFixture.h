@@ -67,7 +67,6 @@ inline void setTillGlobals(const QString &till, const QString &cashier)
     gWarehouse = "0001";
     gVsp = "A";
     gCurrencyCode = "LOC";
-    gSkipLinePosting = true;
     gNumberSeries = "N";
     gSalesPerson = "0000";
 }
@@ -187,7 +186,7 @@ protected:
         EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join('\n').toStdString();
         EXPECT_EQ(dialogs->pendingAnswers(), 0) << "scripted answers left unused";
         ui::Application::instance()->setDialogs(std::move(previousDialogs));
-        gTenderEntry = gSkipLinePosting = false;
+        gTenderEntry = false;
     }
 
     // The sale the till rings up: held while the data modules are open, as the till holds it.
