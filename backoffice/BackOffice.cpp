@@ -251,54 +251,50 @@ const std::pair<const char *, std::vector<Button>> menuRights[] = {
 
 // ---- launchers --------------------------------------------------------------------------------
 
-enum class Posting { Keep, Set, Clear };
-
 // The document window of invoices, delivery and credit notes, cash sales, purchases and returns.
 struct InvoiceRow
 {
-    Posting posDocument;
+    bool till; // entered the till way: numbered and booked as the till's own documents
     const char *type, *caption, *title, *numberLabel;
     const char *header = "taSales", *lines = "taItems", *customers = "dsClients";
     bool typedNumber = false; // purchase types: the invoice number is typed
     bool clearSources = false; // both sources are cleared first
-    bool posDocumentAfter = false; // gPosDocument is set again after the window closes
 };
-const InvoiceRow debtorsInvoice {.posDocument = Posting::Set,
+const InvoiceRow debtorsInvoice {.till = true,
     .type = "INV",
     .caption = "Debtors Invoce Entry",
     .title = "Debtors Invoice",
     .numberLabel = "Invoice No : "};
-const InvoiceRow deliveryNote {.posDocument = Posting::Set,
+const InvoiceRow deliveryNote {.till = true,
     .type = "DNO",
     .caption = "Delivery Note Entry",
     .title = "Delivery Note",
     .numberLabel = "Delivery No : ",
     .header = "taLocal",
     .lines = "taOrders"};
-const InvoiceRow debtorsCreditNote {.posDocument = Posting::Keep,
+const InvoiceRow debtorsCreditNote {.till = false,
     .type = "CRN",
     .caption = "Debtors Credit Note Entry",
     .title = "Debtors Credit Note",
     .numberLabel = "C/Note No : "};
-const InvoiceRow salesCreditNote {.posDocument = Posting::Clear,
+const InvoiceRow salesCreditNote {.till = false,
     .type = "CRN",
     .caption = "Credit Note Entry",
     .title = "Sales Credit Note",
     .numberLabel = "C/Note No : "};
-const InvoiceRow salesInvoice {.posDocument = Posting::Clear,
+const InvoiceRow salesInvoice {.till = false,
     .type = "INV",
     .caption = "Debtors Invoice Entry",
     .title = "Debtors Invoice",
     .numberLabel = "Invoice No : ",
     .clearSources = true};
-const InvoiceRow cashSale {.posDocument = Posting::Clear,
+const InvoiceRow cashSale {.till = false,
     .type = "CSL",
     .caption = "Cash Sale Entry",
     .title = "Sales Cash Sale",
     .numberLabel = "C/Sale No : ",
-    .clearSources = true,
-    .posDocumentAfter = true};
-const InvoiceRow purchaseInvoice {.posDocument = Posting::Clear,
+    .clearSources = true};
+const InvoiceRow purchaseInvoice {.till = false,
     .type = "GRN",
     .caption = "Purchases Invoice Entry",
     .title = "Purchases Invoice",
@@ -307,7 +303,7 @@ const InvoiceRow purchaseInvoice {.posDocument = Posting::Clear,
     .lines = "taPurItems",
     .customers = "dsSuppliers",
     .typedNumber = true};
-const InvoiceRow purchaseReturn {.posDocument = Posting::Clear,
+const InvoiceRow purchaseReturn {.till = false,
     .type = "SRN",
     .caption = "Purchases Returns Entry",
     .title = "Purchases Returns",
@@ -375,21 +371,21 @@ const CustomerRow creditors {.caption = "Add/Edit a Creditor",
 
 struct DepositRow
 {
-    Posting posDocument;
+    bool till;
     const char *type, *title, *numberLabel, *caption;
     const char *source = "dsSales";
 };
-const DepositRow debtorDeposit {.posDocument = Posting::Keep,
+const DepositRow debtorDeposit {.till = true,
     .type = "RCT",
     .title = "Debtor Deposit (POS)",
     .numberLabel = "Receipt No.",
     .caption = "Debtor Deposits Entry"};
-const DepositRow debtorJournal {.posDocument = Posting::Set,
+const DepositRow debtorJournal {.till = true,
     .type = "JRN",
     .title = "Debtor Journal (POS)",
     .numberLabel = "Journal No.",
     .caption = "Debtors Journal Entry"};
-const DepositRow creditorJournal {.posDocument = Posting::Set,
+const DepositRow creditorJournal {.till = true,
     .type = "JRV",
     .title = "Creditors Journal (POS)",
     .numberLabel = "Journal No.",
@@ -401,8 +397,8 @@ struct ReceiptRow
     const char *source, *lookupTable, *header, *type, *title, *numberLabel, *caption;
     const char *openItems, *lookupItems;
     // A debtor receipt is the till's own document: it opens on the station's bank whatever
-    // window ran before, not on a flag another window left behind.
-    Posting posDocument = Posting::Keep;
+    // window ran before.
+    bool till = false;
 };
 const ReceiptRow debtorReceipt {.source = "dsSales",
     .lookupTable = "taClients",
@@ -416,7 +412,7 @@ const ReceiptRow debtorReceipt {.source = "dsSales",
                  "Order by Transdate,Transtype,Transno",
     .lookupItems = "Select * from RvSales\nWhere custno = :mcustno\nAnd Transst <> 'PD'\n"
                    "And Transtype <> 'RCT'\nOrder by Transtype, transno,transdate",
-    .posDocument = Posting::Set};
+    .till = true};
 const ReceiptRow creditorPayment {.source = "dsPurchases",
     .lookupTable = "taSuppliers",
     .header = "taPurchases",
@@ -591,10 +587,15 @@ db::DataSource *sourceOf(const char *tableName)
     return source(("ds" + QByteArray(tableName).mid(2)).constData());
 }
 
-void setPosting(Posting p)
+// The document a launcher hands its window.
+PostingDocument document(const char *type, const char *title, QLatin1String module, bool till)
 {
-    if (p != Posting::Keep)
-        gPosDocument = p == Posting::Set;
+    PostingDocument d;
+    d.transType = QLatin1String(type);
+    d.title = QLatin1String(title);
+    d.module = module;
+    d.till = till;
+    return d;
 }
 
 void printQuestion(const QString &text)
@@ -613,16 +614,13 @@ void rebuild(db::Query &q, const char *sql)
 
 void invoiceFamily(const InvoiceRow &r, InvoiceTarget &w)
 {
-    setPosting(r.posDocument);
-    gModule = QStringLiteral("IN");
-    gTransType = QLatin1String(r.type);
+    w.setDocument(document(r.type, r.title, ModuleCode::Inventory, r.till));
     gNumberSeries = QStringLiteral("N");
     w.setCaption(QString::fromLatin1(r.caption));
-    gTransTitle = QLatin1String(r.title);
     db::Table &header = table(r.header);
     db::Filter filter = db::Filter::eq(QStringLiteral("TransType"), QLatin1String(r.type));
     if (QLatin1String(r.header) == QLatin1String("taSales"))
-        filter = db::Filter::eq(QStringLiteral("VSP"), gVsp) && filter;
+        filter = db::Filter::eq(QStringLiteral("VSP"), dmRivex->Station.series) && filter;
     header.setFilter(filter);
     header.setFiltered(true);
     w.setNumberLabel(QString::fromLatin1(r.numberLabel));
@@ -643,15 +641,12 @@ void invoiceFamily(const InvoiceRow &r, InvoiceTarget &w)
         fmEdSerialno->setActiveSource(sourceOf(r.lines));
     }
     w.show();
-    if (r.posDocumentAfter)
-        gPosDocument = true;
 }
 
 void stockDocumentFamily(const StockDocumentRow &r, StockDocumentTarget &w)
 {
-    gModule = QStringLiteral("IN");
-    gTransType = QLatin1String(r.type);
-    gTransTitle = QLatin1String(r.title);
+    // Stock documents are entered the till's way.
+    w.setDocument(document(r.type, r.title, ModuleCode::Inventory, true));
     w.setCaption(QString::fromLatin1(r.caption));
     w.setNumberLabel(QString::fromLatin1(r.numberLabel));
     w.showDestination(r.destination);
@@ -701,10 +696,8 @@ void customerFamily(const CustomerRow &r, CustomerTarget &w)
 
 void depositFamily(const DepositRow &r, DepositTarget &w)
 {
-    setPosting(r.posDocument);
-    gTransType = QLatin1String(r.type);
+    w.setDocument(document(r.type, r.title, ModuleCode::Inventory, r.till));
     gNumberSeries = QStringLiteral("N");
-    gTransTitle = QLatin1String(r.title);
     w.setNumberLabel(QString::fromLatin1(r.numberLabel));
     w.setCaption(QString::fromLatin1(r.caption));
     w.setActiveSource(source(r.source));
@@ -716,14 +709,12 @@ void receiptFamily(const ReceiptRow &r, ReceiptTarget &w, OpenItemsTarget &looku
     w.setActiveSource(source(r.source));
     if (fmQClients)
         fmQClients->QSource.setDataSet(&table(r.lookupTable));
-    setPosting(r.posDocument);
-    gTransType = QLatin1String(r.type);
+    w.setDocument(document(r.type, r.title, ModuleCode::Inventory, r.till));
     gNumberSeries = QStringLiteral("N");
-    gTransTitle = QLatin1String(r.title);
     w.setNumberLabel(QString::fromLatin1(r.numberLabel));
     w.setCaption(QString::fromLatin1(r.caption));
     db::Table &header = table(r.header);
-    header.setFilter(db::Filter::eq(QStringLiteral("Transtype"), gTransType));
+    header.setFilter(db::Filter::eq(QStringLiteral("Transtype"), QLatin1String(r.type)));
     header.setFiltered(true);
     rebuild(w.openItems(), r.openItems);
     rebuild(lookup.openItems(), r.lookupItems);
@@ -732,14 +723,12 @@ void receiptFamily(const ReceiptRow &r, ReceiptTarget &w, OpenItemsTarget &looku
 
 void cashbookFamily(const CashbookRow &r, CashbookTarget &w)
 {
-    gModule = QStringLiteral("CB");
     db::Table &cashbook = dmRivex->taCashbook;
     cashbook.setFilter(db::Filter::eq(QStringLiteral("TransType"), QLatin1String(r.type)));
     cashbook.setFiltered(true);
-    gTransType = QLatin1String(r.type);
+    w.setDocument(document(r.type, r.title, ModuleCode::CashBook, false));
     if (r.series)
         gNumberSeries = QStringLiteral("N");
-    gTransTitle = QLatin1String(r.title);
     w.setCaption(QString::fromLatin1(r.caption));
     w.setNumberLabel(QString::fromLatin1(r.numberLabel));
     w.setTypedNumber(QString());
@@ -1422,7 +1411,9 @@ void TBackOffice::launchWindow(int index)
         break;
     }
     case Family::Journal:
-        gTransTitle = QStringLiteral("Manual G/Ledger Journal");
+        if (auto *journal = dynamic_cast<DocumentTarget *>(&w))
+            journal->setDocument(
+                document("JRN", "Manual G/Ledger Journal", ModuleCode::Inventory, false));
         w.runEntry();
         break;
     case Family::BulkAllocation:

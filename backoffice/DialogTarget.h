@@ -30,6 +30,7 @@ public:
         : DialogTarget<Kind>(window)
         , m_entry(window)
     { }
+    void setDocument(const PostingDocument &document) override { m_entry.setDocument(document); }
     void setCaption(const QString &text) override { m_entry.setWindowTitle(text); }
     void setNumberLabel(const QString &text) override { m_entry.Label1->setText(text); }
     void setActiveSource(db::DataSource *source) override

@@ -1,5 +1,4 @@
 #include "backoffice/EdCashbook.h"
-#include "backoffice/LaunchedDocument.h"
 
 #include "backoffice/EntryWindow.h"
 #include "backoffice/SrchDlg.h"
@@ -150,7 +149,7 @@ TfmEdCashbook::~TfmEdCashbook()
 
 bool TfmEdCashbook::paymentEntry() const
 {
-    return gTransType == QLatin1String("PMT");
+    return type() == TransType::Payment;
 }
 
 // ---- launcher --------------------------------------------------------------------------------
@@ -186,6 +185,18 @@ int TfmEdCashbook::show()
     return ui::dialogs().showModal(*this);
 }
 
+void TfmEdCashbook::showEvent(QShowEvent *event)
+{
+    m_document.shown(*event);
+    QDialog::showEvent(event);
+}
+
+void TfmEdCashbook::hideEvent(QHideEvent *event)
+{
+    m_document.hidden(*event);
+    QDialog::hideEvent(event);
+}
+
 void TfmEdCashbook::bind()
 {
     db::DataSource *cashbook = &dmRivex->dsCashbook;
@@ -214,14 +225,18 @@ void TfmEdCashbook::RunCashbookEntry()
     db::Table &cashbook = dmRivex->taCashbook;
     if (!cashbook.active())
         cashbook.open();
+    m_document.enter(); // the row inserted below is already the window's
     cashbook.insert();
     txtControl->setText(entry::controlText(0));
     txtControl->setVisible(true);
     dsCashStateChange();
     // A new entry starts at its date, whichever control the last one was left in.
     dbDate->setFocus();
-    if (!paymentEntry())
+    if (!paymentEntry()) {
         ui::dialogs().showModal(*this);
+        if (isHidden())
+            m_document.leave();
+    }
 }
 
 // ---- state -----------------------------------------------------------------------------------
@@ -354,9 +369,8 @@ void TfmEdCashbook::bbSaveClick()
         Gitems->setFocus();
         return;
     }
-    PostingDocument document = LaunchedDocument();
+    PostingDocument document = *m_document;
     document.bank = bank;
-    document.number = gPaymentNo;
     dmRivex->PostDocument(row, document);
     nbNavigateClick();
 }
@@ -369,7 +383,7 @@ void TfmEdCashbook::checkPaymentNo(bool leaving)
     if (entry::isEditing(&dmRivex->taCashbook))
         return;
     const QString number = txtTransNo->text().trimmed();
-    switch (entry::checkNewNumber(dmRivex->taCashbook, gTransType, number, !leaving)) {
+    switch (entry::checkNewNumber(dmRivex->taCashbook, type(), number, !leaving)) {
     case entry::NewNumber::Empty:
         if (leaving)
             bbClose->setFocus();
@@ -381,7 +395,9 @@ void TfmEdCashbook::checkPaymentNo(bool leaving)
         break;
     }
     // The number checked is the number the payment takes, however the field was left.
-    gPaymentNo = number;
+    PostingDocument typed = *m_document;
+    typed.number = number;
+    m_document.set(typed);
     RunCashbookEntry();
 }
 
@@ -411,12 +427,12 @@ void TfmEdCashbook::DBText1DblClick()
 {
     const std::optional<QString> number
         = ui::dialogs().inputBox(QStringLiteral("Search for a transaction"),
-            QStringLiteral("Enter ") + gTransType + QStringLiteral(" No."));
+            QStringLiteral("Enter ") + type() + QStringLiteral(" No."));
     if (!number)
         return;
-    if (!dmRivex->taCashbook.locate(QStringLiteral("Transno;Transtype"), {*number, gTransType}))
+    if (!dmRivex->taCashbook.locate(QStringLiteral("Transno;Transtype"), {*number, type()}))
         ui::dialogs().showMessage(
-            gTransType + QLatin1Char(' ') + *number + QStringLiteral(" Not found on file !!!"));
+            type() + QLatin1Char(' ') + *number + QStringLiteral(" Not found on file !!!"));
     nbNavigateClick();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backoffice/EnteredDocument.h"
 #include "backoffice/LaunchTarget.h"
 #include "platform/ui/DbLink.h"
 
@@ -68,7 +69,11 @@ public:
     void GitemsKeyDown(int column);
     void sbPrintClick();
 
+    // The document the launcher opened the window for, with the payment number typed for it.
+    const PostingDocument &document() const { return *m_document; }
+
     // CashbookTarget
+    void setDocument(const PostingDocument &document) override { m_document.set(document); }
     void setCaption(const QString &text) override { setWindowTitle(text); }
     void setNumberLabel(const QString &text) override; // Label7
     void setActiveSource(db::DataSource *source) override;
@@ -79,6 +84,8 @@ public:
     void runEntry() override { RunCashbookEntry(); }
 
 protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override; // Escape closes, as Close does: never hides an entry
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -87,6 +94,8 @@ private:
     void checkPaymentNo(bool leaving);
     bool paymentEntry() const;
     void bind();
+    const QString &type() const { return m_document->transType; }
+    EnteredDocument m_document;
     ui::FieldLink m_active; // follows the state of ActiveSource
     ui::FieldLink m_lines; // the lines stored, deleted or re-read
 };

@@ -1,5 +1,4 @@
 #include "backoffice/EdDeposits.h"
-#include "backoffice/LaunchedDocument.h"
 
 #include "backoffice/AccountFields.h"
 #include "backoffice/DialogTarget.h"
@@ -135,8 +134,15 @@ db::Table &TfmEdDeposits::accounts() const
 
 void TfmEdDeposits::showEvent(QShowEvent *event)
 {
+    m_document.shown(*event);
     QDialog::showEvent(event);
     ui::handled([this] { FormActivate(); });
+}
+
+void TfmEdDeposits::hideEvent(QHideEvent *event)
+{
+    m_document.hidden(*event);
+    QDialog::hideEvent(event);
 }
 
 bool TfmEdDeposits::eventFilter(QObject *watched, QEvent *event)
@@ -149,7 +155,7 @@ bool TfmEdDeposits::eventFilter(QObject *watched, QEvent *event)
 
 bool TfmEdDeposits::deposit() const
 {
-    return m_document.transType == TransType::Receipt;
+    return m_document->transType == TransType::Receipt;
 }
 
 void TfmEdDeposits::showBank()
@@ -172,14 +178,13 @@ void TfmEdDeposits::showBank()
 void TfmEdDeposits::FormActivate()
 {
     txtName->clear();
-    m_document = LaunchedDocument();
     showBank();
     db::Table *t = header();
     if (!t)
         return; // opened without a launcher's choice of ledger: nothing to enter
     if (fmQClients)
         fmQClients->QSource.setDataSet(&accounts());
-    t->setFilter(db::Filter::eq(QStringLiteral("Transtype"), m_document.transType));
+    t->setFilter(db::Filter::eq(QStringLiteral("Transtype"), m_document->transType));
     t->setFiltered(true);
     t->insert();
 }
@@ -234,7 +239,7 @@ void TfmEdDeposits::bbSaveClick()
     if (t.state() == db::DataSetState::Browse || text(t, u"CUSTNO").trimmed().isEmpty())
         return;
     const double amount = posting::number(t, u"TRANSNET");
-    PostingDocument document = m_document;
+    PostingDocument document = *m_document;
     if (text(t, u"TRANSTYPE") == TransType::Receipt) {
         put(t, u"AMOUNTPAID", amount);
         document.bank = dmRivex->StationBank();
@@ -242,9 +247,9 @@ void TfmEdDeposits::bbSaveClick()
     // The posting takes a journal's amounts from the shared totals.
     gDocGross = amount;
     gDocNet = amount;
-    put(t, u"SHIFTNO", gShiftNo);
-    put(t, u"Tillno", gTillNo);
-    put(t, u"CASHIER", gCashierCode);
+    put(t, u"SHIFTNO", dmRivex->Station.shiftNo);
+    put(t, u"Tillno", dmRivex->Station.tillNo);
+    put(t, u"CASHIER", dmRivex->Station.cashier);
     dmRivex->PostDocument(t, document);
 }
 
@@ -268,8 +273,6 @@ void TfmEdDeposits::FormCloseQuery()
     if (db::Table *t = header())
         t->setFiltered(false);
     ActiveSource.setDataSet(nullptr);
-    gTransType = QString(TransType::CashSale);
-    gTransTitle = QStringLiteral("Cash Sale (POS)");
 }
 
 void TfmEdDeposits::reject()

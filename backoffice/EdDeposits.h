@@ -1,7 +1,7 @@
 #pragma once
 
+#include "backoffice/EnteredDocument.h"
 #include "backoffice/LaunchTarget.h"
-#include "data/PostingRun.h"
 #include "platform/db/DataSource.h"
 
 #include <QDialog>
@@ -30,8 +30,7 @@ class DbText;
 // document the launcher opened the window for; a deposit is received into the station's bank,
 // shown in the window, and stored paid in full of its amount (AMOUNTPAID = TRANSNET); any sign
 // of amount is
-// accepted; closing the window drops what is pending and gives the document type back to the
-// till ("CSL", "Cash Sale (POS)").
+// accepted; closing the window drops what is pending.
 class TfmEdDeposits : public QDialog
 {
     Q_OBJECT
@@ -63,11 +62,15 @@ public:
     void FormCloseQuery();
 
     LaunchTarget &target();
+    // The document the launcher opened the window for.
+    const PostingDocument &document() const { return *m_document; }
+    void setDocument(const PostingDocument &document) { m_document.set(document); }
 
     void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -81,7 +84,7 @@ private:
     // The station's bank, as the window shows it.
     void showBank();
 
-    PostingDocument m_document; // what the launcher opened the window for
+    EnteredDocument m_document; // what the launcher opened the window for
     class Target;
     std::unique_ptr<Target> m_target;
     int m_listener = 0;

@@ -1,5 +1,4 @@
 #include "backoffice/EdGJournal.h"
-#include "backoffice/LaunchedDocument.h"
 
 #include "backoffice/EntryWindow.h"
 #include "backoffice/SrchDlg.h"
@@ -137,7 +136,7 @@ void TfmEdGJournal::RunJournalEntry()
         Gitems->setFocus();
         entry::selectColumn(*Gitems, colCode);
     };
-    m_document = LaunchedDocument();
+    m_document.enter(); // the journal inserted below is already the window's
     db::Table &header = dmRivex->taJournals;
     if (!header.active())
         header.open();
@@ -198,7 +197,7 @@ void TfmEdGJournal::bbSaveClick()
         txtBalance->setText(ui::formatFloat(m_total, QStringLiteral("0.00")));
         return;
     }
-    dmRivex->PostDocument(header, m_document);
+    dmRivex->PostDocument(header, *m_document);
     m_total = 0;
 }
 
@@ -215,6 +214,18 @@ void TfmEdGJournal::bbCancelClick()
 void TfmEdGJournal::bbCloseClick()
 {
     close();
+}
+
+void TfmEdGJournal::showEvent(QShowEvent *event)
+{
+    m_document.shown(*event);
+    QDialog::showEvent(event);
+}
+
+void TfmEdGJournal::hideEvent(QHideEvent *event)
+{
+    m_document.hidden(*event);
+    QDialog::hideEvent(event);
 }
 
 void TfmEdGJournal::closeEvent(QCloseEvent *event)

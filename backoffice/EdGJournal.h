@@ -1,7 +1,7 @@
 #pragma once
 
+#include "backoffice/EnteredDocument.h"
 #include "backoffice/LaunchTarget.h"
-#include "data/PostingRun.h"
 #include "platform/ui/DbLink.h"
 
 #include <QDialog>
@@ -27,7 +27,7 @@ class DbText;
 // Invariants: the lines belong to the pending journal: cancelling or closing without Save
 // removes them, and Save writes the header and completes the lines in one transaction. An
 // unbalanced journal is never posted.
-class TfmEdGJournal : public QDialog, public LaunchTarget
+class TfmEdGJournal : public QDialog, public DocumentTarget
 {
     Q_OBJECT
 
@@ -60,12 +60,18 @@ public:
     void GitemsColExit(int column);
     void sbPrintClick();
 
-    // LaunchTarget
+    // The journal the launcher opened the window for.
+    const PostingDocument &document() const { return *m_document; }
+
+    // DocumentTarget
+    void setDocument(const PostingDocument &document) override { m_document.set(document); }
     int show() override;
     void runEntry() override { RunJournalEntry(); }
     bool cancelEntry() override;
 
 protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override; // Escape closes, as Close does: never hides a journal in entry
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -79,7 +85,7 @@ private:
     ui::FieldLink m_active; // follows the journal's state
     ui::FieldLink m_lines; // the lines stored, deleted or re-read
     double m_total = 0, m_debits = 0, m_credits = 0;
-    PostingDocument m_document; // what the launcher opened the window for
+    EnteredDocument m_document; // what the launcher opened the window for
 };
 
 extern TfmEdGJournal *fmEdGJournal;

@@ -1,5 +1,4 @@
 #include "backoffice/EdInvoice2.h"
-#include "backoffice/LaunchedDocument.h"
 
 #include "backoffice/EntryWindow.h"
 #include "backoffice/PopMemo.h"
@@ -251,7 +250,7 @@ bool TfmEdInvoice2::editing() const
 
 bool TfmEdInvoice2::purchase() const
 {
-    return gTransType == TransType::GoodsReceived || gTransType == TransType::PurchaseReturn;
+    return is(TransType::GoodsReceived) || is(TransType::PurchaseReturn);
 }
 
 void TfmEdInvoice2::focusItem()
@@ -276,17 +275,23 @@ void TfmEdInvoice2::refreshHeaderTotals()
 
 void TfmEdInvoice2::showEvent(QShowEvent *event)
 {
+    m_document.shown(*event);
     QDialog::showEvent(event);
     ui::handled([this] { FormActivate(); });
+}
+
+void TfmEdInvoice2::hideEvent(QHideEvent *event)
+{
+    m_document.hidden(*event);
+    QDialog::hideEvent(event);
 }
 
 void TfmEdInvoice2::FormActivate()
 {
     db::Table &stocks = dmRivex->taStocks;
-    stocks.setFilter(db::Filter::eq(QStringLiteral("Whouse"), gWarehouse));
+    stocks.setFilter(db::Filter::eq(QStringLiteral("Whouse"), dmRivex->Station.warehouse));
     stocks.setFiltered(true);
     gHidePurchaseHeader = false;
-    gModule = ModuleCode::Inventory;
     gSerialFrom = 0;
     gSerialTo = 0;
     m_items->groups->fillFirst();
@@ -309,8 +314,8 @@ void TfmEdInvoice2::ActiveSourceStateChange()
     sbSearch->setEnabled(entering);
     dbCustLook->setReadOnly(!entering);
     DBEdit5->setReadOnly(!entering);
-    gbDelivery->setVisible(gTransType == TransType::CashSale || gTransType == TransType::Invoice
-        || gTransType == TransType::CreditNote);
+    gbDelivery->setVisible(
+        is(TransType::CashSale) || is(TransType::Invoice) || is(TransType::CreditNote));
 }
 
 // ---- item entry ------------------------------------------------------------------------------
@@ -381,8 +386,11 @@ void TfmEdInvoice2::askLineTotal()
 void TfmEdInvoice2::enterItem(const QString &code)
 {
     // The document keeps its own title; only a cash sale entered here is the office's.
-    if (gTransType == TransType::CashSale)
-        gTransTitle = QStringLiteral("Cash Sale (BOF)");
+    if (is(TransType::CashSale) && m_document->title != QLatin1String("Cash Sale (BOF)")) {
+        PostingDocument document = *m_document;
+        document.title = QStringLiteral("Cash Sale (BOF)");
+        m_document.set(document);
+    }
     if (fmPrintDlg)
         fmPrintDlg->Label1->setText(QStringLiteral("Print ?"));
     gTenderEntry = false;
@@ -429,11 +437,11 @@ void TfmEdInvoice2::enterItem(const QString &code)
         line.fieldByName(u"PROD_CODE")->setValue(productCode);
         line.fieldByName(u"QUANTITY")->setValue(*quantity);
         line.fieldByName(u"DISC")->setValue(gLineDiscountPct);
-        if (gTransType == TransType::CashSale || gTransType == TransType::Invoice) {
+        if (is(TransType::CashSale) || is(TransType::Invoice)) {
             sellingRulePrice();
         } else {
             // Credit notes propose the selling price; purchases and deliveries the cost.
-            const double proposal = gTransType == TransType::CreditNote
+            const double proposal = is(TransType::CreditNote)
                 ? number(stock, u"UNIT_PRICEINCL")
                 : data::costInclVat(number(stock, u"CURR_COST"), number(stock, u"VatRate"));
             gPriceEntry = true;
@@ -631,7 +639,7 @@ void TfmEdInvoice2::sbSearchClick()
 
 void TfmEdInvoice2::bbAddClick()
 {
-    if (gTransType == TransType::PurchaseReturn) {
+    if (is(TransType::PurchaseReturn)) {
         txtInvoiceNo->show();
         txtInvoiceNo->clear();
         txtInvoiceNo->setFocus();
@@ -640,7 +648,7 @@ void TfmEdInvoice2::bbAddClick()
     }
     db::Table *h = header();
     h->insert();
-    if (gTransType == TransType::CashSale)
+    if (is(TransType::CashSale))
         h->fieldByName(u"CUSTNO")->setValue(QStringLiteral("CASH01"));
     DBEdit5->setFocus();
 }
@@ -648,17 +656,17 @@ void TfmEdInvoice2::bbAddClick()
 // ---- save and print -------------------------------------------------------------------------
 
 // The document is saved whole in one transaction: the till takings of a document saved with
-// gPosDocument, the header's post (numbering, lines stamped and booked, delivery header,
+// the till's way, the header's post (numbering, lines stamped and booked, delivery header,
 // ledger) and the automatic receipt of a cash sale. A failure keeps nothing of it and leaves
 // the document open as typed. The print follows the commit.
 void TfmEdInvoice2::bbSaveClick()
 {
-    gInvoiceNo = txtInvoiceNo->text();
+    setNumber(txtInvoiceNo->text());
     db::Table *h = header();
     if (!h || !editing())
         return;
     // A purchase document is saved under the supplier's number, never without one.
-    if (purchase() && gInvoiceNo.trimmed().isEmpty()) {
+    if (purchase() && m_document->number.trimmed().isEmpty()) {
         ui::dialogs().showMessage(QStringLiteral("No Number was Entered."));
         txtInvoiceNo->setFocus();
         return;
@@ -678,9 +686,9 @@ void TfmEdInvoice2::bbSaveClick()
     if (!ConfirmYesNo(QStringLiteral("You have selected to SAVE !!! Do you wish to Continue")))
         return;
     refreshHeaderTotals();
-    const QString type = gTransType;
+    const QString type = m_document->transType;
     const bool cashSale = type == TransType::CashSale;
-    const bool tillDocument = gPosDocument && (cashSale || type == TransType::Invoice);
+    const bool tillDocument = m_document->till && (cashSale || type == TransType::Invoice);
     const qint64 payType = tillDocument ? h->fieldByName(u"PAYTYPE")->asInteger() : 0;
     // A sales invoice is on account, whatever menu opened it; so is a till cash sale that was
     // not paid in cash or by cheque.
@@ -697,17 +705,16 @@ void TfmEdInvoice2::bbSaveClick()
     if (cashSale)
         h->fieldByName(u"TRANSST")->setValue(QString(PayStatus::Paid));
     if (tillDocument) {
-        h->fieldByName(u"SHIFTNO")->setValue(gShiftNo);
-        h->fieldByName(u"Tillno")->setValue(gTillNo);
-        h->fieldByName(u"CASHIER")->setValue(gCashierCode);
+        h->fieldByName(u"SHIFTNO")->setValue(dmRivex->Station.shiftNo);
+        h->fieldByName(u"Tillno")->setValue(dmRivex->Station.tillNo);
+        h->fieldByName(u"CASHIER")->setValue(dmRivex->Station.cashier);
     }
 
     TdmRivex &rv = *dmRivex;
     // The window's own document: a till document only as this window enters it, whatever the
     // till or another window did meanwhile.
-    PostingDocument document = LaunchedDocument();
+    PostingDocument document = *m_document;
     document.till = tillDocument;
-    document.number = gInvoiceNo;
     document.orderNo = gSelectedOrderNo;
     // The receipt is a sales header of its own: the sale is found again by its keys.
     QVariant lineNo;
@@ -746,11 +753,12 @@ void TfmEdInvoice2::bbSaveClick()
 void TfmEdInvoice2::takeShiftTakings(db::Table &h)
 {
     db::Table &shifts = dmRivex->taShifts;
-    if (!shifts.locate(QStringLiteral("Shiftno;Cashier;Till"), {gShiftNo, gCashierCode, gTillNo}))
+    if (!shifts.locate(QStringLiteral("Shiftno;Cashier;Till"),
+            {dmRivex->Station.shiftNo, dmRivex->Station.cashier, dmRivex->Station.tillNo}))
         return;
     const qint64 payType = h.fieldByName(u"PAYTYPE")->asInteger();
-    const bool paid = gTransType == TransType::CashSale
-        && (payType == PayType::Cash || payType == PayType::Cheque);
+    const bool paid
+        = is(TransType::CashSale) && (payType == PayType::Cash || payType == PayType::Cheque);
     const QString field = QStringLiteral("Cash") + QString::number(paid ? payType : 5);
     const double net = number(h, u"TRANSNET");
     posting::writeRow(
@@ -778,13 +786,14 @@ void TfmEdInvoice2::sbPrintClick()
     if (!ConfirmYesNo(QStringLiteral("Please Make sure the printer is online and has paper")))
         return;
     if (purchase()) {
-        fmRptPurchases->Prepare(gTransType, *header(), TfmRptPurchases::Caller::DocumentEntry);
+        fmRptPurchases->Prepare(
+            m_document->transType, *header(), TfmRptPurchases::Caller::DocumentEntry);
         fmRptPurchases->Report.preview();
         return;
     }
-    PrepareDocumentReport(gTransType);
+    PrepareDocumentReport(m_document->transType);
     report::Report &form
-        = gTransType == TransType::DeliveryNote ? fmDNote->QuickRep1 : fmInvoice2->QuickRep1;
+        = is(TransType::DeliveryNote) ? fmDNote->QuickRep1 : fmInvoice2->QuickRep1;
     form.preview();
 }
 
@@ -820,16 +829,25 @@ void TfmEdInvoice2::txtInvoiceNoExit()
         return;
     }
     db::Table *h = header();
-    if (!h->lookup(
-              QStringLiteral("TRANSTYPE;TRANSNO"), {gTransType, number}, QStringLiteral("TRANSNO"))
+    if (!h->lookup(QStringLiteral("TRANSTYPE;TRANSNO"), {m_document->transType, number},
+              QStringLiteral("TRANSNO"))
              .isNull()) {
-        ui::dialogs().showMessage(gTransTitle + QStringLiteral(" already posted."));
+        ui::dialogs().showMessage(m_document->title + QStringLiteral(" already posted."));
         txtInvoiceNo->clear();
         txtInvoiceNo->setFocus();
         return;
     }
+    setNumber(number);
     if (!editing())
         h->insert();
+}
+
+// The supplier's number typed for the document is the number it is entered and posted under.
+void TfmEdInvoice2::setNumber(const QString &number)
+{
+    PostingDocument document = *m_document;
+    document.number = number;
+    m_document.set(document);
 }
 
 void TfmEdInvoice2::HideHeader1Click()

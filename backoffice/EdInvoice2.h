@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backoffice/EnteredDocument.h"
 #include "backoffice/LaunchTarget.h"
 #include "platform/db/DataSource.h"
 
@@ -30,7 +31,7 @@ class DbText;
 
 // The back office's document entry: debtors invoices, cash sales, credit notes, delivery notes,
 // purchase invoices (goods received) and purchase returns, entered line by line as the till
-// enters items. The launcher chooses the type (gTransType, gTransTitle), the header table
+// enters items. The launcher chooses the document (its type, title and till way), the header table
 // (ActiveSource) and its line table (DataSource) and the party list of dbCustLook.
 //
 // Every line is posted into the line table as soon as it is entered, outside any posting run, so
@@ -100,7 +101,11 @@ public:
     // The four group codes of bb1..bb4.
     QString GroupCodes[4];
 
+    // The document the launcher opened the window for, with what was typed for it.
+    const PostingDocument &document() const { return *m_document; }
+
     // InvoiceTarget
+    void setDocument(const PostingDocument &document) override { m_document.set(document); }
     void setCaption(const QString &text) override { setWindowTitle(text); }
     void setNumberLabel(const QString &text) override; // Label2
     void setActiveSource(db::DataSource *source) override;
@@ -117,6 +122,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -136,6 +142,10 @@ private:
     void postAutoReceipt(db::Table &h);
     void invoiceNoLeft();
 
+    bool is(QLatin1String type) const { return m_document->transType == type; }
+    void setNumber(const QString &number);
+
+    EnteredDocument m_document;
     std::unique_ptr<entry::ItemPanel> m_items;
     int m_listener = 0;
     bool m_leavingInvoiceNo = false; // while the number box's exit runs

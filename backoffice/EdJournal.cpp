@@ -1,5 +1,4 @@
 #include "backoffice/EdJournal.h"
-#include "backoffice/LaunchedDocument.h"
 
 #include "backoffice/EntryWindow.h"
 #include "backoffice/SrchDlg.h"
@@ -150,7 +149,7 @@ TfmEdJournal::~TfmEdJournal() = default;
 
 bool TfmEdJournal::salesSide() const
 {
-    return gModule == QLatin1String("DR");
+    return m_document->module == QLatin1String("DR");
 }
 
 db::Table &TfmEdJournal::header() const
@@ -180,11 +179,27 @@ void TfmEdJournal::BeginJournalEntry()
     db::Table &row = header();
     if (!row.active())
         row.open();
+    m_document.enter(); // the row inserted below is already the window's
     row.insert();
     txtControl->setText(entry::controlText(0));
     dsSalesStateChange();
-    if (sales || gTransType == QLatin1String("JRV"))
+    if (sales || m_document->transType == TransType::CreditorJournal) {
         ui::dialogs().showModal(*this);
+        if (isHidden())
+            m_document.leave();
+    }
+}
+
+void TfmEdJournal::showEvent(QShowEvent *event)
+{
+    m_document.shown(*event);
+    QDialog::showEvent(event);
+}
+
+void TfmEdJournal::hideEvent(QHideEvent *event)
+{
+    m_document.hidden(*event);
+    QDialog::hideEvent(event);
 }
 
 void TfmEdJournal::dsSalesStateChange()
@@ -222,8 +237,8 @@ void TfmEdJournal::checkNumber(bool leaving)
 {
     if (entry::isEditing(&header()))
         return;
-    switch (
-        entry::checkNewNumber(dmRivex->taPurchases, gTransType, txtInvoiceNo->text(), !leaving)) {
+    switch (entry::checkNewNumber(
+        dmRivex->taPurchases, m_document->transType, txtInvoiceNo->text(), !leaving)) {
     case entry::NewNumber::Empty:
         if (leaving)
             bbClose->setFocus();
@@ -251,7 +266,7 @@ void TfmEdJournal::txtInvoiceNoExit()
 
 void TfmEdJournal::DBEdit1DblClick()
 {
-    if (xSearchDlg->SelectCustomer() != ui::mrOk)
+    if (xSearchDlg->SelectCustomer(!salesSide()) != ui::mrOk)
         return;
     const db::DataSet *customers = xSearchDlg->DataSource1.dataSet();
     if (!customers || !customers->active() || !customers->hasRecord())
@@ -337,7 +352,6 @@ void TfmEdJournal::bbSaveClick()
         else
             lines.post();
     }
-    gInvoiceNo = txtInvoiceNo->text();
     const QString customer = row.fieldByName(u"CUSTNO")->asString().trimmed();
     db::Table &customers = salesSide() ? dmRivex->taClients : dmRivex->taSuppliers;
     // A customer is shown only when the customer table has it.
@@ -349,13 +363,14 @@ void TfmEdJournal::bbSaveClick()
         DBLookup->setFocus();
         return;
     }
-    const bool journal = gTransType == QLatin1String("JRN") || gTransType == QLatin1String("JRV");
+    const QString &type = m_document->transType;
+    const bool journal = type == TransType::Journal || type == TransType::CreditorJournal;
     if (gDocNet < -0.005 && !journal) {
         ui::dialogs().showMessage(
             QStringLiteral("Invalid amount entered !!!!\rPlease recheck entries ...."));
         return;
     }
-    PostingDocument document = LaunchedDocument();
+    PostingDocument document = *m_document;
     document.number = txtInvoiceNo->text();
     dmRivex->PostDocument(row, document);
     nbNavigateClick();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backoffice/EnteredDocument.h"
 #include "platform/ui/DbLink.h"
 
 #include <QDialog>
@@ -21,8 +22,9 @@ class DbText;
 
 // "Debtors Journal Entry": a journal on a customer's (module "DR") or a supplier's account whose
 // lines name ledger accounts picked in the search dialog. No command of the program opens it;
-// a caller sets gModule, gTransType and gTransTitle and runs BeginJournalEntry, or, on the
-// supplier side, shows it at the journal-number field.
+// a caller hands it the journal (setDocument: its type, title and side, "DR" or "CR" as its
+// module) and runs BeginJournalEntry, or, on the supplier side, shows it at the journal-number
+// field.
 //
 // Invariants: a row without a customer is never posted, and a Save posts the row with
 // everything its posting writes in one transaction.
@@ -53,6 +55,8 @@ public:
     QPushButton *bbAdd, *bbSave, *bbCancel, *bbClose, *sbPrint;
 
     void BeginJournalEntry();
+    const PostingDocument &document() const { return *m_document; }
+    void setDocument(const PostingDocument &document) { m_document.set(document); }
 
     void dsSalesStateChange();
     void txtInvoiceNoKeyPress(); // Enter
@@ -69,6 +73,8 @@ public:
     void sbPrintClick();
 
 protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -77,6 +83,7 @@ private:
     db::Table &header() const;
     void checkNumber(bool leaving);
     void showCustomer();
+    EnteredDocument m_document;
     ui::FieldLink m_active; // the header's state
     ui::FieldLink m_customer; // the header's CUSTNO
 };

@@ -275,12 +275,9 @@ void TfmLocalSetup::BitBtn2Click()
     if (!Navigator->click(ui::DbNavigator::Edit) || !stationRowValid()
         || !Navigator->click(ui::DbNavigator::Post))
         return;
-    // What the till and the back office read from the station row comes from it again.
-    const db::Table &station = dmRivex->taLastno;
-    const auto field = [&station](const char16_t *name) { return station.fieldByName(name); };
+    // What the till and the back office read from the station row comes from it again (the
+    // data module's station settings followed the row when it was posted).
     CopyStationSettings();
-    gTillNo = field(u"TILLNO")->asString();
-    gWarehouse = field(u"WHOUSE")->asString();
     if (m_newStation)
         done(ui::mrOk);
 }

@@ -1,5 +1,4 @@
 #include "backoffice/EdOrders.h"
-#include "backoffice/LaunchedDocument.h"
 
 #include "backoffice/EntryWindow.h"
 #include "data/Codes.h"
@@ -42,6 +41,11 @@ TfmEdOrders::TfmEdOrders(QWidget *parent)
 {
     setObjectName(QStringLiteral("fmEdOrders"));
     setWindowTitle(QStringLiteral("Enter Orders/Prescriptions"));
+    PostingDocument order;
+    order.transType = TransType::SalesOrder;
+    order.title = QStringLiteral("Sales Order (POS)");
+    order.till = true;
+    m_document.set(order);
     resize(640, 480);
 
     auto *numberCaption = new QLabel(QStringLiteral("Order No : "), this);
@@ -120,14 +124,6 @@ bool TfmEdOrders::editing() const
     return entry::isEditing(header());
 }
 
-void TfmEdOrders::SetOrderDefaults()
-{
-    gModule = ModuleCode::Inventory;
-    gTransType = TransType::SalesOrder;
-    gTransTitle = QStringLiteral("Sales Order (POS)");
-    gPosDocument = true;
-}
-
 void TfmEdOrders::resetLabels()
 {
     txtLast->setText(QStringLiteral("0"));
@@ -148,8 +144,15 @@ void TfmEdOrders::focusItem()
 
 void TfmEdOrders::showEvent(QShowEvent *event)
 {
+    m_document.shown(*event);
     QDialog::showEvent(event);
     ui::handled([this] { FormActivate(); });
+}
+
+void TfmEdOrders::hideEvent(QHideEvent *event)
+{
+    m_document.hidden(*event);
+    QDialog::hideEvent(event);
 }
 
 // The window works on the data module's order tables, showing sales orders only.
@@ -203,12 +206,6 @@ void TfmEdOrders::ActiveSourceDataChange()
     txtSubTotal->setText(entry::controlText(h->fieldByName(u"TRANSNET")->asFloat()));
 }
 
-void TfmEdOrders::txtItemEnter()
-{
-    if (!editing())
-        SetOrderDefaults();
-}
-
 void TfmEdOrders::reject()
 {
     if (!editing())
@@ -223,8 +220,8 @@ void TfmEdOrders::done(int result)
 
 // ---- item entry ------------------------------------------------------------------------------
 
-// A product found by code or barcode in gWarehouse joins the order at its current cost; a code
-// found neither way is passed over without a word.
+// A product found by code or barcode in dmRivex->Station.warehouse joins the order at its current
+// cost; a code found neither way is passed over without a word.
 void TfmEdOrders::txtItemKeyPress()
 {
     if (!editing())
@@ -306,8 +303,6 @@ bool TfmEdOrders::eventFilter(QObject *watched, QEvent *event)
         ui::handled([this] { txtItemKeyPress(); });
         return true;
     }
-    if (watched == txtItem && event->type() == QEvent::FocusIn)
-        txtItemEnter();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -352,7 +347,6 @@ void TfmEdOrders::sbContinueClick()
 
 void TfmEdOrders::bbAddClick()
 {
-    SetOrderDefaults();
     header()->insert();
     resetLabels();
     focusItem();
@@ -371,7 +365,7 @@ void TfmEdOrders::bbSaveClick()
     }
     h->fieldByName(u"CUSTNO")->setValue(QStringLiteral("CASH01"));
     try {
-        dmRivex->PostDocument(*h, LaunchedDocument());
+        dmRivex->PostDocument(*h, *m_document);
     } catch (...) {
         // The header is back in insert, which started its totals afresh: they are its lines'.
         dmRivex->UpdateTotals();
@@ -389,7 +383,6 @@ void TfmEdOrders::cancelOrder()
     if (db::Table *h = header(); h && editing())
         h->cancel();
     resetLabels();
-    SetOrderDefaults();
     focusItem();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backoffice/EnteredDocument.h"
+
 #include "platform/db/DataSource.h"
 
 #include <QDialog>
@@ -58,13 +60,13 @@ public:
     // The four group codes of bb1..bb4.
     QString GroupCodes[4];
 
-    static void SetOrderDefaults();
+    // What the window enters: a sales order, the till's way.
+    const PostingDocument &document() const { return *m_document; }
 
     void FormActivate();
     bool FormCloseQuery();
     void ActiveSourceStateChange();
     void ActiveSourceDataChange();
-    void txtItemEnter();
     void txtItemKeyPress(); // Enter in the item box: the order line entry
     void QuickGroupClick(int button); // bb1 .. bb4, 1 to 4
     void bbPriorClick();
@@ -85,6 +87,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -97,6 +100,7 @@ private:
     void focusItem();
     void cancelOrder();
 
+    EnteredDocument m_document;
     std::unique_ptr<entry::ItemPanel> m_items;
     int m_listener = 0;
 };

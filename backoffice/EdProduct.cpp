@@ -370,7 +370,7 @@ void TfmEdProduct::FormActivate()
     cbPrice->setVisible(manager);
     Details->setEnabled(manager);
     bbAdd->setEnabled(manager);
-    sbUpdate->setVisible(gUserLevel >= 8 && gTillNo == QLatin1String("Z"));
+    sbUpdate->setVisible(gUserLevel >= 8 && dmRivex->Station.tillNo == QLatin1String("Z"));
     ActiveSourceDataChange();
     RequeryLines();
 }
@@ -603,7 +603,7 @@ void TfmEdProduct::F4Click()
     const auto answer = ui::dialogs().inputBox(
         QStringLiteral("Copy Stocks to Warehouse"), QStringLiteral("Warehouse"), QString());
     const QString target = answer.value_or(QString()).trimmed().toUpper();
-    runBatch([&] { product::CopyToWarehouse(gWarehouse, target); });
+    runBatch([&] { product::CopyToWarehouse(dmRivex->Station.warehouse, target); });
     ui::dialogs().showMessage(QStringLiteral("End of Copy to Warehouse : [%1]").arg(target));
 }
 
@@ -619,7 +619,7 @@ void TfmEdProduct::F6Click()
 {
     if (gUserLevel <= 7 || !mayRunBatch())
         return;
-    if (gWarehouse == QLatin1String(product::MasterWarehouse)) {
+    if (dmRivex->Station.warehouse == QLatin1String(product::MasterWarehouse)) {
         runBatch([] { product::WritePriceList(); });
         ui::dialogs().showMessage(
             QStringLiteral("End of Price Copy\rPlease Copy the file(s) Named 'Tr_Stocks*.*' to "
@@ -635,7 +635,7 @@ void TfmEdProduct::F6Click()
 
 void TfmEdProduct::sbUpdateClick()
 {
-    if (gUserLevel < 8 || gTillNo != QLatin1String("Z") || !mayRunBatch())
+    if (gUserLevel < 8 || dmRivex->Station.tillNo != QLatin1String("Z") || !mayRunBatch())
         return;
     runBatch([] { product::RebuildOnHand(); });
     ui::dialogs().showMessage(QStringLiteral("Update Completed Successfully !!!"));

@@ -1,5 +1,4 @@
 #include "backoffice/EdPurchases.h"
-#include "backoffice/LaunchedDocument.h"
 
 #include "backoffice/EntryWindow.h"
 #include "data/Codes.h"
@@ -64,6 +63,10 @@ TfmEdPurchases::TfmEdPurchases(QWidget *parent)
 {
     setObjectName(QStringLiteral("fmEdPurchases"));
     setWindowTitle(QStringLiteral("Stock Purchases"));
+    PostingDocument goods;
+    goods.transType = TransType::GoodsReceived;
+    goods.title = QStringLiteral("Stock Purchases GRN");
+    m_document.set(goods);
     resize(760, 600);
 
     auto *grnLabel = new QLabel(QStringLiteral("GRN No."), this);
@@ -252,19 +255,23 @@ bool TfmEdPurchases::editing() const
 
 void TfmEdPurchases::showEvent(QShowEvent *event)
 {
+    m_document.shown(*event);
     QDialog::showEvent(event);
     ui::handled([this] { FormActivate(); });
+}
+
+void TfmEdPurchases::hideEvent(QHideEvent *event)
+{
+    m_document.hidden(*event);
+    QDialog::hideEvent(event);
 }
 
 // The window enters goods received in the stock module; it browses the goods-received notes and
 // finds products in the warehouse chosen here, whatever filter another window left.
 void TfmEdPurchases::FormActivate()
 {
-    gTransType = TransType::GoodsReceived;
-    gTransTitle = QStringLiteral("Stock Purchases GRN");
-    gModule = ModuleCode::Inventory;
     db::Table &h = header();
-    h.setFilter(db::Filter::eq(QStringLiteral("TransType"), gTransType));
+    h.setFilter(db::Filter::eq(QStringLiteral("TransType"), m_document->transType));
     h.setFiltered(true);
     // The till's own warehouse filter comes back when the window closes.
     db::Table &stocks = dmRivex->taStocks;
@@ -430,7 +437,8 @@ void TfmEdPurchases::txtValueIncExit()
         m_tax = 0;
     } else {
         const long double excl = value / ((m_vatRate + 100) / 100.0L);
-        m_tax = double(value - (gRoundToFiveCents ? data::roundToFiveCents(excl) : excl));
+        m_tax = double(
+            value - (dmRivex->Station.roundToFiveCents ? data::roundToFiveCents(excl) : excl));
     }
     m_valueExcl = value - m_tax;
     txtTaxValue->setText(twoDecimals(m_tax));
@@ -560,9 +568,8 @@ void TfmEdPurchases::bbSaveClick()
         return;
     }
     db::Table &h = header();
-    gInvoiceNo = h.fieldByName(u"TRANSNO")->asString();
-    PostingDocument document = LaunchedDocument();
-    document.number = gInvoiceNo;
+    PostingDocument document = *m_document;
+    document.number = h.fieldByName(u"TRANSNO")->asString();
     dmRivex->PostDocument(h, document);
     clearEntry(true);
     gDocNet = 0;
@@ -582,7 +589,6 @@ void TfmEdPurchases::sbPrintClick()
 
 void TfmEdPurchases::bbCloseClick()
 {
-    gTransType = TransType::CashSale;
     clearEntry(true);
     close();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backoffice/EnteredDocument.h"
 #include "platform/db/DataSource.h"
 
 #include <QDialog>
@@ -90,8 +91,12 @@ public:
     void reject() override;
     void done(int result) override;
 
+    // What the window enters: goods received under the supplier's number, the office's way.
+    const PostingDocument &document() const { return *m_document; }
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -111,6 +116,7 @@ private:
     double m_valueExcl = 0;
     bool m_askQuantity = false;
     int m_listener = 0;
+    EnteredDocument m_document;
     std::optional<bool> m_stocksFilterKept; // the stock table's filter while the window is open
 };
 

@@ -1,5 +1,4 @@
 #include "backoffice/EdReceipts.h"
-#include "backoffice/LaunchedDocument.h"
 
 #include "backoffice/AccountFields.h"
 #include "backoffice/DialogTarget.h"
@@ -235,8 +234,15 @@ db::Table &TfmEdReceipts::accounts() const
 
 void TfmEdReceipts::showEvent(QShowEvent *event)
 {
+    m_document.shown(*event);
     QDialog::showEvent(event);
     ui::handled([this] { FormActivate(); });
+}
+
+void TfmEdReceipts::hideEvent(QHideEvent *event)
+{
+    m_document.hidden(*event);
+    QDialog::hideEvent(event);
 }
 
 bool TfmEdReceipts::eventFilter(QObject *watched, QEvent *event)
@@ -351,7 +357,7 @@ void TfmEdReceipts::SetDefaultBank()
         t.insert();
     // A payment is proposed the bank a till receipt is; only a till receipt keeps it unless
     // the user is above level 7.
-    const bool tillReceipt = !payment() && gPosDocument;
+    const bool tillReceipt = !payment() && m_document->till;
     if (tillReceipt || payment()) {
         db::Table &banks = dmRivex->taBanks;
         db::Table &cashbook = dmRivex->taCashbook;
@@ -369,7 +375,9 @@ void TfmEdReceipts::txtChequenoExit()
         Panel1->setEnabled(false);
         return;
     }
-    gPaymentNo = number;
+    PostingDocument typed = *m_document;
+    typed.number = number;
+    m_document.set(typed);
     const QString holder = paymentHolding(number);
     if (!holder.isNull()) {
         Panel1->setEnabled(false);
@@ -599,16 +607,14 @@ void TfmEdReceipts::bbSaveClick()
         cbBank->setFocus();
         return;
     }
-    PostingDocument document = LaunchedDocument();
+    PostingDocument document = *m_document;
     document.bank = bank;
-    if (payment()) {
-        gPaymentNo = txtChequeno->text().trimmed();
-        document.number = gPaymentNo;
-    }
+    if (payment())
+        document.number = txtChequeno->text().trimmed();
     put(t, u"AMOUNTPAID", inFull ? amount : 0.0);
-    put(t, u"SHIFTNO", gShiftNo);
-    put(t, u"Tillno", gTillNo);
-    put(t, u"CASHIER", gCashierCode);
+    put(t, u"SHIFTNO", dmRivex->Station.shiftNo);
+    put(t, u"Tillno", dmRivex->Station.tillNo);
+    put(t, u"CASHIER", dmRivex->Station.cashier);
     if (!inFull)
         put(t, u"TRANSST", QString(PayStatus::NotPaid));
     else if (!payment())
@@ -626,8 +632,9 @@ void TfmEdReceipts::bbSaveClick()
         if (!payment()) {
             db::Table &shifts = dmRivex->taShifts;
             if (payType >= PayType::Cash && payType <= PayType::Voucher
-                && shifts.locate(
-                    QStringLiteral("Shiftno;Cashier;Till"), {gShiftNo, gCashierCode, gTillNo})) {
+                && shifts.locate(QStringLiteral("Shiftno;Cashier;Till"),
+                    {dmRivex->Station.shiftNo, dmRivex->Station.cashier,
+                        dmRivex->Station.tillNo})) {
                 const QString column = QStringLiteral("Cash") + QString::number(payType);
                 posting::writeRow(
                     shifts, false, [&] { put(shifts, column, number(shifts, column) + amount); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backoffice/EnteredDocument.h"
 #include "backoffice/LaunchTarget.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -29,7 +30,7 @@ class DbText;
 // for a receipt, goods received for a payment). Save stores the document with its paid amount
 // and status, raises each allocated item's paid amount and status, and adds a receipt to the
 // shift's takings of its pay type. The launcher sets the header table (ActiveSource), the
-// captions, the document type and the statement of the open-items query Query1 (:mcustno).
+// captions, the document and the statement of the open-items query Query1 (:mcustno).
 //
 // Invariants:
 // - An item is offered only what is left of it after the rows above; the rows never allocate
@@ -102,10 +103,14 @@ public:
     void sbPrintClick();
 
     LaunchTarget &target();
+    // The document the launcher opened the window for, with the payment number typed for it.
+    const PostingDocument &document() const { return *m_document; }
+    void setDocument(const PostingDocument &document) { m_document.set(document); }
     void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -122,6 +127,7 @@ private:
     void showMode();
     void writeSettlement(double amount, const std::vector<Allocation> &rows);
 
+    EnteredDocument m_document;
     class Target;
     std::unique_ptr<Target> m_target;
     int m_listener = 0;

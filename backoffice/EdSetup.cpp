@@ -36,7 +36,7 @@ struct RightsItem
     RightBox boxes[6];
 };
 
-// The rights as the till-mode menus group them (gPosDocument set) ...
+// The rights as the till-mode menus group them (TillMenus set) ...
 const RightsItem PosRights[7] = {
     {"Allowed Menus",
         {{"Manager", "MENU1"}, {"Stocks", "MENU2"}, {"Debtors", "MENU3"}, {"Creditors", "MENU4"},
@@ -61,7 +61,7 @@ const RightsItem PosRights[7] = {
             {"Departments", "MENU43"}, {nullptr, nullptr}, {nullptr, nullptr}}},
 };
 
-// ... and as the back-office menus group them (gPosDocument clear).
+// ... and as the back-office menus group them (TillMenus clear).
 const RightsItem OfficeRights[7] = {
     {"Allowed Menus",
         {{"Debtors", "MENU1"}, {"Creditors", "MENU2"}, {"Cashbook", "MENU3"}, {"Stocks", "MENU4"},
@@ -468,7 +468,7 @@ void TfmEdSetup::UsersShow()
 void TfmEdSetup::MenusClick()
 {
     const int item = qBound(0, MenusGroup->checkedId(), 6);
-    const RightsItem &rights = gPosDocument ? PosRights[item] : OfficeRights[item];
+    const RightsItem &rights = TillMenus ? PosRights[item] : OfficeRights[item];
     for (ui::DbCheckBox *box : Items)
         box->setVisible(true);
     gbItems->setTitle(QLatin1String(rights.group));

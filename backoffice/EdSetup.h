@@ -67,9 +67,13 @@ public:
     // The control that edits a field of a data source, wherever it stands; nullptr when none.
     QWidget *controlFor(const db::DataSource *source, const QString &field) const;
 
+    // The rights are shown as the till's menus group them (the program's own mode from its
+    // start), or as the back office's menus do.
+    bool TillMenus = true;
+
     void FormActivate();
     void UsersShow();
-    // Shows the rights of the chosen item in the layout gPosDocument selects.
+    // Shows the rights of the chosen item in the layout TillMenus selects.
     void MenusClick();
     void ActiveSourceStateChange();
     void bbAddClick();

@@ -271,7 +271,7 @@ void TfmSpecialdlg::finishCopy(const QString &done, const QStringList &files)
 
 void TfmSpecialdlg::bbcopytoHOClick()
 {
-    if (gWarehouse.isEmpty())
+    if (dmRivex->Station.warehouse.isEmpty())
         return;
     const Notice notice;
     Query1.close();
@@ -280,7 +280,7 @@ void TfmSpecialdlg::bbcopytoHOClick()
             "Select * from RvItems\nWhere whouse = :mwhouse\nAnd Coalesce(updated, 0) = 0\n"
             "And ((Transtype = 'INV') or (Transtype = 'CSL') or (Transtype = 'CRN'))\nAnd ")
         + savedLines() + QStringLiteral("Order by Inv_no, Lineno"));
-    Query1.setParam(QStringLiteral("mwhouse"), gWarehouse);
+    Query1.setParam(QStringLiteral("mwhouse"), dmRivex->Station.warehouse);
     if (!copyQuery(QStringLiteral("RvBatchmove"))) {
         ui::dialogs().showMessage(QStringLiteral("No sales lines to copy !!!"));
         return;
@@ -299,11 +299,11 @@ void TfmSpecialdlg::bbDownloadClick()
         "Select * From RvSales a Join Rvitems c On c.LINENO = a.LINENO And c.TRANSTYPE = "
         "a.TRANSTYPE\nWhere a.SHIFTNO = :mshiftno And Coalesce(a.VOID, 0) = 0\n"
         "And ((a.TRANSTYPE = 'CSL') or (a.TRANSTYPE = 'INV'))\n");
-    if (gTillNo != QLatin1String("Z"))
+    if (dmRivex->Station.tillNo != QLatin1String("Z"))
         sql += QStringLiteral("And c.WHOUSE = :mwhouse\n");
     Query1.setSql(sql + QStringLiteral("Order by a.TRANSTYPE, a.TRANSNO, c.LINENO"));
-    Query1.setParam(QStringLiteral("mshiftno"), gShiftNo);
-    if (gTillNo != QLatin1String("Z"))
-        Query1.setParam(QStringLiteral("mwhouse"), gWarehouse);
+    Query1.setParam(QStringLiteral("mshiftno"), dmRivex->Station.shiftNo);
+    if (dmRivex->Station.tillNo != QLatin1String("Z"))
+        Query1.setParam(QStringLiteral("mwhouse"), dmRivex->Station.warehouse);
     Query1.open();
 }

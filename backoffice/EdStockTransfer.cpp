@@ -1,5 +1,4 @@
 #include "backoffice/EdStockTransfer.h"
-#include "backoffice/LaunchedDocument.h"
 
 #include "backoffice/EdSalesman.h"
 #include "backoffice/EntryWindow.h"
@@ -225,15 +224,22 @@ int TfmEdStockTransfer::show()
 
 bool TfmEdStockTransfer::transfer() const
 {
-    return gTransType == TransType::Transfer;
+    return m_document->transType == TransType::Transfer;
 }
 
 // ---- opening ---------------------------------------------------------------------------------
 
 void TfmEdStockTransfer::showEvent(QShowEvent *event)
 {
+    m_document.shown(*event);
     QDialog::showEvent(event);
     ui::handled([this] { FormActivate(); });
+}
+
+void TfmEdStockTransfer::hideEvent(QHideEvent *event)
+{
+    m_document.hidden(*event);
+    QDialog::hideEvent(event);
 }
 
 void TfmEdStockTransfer::FormActivate()
@@ -247,8 +253,8 @@ void TfmEdStockTransfer::FormActivate()
     dmRivex->taStocks.setFiltered(false);
     m_groups->fillFirst();
     fillWarehouses(cbFrom);
-    const int index = cbFrom->findData(gWarehouse);
-    FromWarehouse = index >= 0 ? gWarehouse : QString();
+    const int index = cbFrom->findData(dmRivex->Station.warehouse);
+    FromWarehouse = index >= 0 ? dmRivex->Station.warehouse : QString();
     SelectFromWarehouse(index >= 0 ? index : cbFrom->count());
     txtItem->setFocus();
     txtItemEnter();
@@ -258,7 +264,6 @@ void TfmEdStockTransfer::FormActivate()
 void TfmEdStockTransfer::StartLocalDocument()
 {
     TdmRivex &rv = *dmRivex;
-    gPosDocument = true;
     if (rv.taLocal.state() == db::DataSetState::Insert)
         rv.taLocal.cancel();
     rv.taLocal.insert();
@@ -300,7 +305,7 @@ void TfmEdStockTransfer::cbFromExit()
 void TfmEdStockTransfer::cbToEnter()
 {
     const QString from = cbFrom->currentText();
-    const bool master = gTillNo == QLatin1String("Z") || gUserLevel >= 7;
+    const bool master = dmRivex->Station.tillNo == QLatin1String("Z") || gUserLevel >= 7;
     const QString chosen = ToWarehouse;
     fillWarehouses(cbTo, [&](const QString &code, const QString &description) {
         return description != from && (master || code.trimmed() != QLatin1String("0000"));
@@ -463,19 +468,18 @@ void TfmEdStockTransfer::bbSaveClick()
         custNo = text(rv.taEmployees, u"CODE");
         m_employee = text(rv.taEmployees, u"EMPLOYEE");
     }
-    rv.PostStockNote(
-        LaunchedDocument(), custNo, FromWarehouse, transfer() ? ToWarehouse : QString());
+    rv.PostStockNote(*m_document, custNo, FromWarehouse, transfer() ? ToWarehouse : QString());
     const QString transNo = text(header, u"TRANSNO");
     txtLast->setText(transNo);
-    const QString question = transfer()  ? QStringLiteral("Print Transfer ?")
-        : gTransType == TransType::Issue ? QStringLiteral("Print Issue ?")
-                                         : QStringLiteral("Print Advice ?");
+    const QString question = transfer()             ? QStringLiteral("Print Transfer ?")
+        : m_document->transType == TransType::Issue ? QStringLiteral("Print Issue ?")
+                                                    : QStringLiteral("Print Advice ?");
     if (transfer()
         && ui::dialogs().confirm(QStringLiteral("Save Transactions on disk for Uploading ???")))
         exchange::uploadTransfer(header, ToWarehouse);
     // Yes previews the note; any other answer shows nothing.
     if (fmPrintDlg && fmPrintDlg->Ask(question) == ui::mrYes)
-        PrintStockNote(gTransType, transNo, cbFrom->currentText(),
+        PrintStockNote(m_document->transType, transNo, cbFrom->currentText(),
             transfer() ? cbTo->currentText() : QString(), m_employee);
     txtLast->setText(QStringLiteral("0"));
     txtSubTotal->setText(QStringLiteral("0.00"));
@@ -496,7 +500,7 @@ void TfmEdStockTransfer::FormKeyDown(int key)
         txtItem->setFocus();
         break;
     case Qt::Key_F9:
-        exchange::importTransfer(lines(), [this] { txtItemEnter(); });
+        exchange::importTransfer(m_document->transType, lines(), [this] { txtItemEnter(); });
         break;
     default:
         entry::showBrowseWindow(key);
@@ -555,21 +559,18 @@ void TfmEdStockTransfer::reject()
     });
 }
 
-// The unsaved empty header goes; the till's defaults come back.
+// The unsaved empty header goes; the till's line posting comes back.
 void TfmEdStockTransfer::FormCloseQuery()
 {
     TdmRivex &rv = *dmRivex;
     if (rv.taLocal.state() == db::DataSetState::Insert)
         rv.taLocal.cancel();
     rv.taStocks.setFiltered(true);
-    gModule = ModuleCode::Inventory;
     txtItem->clear();
     cbFrom->clear();
     cbTo->clear();
     FromWarehouse.clear();
     ToWarehouse.clear();
-    gTransType = TransType::CashSale;
-    gTransTitle = QStringLiteral("Cash Sale (POS)");
     if (fmPrintDlg)
         fmPrintDlg->Label1->setText(QStringLiteral("Print Receipt ?"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backoffice/EnteredDocument.h"
 #include "backoffice/LaunchTarget.h"
 #include "platform/db/DataSource.h"
 
@@ -21,7 +22,7 @@ class DbGrid;
 
 // The stock documents of the back office, one touch-screen layout for three kinds: a transfer
 // ("TRN") from one warehouse to another, an internal issue ("ISS") out of one warehouse and a
-// goods received advice ("GRA") into one. The launcher sets gTransType, gTransTitle and the
+// goods received advice ("GRA") into one. The launcher hands it the document and sets the
 // captions. While products are entered the document is a header in RvLocal being inserted with
 // its working lines in RvOrders; Save asks the data module to post it (PostStockNote: the
 // posted lines, stock rows and serial units, data/TransferPosting.cpp). A transfer may then be
@@ -81,6 +82,9 @@ public:
     void SelectFromWarehouse(int index);
 
     // StockDocumentTarget
+    // The document the launcher opened the window for.
+    const PostingDocument &document() const { return *m_document; }
+    void setDocument(const PostingDocument &document) override { m_document.set(document); }
     void setCaption(const QString &text) override { setWindowTitle(text); }
     void setNumberLabel(const QString &text) override; // Last
     void setWarehouseLabel(const QString &text) override; // Label2
@@ -91,6 +95,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -99,6 +104,7 @@ private:
     void showSubTotal();
     void removeLine();
 
+    EnteredDocument m_document;
     std::unique_ptr<pos::QuickGroups> m_groups;
     QString m_employee; // the receiving employee's name of the last transfer
 };

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+struct PostingDocument;
+
 namespace db {
 class DataSource;
 class Query;
@@ -31,8 +33,16 @@ public:
     virtual bool cancelEntry() { return true; }
 };
 
+// A window that enters a document: the launcher hands it the document (type, module, title,
+// till or office) before showing it, and the window keeps it as its own.
+class DocumentTarget : public virtual LaunchTarget
+{
+public:
+    virtual void setDocument(const PostingDocument &document) = 0;
+};
+
 // A document entry window: its caption, the label before its number and its header table.
-class EntryTarget : public virtual LaunchTarget
+class EntryTarget : public virtual DocumentTarget
 {
 public:
     virtual void setCaption(const QString &text) = 0;
@@ -95,7 +105,7 @@ public:
 
 // TfmEdStockTransfer: the number label is Last, the warehouse label Label2, the destination
 // Label3 with cbTo.
-class StockDocumentTarget : public virtual LaunchTarget
+class StockDocumentTarget : public virtual DocumentTarget
 {
 public:
     virtual void setCaption(const QString &text) = 0;

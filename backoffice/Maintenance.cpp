@@ -142,7 +142,7 @@ void PriceReCalc()
     {
         Transaction tx(c);
         db::Table stocks(&c, QStringLiteral("Rvstocks"));
-        stocks.setFilter(db::Filter::eq(QStringLiteral("WHOUSE"), gWarehouse));
+        stocks.setFilter(db::Filter::eq(QStringLiteral("WHOUSE"), dmRivex->Station.warehouse));
         stocks.setFiltered(true);
         stocks.open();
         for (stocks.first(); !stocks.eof(); stocks.next()) {
@@ -156,7 +156,7 @@ void PriceReCalc()
                 continue;
             }
             double p = price * (*rate + 100) / 100;
-            if (gRoundToFiveCents)
+            if (dmRivex->Station.roundToFiveCents)
                 p = double(data::roundToFiveCents(p));
             stocks.edit();
             stocks.fieldByName(u"Unit_PriceIncl")->setValue(price + (p - price));

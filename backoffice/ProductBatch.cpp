@@ -450,7 +450,7 @@ double WithoutVat(double amountIncl, double rate)
     if (factor == 0)
         return amountIncl;
     const double v = amountIncl / factor;
-    return gRoundToFiveCents ? double(data::roundToFiveCents(v)) : v;
+    return dmRivex->Station.roundToFiveCents ? double(data::roundToFiveCents(v)) : v;
 }
 
 double TypedNumber(const QString &text)
@@ -614,7 +614,7 @@ int ImportOldProducts()
         int n = 0;
         for (old.first(); !old.eof(); old.next()) {
             const QString code = text(old, "PROD_CODE");
-            if (locateStock(gWarehouse, code))
+            if (locateStock(dmRivex->Station.warehouse, code))
                 continue;
             t.insert();
             put(t, QStringLiteral("PROD_CODE"), code);
@@ -642,7 +642,7 @@ int ImportOldProducts()
             if (qty > 0) {
                 cards.append();
                 put(cards, QStringLiteral("CARD"), CardNumber(++card));
-                put(cards, QStringLiteral("WHOUSE"), gWarehouse);
+                put(cards, QStringLiteral("WHOUSE"), dmRivex->Station.warehouse);
                 put(cards, QStringLiteral("PROD_CODE"), code);
                 put(cards, QStringLiteral("QUANTITY"), qty);
                 cards.post();

@@ -92,10 +92,9 @@ int TxSearchDlg::SelectAccount()
         QStringLiteral("Select an Account"));
 }
 
-int TxSearchDlg::SelectCustomer()
+int TxSearchDlg::SelectCustomer(bool suppliers)
 {
-    DataSource1.setDataSet(&dmRivex->taClients);
-    FormActivate();
+    DataSource1.setDataSet(suppliers ? &dmRivex->taSuppliers : &dmRivex->taClients);
     return selectList(DBGrid4, {QStringLiteral("CustName"), QStringLiteral("CustNo")},
         QStringLiteral("Select a Customer"));
 }
@@ -133,16 +132,9 @@ void TxSearchDlg::SearchButtonClick()
         ui::dialogs().showMessage(QStringLiteral("No matching record found."));
 }
 
-void TxSearchDlg::FormActivate()
-{
-    if (gModule == QLatin1String("CR"))
-        DataSource1.setDataSet(&dmRivex->taSuppliers);
-}
-
 void TxSearchDlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    ui::handled([this] { FormActivate(); });
     // The list opens with its current row in sight.
     ui::DbGrid *shown = DBGrid4->isVisibleTo(this) ? DBGrid4 : DBGrid2;
     shown->scrollTo(shown->currentIndex());

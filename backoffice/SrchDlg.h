@@ -26,7 +26,7 @@ public:
     explicit TxSearchDlg(QWidget *parent = nullptr);
     ~TxSearchDlg() override;
 
-    db::DataSource DataSource1; // the customer list: taClients, or taSuppliers in module "CR"
+    db::DataSource DataSource1; // the customer list: taClients, or taSuppliers
     ui::DbGrid *DBGrid2; // the chart of accounts
     ui::DbGrid *DBGrid4; // customers or suppliers
     QComboBox *OrderCombo; // the field searched
@@ -36,8 +36,8 @@ public:
 
     // Shows the chart of accounts; the modal result (1 OK, 2 Cancel).
     int SelectAccount();
-    // Shows the customers (suppliers in module "CR"); the modal result.
-    int SelectCustomer();
+    // Shows the customers (or the suppliers); the modal result.
+    int SelectCustomer(bool suppliers = false);
     QString CurrentAccountNo() const;
     // Positions the chart on the account; nothing moves when it is not there. Without an account
     // the list starts at its top, not where the last lookup of a line's name left it.
@@ -45,7 +45,6 @@ public:
 
     void SearchButtonClick();
     void SearchEdChange();
-    void FormActivate();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -36,7 +36,8 @@ qint64 serialOf(double value)
 // Why the rows of a transfer file cannot go into the document being entered, empty when they
 // can: a transfer is received once, so a file whose transfer is among the document's lines or
 // the posted lines of this type is refused, and so is a serial number already captured.
-QString alreadyTaken(const QString &name, const std::vector<QVariantMap> &rows)
+QString alreadyTaken(
+    const QString &type, const QString &name, const std::vector<QVariantMap> &rows)
 {
     TdmRivex &rv = *dmRivex;
     const auto textOf = [](const QVariantMap &row, const char *field) {
@@ -52,7 +53,7 @@ QString alreadyTaken(const QString &name, const std::vector<QVariantMap> &rows)
         working.setSql(QStringLiteral("Select Count(*) From RvOrders Where LINENO = :mlineno\n"
                                       "And TRANSTYPE = :mtype And ORDER_NO = :mno"));
         working.setParam(QStringLiteral("mlineno"), rv.taLocal.fieldByName(u"LINENO")->value());
-        working.setParam(QStringLiteral("mtype"), gTransType);
+        working.setParam(QStringLiteral("mtype"), type);
         working.setParam(QStringLiteral("mno"), it.key());
         working.open();
         if (working.fields().front()->asInteger() > 0)
@@ -60,13 +61,13 @@ QString alreadyTaken(const QString &name, const std::vector<QVariantMap> &rows)
         db::Query posted(&rv.dbRivex);
         posted.setSql(QStringLiteral("Select INV_NO, PROD_CODE From Rvitems\n"
                                      "Where TRANSTYPE = :mtype And ORDER_NO = :mno"));
-        posted.setParam(QStringLiteral("mtype"), gTransType);
+        posted.setParam(QStringLiteral("mtype"), type);
         posted.setParam(QStringLiteral("mno"), it.key());
         posted.open();
         for (posted.first(); !posted.eof(); posted.next())
             if (it.value().contains(posted.fieldByName(u"PROD_CODE")->asString().trimmed()))
                 return QStringLiteral("File [%1] was received before: %2 %3 !!!")
-                    .arg(name, gTransType, posted.fieldByName(u"INV_NO")->asString().trimmed());
+                    .arg(name, type, posted.fieldByName(u"INV_NO")->asString().trimmed());
     }
     for (const QVariantMap &row : rows) {
         double from = 0, to = 0;
@@ -119,7 +120,8 @@ bool uploadTransfer(const db::DataSet &header, const QString &destination)
     return true;
 }
 
-void importTransfer(db::Table &line, const std::function<void()> &startDocument)
+void importTransfer(
+    const QString &type, db::Table &line, const std::function<void()> &startDocument)
 {
     const auto typed = ui::dialogs().inputBox(
         QStringLiteral("File Selection "), QStringLiteral("Enter File to Read "));
@@ -139,7 +141,7 @@ void importTransfer(db::Table &line, const std::function<void()> &startDocument)
     }
     const std::vector<QVariantMap> rows = readTransferFile(path);
     startDocument();
-    if (const QString taken = alreadyTaken(name, rows); !taken.isEmpty()) {
+    if (const QString taken = alreadyTaken(type, name, rows); !taken.isEmpty()) {
         ui::dialogs().showMessage(taken);
         return;
     }
@@ -155,7 +157,7 @@ void importTransfer(db::Table &line, const std::function<void()> &startDocument)
         for (const QVariantMap &row : rows) {
             const double from = numberOf(row, "SERIALNO"), to = numberOf(row, "TOSERIALNO");
             posting::writeRow(line, true, [&] {
-                put(line, u"TRANSTYPE", gTransType);
+                put(line, u"TRANSTYPE", type);
                 put(line, u"ORDER_NO", textOf(row, "INV_NO"));
                 put(line, u"VSP", row.value(QStringLiteral("VSP")));
                 put(line, u"INV_DATE", row.value(QStringLiteral("INV_DATE")));
@@ -176,8 +178,8 @@ void importTransfer(db::Table &line, const std::function<void()> &startDocument)
                         QStringLiteral("Insert Into RvSerialno (Transtype, Prod_Code, Serialno,\n"
                                        "WHOUSE, TILLNO) Values (:mtype, :mprod, :mserial,\n"
                                        ":mwhouse, :mtill)"),
-                        {gTransType, textOf(row, "PROD_CODE"), double(n), textOf(row, "WHOUSE"),
-                            gTillNo});
+                        {type, textOf(row, "PROD_CODE"), double(n), textOf(row, "WHOUSE"),
+                            dmRivex->Station.tillNo});
         }
     });
     posting::refreshIfBrowsing(rv.taSerialno);

@@ -25,11 +25,12 @@ namespace exchange {
 // something failed (said so).
 bool uploadTransfer(const db::DataSet &header, const QString &destination);
 
-// F9: asks for a file of "ShiftFiles" and reads it into the working lines of gTransType
+// F9: asks for a file of "ShiftFiles" and reads it into the working lines of the document type
 // (startDocument is called first, to have a header to put them under), capturing each line's
 // serial numbers for this till. A file whose transfer is already among the document's lines or
 // was received before in a posted document of this type, or that brings a serial number already
 // captured, is refused with the reason and nothing is written.
-void importTransfer(db::Table &line, const std::function<void()> &startDocument);
+void importTransfer(
+    const QString &type, db::Table &line, const std::function<void()> &startDocument);
 
 } // namespace exchange

@@ -90,7 +90,7 @@ TfmEdTrans::~TfmEdTrans() = default;
 
 bool TfmEdTrans::headOffice() const
 {
-    return gTillNo == QLatin1String("Z");
+    return dmRivex->Station.tillNo == QLatin1String("Z");
 }
 
 void TfmEdTrans::showEvent(QShowEvent *event)
@@ -102,13 +102,11 @@ void TfmEdTrans::showEvent(QShowEvent *event)
 void TfmEdTrans::done(int result)
 {
     Query3.close();
-    gPosDocument = true;
     QDialog::done(result);
 }
 
 void TfmEdTrans::FormActivate()
 {
-    gPosDocument = false;
     const bool office = headOffice();
     bbUpload->setVisible(!office);
     bbDownload->setVisible(office);
@@ -116,8 +114,8 @@ void TfmEdTrans::FormActivate()
     bbDownload->setEnabled(true);
     gridPanel->setCurrentWidget(office ? dbDownload : dbUpload);
     txtPath->setText(dmRivex->dbRivex.directory());
-    txtShiftno->setText(QString::number(gShiftNo));
-    txtWhouse->setText(gWarehouse);
+    txtShiftno->setText(QString::number(dmRivex->Station.shiftNo));
+    txtWhouse->setText(dmRivex->Station.warehouse);
     txtPath->setReadOnly(!office);
     txtWhouse->setReadOnly(!office);
     txtShiftno->setReadOnly(!office && gUserLevel < 7);
@@ -206,7 +204,7 @@ void TfmEdTrans::bbUploadClick()
     exchange::writeExchangePair(path.absolutePath(), Query3);
     // At a branch the copies carry the workstation's current shift.
     exchange::ShiftKey named = m_key;
-    named.shift = gShiftNo;
+    named.shift = dmRivex->Station.shiftNo;
     const QString sales = path.filePath(exchange::SalesFile);
     const QString items = path.filePath(exchange::ItemsFile);
     const QDir copies(shiftFiles);

@@ -20,8 +20,7 @@ class DbGrid;
 // Invariants: nothing is written or copied before the warehouse and shift are checked; every
 // copy is checked and a failed one is reported, never followed by the upload's success
 // message; the download reads the pair from the folder it found it in, is one transaction, and
-// imports a document once however often it runs. While the window is open gPosDocument is
-// false; closing it sets it again.
+// imports a document once however often it runs, each as a posting of its own.
 class TfmEdTrans : public QDialog
 {
 public:

@@ -132,8 +132,6 @@ void fillLedger(db::Database &db, const Size &size)
 
 void openWorld(const Size &size)
 {
-    gTillNo = QStringLiteral("Z");
-    gWarehouse = QStringLiteral("0001");
     gCurrencyCode = QStringLiteral("LOC");
     gDetailedReport = false;
     const QString dataDir
@@ -145,6 +143,7 @@ void openWorld(const Size &size)
                 fillLedger(db, size);
                 db.commit();
             });
+    bench::setStation({{"TILLNO", QStringLiteral("Z")}, {"WHOUSE", QStringLiteral("0001")}});
     benchmark::AddCustomContext(std::string("data_dir_") + size.name, dataDir.toStdString());
 }
 

@@ -37,6 +37,24 @@ inline void writeClientConfig(const QString &dir, const QString &dataDir, const 
     qputenv("XDG_CONFIG_HOME", (dir + QStringLiteral("/config")).toUtf8());
 }
 
+// This station's row, written as the local setup writes it (appended on a new station); the
+// data module's station settings follow it.
+inline void setStation(const std::vector<std::pair<const char *, QVariant>> &values)
+{
+    db::Table &station = dmRivex->taLastno;
+    if (!station.active())
+        station.open();
+    if (station.isEmpty()) {
+        station.append();
+    } else {
+        station.first();
+        station.edit();
+    }
+    for (const auto &[field, value] : values)
+        station.fieldByName(QString::fromLatin1(field))->setValue(value);
+    station.post();
+}
+
 // Creates dmRivex on the named data directory and returns the directory; `fill` runs only
 // when the data is made, with dmRivex open on the empty tables. With `server` (a connection
 // URI) the tables are that database's instead, made when `fill` is given; the folder keeps

@@ -128,10 +128,9 @@ int main(int argc, char **argv)
     ui::Application app(argc, argv);
     app.setDialogs(std::make_unique<ui::ScriptedDialogs>());
     benchmark::Initialize(&argc, argv);
-    gTillNo = QStringLiteral("Z");
-    gVsp = QStringLiteral("A");
     gCurrencyCode = QStringLiteral("LOC");
     dataDir = bench::openDataModule(QStringLiteral("exchange-bench"), Key, Marker, fillOffice);
+    bench::setStation({{"TILLNO", QStringLiteral("Z")}});
     fillPair(dataDir);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -105,10 +105,10 @@ void fill(db::Database &db)
 
 void openWorld()
 {
-    gTillNo = QStringLiteral("Z");
     gReportCurrency = QStringLiteral("LOC");
     gDetailedReport = false;
     bench::openDataModule(QStringLiteral("ledger-bench"), BenchKey, Marker, fill);
+    bench::setStation({{"TILLNO", QStringLiteral("Z")}});
 }
 
 void closeWorld()

@@ -69,10 +69,9 @@ void fill(db::Database &db)
 
 void openWorld()
 {
-    gTillNo = QStringLiteral("Z");
-    gWarehouse = QStringLiteral("0000");
     const QString dataDir
         = bench::openDataModule(QStringLiteral("product-batch-bench"), Key, Marker, fill);
+    bench::setStation({{"TILLNO", QStringLiteral("Z")}, {"WHOUSE", QStringLiteral("0000")}});
     static bool told = false;
     if (!told)
         benchmark::AddCustomContext("data_dir", dataDir.toStdString());

@@ -228,11 +228,7 @@ PostingDocument tenderedSale(const SaleTender &)
 // to. On the server the tables are made once per process, and the floor's copy beside them.
 void openWorld(const Size &size, Backend backend, int till = 0)
 {
-    gTillNo = tillNo(till);
-    gCashierCode = QStringLiteral("JO");
-    gShiftNo = 5;
-    gWarehouse = QStringLiteral("0001");
-    gVsp = QStringLiteral("A");
+    const QString tillCode = tillNo(till);
     gCurrencyCode = QStringLiteral("LOC");
     gSalesPerson = QStringLiteral("0000");
     const auto filler = [&](db::Database &db) {
@@ -240,14 +236,14 @@ void openWorld(const Size &size, Backend backend, int till = 0)
         // The company's control accounts, which the data module reads as it opens.
         add(dmRivex->taSystemId,
             {{"DEBTORS", "1100"}, {"CASHBOOK", "1200"}, {"VAT", "2200"}, {"CLEVY", "2300"},
-                {"SALES", "4000"}, {"CASHSALES", "4100"}});
+                {"SALES", "4000"}, {"CASHSALES", "4100"}, {"SHIFTNO", 5}});
         add(dmRivex->taBanks, {{"CODE", "B01"}, {"NACC", "1210"}, {"TCURRENCY", "LOC"}});
         add(dmRivex->taAccCharts, {{"ACCOUNTNO", "1210"}});
         add(dmRivex->taShifts, {{"Shiftno", 5}, {"Cashier", "JO"}, {"Till", "02"}});
     };
     QString name = QStringLiteral("sale-bench-") + QLatin1String(size.name);
     const QString station
-        = till == 0 ? QStringLiteral("station") : QStringLiteral("till") + gTillNo;
+        = till == 0 ? QStringLiteral("station") : QStringLiteral("till") + tillCode;
     QString dataDir;
     if (backend == Backend::File) {
         dataDir = bench::openDataModule(name, BenchKey, Marker, filler, {}, station);
@@ -272,8 +268,8 @@ void openWorld(const Size &size, Backend backend, int till = 0)
         }
     }
     // On the server the station's tables outlive the station directory.
-    if (!dmRivex->taLastno.locate(QStringLiteral("TILLNO"), {gTillNo}))
-        add(dmRivex->taLastno, {{"TILLNO", gTillNo}, {"CSLCAT", 1}, {"GST", "B01"}});
+    bench::setStation({{"TILLNO", tillCode}, {"CSLCAT", 1}, {"GST", "B01"}, {"CASHIER", "JO"},
+        {"WHOUSE", "0001"}, {"SHIFTNO", 5}});
     dmQuery = new TdmQuery(*dmRivex);
     try {
         dmQuery->DataModuleCreate();

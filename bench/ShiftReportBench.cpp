@@ -126,13 +126,12 @@ void fill(db::Database &db, const Size &size)
 
 void openWorld(const Size &size)
 {
-    gTillNo = QStringLiteral("Z");
-    gWarehouse = QStringLiteral("0001");
     gCurrencyCode = QStringLiteral("LOC");
     gDetailedReport = true;
     const QString dataDir
         = bench::openDataModule(QStringLiteral("shift-bench-") + QLatin1String(size.name),
             BenchKey, Marker, [&](db::Database &db) { fill(db, size); });
+    bench::setStation({{"TILLNO", QStringLiteral("Z")}, {"WHOUSE", QStringLiteral("0001")}});
     benchmark::AddCustomContext(std::string("data_dir_") + size.name, dataDir.toStdString());
 }
 

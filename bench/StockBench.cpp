@@ -83,12 +83,11 @@ void fill(db::Database &db, int Codes)
 
 void openWorld(int size)
 {
-    gTillNo = QStringLiteral("Z");
-    gWarehouse = bench::warehouse(0);
     gDetailedReport = false;
     gStockTakeUpdate = false;
     const QString dataDir = bench::openDataModule(QStringLiteral("stock-bench-%1").arg(size),
         BenchKey, Marker, [size](db::Database &db) { fill(db, CodesOfSize[size]); });
+    bench::setStation({{"TILLNO", QStringLiteral("Z")}, {"WHOUSE", bench::warehouse(0)}});
     static bool told[2] = {};
     if (!std::exchange(told[size], true))
         benchmark::AddCustomContext("data_dir_" + std::to_string(size), dataDir.toStdString());

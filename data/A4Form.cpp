@@ -213,7 +213,7 @@ double unitPriceExVat(const db::DataSet &line, bool roundNet)
     if (quantity == 0)
         return 0;
     long double net = (quantity * (long double)price) / ((vat + 100) / 100.0L);
-    if (roundNet && gRoundToFiveCents)
+    if (roundNet && dmRivex && dmRivex->Station.roundToFiveCents)
         net = data::roundToFiveCents(net);
     return double(net / quantity);
 }
@@ -221,7 +221,7 @@ double unitPriceExVat(const db::DataSet &line, bool roundNet)
 double valueExVat(const db::DataSet &line, bool roundNet)
 {
     long double value = number(line, "Quantity") * (long double)unitPriceExVat(line, roundNet);
-    if (gRoundToFiveCents)
+    if (dmRivex && dmRivex->Station.roundToFiveCents)
         value = data::roundToFiveCents(value);
     return double(value);
 }

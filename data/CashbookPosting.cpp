@@ -200,7 +200,7 @@ void TdmRivex::taGrlLineAfterPost(db::DataSet &ds)
 
 void TdmRivex::taGrlItemsNewRecord(db::DataSet &ds)
 {
-    put(ds, u"VSP", gVsp);
+    put(ds, u"VSP", Station.series);
     put(ds, u"TRANSTYPE", Posting().transType);
     if (hasRow(taPurchases)) {
         put(ds, u"LINENO", taPurchases.fieldByName(u"LINENO")->value());

@@ -62,7 +62,7 @@ inline constexpr QLatin1String PartPaid {"PP"}; // set by allocation
 inline constexpr QLatin1String Paid {"PD"}; // cash-book rows, receipts
 } // namespace PayStatus
 
-// The series letter of every new header and line (VSP, gVsp).
+// The series letter of every new header and line (VSP, the station's series).
 inline constexpr QLatin1String VspLetter {"A"};
 
 // The answer of every document window, and of the data layer, to a document without a line.

@@ -325,6 +325,12 @@ const char *refreshedAfterPost[] = {
 
 void CalcLineFields(db::DataSet &line, LineRule rule)
 {
+    // Without the data module open there is no station, so nothing rounds.
+    CalcLineFields(line, rule, dmRivex && dmRivex->Station.roundToFiveCents);
+}
+
+void CalcLineFields(db::DataSet &line, LineRule rule, bool round)
+{
     if (!line.active())
         return;
     const double quantity = line.fieldByName(u"QUANTITY")->asFloat();
@@ -335,7 +341,7 @@ void CalcLineFields(db::DataSet &line, LineRule rule)
     };
     switch (rule) {
     case LineRule::Extension: {
-        const double gross = data::extension(quantity, price, gRoundToFiveCents);
+        const double gross = data::extension(quantity, price, round);
         put(u"GrossValue", gross);
         put(u"Total", gross);
         return;
@@ -354,8 +360,8 @@ void CalcLineFields(db::DataSet &line, LineRule rule)
     const data::LineInputs in {quantity, price, line.fieldByName(u"DISC")->asFloat(),
         line.fieldByName(u"VAT")->asFloat(), line.fieldByName(u"LEVY")->asFloat()};
     const data::LineValues v = rule == LineRule::PriceExclVat
-        ? data::lineValuesExcludingVat(in, gRoundToFiveCents)
-        : data::lineValues(in, data::roundsToFiveCents(gCurrencyCode, gRoundToFiveCents));
+        ? data::lineValuesExcludingVat(in, round)
+        : data::lineValues(in, data::roundsToFiveCents(gCurrencyCode, round));
     const double values[] = {v.gross, v.discount, v.vat, v.levy, v.total};
     for (size_t i = 0; i < std::size(values); ++i)
         put(lineValueFields[i], values[i]);
@@ -532,7 +538,12 @@ void TdmRivex::bindEvents()
         component(QLatin1String(name))->beforePost = [](db::DataSet &) { gTotalsFrozen = false; };
     bindDefaultEvents();
     // A company setup saved names the accounts the postings book to from then on.
-    taSystemId.afterPost = [this](db::DataSet &) { LoadLedgerAccounts(); };
+    taSystemId.afterPost = [this](db::DataSet &) {
+        LoadLedgerAccounts();
+        LoadStationSettings();
+    };
+    // A station row saved (setup, a sign-on, a shift closed) counts for the next posting.
+    taLastno.afterPost = [this](db::DataSet &) { LoadStationSettings(); };
     bindSalesEvents();
     bindIssueEvents();
     bindPurchaseLineEvents();
@@ -589,33 +600,33 @@ void TdmRivex::EditedLine::fill(const db::DataSet &line)
 void TdmRivex::taItemsCalcFields(db::DataSet &ds)
 {
     if (taItems.autoCalcFields)
-        CalcLineFields(ds, LineRule::PriceInclVat);
+        CalcLineFields(ds, LineRule::PriceInclVat, Station.roundToFiveCents);
 }
 
 void TdmRivex::taPurItemsCalcFields(db::DataSet &ds)
 {
-    CalcLineFields(ds, LineRule::PriceInclVat);
+    CalcLineFields(ds, LineRule::PriceInclVat, Station.roundToFiveCents);
 }
 
 void TdmRivex::taOrdersCalcFields(db::DataSet &ds)
 {
-    CalcLineFields(ds, LineRule::PriceInclVat);
+    CalcLineFields(ds, LineRule::PriceInclVat, Station.roundToFiveCents);
 }
 
 void TdmRivex::taGrlItemsCalcFields(db::DataSet &ds)
 {
-    CalcLineFields(ds, LineRule::Extension);
+    CalcLineFields(ds, LineRule::Extension, Station.roundToFiveCents);
 }
 
 void TdmRivex::taTransItemsCalcFields(db::DataSet &ds)
 {
-    CalcLineFields(ds, LineRule::PlainTotal);
+    CalcLineFields(ds, LineRule::PlainTotal, Station.roundToFiveCents);
 }
 
 void TdmRivex::taIssItemsCalcFields(db::DataSet &ds)
 {
     ds.fieldByName(u"OrderQuantity")->setAsFloat(0);
-    CalcLineFields(ds, LineRule::PriceExclVat);
+    CalcLineFields(ds, LineRule::PriceExclVat, Station.roundToFiveCents);
     ds.fieldByName(u"PendingQuantity")
         ->setAsFloat(
             ds.fieldByName(u"SERVICE")->asFloat() - ds.fieldByName(u"QUANTITY")->asFloat());
@@ -623,7 +634,7 @@ void TdmRivex::taIssItemsCalcFields(db::DataSet &ds)
 
 void TdmRivex::taReqItemsCalcFields(db::DataSet &ds)
 {
-    CalcLineFields(ds, LineRule::PriceExclVat);
+    CalcLineFields(ds, LineRule::PriceExclVat, Station.roundToFiveCents);
 }
 
 // Adds the five line values of every line of the current document to the totals, from 0.
@@ -806,11 +817,17 @@ void TdmRivex::Openfiles()
     for (db::Table *t : m_openOrder)
         t->open();
     LoadLedgerAccounts();
+    LoadStationSettings();
 }
 
 void TdmRivex::LoadLedgerAccounts()
 {
     Accounts = LedgerAccounts::read(dbRivex);
+}
+
+void TdmRivex::LoadStationSettings()
+{
+    Station = StationSettings::read(AdsCon, dbRivex);
 }
 
 void TdmRivex::CloseFiles()

@@ -3,6 +3,7 @@
 #include "data/LedgerAccounts.h"
 #include "data/LedgerGuard.h"
 #include "data/PostingRun.h"
+#include "data/StationSettings.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -119,6 +120,8 @@ enum class LineRule {
 // The one routine behind the line values of every line component and sale query: computes the
 // current row's values by the rule and writes them into whichever of GrossValue, DiscValue,
 // VatValue, LevyValue and Total the data set declares. ServiceValue is never filled.
+void CalcLineFields(db::DataSet &line, LineRule rule, bool roundToFiveCents);
+// The same with the rounding of the open data module's station (none without one).
 void CalcLineFields(db::DataSet &line, LineRule rule);
 
 // Brings the document totals (gDocNet, gDocDiscount, gDocVat, gDocLevy, gDocGross), sums of
@@ -221,6 +224,11 @@ public:
     // row is saved; every posting books to these.
     LedgerAccounts Accounts;
     void LoadLedgerAccounts();
+
+    // This station's settings, read when the tables open and again whenever the station row or
+    // the company row is saved; every posting stamps its rows with these.
+    StationSettings Station;
+    void LoadStationSettings();
 
     // Draws the next number of a counter field: the counter table is opened, the number drawn
     // (inside the caller's transaction when one is open) and the table closed again.

@@ -160,7 +160,7 @@ void TdmRivex::taUsersNewRecord(db::DataSet &ds)
 
 void TdmRivex::taStocksNewRecord(db::DataSet &ds)
 {
-    put(ds, u"WHOUSE", gWarehouse);
+    put(ds, u"WHOUSE", Station.warehouse);
     put(ds, u"GROUPA", QStringLiteral("0000"));
     put(ds, u"GROUPB", QStringLiteral("0000"));
     for (const char16_t *f :
@@ -184,16 +184,16 @@ void TdmRivex::taStocksNewRecord(db::DataSet &ds)
 
 void TdmRivex::taStockTakeNewRecord(db::DataSet &ds)
 {
-    put(ds, u"WHOUSE", gWarehouse);
+    put(ds, u"WHOUSE", Station.warehouse);
 }
 
 void TdmRivex::taSuspendNewRecord(db::DataSet &ds)
 {
     put(ds, u"Transtime", QTime::currentTime());
     put(ds, u"DateSuspended", QDate::currentDate());
-    put(ds, u"Cashier", gCashierCode);
-    put(ds, u"Tillno", gTillNo);
-    put(ds, u"Shiftno", gShiftNo);
+    put(ds, u"Cashier", Station.cashier);
+    put(ds, u"Tillno", Station.tillNo);
+    put(ds, u"Shiftno", Station.shiftNo);
     put(ds, u"Suspend", true);
 }
 
@@ -297,7 +297,7 @@ void TdmRivex::taStocksCalcFields(db::DataSet &ds)
         return;
     const double priceIncl = ds.fieldByName(u"UNIT_PRICEINCL")->asFloat();
     const double rate = ds.fieldByName(u"VatRate")->asFloat();
-    put(ds, u"VatValue", data::productVat(rate, priceIncl, gRoundToFiveCents));
+    put(ds, u"VatValue", data::productVat(rate, priceIncl, Station.roundToFiveCents));
     put(ds, u"PriceIncl", priceIncl);
     put(ds, u"FreeStock",
         ds.fieldByName(u"ON_HAND")->asFloat() - ds.fieldByName(u"ALLOCATED")->asFloat());

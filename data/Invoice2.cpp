@@ -307,10 +307,13 @@ void PrepareDocumentReport(const QString &type)
     }
     const bool current = header.active() && header.hasRecord();
     const QVariant lineNo = current ? header.fieldByName(u"LINENO")->value() : QVariant(0);
+    // A document prints in its own series: rows of an older series print as they were written.
+    const QString series
+        = current ? header.fieldByName(u"VSP")->asString() : dmRivex->Station.series;
     for (db::Query *q : {&f.Query1, &f.Query2}) {
         q->setParam(QStringLiteral("mType"), type);
         q->setParam(QStringLiteral("mLineNo"), lineNo);
-        q->setParam(QStringLiteral("mVsp"), gVsp);
+        q->setParam(QStringLiteral("mVsp"), series);
     }
     f.TransType = type;
     f.lblSupply->enabled = orders;

@@ -5,7 +5,7 @@
 // document the data module stands on.
 //
 // Calling order: make the document current (its header row in dmRivex->taSales for "INV",
-// "CRN" and "CSL", in dmRivex->taLocal for "SOP", "POP" and "DNO"), set gVsp, call
+// "CRN" and "CSL", in dmRivex->taLocal for "SOP", "POP" and "DNO"), set the series, call
 // PrepareDocumentReport(type), then preview, print or export fmInvoice2->QuickRep1 (or
 // fmDNote->QuickRep1 for "DNO"). Both forms are created once at start-up, after the main data
 // module, and reused.

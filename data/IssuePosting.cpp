@@ -99,7 +99,7 @@ void TdmRivex::taRequisitionAfterPost(db::DataSet &ds)
 void TdmRivex::taReqItemsNewRecord(db::DataSet &ds)
 {
     put(ds, u"TRANSTYPE", Posting().transType);
-    put(ds, u"VSP", gVsp);
+    put(ds, u"VSP", Station.series);
     if (hasRow(taRequisition)) {
         put(ds, u"LINENO", taRequisition.fieldByName(u"Lineno")->value());
         put(ds, u"INV_DATE", taRequisition.fieldByName(u"IMRDate")->value());
@@ -194,7 +194,7 @@ void TdmRivex::issueRequisitionPass()
 
 void TdmRivex::taIssItemsNewRecord(db::DataSet &ds)
 {
-    put(ds, u"VSP", gVsp);
+    put(ds, u"VSP", Station.series);
     put(ds, u"COST_PRICE", 0.0);
     if (hasRow(taIssues)) {
         put(ds, u"LINENO", taIssues.fieldByName(u"Lineno")->value());

@@ -144,7 +144,7 @@ void TdmRivex::taLocalAfterCancel(db::DataSet &)
 
 void TdmRivex::taOrdersNewRecord(db::DataSet &ds)
 {
-    put(ds, u"VSP", gVsp);
+    put(ds, u"VSP", Station.series);
     put(ds, u"INVOICED", false);
     if (hasRow(taLocal)) {
         put(ds, u"LINENO", taLocal.fieldByName(u"LINENO")->value());

@@ -95,9 +95,9 @@ QStringList poleMessage(const db::DataSet &line)
     case 2: {
         const data::LineInputs in {valueOf(line, u"QUANTITY"), valueOf(line, u"UNIT_PRICE"),
             valueOf(line, u"DISC"), valueOf(line, u"VAT"), valueOf(line, u"LEVY")};
-        const double total
-            = data::lineValues(in, data::roundsToFiveCents(gCurrencyCode, gRoundToFiveCents))
-                  .total;
+        const double total = data::lineValues(
+            in, data::roundsToFiveCents(gCurrencyCode, module().Station.roundToFiveCents))
+                                 .total;
         // A line of quantity 0 shows its unit value as 0 rather than dividing by 0.
         const double each = in.quantity == 0 ? 0 : total / in.quantity;
         return {money(in.quantity, -10) + QStringLiteral(" @") + money(each, -10)};

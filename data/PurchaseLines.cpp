@@ -75,7 +75,7 @@ void TdmRivex::bindPurchaseLineEvents()
 
 void TdmRivex::taPurItemsNewRecord(db::DataSet &ds)
 {
-    put(ds, u"VSP", gVsp);
+    put(ds, u"VSP", Station.series);
     if (hasRow(taPurchases)) {
         put(ds, u"LINENO", taPurchases.fieldByName(u"LINENO")->value());
         put(ds, u"INV_DATE", taPurchases.fieldByName(u"TRANSDATE")->value());
@@ -177,7 +177,7 @@ bool TdmRivex::bookPurchaseStock(
     Ext net = cost;
     if (vat > 0) {
         net = Ext(cost) / ((Ext(vat) + 100) / 100);
-        if (gRoundToFiveCents)
+        if (Station.roundToFiveCents)
             net = data::roundToFiveCents(net);
     }
     const Ext q = quantity;

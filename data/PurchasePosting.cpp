@@ -58,9 +58,9 @@ void TdmRivex::taPurchasesNewRecord(db::DataSet &ds)
     put(ds, u"AMOUNTPAID", 0.0);
     put(ds, u"VOID", false);
     put(ds, u"PAYTYPE", PayType::Cash);
-    put(ds, u"SHIFTNO", gShiftNo);
-    put(ds, u"Tillno", gTillNo);
-    put(ds, u"CASHIER", gCashierCode);
+    put(ds, u"SHIFTNO", Station.shiftNo);
+    put(ds, u"Tillno", Station.tillNo);
+    put(ds, u"CASHIER", Station.cashier);
     gDocNet = gDocDiscount = gDocVat = gDocGross = 0;
     putHeaderDefaults(DocumentTable::Purchases, ds);
     // A payment's cash-book row waits, pending, for the payment's post; its line number is

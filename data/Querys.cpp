@@ -154,7 +154,7 @@ TdmQuery::~TdmQuery()
 
 void TdmQuery::DataModuleCreate()
 {
-    QProducts.setParam(QStringLiteral("mwhouse"), gWarehouse);
+    QProducts.setParam(QStringLiteral("mwhouse"), m_rivex.Station.warehouse);
     QProducts.open();
     QProducts.recordCount();
     QSales.open();
@@ -191,10 +191,10 @@ void TdmQuery::UpdateTempTotals()
 
 void TdmQuery::taTempNewRecord(db::DataSet &ds)
 {
-    ds.fieldByName(u"Vsp")->setValue(gVsp);
+    ds.fieldByName(u"Vsp")->setValue(m_rivex.Station.series);
     ds.fieldByName(u"Transtype")->setValue(m_rivex.Posting().transType);
     ds.fieldByName(u"Cost_Price")->setValue(0);
-    ds.fieldByName(u"Whouse")->setValue(gWarehouse);
+    ds.fieldByName(u"Whouse")->setValue(m_rivex.Station.warehouse);
     ds.fieldByName(u"Unit_price")->setValue(0);
     ds.fieldByName(u"Quantity")->setValue(1);
     ds.fieldByName(u"Vat")->setValue(0);
@@ -223,7 +223,7 @@ void TdmQuery::QProductsCalcFields(db::DataSet &ds)
     const double priceIncl = ds.fieldByName(u"UNIT_PRICEINCL")->asFloat();
     ds.fieldByName(u"VatValue")
         ->setAsFloat(data::productVat(
-            ds.fieldByName(u"VatAmount")->asFloat(), priceIncl, gRoundToFiveCents));
+            ds.fieldByName(u"VatAmount")->asFloat(), priceIncl, m_rivex.Station.roundToFiveCents));
     ds.fieldByName(u"Total")->setAsFloat(priceIncl);
 }
 

@@ -56,8 +56,7 @@ private:
     void QProductsCalcFields(db::DataSet &ds);
     void QSalesCalcFields(db::DataSet &ds);
     void QShiftSalesCalcFields(db::DataSet &ds);
-
-    TdmRivex &m_rivex; // a new line takes the type of the document being entered
+    TdmRivex &m_rivex; // the station whose warehouse, series and rounding the sale uses
 };
 
 extern TdmQuery *dmQuery;

@@ -239,7 +239,7 @@ void TdmRivex::taSalesBeforeImplicitPost(db::DataSet &ds)
 
 void TdmRivex::putHeaderDefaults(DocumentTable table, db::DataSet &ds)
 {
-    put(ds, u"VSP", gVsp);
+    put(ds, u"VSP", Station.series);
     put(ds, u"TCURRENCY", QString(LocalCurrency));
     put(ds, u"DEPARTMENT", QStringLiteral("0000"));
     AssignLineNo(table, ds);
@@ -273,10 +273,10 @@ void TdmRivex::taSalesNewRecord(db::DataSet &ds)
     put(ds, u"VOID", false);
     put(ds, u"PAYTYPE", PayType::Cash);
     putHeaderDefaults(DocumentTable::Sales, ds);
-    put(ds, u"SHIFTNO", gShiftNo);
+    put(ds, u"SHIFTNO", Station.shiftNo);
     put(ds, u"SALESPERSON", QStringLiteral("0000"));
-    put(ds, u"Tillno", gTillNo);
-    put(ds, u"CASHIER", gCashierCode);
+    put(ds, u"Tillno", Station.tillNo);
+    put(ds, u"CASHIER", Station.cashier);
     // A receipt's cash-book row waits, pending, for the receipt's post; it is the receipt's own,
     // never a cash-book entry of its own.
     if (Posting().transType == TransType::Receipt) {
@@ -378,8 +378,8 @@ void TdmRivex::taSalesAfterPost(db::DataSet &ds)
 // The takings column of the header's customer: its cash pseudo-customer's, or Cash5.
 void TdmRivex::postShiftTakings(const db::DataSet &header)
 {
-    if (!taShifts.locate(
-            QStringLiteral("Shiftno;Cashier;Till"), {gShiftNo, gCashierCode, gTillNo}))
+    if (!taShifts.locate(QStringLiteral("Shiftno;Cashier;Till"),
+            {Station.shiftNo, Station.cashier, Station.tillNo}))
         return;
     const QString customer = text(header, u"CUSTNO");
     int column = 5;
@@ -432,7 +432,7 @@ void TdmRivex::writeDeliveryHeader(const db::DataSet &header)
 
 void TdmRivex::taHeaderNewRecord(db::DataSet &ds)
 {
-    put(ds, u"VSP", gVsp);
+    put(ds, u"VSP", Station.series);
     put(ds, u"PRINT_FLAG", false);
     if (hasRow(taSales)) {
         put(ds, u"LINENO", taSales.fieldByName(u"LINENO")->value());
@@ -655,10 +655,10 @@ void TdmRivex::releaseCapturedSerials()
 
 void TdmRivex::taItemsNewRecord(db::DataSet &ds)
 {
-    put(ds, u"VSP", gVsp);
+    put(ds, u"VSP", Station.series);
     put(ds, u"TRANSTYPE", Posting().transType);
     put(ds, u"COST_PRICE", 0.0);
-    put(ds, u"WHOUSE", gWarehouse);
+    put(ds, u"WHOUSE", Station.warehouse);
     put(ds, u"UNIT_PRICE", 0.0);
     put(ds, u"QUANTITY", 1.0);
     put(ds, u"VAT", 0.0);

@@ -67,7 +67,7 @@ void TdmRivex::taTransNewRecord(db::DataSet &ds)
     AssignLineNo(DocumentTable::Trans, ds);
     put(ds, u"TransDate", QDate::currentDate());
     put(ds, u"TransType", Posting().transType);
-    put(ds, u"Whouse", gWarehouse);
+    put(ds, u"Whouse", Station.warehouse);
     gDocNet = gDocDiscount = gDocVat = gDocGross = 0;
 }
 
@@ -130,7 +130,7 @@ void TdmRivex::removeStockDocumentLines(const db::DataSet &header)
 void TdmRivex::taTransItemsNewRecord(db::DataSet &ds)
 {
     put(ds, u"TRANSTYPE", Posting().transType);
-    put(ds, u"VSP", gVsp);
+    put(ds, u"VSP", Station.series);
     if (hasRow(taTrans)) {
         put(ds, u"LINENO", taTrans.fieldByName(u"LineNo")->value());
         put(ds, u"WHOUSE", text(taTrans, u"Whouse"));

@@ -102,7 +102,7 @@ QStringList companyHeader(bool normalStyleFirst)
 QString branchLine(int width)
 {
     return QStringLiteral("Branch  : ") + padded(gBranch, width) + QStringLiteral("Till No.: ")
-        + gTillNo;
+        + (dmRivex ? dmRivex->Station.tillNo : QString());
 }
 
 QString pinVatLine()

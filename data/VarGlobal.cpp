@@ -21,18 +21,12 @@ int gLoginAttempts = 0;
 bool gLoginOk = false;
 
 // Workstation and till.
-QString gTillNo;
-QString gWarehouse;
 QString gBranch;
-QString gCashierCode;
-qint32 gShiftNo = 0;
-qint32 gSavedShiftNo = 0;
 bool gPerTillShifts = false;
 QString gPrinterName;
 int gReceiptFeedLines = 0;
 QString gPaperCutCode;
 bool gPoleDisplay = false;
-bool gRoundToFiveCents = false;
 bool gAskPrice = false;
 bool gPriceOverride = false;
 bool gAutoMode = false;
@@ -64,7 +58,6 @@ bool gShowChange = false;
 QString gTransType;
 QString gTransTitle;
 QString gModule;
-QString gVsp;
 QString gCurrencyCode;
 QString gInvoiceNo;
 QString gPaymentNo;

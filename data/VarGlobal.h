@@ -49,19 +49,14 @@ extern int gLoginAttempts; // OK presses in the login dialog; above 3 it closes
 extern bool gLoginOk; // the login (or a change-of-cashier password) was accepted
 
 // ---- Workstation and till (loaded from the station and company rows) ---------------------
+// The till, shift, cashier, warehouse, series and rounding are dmRivex->Station.
 
-extern QString gTillNo; // this station's till code; "Z" is the head office
-extern QString gWarehouse; // this station's warehouse
 extern QString gBranch; // branch code
-extern QString gCashierCode; // cashier working at the till
-extern qint32 gShiftNo; // current shift number
-extern qint32 gSavedShiftNo; // gShiftNo kept while a manager report runs the previous shift
 extern bool gPerTillShifts; // each till keeps its own shift number (company PRESTATE)
 extern QString gPrinterName; // printer of the raw receipt output; empty = the default
 extern int gReceiptFeedLines; // feed lines after a receipt, voucher or shift report
 extern QString gPaperCutCode; // "1" or "2" selects the paper-cut command
 extern bool gPoleDisplay; // a customer pole display is fitted
-extern bool gRoundToFiveCents; // local-currency money values round to a multiple of 0.05
 extern bool gAskPrice; // the price of every item is asked at entry
 extern bool gPriceOverride; // a prompted price is asked as a line total after the line
 extern bool gAutoMode; // a unit-price prompt opens the price mode window
@@ -95,7 +90,6 @@ extern bool gShowChange; // the cash tender shows the change breakdown
 extern QString gTransType; // document type code: "CSL", "INV", "CRN", "RCT", "GRA" ...
 extern QString gTransTitle; // document title for the "%s No : %s" comments
 extern QString gModule; // ledger module: "IN", "CB", or "XX" for statement balances
-extern QString gVsp; // series letter of new header and line rows
 extern QString gCurrencyCode; // currency of the document; "LOC" is local
 extern QString gInvoiceNo; // supplier document number: the number of "GRN" and "SRN" rows
 extern QString gPaymentNo; // number of the payment being entered: the number of "PMT" rows

@@ -297,7 +297,7 @@ bool TfmEdSerialno::takeRange(
                 serials.fieldByName(u"Prod_Code")->setValue(prodCode);
                 serials.fieldByName(u"Serialno")->setValue(double(n));
                 serials.fieldByName(u"WHOUSE")->setValue(whouse);
-                serials.fieldByName(u"TILLNO")->setValue(gTillNo);
+                serials.fieldByName(u"TILLNO")->setValue(dmRivex->Station.tillNo);
                 serials.post();
             }
         }
@@ -323,7 +323,7 @@ bool TfmEdSerialno::takeRange(
                     + QStringLiteral("\rCould not be Found !!!. Please Check Serial No's Again"));
         return false;
     }
-    m_capture = Capture {prodCode, whouse, gTillNo, first, last};
+    m_capture = Capture {prodCode, whouse, dmRivex->Station.tillNo, first, last};
     return true;
 }
 

@@ -18,11 +18,10 @@ class DbEdit;
 // checks them against the units in RvBatch and against the numbers other open documents have
 // captured (RvSerialno), and writes one RvSerialno row per number for this till.
 //
-// The caller holds the entry of its document (its type is the rows'), sets gSerialFrom and
-// gSerialTo to 0, binds ActiveSource to its line table standing on the line (fields Prod_Code,
-// Whouse, Quantity and, when it has one, AskQty) and shows the window modally. OK: the range
-// gSerialFrom..gSerialTo passed the checks and its rows are in RvSerialno. Cancel: no row of this
-// capture is left.
+// The caller sets gSerialFrom and gSerialTo to 0 while its document is the one entered, binds
+// ActiveSource to its line table standing on the line (fields Prod_Code, Whouse, Quantity and,
+// when it has one, AskQty) and shows the window modally. OK: the range gSerialFrom..gSerialTo
+// passed the checks and its rows are in RvSerialno. Cancel: no row of this capture is left.
 //
 // Invariants: a range is checked and written in one transaction, so two tills cannot capture
 // the same unit and a failed write leaves no row; a refusal writes nothing; the rows of a range

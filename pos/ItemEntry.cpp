@@ -145,9 +145,9 @@ void logClearedLine(const db::DataSet &line)
     log.append();
     log.fieldByName(u"TRANSTYPE")->setValue(dmRivex->Posting().transType);
     log.fieldByName(u"TRANSTTIME")->setValue(QTime::currentTime());
-    log.fieldByName(u"CASHIER")->setValue(gCashierCode);
-    log.fieldByName(u"SHIFTNO")->setValue(gShiftNo);
-    log.fieldByName(u"TILLNO")->setValue(gTillNo);
+    log.fieldByName(u"CASHIER")->setValue(dmRivex->Station.cashier);
+    log.fieldByName(u"SHIFTNO")->setValue(dmRivex->Station.shiftNo);
+    log.fieldByName(u"TILLNO")->setValue(dmRivex->Station.tillNo);
     log.fieldByName(u"INV_DATE")->setValue(line.fieldByName(u"Inv_date")->value());
     log.fieldByName(u"WHOUSE")->setValue(text(line, "Whouse"));
     log.fieldByName(u"PROD_CODE")->setValue(text(line, "Prod_code"));
@@ -174,7 +174,7 @@ void releaseSerials(const db::DataSet &line)
     serials.setIndexName(QStringLiteral("Serialno"));
     serials.setFilter(db::Filter::eq(QStringLiteral("Prod_Code"), text(line, "Prod_code"))
         && db::Filter::eq(QStringLiteral("WHOUSE"), text(line, "Whouse"))
-        && db::Filter::eq(QStringLiteral("TILLNO"), gTillNo));
+        && db::Filter::eq(QStringLiteral("TILLNO"), dmRivex->Station.tillNo));
     serials.setFiltered(true);
     serials.open();
     serials.setRange({from}, {std::max(from, to)});
@@ -204,7 +204,7 @@ void clearLine(db::Table &lines)
 bool locateProduct(const QString &code, const QString &warehouse)
 {
     db::Table &stocks = dmRivex->taStocks;
-    const QString whouse = warehouse.isEmpty() ? gWarehouse : warehouse;
+    const QString whouse = warehouse.isEmpty() ? dmRivex->Station.warehouse : warehouse;
     return stocks.locate(QStringLiteral("WHOUSE;PROD_CODE"), {whouse, code})
         || stocks.locate(QStringLiteral("WHOUSE;BARCODE"), {whouse, code});
 }
@@ -213,7 +213,7 @@ std::optional<QString> searchProduct(const QString &code)
 {
     db::Query &products = dmQuery->QProducts;
     products.close();
-    products.setParam(QStringLiteral("mwhouse"), gWarehouse);
+    products.setParam(QStringLiteral("mwhouse"), dmRivex->Station.warehouse);
     gProductSearchText = code;
     products.setFilter(TfmQproducts::SearchFilter(TfmQproducts::skDescription, code.trimmed()));
     products.setFiltered(!code.trimmed().isEmpty());
@@ -226,7 +226,7 @@ std::optional<QString> searchProduct(const QString &code)
 
 std::optional<QString> browseProducts()
 {
-    return browseProducts(gWarehouse);
+    return browseProducts(dmRivex->Station.warehouse);
 }
 
 std::optional<QString> browseProducts(const QString &warehouse)
@@ -435,7 +435,7 @@ std::optional<QString> QuickGroups::pick(int button) const
 {
     db::Query &products = dmQuery->QProducts;
     products.close();
-    products.setParam(QStringLiteral("mwhouse"), gWarehouse);
+    products.setParam(QStringLiteral("mwhouse"), dmRivex->Station.warehouse);
     products.setFilter(db::Filter::eq(QStringLiteral("GROUPA"), code(button)));
     products.setFiltered(true);
     products.open();

@@ -64,14 +64,14 @@ void clearLine(db::Table &lines);
 
 // ---- finding the product -------------------------------------------------------------------
 
-// Puts the product table on the product of the warehouse (gWarehouse when empty) whose code,
+// Puts the product table on the product of the warehouse (the station's when empty) whose code,
 // else whose barcode, is text.
 bool locateProduct(const QString &text, const QString &warehouse = {});
 // The product search on names beginning with text (every product when it is blank): the code
 // chosen, or nothing when it was left otherwise or the list was empty.
 std::optional<QString> searchProduct(const QString &text);
-// The product search over the product query as it stands (its filter kept), in gWarehouse: the
-// code chosen, or nothing.
+// The product search over the product query as it stands (its filter kept), in the station's
+// warehouse: the code chosen, or nothing.
 std::optional<QString> browseProducts();
 // The same in the warehouse given.
 std::optional<QString> browseProducts(const QString &warehouse);
@@ -119,7 +119,8 @@ public:
     void next();
     void prior();
     QString code(int button) const; // 1 to 4, trimmed
-    // The group item list of a button's group in gWarehouse: the code chosen, or nothing.
+    // The group item list of a button's group in the station's warehouse: the code chosen, or
+    // nothing.
     std::optional<QString> pick(int button) const;
 
 private:

@@ -155,13 +155,13 @@ void TLogform::checkLogin()
     gUserAccess = users.fieldByName(u"Access")->asString();
     // Later password checks verify against the stored hash, never the typed text.
     gUserPassword = storedHash;
-    gTillNo = dmRivex->taLastno.fieldByName(u"TILLNO")->asString();
     gMultiTerminal = CompanyHasSeveralTerminals();
 
     appendLogRow();
     m_closing = true;
 
-    if (!CheckTillAccess(gMultiTerminal, gTillNo, gUserLevel, gUserCategory, gUserAccess))
+    if (!CheckTillAccess(
+            gMultiTerminal, dmRivex->Station.tillNo, gUserLevel, gUserCategory, gUserAccess))
         gLoginOk = false;
 }
 

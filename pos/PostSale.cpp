@@ -130,9 +130,9 @@ void writeSale(const SaleTender &tender, SaleKey &written)
     sales.insert();
     put(sales, u"CUSTNO", tender.account);
     put(sales, u"AMOUNTPAID", tender.amount);
-    put(sales, u"SHIFTNO", gShiftNo);
-    put(sales, u"Tillno", gTillNo);
-    put(sales, u"CASHIER", gCashierCode);
+    put(sales, u"SHIFTNO", dmRivex->Station.shiftNo);
+    put(sales, u"Tillno", dmRivex->Station.tillNo);
+    put(sales, u"CASHIER", dmRivex->Station.cashier);
     put(sales, u"SALESPERSON", gSalesPerson);
     put(sales, u"TRANSST", tender.status);
     put(sales, u"PAYTYPE", payType);
@@ -140,7 +140,7 @@ void writeSale(const SaleTender &tender, SaleKey &written)
     put(sales, u"TRANSVAT", gDocVat);
     put(sales, u"TRANSLEVY", gDocLevy);
     put(sales, u"TRNSAMOUNT", gDocGross);
-    put(sales, u"VSP", gVsp);
+    put(sales, u"VSP", dmRivex->Station.series);
     if (payType == PayType::Cheque || payType == PayType::Voucher)
         put(sales, u"CHEQUENO", tender.ref);
     if (payType == PayType::Card) {
@@ -422,8 +422,9 @@ bool PostPosSale(const SaleTender &tender, const PostingDocument &sale)
                        "cannot be told yet whether it was posted. The till finds out as soon as "
                        "it reaches its data again, and does not post the sale twice."));
     if (done == TillPosting::Unknown)
-        gUnknownSale = UnknownSale {written.lineNo, written.type, written.transNo, gTillNo,
-            tender.payType == PayType::Cash ? tender.amount - gDocNet : 0.0};
+        gUnknownSale
+            = UnknownSale {written.lineNo, written.type, written.transNo, dmRivex->Station.tillNo,
+                tender.payType == PayType::Cash ? tender.amount - gDocNet : 0.0};
     if (done != TillPosting::Posted) {
         if (openSaleRow.isValid()) {
             try {

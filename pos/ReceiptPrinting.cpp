@@ -273,13 +273,13 @@ private:
         if (m_wide) {
             add(QStringLiteral("Date : ") + date + QStringLiteral("     Time : ") + s.time);
             add(QStringLiteral("Branch  : ") + padded(gBranch, 13) + QStringLiteral("Till No.: ")
-                + gTillNo);
+                + dmRivex->Station.tillNo);
             add(QStringLiteral("PIN No. : ") + padded(gCompanyPinNo.trimmed(), 13)
                 + QStringLiteral("VAT No.: ") + padded(gCompanyVatNo, 10));
         } else {
             add(QStringLiteral("Date : ") + date + u' ' + s.time.trimmed());
             add(QStringLiteral("Branch  : ") + padded(gBranch, 4) + QStringLiteral(" Till No.: ")
-                + gTillNo);
+                + dmRivex->Station.tillNo);
             add(QStringLiteral("PIN No. : ") + padded(gCompanyPinNo.trimmed(), 13));
             add(QStringLiteral("VAT No.: ") + padded(gCompanyVatNo, 10));
         }

@@ -1,5 +1,6 @@
 #include "pos/ReportSelector.h"
 
+#include "data/Data.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
 #include "platform/ui/Application.h"
@@ -101,7 +102,7 @@ void TReportSelector::rgByClick()
         Label21->setText(QStringLiteral("From"));
     } else {
         Label21->setText(QStringLiteral("Shift"));
-        txtFromDate->setText(QString::number(gShiftNo));
+        txtFromDate->setText(QString::number(dmRivex->Station.shiftNo));
     }
     Label22->setVisible(byDate);
     txttoDate->setVisible(byDate);
@@ -133,7 +134,7 @@ void TReportSelector::txttoDateExit()
 void TReportSelector::ShowCurrentShift()
 {
     SetItemIndex(0);
-    txtFromDate->setText(QString::number(gShiftNo));
+    txtFromDate->setText(QString::number(dmRivex->Station.shiftNo));
 }
 
 bool TReportSelector::eventFilter(QObject *watched, QEvent *event)

@@ -545,33 +545,32 @@ void TVendraMain::FormActivate()
     MPages->setTabVisible(0, gPosEnabled);
     MPages->setTabVisible(1, gBackOfficeEnabled);
     Price1->setVisible(gPriceOverride);
-    gVsp = QStringLiteral("A");
     gCurrencyCode = QStringLiteral("LOC");
-    gShiftNo = qint32(gPerTillShifts ? field(station, "SHIFTNO")->asInteger()
-                                     : field(company, "SHIFTNO")->asInteger());
-    gCashierCode = gUserCode;
-    gTillNo = field(station, "TILLNO")->asString();
-    if (field(station, "CASHIER")->asString() != gCashierCode) {
+    // The user signed on is the station's cashier; the rows just refreshed (another station may
+    // have closed the company's shift) are what the postings read from here on.
+    if (field(station, "CASHIER")->asString() != gUserCode) {
         station.edit();
-        field(station, "CASHIER")->setValue(gCashierCode);
+        field(station, "CASHIER")->setValue(gUserCode);
         station.post();
     }
-    gWarehouse = field(station, "WHOUSE")->asString();
-    gWarehouseFilter = QStringLiteral("Whouse = '%1'").arg(gWarehouse);
+    dm.LoadStationSettings();
+    const StationSettings &settings = dm.Station;
+    gWarehouseFilter = QStringLiteral("Whouse = '%1'").arg(settings.warehouse);
     // A warehouse without its row shows no name, never the name of another row.
-    txtOffice->setText(dm.taWhouse.locate(QStringLiteral("CODE"), {gWarehouse})
+    txtOffice->setText(dm.taWhouse.locate(QStringLiteral("CODE"), {settings.warehouse})
             ? field(dm.taWhouse, "DESCRIPTION")->asString()
             : QString());
     ensureShiftRow();
     // The head-office station sees every warehouse; a till only its own.
-    if (gTillNo != QLatin1String("Z")) {
-        dm.taStocks.setFilter(db::Filter::eq(QStringLiteral("WHOUSE"), gWarehouse));
+    if (settings.tillNo != QLatin1String("Z")) {
+        dm.taStocks.setFilter(db::Filter::eq(QStringLiteral("WHOUSE"), settings.warehouse));
         dm.taStocks.setFiltered(true);
     } else {
         dm.taStocks.setFiltered(false);
     }
     fillQuickGroups();
-    txtShiftno->setText(gTillNo + QStringLiteral(" - ") + QString::number(gShiftNo));
+    txtShiftno->setText(
+        settings.tillNo + QStringLiteral(" - ") + QString::number(settings.shiftNo));
     applyCategory();
     setWindowTitle(QStringLiteral("Vendra 1.01 for Windows - Retail / Wholesale Point of Sale : "
                                   "Warehouse : [%1] Till : [%2] Cashier : %3")
@@ -592,7 +591,7 @@ void TVendraMain::FormActivate()
     if (MPages->isTabVisible(0))
         txtItem->setFocus();
     dmQuery->QProducts.close();
-    dmQuery->QProducts.setParam(QStringLiteral("mwhouse"), gWarehouse);
+    dmQuery->QProducts.setParam(QStringLiteral("mwhouse"), settings.warehouse);
     dmQuery->QProducts.open();
 }
 
@@ -603,7 +602,6 @@ void CopyStationSettings()
     gBackOfficeEnabled = field(s, "BOffice")->asBoolean();
     gFiscalPrinter = field(s, "FCourt")->asBoolean();
     gPrinterName = field(s, "PRNNAME")->asString();
-    gRoundToFiveCents = field(s, "CLOCKPRN")->asBoolean();
     gReceiptFeedLines = int(field(s, "STACK")->asInteger());
     gReceiptPrinting = field(s, "RECDET")->asBoolean();
     gPaperCutCode = field(s, "DRAWCODE")->asString();
@@ -661,7 +659,8 @@ void TVendraMain::ensureTillRow()
 
 void TVendraMain::ensureShiftRow()
 {
-    dmRivex->EnsureShiftRow(gShiftNo, gCashierCode, gTillNo);
+    const StationSettings &s = dmRivex->Station;
+    dmRivex->EnsureShiftRow(s.shiftNo, s.cashier, s.tillNo);
 }
 
 void TVendraMain::fillQuickGroups()
@@ -722,7 +721,8 @@ void TVendraMain::ClearSaleTotals()
 
 void TVendraMain::Timer1Timer()
 {
-    const QString banner = gTillNo + QStringLiteral(" - ") + QString::number(gShiftNo);
+    const StationSettings &s = dmRivex->Station;
+    const QString banner = s.tillNo + QStringLiteral(" - ") + QString::number(s.shiftNo);
     if (txtShiftno->text() != banner)
         txtShiftno->setText(banner);
     Panel19->move(Panel19->x() + (gBannerMovingRight ? 1 : -1), 0);
@@ -884,7 +884,7 @@ void TVendraMain::runEntry(const QString &code)
     const QString productCode = stock.fieldByName(u"PROD_CODE")->asString();
     const QString warehouse = stock.fieldByName(u"WHOUSE")->asString();
     const double vatRate = stock.fieldByName(u"VatRate")->asFloat();
-    const bool round = data::roundsToFiveCents(gCurrencyCode, gRoundToFiveCents);
+    const bool round = data::roundsToFiveCents(gCurrencyCode, dmRivex->Station.roundToFiveCents);
     gLinePrice = pos::sellingPrice(stock, QDate::currentDate());
     const bool priceAsked = gAskPrice || stock.fieldByName(u"SERV")->asBoolean();
     if (priceAsked && (!askQuantity || !gPriceOverride)) {
@@ -958,7 +958,7 @@ void TVendraMain::FormKeyDown(int key)
     case Qt::Key_F3:
         if (onPos) {
             dmQuery->QProducts.close();
-            dmQuery->QProducts.setParam(QStringLiteral("mwhouse"), gWarehouse);
+            dmQuery->QProducts.setParam(QStringLiteral("mwhouse"), dmRivex->Station.warehouse);
             dmQuery->QProducts.open();
             if (ui::dialogs().showModal(*fmQproducts) == ui::mrOk
                 && !dmQuery->QProducts.isEmpty()) {
@@ -1015,7 +1015,8 @@ void TVendraMain::SalesOrderKey()
         changeSale([](PostingDocument &sale) { sale.orderNo = fmQOrders->AcceptedOrderNo; });
         db::Query &lines = fmQOrders->Query3;
         fmQOrders->OpenOrderLines(fmQOrders->AcceptedOrderNo);
-        const bool round = data::roundsToFiveCents(gCurrencyCode, gRoundToFiveCents);
+        const bool round
+            = data::roundsToFiveCents(gCurrencyCode, dmRivex->Station.roundToFiveCents);
         db::Table &temp = dmQuery->taTemp;
         db::Connection &connection = dmRivex->dbRivex;
         connection.startTransaction();
@@ -1195,7 +1196,7 @@ void TVendraMain::Price1Click()
         return;
     const double total = *typed;
     const double vat = temp.fieldByName(u"Vat")->asFloat();
-    const bool round = data::roundsToFiveCents(gCurrencyCode, gRoundToFiveCents);
+    const bool round = data::roundsToFiveCents(gCurrencyCode, dmRivex->Station.roundToFiveCents);
     temp.disableControls();
     temp.edit();
     temp.fieldByName(u"Unit_price")->setValue(total / quantity);
@@ -1369,7 +1370,8 @@ void TVendraMain::bbCashClick()
 void TVendraMain::cashDropCheck()
 {
     db::Table &shift = dmRivex->taShifts;
-    if (!shift.locate(QStringLiteral("Shiftno;Cashier;Till"), {gShiftNo, gCashierCode, gTillNo}))
+    if (!shift.locate(QStringLiteral("Shiftno;Cashier;Till"),
+            {dmRivex->Station.shiftNo, dmRivex->Station.cashier, dmRivex->Station.tillNo}))
         return;
     const double available = shift.fieldByName(u"Cash1")->asFloat()
         - shift.fieldByName(u"Void1")->asFloat() - shift.fieldByName(u"Payout1")->asFloat()
@@ -1585,7 +1587,7 @@ void TVendraMain::bbPayoutClick()
 void TVendraMain::bbDropsClick()
 {
     if (tillServices().drops)
-        tillServices().drops(gTillNo == QLatin1String("Z"));
+        tillServices().drops(dmRivex->Station.tillNo == QLatin1String("Z"));
 }
 
 void TVendraMain::bbSignoutClick()
@@ -1609,7 +1611,7 @@ void TVendraMain::bbReprintClick()
 
 void TVendraMain::bbVoidClick()
 {
-    VoidReceipts(gTillNo == QLatin1String("Z") && gUserLevel >= 8);
+    VoidReceipts(dmRivex->Station.tillNo == QLatin1String("Z") && gUserLevel >= 8);
 }
 
 // The back office voids any till's cash sale, behind the same gate as the till's void.
@@ -1634,61 +1636,70 @@ void TVendraMain::VoidReceipts(bool allTills)
 
 void TVendraMain::bbShiftClick()
 {
-    const qint32 kept = gShiftNo;
+    const qint32 current = dmRivex->Station.shiftNo;
     // The prompt keeps whatever caption it last had.
     if (!PasswordGate(QString(), {CompanyPassword("MPASSWORD")}, false))
         return;
-    qint32 chosen = kept;
-    gShiftNo = tillServices().chooseShift && tillServices().chooseShift(chosen) ? chosen : kept;
-    {
-        // The till goes on in its own shift whatever the report of another one did.
-        struct KeepShift
-        {
-            qint32 kept;
-            ~KeepShift() { gShiftNo = kept; }
-        } keep {kept};
-        if (tillServices().printShiftReport)
-            tillServices().printShiftReport(
-                dmRivex->taLastno.fieldByName(u"PRNSIZE")->asInteger() == 40 ? 40 : 32);
-        dmRivex->taUsers.locate(QStringLiteral("USER"), {gUserCode});
-    }
+    // The report may be of another shift; the till goes on in its own.
+    qint32 chosen = current;
+    if (!tillServices().chooseShift || !tillServices().chooseShift(chosen))
+        chosen = current;
+    if (tillServices().printShiftReport)
+        tillServices().printShiftReport(
+            dmRivex->taLastno.fieldByName(u"PRNSIZE")->asInteger() == 40 ? 40 : 32, chosen);
+    dmRivex->taUsers.locate(QStringLiteral("USER"), {gUserCode});
     sbSendsalesClick();
     if (!ui::dialogs().confirm(QStringLiteral("Do you wish to close the current SHIFT ???\r"
                                               "Please Note that this procedure is not "
                                               "reversable !!!")))
         return;
-    // The company row, the till row and the new shift row change together or not at all.
+    // The company row, the till row, the station row and the new shift row change together or
+    // not at all; the station's settings follow the rows written.
     db::Table &company = dmRivex->taSystemId;
     db::Table &tills = dmRivex->taTills;
+    db::Table &station = dmRivex->taLastno;
     db::Table &shifts = dmRivex->taShifts;
-    qint32 next = 0;
-    dmRivex->dbRivex.database().atomically([&] {
-        if (!gPerTillShifts) {
-            company.edit();
-            company.fieldByName(u"SHIFTNO")
-                ->setValue(company.fieldByName(u"SHIFTNO")->asInteger() + 1);
-            company.post();
-        }
-        if (!tills.locate(QStringLiteral("Code"), {gTillNo}))
-            throw db::Error(
-                QStringLiteral("RvTills"), QStringLiteral("Till %1 has no row.").arg(gTillNo));
-        tills.edit();
-        tills.fieldByName(u"Shiftno")
-            ->setValue(gPerTillShifts ? tills.fieldByName(u"Shiftno")->asInteger() + 1
-                                      : company.fieldByName(u"SHIFTNO")->asInteger());
-        tills.post();
-        next = qint32(tills.fieldByName(u"Shiftno")->asInteger());
-        shifts.append();
-        shifts.fieldByName(u"Shiftno")->setValue(next);
-        shifts.fieldByName(u"Till")->setValue(gTillNo);
-        shifts.fieldByName(u"Cashier")->setValue(gCashierCode);
-        for (int payType = 1; payType <= 10; ++payType)
-            for (const char *column : {"Cash", "Void", "Payout", "Drop", "Amount"})
-                shifts.fieldByName(QLatin1String(column) + QString::number(payType))
-                    ->setValue(0.0);
-        shifts.post();
-    });
-    gShiftNo = next;
+    const StationSettings settings = dmRivex->Station;
+    try {
+        dmRivex->dbRivex.database().atomically([&] {
+            if (!gPerTillShifts) {
+                company.edit();
+                company.fieldByName(u"SHIFTNO")
+                    ->setValue(company.fieldByName(u"SHIFTNO")->asInteger() + 1);
+                company.post();
+            }
+            if (!tills.locate(QStringLiteral("Code"), {settings.tillNo}))
+                throw db::Error(QStringLiteral("RvTills"),
+                    QStringLiteral("Till %1 has no row.").arg(settings.tillNo));
+            tills.edit();
+            tills.fieldByName(u"Shiftno")
+                ->setValue(gPerTillShifts ? tills.fieldByName(u"Shiftno")->asInteger() + 1
+                                          : company.fieldByName(u"SHIFTNO")->asInteger());
+            tills.post();
+            const qint64 next = tills.fieldByName(u"Shiftno")->asInteger();
+            shifts.append();
+            shifts.fieldByName(u"Shiftno")->setValue(next);
+            shifts.fieldByName(u"Till")->setValue(settings.tillNo);
+            shifts.fieldByName(u"Cashier")->setValue(settings.cashier);
+            for (int payType = 1; payType <= 10; ++payType)
+                for (const char *column : {"Cash", "Void", "Payout", "Drop", "Amount"})
+                    shifts.fieldByName(QLatin1String(column) + QString::number(payType))
+                        ->setValue(0.0);
+            shifts.post();
+            // Each till keeping its own shift numbers keeps the open one in its station row.
+            if (gPerTillShifts && station.fieldByName(u"SHIFTNO")->asInteger() != next) {
+                station.edit();
+                station.fieldByName(u"SHIFTNO")->setValue(next);
+                station.post();
+            }
+        });
+    } catch (...) {
+        if (station.state() != db::DataSetState::Browse)
+            station.cancel();
+        dmRivex->LoadStationSettings();
+        throw;
+    }
+    dmRivex->LoadStationSettings();
     ui::dialogs().showMessage(QStringLiteral("Shift Change Successfully completed !!!"));
 }
 

@@ -1,5 +1,6 @@
 #include "reports/AccountReportCommands.h"
 
+#include "data/Data.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
 #include "reports/RptAbcAnal.h"
@@ -34,6 +35,7 @@ template<typename Window> Window &created(Window *window)
 TfmInvAudit &auditWindow(const QString &heading, const Ledger &ledger)
 {
     TfmInvAudit &w = created(fmInvAudit);
+    w.SalesPersonGroups = true;
     w.Query2.close();
     w.QRLabel2->caption = heading.toUpper();
     w.QRLabel11->caption = ledger.caption;
@@ -96,17 +98,16 @@ void runListing(const QString &heading, const QString &accounts)
 } // namespace
 
 // The invoices and cash sales of the shift (the previous one below level 9) at this till;
-// gShiftNo is given back however the command ends.
+// the station's own shift is left as it is.
 void sbDR1Click()
 {
-    const ShiftLowering lowering;
     TfmInvAudit &w = auditWindow(QStringLiteral("Debtors Sales Audit Trail"), Debtors);
     runAudit(w,
         auditLines(Debtors, QStringLiteral("a.Shiftno, "),
             QStringLiteral("Where ((TransType = 'INV') or (TransType = 'CSL'))"),
             {{QStringLiteral("And a.Shiftno = :mshiftno")},
                 {QStringLiteral("And a.Tillno = :mtillno"), Line::Till}}),
-        QStringLiteral("mshiftno"), gShiftNo);
+        QStringLiteral("mshiftno"), ReportedShift());
 }
 
 void sbDR2Click()
@@ -155,6 +156,7 @@ void sbCR8Click()
 void sbCR9Click()
 {
     TfmAbcAnal &w = created(fmAbcAnal);
+    w.ShiftGroups = true;
     struct Heading
     {
         report::Label &label;
@@ -171,8 +173,9 @@ void sbCR9Click()
                 {QStringLiteral("And a.Tillno = :mtillno"), Line::Till},
                 {QStringLiteral("And c.vsp = :mtvsp")},
                 {QStringLiteral("Order by a.Shiftno, c.Whouse, d.GroupA, c.Prod_Code")}}),
-        {{QStringLiteral("mshiftno"), gShiftNo}, {QStringLiteral("mcurrency"), gReportCurrency},
-            {QStringLiteral("mtvsp"), gVsp}});
+        {{QStringLiteral("mshiftno"), dmRivex->Station.shiftNo},
+            {QStringLiteral("mcurrency"), gReportCurrency},
+            {QStringLiteral("mtvsp"), dmRivex->Station.series}});
     // The order breaks by shift and warehouse, whatever an earlier run by date blanked.
     w.SetGroupExpression(*w.QRGroupShift, true);
     w.SetGroupExpression(*w.QRGroupWhouse, true);

@@ -1,6 +1,7 @@
 #include "reports/DailyReportCommands.h"
 #include "reports/ReportCommand.h"
 
+#include "data/Data.h"
 #include "data/VarGlobal.h"
 #include "platform/ui/Application.h"
 #include "pos/PrintDlg.h"
@@ -29,8 +30,7 @@ std::vector<Line> saleLines(const QString &columns, std::vector<Line> rest)
 template<typename Window> void runDaily(Window *window)
 {
     Q_ASSERT(window);
-    const ShiftLowering lowering;
-    window->SetShift(TakeReportShift());
+    window->SetShift(TakeReportShift(ReportedShift()));
     RunReportCommand(*window);
 }
 
@@ -59,7 +59,7 @@ void sbMR5Click()
 void sbPR3Click()
 {
     Q_ASSERT(fmTrendAnl);
-    fmTrendAnl->SetShift(gShiftNo, QDate::currentDate());
+    fmTrendAnl->SetShift(dmRivex->Station.shiftNo, QDate::currentDate());
     RunReportCommand(*fmTrendAnl);
 }
 
@@ -75,7 +75,7 @@ void sbMR4Click()
             {QStringLiteral("And a.Tillno = :mtillno"), Line::Till},
             {QStringLiteral("And ((a.TransType = 'INV') or (a.TransType = 'CSL'))")},
             {QStringLiteral("Order by a.Shiftno,a.Tillno,a.Cashier,Transdate")}},
-        {{QStringLiteral("mshiftno"), TakeReportShift()}});
+        {{QStringLiteral("mshiftno"), TakeReportShift(dmRivex->Station.shiftNo)}});
     RunReportCommand(*fmDShiftRecRpt);
 }
 
@@ -86,12 +86,13 @@ void sbMR6Click()
     TfmSalesAnal &w = *fmSalesAnal;
     const bool byDate = ReportByDate();
     SetReportQuery(w, TfmSalesAnal::QueryLines(byDate, gDetailedReport),
-        {{QStringLiteral("mcurrency"), QStringLiteral("LOC")}, {QStringLiteral("mtvsp"), gVsp}});
+        {{QStringLiteral("mcurrency"), QStringLiteral("LOC")},
+            {QStringLiteral("mtvsp"), dmRivex->Station.series}});
     if (byDate) {
         w.Query1.setParam(QStringLiteral("mfromDate"), gReportFromDate);
         w.Query1.setParam(QStringLiteral("mtoDate"), gReportToDate);
     } else {
-        w.Query1.setParam(QStringLiteral("mshiftno"), gShiftNo);
+        w.Query1.setParam(QStringLiteral("mshiftno"), dmRivex->Station.shiftNo);
     }
     w.SetGroupExpression(*w.QRGroupShift, !byDate);
     w.QRExprShift->enabled = !byDate;
@@ -104,8 +105,8 @@ void sbMR6Click()
 void sbMR8Click()
 {
     TfmAbcAnal &w = *fmAbcAnal;
-    const ShiftLowering lowering;
-    TakeReportShift();
+    w.ShiftGroups = true;
+    TakeReportShift(ReportedShift());
     gReportCurrency = QStringLiteral("LOC");
     const bool byDate = ReportByDate();
     SetReportQuery(w,
@@ -122,7 +123,8 @@ void sbMR8Click()
                 {QStringLiteral("And c.vsp = :mtvsp")},
                 {byDate ? QStringLiteral("Order by d.GroupA, c.Prod_Code")
                         : QStringLiteral("Order by a.Shiftno, c.Whouse, d.GroupA, c.Prod_Code")}}),
-        {{QStringLiteral("mcurrency"), gReportCurrency}, {QStringLiteral("mtvsp"), gVsp}});
+        {{QStringLiteral("mcurrency"), gReportCurrency},
+            {QStringLiteral("mtvsp"), dmRivex->Station.series}});
     if (byDate) {
         w.Query1.setParam(QStringLiteral("mfromdate"), gReportFromDate);
         w.Query1.setParam(QStringLiteral("mtodate"), gReportToDate);
@@ -150,6 +152,6 @@ void sbMR9Click()
                 {QStringLiteral("And c.Whouse = :mwhouse"), Line::Warehouse},
                 {QStringLiteral("Order by a.Shiftno, c.Whouse, a.Transno, a.Transtype, a.Lineno,"
                                 " c.Prod_Code")}}),
-        {{QStringLiteral("mshiftno"), TakeReportShift()}});
+        {{QStringLiteral("mshiftno"), TakeReportShift(dmRivex->Station.shiftNo)}});
     RunReportCommand(*fmShiftRpt);
 }

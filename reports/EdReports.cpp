@@ -257,7 +257,7 @@ void TfmRepForm::FormActivate()
 
 bool TfmRepForm::FormCloseQuery()
 {
-    gPosDocument = true;
+    TillReports = true;
     return true;
 }
 

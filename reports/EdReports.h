@@ -51,6 +51,13 @@ public:
     // The current report; null until a report was set.
     report::Report *CurrentReport() const { return m_current; }
 
+    // The reports are the till's: the debtors audit by till and pay type, the audit trail by
+    // sales person and the analysis by shift. A "Daily Sales" pick clears it for the rest of
+    // the showing; closing sets it again.
+    bool TillReports = true;
+    // The stock documents' type the audit trail lists ("GRA", "ISS", "TRN").
+    QString AuditType;
+
     using RadioGroup = ui::RadioGroup;
 
     QLabel *lblHeading;

@@ -1,5 +1,6 @@
 #include "reports/EdReportsAnalysis.h"
 
+#include "data/Data.h"
 #include "data/Routines.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
@@ -163,7 +164,7 @@ void TfmRepForm::salesAnalysis(bool daily)
     TfmAbcAnal &w = created(fmAbcAnal);
     gReportCurrency = p.currency;
     if (daily)
-        gPosDocument = true;
+        TillReports = true;
     // A line belongs to its document by line number and type; products, groups and
     // warehouses are joined outer, so every line counts.
     setLines(w.Query1,
@@ -186,10 +187,11 @@ void TfmRepForm::salesAnalysis(bool daily)
     w.Query1.setParam(QStringLiteral("mfromDate"), p.from);
     w.Query1.setParam(QStringLiteral("mtoDate"), p.to);
     w.Query1.setParam(QStringLiteral("mcurrency"), p.currency.trimmed());
-    w.Query1.setParam(QStringLiteral("mtvsp"), gVsp);
+    w.Query1.setParam(QStringLiteral("mtvsp"), dmRivex->Station.series);
     w.Query1.open();
     gDetailedReport = !daily;
     if (daily)
-        gPosDocument = false;
+        TillReports = false;
+    w.ShiftGroups = TillReports;
     SetReport(w.Report);
 }

@@ -1,5 +1,6 @@
 #include "reports/EdReportsAudit.h"
 
+#include "data/Data.h"
 #include "data/Routines.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
@@ -98,6 +99,7 @@ void TfmRepForm::auditDocuments()
         ledgerLabel = w.QRLabel11;
     } else {
         TfmInvAudit &w = created(fmInvAudit);
+        w.SalesPersonGroups = TillReports;
         window = &w;
         titleLabel = w.QRLabel2;
         ledgerLabel = w.QRLabel11;
@@ -142,8 +144,8 @@ void TfmRepForm::auditDocuments()
                                 "TransDate <= :mtoDate And a.TCurrency=:mcurrency And "
                                 "a.vsp=:mtvsp");
     }
-    const bool till = !journal && gPosDocument && gLedgerKind == QLatin1String("DR");
-    const bool byTill = till && gTillNo != QLatin1String("Z");
+    const bool till = !journal && TillReports && gLedgerKind == QLatin1String("DR");
+    const bool byTill = till && dmRivex->Station.tillNo != QLatin1String("Z");
     const bool byPayType = till && gCashSalePayType != 0;
     if (byTill)
         lines << QStringLiteral("And Tillno = :mtillno");
@@ -162,9 +164,9 @@ void TfmRepForm::auditDocuments()
     if (cashbook)
         q.setParam(QStringLiteral("mbank"), txtCustomer->text());
     else
-        q.setParam(QStringLiteral("mtvsp"), gVsp);
+        q.setParam(QStringLiteral("mtvsp"), dmRivex->Station.series);
     if (byTill)
-        q.setParam(QStringLiteral("mtillno"), gTillNo);
+        q.setParam(QStringLiteral("mtillno"), dmRivex->Station.tillNo);
     if (byPayType)
         q.setParam(QStringLiteral("mpaytype"), gCashSalePayType);
     window->Query2.close();
@@ -194,14 +196,14 @@ void TfmRepForm::auditTransactions()
         lines << QStringLiteral("Order By TransDate, TransType, TransNo");
     }
     setLines(w.Query1, lines);
-    w.Query1.setParam(QStringLiteral("mType"), gTransType);
+    w.Query1.setParam(QStringLiteral("mType"), AuditType);
     w.Query1.setParam(QStringLiteral("mfromDate"), p.from);
     w.Query1.setParam(QStringLiteral("mtoDate"), p.to);
     if (!p.code.isEmpty())
         w.Query1.setParam(QStringLiteral("mwhouse"), p.code);
     w.Query1.open();
     w.Query2.close();
-    w.Query2.setParam(QStringLiteral("mType"), gTransType);
+    w.Query2.setParam(QStringLiteral("mType"), AuditType);
     w.Report.title = w.QRLabel2->caption.toLower();
     SetReport(w.Report);
 }
@@ -228,7 +230,7 @@ void TfmRepForm::TransMenuClick(int item)
         {2, "GRA", "Goods Received"}, {3, "ISS", "Goods Issued"}, {4, "TRN", "Goods Transfered"}};
     for (const Kind &k : kinds)
         if (k.item == item) {
-            gTransType = QLatin1String(k.type);
+            AuditType = QLatin1String(k.type);
             AuditItems.setItem(6, QLatin1String(k.text));
             AuditItemsClick();
         }

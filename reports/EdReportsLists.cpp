@@ -1,5 +1,6 @@
 #include "reports/EdReportsLists.h"
 
+#include "data/Data.h"
 #include "data/Routines.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
@@ -41,7 +42,7 @@ namespace {
 void stationWarehouse(db::Query &query)
 {
     if (query.paramNames().contains(QStringLiteral("mwhouse"), Qt::CaseInsensitive))
-        query.setParam(QStringLiteral("mwhouse"), gWarehouse);
+        query.setParam(QStringLiteral("mwhouse"), dmRivex->Station.warehouse);
 }
 
 } // namespace

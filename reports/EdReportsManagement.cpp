@@ -1,5 +1,6 @@
 #include "reports/EdReportsManagement.h"
 
+#include "data/Data.h"
 #include "data/Routines.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
@@ -83,7 +84,7 @@ void TfmRepForm::costAnalysis(const Pick &p)
     w.Query1.setParam(QStringLiteral("mfromDate"), p.from);
     w.Query1.setParam(QStringLiteral("mtoDate"), p.to);
     w.Query1.setParam(QStringLiteral("mcurrency"), p.currency.trimmed());
-    w.Query1.setParam(QStringLiteral("mtvsp"), gVsp);
+    w.Query1.setParam(QStringLiteral("mtvsp"), dmRivex->Station.series);
     if (!p.code.isEmpty())
         w.Query1.setParam(QStringLiteral("msalesEmp"), p.code);
     w.Query1.open();

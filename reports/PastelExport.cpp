@@ -1,5 +1,6 @@
 #include "reports/PastelExport.h"
 
+#include "data/Data.h"
 #include "data/PostingHelpers.h"
 #include "data/VarGlobal.h"
 #include "platform/ui/Application.h"
@@ -27,21 +28,6 @@ const FileWords purchases {"PLPurchases", "Purchases",
     "or supplier is not on file."};
 const FileWords cashbook {"PLCashbook", "Cashbook",
     "%1 receipt(s) of the shift were left out: their customer is not on file."};
-
-// gShiftNo as it was, whatever happens in between.
-class ShiftKept
-{
-public:
-    ShiftKept()
-        : m_shift(gShiftNo)
-    { }
-    ~ShiftKept() { gShiftNo = m_shift; }
-    ShiftKept(const ShiftKept &) = delete;
-    ShiftKept &operator=(const ShiftKept &) = delete;
-
-private:
-    qint32 m_shift;
-};
 
 // Writes the file when there is a line to write, and says how it went.
 void finish(
@@ -94,10 +80,10 @@ QString TPastelExport::chooseFile(const QString &name)
 void TPastelExport::bbPastelClick(ShiftSelection &selector)
 {
     Q_ASSERT(fmPastelRpt && fmPastelRpt2);
-    const ShiftKept kept;
+    const qint32 current = dmRivex->Station.shiftNo;
     if (selector.fromText.isEmpty())
-        selector.fromText = QString::number(gShiftNo);
-    const qint32 shift = selector.byDate ? gShiftNo : posting::wholeNumber(selector.fromText);
+        selector.fromText = QString::number(current);
+    const qint32 shift = selector.byDate ? current : posting::wholeNumber(selector.fromText);
     const QString number = QString::number(shift);
 
     for (const FileWords *words : {&sales, &purchases}) {

@@ -9,8 +9,8 @@
 //
 // Every tills' documents of the shift go out: neither the user's level nor the station's till
 // narrows them. A shift text that is no whole number raises the conversion error before anything
-// is offered; a query or file failure raises its error and ends the export there. gShiftNo is
-// the same after the command as before, on every way out.
+// is offered; a query or file failure raises its error and ends the export there. The export
+// only reads the station's shift, never changes it.
 
 #include <QString>
 

@@ -1,5 +1,6 @@
 #include "reports/ReportCommand.h"
 
+#include "data/Data.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
 #include "platform/report/Report.h"
@@ -17,16 +18,10 @@ qint32 gReportShiftNo = 0;
 
 std::function<void(report::Report &)> PrintReport = [](report::Report &r) { r.print(); };
 
-ShiftLowering::ShiftLowering()
+qint32 ReportedShift()
 {
-    gSavedShiftNo = gShiftNo;
-    if (gUserLevel < 9)
-        gShiftNo = gShiftNo - 1;
-}
-
-ShiftLowering::~ShiftLowering()
-{
-    gShiftNo = gSavedShiftNo;
+    const qint32 current = dmRivex->Station.shiftNo;
+    return gUserLevel < 9 ? current - 1 : current;
 }
 
 namespace {
@@ -44,9 +39,9 @@ bool ReportByDate()
     return selectorInUse() && ReportSelector->ItemIndex() == 1;
 }
 
-qint32 TakeReportShift()
+qint32 TakeReportShift(qint32 shift)
 {
-    gReportShiftNo = gShiftNo;
+    gReportShiftNo = shift;
     if (selectorInUse() && !ReportByDate()) {
         const QString typed = ReportSelector->txtFromDate->text();
         if (!typed.isEmpty()) {

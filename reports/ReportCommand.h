@@ -1,8 +1,8 @@
 #pragma once
 
 // The protocol every report command of the main window follows:
-// - ShiftLowering: the commands that report the previous shift lower gShiftNo by one for users
-//   below level 9 for their own duration, and give it back on every way out;
+// - ReportedShift: the commands that report the previous shift report the station's shift less
+//   one for users below level 9; the station's own shift never changes for a report;
 // - TakeReportShift: the shift a daily report runs for (gReportShiftNo);
 // - the selector's values: whether it selects a period and which (gReportFromDate to
 //   gReportToDate);
@@ -29,25 +29,18 @@ class Report;
 // The shift a daily report is run for.
 extern qint32 gReportShiftNo;
 
-// Keeps gShiftNo in gSavedShiftNo and lowers it by one for users below level 9 while it lives;
-// gives it back when it ends, however the command ends.
-class ShiftLowering
-{
-public:
-    ShiftLowering();
-    ~ShiftLowering();
-    ShiftLowering(const ShiftLowering &) = delete;
-    ShiftLowering &operator=(const ShiftLowering &) = delete;
-};
+// The shift of the commands that report the previous shift: the station's current shift, less
+// one for users below level 9.
+qint32 ReportedShift();
 
 // Whether the selector is shown and set to "Date": the report then covers gReportFromDate to
 // gReportToDate. A user who cannot see the selector always reports by shift.
 bool ReportByDate();
 
-// gReportShiftNo := gShiftNo (as lowered) in date mode, or the shift typed in the selector
-// while it is shown and not empty, else gShiftNo. A typed text that is not a whole number
-// raises the conversion error. Returns the shift.
-qint32 TakeReportShift();
+// gReportShiftNo := `shift` in date mode, or the shift typed in the selector while it is shown
+// and not empty, else `shift`. A typed text that is not a whole number raises the conversion
+// error. Returns the shift.
+qint32 TakeReportShift(qint32 shift);
 
 // Rebuilds the window's Query1 from its lines (ReportWindow::SetQueryLines) and binds the
 // parameters by name; RunReportCommand then opens it.

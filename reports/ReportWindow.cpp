@@ -24,7 +24,7 @@ QString FormatAmountOrBlank(double value)
 
 QString TillCaption()
 {
-    const QString till = gTillNo.trimmed();
+    const QString till = dmRivex->Station.tillNo.trimmed();
     return till == QLatin1String("Z")
         ? QStringLiteral("** ALL Tills **")
         : QStringLiteral("** Till No : ") + till + QStringLiteral(" **");
@@ -86,7 +86,7 @@ void ReportWindow::FormCloseQuery()
 
 void ReportWindow::SetQueryLines(db::Query &query, const std::vector<Line> &lines)
 {
-    const bool headOffice = gTillNo.trimmed() == QLatin1String("Z");
+    const bool headOffice = dmRivex->Station.tillNo.trimmed() == QLatin1String("Z");
     QStringList text;
     bool till = false, warehouse = false;
     for (const Line &l : lines) {
@@ -99,9 +99,9 @@ void ReportWindow::SetQueryLines(db::Query &query, const std::vector<Line> &line
     query.close();
     query.setSql(text.join(u'\n'));
     if (till)
-        query.setParam(QStringLiteral("mtillno"), gTillNo);
+        query.setParam(QStringLiteral("mtillno"), dmRivex->Station.tillNo);
     if (warehouse)
-        query.setParam(QStringLiteral("mwhouse"), gWarehouse);
+        query.setParam(QStringLiteral("mwhouse"), dmRivex->Station.warehouse);
 }
 
 RunningTotals &ReportWindow::totals(int size, Group *zeroAt)

@@ -70,8 +70,8 @@ public:
 
     // The query text as the report commands build it: the lines given, and the till or
     // warehouse condition only away from the head office (till "Z"), where its parameter is set
-    // too (:mtillno := gTillNo, :mwhouse := gWarehouse). The query is closed and its other
-    // parameters keep their values.
+    // too (:mtillno, :mwhouse := the station's till and warehouse). The query is closed and its
+    // other parameters keep their values.
     struct Line
     {
         enum Kind { Always, Till, Warehouse };

@@ -89,7 +89,7 @@ TfmAbcAnal::TfmAbcAnal()
     // A report by date has no shift to name.
     onBand(QRGroupShift->header, [this](bool &print) {
         m_shift.zero();
-        print = gPosDocument && hasExpression(*QRGroupShift);
+        print = ShiftGroups && hasExpression(*QRGroupShift);
     });
     header(QRGroupWhouse->header, 5, caption(QStringLiteral("Warehouse : "), u"Description_1"));
     onBand(QRGroupWhouse->header, [this](bool &print) {
@@ -143,7 +143,7 @@ TfmAbcAnal::TfmAbcAnal()
         m_shift, 0);
     onBand(
         QRGroupShift->footer,
-        [this](bool &print) { print = gPosDocument && hasExpression(*QRGroupShift); },
+        [this](bool &print) { print = ShiftGroups && hasExpression(*QRGroupShift); },
         [this](bool) { m_shift.addInto(m_report); });
 
     Band &summary = Report.band(BandType::Summary);

@@ -22,6 +22,8 @@ public:
     report::Label *QRLabelProduct; // "Product", over the product names
     report::Group *QRGroupShift;
     report::Group *QRGroupWhouse;
+    // The sales are grouped by shift, as the till's reports are; set by each launcher.
+    bool ShiftGroups = true;
 
     void DetailBand1BeforePrint(bool &print);
 

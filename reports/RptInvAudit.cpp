@@ -123,7 +123,8 @@ TfmInvAudit::TfmInvAudit()
                 Qt::AlignRight, true);
     };
     sumsLine(bySalesPerson.footer, QStringLiteral("Total : "), m_group);
-    onBand(bySalesPerson.footer, [](bool &print) { print = gDetailedReport && gPosDocument; });
+    onBand(bySalesPerson.footer,
+        [this](bool &print) { print = gDetailedReport && SalesPersonGroups; });
 
     Band &summary = Report.band(BandType::Summary);
     sumsLine(summary, {}, m_report);
@@ -140,7 +141,7 @@ void TfmInvAudit::QRGroup1BeforePrint(bool &print)
                   QStringLiteral("DESCRIPTION"))
               .toString()
         : QString();
-    print = gDetailedReport && gPosDocument;
+    print = gDetailedReport && SalesPersonGroups;
 }
 
 void TfmInvAudit::DetailBand1BeforePrint()
@@ -158,5 +159,5 @@ void TfmInvAudit::DetailBand1BeforePrint()
 void TfmInvAudit::SummaryBand1BeforePrint()
 {
     // Set for every run, so a grouped run does not leave the page break to the runs after it.
-    Report.band(BandType::Summary).forceNewPage = gDetailedReport && gPosDocument;
+    Report.band(BandType::Summary).forceNewPage = gDetailedReport && SalesPersonGroups;
 }

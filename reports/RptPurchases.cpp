@@ -159,7 +159,7 @@ void TfmRptPurchases::Prepare(const QString &transType, const db::DataSet &heade
     for (db::Query *q : {&Query1, &Query2}) {
         q->setParam(QStringLiteral("mType"), transType);
         q->setParam(QStringLiteral("mLineNo"), lineNo);
-        q->setParam(QStringLiteral("mVsp"), gVsp);
+        q->setParam(QStringLiteral("mVsp"), dmRivex->Station.series);
     }
     m_transType = transType.trimmed();
     const bool window = caller == Caller::StockPurchases;

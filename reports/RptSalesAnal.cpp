@@ -1,5 +1,6 @@
 #include "reports/RptSalesAnal.h"
 
+#include "data/Data.h"
 #include "data/VarGlobal.h"
 
 using namespace report;
@@ -116,9 +117,9 @@ TfmSalesAnal::TfmSalesAnal()
     addCaption(
         shift, 200, w - 200,
         [] {
-            return gTillNo.trimmed() == u"Z"
+            return dmRivex->Station.tillNo.trimmed() == u"Z"
                 ? QStringLiteral("** ALL Tills **")
-                : QStringLiteral("** Till No : %1 **").arg(gTillNo.trimmed());
+                : QStringLiteral("** Till No : %1 **").arg(dmRivex->Station.tillNo.trimmed());
         },
         true);
 

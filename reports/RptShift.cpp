@@ -172,13 +172,14 @@ void TfmShiftRpt::loadColumns()
 
 void TfmShiftRpt::PageHeaderBand1BeforePrint()
 {
-    if (gTillNo.trimmed() == QLatin1String("Z")) {
+    if (dmRivex->Station.tillNo.trimmed() == QLatin1String("Z")) {
         lblWarehouse->caption = QStringLiteral("ALL");
     } else {
         db::Table &warehouses = dmRivex->taWhouse;
         lblWarehouse->caption = warehouses.active()
             ? warehouses
-                  .lookup(QStringLiteral("CODE"), {gWarehouse}, QStringLiteral("DESCRIPTION"))
+                  .lookup(QStringLiteral("CODE"), {dmRivex->Station.warehouse},
+                      QStringLiteral("DESCRIPTION"))
                   .toString()
                   .trimmed()
             : QString();

@@ -40,7 +40,7 @@ public:
     const std::vector<Variance> &Variances() const { return m_variances; }
 
     // Posts the variances and empties the counts of their warehouses, all in one transaction of
-    // dbRivex, or nothing. gTransType and gTransTitle are restored on every way out.
+    // dbRivex, or nothing, as a document of its own.
     static void PostVariances(const std::vector<Variance> &variances);
 
 private:

@@ -21,7 +21,8 @@ public:
     using ReportWindow::ReportWindow;
 
     // Query1's text from its lines, as the launchers build it: the warehouse condition only
-    // away from the station that sees every till, its :mwhouse then set to gWarehouse.
+    // away from the station that sees every till, its :mwhouse then set to the station's
+    // warehouse.
     void SetQuery(const std::vector<Line> &lines) { SetQueryLines(Query1, lines); }
     // Every line, the design text.
     static QString LinesText(const std::vector<Line> &lines);

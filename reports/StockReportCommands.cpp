@@ -1,5 +1,6 @@
 #include "reports/StockReportCommands.h"
 
+#include "data/Data.h"
 #include "data/VarGlobal.h"
 #include "platform/ui/Application.h"
 #include "reports/ReportCommand.h"
@@ -96,7 +97,7 @@ void sbPR6Click()
 void sbPR7Click()
 {
     TfmStockVar &w = *fmStockVar;
-    w.Query1.setParam(QStringLiteral("mwhouse"), gWarehouse);
+    w.Query1.setParam(QStringLiteral("mwhouse"), dmRivex->Station.warehouse);
     AskStockTakeUpdate("MPASSWORD", w);
     RunReportCommand(w);
 }
@@ -120,7 +121,7 @@ void sbPR11Click()
 void sbPR13Click()
 {
     TfmSerialnorpt &w = *fmSerialnorpt;
-    const bool askable = gTillNo == QLatin1String("Z") && gUserLevel == 9;
+    const bool askable = dmRivex->Station.tillNo == QLatin1String("Z") && gUserLevel == 9;
     const bool available
         = !askable || ui::dialogs().confirm(QStringLiteral("Available Stocks Only ?"));
     if (available)

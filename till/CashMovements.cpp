@@ -26,8 +26,8 @@ QString slotField(const char *name, int slot)
 
 bool locateShiftRow()
 {
-    return dmRivex->taShifts.locate(
-        QStringLiteral("Shiftno;Cashier;Till"), {gShiftNo, gCashierCode, gTillNo});
+    return dmRivex->taShifts.locate(QStringLiteral("Shiftno;Cashier;Till"),
+        {dmRivex->Station.shiftNo, dmRivex->Station.cashier, dmRivex->Station.tillNo});
 }
 
 // The slot's figures of the row the shift table stands on.
@@ -134,9 +134,9 @@ qint32 PostPayout(bool payIn, double amount, const QString &document, const QStr
         payout.fieldByName(u"Payoutno")->setValue(number);
         payout.fieldByName(u"Document")->setValue(document);
         payout.fieldByName(u"Description")->setValue(description);
-        payout.fieldByName(u"Shiftno")->setValue(gShiftNo);
-        payout.fieldByName(u"Cashier")->setValue(gCashierCode);
-        payout.fieldByName(u"Tillno")->setValue(gTillNo);
+        payout.fieldByName(u"Shiftno")->setValue(dmRivex->Station.shiftNo);
+        payout.fieldByName(u"Cashier")->setValue(dmRivex->Station.cashier);
+        payout.fieldByName(u"Tillno")->setValue(dmRivex->Station.tillNo);
         payout.fieldByName(u"Amount")->setValue(amount);
         payout.fieldByName(u"Transtype")->setValue(payIn);
         payout.post();
@@ -166,9 +166,9 @@ qint32 PostDrop(int slot, double amount)
         drops.append();
         drops.fieldByName(u"Dropno")->setValue(number);
         drops.fieldByName(u"Droptype")->setValue(slot);
-        drops.fieldByName(u"Shiftno")->setValue(gShiftNo);
-        drops.fieldByName(u"Cashier")->setValue(gCashierCode);
-        drops.fieldByName(u"Tillno")->setValue(gTillNo);
+        drops.fieldByName(u"Shiftno")->setValue(dmRivex->Station.shiftNo);
+        drops.fieldByName(u"Cashier")->setValue(dmRivex->Station.cashier);
+        drops.fieldByName(u"Tillno")->setValue(dmRivex->Station.tillNo);
         drops.fieldByName(u"Amount")->setValue(amount);
         drops.post();
         return number;

@@ -6,7 +6,7 @@
 // voucher row (RvPayout or RvDrops) with its number.
 //
 // Invariants:
-// - A movement is written only against the shift row of (gShiftNo, gCashierCode, gTillNo),
+// - A movement is written only against the shift row of the station's (shift, cashier, till),
 //   located inside the writing transaction; without that row nothing is written.
 // - A pay-out or drop is accepted only when 0 < amount <= the available cash of its slot in that
 //   row (CashN - VoidN - PayoutN - AmountN), money compared with half a cent of tolerance; a

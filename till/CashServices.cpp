@@ -51,7 +51,8 @@ void InstallCashControlServices()
     services.payout = [] { ShowPayoutWindow(); };
     services.drops = [](bool headOffice) { ShowCashDrops(headOffice); };
     services.chooseShift = [](qint32 &shift) { return ChooseShiftToPrint(shift); };
-    services.printShiftReport = [](int columns) { PrintShiftReport(columns); };
+    services.printShiftReport
+        = [](int columns, qint32 shift) { PrintShiftReport(columns, shift); };
     services.reprint = [] { ShowReceiptQuery(ReceiptList::ShiftReprint); };
     services.voidReceipt = [](bool allTills) {
         ShowReceiptQuery(allTills ? ReceiptList::AllCashSales : ReceiptList::ShiftVoid);

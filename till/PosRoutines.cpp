@@ -116,7 +116,7 @@ QString payTypeLabel(int payType)
 
 bool headOffice()
 {
-    return gTillNo == QLatin1String("Z");
+    return dmRivex->Station.tillNo == QLatin1String("Z");
 }
 
 // The shift sales statement: every line of every invoice and cash sale of the shift that is not
@@ -149,14 +149,14 @@ QString salesStatement(const QString &orderBy, bool onAccountOnly)
 
 // Rebuilds the shift sales query with the order, opens it and reads its rows; the query stays
 // open.
-std::vector<SaleRow> openSales(const QString &orderBy, bool onAccountOnly = false)
+std::vector<SaleRow> openSales(qint32 shift, const QString &orderBy, bool onAccountOnly = false)
 {
     db::Query &q = dmQuery->QShiftSales;
     q.close();
     q.setSql(salesStatement(orderBy, onAccountOnly));
-    q.setParam(QStringLiteral("mshiftno"), gShiftNo);
+    q.setParam(QStringLiteral("mshiftno"), shift);
     if (!headOffice())
-        q.setParam(QStringLiteral("mwhouse"), gWarehouse);
+        q.setParam(QStringLiteral("mwhouse"), dmRivex->Station.warehouse);
     q.open();
     std::vector<SaleRow> rows;
     for (q.first(); !q.eof(); q.next()) {
@@ -230,8 +230,9 @@ const QString OrderByProduct = QStringLiteral(
 class ShiftReport
 {
 public:
-    explicit ShiftReport(ShiftLayout layout)
+    ShiftReport(ShiftLayout layout, qint32 shift)
         : l(layout)
+        , m_shift(shift)
     { }
 
     QStringList lines()
@@ -263,7 +264,7 @@ private:
     void header()
     {
         out << textout::companyHeader(true);
-        const std::vector<SaleRow> rows = openSales(OrderByProduct);
+        const std::vector<SaleRow> rows = openSales(m_shift, OrderByProduct);
         QDate from, to;
         for (const SaleRow &r : rows) {
             if (!r.date.isValid())
@@ -276,11 +277,11 @@ private:
         out << QString() << QStringLiteral("      **********************")
             << QStringLiteral("      * DAILY SHIFT REPORT *")
             << QStringLiteral("      **********************") << QString();
-        out << QStringLiteral("Shift No. : ") + QString::number(gShiftNo) << QString();
+        out << QStringLiteral("Shift No. : ") + QString::number(m_shift) << QString();
         out << QStringLiteral("From Date : ") + ui::Application::dateToStr(from)
             << QStringLiteral("To Date   : ") + ui::Application::dateToStr(to);
         out << QStringLiteral("Branch  : ") + textout::padded(gBranch, 4)
-                + QStringLiteral("Till No.: ") + gTillNo
+                + QStringLiteral("Till No.: ") + dmRivex->Station.tillNo
             << QString();
     }
 
@@ -303,7 +304,7 @@ private:
 
     void byProductSection()
     {
-        const std::vector<SaleRow> rows = openSales(OrderByProduct);
+        const std::vector<SaleRow> rows = openSales(m_shift, OrderByProduct);
         title(20, "* Sales by Product *", "Product");
         Walk w;
         w.groupKey = byGroup;
@@ -320,7 +321,7 @@ private:
 
     void byGroupSection()
     {
-        const std::vector<SaleRow> rows = openSales(OrderByProduct);
+        const std::vector<SaleRow> rows = openSales(m_shift, OrderByProduct);
         title(18, "* Sales by Group *", "Group");
         Walk w;
         w.groupKey = byGroup;
@@ -332,7 +333,7 @@ private:
 
     void byTillSection()
     {
-        const std::vector<SaleRow> rows = openSales(
+        const std::vector<SaleRow> rows = openSales(m_shift,
             QStringLiteral("Order by a.Shiftno, a.Tillno, d.GroupA, c.Prod_Code, a.Transno, "
                            "c.Inv_No, a.Transtype, c.Lineno"));
         title(17, "* Sales by Till *", "Product");
@@ -351,7 +352,7 @@ private:
 
     void byPayTypeSection()
     {
-        const std::vector<SaleRow> rows = openSales(
+        const std::vector<SaleRow> rows = openSales(m_shift,
             QStringLiteral("Order by a.Shiftno, a.paytype, d.GroupA, c.Prod_Code, a.Transno, "
                            "c.Inv_No, a.Transtype, c.Lineno"));
         title(25, "* Sales by Payment Type *", "Payment Type");
@@ -369,13 +370,15 @@ private:
     void byCustomerSection(bool onAccount)
     {
         const std::vector<SaleRow> rows = onAccount
-            ? openSales(QStringLiteral("Order by a.Shiftno, a.paytype, a.Custno, a.Tillno, "
-                                       "d.GroupA, c.Prod_Code, a.Transno, c.Inv_No, "
-                                       "a.Transtype, c.Lineno"),
+            ? openSales(m_shift,
+                QStringLiteral("Order by a.Shiftno, a.paytype, a.Custno, a.Tillno, "
+                               "d.GroupA, c.Prod_Code, a.Transno, c.Inv_No, "
+                               "a.Transtype, c.Lineno"),
                 true)
-            : openSales(QStringLiteral("Order by a.Shiftno, a.Custno, a.Tillno, d.GroupA, "
-                                       "c.Prod_Code, a.Transno, c.Inv_No, a.Transtype, "
-                                       "c.Lineno"));
+            : openSales(m_shift,
+                QStringLiteral("Order by a.Shiftno, a.Custno, a.Tillno, d.GroupA, "
+                               "c.Prod_Code, a.Transno, c.Inv_No, a.Transtype, "
+                               "c.Lineno"));
         out << QString();
         if (onAccount)
             title(21, "* Sales on Account  *", "Product");
@@ -431,7 +434,7 @@ private:
 
     void cashierReconciliation()
     {
-        const std::vector<SaleRow> rows = openSales(
+        const std::vector<SaleRow> rows = openSales(m_shift,
             QStringLiteral("Order by a.Shiftno, a.Tillno, a.Cashier, a.paytype, d.GroupA, "
                            "c.Prod_Code, a.Transno, c.Inv_No, a.Transtype, c.Lineno"));
         out << stars(27) << QStringLiteral("* Cashier Reconcilliation *") << stars(27);
@@ -498,16 +501,16 @@ private:
 
     // Takings less voids of pay types 1 to 4 over the shift rows of the shift: this till's rows,
     // or every till's at the head office.
-    static std::array<double, 4> collectedTakings()
+    std::array<double, 4> collectedTakings() const
     {
         db::Query q(&dmRivex->dbRivex);
         QString sql = QStringLiteral("Select * From RvShifts Where Shiftno = :mshiftno");
         if (!headOffice())
             sql += QStringLiteral(" And Till = :mtill");
         q.setSql(sql);
-        q.setParam(QStringLiteral("mshiftno"), gShiftNo);
+        q.setParam(QStringLiteral("mshiftno"), m_shift);
         if (!headOffice())
-            q.setParam(QStringLiteral("mtill"), gTillNo);
+            q.setParam(QStringLiteral("mtill"), dmRivex->Station.tillNo);
         q.open();
         std::array<double, 4> collected {};
         for (q.first(); !q.eof(); q.next())
@@ -528,21 +531,22 @@ private:
     }
 
     Layout l;
+    qint32 m_shift;
     QStringList out;
     QHash<QString, QString> m_customers;
 };
 
-void printShiftReport(ShiftLayout layout)
+void printShiftReport(ShiftLayout layout, qint32 shift)
 {
     if (!fmPrintDlg)
         throw db::Error(QStringLiteral("The print question window is not created"));
     const int answer = fmPrintDlg->Ask(QStringLiteral("Print Shift Report ?"));
     const QString fileName
-        = QStringLiteral("SHIFT") + QString::number(gShiftNo) + QStringLiteral(".txt");
+        = QStringLiteral("SHIFT") + QString::number(shift) + QStringLiteral(".txt");
     const TextTarget target = answer == ui::mrYes && textout::receiptPrinterType() > 0
         ? TextTarget::port(textout::receiptPrinterPort())
         : TextTarget::file(fileName);
-    WriteTextLines(target, ShiftReportLines(layout));
+    WriteTextLines(target, ShiftReportLines(layout, shift));
     CutReceiptPaper();
     // A report of its header alone is not what was asked for: the reason is told.
     if (!AnyShiftReportSection())
@@ -564,24 +568,24 @@ bool AnyShiftReportSection()
     return false;
 }
 
-QStringList ShiftReportLines(ShiftLayout layout)
+QStringList ShiftReportLines(ShiftLayout layout, qint32 shift)
 {
     if (!dmRivex || !dmQuery)
         throw db::Error(QStringLiteral("The data modules are not open"));
-    return ShiftReport(layout).lines();
+    return ShiftReport(layout, shift).lines();
 }
 
-void PrintShiftReport40()
+void PrintShiftReport40(qint32 shift)
 {
-    printShiftReport(ShiftLayout::Columns40);
+    printShiftReport(ShiftLayout::Columns40, shift);
 }
 
-void PrintShiftReport32()
+void PrintShiftReport32(qint32 shift)
 {
-    printShiftReport(ShiftLayout::Columns32);
+    printShiftReport(ShiftLayout::Columns32, shift);
 }
 
-void PrintShiftReport(int columns)
+void PrintShiftReport(int columns, qint32 shift)
 {
     struct RestoreQuestion
     {
@@ -592,7 +596,7 @@ void PrintShiftReport(int columns)
         }
     } restore;
     if (columns == 40)
-        PrintShiftReport40();
+        PrintShiftReport40(shift);
     else
-        PrintShiftReport32();
+        PrintShiftReport32(shift);
 }

@@ -58,7 +58,7 @@ TfmQShifts::~TfmQShifts()
 
 void TfmQShifts::Query1BeforeOpen()
 {
-    Query1.setParam(QStringLiteral("mshiftno"), gShiftNo);
+    Query1.setParam(QStringLiteral("mshiftno"), dmRivex->Station.shiftNo);
 }
 
 void TfmQShifts::reject()

@@ -11,7 +11,7 @@ class DbGrid;
 }
 
 // The shift chooser of the shift close: the shift numbers recorded up to the current one
-// (gShiftNo), newest first, each once. "&Select" closes with mrYes on the shift of the grid's
+// (the station's), newest first, each once. "&Select" closes with mrYes on the shift of the grid's
 // current row.
 class TfmQShifts : public QDialog
 {
@@ -21,7 +21,8 @@ public:
     explicit TfmQShifts(QWidget *parent = nullptr);
     ~TfmQShifts() override;
 
-    db::Query Query1; // the shift numbers up to :mshiftno (set to gShiftNo before it opens)
+    db::Query
+        Query1; // the shift numbers up to :mshiftno (set to the station's shift before it opens)
     db::DataSource ActiveSource;
     ui::DbGrid *DBGrid1; // "Shift Number"
     QPushButton *BitBtn1; // "&Select": mrYes

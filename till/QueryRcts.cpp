@@ -228,9 +228,9 @@ void TfmQueryRcts::SetList(ReceiptList list)
                     : QStringLiteral("And transtype = 'CSL'\n"))
             + QStringLiteral("And Void = 0\n"
                              "Order by Transdate, TransNo"));
-        ActiveQuery.setParam(QStringLiteral("mtillno"), gTillNo);
-        ActiveQuery.setParam(QStringLiteral("mShift"), gShiftNo);
-        ActiveQuery.setParam(QStringLiteral("mcashier"), gCashierCode);
+        ActiveQuery.setParam(QStringLiteral("mtillno"), dmRivex->Station.tillNo);
+        ActiveQuery.setParam(QStringLiteral("mShift"), dmRivex->Station.shiftNo);
+        ActiveQuery.setParam(QStringLiteral("mcashier"), dmRivex->Station.cashier);
     }
     setWindowTitle(list == ReceiptList::ShiftReprint ? QStringLiteral("Reprint Receipts")
                                                      : QStringLiteral("Void Receipts"));
@@ -304,7 +304,7 @@ void TfmQueryRcts::VoidReceipt()
         put(sales, u"Tillno", receipt.tillNo);
         put(sales, u"SHIFTNO", receipt.shiftNo);
         put(sales, u"PAYTYPE", receipt.payType);
-        put(sales, u"CASHIER", gCashierCode);
+        put(sales, u"CASHIER", dmRivex->Station.cashier);
         put(sales, u"TRANSST", QString(PayStatus::Paid));
         put(sales, u"VOID", true);
         put(sales, u"TRANSDISC", receipt.discount);
@@ -345,7 +345,7 @@ void TfmQueryRcts::VoidReceipt()
         TableSales.close();
 
         // The void is booked in the receipt's shift and till under the voiding cashier.
-        rv.EnsureShiftRow(receipt.shiftNo, gCashierCode, receipt.tillNo);
+        rv.EnsureShiftRow(receipt.shiftNo, dmRivex->Station.cashier, receipt.tillNo);
         db::Table &shift = rv.taShifts;
         const QString column = voidColumn(gLastCustNo);
         shift.edit();

@@ -216,9 +216,9 @@ void TfmpnDrops::showSlot(bool tellMissingRow)
     txtDrawer->setText(textout::money(slot.dropped));
     txtBatch->setText(ui::formatFloat(slot.drops, QStringLiteral("#,##0")));
     Query1.close();
-    Query1.setParam(QStringLiteral("mShiftno"), gShiftNo);
+    Query1.setParam(QStringLiteral("mShiftno"), dmRivex->Station.shiftNo);
     if (!m_headOffice)
-        Query1.setParam(QStringLiteral("mtill"), gTillNo);
+        Query1.setParam(QStringLiteral("mtill"), dmRivex->Station.tillNo);
     Query1.open();
     updateAccept();
     if (!slot.found && tellMissingRow)
@@ -276,9 +276,9 @@ void TfmpnDrops::bbOkClick()
         return;
     }
     Query2.close();
-    Query2.setParam(QStringLiteral("mshiftno"), gShiftNo);
+    Query2.setParam(QStringLiteral("mshiftno"), dmRivex->Station.shiftNo);
     Query2.setParam(QStringLiteral("mtransno"), number);
-    Query2.setParam(QStringLiteral("mtillno"), gTillNo);
+    Query2.setParam(QStringLiteral("mtillno"), dmRivex->Station.tillNo);
     Query2.open();
     // Stored: the amount goes and the figures follow before printing, so a failed print can
     // never store the drop twice.

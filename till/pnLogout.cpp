@@ -46,15 +46,17 @@ void writeSignOn(const QString &incoming, const QString &outgoing, std::optional
             db::Table shifts(&con, QStringLiteral("RvShifts"));
             shifts.open();
             const QString key = QStringLiteral("Shiftno;Cashier;Till");
-            if (shifts.locate(key, {gShiftNo, outgoing, gTillNo})) {
+            if (shifts.locate(
+                    key, {dmRivex->Station.shiftNo, outgoing, dmRivex->Station.tillNo})) {
                 shifts.edit();
                 shifts.fieldByName(u"ClosingBalance")->setValue(*balance);
                 shifts.post();
             }
-            if (!shifts.locate(key, {gShiftNo, incoming, gTillNo})) {
+            if (!shifts.locate(
+                    key, {dmRivex->Station.shiftNo, incoming, dmRivex->Station.tillNo})) {
                 shifts.append();
-                shifts.fieldByName(u"Shiftno")->setValue(gShiftNo);
-                shifts.fieldByName(u"Till")->setValue(gTillNo);
+                shifts.fieldByName(u"Shiftno")->setValue(dmRivex->Station.shiftNo);
+                shifts.fieldByName(u"Till")->setValue(dmRivex->Station.tillNo);
                 shifts.fieldByName(u"Cashier")->setValue(incoming);
                 for (int n = 1; n <= 10; ++n)
                     for (const char *column : {"Cash", "Void", "Payout", "Drop", "Amount"})
@@ -178,7 +180,7 @@ void TfmpnLogout::bbSaveClick()
     const QString category = users.fieldByName(u"CATEGORY")->asString().left(1);
     const int level = int(users.fieldByName(u"LEVEL")->asInteger());
     const QString access = users.fieldByName(u"Access")->asString();
-    if (userCode.trimmed() == gCashierCode.trimmed()) {
+    if (userCode.trimmed() == dmRivex->Station.cashier.trimmed()) {
         refuse(NotAcceptedAgain);
         return;
     }
@@ -201,8 +203,8 @@ void TfmpnLogout::bbSaveClick()
     // Money is compared with half a cent of tolerance: below that the till counts as empty.
     const bool counted = balance >= 0.005;
 
-    writeSignOn(userCode, gCashierCode, counted ? std::optional(balance) : std::nullopt,
-        QDateTime::currentDateTime());
+    writeSignOn(userCode, dmRivex->Station.cashier,
+        counted ? std::optional(balance) : std::nullopt, QDateTime::currentDateTime());
 
     gUserCode = userCode;
     gUserPassword = storedHash;
@@ -211,20 +213,16 @@ void TfmpnLogout::bbSaveClick()
     gUserName = userName;
     gUserLevel = level;
     gUserAccess = access;
-    gCashierCode = gUserCode;
-    if (!counted) {
-        done(ui::mrOk);
-        return;
-    }
-
-    gLoginOk = true;
-    // The sign-on stands once its rows are written; a station row that cannot be written is
+    if (counted)
+        gLoginOk = true;
+    // The user signed on is the station's cashier: the station row is where the postings read
+    // it. The sign-on stands once its rows are written; a station row that cannot be written is
     // reported, and the main window writes the cashier there again when it is activated.
     std::exception_ptr failure;
     try {
-        if (station.fieldByName(u"CASHIER")->asString() != gCashierCode) {
+        if (station.fieldByName(u"CASHIER")->asString() != userCode) {
             station.edit();
-            station.fieldByName(u"CASHIER")->setValue(gCashierCode);
+            station.fieldByName(u"CASHIER")->setValue(userCode);
             station.post();
         }
     } catch (...) {
@@ -232,8 +230,6 @@ void TfmpnLogout::bbSaveClick()
             station.cancel();
         failure = std::current_exception();
     }
-    gShiftNo = qint32(station.fieldByName(u"SHIFTNO")->asInteger());
-    gTillNo = station.fieldByName(u"TILLNO")->asString();
     done(ui::mrOk);
     if (failure)
         std::rethrow_exception(failure);

@@ -28,6 +28,7 @@
 #include "backoffice/DbPasswordEdit.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbLookupComboBox.h"
+#include "support/StationRow.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
@@ -269,7 +270,7 @@ TEST_F(NewShopTest, AnEmptyDataDirectoryBecomesAShopThatSellsAndReports)
     dialogs->answerNo(); // "Send Daily Sales Report ?"
     dialogs->answerNo(); // "Do you wish to close the current SHIFT ???..."
     test::click(VendraMain->bbShift);
-    const QString shift = stationFile(QStringLiteral("SHIFT%1.txt").arg(gShiftNo));
+    const QString shift = stationFile(QStringLiteral("SHIFT%1.txt").arg(dmRivex->Station.shiftNo));
     for (const char *part :
         {"Corner Shop", "* Sales by Product *", "* Sales by Group *", "Bar Soap", "116.00"})
         EXPECT_TRUE(shift.contains(QLatin1String(part))) << part << "\n" << shift.toStdString();

@@ -12,6 +12,7 @@
 #include "backoffice/Rptrct.h"
 #include "support/GlobalWindows.h"
 #include "support/LedgerAccountsRow.h"
+#include "support/StationRow.h"
 
 namespace test {
 
@@ -21,9 +22,9 @@ protected:
     void SetUp() override
     {
         BackOfficeFixture::SetUp();
-        gShiftNo = 7;
-        gCashierCode = "CLERK";
-        gTillNo = "02";
+        test::setShift(*dmRivex, 7);
+        test::setCashier(*dmRivex, "CLERK");
+        test::setTill(*dmRivex, "02");
         gPostToLedger = true;
         setLedgerAccounts(*dmRivex,
             {{"DEBTORS", "1100"}, {"CREDITORS", "2100"}, {"CASHBOOK", "1200"}, {"SALES", "4000"}});
@@ -35,7 +36,8 @@ protected:
             {{"CUSTNO", "C001"}, {"CUSTNAME", "Acme Traders"}, {"CREDIT_LMT", 5000.0},
                 {"CURR_BAL", 1200.0}});
         set(dmRivex->taSuppliers, {{"CUSTNO", "S001"}, {"CUSTNAME", "Mills Ltd"}});
-        dmRivex->EnsureShiftRow(gShiftNo, gCashierCode, gTillNo);
+        dmRivex->EnsureShiftRow(
+            dmRivex->Station.shiftNo, dmRivex->Station.cashier, dmRivex->Station.tillNo);
         fmEdReceipts = new TfmEdReceipts;
         fmQSales = new TfmQSales;
         fmReceipt = new TfmReceipt;
@@ -52,16 +54,15 @@ protected:
         for (const char *c : {"TfmEdReceipts", "TfmQSales", "TfmEdBulkAllocate", "TfmEdDeposits"})
             RegisterBackOfficeWindow(c, static_cast<LaunchTarget *>(nullptr));
         test::dropGlobals(fmEdReceipts, fmQSales, fmReceipt, fmEdBulkAllocate, fmEdDeposits);
-        gPaymentNo.clear();
         gAllocationLedger = 0;
         BackOfficeFixture::TearDown();
     }
 
-    // Runs a button's launcher; the window it shows is answered OK at once and then driven by
-    // its handlers, as the user would while it is up.
+    // Runs a button's launcher; the window it shows is answered OK at once and stays up, driven
+    // by its handlers as the user would.
     void launch(const char *button)
     {
-        dialogs->answerModal(ui::mrOk);
+        dialogs->answerModal(ui::mrOk, [](QDialog &window) { test::showAfresh(window); });
         ASSERT_TRUE(page->RunCommand(button));
     }
 
@@ -110,7 +111,7 @@ protected:
     {
         db::Query q(&dmRivex->dbRivex);
         q.setSql(QString("Select Cash%1 As C From RvShifts Where Shiftno = :s").arg(payType));
-        q.setParam("s", gShiftNo);
+        q.setParam("s", dmRivex->Station.shiftNo);
         q.open();
         return q.fieldByName(u"C")->asFloat();
     }

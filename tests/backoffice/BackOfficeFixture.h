@@ -10,6 +10,7 @@
 #include "backoffice/EdInvoice2.h"
 #include "backoffice/LaunchTarget.h"
 #include "backoffice/PopMemo.h"
+#include "data/PostingRun.h"
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
 #include "platform/ui/DbGrid.h"
@@ -26,6 +27,7 @@
 #include <QTabWidget>
 
 #include <functional>
+#include <optional>
 
 namespace test {
 
@@ -56,6 +58,7 @@ public:
     {
         return ds && ds->dataSet() ? ds->dataSet()->name : QString("null");
     }
+    void setDocument(const PostingDocument &d) override { document = d; }
     void setCaption(const QString &t) override { record("setCaption", t); }
     void setNumberLabel(const QString &t) override { record("setNumberLabel", t); }
     void setActiveSource(db::DataSource *s) override { record("setActiveSource", text(s)); }
@@ -90,6 +93,7 @@ public:
 
     QMap<QString, QString> props;
     QStringList log, calls;
+    std::optional<PostingDocument> document; // the document handed over
     db::Query Query1, Query2;
 };
 

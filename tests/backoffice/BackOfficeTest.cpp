@@ -10,6 +10,7 @@
 #include "backoffice/EdPurchases.h"
 #include "backoffice/EdSalesman.h"
 #include "backoffice/EdStockTransfer.h"
+#include "backoffice/EntryWindow.h"
 #include "backoffice/Maintenance.h"
 #include "backoffice/PopMemo.h"
 #include "backoffice/SrchDlg.h"
@@ -285,7 +286,7 @@ TEST_F(BackOfficeTest, LaunchersPrepareTheirWindows)
         const char *button, *window;
         Props props;
         const char *type, *title, *module, *series;
-        int posDocument; // -1: left as it was
+        int posDocument; // 1: the document is the till's; 0 or -1: the office's
         const char *filterTable, *filter;
         const char *call;
     };
@@ -321,7 +322,7 @@ TEST_F(BackOfficeTest, LaunchersPrepareTheirWindows)
         {"sbA6", "TfmEdInvoice2",
             invoice("Debtors Credit Note Entry", "C/Note No : ", "taSales", "taItems", "taClients",
                 false),
-            "CRN", "Debtors Credit Note", "IN", "N", -1, "taSales",
+            "CRN", "Debtors Credit Note", "IN", "N", 0, "taSales",
             "(VSP = 'A' AND TransType = 'CRN')", "show"},
         {"sbD7", "TfmEdInvoice2",
             invoice("Credit Note Entry", "C/Note No : ", "taSales", "taItems", "taClients", false),
@@ -334,7 +335,7 @@ TEST_F(BackOfficeTest, LaunchersPrepareTheirWindows)
             "show"},
         {"sbD9", "TfmEdInvoice2",
             invoice("Cash Sale Entry", "C/Sale No : ", "taSales", "taItems", "taClients", false),
-            "CSL", "Sales Cash Sale", "IN", "N", 1, "taSales", "(VSP = 'A' AND TransType = 'CSL')",
+            "CSL", "Sales Cash Sale", "IN", "N", 0, "taSales", "(VSP = 'A' AND TransType = 'CSL')",
             "show"},
         {"sbc4", "TfmEdInvoice2",
             invoice("Purchases Invoice Entry", "GRN No : ", "taPurchases", "taPurItems",
@@ -347,15 +348,15 @@ TEST_F(BackOfficeTest, LaunchersPrepareTheirWindows)
         {"sbP5", "TfmEdStockTransfer",
             {{"setCaption", "Enter Stock Issues"}, {"setNumberLabel", "Issue No :"},
                 {"showDestination", "false"}},
-            "ISS", "Stock Issue (POS)", "IN", "", -1, "", "", "show"},
+            "ISS", "Stock Issue (POS)", "IN", "", 1, "", "", "show"},
         {"sbP6", "TfmEdStockTransfer",
             {{"setCaption", "Goods Received Entry"}, {"setNumberLabel", "GRA No :"},
                 {"showDestination", "false"}, {"setWarehouseLabel", "From Warehouse"}},
-            "GRA", "Goods Received Advice (POS)", "IN", "", -1, "", "", "show"},
+            "GRA", "Goods Received Advice (POS)", "IN", "", 1, "", "", "show"},
         {"sbP9", "TfmEdStockTransfer",
             {{"setCaption", "Enter Stock Transfers"}, {"setNumberLabel", "Transfer No :"},
                 {"showDestination", "true"}},
-            "TRN", "Stock Transfer (POS)", "IN", "", -1, "", "", "show"},
+            "TRN", "Stock Transfer (POS)", "IN", "", 1, "", "", "show"},
         {"sbP7", "TfmEdCodes",
             with(codesCommon,
                 {{"setTableSource", "taWhouse"}, {"setCaption", "Add/Edit Warehouse"},
@@ -392,23 +393,23 @@ TEST_F(BackOfficeTest, LaunchersPrepareTheirWindows)
         {"sbD3", "TfmEdDeposits",
             {{"setNumberLabel", "Receipt No."}, {"setCaption", "Debtor Deposits Entry"},
                 {"setActiveSource", "taSales"}},
-            "RCT", "Debtor Deposit (POS)", "", "N", -1, "", "", "show"},
+            "RCT", "Debtor Deposit (POS)", "IN", "N", 1, "", "", "show"},
         {"sbD5", "TfmEdDeposits",
             {{"setNumberLabel", "Journal No."}, {"setCaption", "Debtors Journal Entry"},
                 {"setActiveSource", "taSales"}},
-            "JRN", "Debtor Journal (POS)", "", "N", 1, "", "", "show"},
+            "JRN", "Debtor Journal (POS)", "IN", "N", 1, "", "", "show"},
         {"sbC3", "TfmEdDeposits",
             {{"setNumberLabel", "Journal No."}, {"setCaption", "Creditors Journal Entry"},
                 {"setActiveSource", "taPurchases"}},
-            "JRV", "Creditors Journal (POS)", "", "N", 1, "", "", "show"},
+            "JRV", "Creditors Journal (POS)", "IN", "N", 1, "", "", "show"},
         {"sbD4", "TfmEdReceipts",
             {{"setActiveSource", "taSales"}, {"setNumberLabel", "Receipt No."},
                 {"setCaption", "Debtors Receipt Entry"}},
-            "RCT", "Debtor Receipt (POS)", "", "N", 1, "taSales", "Transtype = 'RCT'", "show"},
+            "RCT", "Debtor Receipt (POS)", "IN", "N", 1, "taSales", "Transtype = 'RCT'", "show"},
         {"sbC2", "TfmEdReceipts",
             {{"setActiveSource", "taPurchases"}, {"setNumberLabel", "Payment No."},
                 {"setCaption", "Creditors Payment Entry"}},
-            "PMT", "Creditors Payment (POS)", "", "N", -1, "taPurchases", "Transtype = 'PMT'",
+            "PMT", "Creditors Payment (POS)", "IN", "N", 0, "taPurchases", "Transtype = 'PMT'",
             "show"},
         {"sbA7", "TfmEdCashbook",
             {{"setCaption", "CashBook Receipt Entry"}, {"setNumberLabel", "Receipt No. : "},
@@ -427,7 +428,7 @@ TEST_F(BackOfficeTest, LaunchersPrepareTheirWindows)
                 {"setActiveSource", "taCashbook"}},
             "JRN", "CashBook Journal", "CB", "", -1, "taCashbook", "TransType = 'JRN'",
             "runEntry"},
-        {"sbA3", "TfmEdGJournal", {}, "", "Manual G/Ledger Journal", "", "", -1, "", "",
+        {"sbA3", "TfmEdGJournal", {}, "JRN", "Manual G/Ledger Journal", "IN", "", 0, "", "",
             "runEntry"},
         {"sbDR9", "TfmEdBulkAllocate",
             {{"setCaption", "Bulk Receipt Allocation Module"}, {"setActiveSource", "taClients"}},
@@ -440,9 +441,8 @@ TEST_F(BackOfficeTest, LaunchersPrepareTheirWindows)
         RecordingWindow &w = *recorded[c.window];
         w.props.clear();
         w.calls.clear();
-        gTransType = gTransTitle = gModule = gNumberSeries = "?";
-        gPosDocument = c.posDocument == 0; // the opposite of what a launcher sets
-        const bool keptPosting = gPosDocument;
+        w.document.reset();
+        gNumberSeries = "?";
         if (QString(c.button) == "sbP6")
             typePassword(CompanyPassword);
         // The sub-groups come from the right-click menu of "Add/Edit Groups".
@@ -452,11 +452,15 @@ TEST_F(BackOfficeTest, LaunchersPrepareTheirWindows)
             ASSERT_TRUE(page->RunCommand(c.button));
         for (auto it = c.props.cbegin(); it != c.props.cend(); ++it)
             EXPECT_EQ(w.props.value(it.key(), "<unset>"), it.value()) << it.key().toStdString();
-        EXPECT_EQ(gTransType, *c.type ? c.type : "?");
-        EXPECT_EQ(gTransTitle, *c.title ? c.title : "?");
-        EXPECT_EQ(gModule, *c.module ? c.module : "?");
+        // The window is handed its document; a window that enters none is handed nothing.
+        ASSERT_EQ(w.document.has_value(), *c.type != 0) << "handed a document";
+        if (w.document) {
+            EXPECT_EQ(w.document->transType, c.type);
+            EXPECT_EQ(w.document->title, c.title);
+            EXPECT_EQ(w.document->module, c.module);
+            EXPECT_EQ(w.document->till, c.posDocument == 1);
+        }
         EXPECT_EQ(gNumberSeries, *c.series ? c.series : "?");
-        EXPECT_EQ(gPosDocument, c.posDocument >= 0 ? c.posDocument == 1 : keptPosting);
         if (*c.filterTable) {
             EXPECT_EQ(filterText(*dmRivex->component(c.filterTable)), c.filter);
         }
@@ -1056,6 +1060,22 @@ protected:
         showAccountingMenu();
         return enterDocument([this] { test::click(page->button("sbA6")); }, "Acme Traders", 1);
     }
+    // A line typed into the journal window beside the page: a click below its rows, Down for a
+    // new line, then the account's code, the details and the amount typed cell by cell.
+    void journalLine(const QString &account, const QString &details, const QString &amount)
+    {
+        TfmEdGJournal &w = *fmEdGJournal;
+        test::showActive(w);
+        QWidget *focus = QApplication::focusWidget();
+        if (focus != w.Gitems && !w.Gitems->isAncestorOf(focus))
+            QTest::mouseClick(
+                w.Gitems->viewport(), Qt::LeftButton, {}, {5, w.Gitems->viewport()->height() - 5});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        ASSERT_EQ(dmRivex->taGjournal.state(), db::DataSetState::Insert);
+        test::typeCell(*w.Gitems, account);
+        test::typeCell(*w.Gitems, details);
+        test::typeCell(*w.Gitems, amount);
+    }
     // The stored value of the last document of a type.
     QVariant lastOf(const QString &type, const QString &name)
     {
@@ -1415,6 +1435,55 @@ TEST_F(PostingAfterWindowsTest, EachWindowsSavedDocumentIsFollowedByABalancedCre
             type)
                         .isEmpty())
             << type;
+}
+
+// A journal left open beside the page, a credit note of the accounting menu opened, typed and
+// saved meanwhile, then the journal completed and saved: the credit note's lines are entered as
+// its own and booked, the journal is current again once the credit note's window is closed,
+// and each is posted under its own title; every reference balances.
+TEST_F(PostingAfterWindowsTest, AJournalLeftOpenAndACreditNoteSavedMeanwhileEachPostAsTheirOwn)
+{
+    companyAccounts();
+    for (const auto &[code, name] : {std::pair {"6100", "Bank Charges"}, {"6200", "Refunds"}})
+        set(dmRivex->taAccCharts, {{"ACCOUNTNO", code}, {"ACCOUNT", name}});
+    showAccountingMenu();
+    test::click(page->button("sbA3")); // "G/L Journals", beside the page
+    ASSERT_TRUE(fmEdGJournal->isVisible());
+    journalLine("6100", "Charges", "75");
+    journalLine("6200", "Refund", "-50");
+
+    const size_t before = dialogs->shown().size();
+    const QString note = accountingCreditNote();
+    EXPECT_TRUE(messagesSince(before).isEmpty()) << messagesSince(before).join('|').toStdString();
+    ASSERT_TRUE(fmEdGJournal->isVisible()); // beside the credit note all along
+    EXPECT_EQ(note, lastOf("CRN", "TRANSNO").toString());
+    EXPECT_TRUE(lastOf("CRN", "COMMENTS").toString().endsWith("Debtors Credit Note No : " + note))
+        << lastOf("CRN", "COMMENTS").toString().toStdString();
+    EXPECT_EQ(lastDocumentAccounts("CRN"), (QStringList {"1100", "2200", "4000"}));
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+    // The credit note's window is closed: what is entered now is the journal again.
+    EXPECT_EQ(dmRivex->Posting().title, "Manual G/Ledger Journal");
+    EXPECT_EQ(dmRivex->Posting().transType, "JRN");
+    EXPECT_FALSE(dmRivex->Posting().till);
+
+    journalLine("6200", "Refund", "-25");
+    QTest::mouseClick(fmEdGJournal->bbSave, Qt::LeftButton);
+    EXPECT_TRUE(messagesSince(before).isEmpty()) << messagesSince(before).join('|').toStdString();
+    db::Table &journal = dmRivex->taJournals;
+    ASSERT_FALSE(entry::isEditing(&journal));
+    const QString number = journal.fieldByName(u"TRANSNO")->asString();
+    EXPECT_TRUE(journal.fieldByName(u"COMMENTS")
+                    ->asString()
+                    .endsWith("Manual G/Ledger Journal No : " + number))
+        << journal.fieldByName(u"COMMENTS")->asString().toStdString();
+    db::Query lines(&dmRivex->dbRivex);
+    lines.setSql("Select Count(*) From RvGeneral Where TRANSNO = :r");
+    lines.setParam("r", journal.fieldByName(u"REF")->asString());
+    lines.open();
+    EXPECT_EQ(lines.fields().front()->asInteger(), 3); // its three lines, under its reference
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+    QTest::mouseClick(fmEdGJournal->bbClose, Qt::LeftButton);
+    EXPECT_FALSE(fmEdGJournal->isVisible());
 }
 
 // A deposit is received into the station's bank, which its window shows, whichever bank row

@@ -19,7 +19,6 @@ protected:
     {
         ASSERT_TRUE(dmRivex->taClients.locate("CUSTNO", {"C001"}));
         launch("sbDR9");
-        w().FormActivate();
     }
     static QStringList numbers(const QTableWidget &t)
     {

@@ -47,11 +47,14 @@ protected:
 
     void launch(const QString &type)
     {
-        gModule = "CB";
-        gTransType = type;
-        gTransTitle = type == "RCT" ? "CashBook Receipt"
-            : type == "PMT"         ? "CashBook Payment"
-                                    : "CashBook Journal";
+        // The document the cash-book launcher hands the window.
+        PostingDocument document;
+        document.transType = type;
+        document.module = ModuleCode::CashBook;
+        document.title = type == "RCT" ? "CashBook Receipt"
+            : type == "PMT"            ? "CashBook Payment"
+                                       : "CashBook Journal";
+        w->setDocument(document);
         dmRivex->taCashbook.setFilter(db::Filter::eq("TransType", type));
         dmRivex->taCashbook.setFiltered(true);
         w->showTypedNumber(type == "PMT");
@@ -59,7 +62,8 @@ protected:
         dmRivex->taGrlLine.setMasterSource(
             &dmRivex->dsCashbook, dmRivex->taGrlLine.masterFields());
         if (type != "PMT") {
-            dialogs->answerModal(ui::mrOk);
+            // The window stays up once shown, as it does while the user enters.
+            dialogs->answerModal(ui::mrOk, [](QDialog &window) { window.show(); });
             w->RunCashbookEntry();
         }
     }
@@ -171,7 +175,10 @@ TEST_F(EdCashbookTest, APaymentTakesTheNumberCheckedAndAUsedOneIsRefused)
     EXPECT_FALSE(editing());
 
     for (const char *number : {"CHQ1", "CHQ2"}) {
-        gPaymentNo = "STALE";
+        // A number the window held before is not the one the payment takes.
+        PostingDocument stale = w->document();
+        stale.number = "STALE";
+        w->setDocument(stale);
         w->txtTransNo->setText(number);
         if (QString(number) == "CHQ1")
             w->txtTransNoKeyPress();
@@ -331,9 +338,9 @@ TEST_F(EdCashbookTest, AReceiptIsTypedByKeysAloneAndAGridMessageGivesTheCellBack
             "dbDate", "dbName", "dbLookBank", "coDepartment", "DBEdit2", "cbPrinted", "Gitems"}));
     auto *messages = new test::RealMessages;
     press(Qt::Key_Down);
-    typeCell(*w->Gitems, "4000");
+    test::typeCell(*w->Gitems, "4000");
     ASSERT_TRUE(inCell(*w->Gitems, TfmEdCashbook::colAmount));
-    typeCell(*w->Gitems, "0");
+    test::typeCell(*w->Gitems, "0");
     waitForAnswer(*messages, 1, *w);
     EXPECT_TRUE(inCell(*w->Gitems, TfmEdCashbook::colAmount));
     QTest::keyClicks(QApplication::focusWidget(), "S"); // opens the cell's editor
@@ -342,9 +349,9 @@ TEST_F(EdCashbookTest, AReceiptIsTypedByKeysAloneAndAGridMessageGivesTheCellBack
     waitForAnswer(*messages, 2, *w);
     EXPECT_TRUE(inCell(*w->Gitems, TfmEdCashbook::colAmount));
     EXPECT_EQ(qobject_cast<QLineEdit *>(QApplication::focusWidget())->text(), "Sundry");
-    typeCell(*w->Gitems, "400");
+    test::typeCell(*w->Gitems, "400");
     EXPECT_TRUE(inCell(*w->Gitems, TfmEdCashbook::colComments));
-    typeCell(*w->Gitems, "shop");
+    test::typeCell(*w->Gitems, "shop");
     press(Qt::Key_Down); // the line stored
     EXPECT_EQ(messages->shown,
         (QStringList {"You must enter a valid Amount !!!", "You must enter a valid Amount !!!"}));
@@ -377,8 +384,8 @@ TEST_F(EdCashbookTest, AClickBelowTheLastLineStartsANewOne)
     clickBelowTheLines();
     ASSERT_EQ(dmRivex->taGrlLine.state(), db::DataSetState::Insert);
     ASSERT_TRUE(inCell(grid, TfmEdCashbook::colCode));
-    typeCell(grid, "4000");
-    typeCell(grid, "250");
+    test::typeCell(grid, "4000");
+    test::typeCell(grid, "250");
     clickBelowTheLines();
     EXPECT_EQ(value("Select Count(*) From RvGrlItems").toInt(), 1);
     EXPECT_EQ(dmRivex->taGrlLine.state(), db::DataSetState::Insert);
@@ -480,9 +487,9 @@ protected:
         answerAccount(account);
         clickEllipsis(*w->Gitems);
         ASSERT_EQ(entry::selectedColumn(*w->Gitems), TfmEdCashbook::colAmount);
-        typeCell(*w->Gitems, amount);
+        test::typeCell(*w->Gitems, amount);
         ASSERT_EQ(entry::selectedColumn(*w->Gitems), TfmEdCashbook::colComments);
-        typeCell(*w->Gitems, comment);
+        test::typeCell(*w->Gitems, comment);
         ASSERT_EQ(entry::selectedColumn(*w->Gitems), TfmEdCashbook::colCode);
     }
 

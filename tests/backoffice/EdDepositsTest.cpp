@@ -1,4 +1,5 @@
 #include "AccountWindowFixture.h"
+#include "support/StationRow.h"
 #include "support/WidgetDriving.h"
 
 #include <QLineEdit>
@@ -15,7 +16,6 @@ protected:
     void enter(const char *button, const QString &account, double amount)
     {
         launch(button);
-        w().FormActivate();
         db::DataSet &t = *w().ActiveSource.dataSet();
         ASSERT_EQ(t.state(), db::DataSetState::Insert);
         t.fieldByName(u"CUSTNO")->setValue(account);
@@ -47,11 +47,12 @@ TEST_F(EdDepositsTest, DepositsAndJournalsAreStoredWithTheirAmount)
         EXPECT_DOUBLE_EQ(field(c.table, c.type, number, "TRANSNET").toDouble(), c.amount);
         EXPECT_DOUBLE_EQ(field(c.table, c.type, number, "AMOUNTPAID").toDouble(), c.paid);
         EXPECT_EQ(field(c.table, c.type, number, "TRANSST").toString(), "NP");
-        EXPECT_EQ(field(c.table, c.type, number, "SHIFTNO").toInt(), gShiftNo);
+        EXPECT_EQ(field(c.table, c.type, number, "SHIFTNO").toInt(), dmRivex->Station.shiftNo);
         EXPECT_TRUE(field(c.table, c.type, number, "COMMENTS").toString().startsWith("ADVANCE"));
+        // The window entered the document its launcher handed it, and leaves the till's alone.
+        EXPECT_EQ(w().document().transType, c.type);
+        EXPECT_EQ(w().document().module, "IN");
         w().FormCloseQuery();
-        EXPECT_EQ(gTransType, "CSL");
-        EXPECT_EQ(gTransTitle, "Cash Sale (POS)");
     }
     EXPECT_EQ(w().txtName->text(), "Mills Ltd");
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
@@ -60,7 +61,6 @@ TEST_F(EdDepositsTest, DepositsAndJournalsAreStoredWithTheirAmount)
 TEST_F(EdDepositsTest, TheAccountIsShownAndAnEntryWithoutOneIsNotSaved)
 {
     launch("sbD3");
-    w().FormActivate();
     EXPECT_EQ(w().windowTitle(), "Debtor Deposits Entry");
     db::DataSet &t = *w().ActiveSource.dataSet();
     t.fieldByName(u"CUSTNO")->setValue("C001");

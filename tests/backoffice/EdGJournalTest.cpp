@@ -8,6 +8,7 @@
 #include "platform/ui/DbLookupComboBox.h"
 #include "support/GlobalWindows.h"
 #include "support/RealMessages.h"
+#include "support/StationRow.h"
 #include "support/WidgetDriving.h"
 
 #include <QDate>
@@ -28,7 +29,11 @@ protected:
         test::LedgerEntryFixture::SetUp();
         fmEdGJournal = new TfmEdGJournal;
         w = fmEdGJournal;
-        gTransTitle = "Manual G/Ledger Journal";
+        // The journal the launcher hands the window.
+        PostingDocument journal;
+        journal.transType = "JRN";
+        journal.title = "Manual G/Ledger Journal";
+        w->setDocument(journal);
         w->RunJournalEntry();
     }
     void TearDown() override
@@ -175,7 +180,7 @@ protected:
     {
         LedgerWorld::SetUp();
         everyRight();
-        gTillNo = "02";
+        test::setTill(*dmRivex, "02");
         fmEdGJournal = new TfmEdGJournal;
         w = fmEdGJournal;
         RegisterBackOfficeWindow("TfmEdGJournal", w);
@@ -214,12 +219,12 @@ protected:
             answerAccount(account);
             clickEllipsis(*w->Gitems);
         } else {
-            typeCell(*w->Gitems, account);
+            test::typeCell(*w->Gitems, account);
         }
         ASSERT_EQ(entry::selectedColumn(*w->Gitems), TfmEdGJournal::colDetails);
-        typeCell(*w->Gitems, details);
+        test::typeCell(*w->Gitems, details);
         ASSERT_EQ(entry::selectedColumn(*w->Gitems), TfmEdGJournal::colAmount);
-        typeCell(*w->Gitems, amount);
+        test::typeCell(*w->Gitems, amount);
         ASSERT_EQ(entry::selectedColumn(*w->Gitems), TfmEdGJournal::colCode);
     }
     // A click below the rows, unless the keyboard is in the grid already.
@@ -284,10 +289,10 @@ TEST_F(GJournalPageTest, TabChecksTheLineAsItIsTyped)
     focusGrid();
     press(Qt::Key_Down);
     answerAccount("4010");
-    typeCell(*w->Gitems, "7777");
+    test::typeCell(*w->Gitems, "7777");
     EXPECT_EQ(dmRivex->taGjournal.fieldByName(u"ACCOUNTNO")->asString(), "4010");
-    typeCell(*w->Gitems, "Rent");
-    typeCell(*w->Gitems, "0");
+    test::typeCell(*w->Gitems, "Rent");
+    test::typeCell(*w->Gitems, "0");
     EXPECT_EQ(dialogs->messages(), QStringList {"You must enter an Amount !!!"});
     EXPECT_EQ(entry::selectedColumn(*w->Gitems), TfmEdGJournal::colAmount);
 }
@@ -338,15 +343,15 @@ TEST_F(GJournalPageTest, AJournalIsTypedByKeysAloneAndAGridMessageGivesTheCellBa
         (QStringList {"DBEdit18", "DBLookupComboBox1", "DBEdit1", "Gitems"}));
     auto *messages = new test::RealMessages;
     press(Qt::Key_Down);
-    typeCell(*w->Gitems, "1210");
-    typeCell(*w->Gitems, "Fees");
-    typeCell(*w->Gitems, "0");
+    test::typeCell(*w->Gitems, "1210");
+    test::typeCell(*w->Gitems, "Fees");
+    test::typeCell(*w->Gitems, "0");
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return messages->answered == 1 && QApplication::activeWindow() == w; }));
     QWidget *focus = QApplication::focusWidget();
     EXPECT_TRUE(focus == w->Gitems || (focus && focus->parentWidget() == w->Gitems->viewport()));
     EXPECT_EQ(entry::selectedColumn(*w->Gitems), TfmEdGJournal::colAmount);
-    typeCell(*w->Gitems, "100");
+    test::typeCell(*w->Gitems, "100");
     EXPECT_EQ(entry::selectedColumn(*w->Gitems), TfmEdGJournal::colCode);
     EXPECT_EQ(messages->shown, QStringList {"You must enter an Amount !!!"});
     test::RealMessages::remove(messages);
@@ -386,8 +391,8 @@ TEST_F(GJournalPageTest, TabAndEnterFromTheCodeGoToDetails)
         press(key);
         EXPECT_EQ(entry::selectedColumn(*w->Gitems), TfmEdGJournal::colDetails);
         EXPECT_EQ(dmRivex->taGjournal.fieldByName(u"ACCOUNTNO")->asString(), "1210");
-        typeCell(*w->Gitems, "Fees");
-        typeCell(*w->Gitems, "10");
+        test::typeCell(*w->Gitems, "Fees");
+        test::typeCell(*w->Gitems, "10");
     }
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
 }
@@ -423,7 +428,7 @@ TEST_F(GJournalPageTest, LinesLeftByACrashGoWhenTheStationOpensTheWindowAgain)
 {
     const QString here = QDir::currentPath();
     QDir().mkpath(here + "/other");
-    gTillNo = "Z";
+    test::setTill(*dmRivex, "Z");
     QString otherStation;
     for (const QString &station : {here + "/other", here}) {
         QDir::setCurrent(station);

@@ -19,6 +19,7 @@
 #include "reports/RptStatement.h"
 #include "support/GlobalWindows.h"
 #include "support/LedgerCheck.h"
+#include "support/StationRow.h"
 #include "support/WidgetDriving.h"
 
 #include <QFrame>
@@ -81,9 +82,9 @@ protected:
     // number for a purchase.
     void open(const QString &button)
     {
-        dialogs->answerModal(ui::mrOk, [](QDialog &) { fmEdInvoice2->FormActivate(); });
+        dialogs->answerModal(ui::mrOk, [](QDialog &window) { test::showAfresh(window); });
         ASSERT_TRUE(page->RunCommand(button));
-        if (gTransType == "GRN" || gTransType == "SRN") {
+        if (w->document().transType == "GRN" || w->document().transType == "SRN") {
             w->txtInvoiceNo->setText("SUP-1");
             w->txtInvoiceNoExit();
         } else {
@@ -117,6 +118,14 @@ protected:
         EXPECT_NEAR(h.fieldByName(u"TRANSNET")->asFloat(), net, 0.005);
     }
     int logged() { return rows(dmRivex->taDelitems); }
+
+    // The document entered the till's way, or the office's, whatever its launcher handed over.
+    void enterTillWay(bool till)
+    {
+        PostingDocument document = w->document();
+        document.till = till;
+        w->setDocument(document);
+    }
 
     TfmEdInvoice2 *w = nullptr;
     test::GlobalWindows windows; // dropped by TearDown
@@ -153,7 +162,7 @@ TEST_F(EdInvoice2Test, EveryLauncherOpensTheEntry)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.button);
         gHidePurchaseHeader = true;
-        dialogs->answerModal(ui::mrOk, [](QDialog &) { fmEdInvoice2->FormActivate(); });
+        dialogs->answerModal(ui::mrOk, [](QDialog &window) { test::showAfresh(window); });
         ASSERT_TRUE(page->RunCommand(c.button));
         EXPECT_EQ(w->windowTitle(), c.caption);
         EXPECT_EQ(w->ActiveSource.dataSet(), dmRivex->component(c.header));
@@ -163,7 +172,7 @@ TEST_F(EdInvoice2Test, EveryLauncherOpensTheEntry)
         EXPECT_EQ(w->bbAdd->isHidden(), c.invoiceBox);
         EXPECT_FALSE(w->pnItems->isEnabled());
         EXPECT_FALSE(gHidePurchaseHeader);
-        EXPECT_EQ(gModule, "IN");
+        EXPECT_EQ(w->document().module, "IN");
     }
 }
 
@@ -350,7 +359,7 @@ TEST_F(EdInvoice2Test, ClearingLinesLogsThem)
         EXPECT_TRUE(entered().isEmpty());
         expectHeaderTotals();
         EXPECT_EQ(header().state(), db::DataSetState::Insert);
-        EXPECT_EQ(gTransType, type);
+        EXPECT_EQ(w->document().transType, type);
         EXPECT_EQ(logged(), before + 3);
         db::Query q(&dmRivex->dbRivex);
         q.setSql("Select PROD_CODE, COST_PRICE, TRANSTYPE From RvDelitems Order By RECNO");
@@ -372,7 +381,7 @@ TEST_F(EdInvoice2Test, ClearingLinesLogsThem)
 TEST_F(EdInvoice2Test, SupplierInvoiceNumbersAreChecked)
 {
     insert("RvPurchases", {{"TRANSTYPE", "GRN"}, {"TRANSNO", "USED-1"}, {"LINENO", 99}});
-    dialogs->answerModal(ui::mrOk, [](QDialog &) { fmEdInvoice2->FormActivate(); });
+    dialogs->answerModal(ui::mrOk, [](QDialog &window) { test::showAfresh(window); });
     ASSERT_TRUE(page->RunCommand("sbc4"));
     EXPECT_FALSE(w->txtInvoiceNo->isHidden());
     EXPECT_TRUE(w->bbAdd->isHidden());
@@ -398,13 +407,13 @@ TEST_F(EdInvoice2Test, DocumentsKeepTheirTitle)
     open("sbD9");
     EXPECT_EQ(header().fieldByName(u"CUSTNO")->asString(), "CASH01");
     enter("BREAD");
-    EXPECT_EQ(gTransTitle, "Cash Sale (BOF)");
+    EXPECT_EQ(w->document().title, "Cash Sale (BOF)");
     dialogs->answerYes(); // "Cancel Transaction being inserted and delete all line items?"
     w->bbCancelClick();
     EXPECT_FALSE(w->bbSave->isEnabled());
     open("sbD8");
     enter("BREAD");
-    EXPECT_EQ(gTransTitle, "Debtors Invoice");
+    EXPECT_EQ(w->document().title, "Debtors Invoice");
     EXPECT_TRUE(lines().fieldByName(u"COMMENTS")->asString().contains("Debtors Invoice"));
 }
 
@@ -471,9 +480,9 @@ protected:
         station.post();
         set(dmRivex->taBanks, {{"CODE", "B01"}, {"NACC", "1210"}, {"TCURRENCY", "LOC"}});
         set(dmRivex->taShifts, {{"Shiftno", 5}, {"Cashier", "JO"}, {"Till", "02"}});
-        gShiftNo = 5;
-        gCashierCode = "JO";
-        gTillNo = "02";
+        test::setShift(*dmRivex, 5);
+        test::setCashier(*dmRivex, "JO");
+        test::setTill(*dmRivex, "02");
         product("TV", "7010", "Television", 250, 10);
     }
 
@@ -516,7 +525,7 @@ protected:
     {
         open(button);
         if (posDocument)
-            gPosDocument = *posDocument;
+            enterTillWay(*posDocument);
         header().fieldByName(u"CUSTNO")->setValue(party);
         enter("TV");
     }
@@ -556,12 +565,12 @@ TEST_F(EdInvoice2SaveTest, SavesEachSalesType)
         const double cash1 = shift("Cash1"), cash5 = shift("Cash5");
         const int receipts = value("Select Count(*) From RvSales Where TRANSTYPE = 'RCT'").toInt();
         enterTv(c.button, c.posDocument, c.party);
-        const QString type = gTransType;
+        const QString type = w->document().transType;
         save();
         EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
         ASSERT_FALSE(w->bbSave->isEnabled());
         EXPECT_FALSE(dmRivex->BookingLines());
-        EXPECT_EQ(gTransType, type);
+        EXPECT_EQ(w->document().transType, type);
         db::DataSet &h = header();
         const QString number = h.fieldByName(u"TRANSNO")->asString();
         ASSERT_FALSE(number.isEmpty());
@@ -672,7 +681,7 @@ TEST_F(EdInvoice2SaveTest, FailedSaveKeepsNothing)
     EXPECT_EQ(snapshot(), before);
     EXPECT_TRUE(w->bbSave->isEnabled());
     EXPECT_TRUE(header().fieldByName(u"TRANSNO")->asString().isEmpty());
-    EXPECT_EQ(gTransType, "CSL");
+    EXPECT_EQ(w->document().transType, "CSL");
     dialogs->clear();
     save();
     EXPECT_FALSE(w->bbSave->isEnabled());
@@ -759,7 +768,7 @@ QStringList counters()
 TEST_F(EdInvoice2SaveTest, APurchaseReturnIsNeverSavedWithoutItsNumber)
 {
     const QStringList before = snapshot();
-    dialogs->answerModal(ui::mrOk, [](QDialog &) { fmEdInvoice2->FormActivate(); });
+    dialogs->answerModal(ui::mrOk, [](QDialog &window) { test::showAfresh(window); });
     ASSERT_TRUE(page->RunCommand("sbC5"));
     test::showWithFocus(*w, w->txtInvoiceNo);
     test::typeText(w->txtInvoiceNo, "SUP-7");
@@ -825,7 +834,7 @@ TEST_F(EdInvoice2SaveTest, ADocumentWithoutALineIsNothingToPost)
         const QStringList before = snapshot();
         const QStringList numbers = visible();
         open(c.button);
-        gPosDocument = c.posDocument;
+        enterTillWay(c.posDocument);
         header().fieldByName(u"CUSTNO")->setValue(c.party);
         w->bbSave->click();
         EXPECT_EQ(dialogs->messages(), QStringList({QString(NothingToPost)}));

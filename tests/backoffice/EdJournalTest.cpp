@@ -31,15 +31,26 @@ protected:
         test::dropGlobal(fmEdJournal);
         test::LedgerEntryFixture::TearDown();
     }
+    // The journal its caller hands the window: its type, its side as its module and its title.
+    void hand(const QString &module, const QString &type, bool till = false)
+    {
+        PostingDocument journal;
+        journal.transType = type;
+        journal.module = module;
+        journal.title = "Journal";
+        journal.till = till;
+        w->setDocument(journal);
+    }
     void begin(const QString &module, const QString &type)
     {
-        gModule = module;
-        gTransType = type;
-        gTransTitle = "Journal";
+        hand(module, type);
         dialogs->answerModal(ui::mrOk);
         w->BeginJournalEntry();
     }
-    db::Table &header() { return gModule == "DR" ? dmRivex->taSales : dmRivex->taPurchases; }
+    db::Table &header()
+    {
+        return w->document().module == "DR" ? dmRivex->taSales : dmRivex->taPurchases;
+    }
 
     TfmEdJournal *w = nullptr;
 };
@@ -81,8 +92,7 @@ TEST_F(EdJournalTest, TheCustomerIsPickedInTheSearchDialog)
 
 TEST_F(EdJournalTest, AJournalNumberMustBeNewAndGiven)
 {
-    gModule = "CR";
-    gTransType = "JRV";
+    hand("CR", "JRV");
     // A journal posted before, as the file holds it.
     db::Query q(&dmRivex->dbRivex);
     q.setSql("Insert Into RvPurchases (TRANSTYPE, TRANSNO) Values ('JRV', 'J1')");
@@ -129,10 +139,7 @@ TEST_F(EdJournalTest, LeavingACellChecksTheAccountAndTheAmount)
 TEST_F(EdJournalTest, AJournalIsTypedAndSavedThroughItsControls)
 {
     test::setLedgerAccounts(*dmRivex, {{"DEBTORS", "1200"}});
-    gModule = "DR";
-    gTransType = "JRN";
-    gTransTitle = "Journal";
-    gPosDocument = true; // a debtor journal is entered the till way
+    hand("DR", "JRN", true); // a debtor journal is entered the till way
     dialogs->answerModal(ui::mrOk, [this](QDialog &) {
         ASSERT_TRUE(activate(*w));
         test::chooseByClick(w->DBLookup, "Alpha Traders");
@@ -146,7 +153,7 @@ TEST_F(EdJournalTest, AJournalIsTypedAndSavedThroughItsControls)
         answerAccount("4000");
         clickEllipsis(*w->Gitems);
         ASSERT_EQ(entry::selectedColumn(*w->Gitems), TfmEdJournal::colAmount);
-        typeCell(*w->Gitems, "150");
+        test::typeCell(*w->Gitems, "150");
         test::click(w->bbSave); // the line still being typed is saved with the journal
     });
     w->BeginJournalEntry();

@@ -1,25 +1,33 @@
 #include "backoffice/EdLocalSetup.h"
 #include "backoffice/EdProduct.h"
+#include "data/Invoice2.h"
 
 #include "BackofficeTestSupport.h"
 #include "platform/devices/SingleInstance.h"
 #include "platform/report/Layout.h"
 #include "platform/report/Preview.h"
 #include "platform/ui/DbCheckBox.h"
+#include "platform/ui/DbEdit.h"
 #include "platform/ui/DbLookupComboBox.h"
 #include "pos/EdCalc.h"
 #include "pos/EdPassWord.h"
+#include "pos/PrintDlg.h"
 #include "pos/Startup.h"
+#include "pos/TillServices.h"
 #include "pos/VendraMain.h"
 #include "support/LedgerCheck.h"
+#include "support/StationRow.h"
 #include "support/TestDatabase.h"
 #include "support/WidgetDriving.h"
+#include "till/CashServices.h"
+#include "till/QShifts.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 namespace {
 
@@ -29,15 +37,13 @@ protected:
     void SetUp() override
     {
         PosFixture::SetUp();
-        gTillNo = "02";
-        gWarehouse = "0001";
+        test::setTill(*dmRivex, "02");
+        test::setWarehouse(*dmRivex, "0001");
         w = std::make_unique<TfmLocalSetup>();
     }
     void TearDown() override
     {
         w.reset();
-        gTillNo.clear();
-        gWarehouse.clear();
         gAskPrice = gPosEnabled = gBackOfficeEnabled = gFiscalPrinter = gAutoPrintReceipt = false;
         PosFixture::TearDown();
     }
@@ -56,8 +62,8 @@ TEST_F(EdLocalSetupTest, SaveReloadsTheSharedVariablesAtOnce)
     s.fieldByName(u"POS")->setValue(false);
     w->BitBtn2Click();
     EXPECT_EQ(s.state(), db::DataSetState::Browse);
-    EXPECT_EQ(gTillNo, "07");
-    EXPECT_EQ(gWarehouse, "0002");
+    EXPECT_EQ(dmRivex->Station.tillNo, "07");
+    EXPECT_EQ(dmRivex->Station.warehouse, "0002");
     EXPECT_TRUE(gAskPrice);
     EXPECT_TRUE(gAutoPrintReceipt);
     EXPECT_TRUE(gFiscalPrinter);
@@ -76,7 +82,7 @@ TEST_F(EdLocalSetupTest, CloseDropsWhatWasTyped)
     w->BitBtn1Click();
     EXPECT_EQ(s.state(), db::DataSetState::Browse);
     EXPECT_EQ(s.fieldByName(u"TILLNO")->asString(), "02");
-    EXPECT_EQ(gTillNo, "02");
+    EXPECT_EQ(dmRivex->Station.tillNo, "02");
 }
 
 // The captions name settings by their meaning here; the table of captions binds.
@@ -220,11 +226,48 @@ protected:
         VendraMain->FormActivate();
         ASSERT_EQ(QApplication::focusWidget(), VendraMain->txtItem);
         test::typeInto(VendraMain->txtItem, "BREAD", Qt::Key_Return);
-        dialogs->answerModal(
-            ui::mrOk, [](QDialog &) { test::typeInto(fmEdCalc->txtQuantity, "200"); });
+        // The amount due is proposed; the cashier rubs it out and types the amount tendered.
+        dialogs->answerModal(ui::mrOk, [](QDialog &) {
+            QTest::keyClick(fmEdCalc->txtQuantity, Qt::Key_End);
+            for (int n = 0; n < 20 && !fmEdCalc->txtQuantity->text().isEmpty(); ++n)
+                QTest::keyClick(fmEdCalc->txtQuantity, Qt::Key_Backspace);
+            test::typeInto(fmEdCalc->txtQuantity, "200");
+        });
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
         EXPECT_EQ(dialogs->lastMessage(), "Please Give the Change ");
         EXPECT_TRUE(dmQuery->taTemp.isEmpty());
+    }
+    // A value of the newest cash sale's header and line, as a statement reads it back.
+    static QVariant newestSale(const QString &column)
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql("Select " + column
+            + " From RvSales a Join RvItems c On c.Inv_no = a.TransNo"
+              " And c.Transtype = a.Transtype And c.Lineno = a.Lineno"
+              " Where a.TRANSTYPE = 'CSL' Order By a.LINENO Desc");
+        q.open();
+        return q.isEmpty() ? QVariant() : q.fieldByName(column.mid(2))->value();
+    }
+    // The running till's shift button: the manager's password, the shift chosen to print
+    // (`past` rows down the list of shifts, or none chosen), the report to its file, no sales
+    // mail, then the shift closed or kept.
+    void shiftButton(int past, bool close)
+    {
+        dialogs->answerModal(
+            ui::mrOk, [](QDialog &) { test::typeInto(fmPassword->Password, "SETUP"); });
+        if (past > 0)
+            dialogs->answerModal(ui::mrYes, [past](QDialog &) {
+                for (int n = 0; n < past; ++n)
+                    fmQShifts->Query1.next();
+            });
+        else
+            dialogs->answerModal(ui::mrCancel);
+        dialogs->answerModal(ui::mrNo); // "Print Shift Report ?": the shift's file
+        dialogs->answerNo(); // "Send Daily Sales Report ?"
+        dialogs->answerConfirm(close);
+        test::click(VendraMain->bbCashier);
+        test::click(VendraMain->bbShift);
+        test::click(VendraMain->bbCancel);
     }
     void typeSetupPassword(const QString &password)
     {
@@ -284,7 +327,7 @@ TEST_F(NewStationTest, TheSetupWindowMakesTheStationThatThenSells)
     EXPECT_EQ(station.fieldByName(u"WHOUSE")->asString(), "0000");
     EXPECT_TRUE(station.fieldByName(u"POS")->asBoolean()); // the new row's defaults
     EXPECT_FALSE(station.fieldByName(u"BOffice")->asBoolean());
-    EXPECT_EQ(gTillNo, "02");
+    EXPECT_EQ(dmRivex->Station.tillNo, "02");
     EXPECT_TRUE(dmRivex->taTills.locate("Code", {"02"})) << "the till is at work";
     EXPECT_TRUE(VendraMain->isVisible());
 
@@ -417,7 +460,7 @@ TEST_F(NewStationTest, ASavedStationKeepsItsOwnCodeButNeverTakesAnothers)
         db::Table file(&dmRivex->AdsCon, "RvLastno");
         file.open();
         EXPECT_EQ(file.fieldByName(u"TILLNO")->asString(), c.saved);
-        EXPECT_EQ(gTillNo, c.saved);
+        EXPECT_EQ(dmRivex->Station.tillNo, c.saved);
     }
 }
 
@@ -565,3 +608,74 @@ TEST_F(NewStationTest, ReceiptsSwitchedOnInTheSetupShowForTheNextSale)
 }
 
 } // namespace
+
+// The rounding and the warehouse changed in the local setup count for the very next sale of the
+// running till: its line is sold from the new warehouse and its total rounded to five cents.
+TEST_F(NewStationTest, RoundingAndWarehouseSavedInTheSetupCountForTheNextSale)
+{
+    startIn("station");
+    db::Table &warehouses = dmRivex->taWhouse;
+    warehouses.append();
+    warehouses.fieldByName(u"CODE")->setValue("0001");
+    warehouses.fieldByName(u"DESCRIPTION")->setValue("Town Branch");
+    warehouses.post();
+    db::Table &stock = dmRivex->taStocks;
+    stock.setFiltered(false);
+    stock.append();
+    for (const auto &[field, value] :
+        std::initializer_list<std::pair<QString, QVariant>> {{"PROD_CODE", "BREAD"},
+            {"WHOUSE", "0001"}, {"PROD_NAME", "White Bread"}, {"UNIT_PRICEINCL", 99.98},
+            {"ON_HAND", 10.0}, {"CURR_COST", 50.0}, {"ASKQUANTITY", false}})
+        stock.fieldByName(field)->setValue(value);
+    stock.post();
+
+    dialogs->answerModal(ui::mrOk, [](QDialog &) {
+        test::showActive(*fmLocalSetup);
+        test::chooseByClick(
+            qobject_cast<QComboBox *>(fmLocalSetup->controlFor("WHOUSE")), "Town Branch");
+        auto *rounding = qobject_cast<ui::DbCheckBox *>(fmLocalSetup->controlFor("CLOCKPRN"));
+        ASSERT_FALSE(rounding->isChecked());
+        test::click(rounding);
+        test::click(fmLocalSetup->BitBtn2);
+    });
+    ui::dialogs().showModal(*fmLocalSetup); // as the Back Office page's "Local Setup"
+    EXPECT_EQ(dmRivex->Station.warehouse, "0001");
+    EXPECT_TRUE(dmRivex->Station.roundToFiveCents);
+
+    sellBread();
+    EXPECT_EQ(newestSale("c.WHOUSE").toString(), "0001");
+    EXPECT_DOUBLE_EQ(newestSale("a.TRANSNET").toDouble(), 100.0);
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+// A shift closed by the till's shift button moves the next sale to the new shift; printing the
+// report of a past shift afterwards leaves the till in its own shift.
+TEST_F(NewStationTest, ASaleAfterTheShiftButtonBooksToTheNewShiftWhateverShiftWasPrinted)
+{
+    startIn("station");
+    // The cash-control windows, as the program makes them.
+    CreateCashControlWindows();
+    InstallCashControlServices();
+    const auto cashWindows = qScopeGuard([] {
+        tillServices() = {};
+        FreeCashControlWindows();
+    });
+    const qint32 first = dmRivex->Station.shiftNo;
+    sellBread();
+    EXPECT_EQ(newestSale("a.SHIFTNO").toInt(), first);
+
+    shiftButton(0, true);
+    EXPECT_EQ(dialogs->lastMessage(), "Shift Change Successfully completed !!!");
+    EXPECT_EQ(dmRivex->Station.shiftNo, first + 1);
+    sellBread();
+    EXPECT_EQ(newestSale("a.SHIFTNO").toInt(), first + 1);
+
+    // The past shift's report, the shift kept open.
+    QFile::remove(QString("SHIFT%1.txt").arg(first));
+    shiftButton(1, false);
+    EXPECT_TRUE(QFileInfo::exists(QString("SHIFT%1.txt").arg(first)));
+    EXPECT_EQ(dmRivex->Station.shiftNo, first + 1);
+    sellBread();
+    EXPECT_EQ(newestSale("a.SHIFTNO").toInt(), first + 1);
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}

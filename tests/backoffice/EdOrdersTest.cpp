@@ -141,9 +141,9 @@ TEST_F(EdOrdersTest, TheStockMenuOpensTheOrders)
         EXPECT_FALSE(w->bbClose->isEnabled());
         EXPECT_EQ(w->txtLast->text(), "0");
         EXPECT_EQ(w->txtSubTotal->text(), "0.00");
-        EXPECT_EQ(gTransType, "SOP");
-        EXPECT_EQ(gTransTitle, "Sales Order (POS)");
-        EXPECT_TRUE(gPosDocument);
+        EXPECT_EQ(dmRivex->Posting().transType, "SOP");
+        EXPECT_EQ(dmRivex->Posting().title, "Sales Order (POS)");
+        EXPECT_TRUE(dmRivex->Posting().till);
         EXPECT_FALSE(dmRivex->BookingLines());
         enter("PILLS");
         EXPECT_EQ(fmPrintDlg->Label1->text(), "Print Order ?");
@@ -347,7 +347,7 @@ TEST_F(EdOrdersTest, ClearAllAndCancelDropTheOrder)
             EXPECT_FALSE(w->bbSave->isEnabled());
             EXPECT_EQ(w->ClearPanel->isHidden(), clearAll);
             EXPECT_EQ(w->txtSubTotal->text(), "0.00");
-            EXPECT_EQ(gTransType, "SOP");
+            EXPECT_EQ(dmRivex->Posting().transType, "SOP");
             EXPECT_EQ(snapshot(), before);
             if (!clearAll)
                 test::click(w->sbContinue);

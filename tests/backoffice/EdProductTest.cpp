@@ -10,6 +10,7 @@
 #include "reports/RptSerialno.h"
 #include "reports/RptStockHist.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 #include "support/WidgetDriving.h"
 
 #include <QComboBox>
@@ -33,13 +34,13 @@ protected:
     void SetUp() override
     {
         ProductFixture::SetUp();
-        gRoundToFiveCents = true;
+        test::setRounding(*dmRivex, true);
         for (const char *whouse : {"0001", "0002"})
             stock("P1", whouse,
                 {{"CURR_COST", 50.0}, {"UNIT_PRICEINCL", 58.0}, {"UNIT_PRICE", 0.0},
                     {"MARKUP", 7.0}});
         stock("P2", "0001", {{"CURR_COST", 0.0}, {"UNIT_PRICEINCL", 0.0}});
-        filterOn(gWarehouse);
+        filterOn(dmRivex->Station.warehouse);
         w = std::make_unique<TfmEdProduct>();
         w->FormActivate();
     }
@@ -110,7 +111,7 @@ TEST_F(EdProductTest, PriceRulesFollowTheSwitchAndTheVatRate)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        gRoundToFiveCents = c.round;
+        test::setRounding(*dmRivex, c.round);
         dmRivex->taStocks.first();
         w->Navigator->click(ui::DbNavigator::Edit);
         c.act(*w);
@@ -185,7 +186,7 @@ TEST_F(EdProductTest, LevelsAndTheTillGateTheCommands)
         {Case {7, "Z", false, false}, Case {8, "Z", true, true}, Case {9, "02", true, false}}) {
         SCOPED_TRACE(c.level);
         gUserLevel = c.level;
-        gTillNo = c.till;
+        test::setTill(*dmRivex, c.till);
         w->FormActivate();
         EXPECT_EQ(w->Details->isEnabled(), c.manager);
         EXPECT_EQ(w->bbAdd->isEnabled(), c.manager);

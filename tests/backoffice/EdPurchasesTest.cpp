@@ -10,6 +10,7 @@
 #include "platform/ui/DbNavigator.h"
 #include "reports/RptPurchases.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 #include "support/WidgetDriving.h"
 
 #include <QComboBox>
@@ -39,8 +40,7 @@ protected:
                 {"WEIGHT", "G"}});
         product("SALT", "88002", "Salt", 10, 0, {{"VAT_CODE", ""}, {"ASKQUANTITY", true}});
         set(dmRivex->taSuppliers, {{"CUSTNO", "S001"}, {"CUSTNAME", "First Supplier"}});
-        gRoundToFiveCents = false;
-        gPosDocument = false;
+        test::setRounding(*dmRivex, false);
     }
     void TearDown() override
     {
@@ -51,15 +51,14 @@ protected:
         dialogs->clear();
         RegisterBackOfficeWindow("TfmEdPurchases", static_cast<LaunchTarget *>(nullptr));
         test::dropGlobals(fmEdPurchases, fmRptPurchases);
-        gRoundToFiveCents = false;
-        gPosDocument = false;
+        test::setRounding(*dmRivex, false);
         BackOfficeFixture::TearDown();
     }
 
     // Opens the window from the Stock menu's button and starts the GRN number given.
     void open(const QString &grn)
     {
-        dialogs->answerModal(ui::mrOk, [](QDialog &) { fmEdPurchases->FormActivate(); });
+        dialogs->answerModal(ui::mrOk, [](QDialog &window) { test::showAfresh(window); });
         ASSERT_TRUE(page->RunCommand("sbP4"));
         w->txtInvno->setText(grn);
         w->txtInvnoExit();
@@ -105,9 +104,9 @@ protected:
 TEST_F(EdPurchasesTest, OpensFromTheStockMenuAndShowsTheProduct)
 {
     open("G-1");
-    EXPECT_EQ(gTransType, "GRN");
-    EXPECT_EQ(gTransTitle, "Stock Purchases GRN");
-    EXPECT_EQ(gModule, "IN");
+    EXPECT_EQ(dmRivex->Posting().transType, "GRN");
+    EXPECT_EQ(dmRivex->Posting().title, "Stock Purchases GRN");
+    EXPECT_EQ(dmRivex->Posting().module, "IN");
     EXPECT_TRUE(w->bbSave->isEnabled());
     EXPECT_FALSE(w->bbClose->isEnabled());
     EXPECT_EQ(w->dbWhouse->currentText(), "Branch Store");
@@ -146,7 +145,7 @@ TEST_F(EdPurchasesTest, SplitsTheValueIncludingVat)
     open("G-1");
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.code) + " " + c.value);
-        gRoundToFiveCents = c.round;
+        test::setRounding(*dmRivex, c.round);
         type(c.code, "1", c.value);
         EXPECT_EQ(w->txtTaxValue->text(), c.tax);
         EXPECT_EQ(w->txtValueExcl->text(), c.excl);
@@ -195,18 +194,17 @@ TEST_F(EdPurchasesTest, RefusesWhatCannotBeEntered)
     EXPECT_EQ(snapshot()[0], before[0]);
 }
 
-// Save posts the document under the typed number in either document mode: stock on hand rises,
+// Save posts each document under its typed number, the second as the first: stock on hand rises,
 // the serial numbers get their batch rows, the ledger balances; No to "Print Advice ?" prints
 // nothing and Yes previews the advice of the saved note.
 TEST_F(EdPurchasesTest, SavePostsUnderTheTypedNumber)
 {
-    for (const bool posDocument : {false, true}) {
-        SCOPED_TRACE(posDocument);
-        const QString grn = posDocument ? "G-20" : "G-10";
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second);
+        const QString grn = second ? "G-20" : "G-10";
         const double soap
             = value("Select ON_HAND From RvStocks Where PROD_CODE = 'SOAP'").toDouble();
         const int batches = value("Select Count(*) From RvBatch").toInt();
-        gPosDocument = posDocument;
         open(grn);
         dmRivex->taPurchases.fieldByName(u"CUSTNO")->setValue("S001");
         addLine("SOAP", "2", "116");
@@ -291,7 +289,8 @@ TEST_F(EdPurchasesTest, ClearCancelAndClose)
     EXPECT_TRUE(w->txtInvno->text().isEmpty());
     w->bbCloseClick();
     w->done(ui::mrCancel);
-    EXPECT_EQ(gTransType, "CSL");
+    // Closed, the window enters its goods received no more.
+    EXPECT_NE(dmRivex->Posting().transType, "GRN");
     EXPECT_TRUE(dmRivex->taStocks.filtered());
     dmRivex->taStocks.setFiltered(false);
 }

@@ -31,7 +31,6 @@ protected:
     void startReceipt(double amount, int payType = 2)
     {
         launch("sbD4");
-        w().FormActivate();
         w().bbAddClick();
         enterCustomerAndAmount("C001", amount);
         w().dbModeItems->button(payType)->click();
@@ -226,7 +225,6 @@ TEST_F(EdReceiptsTest, APaymentSettlesGoodsReceivedAndItsNumberIsTakenOnce)
     document("RvPurchases", "GRN", "G1", 100, "S001", 0, 1);
     document("RvPurchases", "GRN", "G2", 300, "S001", 0, 1);
     launch("sbC2");
-    w().FormActivate();
     EXPECT_EQ(w().windowTitle(), "Creditors Payment Entry");
     w().txtChequeno->setText("CHQ1");
     w().txtChequenoExit();
@@ -330,7 +328,7 @@ TEST_F(EdReceiptsTest, TheAccountWindowsOpenFromTheirButtons)
     EXPECT_EQ(w().windowTitle(), "Debtors Receipt Entry");
     EXPECT_EQ(w().Label1->text(), "Receipt No.");
     EXPECT_EQ(w().ActiveSource.dataSet(), &dmRivex->taSales);
-    EXPECT_EQ(gTransType, "RCT");
+    EXPECT_EQ(w().document().transType, "RCT");
 }
 
 // Opened from its button, the window shows its allocation grid whole, "Allocated" and
@@ -355,7 +353,6 @@ TEST_F(EdReceiptsTest, AReceiptIsTypedAllocatedAndSavedThroughItsControls)
 {
     set(dmRivex->taBanks,
         {{"CODE", "B02"}, {"BANK", "Second Bank"}, {"NACC", "1200"}, {"TCURRENCY", "LOC"}});
-    ASSERT_TRUE(gPosDocument);
     const int level = std::exchange(gUserLevel, 8);
     document("RvSales", "INV", "I1", 60);
     document("RvSales", "INV", "I2", 50);
@@ -363,6 +360,7 @@ TEST_F(EdReceiptsTest, AReceiptIsTypedAllocatedAndSavedThroughItsControls)
     test::showActive(*main);
     test::click(page->sbDebtors);
     dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
+        ASSERT_TRUE(w().document().till); // a debtor receipt is the till's own
         addByKeys(window, "c001");
         EXPECT_EQ(w().txtName->text(), "Acme Traders");
         ASSERT_EQ(QApplication::focusWidget(), w().DBEdit8);
@@ -561,7 +559,6 @@ TEST_F(EdReceiptsTest, ASettlementDiscountSettlesTheAccountInFull)
             dmRivex->taSales.fieldByName(u"TRANSVAT")->setValue(13.79);
         } else {
             launch("sbC2");
-            w().FormActivate();
             w().txtChequeno->setText(number);
             w().txtChequenoExit();
             enterCustomerAndAmount("S001", 200);
@@ -715,10 +712,14 @@ TEST_F(PaymentEntryTest, ARefusedSaveKeepsTheAllocation)
 // payment, naming the payment that holds it; nothing is started.
 TEST_F(PaymentEntryTest, ANumberOfTheCashBookIsRefusedNamingItsPayment)
 {
-    gModule = "CB";
-    gTransType = "PMT";
-    gTransTitle = "CashBook Payment";
-    gPaymentNo = "500";
+    // The payment as the cash-book window enters and posts it.
+    PostingDocument payment;
+    payment.transType = "PMT";
+    payment.module = ModuleCode::CashBook;
+    payment.title = "CashBook Payment";
+    payment.number = "500";
+    payment.bank = "B01";
+    std::optional<DocumentEntry> entry(std::in_place, *dmRivex, payment);
     ASSERT_TRUE(dmRivex->taBanks.locate("CODE", {"B01"}));
     dmRivex->taCashbook.append();
     dmRivex->taCashbook.fieldByName(u"BANK")->setValue("B01");
@@ -726,7 +727,8 @@ TEST_F(PaymentEntryTest, ANumberOfTheCashBookIsRefusedNamingItsPayment)
     dmRivex->taGrlLine.fieldByName(u"ACCOUNTNO")->setValue("4000");
     dmRivex->taGrlLine.fieldByName(u"TRANSAMOUNT")->setValue(75.0);
     dmRivex->taGrlLine.post();
-    dmRivex->PostDocument(dmRivex->taCashbook, dmRivex->Posting());
+    dmRivex->PostDocument(dmRivex->taCashbook, payment);
+    entry.reset();
     ASSERT_EQ(count("RvCashbook", "PMT"), 1);
     dialogs->clear();
     bool panelEnabled = true;

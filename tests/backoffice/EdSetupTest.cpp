@@ -100,12 +100,11 @@ protected:
         // As the program wires it.
         RegisterBackOfficeWindow("TfmEdSetup", [] { RunCompanySetup(); });
         gLoginOk = true;
-        gPosDocument = true;
+        fmEdSetup->TillMenus = true;
     }
     void TearDown() override
     {
         windows.dropAll();
-        gPosDocument = true;
         BackOfficeFixture::TearDown();
     }
 
@@ -205,7 +204,7 @@ TEST_F(EdSetupTest, RightsPanelShowsEachItemInTheLayoutOfTheDocumentMode)
         const QStringList radioCaptions {
             "Menus", "Manager", "Stocks", "Debtors", "Creditors", "Setup", "Accounting"};
         for (bool posDocument : {true, false}) {
-            gPosDocument = posDocument;
+            fmEdSetup->TillMenus = posDocument;
             const Item *layout = posDocument ? TillLayout : OfficeLayout;
             for (int item = 0; item < 7; ++item) {
                 SCOPED_TRACE(
@@ -236,9 +235,9 @@ TEST_F(EdSetupTest, ChangingItemsNeverMovesARight)
 {
     openSetup([this] {
         showUsersPage("MARY");
-        gPosDocument = true;
+        fmEdSetup->TillMenus = true;
         EXPECT_EQ(tickedRights(), QStringList {"3/Receipts/Deposits"});
-        gPosDocument = false;
+        fmEdSetup->TillMenus = false;
         EXPECT_EQ(tickedRights(), QStringList {"3/Banks"});
         EXPECT_EQ(dmRivex->taUsers.state(), db::DataSetState::Browse);
         EXPECT_FALSE(fmEdSetup->bbUserSave->isEnabled());
@@ -264,7 +263,7 @@ TEST_F(EdSetupTest, TickingABoxGrantsTheRightItNames)
             SCOPED_TRACE(c.right);
             test::addUser("MARY", "MARYPW", "Mary Cashier", {23});
             showUsersPage("MARY");
-            gPosDocument = c.posDocument;
+            fmEdSetup->TillMenus = c.posDocument;
             chooseItem(c.item);
             test::click(fmEdSetup->Items[size_t(c.box)]);
             EXPECT_TRUE(fmEdSetup->bbUserSave->isEnabled());

@@ -3,6 +3,7 @@
 #include "backoffice/EdSpecial.h"
 
 #include "data/DataModuleFixture.h"
+#include "support/StationRow.h"
 #include "support/WidgetDriving.h"
 
 #include <QComboBox>
@@ -48,7 +49,6 @@ protected:
     void TearDown() override
     {
         w.reset();
-        gWarehouse.clear();
         DataModuleFixture::TearDown();
     }
     // The rows of a table file of a folder, each its fields joined.
@@ -117,7 +117,7 @@ TEST_F(EdSpecialTest, TheWarehouseIsPickedAndTheCopyClickedWithTheMouse)
 
 TEST_F(EdSpecialTest, CopyToHeadOfficeChecksTheFileItCopied)
 {
-    gWarehouse = "0002";
+    test::setWarehouse(*dmRivex, "0002");
     w->bbcopytoHOClick(); // no removable folder yet
     EXPECT_EQ(dialogs->messages(), (QStringList {ToOffice, "File NOT copied !!!"}));
     dialogs->clear();
@@ -134,7 +134,7 @@ TEST_F(EdSpecialTest, CopyToHeadOfficeLeavesOutLinesOfADocumentNeverSaved)
     execute("Insert Into RvSales (TRANSTYPE, TRANSNO, LINENO) Values ('CSL', '6', 2)");
     execute("Insert Into Rvitems (TRANSTYPE, INV_NO, LINENO, WHOUSE, PROD_CODE, QUANTITY, "
             "UPDATED) Values ('CSL', '', 9, '0002', 'P1', 5, 0)");
-    gWarehouse = "0002";
+    test::setWarehouse(*dmRivex, "0002");
     QDir().mkpath(disk);
     w->bbcopytoHOClick();
     EXPECT_EQ(dialogs->messages(), (QStringList {ToOffice, "File copied Successfully !!!"}));

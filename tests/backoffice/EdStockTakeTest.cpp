@@ -3,6 +3,7 @@
 #include "BackofficeTestSupport.h"
 
 #include "platform/ui/DbEdit.h"
+#include "support/StationRow.h"
 
 #include <QPushButton>
 
@@ -14,7 +15,7 @@ protected:
     void SetUp() override
     {
         PosFixture::SetUp();
-        gWarehouse = "0001";
+        test::setWarehouse(*dmRivex, "0001");
         insert("RvWarehouse", {{"CODE", "0002"}, {"DESCRIPTION", "Main Store"}});
         insert("RvStocks", {{"PROD_CODE", "P1"}, {"WHOUSE", "0002"}, {"PROD_NAME", "Sugar 1kg"}});
         dmRivex->taStocks.refresh();
@@ -24,7 +25,6 @@ protected:
     void TearDown() override
     {
         w.reset();
-        gWarehouse.clear();
         PosFixture::TearDown();
     }
     db::Table &counts() { return dmRivex->taStockTake; }

@@ -19,6 +19,7 @@
 #include "pos/QItems.h"
 #include "reports/RptTransfers.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 #include "support/StockLines.h"
 #include "support/WidgetDriving.h"
 
@@ -74,6 +75,9 @@ protected:
     }
     void TearDown() override
     {
+        // Closed as the user closes it, from the window on show.
+        if (!w->isVisible())
+            w->QDialog::show();
         w->bbCloseClick();
         RegisterBackOfficeWindow("TfmEdStockTransfer", static_cast<LaunchTarget *>(nullptr));
         test::dropGlobals(fmEdStockTransfer, fmEdSalesman, fmRptTransfers);
@@ -91,11 +95,11 @@ protected:
     {
         if (button == "sbP6")
             typePassword(CompanyPassword); // the administrator's
-        dialogs->answerModal(ui::mrOk, [](QDialog &) { fmEdStockTransfer->FormActivate(); });
+        dialogs->answerModal(ui::mrOk, [](QDialog &window) { test::showAfresh(window); });
         ASSERT_TRUE(page->RunCommand(button));
         w->SelectFromWarehouse(w->FindFromWarehouse("Depot"));
         w->cbFromExit();
-        if (gTransType == "TRN" && destination) {
+        if (w->document().transType == "TRN" && destination) {
             w->cbToEnter();
             w->cbTo->setCurrentIndex(w->cbTo->findText("Westlands"));
             w->cbToExit();
@@ -118,14 +122,14 @@ protected:
     // question unless the note is to be previewed.
     void save(const QString &employee = "E2", bool upload = false, bool preview = false)
     {
-        if (gTransType == "TRN")
+        if (w->document().transType == "TRN")
             dialogs->answerModal(ui::mrOk, [employee](QDialog &) {
                 fmEdSalesman->FormActivate();
                 fmEdSalesman->DBComboBox1->setCurrentIndex(
                     fmEdSalesman->DBComboBox1->findData(employee));
                 fmEdSalesman->BitBtn1Click();
             });
-        if (gTransType == "TRN" && !upload)
+        if (w->document().transType == "TRN" && !upload)
             dialogs->answerNo();
         if (!upload)
             dialogs->answerModal(preview ? ui::mrYes : ui::mrNo);
@@ -165,8 +169,8 @@ protected:
     }
     QString lastDocument()
     {
-        return value(
-            "Select TRANSNO From RvLocal Where TRANSTYPE = :t Order by LINENO Desc", {gTransType})
+        return value("Select TRANSNO From RvLocal Where TRANSTYPE = :t Order by LINENO Desc",
+            {w->document().transType})
             .toString();
     }
     QString shiftFiles() const { return dataDir + "/ShiftFiles"; }
@@ -242,7 +246,7 @@ TEST_F(EdStockTransferTest, GroupPickByDoubleClickEntersTheProduct)
 {
     set(dmRivex->taGroups, {{"CODE", "KIT"}, {"DESCRIPTION", "Kitchen"}});
     product("MUG", "9004", "Mug", 10, 5, {{"GROUPA", "KIT"}});
-    ASSERT_TRUE(dmRivex->taWhouse.locate("CODE", {gWarehouse}));
+    ASSERT_TRUE(dmRivex->taWhouse.locate("CODE", {dmRivex->Station.warehouse}));
     const QString station = dmRivex->taWhouse.fieldByName(u"DESCRIPTION")->asString();
     dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
         test::showActive(window);
@@ -340,7 +344,7 @@ TEST_F(EdStockTransferTest, IssuesLowerAndAdvicesRaiseStock)
              Case {"sbP6", "GRA", "Goods Received Entry", "GRA No :", 3, 23}}) {
         SCOPED_TRACE(c.type);
         open(c.button);
-        EXPECT_EQ(gTransType, c.type);
+        EXPECT_EQ(w->document().transType, c.type);
         EXPECT_EQ(w->windowTitle(), c.caption);
         EXPECT_EQ(w->Last->text(), c.number);
         EXPECT_TRUE(w->cbTo->isHidden());

@@ -67,21 +67,6 @@ protected:
             QApplication::processEvents();
         return QApplication::activeWindow() == &window;
     }
-    // Types into the grid's current cell as a user does: the first key opens the cell's editor
-    // (or goes to the one open, replacing its text), then Tab leaves the cell.
-    static void typeCell(ui::DbGrid &grid, const QString &text)
-    {
-        QWidget *editor = QApplication::focusWidget();
-        if (!qobject_cast<QLineEdit *>(editor) || editor->parentWidget() != grid.viewport()) {
-            QTest::keyClicks(&grid, text.left(1));
-            editor = QApplication::focusWidget();
-            ASSERT_TRUE(qobject_cast<QLineEdit *>(editor));
-            QTest::keyClicks(editor, text.mid(1));
-        } else {
-            QTest::keyClicks(editor, text);
-        }
-        QTest::keyClick(editor, Qt::Key_Tab);
-    }
     // A key pressed wherever the keyboard is.
     static void press(Qt::Key key)
     {

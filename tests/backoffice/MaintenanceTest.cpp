@@ -12,6 +12,7 @@
 #include "reports/RptStatement.h"
 #include "support/GlobalWindows.h"
 #include "support/ReportRows.h"
+#include "support/StationRow.h"
 #include "support/WidgetDriving.h"
 
 #include <QCoreApplication>
@@ -124,8 +125,8 @@ TEST_F(MaintenanceTest, PriceReCalcFollowsTheRateAndTheRounding)
         SCOPED_TRACE(rounding ? "rounding" : "no rounding");
         for (const Case &c : cases)
             price(c, &c.incl);
-        gWarehouse = "0001";
-        gRoundToFiveCents = rounding;
+        test::setWarehouse(*dmRivex, "0001");
+        test::setRounding(*dmRivex, rounding);
         PriceReCalc();
         for (const Case &c : cases)
             EXPECT_NEAR(price(c, nullptr), rounding ? c.rounded : c.unrounded, 1e-9) << c.code;

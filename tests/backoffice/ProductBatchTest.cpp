@@ -5,6 +5,7 @@
 #include "backoffice/EdProduct.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
+#include "support/StationRow.h"
 #include "support/WidgetDriving.h"
 
 #include <QApplication>
@@ -268,9 +269,9 @@ TEST_F(ProductBatchTest, CardsAreNumberedWithFourDigitsAndGoOnPast999)
             {"UNIT_PRICE", 116.10}, {"Vat_code", "A"}});
     insert("Stocks", {{"PROD_CODE", "N2"}, {"QTY", 1.0}});
     insert("Stocks", {{"PROD_CODE", "N3"}, {"QTY", 0.0}});
-    gRoundToFiveCents = true;
+    test::setRounding(*dmRivex, true);
     EXPECT_EQ(product::ImportOldProducts(), 3);
-    gRoundToFiveCents = false;
+    test::setRounding(*dmRivex, false);
     EXPECT_EQ(stored("RvStockTake", "PROD_CODE", "N1", "CARD").toString(), "1000");
     EXPECT_EQ(stored("RvStockTake", "PROD_CODE", "N2", "CARD").toString(), "1001");
     EXPECT_FALSE(stored("RvStockTake", "PROD_CODE", "N3", "CARD").isValid());
@@ -285,7 +286,7 @@ TEST_F(ProductBatchTest, PriceListGoesFromHeadOfficeToABranchAndOnToItsWarehouse
 {
     product("P1", "0000", 5, 232);
     product("P2", "0000", 5, 348);
-    gWarehouse = "0000";
+    test::setWarehouse(*dmRivex, "0000");
     EXPECT_EQ(product::WritePriceList(), 2);
     EXPECT_EQ(product::WritePriceList(), 2); // emptied before it is written again
 
@@ -293,7 +294,7 @@ TEST_F(ProductBatchTest, PriceListGoesFromHeadOfficeToABranchAndOnToItsWarehouse
     exec("UPDATE RvStocks SET UNIT_PRICEINCL = 1, ON_HAND = 7 WHERE PROD_CODE = 'P1'");
     exec("DELETE FROM RvStocks WHERE PROD_CODE = 'P2'");
     product("P1", "0001", 9, 1);
-    gWarehouse = "0001";
+    test::setWarehouse(*dmRivex, "0001");
     filterOn("0001");
     EXPECT_EQ(product::ReadPriceList(), 2);
     EXPECT_EQ(stockRows(),
@@ -338,9 +339,9 @@ TEST_F(ProductBatchTest, AMalformedOrMissingPriceListIsRefusedBeforeAnythingIsWr
 TEST_F(ProductBatchTest, TheWindowsPriceListAtABranchEndsWithItsMessages)
 {
     product("P1", "0000", 5, 232);
-    gWarehouse = "0000";
+    test::setWarehouse(*dmRivex, "0000");
     product::WritePriceList();
-    gWarehouse = "0001";
+    test::setWarehouse(*dmRivex, "0001");
     filterOn("0001");
     TfmEdProduct w;
     w.FormActivate();

@@ -3,6 +3,7 @@
 // A station of warehouse "0001" with VAT codes "A" (16 %) and "E" (exempt), a level-9 user, and
 // helpers to put products and item lines straight into the tables.
 #include "BackofficeTestSupport.h"
+#include "support/StationRow.h"
 
 namespace test {
 
@@ -12,18 +13,14 @@ protected:
     void SetUp() override
     {
         PosFixture::SetUp();
-        gWarehouse = "0001";
-        gTillNo = "02";
+        test::setWarehouse(*dmRivex, "0001");
+        test::setTill(*dmRivex, "02");
         gUserLevel = 9;
         insert("RvVatRate", {{"Code", "A"}, {"Description", "VAT 16"}, {"Rate", 16.0}});
         insert("RvVatRate", {{"Code", "E"}, {"Description", "Exempt"}, {"Rate", 0.0}});
         dmRivex->taVatRates.refresh();
     }
-    void TearDown() override
-    {
-        gRoundToFiveCents = false;
-        PosFixture::TearDown();
-    }
+    void TearDown() override { PosFixture::TearDown(); }
     // A product row at VAT code "A"; `more` adds or overrides fields.
     static void stock(const QString &code, const QString &whouse, const QVariantMap &more = {})
     {

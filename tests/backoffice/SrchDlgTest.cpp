@@ -87,9 +87,8 @@ TEST_F(SrchDlgTest, SelectCustomerListsTheModulesCustomers)
     for (const auto &[module, table, code] :
         {std::tuple {"DR", &dmRivex->taClients, "C001"}, {"CR", &dmRivex->taSuppliers, "S001"}}) {
         SCOPED_TRACE(module);
-        gModule = module;
         dialogs->answerModal(ui::mrOk);
-        EXPECT_EQ(xSearchDlg->SelectCustomer(), ui::mrOk);
+        EXPECT_EQ(xSearchDlg->SelectCustomer(QString(module) == "CR"), ui::mrOk);
         EXPECT_EQ(xSearchDlg->windowTitle(), "Select a Customer");
         EXPECT_EQ(xSearchDlg->DataSource1.dataSet(), table);
         EXPECT_TRUE(xSearchDlg->DBGrid2->isHidden());

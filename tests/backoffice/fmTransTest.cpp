@@ -5,6 +5,7 @@
 #include "data/DataModuleFixture.h"
 #include "support/FaultVfs.h"
 #include "support/LedgerCheck.h"
+#include "support/StationRow.h"
 #include "support/WidgetDriving.h"
 
 #include <QDir>
@@ -43,9 +44,6 @@ protected:
         w.reset();
         fmEdTrans = nullptr;
         DataModuleFixture::TearDown();
-        gTillNo.clear();
-        gWarehouse.clear();
-        gShiftNo = 0;
         gUserLevel = 0;
     }
 
@@ -69,15 +67,13 @@ protected:
             ASSERT_TRUE(ini.open(QIODevice::Append));
             ini.write(QStringLiteral("\n[Paths]\nRemovable=%1\n").arg(removable).toUtf8());
         }
-        gTillNo = till;
-        gWarehouse = "0002";
-        gShiftNo = 12;
         gUserLevel = 9;
-        gVsp = "A";
         gCurrencyCode = "LOC";
         dm = std::make_unique<TdmRivex>();
         dmRivex = dm.get();
         dm->DataModuleCreate();
+        test::setStationValues(*dm, {{"TILLNO", till}, {"WHOUSE", "0002"}});
+        test::setShift(*dm, 12);
         if (count("RvWarehouse") == 0) {
             execute("Insert Into RvWarehouse (CODE, DESCRIPTION) Values ('0001', 'Main'), "
                     "('0002', 'Town Branch'), ('../x', 'Odd')");
@@ -233,9 +229,7 @@ TEST_F(fmTransTest, EachEndOffersItsOwnButtonAndProposesTheStationsValues)
     EXPECT_EQ(w->txtPath->text(), QDir(dataDir("branch")).absolutePath());
     EXPECT_TRUE(w->txtPath->isReadOnly());
     EXPECT_TRUE(w->txtWhouse->isReadOnly());
-    EXPECT_FALSE(gPosDocument);
     w->bbCloseClick();
-    EXPECT_TRUE(gPosDocument);
 
     open("office", "Z");
     w->FormActivate();
@@ -341,7 +335,7 @@ TEST_F(fmTransTest, UploadAndDownloadAreTypedAndClicked)
             dataDir("branch") + "/ShiftFiles/" + name, dataDir("office") + "/" + name));
 
     open("office", "Z");
-    gShiftNo = 3;
+    test::setShift(*dmRivex, 3);
     test::showActive(*w);
     retype(w->txtWhouse, "0002");
     retype(w->txtShiftno, "12");

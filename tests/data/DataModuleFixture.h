@@ -10,6 +10,7 @@
 #include "support/LedgerAccountsRow.h"
 #include "support/LedgerCheck.h"
 #include "support/SharedTablesText.h"
+#include "support/StationRow.h"
 
 #include <cmath>
 #include <string>
@@ -53,7 +54,6 @@ protected:
         auto scripted = std::make_unique<RecordingDialogs>();
         dialogs = scripted.get();
         previousDialogs = ui::Application::instance()->setDialogs(std::move(scripted));
-        gVsp = "A";
         gCurrencyCode = "LOC";
         dm = std::make_unique<TdmRivex>();
         test::entered().bind(*dm);
@@ -78,9 +78,8 @@ protected:
         ui::Application::instance()->setDialogs(std::move(previousDialogs));
         gLedgerRefNo = 0;
         gCurrencyCode.clear();
-        gVsp.clear();
         gOldCostPrice = 0;
-        gRoundToFiveCents = gTotalsFrozen = false;
+        gTotalsFrozen = false;
         gDocGross = gDocDiscount = gDocVat = gDocLevy = gDocNet = 0;
     }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/EnteredDocument.h"
 #include "support/LedgerAccountsRow.h"
+#include "support/StationRow.h"
 
 namespace {
 
@@ -300,7 +301,7 @@ protected:
     {
         test::entered().enter({}); // a new document
         gCurrencyCode.clear();
-        gRoundToFiveCents = gTotalsFrozen = false;
+        gTotalsFrozen = false;
         gDocGross = gDocDiscount = gDocVat = gDocLevy = gDocNet = 0;
     }
 
@@ -386,7 +387,7 @@ TEST_F(LineTotalsTest, SalesPurchaseAndOrderLinesCarryTheSameValues)
 
 TEST_F(LineTotalsTest, RoundingFollowsTheSwitchAndTheCurrency)
 {
-    gRoundToFiveCents = true;
+    test::setRounding(*dm, true);
     addHeader(dm->taSales, "INV", 10);
     addLine(dm->taItems, {1, 9.99, 0, 16, 0});
     EXPECT_NEAR(dm->taItems.fieldByName(u"GrossValue")->asFloat(), 8.60, 1e-9);
@@ -420,7 +421,7 @@ TEST_F(LineTotalsTest, NoValuesWithoutQuantityOrAutomaticCalculation)
 // The lines whose price excludes VAT, the journal account lines and the stock-document lines.
 TEST_F(LineTotalsTest, OtherLineComponentsFollowTheirOwnRules)
 {
-    gRoundToFiveCents = true;
+    test::setRounding(*dm, true);
     gCurrencyCode = "USD"; // requisition and issue lines round in every currency
     test::enterType("REQ");
     addHeader(dm->taRequisition, "REQ", 20);

@@ -3,6 +3,7 @@
 #include "platform/db/DbFixture.h"
 #include "platform/db/Error.h"
 #include "support/EnteredDocument.h"
+#include "support/StationRow.h"
 
 #include <QLocale>
 
@@ -20,11 +21,6 @@ protected:
         ASSERT_TRUE(tmp.isValid());
         oldDir = test::enterStation(tmp.path());
         QLocale::setDefault(QLocale::c());
-        gWarehouse = "0002";
-        gCashierCode = "JO";
-        gTillNo = "03";
-        gShiftNo = 41;
-        gRoundToFiveCents = false;
         dm = std::make_unique<TdmRivex>();
         test::entered().bind(*dm);
         dm->DataModuleCreate();
@@ -32,6 +28,8 @@ protected:
             {{u"COMPANY", "Vendra Ltd"}, {u"SALES", "4000"}, {u"DEBTORS", "1100"}});
         add(dm->taVatRates, {{u"Code", "A"}, {u"Rate", 16.0}});
         add(dm->taVatRates, {{u"Code", "E"}, {u"Rate", 0.0}});
+        test::setStationValues(*dm, {{"WHOUSE", "0002"}, {"CASHIER", "JO"}, {"TILLNO", "03"}});
+        test::setShift(*dm, 41);
     }
     void TearDown() override
     {
@@ -39,11 +37,6 @@ protected:
         dm.reset();
         QDir::setCurrent(oldDir);
         QLocale::setDefault(QLocale::system());
-        gWarehouse.clear();
-        gCashierCode.clear();
-        gTillNo.clear();
-        gShiftNo = 0;
-        gRoundToFiveCents = false;
     }
 
     static void add(db::Table &table, Values values)
@@ -239,7 +232,7 @@ TEST_F(DefaultsTest, ThePriceWithoutVatFollowsTheVatInclusivePrice)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.priceIncl << " " << c.vatCode << " " << c.round);
-        gRoundToFiveCents = c.round;
+        test::setRounding(*dm, c.round);
         newProduct({{u"UNIT_PRICEINCL", c.priceIncl}, {u"VAT_CODE", c.vatCode},
             {u"CURR_COST", 5.0}, {u"ON_HAND", 12.0}, {u"ALLOCATED", 5.0}});
         dm->taStocks.post();
@@ -255,7 +248,7 @@ TEST_F(DefaultsTest, ThePriceWithoutVatFollowsTheVatInclusivePrice)
         dm->taStocks.remove();
     }
     // A rate of -100 % leaves no net price to divide by: no VAT, no failure.
-    gRoundToFiveCents = false;
+    test::setRounding(*dm, false);
     add(dm->taVatRates, {{u"Code", "X"}, {u"Rate", -100.0}});
     newProduct({{u"UNIT_PRICEINCL", 10.0}, {u"VAT_CODE", "X"}});
     EXPECT_DOUBLE_EQ(num(u"VatValue"), 0);

@@ -1,6 +1,7 @@
 #include "DataModuleFixture.h"
 
 #include "platform/db/Error.h"
+#include "support/StationRow.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ protected:
 TEST_F(GreenLeafPostingTest, ALineIsWorthItsWeightTimesItsPriceToFiveCents)
 {
     for (bool round : {false, true}) {
-        gRoundToFiveCents = round;
+        test::setRounding(*dmRivex, round);
         start();
         addLine(3, 1.01);
         EXPECT_NEAR(dm->taGLeafs.fieldByName(u"Total")->asFloat(), 3.05, 1e-9);

@@ -9,6 +9,7 @@
 #include "platform/report/Layout.h"
 #include "support/GlobalWindows.h"
 #include "support/PdfText.h"
+#include "support/StationRow.h"
 
 #include <QRegularExpression>
 
@@ -53,9 +54,8 @@ protected:
     }
 
     // Makes the document current, as its window or the till does, and prepares its form.
-    void prepare(const QString &type, int lineNo, const QString &vsp = "A")
+    void prepare(const QString &type, int lineNo)
     {
-        gVsp = vsp;
         const bool local = type == "SOP" || type == "POP" || type == "DNO";
         db::Table &t = local ? dmRivex->taLocal : dmRivex->taSales;
         t.refresh();
@@ -194,7 +194,7 @@ TEST_F(PrintedDocumentsTest, RowsOfTheOlderSeriesBPrintAsDeliveryNotes)
 {
     addStandardSale("INV", "5001", 80, {{"VSP", "B"}}, {{"VSP", "B"}});
     change("Rvitems", "LINENO", {80}, {{"VSP", "B"}});
-    prepare("INV", 80, "B");
+    prepare("INV", 80);
     const QStringList r = rows(fmInvoice2->QuickRep1);
     const QString header = r.filter(QRegularExpression("^groupHeader:")).value(0);
     const QStringList cells = header.mid(header.indexOf(':') + 1).split('|');
@@ -264,7 +264,7 @@ TEST_F(PrintedDocumentsTest, UnitPriceAndValueLeaveOutVatAndRoundToFiveCents)
                          .toStdString());
         change("Rvitems", "LINENO", {80},
             {{"QUANTITY", c.quantity}, {"UNIT_PRICE", c.price}, {"VAT", c.vat}});
-        gRoundToFiveCents = c.round;
+        test::setRounding(*dmRivex, c.round);
         prepare("INV", 80);
         const QStringList lines
             = rows(fmInvoice2->QuickRep1).filter(QRegularExpression("^subDetail:"));

@@ -3,6 +3,7 @@
 
 #include "data/Codes.h"
 #include "platform/db/Error.h"
+#include "support/StationRow.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST_F(IssuePostingTest, RequisitionLinesTakeItsNumberCustomerAndComment)
 // Their prices exclude VAT; with the switch set their values round in every currency.
 TEST_F(IssuePostingTest, IssueLinesRoundToFiveCentsInEveryCurrency)
 {
-    gRoundToFiveCents = true;
+    test::setRounding(*dmRivex, true);
     gCurrencyCode = "USD";
     startIssue({});
     for (db::Table *lines : {&dm->taIssItems, &dm->taReqItems}) {

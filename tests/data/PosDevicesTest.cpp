@@ -8,6 +8,7 @@
 #include "support/EnteredDocument.h"
 
 #include "support/QtPrinters.h"
+#include "support/StationRow.h"
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -91,7 +92,6 @@ protected:
         gDisplayMode = 0;
         gPaperCutCode.clear();
         gCurrencyCode.clear();
-        gRoundToFiveCents = false;
     }
 
     void writeConfig(const QMap<QString, QString> &ports)
@@ -320,7 +320,8 @@ TEST_F(PosDevicesTest, LineShowsQuantityAndUnitValueOfTheLineRule)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.shown.toStdString());
         gCurrencyCode = c.currency;
-        gRoundToFiveCents = c.round;
+        test::setRounding(*dm, c.round);
+        dm->LoadStationSettings(); // the station row's events are off in this fixture
         add(dm->taItems,
             {{u"QUANTITY", c.qty}, {u"UNIT_PRICE", c.price}, {u"DISC", c.disc}, {u"VAT", c.vat},
                 {u"LEVY", c.levy}});

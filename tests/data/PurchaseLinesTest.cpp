@@ -4,6 +4,7 @@
 
 #include "data/Codes.h"
 #include "platform/db/Error.h"
+#include "support/StationRow.h"
 
 #include <utility>
 
@@ -136,7 +137,7 @@ TEST_F(PurchaseLinesTest, GoodsReceivedBookStockAndCost)
             {c.onHand});
         dm->taStocks.refresh();
         test::setCompanyValues(*dm, {{"MARKUP", c.markup}});
-        gRoundToFiveCents = c.round;
+        test::setRounding(*dmRivex, c.round);
         gOldCostPrice = -1;
         startDocument("GRN", c.currency, c.rate);
         addLine(c.line);

@@ -3,6 +3,7 @@
 #include "data/VarGlobal.h"
 #include "platform/db/DbFixture.h"
 #include "support/EnteredDocument.h"
+#include "support/StationRow.h"
 
 namespace {
 
@@ -24,12 +25,11 @@ protected:
         oldDir = QDir::currentPath();
         QDir::setCurrent(stationDir);
         resetGlobals();
-        gWarehouse = "0001";
-        gVsp = "A";
         rivex = std::make_unique<TdmRivex>();
         rivex->DataModuleCreate();
         test::entered().bind(*rivex);
         test::enterType("CSL"); // the till's sale
+        test::setWarehouse(*rivex, "0001");
         // Only the rows matter here; the posting events are other tests' business.
         for (db::Table *t : {&rivex->taSales, &rivex->taItems, &rivex->taHeader}) {
             t->onNewRecord = t->beforeInsert = t->afterInsert = nullptr;
@@ -48,11 +48,8 @@ protected:
     }
     static void resetGlobals()
     {
-        gWarehouse.clear();
-        gVsp.clear();
         test::entered().leave();
         gCurrencyCode.clear();
-        gRoundToFiveCents = false;
         gDocGross = gDocDiscount = gDocVat = gDocLevy = gDocNet = gLastItemPrice = 0;
     }
 
@@ -227,7 +224,7 @@ TEST_F(QuerysTest, ProductsOfOneWarehouseWithTheirVat)
     EXPECT_EQ(num(q, u"VatAmount"), 16);
     EXPECT_NEAR(num(q, u"VatValue"), 10 - 10 / 1.16, 1e-9);
     EXPECT_EQ(num(q, u"Total"), 10);
-    gRoundToFiveCents = true;
+    test::setRounding(*rivex, true);
     q.refresh();
     q.first();
     EXPECT_NEAR(num(q, u"VatValue"), 1.40, 1e-9);

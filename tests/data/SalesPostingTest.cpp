@@ -10,6 +10,7 @@
 #include "support/LedgerAccountsRow.h"
 #include "support/LedgerCheck.h"
 #include "support/SharedTablesText.h"
+#include "support/StationRow.h"
 
 #include <QScopedValueRollback>
 
@@ -71,12 +72,7 @@ protected:
         previousDialogs = ui::Application::instance()->setDialogs(std::move(scripted));
 
         test::enterModule("IN");
-        gVsp = "A";
         gCurrencyCode = "LOC";
-        gWarehouse = "0001";
-        gShiftNo = 5;
-        gTillNo = "02";
-        gCashierCode = "JO";
 
         dm = std::make_unique<TdmRivex>();
 
@@ -87,7 +83,10 @@ protected:
         test::setLedgerAccounts(*dm,
             {{"DEBTORS", "1100"}, {"CASHBOOK", "1200"}, {"VAT", "2200"}, {"CLEVY", "2300"},
                 {"SALES", "4000"}, {"CASHSALES", "4100"}});
-        add(dm->taLastno, {{"TILLNO", "02"}, {"CSLCAT", 1}, {"GST", "B01"}});
+        test::setStationValues(*dm,
+            {{"TILLNO", "02"}, {"CSLCAT", 1}, {"GST", "B01"}, {"WHOUSE", "0001"},
+                {"CASHIER", "JO"}});
+        test::setShift(*dm, 5);
         add(dm->taCurrency, {{"CODE", "LOC"}, {"CURRENCY", "Shilling"}, {"CUR_RATE", 1.0}});
         add(dm->taCurrency, {{"CODE", "USD"}, {"CURRENCY", "Dollar"}, {"CUR_RATE", 80.0}});
         for (const char *account : {"1100", "1200", "1210", "2200", "2300", "4000", "4010"})
@@ -406,16 +405,16 @@ TEST_F(SalesPostingTest, EveryDocumentTypesLedgerRowsBalance)
         {"INV", {{"P2", 1, 100, 0, 0, 0}}},
         {"CSL", {{"P1", 2, 7.77, 5, 14, 0}}},
     };
-    gRoundToFiveCents = false;
+    test::setRounding(*dmRivex, false);
     for (bool round : {false, true}) {
-        gRoundToFiveCents = round;
+        test::setRounding(*dmRivex, round);
         for (const Case &c : cases) {
             const std::string label = std::string(c.type) + (round ? " rounded" : "");
             postDocument(c.type, "C1", c.lines);
             expectBalanced(str(dm->taSales, u"REF_NO"), label);
         }
     }
-    gRoundToFiveCents = false;
+    test::setRounding(*dmRivex, false);
 
     // Receipts and the till's debtor journals, either sign.
     for (double amount : {300.0, -45.5}) {

@@ -2,6 +2,7 @@
 #include "support/EnteredDocument.h"
 
 #include "platform/db/Error.h"
+#include "support/StationRow.h"
 
 namespace {
 
@@ -21,17 +22,13 @@ protected:
     {
         DataModuleFixture::SetUp();
         test::enterModule("IN");
-        gWarehouse = "0001";
+        test::setWarehouse(*dmRivex, "0001");
         for (const char *code : {"P1", "P2"})
             add(dm->taStocks,
                 {{"WHOUSE", "0001"}, {"PROD_CODE", code}, {"ON_HAND", 10.0}, {"LAST_COST", 2.0},
                     {"TOTAL_COST", 99.0}});
     }
-    void TearDown() override
-    {
-        gWarehouse.clear();
-        DataModuleFixture::TearDown();
-    }
+    void TearDown() override { DataModuleFixture::TearDown(); }
 
     void start(const QString &type, const QString &comment = {})
     {

@@ -2,6 +2,7 @@
 #include "support/EnteredDocument.h"
 
 #include "platform/db/Error.h"
+#include "support/StationRow.h"
 #include "support/StockLines.h"
 
 namespace {
@@ -16,7 +17,7 @@ protected:
     {
         DataModuleFixture::SetUp();
         test::enterModule("IN");
-        gTillNo = "02";
+        test::setTill(*dmRivex, "02");
         add(dm->taStocks,
             {{"WHOUSE", "0005"}, {"PROD_CODE", "TV"}, {"PROD_NAME", "Television"},
                 {"ON_HAND", 10.0}, {"LAST_COST", 100.0}, {"CURR_COST", 100.0},
@@ -40,11 +41,7 @@ protected:
             {{"Transtype", "TRN"}, {"Serialno", 101}, {"WHOUSE", "0005"}, {"Prod_Code", "RADIO"},
                 {"TILLNO", "02"}});
     }
-    void TearDown() override
-    {
-        gTillNo.clear();
-        DataModuleFixture::TearDown();
-    }
+    void TearDown() override { DataModuleFixture::TearDown(); }
 
     // A note of the type being entered with its working lines (code, quantity, serial range).
     void enter(

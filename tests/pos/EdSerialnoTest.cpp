@@ -6,6 +6,7 @@
 #include "pos/QSerialno.h"
 #include "support/EnteredDocument.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -55,8 +56,8 @@ protected:
     void SetUp() override
     {
         PosFixture::SetUp();
-        gWarehouse = "0001";
-        gTillNo = "02";
+        test::setWarehouse(*dmRivex, "0001");
+        test::setTill(*dmRivex, "02");
         document.enter(TillDocument("CSL", "Cash Sale (POS)")); // the till's sale
         gSerialFrom = gSerialTo = 0;
         set(dmRivex->taStocks,

@@ -1,6 +1,7 @@
 #include "pos/ItemEntry.h"
 
 #include "PosFixture.h"
+#include "support/StationRow.h"
 
 #include <cmath>
 
@@ -74,7 +75,7 @@ TEST_F(ItemEntryTables, OfferPriceAppliesInsideItsDatesOnly)
 
 TEST_F(ItemEntryTables, ReleasingSerialsTouchesOnlyTheLinesOwnRows)
 {
-    gTillNo = "02";
+    test::setTill(*dmRivex, "02");
     for (auto [serial, product, till] : {std::tuple {1000.0, "P", "02"}, {1001.0, "P", "02"},
              {1002.0, "P", "02"}, {1001.0, "P", "03"}, {1001.0, "Q", "02"}, {1003.0, "P", "02"}})
         set(dmRivex->taSerialno,

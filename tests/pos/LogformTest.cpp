@@ -7,6 +7,7 @@
 #include "platform/db/Passwords.h"
 #include "support/DialogsFixture.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -63,7 +64,6 @@ protected:
         gUserLevel = 0;
         gUserCategory.clear();
         gUserAccess.clear();
-        gTillNo.clear();
         gMultiTerminal = false;
     }
 
@@ -212,7 +212,7 @@ TEST_F(LogformTest, TheRightPasswordLogsTheUserIn)
     EXPECT_EQ(gUserLevel, 3);
     EXPECT_EQ(gUserCategory, "S");
     EXPECT_EQ(gUserAccess, "01");
-    EXPECT_EQ(gTillNo, "01");
+    EXPECT_EQ(dmRivex->Station.tillNo, "01");
     EXPECT_FALSE(gMultiTerminal);
     // The typed text is kept nowhere: the variable holds the stored hash, the field is empty.
     EXPECT_EQ(gUserPassword, secretHash());

@@ -4,6 +4,7 @@
 #include "data/LineValues.h"
 #include "support/FaultVfs.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 
 #include <QThread>
 #include <csignal>
@@ -256,7 +257,7 @@ TEST_F(PostSaleTest, TheSaleBalancesWithTheAmountsTheTillStored)
     int differing = 0;
     for (bool round : {false, true}) {
         SCOPED_TRACE(round);
-        gRoundToFiveCents = round;
+        test::setRounding(*dmRivex, round);
         addOpenLine({"P1", 3, 9.99, 16, 0, 0, 0, 7.5});
         addOpenLine({"P2", 7, 0.33, 16, 12.5});
         addOpenLine({"P1", 1, 1234.57, 0, 0, 0, 0, 3});
@@ -277,7 +278,7 @@ TEST_F(PostSaleTest, TheSaleBalancesWithTheAmountsTheTillStored)
         EXPECT_LT(std::fabs(sum), 0.005);
         EXPECT_EQ(rows, 7);
     }
-    gRoundToFiveCents = false;
+    test::setRounding(*dmRivex, false);
     EXPECT_GT(differing, 0) << "no line's stored amounts differ from its computed values";
 }
 
@@ -299,7 +300,7 @@ TEST_F(PostSaleTest, ALineReadWhileItIsBookedShowsItsCalculatedValues)
             const data::LineValues v = data::lineValues(
                 {num(lines, u"QUANTITY"), num(lines, u"UNIT_PRICE"), num(lines, u"DISC"),
                     num(lines, u"VAT"), num(lines, u"LEVY")},
-                data::roundsToFiveCents(gCurrencyCode, gRoundToFiveCents));
+                data::roundsToFiveCents(gCurrencyCode, dmRivex->Station.roundToFiveCents));
             EXPECT_NE(v.total, 0);
             EXPECT_EQ(num(lines, u"GrossValue"), v.gross);
             EXPECT_EQ(num(lines, u"DiscValue"), v.discount);
@@ -331,7 +332,7 @@ TEST_F(PostSaleTest, ALineReadWhileItIsBookedShowsItsCalculatedValues)
     lines.fieldByName(u"QUANTITY")->setValue(5.0);
     const data::LineValues v = data::lineValues({5, num(lines, u"UNIT_PRICE"), num(lines, u"DISC"),
                                                     num(lines, u"VAT"), num(lines, u"LEVY")},
-        data::roundsToFiveCents(gCurrencyCode, gRoundToFiveCents));
+        data::roundsToFiveCents(gCurrencyCode, dmRivex->Station.roundToFiveCents));
     EXPECT_EQ(num(lines, u"Total"), v.total);
     lines.cancel();
 }
@@ -701,9 +702,9 @@ TEST(PostSaleCrashWorker, DISABLED_SellAndDie)
     QDir::setCurrent(home + "/station");
     auto previous
         = ui::Application::instance()->setDialogs(std::make_unique<ui::ScriptedDialogs>());
-    setTillGlobals("02", "JO");
     dmRivex = new TdmRivex;
     dmRivex->DataModuleCreate();
+    setTillGlobals("02", "JO");
     dmQuery = new TdmQuery(*dmRivex);
     dmQuery->DataModuleCreate();
     db::Table &openSale = dmQuery->taTemp;
@@ -824,7 +825,6 @@ TEST(PostSaleWorker, DISABLED_Sell)
     auto scripted = std::make_unique<ui::ScriptedDialogs>();
     ui::ScriptedDialogs *dialogs = scripted.get();
     auto previous = ui::Application::instance()->setDialogs(std::move(scripted));
-    setTillGlobals(till, "W" + till);
     dmRivex = new TdmRivex;
     dmRivex->DataModuleCreate();
     dmQuery = new TdmQuery(*dmRivex);
@@ -832,8 +832,10 @@ TEST(PostSaleWorker, DISABLED_Sell)
     dmQuery->taTemp.open();
     std::optional<DocumentEntry> tillSale(
         std::in_place, *dmRivex, TillDocument("CSL", "Cash Sale (POS)"));
-    add(dmRivex->taLastno, {{"TILLNO", till}, {"CSLCAT", 1}, {"GST", "B01"}});
-    add(dmRivex->taShifts, {{"Shiftno", 5}, {"Cashier", gCashierCode}, {"Till", till}});
+    test::setStationValues(*dmRivex, {{"TILLNO", till}, {"CSLCAT", 1}, {"GST", "B01"}});
+    setTillGlobals(till, "W" + till);
+    add(dmRivex->taShifts,
+        {{"Shiftno", 5}, {"Cashier", dmRivex->Station.cashier}, {"Till", till}});
     for (int i = 0; i < kSalesPerTill; ++i) {
         addOpenLine({"P1", 1, 116, 16});
         addOpenLine({"P2", 2, 58, 16});

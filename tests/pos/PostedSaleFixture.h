@@ -3,6 +3,7 @@
 #include "PosFixture.h"
 
 #include "data/VarGlobal.h"
+#include "support/StationRow.h"
 
 #include <QTime>
 
@@ -67,23 +68,20 @@ protected:
         gStationName.clear();
         gStationPhone.clear();
         gBranch = "01";
-        gTillNo = "02";
+        test::setTill(*dmRivex, "02");
         gReceiptFeedLines = 0;
         gReceiptMode = 0;
-        gVsp = "A";
-        gRoundToFiveCents = false;
+        test::setRounding(*dmRivex, false);
     }
 
     void TearDown() override
     {
-        for (QString *s :
-            {&gCompanyName, &gCompanyAddress1, &gCompanyAddress2, &gCompanyPhone, &gCompanyFax,
-                &gCompanyEmail, &gCompanyPinNo, &gCompanyVatNo, &gStationName, &gStationPhone,
-                &gBranch, &gTillNo, &gVsp, &gPrinterName, &gPaperCutCode, &gLogoFile})
+        for (QString *s : {&gCompanyName, &gCompanyAddress1, &gCompanyAddress2, &gCompanyPhone,
+                 &gCompanyFax, &gCompanyEmail, &gCompanyPinNo, &gCompanyVatNo, &gStationName,
+                 &gStationPhone, &gBranch, &gPrinterName, &gPaperCutCode, &gLogoFile})
             s->clear();
         gReceiptFeedLines = 0;
         gReceiptMode = 0;
-        gRoundToFiveCents = false;
         gReceiptPrinting = gAutoPrintReceipt = gFiscalPrinter = false;
         PosFixture::TearDown();
     }

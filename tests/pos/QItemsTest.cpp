@@ -3,6 +3,7 @@
 #include "PosFixture.h"
 #include "platform/ui/DbGrid.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 #include "support/WidgetDriving.h"
 
 #include <QPushButton>
@@ -15,7 +16,7 @@ protected:
     void SetUp() override
     {
         PosFixture::SetUp();
-        gWarehouse = "0001";
+        test::setWarehouse(*dmRivex, "0001");
         const std::tuple<const char *, const char *, const char *> rows[] = {
             {"D1", "APPLE JUICE", "DRNK"},
             {"D2", "COLA", "DRNK"},
@@ -39,7 +40,7 @@ protected:
     {
         db::Query &q = dmQuery->QProducts;
         q.close();
-        q.setParam("mwhouse", gWarehouse);
+        q.setParam("mwhouse", dmRivex->Station.warehouse);
         q.setFilter(db::Filter::eq("GROUPA", group));
         q.setFiltered(true);
         q.open();

@@ -2,6 +2,7 @@
 #include "KeypadTestSupport.h"
 #include "PosFixture.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,7 +16,7 @@ protected:
     void SetUp() override
     {
         PosFixture::SetUp();
-        gWarehouse = "0001";
+        test::setWarehouse(*dmRivex, "0001");
         set(dmRivex->taWhouse, {{"CODE", "0002"}, {"DESCRIPTION", "Main Warehouse"}});
         set(dmRivex->taStocks,
             {{"PROD_CODE", "PH1"}, {"PROD_NAME", "PHONE ONE"}, {"WHOUSE", "0001"}});

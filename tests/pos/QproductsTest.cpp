@@ -3,6 +3,7 @@
 #include "PosFixture.h"
 #include "platform/ui/DbGrid.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 #include "support/WidgetDriving.h"
 
 #include <QButtonGroup>
@@ -33,7 +34,7 @@ protected:
     void SetUp() override
     {
         PosFixture::SetUp();
-        gWarehouse = "0001";
+        test::setWarehouse(*dmRivex, "0001");
         for (const Product &p : products)
             set(dmRivex->taStocks,
                 {{"PROD_CODE", p.code}, {"PROD_NAME", p.name}, {"BARCODE", p.barcode},
@@ -43,7 +44,7 @@ protected:
         q.close();
         q.setFiltered(false);
         q.setFilter({});
-        q.setParam("mwhouse", gWarehouse);
+        q.setParam("mwhouse", dmRivex->Station.warehouse);
         q.open();
         gProductSearchText.clear();
         fmQproducts = new TfmQproducts;

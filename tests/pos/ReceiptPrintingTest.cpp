@@ -17,6 +17,7 @@
 #include "support/CashSaleNumber.h"
 #include "support/Fixtures.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -410,7 +411,7 @@ TEST_F(ReceiptPrintingTest, FooterFeedAndShiftLinesFollowTheStationAndTheSale)
     gReceiptMessage3 = "Hi";
     gReceiptMessage4 = QString(50, 'L');
     gBranch = "09";
-    gTillNo = "07"; // another station reprinting the sale of till 02
+    test::setTill(*dmRivex, "07"); // another station reprinting the sale of till 02
     gUserName = "Mary Cashier";
     const struct
     {

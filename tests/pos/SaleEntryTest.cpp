@@ -5,6 +5,7 @@
 #include "platform/devices/Ports.h"
 #include "pos/EdPricing.h"
 #include "support/EnteredDocument.h"
+#include "support/StationRow.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -385,7 +386,7 @@ TEST_F(SaleEntryTest, AbandoningTheTransactionClearsItsLines)
 
 TEST_F(SaleEntryTest, ExtendedPriceNeverDividesByZero)
 {
-    gRoundToFiveCents = true;
+    test::setRounding(*dmRivex, true);
     typeValue("4");
     enter("RICE");
     dialogs->answerText("100");

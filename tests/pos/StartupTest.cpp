@@ -12,6 +12,7 @@
 #include "pos/VendraMain.h"
 #include "support/DialogsFixture.h"
 #include "support/FaultVfs.h"
+#include "support/StationRow.h"
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -134,7 +135,7 @@ TEST_F(StartupTest, ANewInstallationStartsAsTillOne)
     EXPECT_EQ(station.fieldByName(u"TILLNO")->asString(), "01");
     EXPECT_TRUE(station.fieldByName(u"POS")->asBoolean());
     EXPECT_FALSE(station.fieldByName(u"FCourt")->asBoolean());
-    EXPECT_EQ(gTillNo, "01");
+    EXPECT_EQ(dmRivex->Station.tillNo, "01");
     EXPECT_TRUE(dmRivex->taTills.locate("Code", {"01"}));
     // The owner's first till: the Back Office page, where the shop is set up, the one
     // warehouse, and every section of the shift report.

@@ -3,6 +3,7 @@
 
 #include "pos/BackOfficeServices.h"
 #include "pos/TillServices.h"
+#include "support/StationRow.h"
 
 #include <QMenu>
 #include <QStackedWidget>
@@ -116,27 +117,31 @@ TEST_F(TillPanelTest, ExitOffersABackupAfterThePassword)
 TEST_F(TillPanelTest, ShiftCloseMovesTillAndCompanyOn)
 {
     int reports = 0;
-    tillServices().printShiftReport = [&](int) { ++reports; };
+    tillServices().printShiftReport = [&](int, qint32 shift) {
+        ++reports;
+        EXPECT_EQ(shift, 5); // the current shift, none being chosen
+    };
     // Answered No: the report is printed, nothing is closed.
     typePassword("BOSS");
     dialogs->answerNo().answerNo(); // no sales mail, no close
     main->bbShiftClick();
     EXPECT_EQ(reports, 1);
-    EXPECT_EQ(gShiftNo, 5);
+    EXPECT_EQ(dmRivex->Station.shiftNo, 5);
     // Company-wide numbering: company and till go to 6, with a fresh shift row.
     typePassword("BOSS");
     dialogs->answerNo().answerYes();
     main->bbShiftClick();
     EXPECT_EQ(dialogs->lastMessage(), "Shift Change Successfully completed !!!");
-    EXPECT_EQ(gShiftNo, 6);
+    EXPECT_EQ(dmRivex->Station.shiftNo, 6);
     EXPECT_EQ(dmRivex->taSystemId.fieldByName(u"SHIFTNO")->asInteger(), 6);
-    ASSERT_TRUE(dmRivex->taShifts.locate("Shiftno;Cashier;Till", {6, gCashierCode, gTillNo}));
+    ASSERT_TRUE(dmRivex->taShifts.locate(
+        "Shiftno;Cashier;Till", {6, dmRivex->Station.cashier, dmRivex->Station.tillNo}));
     EXPECT_EQ(dmRivex->taShifts.fieldByName(u"Amount10")->asFloat(), 0.0);
     EXPECT_FALSE(dmRivex->taShifts.fieldByName(u"Amount10")->isNull());
     // A wrong password closes nothing.
     typePassword("WRONG");
     main->bbShiftClick();
-    EXPECT_EQ(gShiftNo, 6);
+    EXPECT_EQ(dmRivex->Station.shiftNo, 6);
 }
 
 TEST_F(TillPanelTest, SuspendModeNeedsTheUsersOwnPassword)
@@ -230,7 +235,7 @@ TEST_F(TillPanelTest, EveryGateOpensOnlyForItsPasswordAndTellsARefusal)
     QStringList opened;
     tillServices().reprint = [&] { opened << "reprint"; };
     tillServices().voidReceipt = [&](bool all) { opened << (all ? "void all" : "void shift"); };
-    tillServices().printShiftReport = [&](int) { opened << "shift report"; };
+    tillServices().printShiftReport = [&](int, qint32) { opened << "shift report"; };
     const QString noRights = "You do not have Enough Access Rights for this Option !!";
     const struct Gate
     {

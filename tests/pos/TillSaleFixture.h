@@ -15,6 +15,7 @@
 #include "support/EnteredDocument.h"
 #include "support/GlobalWindows.h"
 #include "support/LedgerAccountsRow.h"
+#include "support/StationRow.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -61,11 +62,10 @@ struct Tender
 // The settings a till has while a sale is open.
 inline void setTillGlobals(const QString &till, const QString &cashier)
 {
-    gTillNo = till;
-    gCashierCode = cashier;
-    gShiftNo = 5;
-    gWarehouse = "0001";
-    gVsp = "A";
+    test::setTill(*dmRivex, till);
+    test::setCashier(*dmRivex, cashier);
+    test::setShift(*dmRivex, 5);
+    test::setWarehouse(*dmRivex, "0001");
     gCurrencyCode = "LOC";
     gNumberSeries = "N";
     gSalesPerson = "0000";
@@ -102,8 +102,8 @@ inline void addOpenLine(const OpenLine &l)
         t.fieldByName(u"Serialno")->setValue(l.serialFrom);
         t.fieldByName(u"Toserialno")->setValue(l.serialTo);
     }
-    pos::StoredAmounts amounts
-        = pos::storedAmounts(l.quantity, l.price, l.vat, l.disc, 0, gRoundToFiveCents);
+    pos::StoredAmounts amounts = pos::storedAmounts(
+        l.quantity, l.price, l.vat, l.disc, 0, dmRivex->Station.roundToFiveCents);
     if (l.rediscount != 0) {
         amounts = pos::rediscounted(amounts, l.vat, l.rediscount);
         t.fieldByName(u"Disc")->setValue(l.rediscount);
@@ -151,10 +151,10 @@ protected:
         auto scripted = std::make_unique<RecordingDialogs>();
         dialogs = scripted.get();
         previousDialogs = ui::Application::instance()->setDialogs(std::move(scripted));
-        setTillGlobals("02", "JO");
         openModules();
         setTillAccounts();
-        add(dmRivex->taLastno, {{"TILLNO", "02"}, {"CSLCAT", 1}, {"GST", "B01"}});
+        test::setStationValues(*dmRivex, {{"TILLNO", "02"}, {"CSLCAT", 1}, {"GST", "B01"}});
+        setTillGlobals("02", "JO");
         add(dmRivex->taCurrency, {{"CODE", "LOC"}, {"CUR_RATE", 1.0}});
         for (const char *account : {"1100", "1200", "1210", "2200", "4000", "4010", "4100"})
             add(dmRivex->taAccCharts, {{"ACCOUNTNO", account}});

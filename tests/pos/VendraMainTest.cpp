@@ -8,6 +8,7 @@
 #include "support/WidgetDriving.h"
 
 #include "pos/PostSale.h"
+#include "support/StationRow.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -49,7 +50,7 @@ TEST_F(VendraMainTest, ActivationMakesTheTillAndShiftRowsOnce)
     EXPECT_EQ(shift.fieldByName(u"Cashier")->asString(), "CLERK");
     EXPECT_EQ(shift.fieldByName(u"Till")->asString(), "02");
     EXPECT_FALSE(shift.fieldByName(u"Cash10")->isNull());
-    EXPECT_EQ(gCashierCode, "CLERK");
+    EXPECT_EQ(dmRivex->Station.cashier, "CLERK");
     // The till rings up its own cash sale.
     EXPECT_EQ(main->Sale().transType, "CSL");
     EXPECT_EQ(main->Sale().module, "IN");
@@ -114,7 +115,7 @@ TEST_F(VendraMainTest, PerTillShiftsTakeTheTillsNumber)
     dmRivex->taSystemId.fieldByName(u"PRESTATE")->setValue(true);
     dmRivex->taSystemId.post();
     main->FormActivate();
-    EXPECT_EQ(gShiftNo, 1);
+    EXPECT_EQ(dmRivex->Station.shiftNo, 1);
     EXPECT_EQ(dmRivex->taTills.fieldByName(u"Shiftno")->asInteger(), 1);
 }
 

@@ -11,6 +11,7 @@
 #include "reports/RptOverdue.h"
 #include "reports/RptOverlimit.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 
 #include <QRegularExpression>
 
@@ -40,9 +41,8 @@ protected:
         fmOverdueRpt = new TfmOverdueRpt;
         fmOverLimitRpt = new TfmOverLimitRpt;
         fmAbcAnal = new TfmAbcAnal;
-        gShiftNo = 8;
+        test::setShift(*dmRivex, 8);
         gUserLevel = 5;
-        gVsp = "A";
         gDetailedReport = false;
         savedPrint = PrintReport;
         PrintReport = [this](report::Report &r) { printed.push_back(&r); };
@@ -69,9 +69,7 @@ protected:
         PrintReport = savedPrint;
         test::dropGlobals(fmInvAudit, fmCustomersRpt, fmOverdueRpt, fmOverLimitRpt, fmAbcAnal,
             fmRepForm, fmPrintDlg);
-        gShiftNo = 0;
         gUserLevel = 0;
-        gVsp.clear();
         SalesFixture::TearDown();
     }
 
@@ -122,7 +120,7 @@ protected:
 
 // Every debtor and creditor command: its window, heading, the rows it selects at till 02 and at
 // the all-tills station, and the protocol around it (preview after No, the launcher's current
-// report, gShiftNo as it was).
+// report, dmRivex->Station.shiftNo as it was).
 struct Command
 {
     const char *name;
@@ -179,12 +177,12 @@ TEST_F(AccountReportCommandsTest, EveryCommandSelectsItsRowsByTheProtocol)
     for (const Command &c : commands)
         for (const char *till : {"02", "Z"}) {
             SCOPED_TRACE(std::string(c.name) + " till " + till);
-            gTillNo = till;
+            test::setTill(*dmRivex, till);
             const bool headOffice = QString(till) == "Z";
             report::Report *before = fmRepForm->CurrentReport();
             EXPECT_EQ(
                 runPreviewing(c.command), QStringList({"TfmPrintDlg", "report::PreviewWindow"}));
-            EXPECT_EQ(gShiftNo, 8);
+            EXPECT_EQ(dmRivex->Station.shiftNo, 8);
             ReportWindow &w = *c.window();
             EXPECT_TRUE(w.Query1.active());
             EXPECT_EQ(fmRepForm->CurrentReport(), c.setsReport ? &w.Report : before);
@@ -202,12 +200,13 @@ TEST_F(AccountReportCommandsTest, EveryCommandSelectsItsRowsByTheProtocol)
 }
 
 // The debtors' transaction listing reports the shift before the current one below level 9 and
-// the current one at level 9, each document with its own lines; gShiftNo comes back also when
-// the command fails, and the line query keeps the form the launcher's audit trails read.
+// the current one at level 9, each document with its own lines; dmRivex->Station.shiftNo comes
+// back also when the command fails, and the line query keeps the form the launcher's audit trails
+// read.
 TEST_F(AccountReportCommandsTest, DebtorsTransactionsLowerTheShiftBelowLevelNine)
 {
     const QString linesSql = fmInvAudit->Query2.sql();
-    gTillNo = "02";
+    test::setTill(*dmRivex, "02");
     gDetailedReport = true;
     runPreviewing(sbDR1Click);
     EXPECT_EQ(fmInvAudit->Query1.param("mshiftno").toInt(), 7);
@@ -222,16 +221,16 @@ TEST_F(AccountReportCommandsTest, DebtorsTransactionsLowerTheShiftBelowLevelNine
     gUserLevel = 9;
     runPreviewing(sbDR1Click);
     EXPECT_EQ(column(*fmInvAudit, u"TransNo"), QStringList({"105"}));
-    EXPECT_EQ(gShiftNo, 8);
+    EXPECT_EQ(dmRivex->Station.shiftNo, 8);
     EXPECT_EQ(fmInvAudit->Query2.sql(), linesSql);
 
     gUserLevel = 5;
     dialogs->answerModal(ui::mrNo, [](QDialog &) { throw std::runtime_error("no printer"); });
     EXPECT_THROW(sbDR1Click(), std::runtime_error);
-    EXPECT_EQ(gShiftNo, 8);
+    EXPECT_EQ(dmRivex->Station.shiftNo, 8);
     dmRivex->dbRivex.database().exec("DROP TABLE RvClients");
     EXPECT_THROW(sbDR1Click(), db::Error);
-    EXPECT_EQ(gShiftNo, 8);
+    EXPECT_EQ(dmRivex->Station.shiftNo, 8);
 }
 
 // The audit trails of the last year in the local currency: their document type bound on both
@@ -269,7 +268,7 @@ TEST_F(AccountReportCommandsTest, AuditTrailsBindTheirTypeOverTheLastYear)
 // out; a run by date before it left its groups blank.
 TEST_F(AccountReportCommandsTest, PurchasesAnalysisPrintsUnderItsOwnHeading)
 {
-    gTillNo = "02";
+    test::setTill(*dmRivex, "02");
     gDetailedReport = true;
     TfmAbcAnal &w = *fmAbcAnal;
     w.SetGroupExpression(*w.QRGroupShift, false);
@@ -302,7 +301,7 @@ TEST_F(AccountReportCommandsTest, TheReportsReadBackFromPdf)
 {
     if (!test::hasPdfToText())
         GTEST_SKIP() << "pdftotext is not installed";
-    gTillNo = "02";
+    test::setTill(*dmRivex, "02");
     const struct
     {
         const char *name;

@@ -18,6 +18,7 @@
 #include "reports/RptShift.h"
 #include "reports/RptTrendAnl.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -45,16 +46,14 @@ protected:
         fmShiftRpt = new TfmShiftRpt;
         page = std::make_unique<QWidget>();
         new TReportSelector(new QFrame(page.get()));
-        gShiftNo = 8;
-        gTillNo = "01";
-        gVsp = "A";
+        test::setShift(*dmRivex, 8);
+        test::setTill(*dmRivex, "01");
     }
     void TearDown() override
     {
         page.reset();
         test::dropGlobals(fmShiftRpt, fmAbcAnal, fmSalesAnal, fmDShiftRecRpt, fmTrendAnl,
             fmDsalesGRpt, fmDVoidRpt, fmDDropsRpt, fmDPayoutRpt);
-        gShiftNo = 0;
         ReportCommandFixture::TearDown();
     }
     // The user logs in at a level; the main window's activation shows the selector above 7.
@@ -98,7 +97,7 @@ const ManagerCommand managerCommands[] = {
 
 // The protocol over every command, for a level-5 and a level-9 user at till "01" and "Z": the
 // shift reported, the till or warehouse line and its parameter only away from "Z", the preview
-// after No, and gShiftNo as it was.
+// after No, and dmRivex->Station.shiftNo as it was.
 TEST_F(DailyReportCommandsTest, EveryManagerCommandFollowsTheProtocol)
 {
     for (const ManagerCommand &c : managerCommands)
@@ -107,10 +106,10 @@ TEST_F(DailyReportCommandsTest, EveryManagerCommandFollowsTheProtocol)
                 SCOPED_TRACE(
                     std::string(c.name) + " level " + std::to_string(level) + " till " + till);
                 logIn(level);
-                gTillNo = till;
+                test::setTill(*dmRivex, till);
                 EXPECT_EQ(runPreviewing(c.command),
                     QStringList({"TfmPrintDlg", "report::PreviewWindow"}));
-                EXPECT_EQ(gShiftNo, 8);
+                EXPECT_EQ(dmRivex->Station.shiftNo, 8);
                 ReportWindow &w = *c.window();
                 const int expected = c.lowers && level < 9 ? 7 : 8;
                 EXPECT_EQ(w.Query1.param("mshiftno").toInt(), expected);
@@ -137,12 +136,12 @@ TEST_F(DailyReportCommandsTest, ATypedShiftCountsOnlyWhileTheSelectorIsShown)
             runPreviewing(c.command);
             const int expected = !c.reportShift ? 8 : level > 7 ? 6 : c.lowers ? 7 : 8;
             EXPECT_EQ(c.window()->Query1.param("mshiftno").toInt(), expected);
-            EXPECT_EQ(gShiftNo, 8);
+            EXPECT_EQ(dmRivex->Station.shiftNo, 8);
         }
 }
 
 // A shift that is not a whole number, or a query that fails, ends the command with its error;
-// gShiftNo is given back either way.
+// dmRivex->Station.shiftNo is given back either way.
 TEST_F(DailyReportCommandsTest, TheShiftIsGivenBackOnAConversionOrQueryError)
 {
     logIn(9);
@@ -154,12 +153,12 @@ TEST_F(DailyReportCommandsTest, TheShiftIsGivenBackOnAConversionOrQueryError)
         gUserLevel = 5; // lowered, then given back
         ReportSelector->pnSelector->setVisible(true);
         EXPECT_THROW(c.command(), db::Error);
-        EXPECT_EQ(gShiftNo, 8);
+        EXPECT_EQ(dmRivex->Station.shiftNo, 8);
     }
     ReportSelector->txtFromDate->clear();
     dmRivex->dbRivex.database().exec("DROP TABLE RvPayout");
     EXPECT_THROW(sbMR1Click(), db::Error);
-    EXPECT_EQ(gShiftNo, 8);
+    EXPECT_EQ(dmRivex->Station.shiftNo, 8);
 }
 
 // The daily sales analysis by shift takes the report shift's lines with its shift and warehouse
@@ -167,7 +166,7 @@ TEST_F(DailyReportCommandsTest, TheShiftIsGivenBackOnAConversionOrQueryError)
 TEST_F(DailyReportCommandsTest, DailySalesAnalysisByShiftOrByDate)
 {
     logIn(9);
-    gShiftNo = 7;
+    test::setShift(*dmRivex, 7);
     // The fixture's sales and lines of series "A".
     dmRivex->dbRivex.database().exec("UPDATE RvSales SET VSP = 'A'");
     dmRivex->dbRivex.database().exec("UPDATE Rvitems SET VSP = 'A'");
@@ -194,7 +193,7 @@ TEST_F(DailyReportCommandsTest, DailySalesAnalysisByShiftOrByDate)
     EXPECT_FALSE(fmAbcAnal->QRGroupShift->expression);
     EXPECT_FALSE(fmAbcAnal->QRGroupWhouse->expression);
     EXPECT_TRUE(fmAbcAnal->QRLabelPeriod->enabled);
-    EXPECT_EQ(gShiftNo, 7);
+    EXPECT_EQ(dmRivex->Station.shiftNo, 7);
 
     // A period before the sales finds none.
     gReportToDate = QDate(2024, 2, 1);
@@ -206,8 +205,7 @@ TEST_F(DailyReportCommandsTest, DailySalesAnalysisByShiftOrByDate)
 TEST_F(DailyReportCommandsTest, DailySalesAnalysisNamesItsShiftOnlyByShift)
 {
     logIn(9);
-    gShiftNo = 7;
-    gPosDocument = true; // as the launcher leaves it at start-up
+    test::setShift(*dmRivex, 7);
     dmRivex->dbRivex.database().exec("UPDATE RvSales SET VSP = 'A'");
     dmRivex->dbRivex.database().exec("UPDATE Rvitems SET VSP = 'A'");
     QStringList laidOut;
@@ -232,7 +230,7 @@ TEST_F(DailyReportCommandsTest, DailySalesAnalysisNamesItsShiftOnlyByShift)
 TEST_F(DailyReportCommandsTest, DailySalesAnalysisExportsAsATable)
 {
     logIn(9);
-    gShiftNo = 7;
+    test::setShift(*dmRivex, 7);
     gDetailedReport = false;
     dmRivex->dbRivex.database().exec("UPDATE RvSales SET VSP = 'A'");
     dmRivex->dbRivex.database().exec("UPDATE Rvitems SET VSP = 'A'");
@@ -263,7 +261,7 @@ TEST_F(DailyReportCommandsTest, DailySalesAnalysisExportsAsATable)
 TEST_F(DailyReportCommandsTest, SalesCostAnalysisWithoutDetailPrintsTheTotalsOfEveryLine)
 {
     logIn(9);
-    gShiftNo = 7;
+    test::setShift(*dmRivex, 7);
     dmRivex->dbRivex.database().exec("UPDATE RvSales SET VSP = 'A'");
     dmRivex->dbRivex.database().exec("UPDATE Rvitems SET INV_DATE = (Select TRANSDATE From RvSales"
                                      " b Where b.LINENO = Rvitems.LINENO)");
@@ -281,7 +279,7 @@ TEST_F(DailyReportCommandsTest, SalesCostAnalysisWithoutDetailPrintsTheTotalsOfE
             ReportSelector->SetItemIndex(selector);
             gReportFromDate = QDate(2024, 3, 1);
             gReportToDate = QDate(2024, 3, 31);
-            gTillNo = till;
+            test::setTill(*dmRivex, till);
             const QStringList detailed = run(true);
             const QStringList summary = run(false);
             ASSERT_FALSE(detailed.filter("detail:").isEmpty())
@@ -347,7 +345,7 @@ TEST_F(DailyReportCommandsTest, DailyCommandsRunThePreviousShiftBelowLevelNine)
             gUserLevel = level;
             EXPECT_EQ(
                 runPreviewing(c.command), QStringList({"TfmPrintDlg", "report::PreviewWindow"}));
-            EXPECT_EQ(gShiftNo, 8);
+            EXPECT_EQ(dmRivex->Station.shiftNo, 8);
             EXPECT_EQ(gReportShiftNo, level < 9 ? 7 : 8);
             EXPECT_EQ(c.window->Query1.param("mshiftno").toInt(), gReportShiftNo);
             EXPECT_EQ(c.window->Query1.param("mtillno").toString(), "01");
@@ -370,12 +368,12 @@ TEST_F(DailyReportCommandsTest, TheShiftIsGivenBackWhenTheCommandFails)
 {
     dialogs->answerModal(ui::mrNo, [](QDialog &) { throw std::runtime_error("no printer"); });
     EXPECT_THROW(sbMR1Click(), std::runtime_error);
-    EXPECT_EQ(gShiftNo, 8);
+    EXPECT_EQ(dmRivex->Station.shiftNo, 8);
 }
 
 TEST_F(DailyReportCommandsTest, AtTheHeadOfficeNoTillCondition)
 {
-    gTillNo = "Z";
+    test::setTill(*dmRivex, "Z");
     runPreviewing(sbMR5Click);
     EXPECT_EQ(fmDVoidRpt->Query1.paramNames(), QStringList({"mshiftno"}));
 }
@@ -391,7 +389,7 @@ TEST_F(DailyReportCommandsTest, TrendAnalysisTakesTodayAndTheCurrentShift)
     const QDate date = fmTrendAnl->Query1.param("mdate").toDate();
     EXPECT_TRUE(date == before || date == after) << date.toString().toStdString();
     EXPECT_EQ(fmRepForm->CurrentReport(), &fmTrendAnl->Report);
-    EXPECT_EQ(gShiftNo, 8);
+    EXPECT_EQ(dmRivex->Station.shiftNo, 8);
 }
 
 } // namespace

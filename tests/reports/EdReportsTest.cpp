@@ -33,6 +33,7 @@
 #include "reports/RptTransactions.h"
 #include "reports/RptTrialB.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -59,10 +60,7 @@ protected:
     void SetUp() override
     {
         AccountsFixture::SetUp();
-        gVsp = "A";
-        gTillNo = "02";
-        gPosDocument = true;
-        gTransType = "TRN";
+        test::setTill(*dmRivex, "02");
         fmInvAudit = new TfmInvAudit;
         fmTransJournalRpt = new TfmTransJournalRpt;
         fmTransactions = new TfmTransactions;
@@ -121,6 +119,8 @@ protected:
         delete fmRepForm;
         fmRepForm = new TfmRepForm;
         f = fmRepForm;
+        f->TillReports = true;
+        f->AuditType = "TRN";
         f->PrintReport = [this](report::Report &r) { printed.push_back(&r); };
         f->txtFromDate->setText("01/03/2023");
         f->txttoDate->setText("31/03/2023");
@@ -134,8 +134,6 @@ protected:
             fmStkLabels, fmCStockTake);
         gCashSalePayType = 0;
         gStockTakeUpdate = false;
-        gTillNo.clear();
-        gTransType.clear();
         AccountsFixture::TearDown();
     }
 
@@ -554,17 +552,18 @@ TEST_F(EdReportsTest, EveryItemConfiguresItsReportWindow)
             {"And a.Whouse = :mwhouse"},
             {{"mfromDate", QDate(2023, 3, 1)}, {"mtoDate", QDate(2023, 3, 31)}}, 1},
         // The stock-take lists take the station's warehouse.
-        {Lists, "Stock Take Sheets", [] { gWarehouse = "0001"; }, [] { return fmStockSheets; }, {},
-            {}, {{"mwhouse", "0001"}}, 1},
+        {Lists, "Stock Take Sheets", [] { test::setWarehouse(*dmRivex, "0001"); },
+            [] { return fmStockSheets; }, {}, {}, {{"mwhouse", "0001"}}, 1},
         {Lists, "Stock Variances",
             [this] {
-                gWarehouse = "0001";
+                test::setWarehouse(*dmRivex, "0001");
                 dialogs->answerNo();
             },
             [] { return fmStockVar; }, {}, {}, {{"mwhouse", "0001"}}, 1},
         {Lists, "Product Labels", {}, [] { return fmStkLabels; }, {"from RvStocks"}, {}, {}, 1},
-        {Lists, "Stock Take Listing", [] { gWarehouse = "0001"; }, [] { return fmCStockTake; },
-            {"Where a.Whouse = :mwhouse"}, {}, {{"mwhouse", "0001"}}, 1},
+        {Lists, "Stock Take Listing", [] { test::setWarehouse(*dmRivex, "0001"); },
+            [] { return fmCStockTake; }, {"Where a.Whouse = :mwhouse"}, {}, {{"mwhouse", "0001"}},
+            1},
         {Analysis, "Ageing", {}, [] { return fmAgeing; },
             {"From RvSales a", "And Transdate >= :mfromdate",
                 "Order By Location,a.CustNo,TransDate,Transtime,Transtype"},
@@ -603,7 +602,7 @@ TEST_F(EdReportsTest, EveryItemConfiguresItsReportWindow)
         f->ReportSource.setItemIndex(0);
         f->cbJournal->setChecked(false);
         f->txtCustomer->clear();
-        gPosDocument = true;
+        f->TillReports = true;
         if (c.before)
             c.before();
         pickItem(c.tab, c.item);
@@ -676,17 +675,17 @@ TEST_F(EdReportsTest, TillConditionOnlyAtATillWhilePosting)
     } cases[] = {{"02", true, true}, {"Z", true, false}, {"02", false, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.till);
-        gTillNo = c.till;
-        gPosDocument = c.posting;
+        test::setTill(*dmRivex, c.till);
+        f->TillReports = c.posting;
         pickItem(Audit, "Invoice");
         EXPECT_EQ(lines(fmInvAudit->Query1).contains("And Tillno = :mtillno"), c.condition);
     }
     // A daily sales pick leaves the posting flag clear, so the audit trail after it has none.
-    gTillNo = "02";
-    gPosDocument = true;
+    test::setTill(*dmRivex, "02");
+    f->TillReports = true;
     pickItem(Analysis, "Daily Sales");
     EXPECT_FALSE(gDetailedReport);
-    EXPECT_FALSE(gPosDocument);
+    EXPECT_FALSE(f->TillReports);
     pickItem(Audit, "Invoice");
     EXPECT_FALSE(lines(fmInvAudit->Query1).contains("And Tillno = :mtillno"));
 }
@@ -907,7 +906,7 @@ TEST_F(EdReportsTest, StockUpdateAsksThenTheCompanyPassword)
 TEST_F(EdReportsTest, StockVariancesAskAtThePickAndOnPrint)
 {
     companyPassword("SECRET");
-    gWarehouse = "0001";
+    test::setWarehouse(*dmRivex, "0001");
 
     dialogs->answerYes();
     typed("WRONG");
@@ -949,7 +948,7 @@ TEST_F(EdReportsTest, StockVariancesAskAtThePickAndOnPrint)
 // question says that the update would set it to 0.
 TEST_F(EdReportsTest, TheStockUpdateQuestionSaysHowManyProductsHaveNoCount)
 {
-    gWarehouse = "0001";
+    test::setWarehouse(*dmRivex, "0001");
     insert("RvStocks",
         {{"PROD_CODE", "P2"}, {"WHOUSE", "0001"}, {"PROD_NAME", "Sugar"}, {"ON_HAND", 4.0},
             {"PRODUCT", false}});
@@ -1014,14 +1013,14 @@ TEST_F(EdReportsTest, EveryTabCaptionIsReadable)
 TEST_F(EdReportsTest, ShowingAndClosingSetTheirFlags)
 {
     gCostByInvoice = false;
-    gPosDocument = false;
+    f->TillReports = false;
     dialogs->answerModal(ui::mrCancel, [](QDialog &d) {
         d.show();
         EXPECT_TRUE(gCostByInvoice);
         d.reject();
     });
     sbA11Click();
-    EXPECT_TRUE(gPosDocument);
+    EXPECT_TRUE(f->TillReports);
     // F2 in the end date asks the "As At" text; cancelled, it is empty.
     dialogs->answerText("31 March 2023");
     f->txttoDateKeyDown(113);
@@ -1050,7 +1049,7 @@ TEST_F(EdReportsTest, TheLauncherLeavesTheDetailSwitchAsItWasSet)
 // warehouse, not the design's "0000".
 TEST_F(EdReportsTest, StockTakeListsCoverTheStationsWarehouseFromTheStart)
 {
-    gWarehouse = "0001";
+    test::setWarehouse(*dmRivex, "0001");
     const std::pair<const char *, ReportWindow *> lists[] = {{"Stock Take Sheets", fmStockSheets},
         {"Stock Take Listing", fmCStockTake}, {"Stock Variances", fmStockVar}};
     for (const auto &[item, window] : lists) {

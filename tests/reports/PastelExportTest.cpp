@@ -11,6 +11,7 @@
 #include "reports/RptPastel.h"
 #include "reports/RptPastel2.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 #include "support/WidgetDriving.h"
 
 #include <QFile>
@@ -293,7 +294,7 @@ TEST_F(PastelLinkTest, DateModeOrAnEmptyShiftExportsTheCurrentShift)
     EXPECT_EQ(proposed, QStringList({"PLSales7.csv", "PLPurchases7.csv", "PLCashbook7.csv"}));
     EXPECT_EQ(ReportSelector->txtFromDate->text(), "7");
     test::expectGoldenLines(checkedLines("PLSales7.csv"), "pastel", "PLSales7.csv");
-    EXPECT_EQ(gShiftNo, 7);
+    EXPECT_EQ(dmRivex->Station.shiftNo, 7);
 }
 
 // The shift: the typed number in shift mode, whatever the user's level; the current shift in
@@ -316,18 +317,18 @@ TEST_F(PastelExportTest, TheShiftComesFromTheSelector)
         run(selector);
         EXPECT_EQ(selector.fromText, c.after);
         EXPECT_EQ(proposed.value(0), c.proposed) << c.typed;
-        EXPECT_EQ(gShiftNo, 7);
+        EXPECT_EQ(dmRivex->Station.shiftNo, 7);
     }
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('\n').toStdString();
 }
 
 // A shift text that is no whole number offers nothing; a file that cannot be written ends the
-// export with its error. gShiftNo is as before either way.
+// export with its error. dmRivex->Station.shiftNo is as before either way.
 TEST_F(PastelExportTest, FailuresStopTheExportAndKeepTheShift)
 {
     run("7a");
     EXPECT_EQ(dialogs->messages(), QStringList({"'7a' is not a valid integer value"}));
-    EXPECT_EQ(gShiftNo, 7);
+    EXPECT_EQ(dmRivex->Station.shiftNo, 7);
 
     dialogs->clear();
     saveAs("no-such-folder/PLSales7.csv");
@@ -335,7 +336,7 @@ TEST_F(PastelExportTest, FailuresStopTheExportAndKeepTheShift)
     ASSERT_EQ(dialogs->messages().size(), 1);
     EXPECT_TRUE(dialogs->lastMessage().contains("could not be written"))
         << dialogs->lastMessage().toStdString();
-    EXPECT_EQ(gShiftNo, 7);
+    EXPECT_EQ(dmRivex->Station.shiftNo, 7);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/db/Query.h"
 #include "reports/RptPastel.h"
+#include "support/StationRow.h"
 
 namespace test {
 
@@ -29,7 +30,7 @@ protected:
     {
         ShiftFixture::SetUp();
         gExportPurchases = 0;
-        gShiftNo = 7;
+        test::setShift(*dmRivex, 7);
         insert("RvSubGroups", {{"CODE", "0001"}, {"DESCRIPTION", "Sugar"}, {"GLCAT", "4000"}});
         insert("RvSubGroups", {{"CODE", "0002"}, {"DESCRIPTION", "Bread"}, {"GLCAT", "4100"}});
         insert("RvSubGroups", {{"CODE", "0003"}, {"DESCRIPTION", "Tea"}, {"GLCAT", "123456789"}});
@@ -58,7 +59,6 @@ protected:
     void TearDown() override
     {
         gExportPurchases = 0;
-        gShiftNo = 0;
         ShiftFixture::TearDown();
     }
 

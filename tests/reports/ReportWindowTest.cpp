@@ -4,6 +4,7 @@
 
 #include "data/VarGlobal.h"
 #include "reports/EdReports.h"
+#include "support/StationRow.h"
 
 namespace {
 
@@ -141,15 +142,15 @@ TEST_F(ReportWindowTest, TillAndWarehouseConditionsStayAwayFromTheHeadOffice)
     const std::vector<SqlLine> lines = {{"Select * From RvSales a, RvItems c"},
         {"Where a.Shiftno = :mshiftno"}, {"And a.Tillno = :mtillno", SqlLine::Till},
         {"And c.Whouse = :mwhouse", SqlLine::Warehouse}, {"Order By a.Transno"}};
-    gTillNo = "02";
-    gWarehouse = "0001";
+    test::setTill(*dmRivex, "02");
+    test::setWarehouse(*dmRivex, "0001");
     ReportWindow::SetQueryLines(q, lines);
     EXPECT_EQ(q.sql(),
         "Select * From RvSales a, RvItems c\nWhere a.Shiftno = :mshiftno\n"
         "And a.Tillno = :mtillno\nAnd c.Whouse = :mwhouse\nOrder By a.Transno");
     EXPECT_EQ(q.param("mtillno"), QVariant("02"));
     EXPECT_EQ(q.param("mwhouse"), QVariant("0001"));
-    gTillNo = "Z";
+    test::setTill(*dmRivex, "Z");
     ReportWindow::SetQueryLines(q, lines);
     EXPECT_EQ(q.sql(),
         "Select * From RvSales a, RvItems c\nWhere a.Shiftno = :mshiftno\nOrder By a.Transno");

@@ -13,6 +13,7 @@ protected:
         SalesFixture::SetUp();
         fmAbcAnal = new TfmAbcAnal;
         r = fmAbcAnal;
+        r->ShiftGroups = false; // as the office's reports print
         r->Query1.setParam("mshiftno", 7);
         r->Query1.open();
     }
@@ -26,7 +27,7 @@ protected:
 
 TEST_F(RptAbcAnalTest, ShiftWarehouseGroupAndProductLevels)
 {
-    gPosDocument = true;
+    r->ShiftGroups = true;
     const QStringList all = rows(r->Report);
     const char *expected[] = {
         "groupHeader:Shift No. : 7",
@@ -50,7 +51,7 @@ TEST_F(RptAbcAnalTest, ShiftWarehouseGroupAndProductLevels)
 TEST_F(RptAbcAnalTest, BlankGroupsPrintNothingYetTheTotalHoldsEveryLine)
 {
     gDetailedReport = false;
-    gPosDocument = true;
+    r->ShiftGroups = true;
     r->SetGroupExpression(*r->QRGroupShift, false);
     r->SetGroupExpression(*r->QRGroupWhouse, false);
     const QStringList all = rows(r->Report);

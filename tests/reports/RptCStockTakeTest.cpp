@@ -1,6 +1,7 @@
 #include "reports/RptCStockTake.h"
 
 #include "StockFixture.h"
+#include "support/StationRow.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ protected:
 
 TEST_F(RptCStockTakeTest, ValuesEachCountAtAverageCostWithWarehouseAndCompanyTotals)
 {
-    gTillNo = "Z";
+    test::setTill(*dmRivex, "Z");
     r->SetQuery(TfmCStockTake::QueryLines());
     r->Query1.open();
     EXPECT_EQ(rows(r->Report),
@@ -38,7 +39,7 @@ TEST_F(RptCStockTakeTest, ValuesEachCountAtAverageCostWithWarehouseAndCompanyTot
             "groupFooter:Warehouse Total|13.00", "groupHeader:Warehouse : Main Store",
             "detail:9|B|Item B|1,000.00|4.00|4,000.00", "groupFooter:Warehouse Total|4,000.00",
             "summary:Company Total|4,013.00"}));
-    gTillNo = "02";
+    test::setTill(*dmRivex, "02");
     r->SetQuery(TfmCStockTake::QueryLines());
     r->Query1.open();
     EXPECT_EQ(bandRows(r->Report, "summary"), QStringList {"Company Total|13.00"});

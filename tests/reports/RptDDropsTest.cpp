@@ -2,6 +2,7 @@
 
 #include "DailyFixture.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ protected:
     }
     void open(const QString &till)
     {
-        gTillNo = till;
+        test::setTill(*dmRivex, till);
         r->SetShift(7);
         r->Query1.open();
     }

@@ -2,6 +2,7 @@
 
 #include "ShiftFixture.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ protected:
     // The query as the report command builds it: the till condition only away from till "Z".
     void open(const QString &till)
     {
-        gTillNo = till;
+        test::setTill(*dmRivex, till);
         ReportWindow::SetQueryLines(r->Query1,
             {{"Select * from Rvsales a"},
                 {"Left Join RvShifts b On a.Shiftno = b.Shiftno And a.Tillno = b.Till"

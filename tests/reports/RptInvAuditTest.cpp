@@ -14,6 +14,7 @@ protected:
         gDetailedReport = false;
         fmInvAudit = new TfmInvAudit;
         r = fmInvAudit;
+        r->SalesPersonGroups = false; // as the office's reports print
         setPeriod(r->Query1);
         r->Query1.setParam("mType", "INV");
         r->Query1.setParam("mType2", "INV");
@@ -55,7 +56,7 @@ TEST_F(RptInvAuditTest, SummaryListsDocumentsAndTheGrandTotals)
 TEST_F(RptInvAuditTest, DetailedWithSalesPersonsGroupsLinesAndPutsTheSummaryOnANewPage)
 {
     gDetailedReport = true;
-    gPosDocument = true;
+    r->SalesPersonGroups = true;
     const QStringList all = rows(r->Report);
     const char *expected[] = {"groupHeader:Sales Person :|0001|Counter Sales",
         "subDetail:P1|Soda 500ml|2.00|116.00|0|16",
@@ -71,7 +72,7 @@ TEST_F(RptInvAuditTest, DetailedWithSalesPersonsGroupsLinesAndPutsTheSummaryOnAN
     EXPECT_EQ(pageRows(0), QStringList());
     EXPECT_EQ(pageRows(1), QStringList({"summary"}));
     // A later run without the grouping keeps its summary on the same page.
-    gPosDocument = false;
+    r->SalesPersonGroups = false;
     EXPECT_EQ(pageRows(0), QStringList({"summary"}));
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/db/Error.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 
 #include <QFile>
 #include <QLocale>
@@ -193,12 +194,12 @@ TEST_F(RptPastelTest, FiveCentRoundingFollowsCurrencyAndSwitch)
     } cases[] = {{"LOC", true, "8.3"}, {"LOC", false, "8.28"}, {"USD", true, "8.28"}};
     for (const auto &c : cases) {
         gCurrencyCode = c.currency;
-        gRoundToFiveCents = c.round;
+        test::setRounding(*dmRivex, c.round);
         const QString line = lineWith(linesOf(0), "1001", "Bread Loaf");
         EXPECT_TRUE(line.contains(QString(",\"60\",\"1\",\"%1\",").arg(c.vat)))
             << c.currency << c.round << line.toStdString();
     }
-    gRoundToFiveCents = false;
+    test::setRounding(*dmRivex, false);
 }
 
 } // namespace

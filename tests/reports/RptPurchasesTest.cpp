@@ -7,6 +7,7 @@
 #include "support/GlobalWindows.h"
 #include "support/PdfText.h"
 #include "support/ReportRows.h"
+#include "support/StationRow.h"
 
 #include <QRegularExpression>
 
@@ -63,8 +64,6 @@ protected:
 
     void prepare(const QString &type, int lineNo, Caller caller = Caller::DocumentEntry)
     {
-        gTransType = type;
-        gVsp = "A";
         db::Table &t = dmRivex->taPurchases;
         t.setFiltered(false);
         t.refresh();
@@ -176,7 +175,7 @@ TEST_F(RptPurchasesTest, LineValuesWithoutVat)
                 {"UNIT_PRICE", l.price}, {"VAT", l.vat}});
     for (const bool round : {false, true}) {
         SCOPED_TRACE(round);
-        gRoundToFiveCents = round;
+        test::setRounding(*dmRivex, round);
         prepare("GRN", 40);
         const QStringList lineRows = rows().filter(QRegularExpression("^subDetail:"));
         ASSERT_EQ(lineRows.size(), 3);

@@ -2,6 +2,7 @@
 
 #include "SalesFixture.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -84,7 +85,7 @@ TEST_F(RptSalesAnalTest, CostZeroShowsAHundredOnLinesAndGroupsAndZeroOnTheTotal)
 TEST_F(RptSalesAnalTest, WithoutDetailOnlyGroupAndTotalLinesPrint)
 {
     gDetailedReport = false;
-    gTillNo = "Z";
+    test::setTill(*dmRivex, "Z");
     const QStringList all = rows(r->Report);
     EXPECT_EQ(all.filter("detail:").size(), 0);
     EXPECT_EQ(all.filter("groupFooter:").size(), 3) << all.join('\n').toStdString();

@@ -4,6 +4,7 @@
 
 #include "reports/EdReports.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ TEST_F(RptShiftTest, HeaderNamesTheWarehouseOrAllAtTheHeadOffice)
         return QString("<none>");
     };
     EXPECT_EQ(header(), "Branch Store");
-    gTillNo = "Z";
+    test::setTill(*dmRivex, "Z");
     EXPECT_EQ(header(), "ALL");
 }
 

@@ -130,16 +130,18 @@ TEST_F(RptStatementTest, PreviewingAndPrintingAtTheCutoffWriteNothing)
 
 TEST_F(RptStatementTest, BalanceRecordsAreJournalsOfTheCutoffWithoutLedgerLines)
 {
-    // What the last window opened left behind names none of the records.
-    gTransTitle = "Stock Purchases GRN";
-    gTransType = "INV";
-    gModule = "IN";
+    // A window left open on its goods received names none of the records, and enters its own
+    // document again afterwards.
+    PostingDocument goods;
+    goods.transType = "GRN";
+    goods.title = "Stock Purchases GRN";
+    const DocumentEntry open(*dmRivex, goods);
     const int ledger = count("RvGeneral");
     dmRivex->dbRivex.startTransaction();
     TfmStatement::PostBalanceRecords({{"C001", 260}, {"C004", 0}}, {2023, 3, 31});
     dmRivex->dbRivex.commit();
-    EXPECT_EQ(gTransType, "INV");
-    EXPECT_EQ(gModule, "IN");
+    EXPECT_EQ(dmRivex->Posting().transType, "GRN");
+    EXPECT_EQ(dmRivex->Posting().module, "IN");
     EXPECT_EQ(count("RvGeneral"), ledger);
     db::Query q(&dmRivex->dbRivex);
     q.setSql("Select CustNo, TransNet, TrnsAmount, TransDate, Comments From RvSales"

@@ -1,6 +1,7 @@
 #include "reports/RptStockStatus.h"
 
 #include "StockFixture.h"
+#include "support/StationRow.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST_F(RptStockStatusTest, ValuesTheStockOnHandByGroupAndWarehouse)
         QStringList({"Group Total|10.00", "Group Total|2.50", "Group Total|-3.00",
             "Warehouse Total|9.50"}));
     EXPECT_EQ(bandRows(r->Report, "summary"), QStringList {"Total Value|9.50"});
-    gTillNo = "Z";
+    test::setTill(*dmRivex, "Z");
     r->SetQuery(TfmStockStatus::QueryLines());
     r->Query1.open();
     EXPECT_EQ(bandRows(r->Report, "summary"), QStringList {"Total Value|1,509.50"});

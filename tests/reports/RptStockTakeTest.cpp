@@ -1,6 +1,7 @@
 #include "reports/RptStockTake.h"
 
 #include "StockFixture.h"
+#include "support/StationRow.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST_F(RptStockTakeTest, ListsTheCountedProductsByWarehouseAndGroup)
             "detail:P1|Item P1||" + blank + '|' + blank, "groupHeader:Department : Hardware",
             "detail:P2|Item P2|5000001|" + blank + '|' + blank,
             "groupHeader:Department : ", "detail:P3|Item P3||" + blank + '|' + blank}));
-    gTillNo = "Z";
+    test::setTill(*dmRivex, "Z");
     r->SetQuery(TfmStockSheets::QueryLines());
     r->Query1.open();
     EXPECT_EQ(bandRows(r->Report, "detail").size(), 5);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReportFixture.h"
+#include "support/StationRow.h"
 
 namespace test {
 
@@ -19,14 +20,13 @@ protected:
     void SetUp() override
     {
         ReportFixture::SetUp();
-        gTillNo = "02";
-        gWarehouse = "0001";
+        test::setTill(*dmRivex, "02");
+        test::setWarehouse(*dmRivex, "0001");
         gDetailedReport = true;
-        gPosDocument = false;
         gCostByInvoice = false;
         gCurrencyCode = "LOC";
         gReportCurrency = "LOC";
-        gRoundToFiveCents = false;
+        test::setRounding(*dmRivex, false);
         insert("RvCurrency", {{"CODE", "LOC"}, {"CURRENCY", "Kenya Shillings"}});
         dmRivex->taCurrency.refresh();
         insert("RvGroups", {{"CODE", "0001"}, {"DESCRIPTION", "Beverages"}});
@@ -46,12 +46,9 @@ protected:
     }
     void TearDown() override
     {
-        gTillNo.clear();
-        gWarehouse.clear();
         gCurrencyCode.clear();
         gReportCurrency.clear();
         gDetailedReport = false;
-        gPosDocument = false;
         gCostByInvoice = false;
         ReportFixture::TearDown();
     }

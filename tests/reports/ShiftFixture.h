@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReportFixture.h"
+#include "support/StationRow.h"
 
 namespace test {
 
@@ -21,11 +22,11 @@ protected:
     void SetUp() override
     {
         ReportFixture::SetUp();
-        gTillNo = "02";
-        gWarehouse = "0001";
+        test::setTill(*dmRivex, "02");
+        test::setWarehouse(*dmRivex, "0001");
         gDetailedReport = false;
         gCurrencyCode = "LOC";
-        gRoundToFiveCents = false;
+        test::setRounding(*dmRivex, false);
         insert("Rvusers", {{"USER", "CLERK"}, {"NAME", "Clerk One"}});
         insert("Rvusers", {{"USER", "MARY"}, {"NAME", "Mary Wanjiru"}});
         insert("RvGroups", {{"CODE", "0001"}, {"DESCRIPTION", "Beverages"}});
@@ -73,8 +74,6 @@ protected:
     }
     void TearDown() override
     {
-        gTillNo.clear();
-        gWarehouse.clear();
         gCurrencyCode.clear();
         gDetailedReport = false;
         ReportFixture::TearDown();

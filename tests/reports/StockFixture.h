@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReportFixture.h"
+#include "support/StationRow.h"
 
 namespace test {
 
@@ -12,8 +13,8 @@ protected:
     void SetUp() override
     {
         ReportFixture::SetUp();
-        gWarehouse = "0001";
-        gTillNo = "02";
+        test::setWarehouse(*dmRivex, "0001");
+        test::setTill(*dmRivex, "02");
         gDetailedReport = true;
         gStockTakeUpdate = false;
         insert("RvWarehouse", {{"CODE", "0002"}, {"DESCRIPTION", "Main Store"}});
@@ -24,7 +25,6 @@ protected:
     {
         gStockTakeUpdate = false;
         gDetailedReport = false;
-        gWarehouse.clear();
         ReportFixture::TearDown();
     }
     static void product(const QString &code, const QVariantMap &values = {},

@@ -19,6 +19,7 @@
 #include "reports/RptStockTake.h"
 #include "reports/RptStockVar.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -70,14 +71,13 @@ protected:
         movement(1, "A", QDate(2001, 1, 1), "0001");
         movement(2, "A", QDate(2000, 12, 31), "0001");
         movement(3, "B", QDate(2024, 5, 1), "0002");
-        gShiftNo = 8;
+        test::setShift(*dmRivex, 8);
         gUserLevel = 5;
     }
     void TearDown() override
     {
         test::dropGlobals(fmSerialnorpt, fmCStockTake, fmSpecialRpt, fmProductLblRpt, fmStockVar,
             fmStockSheets, fmProducts, fmStockHist, fmReorderrpt, fmStockStatus, fmPassword);
-        gShiftNo = 0;
         ReportCommandFixture::TearDown();
     }
     static void serial(const char *code, double number, const char *status, const char *whouse)
@@ -162,8 +162,8 @@ TEST_F(StockReportCommandsTest, EveryStockCommandCoversItsWarehouses)
     for (const StockCommand &c : stockCommands)
         for (const char *till : {"02", "Z"}) {
             SCOPED_TRACE(std::string(c.name) + " till " + till);
-            gTillNo = till;
-            const bool headOffice = gTillNo == "Z";
+            test::setTill(*dmRivex, till);
+            const bool headOffice = dmRivex->Station.tillNo == "Z";
             if (c.updateQuestion)
                 dialogs->answerNo();
             QStringList shown {"TfmPrintDlg", "report::PreviewWindow"};
@@ -183,7 +183,7 @@ TEST_F(StockReportCommandsTest, EveryStockCommandCoversItsWarehouses)
                     w.Query1.param("mwhouse").toString(), &w == fmProductLblRpt ? "0000" : "0001");
             }
             EXPECT_TRUE(printed.empty());
-            EXPECT_EQ(gShiftNo, 8);
+            EXPECT_EQ(dmRivex->Station.shiftNo, 8);
         }
 }
 
@@ -340,7 +340,7 @@ TEST_F(StockReportCommandsTest, SerialNumbersOfEveryStatusOnlyOnRequestAtTheHead
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.till) + " level " + std::to_string(c.level));
-        gTillNo = c.till;
+        test::setTill(*dmRivex, c.till);
         gUserLevel = c.level;
         if (c.answer)
             dialogs->answerConfirm(*c.answer);

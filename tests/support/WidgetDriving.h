@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMap>
 #include <QMenu>
 #include <QMouseEvent>
@@ -30,6 +31,30 @@ inline void showActive(QWidget &window)
     window.activateWindow();
     QApplication::processEvents();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window)) << window.objectName().toStdString();
+}
+
+// Shows a window launched again as a new showing: hidden first if it was still up, so that it
+// activates (and takes its launcher's document) afresh.
+inline void showAfresh(QWidget &window)
+{
+    window.hide();
+    window.show();
+}
+
+// Types into the grid's current cell as a user does: the first key opens the cell's editor
+// (or goes to the one open, replacing its text), then Tab leaves the cell.
+inline void typeCell(QAbstractItemView &grid, const QString &text)
+{
+    QWidget *editor = QApplication::focusWidget();
+    if (!qobject_cast<QLineEdit *>(editor) || editor->parentWidget() != grid.viewport()) {
+        QTest::keyClicks(&grid, text.left(1));
+        editor = QApplication::focusWidget();
+        ASSERT_TRUE(qobject_cast<QLineEdit *>(editor));
+        QTest::keyClicks(editor, text.mid(1));
+    } else {
+        QTest::keyClicks(editor, text);
+    }
+    QTest::keyClick(editor, Qt::Key_Tab);
 }
 
 // Clicks a control in the middle, as the mouse does.

@@ -9,6 +9,7 @@
 
 #include "pos/PosFixture.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 
 #include <QFile>
 #include <QLabel>
@@ -36,11 +37,11 @@ protected:
 
         setStation({{"PRNTYPE", "0"}, {"PRNPORT", "LPT1"}, {"PRNSIZE", 40}, {"DRAWTYPE", "0"},
             {"DRAWCODE", "0"}});
-        gShiftNo = 7;
-        gTillNo = "02";
-        gWarehouse = "0001";
+        test::setShift(*dmRivex, 7);
+        test::setTill(*dmRivex, "02");
+        test::setWarehouse(*dmRivex, "0001");
         gBranch = "01";
-        gCashierCode = "MARY";
+        test::setCashier(*dmRivex, "MARY");
         gCompanyName = "  Test Stores Ltd ";
         gCompanyAddress1 = "P.O. Box 100 ";
         gCompanyAddress2 = " Nairobi";
@@ -53,7 +54,7 @@ protected:
         gStationPhone = "0722 000 111";
         gReceiptFeedLines = 2;
         gCurrencyCode = "LOC";
-        gRoundToFiveCents = false;
+        test::setRounding(*dmRivex, false);
         gPaperCutCode = "0";
         gTenderEntry = false;
         gDocNet = 0;
@@ -65,12 +66,10 @@ protected:
     {
         windows.dropAll();
         gPortFile.reset();
-        for (QString *s :
-            {&gTillNo, &gWarehouse, &gBranch, &gCashierCode, &gCompanyName, &gCompanyAddress1,
-                &gCompanyAddress2, &gCompanyPhone, &gCompanyFax, &gCompanyEmail, &gCompanyPinNo,
-                &gCompanyVatNo, &gStationName, &gStationPhone, &gCurrencyCode, &gPaperCutCode})
+        for (QString *s : {&gBranch, &gCompanyName, &gCompanyAddress1, &gCompanyAddress2,
+                 &gCompanyPhone, &gCompanyFax, &gCompanyEmail, &gCompanyPinNo, &gCompanyVatNo,
+                 &gStationName, &gStationPhone, &gCurrencyCode, &gPaperCutCode})
             s->clear();
-        gShiftNo = 0;
         gReceiptFeedLines = 0;
         gTenderEntry = false;
         gPayIn = false;

@@ -2,6 +2,7 @@
 
 #include "CashFixture.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -83,9 +84,9 @@ TEST(CashNumberingWorker, DISABLED_Post)
     TdmRivex module;
     dmRivex = &module;
     module.Openfiles();
-    gShiftNo = 7;
-    gCashierCode = "MARY";
-    gTillNo = "02";
+    test::setShift(*dmRivex, 7);
+    test::setCashier(*dmRivex, "MARY");
+    test::setTill(*dmRivex, "02");
     int accepted = 0, refused = 0;
     for (int i = 0; i < kAttempts; ++i) {
         for (bool drop : {false, true}) {

@@ -6,6 +6,7 @@
 #include "platform/ui/DbGrid.h"
 #include "pos/KeypadTestSupport.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 #include "till/CashMovements.h"
 
 #include <QLabel>
@@ -272,7 +273,7 @@ TEST_F(DropsTest, ADropAboveWhatTheRowHoldsWhenAcceptedIsRefused)
 
 TEST_F(DropsTest, WithoutItsOwnShiftRowTheCashierIsToldAndCannotDrop)
 {
-    gCashierCode = "ANNE"; // ANNE's row is of till 01
+    test::setCashier(*dmRivex, "ANNE"); // ANNE's row is of till 01
     open();
     dialogs->answerModal(ui::mrOk);
     w->sgItemsClick(1);

@@ -11,6 +11,7 @@
 
 #include "platform/report/Layout.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -175,7 +176,7 @@ TEST_F(FuelSaleTest, TheVoucherPrintsTwoCopiesOfThePayoutItStored)
 
 TEST_F(FuelSaleTest, TheVoucherPrintsWithoutTheCashiersUserRow)
 {
-    gCashierCode = "ANNE";
+    test::setCashier(*dmRivex, "ANNE");
     shiftRow(7, "ANNE", "02", {{"Cash1", 500.0}});
     open();
     enter("Petrol", "F9", "40");

@@ -6,6 +6,7 @@
 #include "platform/db/Error.h"
 #include "pos/KeypadTestSupport.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 #include "till/CashMovements.h"
 
 #include <QLabel>
@@ -259,7 +260,7 @@ TEST_F(PayoutTest, AnEmptyDescriptionMakesAcceptACancel)
 
 TEST_F(PayoutTest, WithoutItsOwnShiftRowTheCashierIsToldAndNothingIsStored)
 {
-    gCashierCode = "ANNE"; // no row, though the till's other rows have cash
+    test::setCashier(*dmRivex, "ANNE"); // no row, though the till's other rows have cash
     open(false);
     w->txtAmount->setFocus();
     dialogs->answerModal(ui::mrOk);
@@ -334,7 +335,7 @@ TEST_F(PayoutTest, OnAPrinterPortTheVoucherGoesOutTwice)
 
 TEST_F(PayoutTest, AVoucherOfACashierWithoutAUserRowStillPrintsTheRow)
 {
-    gCashierCode = "CLERK"; // has a shift row, no user row
+    test::setCashier(*dmRivex, "CLERK"); // has a shift row, no user row
     open(false);
     enter("Tea", "", "12.25");
     w->bbOk->click();

@@ -12,6 +12,7 @@
 #include "pos/TillSaleFixture.h"
 #include "support/CashSaleNumber.h"
 #include "support/LedgerCheck.h"
+#include "support/StationRow.h"
 #include "support/WidgetDriving.h"
 #include "till/RptPosReceipt.h"
 
@@ -110,7 +111,7 @@ TEST_F(QueryRctsTest, VoidingACashSaleReversesItWhole)
     const double net = gDocNet;
     const QString sale = sell({1, "CASH01", 1000, "PD"});
     ASSERT_EQ(stock("P1"), 48);
-    gCashierCode = "ANN"; // another cashier voids it from the list of every cash sale
+    test::setCashier(*dmRivex, "ANN"); // another cashier voids it from the list of every cash sale
     voidSale(sale, 1, ReceiptList::AllCashSales);
 
     EXPECT_EQ(count("RvSales", "TRANSTYPE = 'CRN'"), 1);
@@ -416,10 +417,10 @@ TEST_F(QueryRctsTest, TheListsAndTheirCaptions)
     sell({1, "CASH01", 116, "PD"});
     addOpenLine({"P1", 1, 116, 16});
     sell({5, "C1", 0, "NP"});
-    gCashierCode = "ANN";
+    test::setCashier(*dmRivex, "ANN");
     addOpenLine({"P1", 1, 116, 16});
     sell({1, "CASH01", 116, "PD"}); // no shift row of ANN: listed only among every sale
-    gCashierCode = "JO";
+    test::setCashier(*dmRivex, "JO");
     // Each list as the window shows it: its caption, and each row's type and number walked
     // with Down from the top; Cancel closes it and the list with it.
     const auto rowsOf = [this](ReceiptList list) {

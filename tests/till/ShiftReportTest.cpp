@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "support/Fixtures.h"
+#include "support/StationRow.h"
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,9 +118,9 @@ protected:
         const size_t before = dialogs->shown().size();
         dialogs->answerModal(answer);
         if (layout == ShiftLayout::Columns40)
-            PrintShiftReport40();
+            PrintShiftReport40(dmRivex->Station.shiftNo);
         else
-            PrintShiftReport32();
+            PrintShiftReport32(dmRivex->Station.shiftNo);
         QStringList shown;
         for (size_t i = before; i < dialogs->shown().size(); ++i)
             shown << dialogs->shown()[i].text;
@@ -214,7 +215,7 @@ TEST_F(ShiftReportTest, EachSwitchPrintsItsSectionInBothLayouts)
 
 TEST_F(ShiftReportTest, HeadOfficeCountsEveryWarehouseAndEveryTillsShiftRows)
 {
-    gTillNo = "Z";
+    test::setTill(*dmRivex, "Z");
     switches({"SHFATTNREP", "SHFCASHREP"});
     print(ShiftLayout::Columns40);
     expectGolden(workFile("SHIFT7.txt"), "shift-headoffice-40.txt");
@@ -222,7 +223,7 @@ TEST_F(ShiftReportTest, HeadOfficeCountsEveryWarehouseAndEveryTillsShiftRows)
 
 TEST_F(ShiftReportTest, AShiftWithoutSalesPrintsEverySectionWithZeroTotals)
 {
-    gShiftNo = 99;
+    test::setShift(*dmRivex, 99);
     switches({"SHFSUNREP", "SHFTOTREP", "SHFATTNREP", "SHFBANKREP", "SHFCARDREP", "SHFINVREP",
         "SHFCASHREP"});
     print(ShiftLayout::Columns40);
@@ -232,7 +233,7 @@ TEST_F(ShiftReportTest, AShiftWithoutSalesPrintsEverySectionWithZeroTotals)
 TEST_F(ShiftReportTest, HeaderDatesAreTheFirstAndLastDatesOfTheShiftsLines)
 {
     switches({});
-    const QStringList lines = ShiftReportLines(ShiftLayout::Columns40);
+    const QStringList lines = ShiftReportLines(ShiftLayout::Columns40, dmRivex->Station.shiftNo);
     // The sale of 3 March belongs to shift 6 and the void of 4 March is not counted.
     EXPECT_TRUE(lines.contains("From Date : 04/03/2024")) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.contains("To Date   : 05/03/2024"));
@@ -245,7 +246,7 @@ TEST_F(ShiftReportTest, ACustomerWithoutARowPrintsAnEmptyName)
     switches({"SHFINVREP"});
     // Stand the customer table on a customer with a name: it must not leak into the report.
     ASSERT_TRUE(dmRivex->taClients.locate("CUSTNO", {"C001"}));
-    const QStringList lines = ShiftReportLines(ShiftLayout::Columns40);
+    const QStringList lines = ShiftReportLines(ShiftLayout::Columns40, dmRivex->Station.shiftNo);
     const auto lineStarting = [&lines](const QString &start) {
         for (qsizetype i = 0; i < lines.size(); ++i)
             if (lines[i].startsWith(start))
@@ -268,7 +269,9 @@ TEST_F(ShiftReportTest, YesWithAPrinterOnAPortWritesThePortThenCutsThePaper)
     gPaperCutCode = "1";
     Fifo port(portFile("LPT1"));
     print(ShiftLayout::Columns40, ui::mrYes);
-    const QByteArray expected = bytesOf(ShiftReportLines(ShiftLayout::Columns40)) + "\x1b\x6d\r\n";
+    const QByteArray expected
+        = bytesOf(ShiftReportLines(ShiftLayout::Columns40, dmRivex->Station.shiftNo))
+        + "\x1b\x6d\r\n";
     EXPECT_EQ(port.read().toStdString(), expected.toStdString());
     EXPECT_EQ(workFile("SHIFT7.txt"), "<none>");
     EXPECT_FALSE(gPortFile);
@@ -283,7 +286,8 @@ TEST_F(ShiftReportTest, NoWritesTheFileEvenWithAPortAndStillCutsThePaper)
     for (int answer : {int(ui::mrNo), int(ui::mrCancel)}) {
         QFile::remove(tmp.path() + "/station/SHIFT7.txt");
         print(ShiftLayout::Columns32, answer);
-        EXPECT_EQ(workFile("SHIFT7.txt"), bytesOf(ShiftReportLines(ShiftLayout::Columns32)));
+        EXPECT_EQ(workFile("SHIFT7.txt"),
+            bytesOf(ShiftReportLines(ShiftLayout::Columns32, dmRivex->Station.shiftNo)));
         EXPECT_EQ(port.read(), "\x1b\x69\r\n");
     }
 }
@@ -294,7 +298,7 @@ TEST_F(ShiftReportTest, YesWithAPrinterTypeThatIsNoDigitWritesNothing)
     for (const char *type : {"X", ""}) {
         setStation({{"PRNTYPE", type}});
         dialogs->answerModal(ui::mrYes);
-        EXPECT_THROW(PrintShiftReport40(), db::Error) << type;
+        EXPECT_THROW(PrintShiftReport40(dmRivex->Station.shiftNo), db::Error) << type;
         EXPECT_EQ(workFile("SHIFT7.txt"), "<none>");
         EXPECT_EQ(fileBytes(portFile("LPT1")), "<none>");
     }
@@ -305,7 +309,7 @@ TEST_F(ShiftReportTest, APortThatCannotBeOpenedIsAnErrorAndNoCut)
     switches({});
     setStation({{"PRNTYPE", "1"}, {"PRNPORT", "LPT7"}});
     dialogs->answerModal(ui::mrYes);
-    EXPECT_THROW(PrintShiftReport40(), db::Error);
+    EXPECT_THROW(PrintShiftReport40(dmRivex->Station.shiftNo), db::Error);
     EXPECT_FALSE(gPortFile);
 }
 
@@ -313,17 +317,17 @@ TEST_F(ShiftReportTest, TheShiftCloseGetsTheReceiptQuestionBack)
 {
     switches({});
     dialogs->answerModal(ui::mrNo);
-    PrintShiftReport40();
+    PrintShiftReport40(dmRivex->Station.shiftNo);
     EXPECT_EQ(fmPrintDlg->Label1->text(), "Print Shift Report ?");
 
     dialogs->answerModal(ui::mrNo);
-    PrintShiftReport(40);
+    PrintShiftReport(40, dmRivex->Station.shiftNo);
     EXPECT_EQ(fmPrintDlg->Label1->text(), "Print Receipt ?");
 
     // Also when the report fails.
     setStation({{"PRNTYPE", "X"}});
     dialogs->answerModal(ui::mrYes);
-    EXPECT_THROW(PrintShiftReport(32), db::Error);
+    EXPECT_THROW(PrintShiftReport(32, dmRivex->Station.shiftNo), db::Error);
     EXPECT_EQ(fmPrintDlg->Label1->text(), "Print Receipt ?");
 }
 
@@ -332,10 +336,11 @@ TEST_F(ShiftReportTest, ThePrintedLayoutFollowsTheColumnsAsked)
     switches({"SHFBANKREP"});
     for (int columns : {40, 32, 30}) {
         dialogs->answerModal(ui::mrNo);
-        PrintShiftReport(columns);
+        PrintShiftReport(columns, dmRivex->Station.shiftNo);
         EXPECT_EQ(workFile("SHIFT7.txt"),
             bytesOf(
-                ShiftReportLines(columns == 40 ? ShiftLayout::Columns40 : ShiftLayout::Columns32)))
+                ShiftReportLines(columns == 40 ? ShiftLayout::Columns40 : ShiftLayout::Columns32,
+                    dmRivex->Station.shiftNo)))
             << columns;
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/DbNavigator.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -107,7 +108,7 @@ protected:
             shiftRow(shift, "MARY", "02");
         shiftRow(55, "CLERK", "01"); // a shift of several tills and cashiers is listed once
         shiftRow(55, "ANNE", "02");
-        gShiftNo = 57;
+        test::setShift(*dmRivex, 57);
         fmQShifts = new TfmQShifts;
     }
     void TearDown() override
@@ -144,7 +145,7 @@ TEST_F(ShiftChooserTest, SelectGivesTheShiftOfTheCurrentRow)
     EXPECT_TRUE(ChooseShiftToPrint(shift));
     EXPECT_EQ(shift, 55);
     EXPECT_FALSE(fmQShifts->Query1.active());
-    EXPECT_EQ(gShiftNo, 57);
+    EXPECT_EQ(dmRivex->Station.shiftNo, 57);
 }
 
 TEST_F(ShiftChooserTest, LeavingAnotherWayKeepsTheCurrentShift)

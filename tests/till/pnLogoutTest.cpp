@@ -5,6 +5,7 @@
 #include "platform/ui/Dialogs.h"
 #include "pos/PosFixture.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,9 +37,9 @@ protected:
         addUser("CLERK", "CLERKPW", "Clerk One", 5, "A", "02");
         addUser("MARY", "MARYPW", "Mary Cashier", 3, "S", "02");
         gUserPassword = hashOf("CLERKPW");
-        gCashierCode = "CLERK";
-        gShiftNo = 1;
-        gTillNo = "02";
+        test::setCashier(*dmRivex, "CLERK");
+        test::setShift(*dmRivex, 1);
+        test::setTill(*dmRivex, "02");
         gLoginOk = false;
         gLoginKey = "CLERK";
         gUserAccess = "02";
@@ -132,7 +133,8 @@ protected:
     static Globals globals()
     {
         return {gUserCode, gUserPassword, gLoginKey, gUserName, gUserCategory, gUserAccess,
-            gCashierCode, gTillNo, gUserLevel, gShiftNo};
+            dmRivex->Station.cashier, dmRivex->Station.tillNo, gUserLevel,
+            dmRivex->Station.shiftNo};
     }
 };
 
@@ -195,7 +197,7 @@ TEST_F(pnLogoutTest, RefusalsShowTheirMessageAndChangeNothing)
         EXPECT_TRUE(logUsers().isEmpty());
         EXPECT_TRUE(shiftRows().isEmpty());
         dmRivex->taLastno.refresh();
-        EXPECT_TRUE(dmRivex->taLastno.fieldByName(u"CASHIER")->asString().isEmpty());
+        EXPECT_EQ(dmRivex->taLastno.fieldByName(u"CASHIER")->asString(), "CLERK");
     }
 }
 
@@ -226,7 +228,8 @@ TEST_F(pnLogoutTest, TheLoginsTillAccessRuleDecidesWhoMaySignOnAtThisTill)
         setRow(dmRivex->taSystemId, "TERM", c.term);
         setRow(dmRivex->taLastno, "TILLNO", c.till);
         addUser("MARY", "MARYPW", "Mary Cashier", c.level, c.category, c.access);
-        gUserCode = gCashierCode = "CLERK";
+        gUserCode = "CLERK";
+        test::setCashier(*dmRivex, "CLERK");
         dialogs->clear();
         if (c.accepted)
             dialogs->answerText("0");
@@ -234,14 +237,14 @@ TEST_F(pnLogoutTest, TheLoginsTillAccessRuleDecidesWhoMaySignOnAtThisTill)
 
         signOn("MARY", "MARYPW");
 
-        EXPECT_EQ(gCashierCode, c.accepted ? "MARY" : "CLERK");
+        EXPECT_EQ(dmRivex->Station.cashier, c.accepted ? "MARY" : "CLERK");
         EXPECT_EQ(logUsers().size(), logRows + (c.accepted ? 1 : 0));
         EXPECT_EQ(dialogs->messages(), c.accepted ? QStringList() : QStringList {NoRights});
     }
 }
 
-// Balance 0 (the default): the user and cashier change and the sign-on is logged, but no
-// balance, shift row or station change is made here.
+// Balance 0 (the default): the user and cashier change (the station row's cashier, where the
+// postings read it) and the sign-on is logged, but no balance or shift row is made here.
 TEST_F(pnLogoutTest, AnEmptyTillSwitchesTheCashierAndLogsTheSignOnOnly)
 {
     struct Case
@@ -253,9 +256,10 @@ TEST_F(pnLogoutTest, AnEmptyTillSwitchesTheCashierAndLogsTheSignOnOnly)
         {"negative", "-20"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        gUserCode = gCashierCode = "CLERK";
-        gShiftNo = 1;
-        gTillNo = "02";
+        gUserCode = "CLERK";
+        test::setCashier(*dmRivex, "CLERK");
+        test::setShift(*dmRivex, 1);
+        test::setTill(*dmRivex, "02");
         gLoginOk = false;
         dialogs->clear();
         if (c.answer)
@@ -271,16 +275,16 @@ TEST_F(pnLogoutTest, AnEmptyTillSwitchesTheCashierAndLogsTheSignOnOnly)
         EXPECT_EQ(dialogs->shown()[0].text, "Cash Balance in Till");
         EXPECT_TRUE(dialogs->messages().isEmpty());
         EXPECT_EQ(gUserCode, "MARY");
-        EXPECT_EQ(gCashierCode, "MARY");
+        EXPECT_EQ(dmRivex->Station.cashier, "MARY");
         EXPECT_EQ(gUserName, "Mary Cashier");
         EXPECT_EQ(gUserLevel, 3);
         EXPECT_EQ(gUserCategory, "S");
         EXPECT_EQ(logUsers(), logBefore + QStringList {"MARY"});
         EXPECT_TRUE(shiftRows().isEmpty());
         dmRivex->taLastno.refresh();
-        EXPECT_TRUE(dmRivex->taLastno.fieldByName(u"CASHIER")->asString().isEmpty());
+        EXPECT_EQ(dmRivex->taLastno.fieldByName(u"CASHIER")->asString(), "MARY");
         EXPECT_FALSE(gLoginOk);
-        EXPECT_EQ(gShiftNo, 1);
+        EXPECT_EQ(dmRivex->Station.shiftNo, 1);
         EXPECT_EQ(fmpnLogout->result(), ui::mrOk);
     }
 }
@@ -301,12 +305,10 @@ TEST_F(pnLogoutTest, KeepsTheStoredHashAndNoTypedPassword)
 
 // Balance 250 for a cashier new to this shift at this till: the outgoing cashier's row closes
 // with the balance, a new row with all takings 0 opens with it, one log row, the station's
-// cashier written, shift and till reloaded from the station row.
+// cashier written; the shift and till stay the station's.
 TEST_F(pnLogoutTest, ACountedBalanceOpensTheIncomingCashiersShiftRow)
 {
     addShiftRow(1, "CLERK", "02");
-    setRow(dmRivex->taLastno, "SHIFTNO", 3);
-    gTillNo = "02";
     dialogs->answerText("250");
 
     signOn("MARY", "MARYPW");
@@ -328,9 +330,9 @@ TEST_F(pnLogoutTest, ACountedBalanceOpensTheIncomingCashiersShiftRow)
     dmRivex->taLastno.refresh();
     EXPECT_EQ(dmRivex->taLastno.fieldByName(u"CASHIER")->asString(), "MARY");
     EXPECT_TRUE(gLoginOk);
-    EXPECT_EQ(gCashierCode, "MARY");
-    EXPECT_EQ(gShiftNo, 3);
-    EXPECT_EQ(gTillNo, "02");
+    EXPECT_EQ(dmRivex->Station.cashier, "MARY");
+    EXPECT_EQ(dmRivex->Station.shiftNo, 1);
+    EXPECT_EQ(dmRivex->Station.tillNo, "02");
     EXPECT_EQ(fmpnLogout->result(), ui::mrOk);
     // The shift component sees the new row without being re-opened.
     EXPECT_TRUE(dmRivex->taShifts.locate("Shiftno;Cashier;Till", {1, "MARY", "02"}));

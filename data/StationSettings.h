@@ -1,0 +1,33 @@
+#pragma once
+
+// This station's settings as its postings read them: the till, the shift it is in, the cashier
+// signed on, the warehouse it sells from, the series letter of new rows and whether local money
+// rounds to five cents. The data module holds one value, loaded when its tables open and again
+// whenever the station row or the company row is saved, so a setup saved or a shift closed
+// counts for the very next posting and no window keeps a copy of its own.
+//
+// Invariants: every field is read from the stored rows (the station row, RvLastno, and the
+// company row, RvSystemid); the shift is the station row's when each till keeps its own shift
+// numbers (company PRESTATE), else the company row's. Without a row the fields are empty/zero.
+
+#include <QString>
+
+namespace db {
+class Connection;
+}
+
+struct StationSettings
+{
+    QString tillNo; // TILLNO: this station's till; "Z" is the head office
+    qint32 shiftNo = 0; // SHIFTNO: the shift now open
+    QString cashier; // CASHIER: the cashier signed on
+    QString warehouse; // WHOUSE: the warehouse this station sells from
+    QString series; // the series letter (VSP) of new header and line rows
+    bool roundToFiveCents = false; // CLOCKPRN: local money values round to a multiple of 0.05
+
+    // The till "Z" sees every till and warehouse.
+    bool headOffice() const { return tillNo.trimmed() == QLatin1String("Z"); }
+
+    // The settings of the station row on `station` and the company row on `company`.
+    static StationSettings read(db::Connection &station, db::Connection &company);
+};
