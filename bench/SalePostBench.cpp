@@ -74,6 +74,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sqlite3.h>
@@ -205,15 +206,30 @@ QString serverDatabase(const Size &size, bool copy = false)
     return uri.replace(QStringLiteral(":///postgres?"), QStringLiteral(":///%1?").arg(name));
 }
 
+const QString CashSaleTitle = QStringLiteral("Cash Sale (POS)");
+
+// The sale the till rings up, held while the data modules are open, as the till holds it.
+std::optional<DocumentEntry> &tillSale()
+{
+    static std::optional<DocumentEntry> sale;
+    return sale;
+}
+
+// The sale as the cash tender posts it.
+PostingDocument tenderedSale(const SaleTender &)
+{
+    PostingDocument sale = TillDocument(QStringLiteral("CSL"), CashSaleTitle);
+    sale.tenderEntry = true;
+    return sale;
+}
+
 // The data modules open on the size's data directory (or its server database), with a fresh
 // station directory: the till of cash-sale category 1, its shift row, the bank its receipts go
 // to. On the server the tables are made once per process, and the floor's copy beside them.
 void openWorld(const Size &size, Backend backend, int till = 0)
 {
     const QString tillCode = tillNo(till);
-    gModule = QStringLiteral("IN");
     gCurrencyCode = QStringLiteral("LOC");
-    gPosDocument = true;
     gSalesPerson = QStringLiteral("0000");
     const auto filler = [&](db::Database &db) {
         fill(db, size);
@@ -266,6 +282,7 @@ void openWorld(const Size &size, Backend backend, int till = 0)
             throw;
     }
     dmQuery->taTemp.open();
+    tillSale().emplace(*dmRivex, TillDocument(QStringLiteral("CSL"), CashSaleTitle));
     static std::set<std::string> told;
     const std::string context
         = std::string("data_dir_") + size.name + (backend == Backend::Server ? "_server" : "");
@@ -276,6 +293,7 @@ void openWorld(const Size &size, Backend backend, int till = 0)
 
 void closeWorld()
 {
+    tillSale().reset();
     delete dmQuery;
     dmQuery = nullptr;
     bench::closeDataModule();
@@ -664,8 +682,6 @@ private:
 SaleTender tenderCash()
 {
     gTenderEntry = true;
-    gTransType = QStringLiteral("CSL");
-    gTransTitle = QStringLiteral("Cash Sale (POS)");
     return {PayType::Cash, QStringLiteral("CASH01"), gDocNet, QStringLiteral("PD"), {}, {}};
 }
 
@@ -741,7 +757,7 @@ void postSale(benchmark::State &state, Backend backend)
         QElapsedTimer t;
         t.start();
         const double cpu0 = threadCpuSeconds();
-        const bool posted = PostPosSale(paid);
+        const bool posted = PostPosSale(paid, tenderedSale(paid));
         const double cpu = threadCpuSeconds() - cpu0;
         const double seconds = double(t.nsecsElapsed()) / 1e9;
         if (floor.trace)
@@ -834,7 +850,7 @@ int runTill(int till, int sales, Backend backend)
             r.sold += t.fieldByName(u"Quantity")->asFloat();
         const SaleTender paid = tenderCash();
         const auto t0 = Clock::now();
-        const bool posted = PostPosSale(paid);
+        const bool posted = PostPosSale(paid, tenderedSale(paid));
         const qint64 ns = (Clock::now() - t0).count();
         gTenderEntry = false;
         if (!posted) {

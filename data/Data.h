@@ -322,7 +322,8 @@ public:
     void DeleteDocument(db::DataSet &header, PostingDocument document);
 
     // The document the events book: the current posting run's. Outside a run (a row inserted
-    // or a line typed into a window before its posting) the newest document entry's.
+    // or a line typed into a window before its posting) the newest document entry's; outside
+    // both, an empty document: the row belongs to none.
     const PostingDocument &Posting() const;
 
     // Whether a line posted now is booked (its stock, serial units and income row): only inside
@@ -589,7 +590,6 @@ private:
     void taPurchasesAfterPost(db::DataSet &ds);
     void taPurchasesBeforeCancel(db::DataSet &ds);
     void taPurchasesBeforeDelete(db::DataSet &ds);
-    void taPurchasesAfterScroll(db::DataSet &ds);
     void postPurchaseLedger(const db::DataSet &header);
     int journalLineCount(const db::DataSet &header);
     void removePurchaseLines(const db::DataSet &header, bool cancelling);
@@ -776,7 +776,6 @@ private:
     // The documents windows are entering, oldest first.
     friend class DocumentEntry;
     std::vector<const DocumentEntry *> m_entries;
-    mutable PostingDocument m_entryDocument;
 
     std::vector<db::Table *> m_openOrder;
     QHash<QString, db::Table *> m_components;

@@ -275,11 +275,6 @@ void TfmInvoice2::buildFooters()
     };
 }
 
-void PrepareDocumentReport()
-{
-    PrepareDocumentReport(gTransType);
-}
-
 void PrepareDocumentReport(const QString &type)
 {
     const bool sales = isOneOf(type, {"INV", "CRN", "CSL"});

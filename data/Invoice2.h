@@ -5,8 +5,8 @@
 // document the data module stands on.
 //
 // Calling order: make the document current (its header row in dmRivex->taSales for "INV",
-// "CRN" and "CSL", in dmRivex->taLocal for "SOP", "POP" and "DNO"), set gTransType and the series,
-// call PrepareDocumentReport(), then preview, print or export fmInvoice2->QuickRep1 (or
+// "CRN" and "CSL", in dmRivex->taLocal for "SOP", "POP" and "DNO"), set the series, call
+// PrepareDocumentReport(type), then preview, print or export fmInvoice2->QuickRep1 (or
 // fmDNote->QuickRep1 for "DNO"). Both forms are created once at start-up, after the main data
 // module, and reused.
 //
@@ -55,9 +55,7 @@ private:
 
 extern TfmInvoice2 *fmInvoice2;
 
-// Points the document form of gTransType at the current document: for "INV", "CRN", "CSL",
+// Points the document form of `type` at the current document: for "INV", "CRN", "CSL",
 // "SOP" and "POP" fmInvoice2, for "DNO" fmDNote; opens its queries. Any other type changes
 // nothing. Raises db::Error when the form it needs has not been created.
-void PrepareDocumentReport();
-// The same for a document of the type given.
 void PrepareDocumentReport(const QString &type);

@@ -1,7 +1,6 @@
 #include "data/PostingRun.h"
 
 #include "data/Data.h"
-#include "data/VarGlobal.h"
 #include "platform/db/DataSet.h"
 
 #include <utility>
@@ -91,21 +90,9 @@ const PostingDocument &TdmRivex::Posting() const
         return m_run->document();
     if (!m_entries.empty())
         return m_entries.back()->document();
-    // A row inserted or a line typed before its document is posted: the values the window's
-    // launcher set for what it enters.
-    PostingDocument &entry = m_entryDocument;
-    entry.transType = gTransType;
-    entry.module = gModule;
-    entry.till = gPosDocument;
-    entry.title = gTransTitle;
-    entry.number = gTransType == TransType::Payment ? gPaymentNo : gInvoiceNo;
-    entry.bank = taBanks.active() && taBanks.hasRecord() ? taBanks.fieldByName(u"CODE")->asString()
-                                                         : QString();
-    entry.customerName = gCustomerName;
-    entry.lpoNo = gLpoNo;
-    entry.orderNo = gSelectedOrderNo;
-    entry.tenderEntry = gTenderEntry;
-    return entry;
+    // A row typed outside any entered document belongs to none.
+    static const PostingDocument none;
+    return none;
 }
 
 QString TdmRivex::StationBank() const

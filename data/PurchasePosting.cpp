@@ -51,7 +51,6 @@ void TdmRivex::bindPurchaseEvents()
     taPurchases.beforeCancel = [this](db::DataSet &ds) { taPurchasesBeforeCancel(ds); };
     taPurchases.afterCancel = [this](db::DataSet &ds) { taPurchasesAfterCancel(ds); };
     taPurchases.beforeDelete = [this](db::DataSet &ds) { taPurchasesBeforeDelete(ds); };
-    taPurchases.afterScroll = [this](db::DataSet &ds) { taPurchasesAfterScroll(ds); };
 }
 
 void TdmRivex::taPurchasesNewRecord(db::DataSet &ds)
@@ -229,13 +228,6 @@ void TdmRivex::taPurchasesBeforeDelete(db::DataSet &ds)
         refreshIfBrowsing(taHeader);
     }
     removePurchaseLines(ds, false);
-}
-
-void TdmRivex::taPurchasesAfterScroll(db::DataSet &ds)
-{
-    if (Posting().transType == TransType::Payment && ds.state() != db::DataSetState::Insert
-        && ds.hasRecord())
-        gPaymentNo = text(ds, u"TRANSNO");
 }
 
 // The lines of a creditor journal, kept in Rvitems under its line number and type.

@@ -192,7 +192,7 @@ void TdmQuery::UpdateTempTotals()
 void TdmQuery::taTempNewRecord(db::DataSet &ds)
 {
     ds.fieldByName(u"Vsp")->setValue(m_rivex.Station.series);
-    ds.fieldByName(u"Transtype")->setValue(gTransType);
+    ds.fieldByName(u"Transtype")->setValue(m_rivex.Posting().transType);
     ds.fieldByName(u"Cost_Price")->setValue(0);
     ds.fieldByName(u"Whouse")->setValue(m_rivex.Station.warehouse);
     ds.fieldByName(u"Unit_price")->setValue(0);

@@ -75,8 +75,6 @@ bool gTotalsFrozen = false;
 bool gTenderEntry = false;
 
 // The sale or line being entered.
-QString gCustomerName;
-QString gLpoNo;
 QString gSalesPerson;
 QString gSelectedOrderNo;
 double gLineDiscountPct = 0;

@@ -113,8 +113,6 @@ extern bool gTenderEntry; // a tender is being taken
 
 // ---- The sale or line being entered ------------------------------------------------------
 
-extern QString gCustomerName; // customer name typed for the till sale
-extern QString gLpoNo; // L.P.O. number typed for the till sale
 extern QString gSalesPerson; // sales person of the till sale; "0000" when a sale starts
 extern QString gSelectedOrderNo; // sales order chosen in the order query
 extern double gLineDiscountPct; // discount percent applied to the lines of the sale

@@ -252,7 +252,7 @@ bool TfmEdSerialno::takeRange(
     db::Query &captured = dmRivex->SerialQuery;
     db::Table &serials = dmRivex->taSerialno;
     db::Connection &con = dmRivex->dbRivex;
-    // The units are captured for the document being entered.
+    // The numbers are captured for the document being entered, as its type.
     const QString type = dmRivex->Posting().transType;
     const bool goodsReceived = type == QLatin1String("GRA") || type == QLatin1String("GRN");
 

@@ -31,6 +31,7 @@
 
 #include <optional>
 
+QString gLastTransType;
 QString gLastTransNo;
 double gLastTransNet = 0;
 QString gLastCustNo;
@@ -60,6 +61,7 @@ struct SharedState
     QString currencyCode = gCurrencyCode;
     QString salesPerson = gSalesPerson;
     bool totalsFrozen = gTotalsFrozen;
+    QString lastTransType = gLastTransType;
     QString lastTransNo = gLastTransNo;
     double lastTransNet = gLastTransNet;
     QString lastCustNo = gLastCustNo;
@@ -75,6 +77,7 @@ struct SharedState
         gCurrencyCode = currencyCode;
         gSalesPerson = salesPerson;
         gTotalsFrozen = totalsFrozen;
+        gLastTransType = lastTransType;
         gLastTransNo = lastTransNo;
         gLastTransNet = lastTransNet;
         gLastCustNo = lastCustNo;
@@ -202,6 +205,7 @@ void writeSale(const SaleTender &tender, SaleKey &written)
 
     // The open sale is emptied with the sale: both are kept, or neither.
     openSale.emptyTable();
+    gLastTransType = sale.type;
     gLastTransNo = sale.transNo;
     gLastTransNet = number(sales, u"TRANSNET");
     gLastCustNo = custNo;
@@ -390,6 +394,7 @@ FoundSale FindUnknownSale()
         openSale.open();
     const bool posted = !q.eof() && openSale.isEmpty();
     if (posted) {
+        gLastTransType = sale.type;
         gLastTransNo = sale.transNo;
         gLastTransNet = q.fieldByName(u"TRANSNET")->asFloat();
         gLastCustNo = q.fieldByName(u"CUSTNO")->asString();
@@ -402,18 +407,12 @@ FoundSale FindUnknownSale()
     return {posted, sale.change};
 }
 
-bool PostPosSale(const SaleTender &tender)
+bool PostPosSale(const SaleTender &tender, const PostingDocument &sale)
 {
     Q_ASSERT(dmRivex && dmQuery && dmQuery->taTemp.active());
-    Q_ASSERT(gTransType == TransType::CashSale || gTransType == TransType::Invoice);
+    Q_ASSERT(sale.transType == TransType::CashSale || sale.transType == TransType::Invoice);
     db::Table &openSale = dmQuery->taTemp;
     const db::Bookmark openSaleRow = openSale.bookmark();
-    // The till's own document: what the cashier rang up, asked and picked for it.
-    PostingDocument sale = TillDocument(gTransType, gTransTitle);
-    sale.tenderEntry = gTenderEntry;
-    sale.customerName = gCustomerName;
-    sale.lpoNo = gLpoNo;
-    sale.orderNo = gSelectedOrderNo;
 
     SaleKey written;
     const TillPosting done = PostTillTransaction(
@@ -436,9 +435,6 @@ bool PostPosSale(const SaleTender &tender)
         }
         return false;
     }
-    // The name and the order were used up by the sale.
-    gCustomerName.clear();
-    gSelectedOrderNo.clear();
     afterCommit();
     return true;
 }

@@ -37,20 +37,22 @@ struct SaleTender
 };
 
 // The last posted sale, for the receipt printing and the receipt query.
+extern QString gLastTransType; // TRANSTYPE
 extern QString gLastTransNo; // TRANSNO
 extern double gLastTransNet; // TRANSNET
 extern QString gLastCustNo; // CUSTNO
 extern qint32 gLastLineNo; // LINENO: the number alone is shared by the stations' series
 
-// Posts the open sale of the till (dmQuery->taTemp) as the document gTransType names ("CSL", or
-// "INV" for the account tender), settled by `tender` as the till's tender took it. In one
+// Posts the open sale of the till (dmQuery->taTemp) as the document `sale` ("CSL", or "INV" for
+// the account tender, with what the cashier asked and picked for it), settled by `tender` as the
+// till's tender took it. In one
 // transaction of dmRivex->dbRivex it writes the header, one line per open-sale line with the
 // amounts the till stored on it, the pay details of a cheque or card, and the automatic receipt
 // of a cash, cheque or voucher sale; the data module's events number them and book the shift
 // takings, stock, serial units, delivery header, cash book and ledger; the open sale is emptied
 // in the same transaction. Only after the commit is the pole display shown the total due and
 // any stock row that could not be updated reported. Afterwards taSales stands on the sale's own
-// header and gLastTransNo, gLastTransNet, gLastCustNo and gLastLineNo name it.
+// header and gLastTransType, gLastTransNo, gLastTransNet, gLastCustNo and gLastLineNo name it.
 //
 // Returns true when the sale is posted. On any failure nothing of it is kept: the transaction
 // is rolled back, the open sale and the shared variables stay as they were, and only then is
@@ -58,7 +60,7 @@ extern qint32 gLastLineNo; // LINENO: the number alone is shared by the stations
 // no new sale. A commit whose outcome nobody could tell (the connection lost while it ran, the
 // server still gone) is said so, claiming neither, and leaves the sale to be found out
 // (SaleOutcomeUnknown). It never throws.
-bool PostPosSale(const SaleTender &tender);
+bool PostPosSale(const SaleTender &tender, const PostingDocument &sale);
 
 // A sale whose commit was cut off so that nobody could tell whether it was saved (the
 // connection lost, the server gone): the till finds out from the data before it does anything

@@ -116,10 +116,8 @@ void TfmQOrders::bbCashClick()
 {
     // An empty list accepts nothing: no earlier order is taken for this one.
     AcceptedOrderNo.clear();
-    if (Query1.active() && Query1.hasRecord()) {
+    if (Query1.active() && Query1.hasRecord())
         AcceptedOrderNo = Query1.fieldByName(u"Transno")->asString();
-        gSelectedOrderNo = AcceptedOrderNo;
-    }
     done(ui::mrOk);
 }
 

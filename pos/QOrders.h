@@ -12,12 +12,12 @@ class DbGrid;
 
 // The order query ("Order Query Screen"): the sales orders not yet sold, by number, with their
 // item counts and amounts; a double click shows an order's items. Accept takes the current
-// order into gSelectedOrderNo and AcceptedOrderNo; the till (F9) then copies the lines that
+// order into AcceptedOrderNo; the till (F9) then picks it for its sale and copies the lines that
 // Query3 delivers for it into the open sale. Each opening reads the orders afresh.
 //
-// Invariants: Accept on an empty list accepts nothing (AcceptedOrderNo is empty, and
-// gSelectedOrderNo keeps whatever it held); every query binds its values; the window never
-// writes a record.
+// Invariants: Accept on an empty list accepts nothing (AcceptedOrderNo is empty, and the sale
+// keeps whatever order it had); every query binds its values; the window never writes a
+// record.
 class TfmQOrders : public QDialog
 {
     Q_OBJECT

@@ -649,14 +649,7 @@ bool PreviewSaleDocument(const QString &transType, const QString &transNo, const
             tell(Receipt, QStringLiteral("sale %1 cannot be found").arg(transNo));
             return false;
         }
-        // The document is prepared as its own type; the caller's type comes back afterwards.
-        struct KeepType
-        {
-            QString kept = gTransType;
-            ~KeepType() { gTransType = kept; }
-        } keep;
-        gTransType = transType;
-        PrepareDocumentReport();
+        PrepareDocumentReport(transType);
         if (!fmInvoice2->Query1.active() || fmInvoice2->Query1.isEmpty()) {
             tell(Receipt, QStringLiteral("sale %1 has nothing to print").arg(transNo));
             return false;
@@ -683,16 +676,16 @@ bool PrintOpenSaleReceipt()
     }
 }
 
-bool PrintPosReceipt(const QString &lastTransNo, const QVariant &lastLineNo,
-    const std::function<void()> &fiscalReceipt)
+bool PrintPosReceipt(const QString &lastTransType, const QString &lastTransNo,
+    const QVariant &lastLineNo, const std::function<void()> &fiscalReceipt)
 {
     if (!gReceiptPrinting)
         return true;
     if (!gAutoPrintReceipt)
-        return PreviewSaleDocument(gTransType, lastTransNo, lastLineNo);
+        return PreviewSaleDocument(lastTransType, lastTransNo, lastLineNo);
     try {
         CloseSaleQuery closing;
-        OpenSaleQuery(gTransType, lastTransNo, lastLineNo);
+        OpenSaleQuery(lastTransType, lastTransNo, lastLineNo);
         if (saleQuery().isEmpty()) {
             tell(Receipt, QStringLiteral("sale %1 cannot be found").arg(lastTransNo));
             return false;

@@ -93,13 +93,12 @@ void OpenSaleQuery(const QString &transType, const QString &transNo, const QVari
 bool PrintOpenSaleReceipt();
 
 // Shows the A4 document of the sales header of that type and number (and internal line number,
-// when given) in the report preview. taSales is left on the header; gTransType is the
-// document's while it is prepared and the caller's again afterwards. A header that cannot be
+// when given) in the report preview. taSales is left on the header. A header that cannot be
 // found or printed is told, and it returns false.
 bool PreviewSaleDocument(
     const QString &transType, const QString &transNo, const QVariant &lineNo = {});
 
-// After a sale of type gTransType numbered lastTransNo, of internal line number lastLineNo, was
+// After a sale of type lastTransType numbered lastTransNo, of internal line number lastLineNo, was
 // posted (the main window's Print command); the sale is selected by both, since stations of
 // different categories number their cash sales alike. Nothing when the station prints no
 // receipts (gReceiptPrinting clear); with gAutoPrintReceipt set, QSales is opened on the sale
@@ -107,5 +106,5 @@ bool PreviewSaleDocument(
 // layouts; with gFiscalPrinter set any other size goes to fiscalReceipt, which then finds QSales
 // open on the sale); with gAutoPrintReceipt clear, the sale's A4 document is shown in the report
 // preview. True when the receipt was printed or shown, or none was asked for.
-bool PrintPosReceipt(const QString &lastTransNo, const QVariant &lastLineNo,
-    const std::function<void()> &fiscalReceipt = {});
+bool PrintPosReceipt(const QString &lastTransType, const QString &lastTransNo,
+    const QVariant &lastLineNo, const std::function<void()> &fiscalReceipt = {});

@@ -65,6 +65,13 @@ const QString kTotalStyle = QStringLiteral("background: black; color: lime; padd
 const QString kChangeStyle = QStringLiteral("background: yellow; color: black; padding: 6px;");
 const int kLogoWidth = 161;
 const int kKeyHeight = 48; // the till's keys: big enough for a finger, small enough to fit 768
+const QString CashSaleTitle = QStringLiteral("Cash Sale (POS)");
+
+// A sale just begun: a cash sale of the till, nothing asked for it yet.
+PostingDocument newSale()
+{
+    return TillDocument(QString(TransType::CashSale), CashSaleTitle);
+}
 
 QLabel *valueLabel(QWidget *parent, const QString &name, int points)
 {
@@ -528,13 +535,11 @@ void TVendraMain::FormActivate()
         StartNewSale();
     }
     gPerTillShifts = field(company, "PRESTATE")->asBoolean();
-    gPosDocument = true;
     gReportFromDate = QDate::currentDate().addDays(-730);
     gReportToDate = QDate::currentDate();
     gMaxDiscountPct = field(company, "SERVICE")->asFloat();
     gStockCheck = field(company, "STOCKCHECK")->asBoolean();
     pnSelector->setVisible(gUserLevel > 7);
-    gModule = QStringLiteral("IN");
     ensureTillRow();
     copySettings();
     MPages->setTabVisible(0, gPosEnabled);
@@ -683,17 +688,25 @@ void TVendraMain::ApplyMenuRights()
 
 void TVendraMain::StartNewSale()
 {
-    gModule = QStringLiteral("IN");
-    gTransType = QStringLiteral("CSL");
-    gCustomerName.clear();
+    changeSale([](PostingDocument &sale) { sale = newSale(); });
     txtLpo->clear();
-    gLpoNo.clear();
     gLineDiscountPct = 0;
-    gPosDocument = true;
     ClearSaleTotals();
     OpenPoleDisplay();
     dmQuery->taTemp.refresh();
     popDebtors->hide();
+}
+
+void TVendraMain::changeSale(const std::function<void(PostingDocument &)> &change)
+{
+    change(m_sale);
+}
+
+std::optional<DocumentEntry> TVendraMain::enterSale() const
+{
+    if (!dmRivex)
+        return std::nullopt;
+    return std::optional<DocumentEntry>(std::in_place, *dmRivex, m_sale);
 }
 
 void TVendraMain::ClearSaleTotals()
@@ -737,7 +750,6 @@ void TVendraMain::MPagesChange()
         ClearSaleTotals();
     if (MPages->currentWidget() == PosPage) {
         gBackOfficeActive = false;
-        gTransType = QStringLiteral("CSL");
         // The back office's documents share the document totals: a sale rung up before them
         // takes its own back from its lines, or its tender would find nothing to take.
         if (dmQuery->taTemp.active() && !dmQuery->taTemp.isEmpty()) {
@@ -837,7 +849,7 @@ void TVendraMain::sbHidenClick()
 
 void TVendraMain::runEntry(const QString &code)
 {
-    gTransTitle = QStringLiteral("Cash Sale (POS)");
+    const auto entering = enterSale();
     gTenderEntry = false;
     gPriceKind = 0;
     if (code.isEmpty())
@@ -996,9 +1008,11 @@ void TVendraMain::FormKeyDown(int key)
 // stores amounts of 0. The lines join in one transaction: all of them or, when one fails, none.
 void TVendraMain::SalesOrderKey()
 {
+    const auto entering = enterSale();
     if (ui::dialogs().showModal(*fmQOrders) != ui::mrOk)
         return;
     if (!fmQOrders->AcceptedOrderNo.isEmpty()) {
+        changeSale([](PostingDocument &sale) { sale.orderNo = fmQOrders->AcceptedOrderNo; });
         db::Query &lines = fmQOrders->Query3;
         fmQOrders->OpenOrderLines(fmQOrders->AcceptedOrderNo);
         const bool round
@@ -1093,17 +1107,19 @@ void TVendraMain::sbContinueClick()
 
 void TVendraMain::sbDelete1Click()
 {
+    const auto entering = enterSale();
     if (dmQuery->taTemp.isEmpty())
         return;
     pos::clearLine(dmQuery->taTemp);
     dmQuery->UpdateTempTotals();
     ClearPanel->hide();
     ShowSaleTotals(gLastItemPrice);
-    gSelectedOrderNo.clear();
+    changeSale([](PostingDocument &sale) { sale.orderNo.clear(); });
 }
 
 void TVendraMain::sbDeleteAllClick()
 {
+    const auto entering = enterSale();
     db::Table &temp = dmQuery->taTemp;
     temp.disableControls();
     temp.autoCalcFields = false;
@@ -1121,7 +1137,7 @@ void TVendraMain::sbDeleteAllClick()
     ClearPanel->hide();
     dmQuery->UpdateTempTotals();
     ShowSaleTotals(temp.isEmpty() ? 0 : temp.fieldByName(u"Unit_price")->asFloat());
-    gSelectedOrderNo.clear();
+    changeSale([](PostingDocument &sale) { sale.orderNo.clear(); });
     gLineDiscountPct = 0;
 }
 
@@ -1233,7 +1249,7 @@ void TVendraMain::Label2Click()
 
 void TVendraMain::txtLpoExit()
 {
-    gLpoNo = txtLpo->text();
+    changeSale([this](PostingDocument &sale) { sale.lpoNo = txtLpo->text(); });
 }
 
 // ---- tenders ------------------------------------------------------------------------------
@@ -1277,9 +1293,14 @@ bool TVendraMain::settleUnknownSale()
 
 // Posts the sale and, only when it was posted, prints it and opens the drawer. A failed
 // posting has already told the cashier why; the open sale stays for another try.
-bool TVendraMain::postAndFinish(const SaleTender &tender)
+bool TVendraMain::postAndFinish(
+    const SaleTender &tender, const QString &type, const QString &title)
 {
-    if (!PostPosSale(tender))
+    PostingDocument sale = m_sale;
+    sale.transType = type;
+    sale.title = title;
+    sale.tenderEntry = true;
+    if (!PostPosSale(tender, sale))
         return false;
     sbPrintClick();
     bbDrawerClick();
@@ -1290,10 +1311,8 @@ void TVendraMain::bbCashClick()
 {
     if (!settleUnknownSale())
         return;
-    gTransTitle = QStringLiteral("Cash Sale (POS)");
     gReceiptMode = 0;
     gTenderEntry = true;
-    gTransType = QStringLiteral("CSL");
     struct EndTender
     {
         ~EndTender() { gTenderEntry = false; }
@@ -1302,7 +1321,7 @@ void TVendraMain::bbCashClick()
         txtItem->setFocus();
         return;
     }
-    const double tendered = ui::strToFloat(fmEdCalc->txtQuantity->text());
+    const double tendered = fmEdCalc->value();
     // The panel stays yellow with the change on it until the change has been given.
     struct ChangeShown
     {
@@ -1327,7 +1346,7 @@ void TVendraMain::bbCashClick()
     cash.account = QStringLiteral("CASH01");
     cash.amount = tendered;
     cash.status = QStringLiteral("PD");
-    if (!postAndFinish(cash)) {
+    if (!postAndFinish(cash, TransType::CashSale, CashSaleTitle)) {
         shown.reset();
         keepSaleTotals();
         return;
@@ -1368,8 +1387,6 @@ void TVendraMain::keypadTender(int payType)
     if (!settleUnknownSale())
         return;
     using Face = TfmpnKeyPad::Face;
-    gTransTitle = QStringLiteral("Cash Sale (POS)");
-    gTransType = QStringLiteral("CSL");
     gReceiptMode = 0;
     fmpnKeyPad->SetFace(payType == 2 ? Face::Cheque : payType == 3 ? Face::Card : Face::Voucher);
     gTenderEntry = true;
@@ -1395,11 +1412,10 @@ void TVendraMain::keypadTender(int payType)
     paid.status = QStringLiteral("PD");
     paid.keypad = fmpnKeyPad->Details();
     paid.ref = paid.keypad.number;
-    if (!postAndFinish(paid)) {
+    if (!postAndFinish(paid, TransType::CashSale, CashSaleTitle)) {
         keepSaleTotals();
         return;
     }
-    gTransType = QStringLiteral("CSL");
     gDisplayMode = 4;
     ShowPoleDisplayLine();
     ClosePoleDisplay();
@@ -1427,8 +1443,6 @@ void TVendraMain::bbDebtorClick()
 {
     if (!settleUnknownSale())
         return;
-    gTransTitle = QStringLiteral("Invoice (POS)");
-    gTransType = QStringLiteral("INV");
     gNumberSeries = QStringLiteral("N");
     gReceiptMode = 0;
     fmpnDebtors->setWindowTitle(QStringLiteral("Invoice on Account"));
@@ -1443,7 +1457,6 @@ void TVendraMain::bbDebtorClick()
     } end;
     if (gDocNet < 0 || dmQuery->taTemp.isEmpty()
         || ui::dialogs().showModal(*fmpnDebtors) != ui::mrOk) {
-        gTransType = QStringLiteral("CSL");
         txtItem->setFocus();
         return;
     }
@@ -1452,8 +1465,8 @@ void TVendraMain::bbDebtorClick()
     onAccount.account = fmpnDebtors->txtQuantity->text();
     onAccount.status = QStringLiteral("NP");
     onAccount.ref = fmpnDebtors->txtBatch->text();
-    const bool posted = postAndFinish(onAccount);
-    gTransType = QStringLiteral("CSL");
+    const bool posted
+        = postAndFinish(onAccount, TransType::Invoice, QStringLiteral("Invoice (POS)"));
     if (!posted) {
         keepSaleTotals();
         return;
@@ -1474,7 +1487,7 @@ void TVendraMain::bbDrawerClick()
 // The receipt of the sale just posted, in the station's layout.
 void TVendraMain::sbPrintClick()
 {
-    PrintPosReceipt(gLastTransNo, gLastLineNo, [] { PrintFiscalReceipt(); });
+    PrintPosReceipt(gLastTransType, gLastTransNo, gLastLineNo, [] { PrintFiscalReceipt(); });
 }
 
 // ---- exit ---------------------------------------------------------------------------------
@@ -1725,10 +1738,11 @@ void TVendraMain::Panel8DblClick()
 
 void TVendraMain::Panel4Click()
 {
-    gCustomerName = ui::dialogs()
-                        .inputBox(QStringLiteral("POS Customer Name Entry"),
-                            QStringLiteral("Enter Customer Name "), QString())
-                        .value_or(QString());
+    const QString name = ui::dialogs()
+                             .inputBox(QStringLiteral("POS Customer Name Entry"),
+                                 QStringLiteral("Enter Customer Name "), QString())
+                             .value_or(QString());
+    changeSale([&name](PostingDocument &sale) { sale.customerName = name; });
 }
 
 void TVendraMain::Panel7DblClick()

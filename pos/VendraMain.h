@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/PostingRun.h"
 #include "platform/devices/SingleInstance.h"
 
 #include <QMainWindow>
@@ -97,6 +98,8 @@ public:
     void FormActivate();
     void ApplyMenuRights(); // through the back office, which owns the buttons
     void StartNewSale();
+    // The sale being rung up, as its tender will post it (less its type and title).
+    const PostingDocument &Sale() const { return m_sale; }
     void ClearSaleTotals();
     void Timer1Timer();
     bool MPagesChanging(); // false keeps the current page
@@ -172,13 +175,22 @@ private:
     void runEntry(const QString &code);
     void discountLines(bool allLines);
     void keypadTender(int payType);
-    bool postAndFinish(const SaleTender &tender);
+    bool postAndFinish(const SaleTender &tender, const QString &type, const QString &title);
     bool settleUnknownSale();
     void showTotals(double lastItemPrice);
     void keepSaleTotals();
     void cashDropCheck();
 
+    // The sale being rung up changes by what the cashier asks and picks for it.
+    void changeSale(const std::function<void(PostingDocument &)> &change);
+    // The sale entered while the till types or clears its lines: the rows are the sale's. It is
+    // held only that long, so the back office's windows between keys enter their own documents.
+    std::optional<DocumentEntry> enterSale() const;
+
     std::unique_ptr<pos::QuickGroups> m_groups;
+    // The sale being rung up: a cash sale of the till, with the delivery name, L.P.O. and order
+    // asked and picked for it; a tender posts it as its own type and title.
+    PostingDocument m_sale;
     bool m_refused = false;
     bool m_rereadFailed = false; // the last activation's re-read failed on the storage
     bool m_exiting = false; // the exit was accepted: the program is ending

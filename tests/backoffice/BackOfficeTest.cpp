@@ -1529,6 +1529,66 @@ TEST_F(PostingAfterWindowsTest, ADepositGoesToTheStationsBankWhicheverBankWasLef
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 
+// A till sale rung up by keys with a delivery name and an L.P.O. typed, then a credit note saved
+// in the accounting menu, then another till sale: each document carries its own type, title and
+// delivery name, nothing of the one before it, and every reference balances.
+TEST_F(PostingAfterWindowsTest, EachDocumentCarriesItsOwnTypeTitleAndDeliveryName)
+{
+    companyAccounts();
+    test::showActive(*main);
+    showPage(0);
+    dialogs->answerText("mrs wanjiku"); // "POS Customer Name Entry"
+    QTest::mouseClick(main->findChild<QWidget *>("Panel4"), Qt::LeftButton);
+    QTest::mouseDClick(main->findChild<QWidget *>("Panel7"), Qt::LeftButton);
+    test::click(main->txtLpo);
+    test::typeInto(main->txtLpo, "LPO 7", Qt::Key_Tab);
+    main->txtItem->setFocus();
+    test::typeInto(main->txtItem, "bread", Qt::Key_Return);
+    tenderCashByKeys();
+    const QString firstSale = lastOf("CSL", "TRANSNO").toString();
+    const QString note = accountingCreditNote();
+    test::click(page->button("sbA12")); // the accounting menu's Exit
+    sellByKeys();
+    const QString secondSale = lastOf("CSL", "TRANSNO").toString();
+    ASSERT_NE(firstSale, secondSale);
+    EXPECT_TRUE(dialogs->messages().contains("Please Give the Change "));
+
+    const struct
+    {
+        const char *type;
+        QString number;
+        QString comment, deliverTo, lpoNo;
+    } documents[] = {
+        {"CSL", firstSale, "Cash Sale (POS) No : " + firstSale, "Mrs Wanjiku", "Lpo 7"},
+        {"CRN", note, "Debtors Credit Note No : " + note, "", ""},
+        {"CSL", secondSale, "Cash Sale (POS) No : " + secondSale, "", ""},
+    };
+    for (const auto &d : documents) {
+        SCOPED_TRACE(QString("%1 %2").arg(d.type, d.number).toStdString());
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql("Select s.REF_NO, s.COMMENTS, h.DELIVERTO, h.LPO_NO From RvSales s "
+                 "Left Join RvHeader h On h.TRANSTYPE = s.TRANSTYPE And h.INV_NO = s.TRANSNO "
+                 "Where s.TRANSTYPE = :t And s.TRANSNO = :n");
+        q.setParam("t", d.type);
+        q.setParam("n", d.number);
+        q.open();
+        ASSERT_EQ(q.recordCount(), 1);
+        EXPECT_EQ(q.fieldByName(u"COMMENTS")->asString().trimmed(), d.comment);
+        EXPECT_EQ(q.fieldByName(u"DELIVERTO")->asString().trimmed(), d.deliverTo);
+        EXPECT_EQ(q.fieldByName(u"LPO_NO")->asString().trimmed(), d.lpoNo);
+        // Every ledger row of the document reads its own title.
+        db::Query rows(&dmRivex->dbRivex);
+        rows.setSql("Select COMMENTS From RvGeneral Where TRANSNO = :r");
+        rows.setParam("r", q.fieldByName(u"REF_NO")->asString());
+        rows.open();
+        EXPECT_GE(rows.recordCount(), 2);
+        for (; !rows.eof(); rows.next())
+            EXPECT_TRUE(rows.fieldByName(u"COMMENTS")->asString().contains(d.comment))
+                << rows.fieldByName(u"COMMENTS")->asString().toStdString();
+    }
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
 } // namespace
 
 namespace {

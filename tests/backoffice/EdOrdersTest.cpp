@@ -253,7 +253,7 @@ TEST_F(EdOrdersTest, ASavedOrderIsPickedAtTheTill)
         test::click(fmQOrders->bbCash);
     });
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
-    EXPECT_EQ(gSelectedOrderNo, number);
+    EXPECT_EQ(main->Sale().orderNo, number);
     EXPECT_EQ(MainWindowFixture::lines(), QStringList({"PILLS x1 = 12.5", "SYRUP x2 = 40"}));
 }
 

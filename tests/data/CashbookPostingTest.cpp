@@ -1,4 +1,5 @@
 #include "DataModuleFixture.h"
+#include "support/EnteredDocument.h"
 
 #include "data/Codes.h"
 #include "platform/db/Error.h"
@@ -24,12 +25,13 @@ protected:
 
     void start(const QString &type, const QString &bank)
     {
-        gModule = "CB";
-        gTransType = type;
-        gTransTitle = type == "RCT" ? "CashBook Receipt"
-            : type == "PMT"         ? "CashBook Payment"
-                                    : "CashBook Journal";
+        test::enterModule("CB");
+        test::enterType(type);
+        test::enterTitle(type == "RCT" ? "CashBook Receipt"
+                : type == "PMT"        ? "CashBook Payment"
+                                       : "CashBook Journal");
         ASSERT_TRUE(dm->taBanks.locate("CODE", {bank}));
+        test::enterBank(bank); // the bank chosen
         dm->taCashbook.append();
         dm->taCashbook.fieldByName(u"BANK")->setValue(bank);
         dm->taCashbook.fieldByName(u"COMMENTS")->setValue("Rent");
@@ -93,17 +95,18 @@ TEST_F(CashbookPostingTest, EachTypeBooksItsBankAgainstItsAllocationLines)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         const int ledgerRows = count("RvGeneral");
-        gPaymentNo = QString("CHQ%1").arg(++payments);
+        test::enterNumber(QString("CHQ%1").arg(++payments));
         post(c.type, c.bank, c.lines);
         const QString number = row(u"TRANSNO");
         const QString type = c.type;
         if (type == "PMT") {
-            EXPECT_EQ(number, gPaymentNo);
+            EXPECT_EQ(number, test::entered().document().number);
         } else if (type == "JRN") {
             EXPECT_EQ(number, row(u"LINENO"));
         }
         EXPECT_FALSE(number.isEmpty());
-        EXPECT_EQ(row(u"COMMENTS"), "Rent " + QString(gTransTitle) + " No : " + number);
+        EXPECT_EQ(
+            row(u"COMMENTS"), "Rent " + test::entered().document().title + " No : " + number);
         EXPECT_NEAR(dm->taCashbook.fieldByName(u"TRANSNET")->asFloat(), c.net, 1e-9);
         EXPECT_NEAR(dm->taCashbook.fieldByName(u"TRNSAMOUNT")->asFloat(), c.net, 1e-9);
         EXPECT_EQ(row(u"TCURRENCY"), QString(c.bank) == "B04" ? "USD" : "LOC");
@@ -127,8 +130,8 @@ TEST_F(CashbookPostingTest, EachTypeBooksItsBankAgainstItsAllocationLines)
 TEST_F(CashbookPostingTest, ARowWrittenInAnotherModuleIsNeitherNumberedNorBooked)
 {
     const qint64 refs = value("Select NewKey From RvNextGrlNo").toLongLong();
-    gModule = "IN";
-    gTransType = "RCT";
+    test::enterModule("IN");
+    test::enterType("RCT");
     dm->taCashbook.append();
     EXPECT_EQ(row(u"TRANSTYPE"), "RCT");
     EXPECT_EQ(row(u"TRANSST"), "PD");
@@ -152,10 +155,11 @@ TEST_F(CashbookPostingTest, ARowWrittenInAnotherModuleIsNeitherNumberedNorBooked
 TEST_F(CashbookPostingTest, ADebtorReceiptAfterACashBookWindowIsWrittenOnce)
 {
     test::setLedgerAccounts(*dm, {{"DEBTORS", "1100"}});
-    gModule = "CB";
-    gTransType = "RCT";
-    gTransTitle = "Debtor Receipt";
+    test::enterModule("CB");
+    test::enterType("RCT");
+    test::enterTitle("Debtor Receipt");
     ASSERT_TRUE(dm->taBanks.locate("CODE", {"B01"}));
+    test::enterBank("B01"); // the bank chosen
     dm->taSales.append();
     dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
     dm->taSales.fieldByName(u"TRANSNET")->setValue(300.0);
@@ -214,7 +218,7 @@ TEST_F(CashbookPostingTest, CancellingANewRowWithLinesAsksFirst)
 
 TEST_F(CashbookPostingTest, DeletingARowAsksAndTakesItsAllocationLines)
 {
-    gPaymentNo = "CHQ1";
+    test::enterNumber("CHQ1");
     post("PMT", "B01", {{"4000", 100}});
     const int ledgerRows = count("RvGeneral");
     dialogs->answerNo();
@@ -253,9 +257,9 @@ TEST_F(CashbookPostingTest, APostingThatFailsLeavesEveryTableUnchanged)
 // comment, and their value is quantity times price.
 TEST_F(CashbookPostingTest, AJournalAccountLineFollowsThePurchaseHeader)
 {
-    gModule = "IN";
-    gTransType = "JRV";
-    gTransTitle = "Creditor Journal";
+    test::enterModule("IN");
+    test::enterType("JRV");
+    test::enterTitle("Creditor Journal");
     dm->taPurchases.append();
     dm->taPurchases.fieldByName(u"CUSTNO")->setValue("S1");
     dm->taPurchases.fieldByName(u"TRANSDATE")->setValue(QDate(2026, 11, 30));

@@ -1,4 +1,5 @@
 #include "data/DailySales.h"
+#include "support/EnteredDocument.h"
 
 #include "data/Data.h"
 #include "data/VarGlobal.h"

@@ -6,6 +6,7 @@
 #include "platform/db/DbFixture.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/EnteredDocument.h"
 #include "support/LedgerAccountsRow.h"
 #include "support/LedgerCheck.h"
 #include "support/SharedTablesText.h"
@@ -55,6 +56,7 @@ protected:
         previousDialogs = ui::Application::instance()->setDialogs(std::move(scripted));
         gCurrencyCode = "LOC";
         dm = std::make_unique<TdmRivex>();
+        test::entered().bind(*dm);
         dmRivex = dm.get();
         dm->DataModuleCreate();
         dialogs->inTransaction = [this] { return dm->dbRivex.inTransaction(); };
@@ -67,21 +69,17 @@ protected:
         if (dm && dm->dbRivex.connected()) {
             EXPECT_LEDGER_BALANCED(dm->dbRivex);
         }
+        test::entered().leave();
         dm.reset();
         dmRivex = nullptr;
         QDir::setCurrent(oldDir);
         EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join('\n').toStdString();
         EXPECT_EQ(dialogs->pendingAnswers(), 0) << "scripted answers left unused";
         ui::Application::instance()->setDialogs(std::move(previousDialogs));
-        gModule.clear();
-        gInvoiceNo.clear();
-        gPaymentNo.clear();
         gLedgerRefNo = 0;
-        gTransType.clear();
-        gTransTitle.clear();
         gCurrencyCode.clear();
         gOldCostPrice = 0;
-        gPosDocument = gTotalsFrozen = false;
+        gTotalsFrozen = false;
         gDocGross = gDocDiscount = gDocVat = gDocLevy = gDocNet = 0;
     }
 

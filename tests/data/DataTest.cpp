@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DbFormat.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/EnteredDocument.h"
 #include "support/LedgerAccountsRow.h"
 #include "support/StationRow.h"
 
@@ -27,9 +28,11 @@ protected:
         oldDir = QDir::currentPath();
         QDir::setCurrent(stationDir);
         dm = std::make_unique<TdmRivex>();
+        test::entered().bind(*dm);
     }
     void TearDown() override
     {
+        test::entered().leave();
         dm.reset();
         QDir::setCurrent(oldDir);
     }
@@ -152,7 +155,7 @@ TEST_F(DataTest, LinesFollowTheirHeaderAndLookupsFillIn)
 {
     dm->DataModuleCreate();
     dm->taClients.appendRecord({"C1", "Alpha Stores"});
-    gTransType = "INV"; // new headers draw their line number by their type
+    test::enterType("INV"); // new headers draw their line number by their type
     for (int line : {7, 8}) {
         dm->taSales.append();
         dm->taSales.fieldByName(u"TRANSTYPE")->setValue("INV");
@@ -216,6 +219,7 @@ TEST_F(DataTest, AWrongTablePasswordFailsAtCreation)
 {
     SKIP_ON_SERVER("the table password is the data files' key; a server checks its own login");
     dm->DataModuleCreate();
+    test::entered().leave();
     dm.reset();
     test::writeClientConfig(tmp.path(), dataDir, "NOPE1");
     TdmRivex other;
@@ -250,7 +254,7 @@ TEST_F(DataTest, ClosingOnAnUnreadableFileTellsItOnceAndNeverThrows)
     SKIP_ON_SERVER("a damaged data file");
     dm->DataModuleCreate();
     // A stock document on file, current: its lines follow it as it closes.
-    gTransType = "ADJ";
+    test::enterType("ADJ");
     dm->taTrans.append();
     dm->taTrans.fieldByName(u"TRANSTYPE")->setValue("ADJ");
     dm->taTrans.fieldByName(u"LINENO")->setValue(7);
@@ -268,6 +272,7 @@ TEST_F(DataTest, ClosingOnAnUnreadableFileTellsItOnceAndNeverThrows)
     EXPECT_NO_THROW(dm->DataModuleDestroy());
     for (db::Table *t : tables)
         EXPECT_FALSE(t->active()) << t->name.toStdString();
+    test::entered().leave();
     EXPECT_NO_THROW(dm.reset());
     EXPECT_EQ(dialogs->messages().size(), 1) << dialogs->messages().join('\n').toStdString();
     EXPECT_TRUE(dialogs->lastMessage().contains("not a database"))
@@ -283,8 +288,8 @@ protected:
         DataTest::SetUp();
         dm->DataModuleCreate();
         resetGlobals();
-        gModule = "IN";
-        gTransType = "INV";
+        test::enterModule("IN");
+        test::enterType("INV");
         gCurrencyCode = "LOC";
     }
     void TearDown() override
@@ -294,10 +299,9 @@ protected:
     }
     static void resetGlobals()
     {
-        gModule.clear();
-        gTransType.clear();
+        test::entered().enter({}); // a new document
         gCurrencyCode.clear();
-        gTotalsFrozen = gPosDocument = false;
+        gTotalsFrozen = false;
         gDocGross = gDocDiscount = gDocVat = gDocLevy = gDocNet = 0;
     }
 
@@ -367,7 +371,7 @@ TEST_F(LineTotalsTest, SalesPurchaseAndOrderLinesCarryTheSameValues)
         {"SOP", dm->taLocal, dm->taOrders},
     };
     for (const Case &c : cases) {
-        gTransType = c.type;
+        test::enterType(c.type);
         addHeader(c.headers, c.type, 10);
         addLine(c.lines, lineA);
         const data::LineValues v = valuesOf(c.lines);
@@ -419,13 +423,13 @@ TEST_F(LineTotalsTest, OtherLineComponentsFollowTheirOwnRules)
 {
     test::setRounding(*dm, true);
     gCurrencyCode = "USD"; // requisition and issue lines round in every currency
-    gTransType = "REQ";
+    test::enterType("REQ");
     addHeader(dm->taRequisition, "REQ", 20);
     addLine(dm->taReqItems, {3, 10.02, 0, 0, 0});
     EXPECT_NEAR(dm->taReqItems.fieldByName(u"GrossValue")->asFloat(), 30.05, 1e-9);
     EXPECT_NEAR(dm->taReqItems.fieldByName(u"Total")->asFloat(), 30.05, 1e-9);
 
-    gTransType = "ISS";
+    test::enterType("ISS");
     addHeader(dm->taIssues, "ISS", 21);
     addLine(dm->taIssItems, {2, 100, 10, 16, 0}, 5);
     const data::LineValues issue = valuesOf(dm->taIssItems);
@@ -436,14 +440,14 @@ TEST_F(LineTotalsTest, OtherLineComponentsFollowTheirOwnRules)
     EXPECT_EQ(dm->taIssItems.fieldByName(u"OrderQuantity")->asFloat(), 0);
     EXPECT_EQ(dm->taIssItems.fieldByName(u"PendingQuantity")->asFloat(), 3);
 
-    gTransType = "JRN";
+    test::enterType("JRN");
     addHeader(dm->taSales, "JRN", 22);
     addLine(dm->taGrlItems, {3, 10.02, 10, 16, 0});
     EXPECT_NEAR(dm->taGrlItems.fieldByName(u"GrossValue")->asFloat(), 30.05, 1e-9);
     EXPECT_NEAR(dm->taGrlItems.fieldByName(u"Total")->asFloat(), 30.05, 1e-9);
     EXPECT_TRUE(dm->taGrlItems.fieldByName(u"VatValue")->isNull());
 
-    gTransType = "ADJ";
+    test::enterType("ADJ");
     dm->taTrans.append();
     dm->taTrans.fieldByName(u"TransType")->setValue("ADJ");
     dm->taTrans.fieldByName(u"LineNo")->setValue(23);
@@ -467,12 +471,12 @@ TEST_F(LineTotalsTest, UpdateTotalsSumsTheLinesOfTheCurrentDocument)
     addLine(dm->taItems, lineA);
     addLine(dm->taItems, lineB);
     resetGlobals();
-    gModule = "IN";
-    gTransType = "INV";
+    test::enterModule("IN");
+    test::enterType("INV");
     dm->UpdateTotals();
     expectTotals(sumAB, "invoice");
 
-    gTransType = "GRN";
+    test::enterType("GRN");
     addHeader(dm->taPurchases, "GRN", 12);
     addLine(dm->taPurItems, lineA);
     addLine(dm->taPurItems, lineB);
@@ -481,22 +485,22 @@ TEST_F(LineTotalsTest, UpdateTotalsSumsTheLinesOfTheCurrentDocument)
     expectTotals(sumAB, "goods received");
 
     // A sales order walks the invoice's lines (module "IN"), then its own order lines.
-    gTransType = "SOP";
+    test::enterType("SOP");
     addHeader(dm->taLocal, "SOP", 13);
     addLine(dm->taOrders, lineB);
     dm->UpdateTotals();
     expectTotals({50, 0, 8, 0, 58}, "sales order");
 
     // A goods received advice sums its order lines only as a till document.
-    gTransType = "GRA";
+    test::enterType("GRA");
     dm->UpdateTotals();
     expectTotals(sumAB, "advice, back office");
-    gPosDocument = true;
+    test::enterTill(true);
     dm->UpdateTotals();
     expectTotals({50, 0, 8, 0, 58}, "advice, till");
-    gPosDocument = false;
+    test::enterTill(false);
 
-    gTransType = "REQ";
+    test::enterType("REQ");
     addHeader(dm->taRequisition, "REQ", 14);
     addLine(dm->taReqItems, lineB);
     dm->UpdateTotals();
@@ -507,8 +511,8 @@ TEST_F(LineTotalsTest, UpdateTotalsSumsTheLinesOfTheCurrentDocument)
 // A cash-book document's net is the sum of its allocation amounts; its levy total is kept.
 TEST_F(LineTotalsTest, CashBookTotalsAreTheAllocationAmounts)
 {
-    gModule = "CB";
-    gTransType = "RCT";
+    test::enterModule("CB");
+    test::enterType("RCT");
     dm->taCashbook.append();
     dm->taCashbook.fieldByName(u"TRANSTYPE")->setValue("RCT");
     dm->taCashbook.fieldByName(u"LINENO")->setValue(30);
@@ -530,8 +534,8 @@ TEST_F(LineTotalsTest, CashBookTotalsAreTheAllocationAmounts)
 // A till journal's net is its header's own TRANSNET.
 TEST_F(LineTotalsTest, TillJournalTakesTheNetOfItsHeader)
 {
-    gTransType = "JRN";
-    gPosDocument = true;
+    test::enterType("JRN");
+    test::enterTill(true);
     dm->taSales.append();
     dm->taSales.fieldByName(u"TRANSTYPE")->setValue("JRN");
     dm->taSales.fieldByName(u"LINENO")->setValue(40);

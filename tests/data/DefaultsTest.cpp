@@ -2,6 +2,7 @@
 #include "data/VarGlobal.h"
 #include "platform/db/DbFixture.h"
 #include "platform/db/Error.h"
+#include "support/EnteredDocument.h"
 #include "support/StationRow.h"
 
 #include <QLocale>
@@ -21,6 +22,7 @@ protected:
         oldDir = test::enterStation(tmp.path());
         QLocale::setDefault(QLocale::c());
         dm = std::make_unique<TdmRivex>();
+        test::entered().bind(*dm);
         dm->DataModuleCreate();
         add(dm->taSystemId,
             {{u"COMPANY", "Vendra Ltd"}, {u"SALES", "4000"}, {u"DEBTORS", "1100"}});
@@ -31,6 +33,7 @@ protected:
     }
     void TearDown() override
     {
+        test::entered().leave();
         dm.reset();
         QDir::setCurrent(oldDir);
         QLocale::setDefault(QLocale::system());

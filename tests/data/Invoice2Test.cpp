@@ -56,12 +56,11 @@ protected:
     // Makes the document current, as its window or the till does, and prepares its form.
     void prepare(const QString &type, int lineNo)
     {
-        gTransType = type;
         const bool local = type == "SOP" || type == "POP" || type == "DNO";
         db::Table &t = local ? dmRivex->taLocal : dmRivex->taSales;
         t.refresh();
         ASSERT_TRUE(t.locate("LINENO;TRANSTYPE", {lineNo, type}));
-        PrepareDocumentReport();
+        PrepareDocumentReport(type);
     }
 
     // Every printed band's texts, "band:text|text", page bands included.
@@ -365,14 +364,12 @@ TEST_F(PrintedDocumentsTest, OtherTypesAreLeftAloneAndMissingFormsAreRefused)
     prepare("CSL", 77);
     const QString sql = fmInvoice2->Query1.sql();
     for (const char *type : {"RCT", "GRN", "JRN", ""}) {
-        gTransType = type;
-        PrepareDocumentReport();
+        PrepareDocumentReport(type);
         EXPECT_EQ(fmInvoice2->Query1.sql(), sql);
         EXPECT_TRUE(fmInvoice2->Query1.active());
     }
     test::dropGlobal(fmInvoice2);
-    gTransType = "CSL";
-    EXPECT_THROW(PrepareDocumentReport(), db::Error);
+    EXPECT_THROW(PrepareDocumentReport("CSL"), db::Error);
 }
 
 TEST_F(PrintedDocumentsTest, DeliveryNotePrintsItsGoodsSerialsAndSignatures)

@@ -1,4 +1,5 @@
 #include "DataModuleFixture.h"
+#include "support/EnteredDocument.h"
 
 #include "data/Codes.h"
 #include "platform/db/Error.h"
@@ -22,7 +23,7 @@ protected:
     void SetUp() override
     {
         DataModuleFixture::SetUp();
-        gModule = "IN";
+        test::enterModule("IN");
         addProduct("0001", "P1", 20);
         addProduct("0002", "P1", 30);
         addProduct("0001", "P2", 8);
@@ -40,8 +41,8 @@ protected:
     // run) and posts it; gives the RECNO of each of its lines.
     QStringList postRequisition(const QString &number, const std::vector<IssueLine> &lines)
     {
-        gTransType = "REQ";
-        gTransTitle = "Requisition";
+        test::enterType("REQ");
+        test::enterTitle("Requisition");
         dm->taRequisition.append();
         dm->taRequisition.fieldByName(u"IMRNo")->setValue(number);
         dm->taRequisition.fieldByName(u"CustNo")->setValue("C1");
@@ -56,8 +57,8 @@ protected:
 
     void startIssue(const std::vector<IssueLine> &lines)
     {
-        gTransType = "ISS";
-        gTransTitle = "Stores Issue";
+        test::enterType("ISS");
+        test::enterTitle("Stores Issue");
         dm->taIssues.append();
         dm->taIssues.fieldByName(u"Custno")->setValue("C2");
         for (const IssueLine &l : lines)

@@ -1,4 +1,5 @@
 #include "DataModuleFixture.h"
+#include "support/EnteredDocument.h"
 
 #include "data/LedgerGuard.h"
 #include "platform/db/Error.h"
@@ -13,12 +14,12 @@ protected:
     void SetUp() override
     {
         DataModuleFixture::SetUp();
-        gTransTitle = "Journal";
+        test::enterTitle("Journal");
     }
 
     void start(const QDate &date = QDate(2026, 3, 1))
     {
-        gTransType = "JRN";
+        test::enterType("JRN");
         dm->taJournals.append();
         dm->taJournals.fieldByName(u"TRANSDATE")->setValue(date);
     }

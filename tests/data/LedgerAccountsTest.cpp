@@ -1,4 +1,5 @@
 #include "DataModuleFixture.h"
+#include "support/EnteredDocument.h"
 
 #include "data/Codes.h"
 
@@ -19,8 +20,8 @@ protected:
     // reference.
     QString receipt()
     {
-        gTransType = "RCT";
-        gTransTitle = "Debtor Receipt";
+        test::enterType("RCT");
+        test::enterTitle("Debtor Receipt");
         EXPECT_TRUE(dm->taBanks.locate("CODE", {"B01"}));
         dm->taSales.append();
         dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");

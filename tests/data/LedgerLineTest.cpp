@@ -2,6 +2,7 @@
 #include "data/VarGlobal.h"
 #include "platform/db/DbFixture.h"
 #include "platform/db/Error.h"
+#include "support/EnteredDocument.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ protected:
         ASSERT_TRUE(tmp.isValid());
         oldDir = test::enterStation(tmp.path());
         dm = std::make_unique<TdmRivex>();
+        test::entered().bind(*dm);
         dm->DataModuleCreate();
         db::Table &g = dm->taGeneral;
         g.beforeInsert = [this](db::DataSet &) { ++inserts; };
@@ -27,6 +29,7 @@ protected:
     }
     void TearDown() override
     {
+        test::entered().leave();
         dm.reset();
         QDir::setCurrent(oldDir);
     }

@@ -1,4 +1,5 @@
 #include "DataModuleFixture.h"
+#include "support/EnteredDocument.h"
 
 #include "platform/db/Error.h"
 
@@ -21,7 +22,7 @@ protected:
     void SetUp() override
     {
         DataModuleFixture::SetUp();
-        gModule = "IN";
+        test::enterModule("IN");
         add(dm->taClients, {{"CUSTNO", "C1"}, {"CUSTNAME", "Alpha"}, {"CREDITDAYS", 30}});
         add(dm->taClients, {{"CUSTNO", "C2"}, {"CUSTNAME", "Beta"}, {"CREDITDAYS", 5}});
     }
@@ -43,8 +44,8 @@ protected:
     void start(
         const QString &type, const QString &customer = "C1", const QDate &date = QDate(2026, 3, 1))
     {
-        gTransType = type;
-        gTransTitle = title(type);
+        test::enterType(type);
+        test::enterTitle(title(type));
         dm->taLocal.append();
         dm->taLocal.fieldByName(u"CUSTNO")->setValue(customer);
         dm->taLocal.fieldByName(u"TRANSDATE")->setValue(date);

@@ -3,6 +3,7 @@
 #include "data/VarGlobal.h"
 #include "platform/db/DbFixture.h"
 #include "platform/db/Error.h"
+#include "support/EnteredDocument.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ protected:
         oldDir = test::enterStation(tmp.path());
         resetGlobals();
         dm = std::make_unique<TdmRivex>();
+        test::entered().bind(*dm);
         dm->DataModuleCreate();
         dm->taLastno.append();
         dm->taLastno.fieldByName(u"TILLNO")->setValue("01");
@@ -31,18 +33,14 @@ protected:
     }
     void TearDown() override
     {
+        test::entered().leave();
         dm.reset();
         QDir::setCurrent(oldDir);
         resetGlobals();
     }
     static void resetGlobals()
     {
-        gTransType.clear();
-        gTransTitle.clear();
-        gModule.clear();
-        gInvoiceNo.clear();
-        gPaymentNo.clear();
-        gPosDocument = false;
+        test::entered().leave();
         gLedgerRefNo = 0;
     }
 
@@ -58,7 +56,7 @@ protected:
     // Inserts and posts a header of the type; returns it standing on the posted row.
     db::Table &post(db::Table &header, const QString &type, const QString &comment = {})
     {
-        gTransType = type;
+        test::enterType(type);
         header.append();
         if (!comment.isEmpty())
             header.fieldByName(u"COMMENTS")->setValue(comment);
@@ -96,7 +94,7 @@ QString str(db::DataSet &ds, const char16_t *field)
 
 TEST_F(NumberingTest, TwoInvoicesInARowTakeConsecutiveNumbers)
 {
-    gTransTitle = "Invoice";
+    test::enterTitle("Invoice");
     post(dm->taSales, "INV");
     const qint64 firstLine = dm->taSales.fieldByName(u"LINENO")->asInteger();
     EXPECT_EQ(str(dm->taSales, u"TRANSNO"), "1");
@@ -159,8 +157,8 @@ TEST_F(NumberingTest, EachTypeDrawsFromItsOwnCounter)
         SCOPED_TRACE(std::string(c.counterTable) + "." + c.field + " for " + c.type);
         start += 10;
         setCounter(c.counterTable, c.field, start);
-        gPosDocument = c.pos;
-        gModule = c.module;
+        test::enterTill(c.pos);
+        test::enterModule(c.module);
         db::Table &header = post((*dm).*c.component, c.type);
         EXPECT_EQ(header.fieldByName(QString(c.numberField))->asString(), QString::number(start));
         EXPECT_EQ(counter(c.counterTable, c.field), start + 1);
@@ -169,41 +167,41 @@ TEST_F(NumberingTest, EachTypeDrawsFromItsOwnCounter)
 
 TEST_F(NumberingTest, TypedNumbersOwnLineNumberAndTheCallersNumber)
 {
-    gTransTitle = "Supplier Payment";
-    gModule = "IN";
-    gPaymentNo = "CHQ77";
+    test::enterTitle("Supplier Payment");
+    test::enterModule("IN");
+    test::enterNumber("CHQ77");
     post(dm->taPurchases, "PMT", "Rent");
     EXPECT_EQ(str(dm->taPurchases, u"TRANSNO"), "CHQ77");
     EXPECT_EQ(str(dm->taPurchases, u"COMMENTS"), "Rent Supplier Payment No : CHQ77");
 
-    gTransTitle = "Goods Received";
-    gInvoiceNo = "SUP-9";
+    test::enterTitle("Goods Received");
+    test::enterNumber("SUP-9");
     post(dm->taPurchases, "GRN", "old text");
     EXPECT_EQ(str(dm->taPurchases, u"TRANSNO"), "SUP-9");
     EXPECT_EQ(str(dm->taPurchases, u"COMMENTS"), "Goods Received No : SUP-9");
 
     // At the till a goods-received document keeps the number its window put on the row.
-    gPosDocument = true;
-    gTransType = "GRN";
+    test::enterTill(true);
+    test::enterType("GRN");
     dm->taPurchases.append();
     dm->taPurchases.fieldByName(u"TRANSNO")->setValue("TILL-5");
     dm->taPurchases.post();
     EXPECT_EQ(str(dm->taPurchases, u"TRANSNO"), "TILL-5");
     EXPECT_EQ(str(dm->taPurchases, u"COMMENTS"), "Goods Received No : TILL-5");
-    gPosDocument = false;
+    test::enterTill(false);
 
     // A cash-book journal is numbered by its own line number.
-    gModule = "CB";
-    gTransTitle = "Cash Book Journal";
+    test::enterModule("CB");
+    test::enterTitle("Cash Book Journal");
     post(dm->taCashbook, "JRN");
     const QString lineNo = str(dm->taCashbook, u"LINENO");
     EXPECT_FALSE(lineNo.isEmpty());
     EXPECT_EQ(str(dm->taCashbook, u"TRANSNO"), lineNo);
 
     // Outside module "CB" a cash-book row is not numbered at all.
-    gModule = "IN";
+    test::enterModule("IN");
     const qint64 refs = counter("RvNextGrlNo", "NewKey");
-    gTransType = "RCT";
+    test::enterType("RCT");
     dm->taCashbook.append();
     dm->taCashbook.fieldByName(u"TRANSNO")->setValue("R-1");
     dm->taCashbook.post();
@@ -233,8 +231,8 @@ TEST_F(NumberingTest, CommentsFollowTheirTablesFormat)
         // Orders and local documents replace it.
         {D::Local, &TdmRivex::taLocal, "SOP", "gone", "Cash Sale (POS) No : %1"},
     };
-    gTransTitle = "Cash Sale (POS)";
-    gModule = "IN";
+    test::enterTitle("Cash Sale (POS)");
+    test::enterModule("IN");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
         db::Table &header = post((*dm).*c.component, c.type, c.comment);
@@ -249,7 +247,7 @@ TEST_F(NumberingTest, CommentsFollowTheirTablesFormat)
 
 TEST_F(NumberingTest, TheLedgerReferenceIsThirtyTwoBitsAndTheLocalDocumentCarriesTheLastOne)
 {
-    gTransTitle = "Invoice";
+    test::enterTitle("Invoice");
     setCounter("RvNextGrlNo", "NewKey", 40000);
     post(dm->taSales, "INV");
     EXPECT_EQ(gLedgerRefNo, 40000);
@@ -265,7 +263,7 @@ TEST_F(NumberingTest, TheLedgerReferenceIsThirtyTwoBitsAndTheLocalDocumentCarrie
     EXPECT_EQ(str(dm->taLocal, u"REF_NO"), "2147483647");
 
     // A counter past the 32-bit range refuses rather than wrap.
-    gTransType = "INV";
+    test::enterType("INV");
     dm->taSales.append();
     EXPECT_THROW(dm->taSales.post(), db::Error);
     dm->taSales.cancel();
@@ -273,15 +271,15 @@ TEST_F(NumberingTest, TheLedgerReferenceIsThirtyTwoBitsAndTheLocalDocumentCarrie
 
 TEST_F(NumberingTest, ATillCashSaleUsesTheStationsCategory)
 {
-    gPosDocument = true;
-    gTransTitle = "Cash Sale (POS)";
+    test::enterTill(true);
+    test::enterTitle("Cash Sale (POS)");
     post(dm->taSales, "CSL");
     post(dm->taSales, "CSL");
     EXPECT_EQ(str(dm->taSales, u"TRANSNO"), "2");
     EXPECT_EQ(counter("RvNextCsl", "NewKey3"), 3);
     EXPECT_EQ(counter("RvNextCsl", "NewKey"), 1);
     // The back office's series reaches numbers the till's holds: it goes on past them.
-    gPosDocument = false;
+    test::enterTill(false);
     post(dm->taSales, "CSL");
     EXPECT_EQ(str(dm->taSales, u"TRANSNO"), "3");
     EXPECT_EQ(counter("RvNextCsl", "NewKey"), 4);
@@ -292,7 +290,7 @@ TEST_F(NumberingTest, ATillCashSaleUsesTheStationsCategory)
 // each series draws its own numbers, and a number another cash sale holds is never given again.
 TEST_F(NumberingTest, ACashSaleNeverTakesANumberAnotherHolds)
 {
-    gTransTitle = "Cash Sale (POS)";
+    test::enterTitle("Cash Sale (POS)");
     const struct
     {
         int category; // the station's, 0 for the back office
@@ -303,10 +301,10 @@ TEST_F(NumberingTest, ACashSaleNeverTakesANumberAnotherHolds)
     QStringList numbers;
     for (const auto &step : steps) {
         SCOPED_TRACE(testing::Message() << step.category << " " << step.number);
-        gPosDocument = step.category != 0;
+        test::enterTill(step.category != 0);
         const QString field
             = step.category ? QStringLiteral("NewKey%1").arg(step.category) : "NewKey";
-        if (gPosDocument) {
+        if (step.category != 0) {
             dm->taLastno.edit();
             dm->taLastno.fieldByName(u"CSLCAT")->setValue(step.category);
             dm->taLastno.post();
@@ -328,15 +326,15 @@ TEST_F(NumberingTest, ACashSaleNeverTakesANumberAnotherHolds)
 // written and no number consumed.
 TEST_F(NumberingTest, AMissingCounterFieldPostsNothing)
 {
-    gPosDocument = true;
-    gTransTitle = "Cash Sale (POS)";
+    test::enterTill(true);
+    test::enterTitle("Cash Sale (POS)");
     for (int category : {0, 11, -1}) {
         SCOPED_TRACE(category);
         dm->taLastno.edit();
         dm->taLastno.fieldByName(u"CSLCAT")->setValue(category);
         dm->taLastno.post();
         const int before = dm->taSales.recordCount();
-        gTransType = "CSL";
+        test::enterType("CSL");
         dm->taSales.append();
         try {
             dm->taSales.post();
@@ -352,7 +350,7 @@ TEST_F(NumberingTest, AMissingCounterFieldPostsNothing)
         EXPECT_FALSE(dm->taNextCsl.active());
     }
     // A type without a line-number field refuses the new row itself.
-    gTransType = "XYZ";
+    test::enterType("XYZ");
     EXPECT_THROW(dm->taSales.append(), db::Error);
     EXPECT_EQ(dm->taSales.state(), db::DataSetState::Browse);
     EXPECT_FALSE(dm->taLineno.active());
@@ -360,17 +358,17 @@ TEST_F(NumberingTest, AMissingCounterFieldPostsNothing)
 
 TEST_F(NumberingTest, AReceiptCounterIsSharedByTheSalesAndCashBookReceipts)
 {
-    gTransTitle = "Receipt";
-    gModule = "CB";
+    test::enterTitle("Receipt");
+    test::enterModule("CB");
     post(dm->taCashbook, "RCT");
     EXPECT_EQ(str(dm->taCashbook, u"TRANSNO"), "1");
-    gModule = "IN";
-    gPosDocument = true;
-    gTransTitle = "POS Auto Receipt ";
+    test::enterModule("IN");
+    test::enterTill(true);
+    test::enterTitle("POS Auto Receipt ");
     post(dm->taSales, "RCT");
     EXPECT_EQ(str(dm->taSales, u"TRANSNO"), "2");
-    gModule = "CB";
-    gPosDocument = false;
+    test::enterModule("CB");
+    test::enterTill(false);
     post(dm->taCashbook, "RCT");
     EXPECT_EQ(str(dm->taCashbook, u"TRANSNO"), "3");
     // Each drew its own ledger reference.
@@ -380,7 +378,7 @@ TEST_F(NumberingTest, AReceiptCounterIsSharedByTheSalesAndCashBookReceipts)
 TEST_F(NumberingTest, APostedHeaderPostedAgainKeepsItsNumbers)
 {
     using D = DocumentTable;
-    gTransTitle = "Invoice";
+    test::enterTitle("Invoice");
     post(dm->taSales, "INV", "First");
     const QString number = str(dm->taSales, u"TRANSNO");
     const QString ref = str(dm->taSales, u"REF_NO");
@@ -408,7 +406,7 @@ TEST_F(NumberingTest, APostedHeaderPostedAgainKeepsItsNumbers)
     dm->taSales.cancel();
 
     // A new row keeps no number its caller put there: the counter replaces it.
-    gTransType = "INV";
+    test::enterType("INV");
     dm->taSales.append();
     dm->taSales.fieldByName(u"TRANSNO")->setValue("99");
     dm->taSales.post();
@@ -419,8 +417,8 @@ TEST_F(NumberingTest, APostedHeaderPostedAgainKeepsItsNumbers)
 // back, a commit keeps them.
 TEST_F(NumberingTest, NumbersDrawnInsideATransactionGoWithIt)
 {
-    gPosDocument = true;
-    gTransTitle = "Cash Sale (POS)";
+    test::enterTill(true);
+    test::enterTitle("Cash Sale (POS)");
     const qint64 lines = counter("RvLineno", "NewCsl");
     dm->dbRivex.startTransaction();
     post(dm->taSales, "CSL");
@@ -455,7 +453,7 @@ TEST_F(NumberingTest, TwoWorkstationsDrawDistinctNumbers)
 
 TEST_F(NumberingTest, JournalsAndGreenLeafTakeTheirOwnLineNumberSeries)
 {
-    gTransType = "CSL";
+    test::enterType("CSL");
     setCounter("RvLineno", "NewJrn", 70);
     setCounter("RvLineno", "NewTrn", 90);
     dm->taJournals.append();

@@ -5,6 +5,7 @@
 #include "platform/db/ClientConfig.h"
 #include "platform/db/Error.h"
 #include "platform/devices/Ports.h"
+#include "support/EnteredDocument.h"
 
 #include "support/QtPrinters.h"
 #include "support/StationRow.h"
@@ -62,6 +63,7 @@ protected:
         QDir::setCurrent(stationDir);
         resetGlobals();
         dm = std::make_unique<TdmRivex>();
+        test::entered().bind(*dm);
         dm->DataModuleCreate();
         dmRivex = dm.get();
         // Only the current rows matter here; the posting events are other tests' business.
@@ -78,6 +80,7 @@ protected:
     {
         resetGlobals();
         dmRivex = nullptr;
+        test::entered().leave();
         dm.reset();
         QDir::setCurrent(oldDir);
     }

@@ -1,4 +1,5 @@
 #include "DataModuleFixture.h"
+#include "support/EnteredDocument.h"
 #include "support/LedgerAccountsRow.h"
 
 #include "data/Codes.h"
@@ -31,7 +32,7 @@ protected:
     void SetUp() override
     {
         DataModuleFixture::SetUp();
-        gModule = "IN";
+        test::enterModule("IN");
         add(dm->taVatRates, {{"Code", "A"}, {"Rate", 16.0}});
         add(dm->taStocks,
             {{"WHOUSE", "0001"}, {"PROD_CODE", "P1"}, {"ON_HAND", 5.0}, {"LAST_COST", 90.0},
@@ -54,8 +55,8 @@ protected:
 
     void startDocument(const QString &type, const QString &currency = "LOC", double rate = 1)
     {
-        gTransType = type;
-        gTransTitle = type == "GRN" ? "Goods Received" : "Purchase Return";
+        test::enterType(type);
+        test::enterTitle(type == "GRN" ? "Goods Received" : "Purchase Return");
         ++documents;
         dm->taPurchases.append();
         dm->taPurchases.fieldByName(u"TRANSTYPE")->setValue(type);
@@ -320,7 +321,7 @@ TEST_F(PurchaseLinesTest, DeletingALineReleasesItsUnits)
 
     // The posted goods received: deleting its line puts it into edit and unregisters the units.
     dm->taPurchases.first();
-    gTransType = "GRN";
+    test::enterType("GRN");
     ASSERT_EQ(dm->taPurchases.fieldByName(u"TRANSTYPE")->asString(), "GRN");
     dm->taPurItems.first();
     dm->taPurItems.remove();

@@ -1,4 +1,5 @@
 #include "DataModuleFixture.h"
+#include "support/EnteredDocument.h"
 
 #include "data/Codes.h"
 #include "data/LedgerGuard.h"
@@ -37,12 +38,12 @@ protected:
 
     void start(const QString &type, const QString &module = "IN")
     {
-        gModule = module;
-        gTransType = type;
-        gTransTitle = type == "GRN" ? "Goods Received"
-            : type == "SRN"         ? "Purchase Return"
-            : type == "PMT"         ? "Supplier Payment"
-                                    : "Creditor Journal";
+        test::enterModule(module);
+        test::enterType(type);
+        test::enterTitle(type == "GRN" ? "Goods Received"
+                : type == "SRN"        ? "Purchase Return"
+                : type == "PMT"        ? "Supplier Payment"
+                                       : "Creditor Journal");
         dm->taPurchases.append();
         dm->taPurchases.fieldByName(u"CUSTNO")->setValue("S1");
     }
@@ -66,7 +67,7 @@ protected:
         start(type, module);
         for (const PurLine &l : lines)
             addLine(l);
-        gInvoiceNo = invoiceNo;
+        test::enterNumber(invoiceNo);
         save();
     }
     // A payment of the amount through the bank, with the payment number given.
@@ -74,8 +75,9 @@ protected:
     {
         start("PMT");
         ASSERT_TRUE(dm->taBanks.locate("CODE", {bank}));
+        test::enterBank(bank); // the bank chosen
         dm->taPurchases.fieldByName(u"TRANSNET")->setValue(amount);
-        gPaymentNo = paymentNo;
+        test::enterNumber(paymentNo);
         save();
     }
 
@@ -87,7 +89,7 @@ protected:
     int stampedLines(const QString &number)
     {
         return count("Rvitems", "INV_NO = :n And COMMENTS = :c",
-            {number, QString(gTransTitle) + " No : " + number});
+            {number, test::entered().document().title + " No : " + number});
     }
 
     const QString supplierName = "Northern Hardware and Building Supply Co";
@@ -138,7 +140,7 @@ TEST_F(PurchasePostingTest, GoodsPostTheirLedgerRowsAndBookTheirLines)
         EXPECT_EQ(header(u"TRANSNO"), number);
         EXPECT_EQ(header(u"REF_NO"), QString::number(gLedgerRefNo));
         EXPECT_NEAR(dm->taPurchases.fieldByName(u"TRANSNET")->asFloat(), c.net, 1e-9);
-        EXPECT_EQ(header(u"COMMENTS"), QString(gTransTitle) + " No : " + number);
+        EXPECT_EQ(header(u"COMMENTS"), test::entered().document().title + " No : " + number);
         expectLedger(header(u"REF_NO"), c.rows, c.balanced);
         EXPECT_EQ(stampedLines(number), c.stamped);
         EXPECT_EQ(stock("P1"), c.p1OnHand);
@@ -149,7 +151,7 @@ TEST_F(PurchasePostingTest, GoodsPostTheirLedgerRowsAndBookTheirLines)
             EXPECT_EQ(
                 value("Select COMMENTS From RvGeneral Where TRANSNO = :r", {header(u"REF_NO")})
                     .toString(),
-                QString(gTransTitle) + " No : " + number);
+                test::entered().document().title + " No : " + number);
         }
         EXPECT_FALSE(gTotalsFrozen);
     }
@@ -182,9 +184,10 @@ TEST_F(PurchasePostingTest, APaymentWritesItsCashBookRowAndCreditsItsBank)
         EXPECT_EQ(dm->taCashbook.state(), db::DataSetState::Insert);
         EXPECT_EQ(dm->taCashbook.fieldByName(u"LINENO")->asInteger(), lineNo + 1);
         ASSERT_TRUE(dm->taBanks.locate("CODE", {c.bank}));
+        test::enterBank(c.bank); // the bank chosen
         dm->taPurchases.fieldByName(u"TRANSNET")->setValue(300.0);
         dm->taPurchases.fieldByName(u"COMMENTS")->setValue("Rent");
-        gPaymentNo = number;
+        test::enterNumber(number);
         save();
         const QString ref = header(u"REF_NO");
         EXPECT_EQ(header(u"TRANSNO"), number);
@@ -210,9 +213,9 @@ TEST_F(PurchasePostingTest, APaymentWritesItsCashBookRowAndCreditsItsBank)
         EXPECT_EQ(cb.fieldByName(u"REF_NO")->asString(), ref);
         EXPECT_EQ(cb.fieldByName(u"COMMENTS")->asString(), "Supplier Payment No : " + number);
     }
-    // Scrolling over the payments keeps the payment number on the one shown.
+    // Scrolling over the payments, the window reads the payment's number off the one shown.
     dm->taPurchases.first();
-    EXPECT_EQ(gPaymentNo, "CHQ1");
+    EXPECT_EQ(dm->taPurchases.fieldByName(u"TRANSNO")->asString(), "CHQ1");
 }
 
 // A payment started after a cash-book window left its module behind is still written once: one
@@ -223,10 +226,11 @@ TEST_F(PurchasePostingTest, APaymentAfterACashBookWindowIsWrittenOnce)
     const qint64 receipts = value("Select NewKey From RvNextRct").toLongLong();
     start("PMT", "CB");
     ASSERT_TRUE(dm->taBanks.locate("CODE", {"B01"}));
+    test::enterBank("B01"); // the bank chosen
     dm->taPurchases.fieldByName(u"TRANSNET")->setValue(120.0);
-    gPaymentNo = "CHQ9";
+    test::enterNumber("CHQ9");
     save();
-    EXPECT_EQ(gModule, "CB");
+    EXPECT_EQ(test::entered().document().module, "CB");
     EXPECT_EQ(value("Select NewKey From RvNextGrlNo").toLongLong(), refs + 1);
     EXPECT_EQ(value("Select NewKey From RvNextRct").toLongLong(), receipts);
     EXPECT_EQ(count("RvCashbook"), 1);
@@ -261,7 +265,7 @@ TEST_F(PurchasePostingTest, PostingAPostedDocumentAgainBooksNothing)
     postGoods("GRN", threeLines);
     const QStringList booked = snapshot();
     gDocNet = 999;
-    gInvoiceNo = "OTHER";
+    test::enterNumber("OTHER");
     dm->taPurchases.edit();
     dm->taPurchases.fieldByName(u"CUSTNO")->setValue("S1");
     save();
@@ -281,8 +285,9 @@ TEST_F(PurchasePostingTest, APaymentWithADiscountBooksTheDiscountReceived)
 {
     start("PMT");
     ASSERT_TRUE(dm->taBanks.locate("CODE", {"B01"}));
+    test::enterBank("B01"); // the bank chosen
     dm->taPurchases.fieldByName(u"TRANSNET")->setValue(100.0);
-    gPaymentNo = "CHQ8";
+    test::enterNumber("CHQ8");
     gDocDiscount = 5;
     save();
     expectLedger(header(u"REF_NO"),
@@ -304,7 +309,7 @@ TEST_F(PurchasePostingTest, GoodsPostUnderTheirOwnModuleWhateverWasLeft)
     EXPECT_EQ(dm->taPurchases.state(), db::DataSetState::Browse);
     EXPECT_EQ(stampedLines("SUP-3"), 3);
     EXPECT_EQ(ledger(header(u"REF_NO")).size(), 5u);
-    EXPECT_EQ(gModule, "XX"); // the window's own value, as it was
+    EXPECT_EQ(test::entered().document().module, "XX"); // the window's own, as it was
     EXPECT_LEDGER_BALANCED(dm->dbRivex);
 }
 
@@ -328,7 +333,7 @@ TEST_F(PurchasePostingTest, GoodsWithoutTheirNumberOrALineAreRefused)
         if (c.line)
             addLine(threeLines[0]);
         const QStringList typed = snapshot({"RvLineno"});
-        gInvoiceNo = c.number;
+        test::enterNumber(c.number);
         try {
             dm->PostDocument(dm->taPurchases, dm->Posting());
             ADD_FAILURE() << "the document was posted";
@@ -357,7 +362,7 @@ TEST_F(PurchasePostingTest, AStoredDocumentIsPostedWhateverItsNumber)
     dm->taPurchases.refresh();
     ASSERT_TRUE(dm->taPurchases.locate("REF_NO", {ref}));
     const QStringList booked = snapshot({"RvLineno"});
-    gInvoiceNo.clear();
+    test::enterNumber({});
     dm->taPurchases.edit();
     save();
     EXPECT_EQ(header(u"REF_NO"), ref);
@@ -377,12 +382,13 @@ TEST_F(PurchasePostingTest, APostingThatFailsLeavesEveryTableUnchanged)
             start("GRN");
             for (const PurLine &l : threeLines)
                 addLine(l);
-            gInvoiceNo = "SUP-5";
+            test::enterNumber("SUP-5");
         } else {
             start("PMT");
             ASSERT_TRUE(dm->taBanks.locate("CODE", {"B02"}));
+            test::enterBank("B02"); // the bank chosen
             dm->taPurchases.fieldByName(u"TRANSNET")->setValue(50.0);
-            gPaymentNo = "CHQ5";
+            test::enterNumber("CHQ5");
         }
         const QStringList before = snapshot({"RvLineno"});
         int rows = 0;
@@ -460,7 +466,7 @@ TEST_F(PurchasePostingTest, ANewDocumentWhileOneIsPendingAsksFirst)
     start("GRN");
     for (const PurLine &l : threeLines)
         addLine(l);
-    gInvoiceNo = "SUP-1";
+    test::enterNumber("SUP-1");
     dialogs->answerNo();
     EXPECT_THROW(dm->taPurchases.append(), SilentAbort);
     EXPECT_EQ(dialogs->shown().back().text,

@@ -2,6 +2,7 @@
 #include "data/Data.h"
 #include "data/VarGlobal.h"
 #include "platform/db/DbFixture.h"
+#include "support/EnteredDocument.h"
 #include "support/StationRow.h"
 
 namespace {
@@ -24,9 +25,10 @@ protected:
         oldDir = QDir::currentPath();
         QDir::setCurrent(stationDir);
         resetGlobals();
-        gTransType = "CSL";
         rivex = std::make_unique<TdmRivex>();
         rivex->DataModuleCreate();
+        test::entered().bind(*rivex);
+        test::enterType("CSL"); // the till's sale
         test::setWarehouse(*rivex, "0001");
         // Only the rows matter here; the posting events are other tests' business.
         for (db::Table *t : {&rivex->taSales, &rivex->taItems, &rivex->taHeader}) {
@@ -39,13 +41,14 @@ protected:
     void TearDown() override
     {
         query.reset();
+        test::entered().leave();
         rivex.reset();
         QDir::setCurrent(oldDir);
         resetGlobals();
     }
     static void resetGlobals()
     {
-        gTransType.clear();
+        test::entered().leave();
         gCurrencyCode.clear();
         gDocGross = gDocDiscount = gDocVat = gDocLevy = gDocNet = gLastItemPrice = 0;
     }

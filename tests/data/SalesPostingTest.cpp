@@ -6,6 +6,7 @@
 #include "platform/db/Error.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/EnteredDocument.h"
 #include "support/LedgerAccountsRow.h"
 #include "support/LedgerCheck.h"
 #include "support/SharedTablesText.h"
@@ -70,10 +71,12 @@ protected:
         dialogs = scripted.get();
         previousDialogs = ui::Application::instance()->setDialogs(std::move(scripted));
 
-        gModule = "IN";
+        test::enterModule("IN");
         gCurrencyCode = "LOC";
 
         dm = std::make_unique<TdmRivex>();
+
+        test::entered().bind(*dm);
         dmRivex = dm.get();
         dm->DataModuleCreate();
         dialogs->inTransaction = [this] { return dm->dbRivex.inTransaction(); };
@@ -118,14 +121,14 @@ protected:
     {
         // Whatever the test posted, each ledger reference balances on its own.
         EXPECT_LEDGER_BALANCED(dm->dbRivex);
+        test::entered().leave();
         dm.reset();
         dmRivex = nullptr;
         QDir::setCurrent(oldDir);
         EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join('\n').toStdString();
         EXPECT_EQ(dialogs->pendingAnswers(), 0) << "scripted answers left unused";
         ui::Application::instance()->setDialogs(std::move(previousDialogs));
-        gSelectedOrderNo.clear();
-        gPosDocument = gTenderEntry = gTotalsFrozen = false;
+        gTotalsFrozen = false;
     }
 
     static void add(db::Table &t, const QVariantMap &values)
@@ -176,11 +179,11 @@ protected:
     }
     void startDocument(const QString &type, const QString &custNo, const std::vector<Line> &lines)
     {
-        gTransType = type;
-        gTransTitle = type == "CRN" ? "Sales Credit Note"
-            : type == "CSL"         ? "Sales Cash Sale"
-                                    : "Debtors Invoice";
-        gPosDocument = false;
+        test::enterType(type);
+        test::enterTitle(type == "CRN" ? "Sales Credit Note"
+                : type == "CSL"        ? "Sales Cash Sale"
+                                       : "Debtors Invoice");
+        test::enterTill(false);
         dm->taSales.append();
         dm->taSales.fieldByName(u"CUSTNO")->setValue(custNo);
         for (const Line &l : lines)
@@ -197,8 +200,8 @@ protected:
     void saveDocument()
     {
         PostingDocument document;
-        document.transType = gTransType;
-        document.title = gTransTitle;
+        document.transType = test::entered().document().transType;
+        document.title = test::entered().document().title;
         document.orderNo = pickedOrder;
         dm->PostDocument(dm->taSales, document);
     }
@@ -415,25 +418,26 @@ TEST_F(SalesPostingTest, EveryDocumentTypesLedgerRowsBalance)
 
     // Receipts and the till's debtor journals, either sign.
     for (double amount : {300.0, -45.5}) {
-        gTransType = "RCT";
-        gTransTitle = "Debtor Deposit (POS)";
+        test::enterType("RCT");
+        test::enterTitle("Debtor Deposit (POS)");
         ASSERT_TRUE(dm->taBanks.locate("CODE", {"B01"}));
+        test::enterBank("B01"); // the bank chosen
         dm->taSales.append();
         dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
         dm->taSales.fieldByName(u"TRANSNET")->setValue(amount);
         dm->PostDocument(dm->taSales, dm->Posting());
         expectBalanced(str(dm->taSales, u"REF_NO"), "receipt");
 
-        gTransType = "JRN";
-        gTransTitle = "Debtor Journal (POS)";
-        gPosDocument = true;
+        test::enterType("JRN");
+        test::enterTitle("Debtor Journal (POS)");
+        test::enterTill(true);
         dm->taSales.append();
         dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
         dm->taSales.fieldByName(u"TRANSNET")->setValue(amount);
         gDocGross = gDocNet = amount;
         dm->PostDocument(dm->taSales, dm->Posting());
         expectBalanced(str(dm->taSales, u"REF_NO"), "journal");
-        gPosDocument = false;
+        test::enterTill(false);
     }
 }
 
@@ -457,7 +461,7 @@ TEST_F(SalesPostingTest, ATillCashSaleAddsItsNetToItsCustomersTakingsColumn)
         {"INV", "C1", true, 0},
         {"CSL", "CASH01", false, 0},
     };
-    gPosDocument = true;
+    test::enterTill(true);
     dm->CopyingPostedLines = true; // a till header with the open sale's totals
     // Its lines, which would balance its ledger rows, are not copied here: no ledger.
     const QScopedValueRollback<bool> noLedger(gPostToLedger, false);
@@ -466,8 +470,8 @@ TEST_F(SalesPostingTest, ATillCashSaleAddsItsNetToItsCustomersTakingsColumn)
         double before[6];
         for (int n = 1; n <= 5; ++n)
             before[n] = shiftCash(n);
-        gTenderEntry = c.tender;
-        gTransType = c.type;
+        test::enterTender(c.tender);
+        test::enterType(c.type);
         gDocNet = 232;
         dm->taSales.append();
         dm->taSales.fieldByName(u"CUSTNO")->setValue(c.custNo);
@@ -498,13 +502,14 @@ TEST_F(SalesPostingTest, AReceiptWritesItsCashBookRowAndDebitsItsBank)
         {"B04", "1210", "USD"},
         {nullptr, "1200", "LOC"},
     };
-    gTransType = "RCT";
-    gTransTitle = "Debtor Receipt";
+    test::enterType("RCT");
+    test::enterTitle("Debtor Receipt");
     int expectedRows = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.bank ? c.bank : "no bank");
         if (c.bank) {
             ASSERT_TRUE(dm->taBanks.locate("CODE", {c.bank}));
+            test::enterBank(c.bank); // the bank chosen
         }
         dm->taSales.append();
         EXPECT_EQ(dm->taCashbook.state(), db::DataSetState::Insert); // pending with the receipt
@@ -562,12 +567,12 @@ TEST_F(SalesPostingTest, ATillDebtorJournalPostsDebtorsAgainstSales)
         {-250, "IN", {{"1100", -250, "CR", "1100"}, {"4000", 250, "DR", "1100"}}},
         {250, "XX", {}},
     };
-    gTransType = "JRN";
-    gTransTitle = "Debtor Journal (POS)";
-    gPosDocument = true;
+    test::enterType("JRN");
+    test::enterTitle("Debtor Journal (POS)");
+    test::enterTill(true);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.net);
-        gModule = c.module;
+        test::enterModule(c.module);
         gDocGross = gDocNet = c.net;
         dm->taSales.append();
         dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
@@ -593,10 +598,10 @@ TEST_F(SalesPostingTest, ABackOfficeDebtorsJournalBooksNoneOfItsLinesAsSales)
     for (bool inRun : {true, false}) {
         SCOPED_TRACE(inRun);
         const int ledgerRows = count("RvGeneral");
-        gModule = "DR";
-        gTransType = "JRN";
-        gTransTitle = "Journal";
-        gPosDocument = false;
+        test::enterModule("DR");
+        test::enterType("JRN");
+        test::enterTitle("Journal");
+        test::enterTill(false);
         dm->taSales.append();
         dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
         db::Table &line = dm->taGrlItems;
@@ -635,8 +640,8 @@ TEST_F(SalesPostingTest, EachLineIsBookedByTheRulesOfItsDocument)
         "cash sale");
 
     // A document in dollars at 80: 10 a unit adds 800 to the sales value.
-    gTransType = "INV";
-    gTransTitle = "Debtors Invoice";
+    test::enterType("INV");
+    test::enterTitle("Debtors Invoice");
     dm->taSales.append();
     dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
     dm->taSales.fieldByName(u"TCURRENCY")->setValue("USD");
@@ -679,7 +684,7 @@ TEST_F(SalesPostingTest, LinesEnteredOutsideAPostingRunMoveOnlyTheTotals)
 // cancelling an edit of the header keeps its lines.
 TEST_F(SalesPostingTest, PostingAPostedDocumentAgainBooksNothingTwice)
 {
-    gTenderEntry = true;
+    test::enterTender(true);
     postDocument("CSL", "CASH01", invoiceLines);
     const QString number = str(dm->taSales, u"TRANSNO");
     const QString ref = str(dm->taSales, u"REF_NO");
@@ -737,7 +742,7 @@ TEST_F(SalesPostingTest, CancellingANewDocumentWithLinesAsksAndDeletesThem)
     }
     EXPECT_FALSE(gTotalsFrozen);
     // Without lines nothing is asked.
-    gTransType = "INV";
+    test::enterType("INV");
     dm->taSales.append();
     dm->taSales.cancel();
 }

@@ -1,4 +1,5 @@
 #include "data/SavedLines.h"
+#include "support/EnteredDocument.h"
 
 #include "data/Data.h"
 #include "data/VarGlobal.h"
@@ -22,10 +23,12 @@ protected:
         ASSERT_TRUE(tmp.isValid());
         test::enterStation(tmp.path(), oldDir);
         dm = std::make_unique<TdmRivex>();
+        test::entered().bind(*dm);
         dm->DataModuleCreate();
     }
     void TearDown() override
     {
+        test::entered().leave();
         dm.reset();
         if (!oldDir.isEmpty())
             QDir::setCurrent(oldDir);
@@ -52,8 +55,10 @@ protected:
     // Starts the program again on the same files.
     void restart()
     {
+        test::entered().leave();
         dm.reset();
         dm = std::make_unique<TdmRivex>();
+        test::entered().bind(*dm);
         dm->DataModuleCreate();
     }
 
@@ -65,7 +70,8 @@ protected:
 // An invoice being entered: its header inserted, two lines posted, the header not yet saved.
 void enterInvoice(TdmRivex &dm, int lineNo)
 {
-    gTransType = "INV";
+    test::entered().bind(dm);
+    test::enterType("INV");
     dm.taSales.append();
     dm.taSales.fieldByName(u"TRANSTYPE")->setValue("INV");
     dm.taSales.fieldByName(u"LINENO")->setValue(lineNo);

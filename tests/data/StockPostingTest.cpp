@@ -1,4 +1,5 @@
 #include "DataModuleFixture.h"
+#include "support/EnteredDocument.h"
 
 #include "platform/db/Error.h"
 #include "support/StationRow.h"
@@ -20,7 +21,7 @@ protected:
     void SetUp() override
     {
         DataModuleFixture::SetUp();
-        gModule = "IN";
+        test::enterModule("IN");
         test::setWarehouse(*dmRivex, "0001");
         for (const char *code : {"P1", "P2"})
             add(dm->taStocks,
@@ -31,8 +32,8 @@ protected:
 
     void start(const QString &type, const QString &comment = {})
     {
-        gTransType = type;
-        gTransTitle = "Stock Take Update - Adjustment";
+        test::enterType(type);
+        test::enterTitle("Stock Take Update - Adjustment");
         dm->taTrans.append();
         dm->taTrans.fieldByName(u"Comments")->setValue(comment);
         // A transfer is numbered by its caller, as the transfer window does.
@@ -254,7 +255,7 @@ TEST_F(StockPostingTest, ANewHeaderWhileOneIsPendingAsksFirst)
 TEST_F(StockPostingTest, CancellingANewDocumentTakesOnlyItsOwnLines)
 {
     // An issue of the issue table with lines of the same type.
-    gTransType = "ISS";
+    test::enterType("ISS");
     dm->taIssues.append();
     dm->taIssItems.append();
     dm->taIssItems.fieldByName(u"PROD_CODE")->setValue("P1");
@@ -276,7 +277,7 @@ TEST_F(StockPostingTest, CancellingANewDocumentTakesOnlyItsOwnLines)
     dm->taTrans.fieldByName(u"Comments")->setValue("x");
     dm->taTrans.cancel();
     EXPECT_EQ(count("Rvitems", "TRANSTYPE = 'ADJ'"), 1);
-    gTransType = "ISS";
+    test::enterType("ISS");
     dialogs->answerYes();
     dm->taIssues.cancel();
 }

@@ -1,4 +1,5 @@
 #include "DataModuleFixture.h"
+#include "support/EnteredDocument.h"
 
 #include "platform/db/Error.h"
 #include "support/StationRow.h"
@@ -15,7 +16,7 @@ protected:
     void SetUp() override
     {
         DataModuleFixture::SetUp();
-        gModule = "IN";
+        test::enterModule("IN");
         test::setTill(*dmRivex, "02");
         add(dm->taStocks,
             {{"WHOUSE", "0005"}, {"PROD_CODE", "TV"}, {"PROD_NAME", "Television"},
@@ -46,8 +47,8 @@ protected:
     void enter(
         const QString &type, const std::vector<std::tuple<QString, double, int, int>> &lines)
     {
-        gTransType = type;
-        gTransTitle = "Stock Transfer";
+        test::enterType(type);
+        test::enterTitle("Stock Transfer");
         dm->taLocal.append();
         for (const auto &[code, quantity, from, to] : lines)
             add(dm->taOrders,

@@ -176,7 +176,7 @@ TEST_F(LedgerRebuildOfTillSalesTest, TheRebuiltLedgerEqualsTheTillsReferenceByRe
         }
         test::addOpenLine({"P2", double(sale), 58, 16});
         const SaleTender paid = test::setTender({1, "CASH01", 1000, "PD"});
-        ASSERT_TRUE(PostPosSale(paid));
+        ASSERT_TRUE(PostPosSale(paid, test::tenderedSale(paid)));
     }
     ASSERT_EQ(count("RvCashbook", "Coalesce(BANK, '') = ''"), 2);
     const QStringList original = ledgerByReference();
@@ -246,7 +246,6 @@ protected:
     void TearDown() override
     {
         gTenderEntry = false;
-        gModule = "IN";
         ReceiptWindowsFixture::TearDown();
     }
 
@@ -264,7 +263,7 @@ protected:
         for (const test::OpenLine &l : lines)
             test::addOpenLine(l);
         const SaleTender paid = test::setTender({1, "CASH01", tendered, "PD"});
-        EXPECT_TRUE(PostPosSale(paid));
+        EXPECT_TRUE(PostPosSale(paid, test::tenderedSale(paid)));
         gTenderEntry = false;
         return gLastTransNo;
     }
@@ -291,10 +290,9 @@ protected:
         std::initializer_list<Line> lines, const QString &supplierNo = {})
     {
         const bool purchase = type == "GRN" || type == "SRN";
-        gModule = "IN";
-        gTransType = type;
-        gTransTitle = type + " document";
-        gPosDocument = false;
+        PostingDocument entered = test::officeDocument(type, type + " document");
+        entered.number = supplierNo;
+        const DocumentEntry entry(*dmRivex, entered);
         db::Table &header = purchase ? dmRivex->taPurchases : dmRivex->taSales;
         db::Table &items = purchase ? dmRivex->taPurItems : dmRivex->taItems;
         header.append();
@@ -314,8 +312,7 @@ protected:
                 {std::pair {u"TRNSAMOUNT", gDocGross}, {u"TRANSDISC", gDocDiscount},
                     {u"TRANSVAT", gDocVat}, {u"TRANSLEVY", gDocLevy}, {u"TRANSNET", gDocNet}})
                 header.fieldByName(field)->setValue(total);
-        gInvoiceNo = supplierNo;
-        dmRivex->PostDocument(header, dmRivex->Posting());
+        dmRivex->PostDocument(header, entered);
         return header.fieldByName(u"TRANSNO")->asString();
     }
     // A debtor receipt or deposit, or a supplier payment, through bank B01; `paid` is what the
@@ -323,42 +320,39 @@ protected:
     static void settlement(const QString &type, const QString &account, double amount, double paid,
         const std::function<void()> &alongside = {})
     {
-        gModule = "IN";
-        gTransType = type;
-        gTransTitle = type + " settlement";
-        gPosDocument = false;
+        PostingDocument entered = test::officeDocument(type, type + " settlement");
+        entered.bank = "B01";
+        entered.number = "CHQ7";
+        const DocumentEntry entry(*dmRivex, entered);
         db::Table &header = type == "PMT" ? dmRivex->taPurchases : dmRivex->taSales;
-        ASSERT_TRUE(dmRivex->taBanks.locate("CODE", {"B01"}));
         header.append();
         header.fieldByName(u"CUSTNO")->setValue(account);
         header.fieldByName(u"TRANSNET")->setValue(amount);
         header.fieldByName(u"AMOUNTPAID")->setValue(paid);
-        gPaymentNo = "CHQ7";
-        dmRivex->PostDocument(header, dmRivex->Posting(), alongside);
+        dmRivex->PostDocument(header, entered, alongside);
     }
     // A debtor or creditor journal of the amount, as the deposit window posts it.
     static void accountJournal(const QString &type, const QString &account, double amount)
     {
-        gModule = "IN";
-        gTransType = type;
-        gTransTitle = type + " journal";
-        gPosDocument = true;
+        PostingDocument entered = test::officeDocument(type, type + " journal");
+        entered.till = true;
+        const DocumentEntry entry(*dmRivex, entered);
         db::Table &header = type == "JRV" ? dmRivex->taPurchases : dmRivex->taSales;
         header.append();
         header.fieldByName(u"CUSTNO")->setValue(account);
         header.fieldByName(u"TRANSNET")->setValue(amount);
         gDocGross = gDocNet = amount;
-        dmRivex->PostDocument(header, dmRivex->Posting());
-        gPosDocument = false;
+        dmRivex->PostDocument(header, entered);
     }
     // A cash-book entry through bank B01 (its account, 1210, is in the chart) or bank "ZZ" (not
     // on file) against allocation lines.
     static void cashbook(const QString &type, const QString &bank,
         std::initializer_list<std::pair<const char *, double>> lines)
     {
-        gModule = "CB";
-        gTransType = type;
-        gTransTitle = "CashBook " + type;
+        PostingDocument entered = test::officeDocument(type, "CashBook " + type, "CB");
+        entered.bank = bank; // the bank chosen, on file or not
+        entered.number = "CHQ7"; // the cheque number typed, for a payment
+        const DocumentEntry entry(*dmRivex, entered);
         dmRivex->taCashbook.append();
         dmRivex->taCashbook.fieldByName(u"BANK")->setValue(bank);
         dmRivex->taCashbook.fieldByName(u"COMMENTS")->setValue("Sundries");
@@ -368,15 +362,12 @@ protected:
             dmRivex->taGrlLine.fieldByName(u"TRANSAMOUNT")->setValue(amount);
             dmRivex->taGrlLine.post();
         }
-        PostingDocument row = dmRivex->Posting();
-        row.bank = bank; // the bank chosen, on file or not
-        dmRivex->PostDocument(dmRivex->taCashbook, row);
-        gModule = "IN";
+        dmRivex->PostDocument(dmRivex->taCashbook, entered);
     }
     static void generalJournal(std::initializer_list<std::pair<const char *, double>> lines)
     {
-        gTransType = "JRN";
-        gTransTitle = "Journal";
+        const PostingDocument entered = test::officeDocument("JRN", "Journal");
+        const DocumentEntry entry(*dmRivex, entered);
         for (db::Table *t : {&dmRivex->taJournals, &dmRivex->taGjournal})
             if (!t->active())
                 t->open();
@@ -387,7 +378,7 @@ protected:
             dmRivex->taGjournal.fieldByName(u"TRNSAMOUNT")->setValue(amount);
             dmRivex->taGjournal.post();
         }
-        dmRivex->PostDocument(dmRivex->taJournals, dmRivex->Posting());
+        dmRivex->PostDocument(dmRivex->taJournals, entered);
     }
 
     // Each account's balance, or each reference's accounts with their balances.

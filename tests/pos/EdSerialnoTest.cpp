@@ -4,6 +4,7 @@
 #include "platform/db/Error.h"
 #include "platform/ui/DbEdit.h"
 #include "pos/QSerialno.h"
+#include "support/EnteredDocument.h"
 #include "support/GlobalWindows.h"
 #include "support/StationRow.h"
 
@@ -57,7 +58,7 @@ protected:
         PosFixture::SetUp();
         test::setWarehouse(*dmRivex, "0001");
         test::setTill(*dmRivex, "02");
-        gTransType = "CSL";
+        document.enter(TillDocument("CSL", "Cash Sale (POS)")); // the till's sale
         gSerialFrom = gSerialTo = 0;
         set(dmRivex->taStocks,
             {{"PROD_CODE", Asked}, {"PROD_NAME", "SERIAL PHONE"}, {"WHOUSE", "0001"},
@@ -72,8 +73,11 @@ protected:
     void TearDown() override
     {
         windows.dropAll();
+        document.leave();
         PosFixture::TearDown();
     }
+
+    test::EnteredDocument document; // the document whose line is captured
 
     static void addUnit(const QString &prod, const Unit &u)
     {
@@ -245,7 +249,7 @@ TEST_F(EdSerialnoTest, TheRangeIsCheckedAgainstTheUnitsAndTheOpenCaptures)
         for (const Captured &k : c.captured)
             addCaptured(k);
         const QStringList before = capturedRows();
-        gTransType = c.type;
+        document.change([&c](PostingDocument &d) { d.transType = c.type; });
         dialogs->clear();
         startLine(Asked, c.quantity);
         insert("1000");
@@ -271,7 +275,7 @@ TEST_F(EdSerialnoTest, TheRangeIsCheckedAgainstTheUnitsAndTheOpenCaptures)
 
 TEST_F(EdSerialnoTest, TheFirstNumberMustBeGivenAndAtMostFifteenDigits)
 {
-    gTransType = "GRN";
+    document.enter(test::officeDocument("GRN")); // goods received at the office
     startLine(Asked, 1);
     struct Case
     {
@@ -304,7 +308,7 @@ TEST_F(EdSerialnoTest, TheFirstNumberMustBeGivenAndAtMostFifteenDigits)
 
 TEST_F(EdSerialnoTest, CancelUndoesOnlyThisCapturesRowsAndAllowsAnotherNumber)
 {
-    gTransType = "GRN";
+    document.enter(test::officeDocument("GRN")); // goods received at the office
     addCaptured({NotAsked, 1001, "0001", "02"}); // another product, same numbers
     addCaptured({Asked, 1001, "0002", "03"}); // another till, another warehouse
     const QStringList others = capturedRows();
@@ -332,7 +336,7 @@ TEST_F(EdSerialnoTest, CancelUndoesOnlyThisCapturesRowsAndAllowsAnotherNumber)
 
 TEST_F(EdSerialnoTest, EscapeActsAsCancelAndTheWindowStaysOpen)
 {
-    gTransType = "GRN";
+    document.enter(test::officeDocument("GRN")); // goods received at the office
     startLine(Asked, 2);
     insert("4000");
     ASSERT_EQ(capturedRows().size(), 2);
@@ -345,7 +349,7 @@ TEST_F(EdSerialnoTest, EscapeActsAsCancelAndTheWindowStaysOpen)
 
 TEST_F(EdSerialnoTest, CloseUndoesTheRangeAndEndsWithCancel)
 {
-    gTransType = "GRN";
+    document.enter(test::officeDocument("GRN")); // goods received at the office
     startLine(Asked, 3);
     insert("5000");
     ASSERT_EQ(capturedRows().size(), 3);
@@ -365,7 +369,7 @@ TEST_F(EdSerialnoTest, CloseUndoesTheRangeAndEndsWithCancel)
 
 TEST_F(EdSerialnoTest, TheFirstNumberFieldTakesDigitsAndEnterInserts)
 {
-    gTransType = "GRN";
+    document.enter(test::officeDocument("GRN")); // goods received at the office
     startLine(Asked, 2);
     test::typeKey(fmEdSerialno->txtFrom, Qt::Key_Return, "\r"); // empty: nothing happens
     EXPECT_TRUE(dialogs->messages().isEmpty());
@@ -386,7 +390,7 @@ TEST_F(EdSerialnoTest, TheFirstNumberFieldTakesDigitsAndEnterInserts)
 
 TEST_F(EdSerialnoTest, AFailedWriteLeavesNoRowOfTheRange)
 {
-    gTransType = "GRN";
+    document.enter(test::officeDocument("GRN")); // goods received at the office
     int posts = 0;
     dmRivex->taSerialno.beforePost = [&](db::DataSet &) {
         if (++posts == 3)

@@ -27,7 +27,7 @@ TEST_F(PostSaleTest, ACashSaleOfSeveralLinesIsPostedWhole)
     const double vat = gDocVat;
     ASSERT_NEAR(net, 232 + 52.2 + 464, 1e-9);
     const SaleTender paid = setTender({1, "CASH01", 1000, "PD"});
-    ASSERT_TRUE(PostPosSale(paid));
+    ASSERT_TRUE(PostPosSale(paid, tenderedSale(paid)));
 
     // The sales table stands on the sale's own header, so the change shown is the sale's.
     EXPECT_EQ(str(dmRivex->taSales, u"TRANSTYPE"), "CSL");
@@ -110,8 +110,9 @@ TEST_F(PostSaleTest, ACashSaleOfSeveralLinesIsPostedWhole)
     for (const double total :
         {gDocNet, gDocGross, gDocDiscount, gDocVat, gDocLevy, gLastItemPrice})
         EXPECT_EQ(total, 0);
-    EXPECT_EQ(gTransType, "CSL");
-    EXPECT_EQ(gTransTitle, "Cash Sale (POS)"); // the till's own, not its receipt's
+    // The document entered is the till's own sale again, not its receipt.
+    EXPECT_EQ(dmRivex->Posting().transType, "CSL");
+    EXPECT_EQ(dmRivex->Posting().title, "Cash Sale (POS)");
     EXPECT_EQ(gSalesPerson, "0000");
     EXPECT_FALSE(dmRivex->dbRivex.inTransaction());
     EXPECT_TRUE(dialogs->messages().isEmpty());
@@ -164,7 +165,7 @@ TEST_F(PostSaleTest, EachPayTypeWritesItsOwnRows)
                  fmpnKeyPad->txtBatch, fmpnKeyPad->txtRegno})
             field->setText("LATER");
         fmpnKeyPad->cbCards->setCurrentIndex(c.card == 0 ? 1 : 0);
-        ASSERT_TRUE(PostPosSale(paid));
+        ASSERT_TRUE(PostPosSale(paid, tenderedSale(paid)));
 
         db::Table &sales = dmRivex->taSales;
         EXPECT_EQ(str(sales, u"TRANSTYPE"), c.type);
@@ -200,7 +201,7 @@ TEST_F(PostSaleTest, EachPayTypeWritesItsOwnRows)
         const auto [sum, rows] = ledgerBalance(str(sales, u"REF_NO"));
         EXPECT_LT(std::fabs(sum), 0.005);
         EXPECT_EQ(rows, 3);
-        EXPECT_EQ(gTransType, c.type); // the account tender resets it itself after printing
+        EXPECT_EQ(dmRivex->Posting().transType, "CSL"); // the posting leaves the entry as it was
         gTenderEntry = false;
     }
     // The account sale was numbered as an invoice, unpaid.
@@ -217,7 +218,7 @@ TEST_F(PostSaleTest, AFilterLeftOnTheSalesTableDoesNotLeadTheSaleAstray)
     dmRivex->taSales.setFiltered(true);
     addOpenLine({"P1", 2, 116, 16});
     const SaleTender paid = setTender({1, "CASH01", 300, "PD"});
-    ASSERT_TRUE(PostPosSale(paid));
+    ASSERT_TRUE(PostPosSale(paid, tenderedSale(paid)));
     EXPECT_EQ(str(dmRivex->taSales, u"TRANSTYPE"), "CSL");
     EXPECT_EQ(str(dmRivex->taSales, u"TRANSNO"), gLastTransNo);
     EXPECT_NEAR(num(dmRivex->taSales, u"AMOUNTPAID"), 300, 1e-9);
@@ -235,7 +236,7 @@ TEST_F(PostSaleTest, AMissingStockRowIsReportedAndTheSaleGoesOn)
     addOpenLine({"GONE", 1, 58, 16});
     addOpenLine({"P1", 3, 116, 16});
     const SaleTender paid = setTender({1, "CASH01", 500, "PD"});
-    ASSERT_TRUE(PostPosSale(paid));
+    ASSERT_TRUE(PostPosSale(paid, tenderedSale(paid)));
     EXPECT_EQ(dialogs->messages(), QStringList {"Error updating Product Code: GONE"});
     EXPECT_EQ(dialogs->shownInTransaction, std::vector<bool> {false});
     EXPECT_EQ(count("Rvitems", "TRANSTYPE = 'CSL'"), 2);
@@ -264,7 +265,7 @@ TEST_F(PostSaleTest, TheSaleBalancesWithTheAmountsTheTillStored)
         addOpenLine({"P2", -1, 10.03, 16});
         const double net = gDocNet;
         const SaleTender paid = setTender({1, "CASH01", net, "PD"});
-        ASSERT_TRUE(PostPosSale(paid));
+        ASSERT_TRUE(PostPosSale(paid, tenderedSale(paid)));
         ASSERT_TRUE(dmRivex->taSales.locate("TRANSTYPE;TRANSNO", {"CSL", gLastTransNo}));
         EXPECT_NEAR(num(dmRivex->taSales, u"TRANSNET"), net, 1e-9);
         db::Table &lines = dmRivex->taItems;
@@ -316,13 +317,13 @@ TEST_F(PostSaleTest, ALineReadWhileItIsBookedShowsItsCalculatedValues)
     enterSale();
     const SaleTender paid = setTender({1, "CASH01", 1000, "PD"});
     failLine = true;
-    EXPECT_FALSE(PostPosSale(paid));
+    EXPECT_FALSE(PostPosSale(paid, tenderedSale(paid)));
     EXPECT_EQ(read, 2);
     EXPECT_FALSE(lines.calcFieldsWhenRead());
 
     read = 0;
     failLine = false;
-    ASSERT_TRUE(PostPosSale(paid));
+    ASSERT_TRUE(PostPosSale(paid, tenderedSale(paid)));
     EXPECT_EQ(read, 3);
     EXPECT_FALSE(lines.calcFieldsWhenRead());
     // A line changed after the sale shows its new values at once.
@@ -343,8 +344,10 @@ TEST_F(PostSaleTest, AFailureAnywhereLeavesEveryTableAndTheOpenSaleAsTheyWere)
 {
     add(dmRivex->taLocal, {{"TRANSTYPE", "SOP"}, {"TRANSNO", "77"}, {"PRINT_FLAG", false}});
     enterSale();
-    gSelectedOrderNo = "77";
-    gCustomerName = "walk-in customer";
+    tillSale().change([](PostingDocument &sale) {
+        sale.orderNo = "77";
+        sale.customerName = "walk-in customer";
+    });
     const double net = gDocNet;
     const QStringList before = snapshot();
 
@@ -393,8 +396,8 @@ TEST_F(PostSaleTest, AFailureAnywhereLeavesEveryTableAndTheOpenSaleAsTheyWere)
         dialogs->clear();
         dialogs->shownInTransaction.clear();
         paid = setTender({2, "CASH02", net, "PD"}, "CHQ1");
-        const QString title = gTransTitle;
-        EXPECT_FALSE(PostPosSale(paid));
+        const QString title = dmRivex->Posting().title;
+        EXPECT_FALSE(PostPosSale(paid, tenderedSale(paid)));
         c.undo();
         EXPECT_FALSE(dmRivex->dbRivex.inTransaction());
         EXPECT_EQ(snapshot(), before);
@@ -405,11 +408,11 @@ TEST_F(PostSaleTest, AFailureAnywhereLeavesEveryTableAndTheOpenSaleAsTheyWere)
         EXPECT_EQ(dialogs->shownInTransaction, std::vector<bool> {false});
         EXPECT_EQ(dmQuery->taTemp.recordCount(), 3);
         EXPECT_NEAR(gDocNet, net, 1e-9);
-        EXPECT_EQ(gTransType, "CSL");
-        EXPECT_EQ(gTransTitle, title);
+        EXPECT_EQ(dmRivex->Posting().transType, "CSL");
+        EXPECT_EQ(dmRivex->Posting().title, title);
         EXPECT_FALSE(dmRivex->BookingLines());
-        EXPECT_EQ(gSelectedOrderNo, "77");
-        EXPECT_EQ(gCustomerName, "walk-in customer");
+        EXPECT_EQ(dmRivex->Posting().orderNo, "77");
+        EXPECT_EQ(dmRivex->Posting().customerName, "walk-in customer");
         EXPECT_EQ(dmRivex->taSales.state(), db::DataSetState::Browse);
         EXPECT_EQ(dmRivex->taItems.state(), db::DataSetState::Browse);
     }
@@ -421,7 +424,7 @@ TEST_F(PostSaleTest, AFailureAnywhereLeavesEveryTableAndTheOpenSaleAsTheyWere)
     dmQuery->taTemp.post();
     const QStringList withBadSerial = snapshot();
     dialogs->clear();
-    EXPECT_FALSE(PostPosSale(paid));
+    EXPECT_FALSE(PostPosSale(paid, tenderedSale(paid)));
     EXPECT_EQ(snapshot(), withBadSerial);
     EXPECT_EQ(dialogs->messages(),
         QStringList {"The sale was not posted; its lines are still on the till.\r"
@@ -432,13 +435,12 @@ TEST_F(PostSaleTest, AFailureAnywhereLeavesEveryTableAndTheOpenSaleAsTheyWere)
 
     // Nothing was consumed: the sale takes the first numbers, and the picked order is sold.
     dialogs->clear();
-    ASSERT_TRUE(PostPosSale(paid));
+    ASSERT_TRUE(PostPosSale(paid, tenderedSale(paid)));
     EXPECT_EQ(gLastTransNo, "1");
     EXPECT_EQ(
         value("Select Count(*) From RvSales Where TRANSTYPE = 'RCT' And TRANSNO = '1'").toInt(),
         1);
     EXPECT_EQ(value("Select PRINT_FLAG From RvLocal Where TRANSNO = '77'").toInt(), 1);
-    EXPECT_TRUE(gSelectedOrderNo.isEmpty());
     EXPECT_EQ(
         value("Select DELIVERTO From RvHeader Where INV_NO = '1'").toString(), "Walk-in Customer");
     EXPECT_TRUE(dialogs->messages().isEmpty());
@@ -450,7 +452,7 @@ TEST_F(PostSaleTest, PostingThePostedSaleAgainBooksNothingTwice)
 {
     enterSale();
     const SaleTender paid = setTender({1, "CASH01", 1000, "PD"});
-    ASSERT_TRUE(PostPosSale(paid));
+    ASSERT_TRUE(PostPosSale(paid, tenderedSale(paid)));
     const QStringList posted = snapshot();
     db::Table &sales = dmRivex->taSales;
     ASSERT_EQ(str(sales, u"TRANSTYPE"), "CSL");
@@ -532,7 +534,7 @@ protected:
         const double p1 = stock("P1");
         dialogs->clear();
         FaultVfs::arm(tmp.path(), failAt, rc);
-        const bool posted = PostPosSale(paid);
+        const bool posted = PostPosSale(paid, tenderedSale(paid));
         FaultVfs::disarm();
         EXPECT_FALSE(dmRivex->dbRivex.inTransaction());
         if (posted) {
@@ -597,7 +599,7 @@ TEST_F(PostSaleFaultTest, ACommitFailingAfterReachingTheFilesIsNeverCalledNotPos
     const int sales = rows("RvSales Where TRANSTYPE = 'CSL'");
     dialogs->clear();
     FaultVfs::armDelete("-mj");
-    EXPECT_TRUE(PostPosSale(paid));
+    EXPECT_TRUE(PostPosSale(paid, tenderedSale(paid)));
     FaultVfs::disarm();
     ASSERT_TRUE(FaultVfs::fired());
     EXPECT_EQ(rows("RvSales Where TRANSTYPE = 'CSL'"), sales + 1);
@@ -618,7 +620,7 @@ TEST_F(PostSaleFaultTest, ASaleWhoseCommitCannotBeToldIsFoundOutOnceTheFilesCanB
     const int sales = rows("RvSales Where TRANSTYPE = 'CSL'");
     dialogs->clear();
     FaultVfs::armDelete("-mj", true, "rivex");
-    EXPECT_FALSE(PostPosSale(paid));
+    EXPECT_FALSE(PostPosSale(paid, tenderedSale(paid)));
     FaultVfs::disarm();
     ASSERT_TRUE(FaultVfs::fired());
     ASSERT_EQ(dialogs->messages().size(), 1);
@@ -707,6 +709,7 @@ TEST(PostSaleCrashWorker, DISABLED_SellAndDie)
     dmQuery->DataModuleCreate();
     db::Table &openSale = dmQuery->taTemp;
     openSale.open();
+    const DocumentEntry tillSale(*dmRivex, TillDocument("CSL", "Cash Sale (POS)"));
     // On a server no file layer lies under the engine: the till dies just after one of the rows
     // its sale writes instead, its transaction still open there.
     int serverWrites = 0, serverDieAt = 0;
@@ -733,7 +736,7 @@ TEST(PostSaleCrashWorker, DISABLED_SellAndDie)
         FaultVfs::arm(home, failAt, rc);
         serverWrites = 0;
         serverDieAt = rc == FaultVfs::Die ? failAt : 0;
-        ASSERT_TRUE(PostPosSale(paid));
+        ASSERT_TRUE(PostPosSale(paid, tenderedSale(paid)));
         FaultVfs::disarm();
         gTenderEntry = false;
     };
@@ -827,6 +830,8 @@ TEST(PostSaleWorker, DISABLED_Sell)
     dmQuery = new TdmQuery(*dmRivex);
     dmQuery->DataModuleCreate();
     dmQuery->taTemp.open();
+    std::optional<DocumentEntry> tillSale(
+        std::in_place, *dmRivex, TillDocument("CSL", "Cash Sale (POS)"));
     test::setStationValues(*dmRivex, {{"TILLNO", till}, {"CSLCAT", 1}, {"GST", "B01"}});
     setTillGlobals(till, "W" + till);
     add(dmRivex->taShifts,
@@ -835,10 +840,11 @@ TEST(PostSaleWorker, DISABLED_Sell)
         addOpenLine({"P1", 1, 116, 16});
         addOpenLine({"P2", 2, 58, 16});
         const SaleTender paid = setTender({1, "CASH01", 500, "PD"});
-        ASSERT_TRUE(PostPosSale(paid)) << dialogs->lastMessage().toStdString();
+        ASSERT_TRUE(PostPosSale(paid, tenderedSale(paid))) << dialogs->lastMessage().toStdString();
         gTenderEntry = false;
     }
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('\n').toStdString();
+    tillSale.reset();
     test::dropGlobals(dmQuery, dmRivex);
     ui::Application::instance()->setDialogs(std::move(previous));
 }

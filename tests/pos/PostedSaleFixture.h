@@ -71,7 +71,6 @@ protected:
         test::setTill(*dmRivex, "02");
         gReceiptFeedLines = 0;
         gReceiptMode = 0;
-        gTransType = "CSL";
         test::setRounding(*dmRivex, false);
     }
 
@@ -79,7 +78,7 @@ protected:
     {
         for (QString *s : {&gCompanyName, &gCompanyAddress1, &gCompanyAddress2, &gCompanyPhone,
                  &gCompanyFax, &gCompanyEmail, &gCompanyPinNo, &gCompanyVatNo, &gStationName,
-                 &gStationPhone, &gBranch, &gTransType, &gPrinterName, &gPaperCutCode, &gLogoFile})
+                 &gStationPhone, &gBranch, &gPrinterName, &gPaperCutCode, &gLogoFile})
             s->clear();
         gReceiptFeedLines = 0;
         gReceiptMode = 0;

@@ -26,12 +26,6 @@ protected:
         order("SOP", "7", true);
         line("SOP", "7", "MILK", 1, 50, 0, 0);
     }
-    void TearDown() override
-    {
-        gSelectedOrderNo.clear();
-        MainWindowFixture::TearDown();
-    }
-
     static void execute(const QString &sql, const QVariantList &values)
     {
         db::Query q(&dmRivex->dbRivex);
@@ -137,7 +131,7 @@ TEST_F(QOrdersTest, F9FillsTheOpenSaleWithTheOrdersLines)
     ASSERT_TRUE(temp.locate("Prod_code", {"RICE"}));
     EXPECT_EQ(temp.fieldByName(u"Unit_price")->asFloat(), 100);
     EXPECT_EQ(temp.fieldByName(u"AmountIncl")->asFloat(), 0);
-    EXPECT_EQ(gSelectedOrderNo, "5");
+    EXPECT_EQ(main->Sale().orderNo, "5");
     EXPECT_EQ(main->txtItem->text(), "");
     EXPECT_EQ(main->txtItems->text(), "4");
     EXPECT_EQ(main->TotalValue->text(), "Total : 308.80");
@@ -152,16 +146,20 @@ TEST_F(QOrdersTest, ALineWhoseProductIsNotHeldIsLeftOut)
 // Accept on an empty list adds nothing, not even the order an earlier pick named.
 TEST_F(QOrdersTest, AcceptOnAnEmptyListAddsNothing)
 {
-    gSelectedOrderNo = "5";
+    pick("5");
+    const QStringList picked = lines();
+    const QString items = main->txtItems->text();
     execute("Update RvLocal Set PRINT_FLAG = :f", {true});
     pick({});
-    EXPECT_TRUE(lines().isEmpty());
-    EXPECT_EQ(main->txtItems->text(), "0");
+    EXPECT_EQ(lines(), picked);
+    EXPECT_EQ(main->txtItems->text(), items);
+    EXPECT_EQ(main->Sale().orderNo, "5");
     // Cancel adds nothing either.
     execute("Update RvLocal Set PRINT_FLAG = :f", {false});
     dialogs->answerModal(ui::mrCancel);
     main->FormKeyDown(Qt::Key_F9);
-    EXPECT_TRUE(lines().isEmpty());
+    EXPECT_EQ(lines(), picked);
+    EXPECT_EQ(main->Sale().orderNo, "5");
 }
 
 // Selling the picked order marks it sold: it leaves the list and cannot be picked again.
@@ -172,7 +170,7 @@ TEST_F(QOrdersTest, ASoldOrderLeavesTheList)
     main->bbCashClick();
     EXPECT_TRUE(dmQuery->taTemp.isEmpty());
     EXPECT_EQ(listed(), QStringList({"5: 4"}));
-    EXPECT_TRUE(gSelectedOrderNo.isEmpty());
+    EXPECT_TRUE(main->Sale().orderNo.isEmpty()); // the next sale picked none
 }
 
 } // namespace

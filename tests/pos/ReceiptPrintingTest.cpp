@@ -650,7 +650,7 @@ TEST_F(ReceiptSpoolerTest, DispatchChoosesTheLayoutByTheStation)
         bool fiscalCalled = false;
         QString fiscalSale;
         const QByteArray job = jobOf([&] {
-            return PrintPosReceipt("1042", 77, [&] {
+            return PrintPosReceipt("CSL", "1042", 77, [&] {
                 fiscalCalled = true;
                 fiscalSale = dmQuery->QSales.active()
                     ? dmQuery->QSales.fieldByName(u"TRANSNO")->asString()
@@ -671,17 +671,17 @@ TEST_F(ReceiptSpoolerTest, DispatchChoosesTheLayoutByTheStation)
 
     // No receipts at this station: nothing at all.
     gReceiptPrinting = false;
-    EXPECT_EQ(jobOf([] { return PrintPosReceipt("1042", 77); }), "<no job>");
+    EXPECT_EQ(jobOf([] { return PrintPosReceipt("CSL", "1042", 77); }), "<no job>");
     EXPECT_EQ(lpt1->take(), QByteArray());
 
     // A sale that cannot be found, or a fiscal station without its printer, is told.
     gReceiptPrinting = true;
     gFiscalPrinter = false;
-    EXPECT_EQ(jobOf([] { return PrintPosReceipt("404", 77); }, false), "<no job>");
+    EXPECT_EQ(jobOf([] { return PrintPosReceipt("CSL", "404", 77); }, false), "<no job>");
     EXPECT_EQ(dialogs->lastMessage(), "The receipt was not printed: sale 404 cannot be found");
     gFiscalPrinter = true;
     setStation({{"PRNSIZE", 30}});
-    EXPECT_FALSE(PrintPosReceipt("1042", 77));
+    EXPECT_FALSE(PrintPosReceipt("CSL", "1042", 77));
     EXPECT_EQ(dialogs->lastMessage(),
         "The receipt was not printed: the fiscal printer is not available");
     EXPECT_EQ(lpt1->take(), QByteArray());
@@ -698,7 +698,7 @@ TEST_F(ReceiptPrintingTest, WithoutAutomaticPrintingTheSalesDocumentIsPreviewed)
         preview.lastPage();
         shown << preview.statusText();
     });
-    EXPECT_TRUE(PrintPosReceipt("1042", 77));
+    EXPECT_TRUE(PrintPosReceipt("CSL", "1042", 77));
     EXPECT_EQ(shown, QStringList({"Page 1 of 1"}));
     EXPECT_EQ(dmRivex->taSales.fieldByName(u"TRANSNO")->asString(), "1042");
     EXPECT_EQ(lpt1->take(), QByteArray()); // no paper cut after the preview
@@ -711,9 +711,9 @@ TEST_F(ReceiptPrintingTest, WithoutAutomaticPrintingTheSalesDocumentIsPreviewed)
         preview.lastPage();
         shown << preview.statusText();
     });
-    EXPECT_TRUE(PrintPosReceipt("1042", 77));
+    EXPECT_TRUE(PrintPosReceipt("CSL", "1042", 77));
     EXPECT_EQ(shown, QStringList({"Page 1 of 1", "Page 1 of 1"}));
-    EXPECT_FALSE(PrintPosReceipt("404", 77));
+    EXPECT_FALSE(PrintPosReceipt("CSL", "404", 77));
     EXPECT_EQ(dialogs->lastMessage(), "The receipt was not printed: sale 404 cannot be found");
     test::dropGlobal(fmInvoice2);
 }
@@ -775,7 +775,7 @@ TEST_F(TenderReceiptTest, TheReceiptAfterATenderIsTheSaleJustPosted)
         else
             test::addOpenLine({"P2", 3, 58, 16});
         const SaleTender paid = test::setTender({1, "CASH01", 500, "PD"});
-        ASSERT_TRUE(PostPosSale(paid));
+        ASSERT_TRUE(PostPosSale(paid, test::tenderedSale(paid)));
         sales.push_back({gLastTransNo, gLastLineNo, {category == 1 ? "P1" : "P2"},
             category == 1 ? 116.0 : 174.0});
     }
@@ -786,14 +786,13 @@ TEST_F(TenderReceiptTest, TheReceiptAfterATenderIsTheSaleJustPosted)
 
     for (const Sale &sale : sales) {
         SCOPED_TRACE(sale.codes.join(',').toStdString());
-        gTransType = "CSL";
 
         // Printed: the receipt layout finds the sale's own rows open.
         gAutoPrintReceipt = gFiscalPrinter = true;
         setStation({{"PRNSIZE", 30}});
         QStringList printed;
         double printedNet = 0;
-        EXPECT_TRUE(PrintPosReceipt(sale.number, sale.lineNo, [&] {
+        EXPECT_TRUE(PrintPosReceipt("CSL", sale.number, sale.lineNo, [&] {
             printed = codes(dmQuery->QSales);
             printedNet = num(dmQuery->QSales, u"TRANSNET");
         }));
@@ -807,7 +806,7 @@ TEST_F(TenderReceiptTest, TheReceiptAfterATenderIsTheSaleJustPosted)
             previewed = codes(fmInvoice2->Query2);
             EXPECT_NEAR(num(fmInvoice2->Query1, u"TRANSNET"), sale.net, 1e-9);
         });
-        EXPECT_TRUE(PrintPosReceipt(sale.number, sale.lineNo));
+        EXPECT_TRUE(PrintPosReceipt("CSL", sale.number, sale.lineNo));
         EXPECT_EQ(previewed, sale.codes);
         EXPECT_EQ(dmRivex->taSales.fieldByName(u"LINENO")->asInteger(), sale.lineNo);
 

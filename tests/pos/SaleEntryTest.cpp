@@ -4,6 +4,7 @@
 #include "data/PosDevices.h"
 #include "platform/devices/Ports.h"
 #include "pos/EdPricing.h"
+#include "support/EnteredDocument.h"
 #include "support/StationRow.h"
 
 #include <QKeyEvent>
@@ -364,6 +365,7 @@ TEST_F(SaleEntryTest, AbandoningTheTransactionClearsItsLines)
 {
     enter("BREAD");
     // A document being entered: a new header with a line.
+    const DocumentEntry invoice(*dmRivex, test::officeDocument("INV", "Debtors Invoice"));
     dmRivex->dbRivex.database().exec("INSERT INTO RvItems (TRANSTYPE, INV_NO, LINENO, PROD_CODE) "
                                      "VALUES ('INV', 'I1', 77, 'BREAD')");
     dmRivex->taSales.append();
@@ -438,7 +440,7 @@ TEST_F(SaleEntryTest, SalesPersonAndLpo)
     EXPECT_EQ(main->Label2->text(), "Walk-In-Client");
     main->txtLpo->setText("LPO-7");
     main->txtLpoExit();
-    EXPECT_EQ(gLpoNo, "LPO-7");
+    EXPECT_EQ(main->Sale().lpoNo, "LPO-7");
 }
 
 } // namespace

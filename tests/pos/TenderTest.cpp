@@ -41,7 +41,7 @@ TEST_F(TenderTest, CashTakesThePaymentPostsAndStartsANewSale)
     EXPECT_TRUE(dmQuery->taTemp.isEmpty());
     EXPECT_EQ(main->TotalValue->text(), "Total : 0.00");
     EXPECT_FALSE(gTenderEntry);
-    EXPECT_EQ(gTransType, "CSL");
+    EXPECT_EQ(main->Sale().transType, "CSL"); // the next sale is begun
 }
 
 // From the tendered amount until the change has been given, the total panel is yellow with the
@@ -119,7 +119,7 @@ TEST_F(TenderTest, InvoiceOnAccountIsUnpaid)
     EXPECT_EQ(count("INV"), 1);
     EXPECT_EQ(header("INV", "TRANSST").toString(), "NP");
     EXPECT_EQ(header("INV", "CUSTNO").toString(), "C1");
-    EXPECT_EQ(gTransType, "CSL");
+    EXPECT_EQ(main->Sale().transType, "CSL"); // the next sale is a cash sale again
 }
 
 TEST_F(TenderTest, AboveTheDrawerLimitTheCashDropAlertShows)

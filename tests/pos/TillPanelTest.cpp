@@ -159,7 +159,7 @@ TEST_F(TillPanelTest, CustomerNameAndTheCashierPanel)
 {
     dialogs->answerText("Mrs Wanjiku");
     main->Panel4Click();
-    EXPECT_EQ(gCustomerName, "Mrs Wanjiku");
+    EXPECT_EQ(main->Sale().customerName, "Mrs Wanjiku");
     main->bbCashierClick();
     EXPECT_FALSE(main->pnCashier->isHidden());
     EXPECT_FALSE(main->bbCashier->isEnabled());

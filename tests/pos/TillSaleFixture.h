@@ -12,6 +12,7 @@
 #include "pos/ItemEntry.h"
 #include "pos/PostSale.h"
 #include "pos/pnKeyPad.h"
+#include "support/EnteredDocument.h"
 #include "support/GlobalWindows.h"
 #include "support/LedgerAccountsRow.h"
 #include "support/StationRow.h"
@@ -58,18 +59,14 @@ struct Tender
     QString status;
 };
 
-// The settings and document variables a till has while a sale is open.
+// The settings a till has while a sale is open.
 inline void setTillGlobals(const QString &till, const QString &cashier)
 {
     test::setTill(*dmRivex, till);
     test::setCashier(*dmRivex, cashier);
     test::setShift(*dmRivex, 5);
     test::setWarehouse(*dmRivex, "0001");
-    gModule = "IN";
     gCurrencyCode = "LOC";
-    gPosDocument = true;
-    gTransType = "CSL";
-    gTransTitle = "Cash Sale (POS)";
     gNumberSeries = "N";
     gSalesPerson = "0000";
 }
@@ -120,12 +117,23 @@ inline void addOpenLine(const OpenLine &l)
 inline SaleTender setTender(const Tender &t, const QString &ref = {})
 {
     gTenderEntry = true;
-    gTransType = t.payType == 5 ? "INV" : "CSL";
-    gTransTitle = t.payType == 5 ? "Invoice (POS)" : "Cash Sale (POS)";
     SaleTender tender {t.payType, t.account, t.amount, t.status, ref, {}};
     if (fmpnKeyPad)
         tender.keypad = fmpnKeyPad->Details();
     return tender;
+}
+
+// The sale as the till's tender posts it: what the till entered for it (delivery name, L.P.O.,
+// order), as an invoice on account or a cash sale.
+inline PostingDocument tenderedSale(const SaleTender &tender)
+{
+    const bool onAccount = tender.payType == 5;
+    PostingDocument sale = dmRivex->Posting();
+    sale.transType = onAccount ? "INV" : "CSL";
+    sale.title = onAccount ? "Invoice (POS)" : "Cash Sale (POS)";
+    sale.till = true;
+    sale.tenderEntry = true;
+    return sale;
 }
 
 // A data directory and a station working directory with both data modules open, as at the
@@ -178,8 +186,14 @@ protected:
         EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join('\n').toStdString();
         EXPECT_EQ(dialogs->pendingAnswers(), 0) << "scripted answers left unused";
         ui::Application::instance()->setDialogs(std::move(previousDialogs));
-        gTenderEntry = gPosDocument = false;
-        gSelectedOrderNo.clear();
+        gTenderEntry = false;
+    }
+
+    // The sale the till rings up: held while the data modules are open, as the till holds it.
+    static EnteredDocument &tillSale()
+    {
+        static EnteredDocument sale;
+        return sale;
     }
 
     static void openModules()
@@ -189,8 +203,13 @@ protected:
         dmQuery = new TdmQuery(*dmRivex);
         dmQuery->DataModuleCreate();
         dmQuery->taTemp.open();
+        tillSale().enter(TillDocument("CSL", "Cash Sale (POS)"));
     }
-    static void closeModules() { test::dropGlobals(dmQuery, dmRivex); }
+    static void closeModules()
+    {
+        tillSale().leave();
+        test::dropGlobals(dmQuery, dmRivex);
+    }
 
     static void addProduct(
         const QString &code, double onHand, const QString &account, bool serial = false)

@@ -51,8 +51,10 @@ TEST_F(VendraMainTest, ActivationMakesTheTillAndShiftRowsOnce)
     EXPECT_EQ(shift.fieldByName(u"Till")->asString(), "02");
     EXPECT_FALSE(shift.fieldByName(u"Cash10")->isNull());
     EXPECT_EQ(dmRivex->Station.cashier, "CLERK");
-    EXPECT_EQ(gTransType, "CSL");
-    EXPECT_EQ(gModule, "IN");
+    // The till rings up its own cash sale.
+    EXPECT_EQ(main->Sale().transType, "CSL");
+    EXPECT_EQ(main->Sale().module, "IN");
+    EXPECT_TRUE(main->Sale().till);
     EXPECT_EQ(main->txtShiftno->text(), "02 - 5");
     EXPECT_EQ(main->txtOffice->text(), "Branch Store");
     EXPECT_EQ(main->windowTitle(),
@@ -184,11 +186,15 @@ TEST_F(VendraMainTest, ASaleInProgressKeepsItsLinesAndCustomer)
 {
     main->FormActivate();
     set(dmQuery->taTemp, {{"Prod_code", "A"}, {"Quantity", 1.0}});
-    gCustomerName = "Mr Otieno";
-    gTransType = "INV";
+    dialogs->answerText("Mr Otieno");
+    main->Panel4Click();
+    main->txtLpo->setText("L9");
+    main->txtLpoExit();
     main->FormActivate();
-    EXPECT_EQ(gCustomerName, "Mr Otieno");
-    EXPECT_EQ(gTransType, "INV"); // no new sale was started
+    // No new sale was started.
+    EXPECT_EQ(main->Sale().customerName, "Mr Otieno");
+    EXPECT_EQ(main->Sale().lpoNo, "L9");
+    EXPECT_EQ(main->txtLpo->text(), "L9");
     EXPECT_EQ(dmQuery->taTemp.recordCount(), 1);
 }
 

@@ -1,6 +1,7 @@
 #include "pos/pnChange.h"
 
 #include "PosFixture.h"
+#include "data/PostingRun.h"
 #include "support/GlobalWindows.h"
 
 #include <QLabel>
@@ -58,7 +59,8 @@ protected:
 TEST_F(ChangeWindowTest, ShowsTheCurrentSaleOfTheSalesTable)
 {
     db::Table &sales = dmRivex->taSales;
-    gTransType = "CSL"; // new headers draw their line number by their type
+    // New headers draw their line number by the type of the sale entered.
+    const DocumentEntry sale(*dmRivex, TillDocument("CSL", "Cash Sale (POS)"));
     sales.append();
     sales.fieldByName(u"AMOUNTPAID")->setValue(50.0);
     sales.fieldByName(u"TRANSNET")->setValue(31.15);

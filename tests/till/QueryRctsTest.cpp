@@ -40,7 +40,7 @@ protected:
     QString sell(const Tender &tender, const QString &ref = {})
     {
         const SaleTender paid = setTender(tender, ref);
-        EXPECT_TRUE(PostPosSale(paid));
+        EXPECT_TRUE(PostPosSale(paid, tenderedSale(paid)));
         return gLastTransNo;
     }
 
@@ -168,22 +168,23 @@ TEST_F(QueryRctsTest, VoidingACashSaleReversesItWhole)
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
 }
 
-// A void after a cash-book window left its module and a credit-note window cleared the till's
-// flag: the void posts as the till's own document, its VAT row and all, every reference
-// balanced, and the window's values are as they were afterwards.
+// A void while a cash-book window enters its payment: the void posts as the till's own
+// document, its VAT row and all, every reference balanced, and the window's document is as it
+// was afterwards.
 TEST_F(QueryRctsTest, AVoidAfterAnotherWindowPostsAsTheTills)
 {
     enterSale();
     const QString sale = sell({1, "CASH01", 1000, "PD"});
-    gModule = "CB";
-    gPosDocument = false;
+    EnteredDocument cashbook;
+    cashbook.enter(officeDocument("PMT", "CashBook Payment", "CB"));
     voidSale(sale, 1, ReceiptList::AllCashSales);
     EXPECT_EQ(count("RvSales", "TRANSTYPE = 'CRN' And VOID = 1"), 1);
     const QString ref = value("Select REF_NO From RvSales Where TRANSTYPE = 'CRN'").toString();
     EXPECT_EQ(count("RvGeneral", "TRANSNO = :r And ACCOUNTNO = '2200'", {ref}), 1);
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
-    EXPECT_EQ(gModule, "CB");
-    EXPECT_FALSE(gPosDocument);
+    EXPECT_EQ(dmRivex->Posting().module, "CB");
+    EXPECT_EQ(dmRivex->Posting().transType, "PMT");
+    EXPECT_FALSE(dmRivex->Posting().till);
 }
 
 // The void column follows the customer; only cash and cheques get a reversing receipt.
@@ -259,8 +260,8 @@ TEST_F(QueryRctsTest, AVoidIsWrittenWholeOrNotAtAll)
         EXPECT_FALSE(dmRivex->dbRivex.inTransaction());
         EXPECT_EQ(snapshot(), before);
         EXPECT_EQ(dialogs->messages(), QStringList {"injected failure"});
-        EXPECT_EQ(gTransType, "CSL");
-        EXPECT_TRUE(gPosDocument);
+        EXPECT_EQ(dmRivex->Posting().transType, "CSL"); // the till's sale is entered again
+        EXPECT_TRUE(dmRivex->Posting().till);
         EXPECT_EQ(gLastTransNo, sale);
     }
 
@@ -375,7 +376,6 @@ TEST_F(QueryRctsTest, ReprintsOfEveryPayType)
         SCOPED_TRACE(t.payType);
         addOpenLine({"P1", 1, 116, 16});
         const QString sale = sell(t, "REF1");
-        gTransType = "CSL";
         // The sale on account is the first invoice: its number is the first cash sale's too.
         const QString type = t.payType == 5 ? "INV" : "CSL";
         ASSERT_TRUE(select(ReceiptList::ShiftReprint, sale, 1, type,
@@ -406,7 +406,7 @@ TEST_F(QueryRctsTest, ReprintsOfEveryPayType)
     EXPECT_EQ(dialogs->shown().size(), 3);
     EXPECT_EQ(str(dmRivex->taSales, u"TRANSTYPE"), "INV");
     EXPECT_EQ(fmInvoice2->TransType, "INV");
-    EXPECT_EQ(gTransType, "CSL");
+    EXPECT_EQ(dmRivex->Posting().transType, "CSL");
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
 }
 
