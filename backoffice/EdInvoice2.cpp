@@ -26,6 +26,7 @@
 #include "platform/ui/TabOrder.h"
 #include "pos/BrDateForm.h"
 #include "pos/ItemEntry.h"
+#include "pos/KeypadBase.h"
 #include "pos/PostSale.h"
 #include "pos/PrintDlg.h"
 #include "pos/QClients.h"
@@ -553,7 +554,6 @@ void TfmEdInvoice2::sbDelete1Click()
     ClearPanel->hide();
     refreshHeaderTotals();
     focusItem();
-    gSelectedOrderNo.clear();
 }
 
 void TfmEdInvoice2::sbDeleteAllClick()
@@ -573,7 +573,6 @@ void TfmEdInvoice2::sbDeleteAllClick()
     ClearPanel->hide();
     refreshHeaderTotals();
     focusItem();
-    gSelectedOrderNo.clear();
     gLineDiscountPct = 0;
 }
 
@@ -715,7 +714,6 @@ void TfmEdInvoice2::bbSaveClick()
     // till or another window did meanwhile.
     PostingDocument document = *m_document;
     document.till = tillDocument;
-    document.orderNo = gSelectedOrderNo;
     // The receipt is a sales header of its own: the sale is found again by its keys.
     QVariant lineNo;
     QString transNo;
@@ -743,8 +741,6 @@ void TfmEdInvoice2::bbSaveClick()
         throw;
     }
     restore();
-    if (!document.orderNo.isEmpty())
-        gSelectedOrderNo.clear(); // sold with the document
     sbPrintClick();
 }
 

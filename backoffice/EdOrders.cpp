@@ -13,6 +13,7 @@
 #include "platform/ui/TabOrder.h"
 #include "pos/BrDateForm.h"
 #include "pos/ItemEntry.h"
+#include "pos/KeypadBase.h"
 #include "pos/PrintDlg.h"
 
 #include <QFrame>

@@ -18,6 +18,7 @@
 #include "platform/ui/UpperCaseValidator.h"
 #include "pos/BrDateForm.h"
 #include "pos/ItemEntry.h"
+#include "pos/KeypadBase.h"
 #include "pos/PrintDlg.h"
 #include "pos/QItems.h"
 #include "pos/QSerialno.h"

@@ -59,6 +59,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "pos/ItemEntry.h"
+#include "pos/KeypadBase.h"
 #include "pos/PostSale.h"
 
 #include <QCoreApplication>

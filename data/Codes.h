@@ -8,7 +8,7 @@
 #include <QString>
 #include <QtGlobal>
 
-// Document type codes (TRANSTYPE of headers and lines, gTransType).
+// Document type codes (TRANSTYPE of headers and lines, a posting document's type).
 namespace TransType {
 inline constexpr QLatin1String CashSale {"CSL"}; // till or back-office cash sale (RvSales)
 inline constexpr QLatin1String Invoice {"INV"}; // sales invoice (RvSales)
@@ -30,7 +30,7 @@ inline constexpr QLatin1String Requisition {"REQ"}; // RvRequests
 inline constexpr QLatin1String Adjustment {"ADJ"}; // stock adjustment (RvTrans)
 } // namespace TransType
 
-// Ledger module codes (gModule). No other value is ever set.
+// Ledger module codes (a posting document's module). No other value is ever set.
 namespace ModuleCode {
 inline constexpr QLatin1String Inventory {"IN"}; // sales, purchase and stock documents
 inline constexpr QLatin1String CashBook {"CB"}; // cash-book receipts, payments and journals

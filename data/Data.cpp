@@ -932,6 +932,9 @@ qint32 TdmRivex::DrawCashSaleNumber(const QString &field)
 
 qint32 TdmRivex::NewLineNo(const QString &transType)
 {
+    // A row begun where no window enters a document and no posting runs has no series to draw.
+    if (transType.isEmpty())
+        throw db::Error(QStringLiteral("No document is being entered: the new row was not made."));
     NewKeyFieldName = QStringLiteral("New") + transType;
     return documentNumber(taLineno, DrawCounter(taLineno, NewKeyFieldName));
 }

@@ -4,7 +4,6 @@
 
 // Set from the start.
 QString gTablePassword; // filled by start-up from the client configuration
-bool gPosDocument = false;
 bool gItemWeighted = false;
 bool gStockCheck = false;
 bool gCostByInvoice = false;
@@ -55,12 +54,7 @@ double gMaxDiscountPct = 0;
 bool gShowChange = false;
 
 // The document being entered.
-QString gTransType;
-QString gTransTitle;
-QString gModule;
 QString gCurrencyCode;
-QString gInvoiceNo;
-QString gPaymentNo;
 qint32 gLedgerRefNo = 0;
 db::Filter gDetailFilter;
 
@@ -72,11 +66,9 @@ double gDocLevy = 0;
 double gDocNet = 0;
 double gLastItemPrice = 0;
 bool gTotalsFrozen = false;
-bool gTenderEntry = false;
 
 // The sale or line being entered.
 QString gSalesPerson;
-QString gSelectedOrderNo;
 double gLineDiscountPct = 0;
 double gLinePrice = 0;
 double gMinPrice = 0;

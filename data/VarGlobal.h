@@ -23,9 +23,6 @@ class TextPort;
 // Key of every encrypted table file. Never a literal: start-up reads it from the client
 // configuration ([Security] TablePassword) before any table opens; empty until then.
 extern QString gTablePassword;
-// Document mode: true = the document is entered the till way (POS numbering and posting), false =
-// the back-office way.
-extern bool gPosDocument;
 // The product being entered is sold by weight: the quantity keypad accepts a decimal point.
 extern bool gItemWeighted;
 // Company setting STOCKCHECK: the till refuses a quantity above the stock on hand.
@@ -87,12 +84,7 @@ extern bool gShowChange; // the cash tender shows the change breakdown
 
 // ---- The document being entered ----------------------------------------------------------
 
-extern QString gTransType; // document type code: "CSL", "INV", "CRN", "RCT", "GRA" ...
-extern QString gTransTitle; // document title for the "%s No : %s" comments
-extern QString gModule; // ledger module: "IN", "CB", or "XX" for statement balances
 extern QString gCurrencyCode; // currency of the document; "LOC" is local
-extern QString gInvoiceNo; // supplier document number: the number of "GRN" and "SRN" rows
-extern QString gPaymentNo; // number of the payment being entered: the number of "PMT" rows
 // Ledger reference drawn for the document being posted; 32-bit like its counter.
 extern qint32 gLedgerRefNo;
 // The filter a header's after-post puts on its line table: the header's line number and type,
@@ -109,12 +101,10 @@ extern double gDocNet; // gross - discount + VAT + levy: the amount due
 extern double gLastItemPrice; // unit price of the last open-sale line
 // Who sets, reads and resets it: TdmRivex's posting hand-over state (data/Data.h).
 extern bool gTotalsFrozen; // the totals routine returns at once
-extern bool gTenderEntry; // a tender is being taken
 
 // ---- The sale or line being entered ------------------------------------------------------
 
 extern QString gSalesPerson; // sales person of the till sale; "0000" when a sale starts
-extern QString gSelectedOrderNo; // sales order chosen in the order query
 extern double gLineDiscountPct; // discount percent applied to the lines of the sale
 extern double gLinePrice; // unit price of the line being entered
 extern double gMinPrice; // lowest selling price the value keypad accepts

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+bool gTenderEntry = false;
+
 namespace {
 
 // The letter keys in the rows of a typewriter keyboard, and the members that hold them.

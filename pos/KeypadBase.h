@@ -9,6 +9,10 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
+// The till's keypads are taking a tender (the amount tendered, a payment's references) rather
+// than a quantity or price: it changes what they accept, never what is posted.
+extern bool gTenderEntry;
+
 // A big button for a touch screen. It never takes the focus, so the field being typed keeps it.
 QPushButton *touchButton(
     QWidget *parent, const QString &name, const QString &caption, int height = 56);

@@ -7,6 +7,7 @@
 #include "data/VarGlobal.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DbFormat.h"
+#include "pos/KeypadBase.h"
 #include "pos/pnCashDrop.h"
 #include "till/CashMovements.h"
 

@@ -8,6 +8,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/DbNavigator.h"
+#include "pos/KeypadBase.h"
 #include "pos/PostSale.h"
 #include "pos/PrintDlg.h"
 #include "pos/ReceiptPrinting.h"

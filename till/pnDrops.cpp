@@ -8,6 +8,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DbFormat.h"
 #include "platform/ui/DbGrid.h"
+#include "pos/KeypadBase.h"
 #include "till/CashMovements.h"
 #include "till/EdPayout.h"
 

@@ -4,6 +4,7 @@
 
 #include "backoffice/EdOrders.h"
 #include "platform/db/Error.h"
+#include "support/EnteredDocument.h"
 #include "support/GlobalWindows.h"
 #include "support/WidgetDriving.h"
 
@@ -46,7 +47,6 @@ protected:
         w->done(ui::mrCancel);
         RegisterBackOfficeWindow("TfmEdOrders", static_cast<LaunchTarget *>(nullptr));
         test::dropGlobal(fmEdOrders);
-        gSelectedOrderNo.clear();
         BackOfficeFixture::TearDown();
     }
 
@@ -392,7 +392,12 @@ TEST_F(EdOrdersTest, AFailedSaveKeepsNothing)
 TEST_F(EdOrdersTest, AHeaderLeftPendingKeepsTheWindowFromEnteringOrders)
 {
     db::Table &local = dmRivex->taLocal;
-    local.insert();
+    {
+        // As a stock transfer window hidden without its close step would leave it.
+        test::EnteredDocument transfer;
+        transfer.enter(test::officeDocument(TransType::Transfer, "Enter Stock Transfers"));
+        local.insert();
+    }
     const QStringList before = snapshot();
     clickPage(1);
     test::click(page->sbStocks);

@@ -176,6 +176,28 @@ TEST_F(DataTest, LinesFollowTheirHeaderAndLookupsFillIn)
     EXPECT_EQ(dm->taItems.fieldByName(u"LINENO")->asInteger(), 7);
 }
 
+// A header begun where no window enters a document draws no series: it is refused in words and
+// nothing is made; once a document is entered, the same insert numbers its row.
+TEST_F(DataTest, AHeaderBegunWithNoDocumentEnteredIsRefusedInWords)
+{
+    dm->DataModuleCreate();
+    test::entered().leave();
+    try {
+        dm->taSales.append();
+        ADD_FAILURE() << "a header was begun with no document entered";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.message(), "No document is being entered: the new row was not made.");
+    }
+    if (dm->taSales.state() != db::DataSetState::Browse)
+        dm->taSales.cancel();
+    EXPECT_TRUE(dm->taSales.isEmpty());
+    test::entered().bind(*dm);
+    test::enterType("INV");
+    dm->taSales.append();
+    EXPECT_GT(dm->taSales.fieldByName(u"LINENO")->asInteger(), 0);
+    dm->taSales.cancel();
+}
+
 TEST_F(DataTest, CountersAreDrawnAndTheirTableClosedAgain)
 {
     dm->DataModuleCreate();

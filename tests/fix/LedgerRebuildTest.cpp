@@ -2,6 +2,7 @@
 
 #include "data/Invoice2.h"
 #include "fix/EdUtilities.h"
+#include "pos/KeypadBase.h"
 #include "pos/PrintDlg.h"
 #include "support/LedgerCheck.h"
 #include "till/QueryRcts.h"

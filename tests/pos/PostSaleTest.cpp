@@ -1,4 +1,5 @@
 #include "pos/PostSale.h"
+#include "pos/KeypadBase.h"
 
 #include "TillSaleFixture.h"
 #include "data/LineValues.h"

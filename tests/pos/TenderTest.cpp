@@ -1,6 +1,7 @@
 // The tenders end to end: open sale, payment, posted sale, drawer, new sale.
 #include "MainWindowFixture.h"
 
+#include "pos/KeypadBase.h"
 #include "pos/PostSale.h"
 #include "support/TestDatabase.h"
 #include "support/WidgetDriving.h"

@@ -7,6 +7,7 @@
 #include "pos/PrintDlg.h"
 #include "pos/pnCashDrop.h"
 
+#include "pos/KeypadBase.h"
 #include "pos/PosFixture.h"
 #include "support/GlobalWindows.h"
 #include "support/StationRow.h"

@@ -4,6 +4,7 @@
 
 #include "data/Routines.h"
 #include "platform/ui/DbGrid.h"
+#include "pos/KeypadBase.h"
 #include "pos/KeypadTestSupport.h"
 #include "support/GlobalWindows.h"
 #include "support/StationRow.h"
