@@ -9,6 +9,7 @@
 #include "platform/db/Database.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/StationRow.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -41,18 +42,7 @@ inline void writeClientConfig(const QString &dir, const QString &dataDir, const 
 // data module's station settings follow it.
 inline void setStation(const std::vector<std::pair<const char *, QVariant>> &values)
 {
-    db::Table &station = dmRivex->taLastno;
-    if (!station.active())
-        station.open();
-    if (station.isEmpty()) {
-        station.append();
-    } else {
-        station.first();
-        station.edit();
-    }
-    for (const auto &[field, value] : values)
-        station.fieldByName(QString::fromLatin1(field))->setValue(value);
-    station.post();
+    test::setStationValues(*dmRivex, values);
 }
 
 // Creates dmRivex on the named data directory and returns the directory; `fill` runs only
