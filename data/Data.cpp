@@ -443,6 +443,8 @@ TdmRivex::TdmRivex()
 
 TdmRivex::~TdmRivex()
 {
+    for (DocumentEntry *entry : m_entries)
+        entry->m_dm = nullptr;
     DataModuleDestroy();
 }
 

@@ -775,7 +775,7 @@ private:
     PostingRun *m_run = nullptr;
     // The documents windows are entering, oldest first.
     friend class DocumentEntry;
-    std::vector<const DocumentEntry *> m_entries;
+    std::vector<DocumentEntry *> m_entries;
 
     std::vector<db::Table *> m_openOrder;
     QHash<QString, db::Table *> m_components;

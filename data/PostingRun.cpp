@@ -20,7 +20,7 @@ PostingDocument TillDocument(const QString &transType, const QString &title)
 }
 
 DocumentEntry::DocumentEntry(TdmRivex &dm, PostingDocument document)
-    : m_dm(dm)
+    : m_dm(&dm)
     , m_document(std::move(document))
 {
     dm.m_entries.push_back(this);
@@ -28,7 +28,8 @@ DocumentEntry::DocumentEntry(TdmRivex &dm, PostingDocument document)
 
 DocumentEntry::~DocumentEntry()
 {
-    std::erase(m_dm.m_entries, this);
+    if (m_dm)
+        std::erase(m_dm->m_entries, this);
 }
 
 PostingRun::PostingRun(TdmRivex &dm, PostingDocument document)

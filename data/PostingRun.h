@@ -62,7 +62,8 @@ public:
     void setDocument(PostingDocument document) { m_document = std::move(document); }
 
 private:
-    TdmRivex &m_dm;
+    friend class TdmRivex;
+    TdmRivex *m_dm; // none once the data module is gone: a window may outlive it at exit
     PostingDocument m_document;
 };
 

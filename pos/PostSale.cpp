@@ -410,7 +410,10 @@ FoundSale FindUnknownSale()
 bool PostPosSale(const SaleTender &tender, const PostingDocument &sale)
 {
     Q_ASSERT(dmRivex && dmQuery && dmQuery->taTemp.active());
-    Q_ASSERT(sale.transType == TransType::CashSale || sale.transType == TransType::Invoice);
+    // The till posts its own two kinds of sale and nothing else, whatever its caller hands it.
+    if (sale.transType != TransType::CashSale && sale.transType != TransType::Invoice)
+        throw db::Error(
+            QStringLiteral("A till sale of type '%1' cannot be posted.").arg(sale.transType));
     db::Table &openSale = dmQuery->taTemp;
     const db::Bookmark openSaleRow = openSale.bookmark();
 

@@ -8,8 +8,10 @@
 #include "platform/ui/DbFormat.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/EnteredDocument.h"
+
 #include "support/LedgerAccountsRow.h"
 #include "support/StationRow.h"
+#include <optional>
 
 namespace {
 
@@ -196,6 +198,25 @@ TEST_F(DataTest, AHeaderBegunWithNoDocumentEnteredIsRefusedInWords)
     dm->taSales.append();
     EXPECT_GT(dm->taSales.fieldByName(u"LINENO")->asInteger(), 0);
     dm->taSales.cancel();
+}
+
+// Windows give up their entries in any order; the newest still held is current, and an entry
+// held past the data module's end (a window destroyed after it at exit) lets it go untouched.
+TEST_F(DataTest, EntriesEndInAnyOrderAndMayOutliveTheDataModule)
+{
+    test::entered().leave();
+    std::optional<DocumentEntry> journal, invoice;
+    journal.emplace(*dm, test::officeDocument("JRN", "Manual G/Ledger Journal"));
+    invoice.emplace(*dm, test::officeDocument("INV", "Debtors Invoice"));
+    EXPECT_EQ(dm->Posting().transType, "INV");
+    journal.reset();
+    EXPECT_EQ(dm->Posting().transType, "INV");
+    journal.emplace(*dm, test::officeDocument("JRN", "Manual G/Ledger Journal"));
+    EXPECT_EQ(dm->Posting().transType, "JRN");
+    journal.reset();
+    EXPECT_EQ(dm->Posting().transType, "INV");
+    dm.reset();
+    invoice.reset();
 }
 
 TEST_F(DataTest, CountersAreDrawnAndTheirTableClosedAgain)

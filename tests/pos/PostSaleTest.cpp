@@ -21,6 +21,25 @@ class PostSaleTest : public TillSaleFixture
 {
 };
 
+// Only a cash sale or an invoice is posted from the till: any other type handed over is refused
+// before anything is written, and the sale's lines stay on the till.
+TEST_F(PostSaleTest, ATillSaleOfAnotherTypeIsRefusedAndKeepsItsLines)
+{
+    enterSale();
+    const int lines = dmQuery->taTemp.recordCount();
+    const SaleTender paid = setTender({1, "CASH01", 1000, "PD"});
+    PostingDocument sale = tenderedSale(paid);
+    sale.transType = "CRN";
+    try {
+        PostPosSale(paid, sale);
+        ADD_FAILURE() << "a till sale of another type was posted";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.message(), "A till sale of type 'CRN' cannot be posted.");
+    }
+    EXPECT_EQ(dmQuery->taTemp.recordCount(), lines);
+    EXPECT_FALSE(dmRivex->taSales.locate("TRANSTYPE", {"CRN"}));
+}
+
 TEST_F(PostSaleTest, ACashSaleOfSeveralLinesIsPostedWhole)
 {
     enterSale();
