@@ -374,7 +374,9 @@ bool SaleOutcomeUnknown()
 
 FoundSale FindUnknownSale()
 {
-    Q_ASSERT(dmRivex && dmQuery && gUnknownSale);
+    Q_ASSERT(dmRivex && dmQuery);
+    if (!gUnknownSale)
+        return {}; // nothing to find: no sale's outcome is open
     const UnknownSale sale = *gUnknownSale;
     db::Query q(&dmRivex->dbRivex);
     q.setSql(QStringLiteral("Select TRANSNET, CUSTNO From RvSales\n"

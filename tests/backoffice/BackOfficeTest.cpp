@@ -934,6 +934,22 @@ protected:
         dmRivex->taSystemId.post();
         main->FormActivate();
     }
+    // The Back Office page with its left column of menus free (the accounting menu left by its
+    // Exit).
+    void showMenuColumn()
+    {
+        test::showActive(*main);
+        showPage(1);
+        if (!page->Panel10->isEnabled())
+            test::click(page->button("sbA12"));
+    }
+    // The Stocks menu's window behind the button named, opened by clicks.
+    void openStocksWindow(const char *button)
+    {
+        showMenuColumn();
+        test::click(page->sbStocks);
+        test::click(page->button(button));
+    }
     // The Back Office page with the accounting menu open, behind its two passwords.
     void showAccountingMenu()
     {
@@ -961,12 +977,7 @@ protected:
             EXPECT_FALSE(w.bbSave->isEnabled()) << dialogs->messages().join('|').toStdString();
             test::click(w.bbClose);
         });
-        test::showActive(*main);
-        showPage(1);
-        if (!page->Panel10->isEnabled())
-            test::click(page->button("sbA12"));
-        test::click(page->sbStocks);
-        test::click(page->button("sbP8"));
+        openStocksWindow("sbP8");
     }
     // A loaf transferred from the station's store to Westlands, carried by Bob Porter, saved in
     // the transfer window of the Stocks menu with no upload and no note printed.
@@ -993,12 +1004,7 @@ protected:
             test::click(w.bbSave);
             window.hide();
         });
-        test::showActive(*main);
-        showPage(1);
-        if (!page->Panel10->isEnabled())
-            test::click(page->button("sbA12"));
-        test::click(page->sbStocks);
-        test::click(page->button("sbP9"));
+        openStocksWindow("sbP9");
     }
     // Goods received of a loaf from Mills Ltd under the GRN number given, typed into the Stock
     // menu's purchases window and saved with no advice printed.
@@ -1022,22 +1028,14 @@ protected:
             EXPECT_FALSE(w.bbSave->isEnabled()) << dialogs->messages().join('|').toStdString();
             window.hide();
         });
-        test::showActive(*main);
-        showPage(1);
-        if (!page->Panel10->isEnabled())
-            test::click(page->button("sbA12"));
-        test::click(page->sbStocks);
-        test::click(page->button("sbP4"));
+        openStocksWindow("sbP4");
     }
     // The statement cut-off of tomorrow, run from the technical menu behind the setup password:
     // every debtor's balance is carried forward as a balance record and the sales move to the
     // history; the statements' print is declined and their preview closed.
     void cutOffByClicks()
     {
-        test::showActive(*main);
-        showPage(1);
-        if (!page->Panel10->isEnabled())
-            test::click(page->button("sbA12"));
+        showMenuColumn();
         typePassword(SetupPassword);
         test::click(page->sbSetup);
         typePassword(SetupPassword);
