@@ -2,6 +2,7 @@
 
 #include "backoffice/EntryForm.h"
 #include "data/Data.h"
+#include "data/StartingRows.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
@@ -211,9 +212,7 @@ QWidget *TfmLocalSetup::controlFor(const QString &field) const
 bool TfmLocalSetup::NewStation()
 {
     db::Table &station = dmRivex->taLastno;
-    if (!station.active())
-        station.open();
-    station.append();
+    data::AppendStation(station);
     m_newStation = true;
     const int result = ui::dialogs().showModal(*this);
     m_newStation = false;
@@ -223,20 +222,28 @@ bool TfmLocalSetup::NewStation()
 }
 
 // Another till works under the code: the tills table knows it, and this station's saved row
-// does not hold it (a new station has none saved).
-bool TfmLocalSetup::tillCodeTaken(const QString &till)
+// does not hold it (a new station has none saved). The refusal says whose it is, as a shop
+// restored without its till folders meets it: empty when the code is free.
+QString TfmLocalSetup::tillCodeHolder(const QString &till)
 {
     db::Query saved(&dmRivex->AdsCon);
     saved.setSql(QStringLiteral("Select TILLNO from RvLastno where TILLNO = :till"));
     saved.setParam(QStringLiteral("till"), till);
     saved.open();
     if (!saved.isEmpty())
-        return false;
+        return {};
     db::Query tills(&dmRivex->dbRivex);
-    tills.setSql(QStringLiteral("Select Code from RvTills where Code = :till"));
+    tills.setSql(
+        QStringLiteral("Select Code, Shiftno, Startdate from RvTills where Code = :till"));
     tills.setParam(QStringLiteral("till"), till);
     tills.open();
-    return !tills.isEmpty();
+    if (tills.isEmpty())
+        return {};
+    return QStringLiteral("Till %1 is held by another station, at work since %2 (shift %3): "
+                          "the till folder that keeps its station.id.")
+        .arg(tills.fieldByName(u"Code")->asString().trimmed(),
+            ui::Application::dateToStr(tills.fieldByName(u"Startdate")->asDate()),
+            QString::number(tills.fieldByName(u"Shiftno")->asInteger()));
 }
 
 // The row about to be saved, as typed: a till code, not blank and no other till's; a new
@@ -246,9 +253,11 @@ bool TfmLocalSetup::stationRowValid()
     const db::Table &station = dmRivex->taLastno;
     const QString till = station.fieldByName(u"TILLNO")->asString();
     const bool blank = till.trimmed().isEmpty();
-    if (blank || tillCodeTaken(till)) {
-        ui::dialogs().showMessage(blank ? QStringLiteral("Till Code cannot be Blank !!!")
-                                        : QStringLiteral("Till Code already exists !!!"));
+    const QString holder = blank ? QString() : tillCodeHolder(till);
+    if (blank || !holder.isEmpty()) {
+        ui::dialogs().showMessage(blank
+                ? QStringLiteral("Till Code cannot be Blank !!!")
+                : QStringLiteral("Till Code already exists !!!\r") + holder);
         if (QWidget *code = controlFor(QStringLiteral("TILLNO")))
             code->setFocus();
         return false;

@@ -48,7 +48,7 @@ public:
 private:
     void loadColumns();
     bool stationRowValid();
-    bool tillCodeTaken(const QString &till);
+    QString tillCodeHolder(const QString &till);
     bool m_newStation = false;
     std::unique_ptr<ui::FieldLink> m_columns;
 };

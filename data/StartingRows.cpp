@@ -142,9 +142,8 @@ void writeVatRates(TdmRivex &dm)
 }
 
 // The station made with the company is the owner's first: it prints every section of its
-// shift report, shows the Back Office page (where the rest of the shop is set up), sells from
-// the one warehouse and has no receipt printer, drawer or pole display until it is given them
-// (the station setup's "none" choices, which the receipts, drops and pay-outs read).
+// shift report, shows the Back Office page (where the rest of the shop is set up) and sells
+// from the one warehouse.
 void equipFirstStation(TdmRivex &dm)
 {
     db::Table &station = dm.taLastno;
@@ -157,15 +156,26 @@ void equipFirstStation(TdmRivex &dm)
     for (const char16_t *field : ShiftReportSections)
         station.fieldByName(field)->setValue(true);
     station.fieldByName(u"BOffice")->setValue(true);
-    const std::pair<const char16_t *, const char *> unset[] = {{u"WHOUSE", StartingWarehouse},
-        {u"PRNTYPE", "0-None"}, {u"DRAWTYPE", "0-No Cash Drawer"}, {u"POLETYPE", "0-None"}};
-    for (const auto &[field, value] : unset)
-        if (station.fieldByName(field)->asString().trimmed().isEmpty())
-            station.fieldByName(field)->setValue(QLatin1String(value));
+    if (station.fieldByName(u"WHOUSE")->asString().trimmed().isEmpty())
+        station.fieldByName(u"WHOUSE")->setValue(QLatin1String(StartingWarehouse));
     station.post();
 }
 
 } // namespace
+
+void AppendStation(db::Table &station)
+{
+    if (!station.active())
+        station.open();
+    station.append();
+    // The receipt goes the text route (ForeCourt, 40 columns) to a file, as no printer type
+    // names a port; the Print command prints it rather than previewing the sale's A4 form.
+    const std::pair<const char16_t *, QVariant> starting[]
+        = {{u"PRNTYPE", "0-None"}, {u"DRAWTYPE", "0-No Cash Drawer"}, {u"POLETYPE", "0-None"},
+            {u"PRNSIZE", 40}, {u"FCourt", true}, {u"RECDET", true}, {u"AUTOPRN", true}};
+    for (const auto &[field, value] : starting)
+        station.fieldByName(field)->setValue(value);
+}
 
 bool HasCompanyRow(TdmRivex &dm)
 {

@@ -7,8 +7,7 @@
 // chart of accounts with the categories and account ranges the financial statements read; the
 // local currency; one bank on the cash book; one warehouse; the cash-sale customers the till's
 // documents name. A station made in the same start is the owner's first: its shift report
-// sections are switched on, its Back Office page shown, its warehouse the one made here, its
-// printer, drawer and pole display set to none.
+// sections are switched on, its Back Office page shown, its warehouse the one made here.
 // No product, customer or supplier: those are the owner's.
 //
 // Invariants: every row is written in one transaction, or none is; the password is kept only
@@ -17,6 +16,9 @@
 #include <QString>
 
 class TdmRivex;
+namespace db {
+class Table;
+}
 
 namespace data {
 
@@ -28,6 +30,13 @@ inline constexpr const char *LocalCurrency = "LOC";
 // The station row's switches of the shift report's sections, in the order they print.
 inline constexpr const char16_t *ShiftReportSections[] = {u"SHFSUNREP", u"SHFTOTREP",
     u"SHFATTNREP", u"SHFBANKREP", u"SHFCARDREP", u"SHFINVREP", u"SHFCASHREP"};
+
+// Appends a new station row to `station`, left for the caller to fill (its till code at least)
+// and post: the row's defaults, and a till that works before it is given any device: no
+// receipt printer, drawer or pole display ("0-None", "0-No Cash Drawer"), each sale's receipt
+// written on 40 columns as the text file "RCT" + number + ".txt" of its working directory.
+// Every station is made through here: the first start's, the station setup's, the demo's.
+void AppendStation(db::Table &station);
 
 // True when the company table holds its row.
 bool HasCompanyRow(TdmRivex &dm);

@@ -126,13 +126,11 @@ StationStart stationAtStart()
     return dataHasTills(probe.dbRivex) ? StationStart::NewStation : StationStart::NewInstallation;
 }
 
-// The first till of a new installation: the station row's defaults and till "01".
+// The first till of a new installation: a new station's row and till "01".
 void makeFirstStation()
 {
     db::Table &station = dmRivex->taLastno;
-    if (!station.active())
-        station.open();
-    station.append();
+    data::AppendStation(station);
     station.fieldByName(u"TILLNO")->setValue(QStringLiteral("01"));
     station.post();
 }

@@ -121,14 +121,16 @@ int main(int argc, char **argv)
         }
         TdmRivex dm;
         dm.DataModuleCreate();
-        if (dm.taLastno.isEmpty())
-            set(dm.taLastno,
-                {{"BRANCH", "01"}, {"TILLNO", "01"}, {"WHOUSE", "0000"}, {"POS", true},
-                    // Receipts go to a text file "RCT<number>.txt" in the station's folder.
-                    {"BOffice", true}, {"FCourt", true}, {"RECDET", true}, {"AUTOPRN", true},
-                    {"PRNSIZE", 40}, {"PRNTYPE", "0"}, {"DRAWTYPE", "0"}, {"POLETYPE", "0"},
-                    {"SYS_NAME", "Demo Till 1"}, {"CSLCAT", 1}, {"SHIFTNO", 1},
-                    {"DRAWLIMIT", 20000.0}});
+        if (dm.taLastno.isEmpty()) {
+            // A new station's row: its receipts go to a text file "RCT<number>.txt".
+            data::AppendStation(dm.taLastno);
+            const QVariantMap values {{"BRANCH", "01"}, {"TILLNO", "01"}, {"WHOUSE", "0000"},
+                {"BOffice", true}, {"SYS_NAME", "Demo Till 1"}, {"CSLCAT", 1}, {"SHIFTNO", 1},
+                {"DRAWLIMIT", 20000.0}};
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                dm.taLastno.fieldByName(it.key())->setValue(it.value());
+            dm.taLastno.post();
+        }
         const QString admin = randomPassword();
         data::WriteStartingRows(dm, QStringLiteral("Vendra Demo Stores"), admin);
         dm.dbRivex.database().atomically([&] {

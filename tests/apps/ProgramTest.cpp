@@ -132,6 +132,15 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
     }
 
+    // The one receipt file "RCT<number>.txt" of the working directory, empty when there is
+    // none or more than one.
+    static QString receiptFile()
+    {
+        const QStringList files = QDir::current().entryList({"RCT*.txt"}, QDir::Files);
+        EXPECT_EQ(files.size(), 1) << files.join(' ').toStdString();
+        return files.size() == 1 ? stationFile(files.front()) : QString();
+    }
+
     QTemporaryDir tmp;
     QString oldDir;
     bool running = false;
@@ -149,13 +158,13 @@ TEST_F(NewShopTest, AnEmptyDataDirectoryBecomesAShopThatSellsAndReports)
     EXPECT_EQ(gUserCode, "ADMIN");
     EXPECT_EQ(VendraMain->MPages->tabText(1), "Back Office");
 
-    // Setup: the till's series of cash-sale numbers, its drawer limit and receipts printed.
+    // Setup: the till's series of cash-sale numbers and its drawer limit; its receipts are
+    // printed already.
     typePassword(OwnerPassword);
     dialogs->answerModal(ui::mrOk, [](QDialog &) {
         test::showActive(*fmLocalSetup);
         typeOver(fmLocalSetup->controlFor("CSLCAT"), "1");
         typeOver(fmLocalSetup->controlFor("DRAWLIMIT"), "20000");
-        test::click(fmLocalSetup->controlFor("RECDET"));
         test::click(fmLocalSetup->BitBtn2);
     });
     openMenu(BackOffice->sbSetup);
@@ -233,18 +242,15 @@ TEST_F(NewShopTest, AnEmptyDataDirectoryBecomesAShopThatSellsAndReports)
         eraseAndType(fmEdCalc->txtQuantity, "200");
         d.hide();
     });
-    QStringList receipt;
-    dialogs->answerModal(ui::mrOk, [&receipt](QDialog &d) {
-        auto &preview = dynamic_cast<report::PreviewWindow &>(d);
-        receipt << preview.statusText() << test::bandRows(fmInvoice2->QuickRep1);
-    });
     ASSERT_EQ(dmQuery->taTemp.recordCount(), 1);
     QTest::keyClick(VendraMain->txtItem, Qt::Key_F2);
+    // The receipt is written to its file, with no A4 document shown before the change.
     EXPECT_EQ(dialogs->messages(), QStringList {"Please Give the Change "});
-    ASSERT_FALSE(receipt.isEmpty());
-    EXPECT_EQ(receipt.front(), "Page 1 of 1");
-    EXPECT_TRUE(receipt.join('\n').contains("Corner Shop")) << receipt.join('\n').toStdString();
-    EXPECT_TRUE(receipt.join('\n').contains("Bar Soap")) << receipt.join('\n').toStdString();
+    EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join(" | ").toStdString();
+    const QString receipt = receiptFile();
+    for (const char *part : {"Corner Shop", "Bar Soap", "200.00"})
+        EXPECT_TRUE(receipt.contains(QLatin1String(part))) << part << "\n"
+                                                           << receipt.toStdString();
 
     dialogs->answerModal(ui::mrOk, [](QDialog &) {
         test::showActive(*fmpnDrops);
@@ -320,6 +326,67 @@ TEST_F(NewShopTest, AnEmptyDataDirectoryBecomesAShopThatSellsAndReports)
         EXPECT_TRUE(balance.contains(QLatin1String(line))) << line << "\n"
                                                            << balance.toStdString();
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+// The README's second till: a new, empty folder started with the same client configuration
+// asks the setup password and opens "Local System Setup" on the new station; given its code,
+// warehouse, series and drawer limit and saved, it sells by the till's keys and writes the
+// sale's receipt to its file, with nothing said but the change.
+TEST_F(NewShopTest, ASecondTillMadeAsTheReadmeSaysWritesItsReceipts)
+{
+    start("ADMIN", OwnerPassword, [this] {
+        dialogs->answerText("Corner Shop").answerText(OwnerPassword).answerText(OwnerPassword);
+    });
+    dialogs->answerModal(ui::mrOk, [](QDialog &) {
+        TfmEdProduct &w = *fmEdProduct;
+        test::showActive(w);
+        test::click(w.bbAdd);
+        test::typeInto(w.DBEdit1, "soap");
+        typeOver(w.findChild<QWidget *>("dbPROD_NAME"), "Bar Soap");
+        typeOver(w.findChild<QWidget *>("dbUNIT_PRICEINCL"), "116");
+        test::click(w.bbSave);
+        test::click(w.bbClose);
+    });
+    openMenu(BackOffice->sbStocks);
+    test::click(BackOffice->button("sbP2"));
+    stop();
+
+    dialogs->clear();
+    ASSERT_TRUE(QDir().mkpath(tmp.path() + "/till2"));
+    ASSERT_TRUE(QDir::setCurrent(tmp.path() + "/till2"));
+    start("ADMIN", OwnerPassword, [this] {
+        typePassword(OwnerPassword); // the setup password
+        dialogs->answerModal(ui::mrOk, [](QDialog &) {
+            test::showActive(*fmLocalSetup);
+            typeOver(fmLocalSetup->controlFor("TILLNO"), "02");
+            test::chooseByClick(
+                qobject_cast<QComboBox *>(fmLocalSetup->controlFor("WHOUSE")), "Main Store");
+            typeOver(fmLocalSetup->controlFor("CSLCAT"), "2");
+            typeOver(fmLocalSetup->controlFor("DRAWLIMIT"), "20000");
+            test::click(fmLocalSetup->BitBtn2);
+        });
+    });
+    ASSERT_EQ(dmRivex->Station.tillNo, "02");
+    ASSERT_EQ(QApplication::focusWidget(), VendraMain->txtItem);
+    dialogs->answerModal(ui::mrOk, [](QDialog &d) {
+        test::showActive(d); // the quantity
+        eraseAndType(fmEdCalc->txtQuantity, "1");
+        d.hide();
+    });
+    test::typeInto(VendraMain->txtItem, "SOAP", Qt::Key_Return);
+    dialogs->answerModal(ui::mrOk, [](QDialog &d) {
+        test::showActive(d); // the amount tendered
+        eraseAndType(fmEdCalc->txtQuantity, "200");
+        d.hide();
+    });
+    QTest::keyClick(VendraMain->txtItem, Qt::Key_F2);
+    EXPECT_EQ(dialogs->messages(), QStringList {"Please Give the Change "});
+    EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join(" | ").toStdString();
+    const QString receipt = receiptFile();
+    for (const char *part : {"Corner Shop", "Bar Soap", "Till No.: 02"})
+        EXPECT_TRUE(receipt.contains(QLatin1String(part))) << part << "\n"
+                                                           << receipt.toStdString();
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 

@@ -12,6 +12,7 @@
 #include "pos/EdCalc.h"
 #include "pos/EdPassWord.h"
 #include "pos/PrintDlg.h"
+#include "pos/Qproducts.h"
 #include "pos/Startup.h"
 #include "pos/TillServices.h"
 #include "pos/VendraMain.h"
@@ -301,6 +302,22 @@ protected:
             test::click(save ? fmLocalSetup->BitBtn2 : fmLocalSetup->BitBtn1);
         });
     }
+    // The refusal of a code another till holds, naming that till as its row has it.
+    static QString codeTaken(const QString &till)
+    {
+        db::Connection shared;
+        shared.setAliasName("Rivex");
+        shared.open();
+        db::Query row(&shared);
+        row.setSql("Select Shiftno, Startdate From RvTills Where Code = :till");
+        row.setParam("till", till);
+        row.open();
+        EXPECT_FALSE(row.isEmpty()) << till.toStdString();
+        return QString("Till Code already exists !!!\rTill %1 is held by another station, at work "
+                       "since %2 (shift %3): the till folder that keeps its station.id.")
+            .arg(till, row.fieldByName(u"Startdate")->asDate().toString("dd/MM/yyyy"),
+                QString::number(row.fieldByName(u"Shiftno")->asInteger()));
+    }
     int stationsMade() const
     {
         if (test::onServer())
@@ -454,8 +471,7 @@ TEST_F(NewStationTest, ASavedStationKeepsItsOwnCodeButNeverTakesAnothers)
         QTest::keyClick(code, Qt::Key_A, Qt::ControlModifier);
         test::typeInto(code, c.typed);
         test::click(fmLocalSetup->BitBtn2);
-        EXPECT_EQ(dialogs->messages(),
-            c.refused ? QStringList {"Till Code already exists !!!"} : QStringList());
+        EXPECT_EQ(dialogs->messages(), c.refused ? QStringList {codeTaken("01")} : QStringList());
         test::click(fmLocalSetup->BitBtn1);
         db::Table file(&dmRivex->AdsCon, "RvLastno");
         file.open();
@@ -507,7 +523,7 @@ TEST_F(NewStationTest, NoStationIsMadeUnlessTheWindowSavesOne)
                     test::click(fmLocalSetup->BitBtn1);
                 });
             },
-            {"Till Code already exists !!!", refusal}},
+            {codeTaken("01"), refusal}},
         {"no warehouse",
             [this] {
                 typeSetupPassword("SETUP");
@@ -545,10 +561,10 @@ TEST_F(NewStationTest, ATillInAnotherFolderDoesNotStopThisOne)
     EXPECT_TRUE(VendraStartup(more()));
 }
 
-// On a new shop's till, a product added through "Add/Edit Items" and receipts switched on in
-// the local setup by a click: the very next sale shows its document, the product's line with
-// its code and name.
-TEST_F(NewStationTest, ReceiptsSwitchedOnInTheSetupShowForTheNextSale)
+// On a new shop's till, a product added through "Add/Edit Items" and the receipt printer
+// switched off in the local setup by a click ("CR Printing "): the very next sale shows its A4
+// document instead, the product's line with its code and name.
+TEST_F(NewStationTest, TheA4DocumentChosenInTheSetupShowsForTheNextSale)
 {
     startIn("station");
     gUserLevel = 9;
@@ -568,17 +584,20 @@ TEST_F(NewStationTest, ReceiptsSwitchedOnInTheSetupShowForTheNextSale)
     });
     ui::dialogs().showModal(product); // as the Back Office page's "Add/Edit Items"
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
-    EXPECT_FALSE(gReceiptPrinting);
+    EXPECT_TRUE(gReceiptPrinting);
+    EXPECT_TRUE(gAutoPrintReceipt);
 
     dialogs->answerModal(ui::mrOk, [](QDialog &) {
         test::showActive(*fmLocalSetup);
-        auto *receipts = qobject_cast<ui::DbCheckBox *>(fmLocalSetup->controlFor("RECDET"));
-        ASSERT_EQ(receipts->text(), "Auto Print Receipt ?");
-        test::click(receipts);
+        auto *printer = qobject_cast<ui::DbCheckBox *>(fmLocalSetup->controlFor("AUTOPRN"));
+        ASSERT_EQ(printer->text(), "CR Printing ");
+        // On its box: the short caption leaves the middle of the row empty.
+        QTest::mouseClick(printer, Qt::LeftButton, {}, QPoint(8, printer->height() / 2));
         test::click(fmLocalSetup->BitBtn2);
     });
     ui::dialogs().showModal(*fmLocalSetup); // as the Back Office page's "Local Setup"
     EXPECT_TRUE(gReceiptPrinting);
+    EXPECT_FALSE(gAutoPrintReceipt);
 
     // The sale is made on the till as it stands, without its window being activated again.
     QStringList lines;

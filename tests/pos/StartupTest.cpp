@@ -134,7 +134,7 @@ TEST_F(StartupTest, ANewInstallationStartsAsTillOne)
     ASSERT_EQ(station.recordCount(), 1);
     EXPECT_EQ(station.fieldByName(u"TILLNO")->asString(), "01");
     EXPECT_TRUE(station.fieldByName(u"POS")->asBoolean());
-    EXPECT_FALSE(station.fieldByName(u"FCourt")->asBoolean());
+    EXPECT_TRUE(station.fieldByName(u"FCourt")->asBoolean()); // receipts go to their files
     EXPECT_EQ(dmRivex->Station.tillNo, "01");
     EXPECT_TRUE(dmRivex->taTills.locate("Code", {"01"}));
     // The owner's first till: the Back Office page, where the shop is set up, the one
