@@ -287,6 +287,7 @@ void TfmLocalSetup::BitBtn2Click()
     // What the till and the back office read from the station row comes from it again (the
     // data module's station settings followed the row when it was posted).
     CopyStationSettings();
+    FilterStockOnStation();
     if (m_newStation)
         done(ui::mrOk);
 }

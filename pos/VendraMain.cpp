@@ -561,13 +561,7 @@ void TVendraMain::FormActivate()
             ? field(dm.taWhouse, "DESCRIPTION")->asString()
             : QString());
     ensureShiftRow();
-    // The head-office station sees every warehouse; a till only its own.
-    if (settings.tillNo != QLatin1String("Z")) {
-        dm.taStocks.setFilter(db::Filter::eq(QStringLiteral("WHOUSE"), settings.warehouse));
-        dm.taStocks.setFiltered(true);
-    } else {
-        dm.taStocks.setFiltered(false);
-    }
+    FilterStockOnStation();
     fillQuickGroups();
     txtShiftno->setText(
         settings.tillNo + QStringLiteral(" - ") + QString::number(settings.shiftNo));
@@ -593,6 +587,18 @@ void TVendraMain::FormActivate()
     dmQuery->QProducts.close();
     dmQuery->QProducts.setParam(QStringLiteral("mwhouse"), settings.warehouse);
     dmQuery->QProducts.open();
+}
+
+void FilterStockOnStation()
+{
+    // The head-office station sees every warehouse; a till only its own.
+    TdmRivex &dm = *dmRivex;
+    if (dm.Station.tillNo != QLatin1String("Z")) {
+        dm.taStocks.setFilter(db::Filter::eq(QStringLiteral("WHOUSE"), dm.Station.warehouse));
+        dm.taStocks.setFiltered(true);
+    } else {
+        dm.taStocks.setFiltered(false);
+    }
 }
 
 void CopyStationSettings()
@@ -1648,7 +1654,9 @@ void TVendraMain::bbShiftClick()
         tillServices().printShiftReport(
             dmRivex->taLastno.fieldByName(u"PRNSIZE")->asInteger() == 40 ? 40 : 32, chosen);
     dmRivex->taUsers.locate(QStringLiteral("USER"), {gUserCode});
-    sbSendsalesClick();
+    // The mail is the branch's report, not part of the close: one that fails (no mail set up)
+    // is told and the shift is closed all the same.
+    ui::Application::instance()->run([this] { sbSendsalesClick(); });
     if (!ui::dialogs().confirm(QStringLiteral("Do you wish to close the current SHIFT ???\r"
                                               "Please Note that this procedure is not "
                                               "reversable !!!")))

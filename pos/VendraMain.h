@@ -36,6 +36,9 @@ extern QString gReceiptMessage1, gReceiptMessage2, gReceiptMessage3, gReceiptMes
 // Loads every setting of the station row into the shared variables the till reads; the main
 // window's activation and the local setup's Save both use it, so a saved setting counts at once.
 void CopyStationSettings();
+// Filters the stock table on the station's warehouse (the head office "Z" sees every one): at
+// each activation on the till, and as soon as the station setup is saved.
+void FilterStockOnStation();
 
 // The main window: the till (POS page) and the back office (Back Office page). Each time it is
 // activated on the till it loads the company and station settings into the shared variables,

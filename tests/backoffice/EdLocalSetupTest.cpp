@@ -698,3 +698,60 @@ TEST_F(NewStationTest, ASaleAfterTheShiftButtonBooksToTheNewShiftWhateverShiftWa
     EXPECT_EQ(newestSale("a.SHIFTNO").toInt(), first + 1);
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
+
+// The warehouse changed in the local setup counts at once for "Find an Item" (F3): it lists the
+// new warehouse's products, and the one picked is sold from there, with no other window opened
+// and closed in between.
+TEST_F(NewStationTest, FindAnItemShowsTheWarehouseSavedInTheSetupAtOnce)
+{
+    startIn("station");
+    db::Table &warehouses = dmRivex->taWhouse;
+    warehouses.append();
+    warehouses.fieldByName(u"CODE")->setValue("0001");
+    warehouses.fieldByName(u"DESCRIPTION")->setValue("Town Branch");
+    warehouses.post();
+    TfmEdProduct product;
+    gUserLevel = 9;
+    dialogs->answerModal(ui::mrOk, [&product](QDialog &) {
+        test::showActive(product);
+        test::click(product.bbAdd);
+        QTest::keyClicks(product.DBEdit1, "ROLL");
+        test::chooseByClick(product.findChild<QComboBox *>("dbWHOUSE"), "Town Branch");
+        for (const auto &[field, text] :
+            {std::pair {"PROD_NAME", "Bread Roll"}, std::pair {"UNIT_PRICEINCL", "50"}}) {
+            QWidget *box = product.findChild<QWidget *>(QString("db") + field);
+            test::click(box);
+            QTest::keyClicks(box, text);
+        }
+        test::click(product.bbSave);
+        test::click(product.bbClose);
+    });
+    ui::dialogs().showModal(product); // as the Back Office page's "Add/Edit Items"
+    ASSERT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+
+    dialogs->answerModal(ui::mrOk, [](QDialog &) {
+        test::showActive(*fmLocalSetup);
+        test::chooseByClick(
+            qobject_cast<QComboBox *>(fmLocalSetup->controlFor("WHOUSE")), "Town Branch");
+        test::click(fmLocalSetup->BitBtn2);
+    });
+    ui::dialogs().showModal(*fmLocalSetup); // as the Back Office page's "Local Setup"
+
+    QStringList listed;
+    dialogs->answerModal(ui::mrOk, [&listed](QDialog &) {
+        db::Query &found = dmQuery->QProducts;
+        for (found.first(); !found.eof(); found.next())
+            listed << found.fieldByName(u"PROD_CODE")->asString();
+        found.first();
+        test::click(fmQproducts->bbSelect);
+    });
+    dialogs->answerModal(ui::mrOk, [](QDialog &) { test::typeInto(fmEdCalc->txtQuantity, "1"); });
+    test::showActive(*VendraMain);
+    VendraMain->txtItem->setFocus();
+    QTest::keyClick(VendraMain->txtItem, Qt::Key_F3);
+    EXPECT_EQ(listed, QStringList {"ROLL"});
+    ASSERT_EQ(dmQuery->taTemp.recordCount(), 1);
+    EXPECT_EQ(dmQuery->taTemp.fieldByName(u"PROD_CODE")->asString(), "ROLL");
+    EXPECT_EQ(dmQuery->taTemp.fieldByName(u"WHOUSE")->asString(), "0001");
+    EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join('|').toStdString();
+}

@@ -1,11 +1,16 @@
 // The till's commands besides item entry: exit, shift close, suspend mode, customer name.
 #include "MainWindowFixture.h"
 
+#include "data/DailySales.h"
+#include "platform/db/Error.h"
+#include "platform/devices/Mail.h"
 #include "pos/BackOfficeServices.h"
 #include "pos/TillServices.h"
 #include "support/StationRow.h"
 
+#include <QFile>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -141,6 +146,36 @@ TEST_F(TillPanelTest, ShiftCloseMovesTillAndCompanyOn)
     // A wrong password closes nothing.
     typePassword("WRONG");
     main->bbShiftClick();
+    EXPECT_EQ(dmRivex->Station.shiftNo, 6);
+}
+
+// "Send Daily Sales Report ?" answered Yes where no mail is set up: the failed send is told
+// once, and the shift button goes on to close the shift.
+TEST_F(TillPanelTest, AFailedSalesMailIsToldAndTheShiftClosesAllTheSame)
+{
+    struct NoMail : devices::Mailer
+    {
+        void send(const devices::MailMessage &) override
+        {
+            throw db::Error("No mail transfer agent: sendmail is not installed.");
+        }
+    };
+    devices::setMailer(std::make_unique<NoMail>());
+    const QDate day(2020, 1, 1);
+    const auto restore = qScopeGuard([day] {
+        devices::setMailer(std::make_unique<devices::SendmailMailer>());
+        QFile::remove(SalesUploadFile(day));
+    });
+    test::showActive(*main);
+    typePassword("BOSS");
+    dialogs->answerYes(); // "Send Daily Sales Report ?"
+    dialogs->answerText(day.toString("dd/MM/yyyy"));
+    dialogs->answerYes(); // "Do you wish to close the current SHIFT ???..."
+    test::click(main->bbCashier);
+    test::click(main->bbShift);
+    EXPECT_EQ(dialogs->messages(),
+        (QStringList {"No mail transfer agent: sendmail is not installed.",
+            "Shift Change Successfully completed !!!"}));
     EXPECT_EQ(dmRivex->Station.shiftNo, 6);
 }
 
