@@ -161,6 +161,8 @@ void TfmEdCashbook::setNumberLabel(const QString &text)
 
 void TfmEdCashbook::setActiveSource(db::DataSource *source)
 {
+    // Opened afresh: no total of a document posted while it was closed (a till sale's) stays.
+    txtControl->setText(entry::controlText(0));
     m_active.setDataSource(source);
     dsCashStateChange();
 }

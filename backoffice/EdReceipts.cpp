@@ -9,6 +9,7 @@
 #include "data/PostingHelpers.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Filter.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbLookupComboBox.h"
@@ -51,6 +52,23 @@ const QString PartAllocated
 const QString FieldBlank
     = QStringLiteral("A required field has been left Blank !!!\r%1\rPlease Check and rectify !");
 const QString PaymentPosted = QStringLiteral("Payment Already Posted !!");
+
+// The bank a receipt or payment is proposed: the till's own ("Default Bank" of its setup) when
+// it is on file, else the first bank by code; never the row the Banks window last stood on.
+QString proposedBank()
+{
+    db::Table &station = dmRivex->taLastno;
+    const QString own
+        = station.active() && station.hasRecord() ? text(station, u"GST").trimmed() : QString();
+    if (!own.isEmpty()
+        && !dmRivex->taBanks.lookup(QStringLiteral("CODE"), {own}, QStringLiteral("CODE"))
+                .isNull())
+        return own;
+    db::Query q(&dmRivex->dbRivex);
+    q.setSql(QStringLiteral("Select CODE From RvBanks Order By CODE"));
+    q.open();
+    return q.isEmpty() ? QString() : text(q, u"CODE");
+}
 
 } // namespace
 
@@ -359,11 +377,13 @@ void TfmEdReceipts::SetDefaultBank()
     // the user is above level 7.
     const bool tillReceipt = !payment() && m_document->till;
     if (tillReceipt || payment()) {
-        db::Table &banks = dmRivex->taBanks;
         db::Table &cashbook = dmRivex->taCashbook;
-        if (posting::hasRow(banks) && cashbook.state() != db::DataSetState::Browse
-            && text(cashbook, u"BANK").trimmed().isEmpty())
-            put(cashbook, u"BANK", text(banks, u"CODE"));
+        if (cashbook.state() != db::DataSetState::Browse
+            && text(cashbook, u"BANK").trimmed().isEmpty()) {
+            const QString bank = proposedBank();
+            if (!bank.isEmpty())
+                put(cashbook, u"BANK", bank);
+        }
     }
     cbBank->setEnabled(!tillReceipt || gUserLevel > 7);
 }

@@ -133,6 +133,10 @@ TfmEdSetup::TfmEdSetup(QWidget *parent)
     resize(640, 480);
 
     connect(Save, &QPushButton::clicked, this, [this] { ui::handled([this] { SaveClick(); }); });
+    // The Users page's own Save stores the user as the window's does; enabled, it would
+    // otherwise seem to keep what it drops.
+    connect(
+        bbUserSave, &QPushButton::clicked, this, [this] { ui::handled([this] { SaveClick(); }); });
     connect(CloseBtn, &QPushButton::clicked, this,
         [this] { ui::handled([this] { CloseBtnClick(); }); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) {

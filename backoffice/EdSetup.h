@@ -53,7 +53,7 @@ public:
     ui::DbNavigator *UsersNavigator;
     QPushButton *bbAdd;
     QPushButton *bbDel;
-    QPushButton *bbUserSave; // the page's own Save: enabled while a user is edited, no action
+    QPushButton *bbUserSave; // the page's own Save: enabled while a user is edited, saves it
 
     // Access page: the gate passwords.
     DbPasswordEdit *dbAdminPassword; // PASSWORD

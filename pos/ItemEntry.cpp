@@ -246,6 +246,12 @@ std::optional<double> askValue(const QString &caption, const QString &proposed)
 {
     if (!proposed.isNull())
         fmEdCalc->txtQuantity->setText(proposed);
+    // The keypad's own caption comes back for its next caller (the amount tendered).
+    struct OwnCaption
+    {
+        QString own = fmEdCalc->windowTitle();
+        ~OwnCaption() { fmEdCalc->setWindowTitle(own); }
+    } ownCaption;
     fmEdCalc->setWindowTitle(caption);
     if (ui::dialogs().showModal(*fmEdCalc) != ui::mrOk)
         return std::nullopt;

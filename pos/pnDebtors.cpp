@@ -1,6 +1,7 @@
 #include "pos/pnDebtors.h"
 
 #include "data/Data.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "pos/QClients.h"
 
@@ -67,4 +68,29 @@ void TfmpnDebtors::bbFindClick()
     m_finding = false;
     txtBatch->setFocus();
     txtBatch->selectAll();
+}
+
+// An account code typed by hand is taken when it is a customer's, with the name it belongs to;
+// one that is no customer's is told and typed again, never dropped without a word.
+void TfmpnDebtors::bbOkClick()
+{
+    const QString typed = txtQuantity->text().trimmed();
+    if (!typed.isEmpty() && txtDrawer->text().trimmed().isEmpty()) {
+        db::Query found(&dmRivex->dbRivex);
+        found.setSql(
+            QStringLiteral("Select CUSTNO, CUSTNAME From RvClients Where Upper(CUSTNO) = :code"));
+        found.setParam(QStringLiteral("code"), typed.toUpper());
+        found.open();
+        if (found.isEmpty()) {
+            ui::dialogs().showMessage(QStringLiteral("Account Code not on File !!!"));
+            txtQuantity->setFocus();
+            txtQuantity->selectAll();
+            return;
+        }
+        m_finding = true;
+        txtQuantity->setText(found.fieldByName(u"CUSTNO")->asString());
+        txtDrawer->setText(found.fieldByName(u"CUSTNAME")->asString());
+        m_finding = false;
+    }
+    TenderKeypad::bbOkClick();
 }

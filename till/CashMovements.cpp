@@ -1,6 +1,7 @@
 #include "till/CashMovements.h"
 
 #include "data/Data.h"
+#include "data/TextWriter.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
@@ -11,6 +12,12 @@ const QString NoShiftRowMessage = QStringLiteral("No Shift Open for this Cashier
 const QString NoCashMessage = QStringLiteral("No Cash Available to pay !!");
 const QString DropAboveAvailableMessage = QStringLiteral("Drop > Available !!");
 const QString InvalidValueMessage = QStringLiteral("Invalid Value !!!!");
+
+QString DropAboveAvailable(double available)
+{
+    return DropAboveAvailableMessage + QStringLiteral("\rAvailable : ")
+        + textout::money(available);
+}
 
 CashRefused::CashRefused(Reason reason, const QString &message)
     : std::runtime_error(message.toStdString())
@@ -152,7 +159,8 @@ qint32 PostDrop(int slot, double amount)
     return inTransaction([&] {
         const ShiftSlot figures = lockedSlot(slot);
         if (ExceedsAvailable(amount, figures.available))
-            throw CashRefused(CashRefused::Reason::AboveAvailable, DropAboveAvailableMessage);
+            throw CashRefused(
+                CashRefused::Reason::AboveAvailable, DropAboveAvailable(figures.available));
 
         db::Table &shifts = dmRivex->taShifts;
         shifts.edit();

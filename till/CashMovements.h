@@ -51,6 +51,8 @@ extern const QString NoShiftRowMessage; // "No Shift Open for this Cashier !!"
 extern const QString NoCashMessage; // "No Cash Available to pay !!"
 extern const QString DropAboveAvailableMessage; // "Drop > Available !!"
 extern const QString InvalidValueMessage; // "Invalid Value !!!!"
+// "Drop > Available !!", then the cash there is to drop, so the cashier knows what fits.
+QString DropAboveAvailable(double available);
 
 // Money compared with half a cent of tolerance.
 bool IsPositiveAmount(double amount);

@@ -255,7 +255,7 @@ void TfmpnDrops::txtRegnoChange()
     if (!amount)
         return; // not a number yet: Accept stays as it was
     if (m_slot > 0 && ExceedsAvailable(*amount, m_available))
-        ShowCashAlert(DropAboveAvailableMessage);
+        ShowCashAlert(DropAboveAvailable(m_available));
     updateAccept();
 }
 

@@ -496,6 +496,28 @@ protected:
     TfmEdCashbook *w = nullptr;
 };
 
+// A till sale posted while the window is closed leaves no total behind in it: a cash-book
+// payment opens with a Control of nothing.
+TEST_F(CashbookPageTest, APaymentOpensWithNoTotalOfTheLastTillSale)
+{
+    sellByKeys();
+    ASSERT_EQ(dialogs->lastMessage(), "Please Give the Change ");
+    QString control;
+    typePassword(ManagerPassword);
+    page->sbManagerClick();
+    typePassword(CompanyPassword);
+    page->sbM8Click();
+    dialogs->answerModal(ui::mrCancel, [&](QDialog &window) {
+        ASSERT_EQ(&window, w);
+        ASSERT_TRUE(activate(*w));
+        EXPECT_EQ(w->windowTitle(), "CashBook Payment Entry");
+        control = w->txtControl->text();
+        QTest::mouseClick(w->bbClose, Qt::LeftButton);
+    });
+    ASSERT_TRUE(page->RunCommand("sbA8")); // "Cashbook Payment"
+    EXPECT_EQ(control, "0.00");
+}
+
 TEST_F(CashbookPageTest, AReceiptOfTwoLinesIsTypedAndPosted)
 {
     QString control;

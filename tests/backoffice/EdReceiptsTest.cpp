@@ -2,9 +2,11 @@
 #include "LedgerEntryFixture.h"
 #include "support/WidgetDriving.h"
 
+#include "backoffice/EdBank.h"
 #include "backoffice/EdPurchases.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbLookupComboBox.h"
+#include "platform/ui/DbNavigator.h"
 #include "reports/RptPurchases.h"
 #include "support/FaultVfs.h"
 #include "support/RealMessages.h"
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QToolButton>
 
 namespace test {
 namespace {
@@ -395,6 +398,32 @@ TEST_F(EdReceiptsTest, AReceiptIsTypedAllocatedAndSavedThroughItsControls)
     bank.open();
     EXPECT_NEAR(bank.fieldByName(u"S")->asFloat(), 100, 0.005); // the bank chosen
     gUserLevel = level;
+}
+
+// A receipt is proposed the till's own bank ("Default Bank" of its setup), not the bank the
+// Banks window was last left on.
+TEST_F(EdReceiptsTest, AReceiptIsProposedTheTillsBankNotTheOneLastShown)
+{
+    set(dmRivex->taBanks,
+        {{"CODE", "B02"}, {"BANK", "Second Bank"}, {"NACC", "1200"}, {"TCURRENCY", "LOC"}});
+    dmRivex->taLastno.edit();
+    dmRivex->taLastno.fieldByName(u"GST")->setValue("B01");
+    dmRivex->taLastno.post();
+    {
+        TfmEdBank banks;
+        test::showActive(banks);
+        test::click(banks.Navigator->button(ui::DbNavigator::Last));
+        ASSERT_EQ(banks.dbCode->text(), "B02");
+        test::click(banks.bbClose);
+    }
+    test::showActive(*main);
+    test::click(page->sbDebtors);
+    dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
+        addByKeys(window, "c001");
+        EXPECT_EQ(w().cbBank->currentText(), "First Bank");
+        test::click(w().bbCancel);
+    });
+    test::click(page->button("sbD4"));
 }
 
 // Add, pressed from the keyboard, leaves the keyboard at the date; Tab goes on to the account.

@@ -316,6 +316,26 @@ TEST_F(EdSetupTest, ANewUserIsStoredInUpperCaseWithItsPasswordHashed)
     EXPECT_TRUE(storedRights("BOB").isEmpty()) << "a new user has no rights";
 }
 
+// The Users page's own Save, enabled while a user is edited, stores the user as the window's
+// Save does.
+TEST_F(EdSetupTest, TheUsersPagesOwnSaveStoresTheUser)
+{
+    openSetup([this] {
+        showPage(fmEdSetup->Users);
+        test::click(fmEdSetup->bbAdd);
+        test::typeInto(fmEdSetup->dbUser, "ann");
+        typeOver(fmEdSetup->dbUserName, "Ann Till");
+        typeOver(fmEdSetup->dbPassword, "secret2");
+        test::click(fmEdSetup->bbUserSave);
+        EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
+        EXPECT_FALSE(fmEdSetup->bbUserSave->isEnabled());
+        test::click(fmEdSetup->CloseBtn);
+    });
+    EXPECT_EQ(stored("Rvusers", "USER", "ANN", "NAME").toString(), "Ann Till");
+    EXPECT_TRUE(
+        db::verifyPassword("SECRET2", stored("Rvusers", "USER", "ANN", "TPASSWORD").toString()));
+}
+
 // A code set in lower case by any other way than the code's own control is upper-cased by Save
 // as well.
 TEST_F(EdSetupTest, SaveUpperCasesTheUserCode)

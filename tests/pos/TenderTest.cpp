@@ -45,6 +45,25 @@ TEST_F(TenderTest, CashTakesThePaymentPostsAndStartsANewSale)
     EXPECT_EQ(main->Sale().transType, "CSL"); // the next sale is begun
 }
 
+// After a product that asked its quantity under its own name, the cash tender's keypad is
+// captioned as itself, not by that product.
+TEST_F(TenderTest, TheAmountTenderedIsAskedUnderTheKeypadsOwnCaption)
+{
+    test::showActive(*main);
+    main->txtItem->setFocus();
+    dialogs->answerModal(ui::mrOk, [](QDialog &) {
+        EXPECT_EQ(fmEdCalc->windowTitle(), "Rice");
+        test::typeInto(fmEdCalc->txtQuantity, "2");
+    });
+    test::typeInto(main->txtItem, "RICE", Qt::Key_Return);
+    ASSERT_EQ(lines(), QStringList({"RICE x2 = 200"}));
+    QString caption;
+    dialogs->answerModal(ui::mrOk, [&](QDialog &) { caption = fmEdCalc->windowTitle(); });
+    QTest::keyClick(main->txtItem, Qt::Key_F2);
+    EXPECT_EQ(caption, "Input Value");
+    EXPECT_EQ(dialogs->lastMessage(), "Please Give the Change ");
+}
+
 // From the tendered amount until the change has been given, the total panel is yellow with the
 // change on it, whatever the window does when a dialog closes in between.
 TEST_F(TenderTest, TheChangeStaysOnShowUntilItIsGiven)

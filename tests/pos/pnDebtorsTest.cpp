@@ -6,6 +6,7 @@
 
 #include "KeypadTestSupport.h"
 #include "support/GlobalWindows.h"
+#include "support/WidgetDriving.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -86,14 +87,34 @@ TEST_F(DebtorsKeypadTest, FindCancelledChangesNothing)
     EXPECT_EQ(pad->txtDrawer->text(), "");
 }
 
-TEST_F(DebtorsKeypadTest, AnAccountIsTakenOnlyAsFindChoseIt)
+// A code typed by hand is taken with its customer's name, whatever its case; one that is no
+// customer's is told and the window stays for it to be typed again.
+TEST_F(DebtorsKeypadTest, ATypedAccountIsTakenWithItsNameAndAnUnknownOneIsTold)
 {
-    // A code typed by hand has no name: Accept cancels.
-    test::showWithFocus(*pad, pad->txtQuantity);
-    test::typeText(pad->txtQuantity, QStringLiteral("C001"));
-    EXPECT_EQ(accept(), ui::mrCancel);
+    const struct
+    {
+        const char *typed;
+        int result; // -1: the window stays open
+        const char *code, *name;
+    } cases[] = {{"C001", ui::mrOk, "C001", "Acme Hardware"},
+        {"c002", ui::mrOk, "C002", "Baraka Traders"}, {"C009", -1, "C009", ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        dialogs->clear();
+        test::showWithFocus(*pad, pad->txtQuantity);
+        test::typeText(pad->txtQuantity, QString::fromLatin1(c.typed));
+        pad->setResult(-1);
+        test::click(pad->bbOk);
+        EXPECT_EQ(pad->result(), c.result);
+        EXPECT_EQ(pad->isVisible(), c.result == -1);
+        EXPECT_EQ(pad->txtQuantity->text(), c.code);
+        EXPECT_EQ(pad->txtDrawer->text(), c.name);
+        EXPECT_EQ(dialogs->messages(),
+            c.result == -1 ? QStringList {"Account Code not on File !!!"} : QStringList {});
+        pad->hide();
+    }
 
-    // A code changed after Find loses the name it no longer belongs to.
+    // A code changed after Find loses the name it no longer belongs to, and takes its own.
     test::showWithFocus(*pad, nullptr);
     lookupAnswers(ui::mrOk, QStringLiteral("C001"));
     pad->bbFind->click();
@@ -102,7 +123,8 @@ TEST_F(DebtorsKeypadTest, AnAccountIsTakenOnlyAsFindChoseIt)
     test::typeText(pad->txtQuantity, QStringLiteral("\b2"));
     EXPECT_EQ(pad->txtQuantity->text(), "C002");
     EXPECT_EQ(pad->txtDrawer->text(), "");
-    EXPECT_EQ(accept(), ui::mrCancel);
+    EXPECT_EQ(accept(), ui::mrOk);
+    EXPECT_EQ(pad->txtDrawer->text(), "Baraka Traders");
 }
 
 TEST_F(DebtorsKeypadTest, TheAccountNameTakesNoKeys)

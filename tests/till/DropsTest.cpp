@@ -127,27 +127,27 @@ TEST_F(DropsTest, AcceptFollowsTheAvailableCashOfThePayType)
         int payType;
         const char *amount;
         bool enabled;
-        bool warned;
+        const char *warning; // the alert shown, or nullptr
     };
     const Case cases[] = {
-        {1, "320", true, false},
-        {1, "320.004", true, false},
-        {1, "320.01", false, true},
-        {1, "0", false, false},
-        {5, "80", true, false},
-        {5, "81", false, true},
-        {2, "1", false, true},
+        {1, "320", true, nullptr},
+        {1, "320.004", true, nullptr},
+        {1, "320.01", false, "Drop > Available !!\rAvailable : 320.00"},
+        {1, "0", false, nullptr},
+        {5, "80", true, nullptr},
+        {5, "81", false, "Drop > Available !!\rAvailable : 80.00"},
+        {2, "1", false, "Drop > Available !!\rAvailable : 0.00"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.payType) + " " + c.amount);
         open();
         w->sgItemsClick(c.payType);
-        if (c.warned)
+        if (c.warning)
             dialogs->answerModal(ui::mrOk);
         type(c.amount);
         EXPECT_EQ(w->bbOk->isEnabled(), c.enabled);
-        if (c.warned) {
-            EXPECT_EQ(fmpnDropCash->Label1->text(), "Drop > Available !!");
+        if (c.warning) {
+            EXPECT_EQ(fmpnDropCash->Label1->text(), c.warning);
         }
     }
 }
@@ -265,7 +265,7 @@ TEST_F(DropsTest, ADropAboveWhatTheRowHoldsWhenAcceptedIsRefused)
     }
     dialogs->answerModal(ui::mrOk);
     w->bbOk->click();
-    EXPECT_EQ(fmpnDropCash->Label1->text(), "Drop > Available !!");
+    EXPECT_EQ(fmpnDropCash->Label1->text(), "Drop > Available !!\rAvailable : 220.00");
     EXPECT_DOUBLE_EQ(mary("Amount1"), 100.0);
     EXPECT_EQ(rowCount("RvDrops"), 0);
     EXPECT_DOUBLE_EQ(w->availableCash(), 220.0);
