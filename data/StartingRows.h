@@ -34,7 +34,8 @@ inline constexpr const char16_t *ShiftReportSections[] = {u"SHFSUNREP", u"SHFTOT
 // Appends a new station row to `station`, left for the caller to fill (its till code at least)
 // and post: the row's defaults, and a till that works before it is given any device: no
 // receipt printer, drawer or pole display ("0-None", "0-No Cash Drawer"), each sale's receipt
-// written on 40 columns as the text file "RCT" + number + ".txt" of its working directory.
+// written on 40 columns as the text file "RCT" + its document number + ".txt" of its working
+// directory.
 // Every station is made through here: the first start's, the station setup's, the demo's.
 void AppendStation(db::Table &station);
 
