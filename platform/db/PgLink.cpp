@@ -10,6 +10,7 @@
 #include "platform/db/PgLink.h"
 
 #include "platform/db/Error.h"
+#include "platform/db/NoReconnect.h"
 
 #include <QDeadlineTimer>
 #include <algorithm>
@@ -354,7 +355,10 @@ void PgLink::fail(pg_result *result) const
 
 PGresult *PgLink::send(const std::function<PGresult *()> &call)
 {
-    const bool mayReconnect = !m_inTransaction && !m_reconnecting;
+    const bool mayReconnect = !m_inTransaction && !m_reconnecting && !NoReconnect::held();
+    if (m_lost && NoReconnect::held())
+        throw StorageError(
+            QStringLiteral("The connection to the database %1 was lost.").arg(m_display));
     if (mayReconnect && m_lost)
         reconnect(); // lost before: this statement needs it again
     PGresult *r = call();
