@@ -1,6 +1,7 @@
 #include "fix/Upgrade.h"
 
 #include "fix/EdUtilities.h"
+#include "fix/Vendrafix.h"
 #include "platform/db/ClientConfig.h"
 #include "platform/db/Passwords.h"
 #include "platform/ui/Application.h"
@@ -73,10 +74,12 @@ void TfmUpgrade::bbOkayClick()
     txtPassword->setText(QString());
     const bool accepted = db::verifyPassword(typed, m_accessHash);
     typed.fill(QChar(0));
-    if (!accepted)
+    if (!accepted) {
         ui::dialogs().showMessage(QStringLiteral("Access code refused."));
-    else if (fmReindex)
-        ui::dialogs().showModal(*fmReindex);
+        return;
+    }
+    CreateWorkForms();
+    ui::dialogs().showModal(*fmReindex);
 }
 
 } // namespace fix

@@ -27,12 +27,26 @@ void CreateForms()
 {
     try {
         create(fmUpgrade);
+    } catch (...) {
+        DestroyForms();
+        throw;
+    }
+}
+
+void CreateWorkForms()
+{
+    if (fmReindex)
+        return;
+    try {
         create(fmReindex);
         create(fmEditTable);
         create(fmPassword);
         create(fmEdWhouse);
     } catch (...) {
-        DestroyForms();
+        destroy(fmEdWhouse);
+        destroy(fmPassword);
+        destroy(fmEditTable);
+        destroy(fmReindex);
         throw;
     }
 }

@@ -23,11 +23,13 @@
 #include "data/Querys.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
+#include "platform/db/NoReconnect.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "pos/VendraMain.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 
 #include <optional>
 
@@ -419,13 +421,27 @@ bool PostPosSale(const SaleTender &tender, const PostingDocument &sale)
     db::Table &openSale = dmQuery->taTemp;
     const db::Bookmark openSaleRow = openSale.bookmark();
 
+    // The till's list shows the lines it read until the sale's end is known: the open sale
+    // emptied inside the transaction shows once that is kept. A sale not posted (or whose end
+    // cannot be told) leaves its lines on show even when they cannot be read again now.
     SaleKey written;
-    const TillPosting done = PostTillTransaction(
-        sale, [&] { writeSale(tender, written); },
-        QStringLiteral("The sale was not posted; its lines are still on the till."),
-        QStringLiteral("The data went out of reach while the sale was being saved, so it "
-                       "cannot be told yet whether it was posted. The till finds out as soon as "
-                       "it reaches its data again, and does not post the sale twice."));
+    TillPosting done = TillPosting::NotPosted;
+    {
+        openSale.disableControls();
+        const auto showLines = qScopeGuard([&openSale] {
+            // Read quietly: a failure was told by the posting, and the next action reads.
+            const db::NoReconnect held;
+            try {
+                openSale.enableControls();
+            } catch (const std::exception &) { }
+        });
+        done = PostTillTransaction(
+            sale, [&] { writeSale(tender, written); },
+            QStringLiteral("The sale was not posted; its lines are still on the till."),
+            QStringLiteral("The data went out of reach while the sale was being saved, so it "
+                           "cannot be told yet whether it was posted. The till finds out as soon "
+                           "as it reaches its data again, and does not post the sale twice."));
+    }
     if (done == TillPosting::Unknown)
         gUnknownSale
             = UnknownSale {written.lineNo, written.type, written.transNo, dmRivex->Station.tillNo,

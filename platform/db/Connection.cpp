@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 
 #include "platform/db/ClientConfig.h"
+#include "platform/db/DataFolder.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 
@@ -113,6 +114,24 @@ QString stationKey(const QString &stationFile)
     return makeStationIdentity(stationFile);
 }
 
+namespace {
+
+// A replacement of the folder's files killed midway (a restore) is completed or undone before
+// its files are opened, whichever program opens them. Not while the folder is taken: a restore
+// still running (here or elsewhere) holds it, and finishes itself.
+void settleInterruptedRestore(const QString &folder)
+{
+    // The journal StagedFiles keeps beside the files while it replaces them.
+    if (!QFileInfo::exists(QDir(folder).filePath(QStringLiteral(".vendra-restore"))))
+        return;
+    FolderLock lock;
+    QString why;
+    if (lock.take(folder, why))
+        finishInterruptedRestore(folder);
+}
+
+} // namespace
+
 Connection::Target Connection::target() const
 {
     Target t;
@@ -139,6 +158,8 @@ Connection::Target Connection::target() const
     }
     t.path = dir + '/' + file;
     t.directory = dir;
+    if (!Database::isOpen(t.path))
+        settleInterruptedRestore(dir);
     return t;
 }
 

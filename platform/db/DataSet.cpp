@@ -2,14 +2,16 @@
 // lookup fields, and the notifications that controls and detail data sets follow.
 //
 // Invariants: a before-event that throws leaves state, position and buffer untouched, and runs
-// before any implicit post of a pending record; a post that fails leaves the data set in edit
-// with what was typed; every read of a record is followed by the lookups and then
+// before any implicit post of a pending record; a post refused leaves the data set in edit
+// with what was typed, but one of its own that storage failed leaves nothing pending (the
+// record is the stored one); every read of a record is followed by the lookups and then
 // onCalcFields, before afterScroll runs.
 #include "platform/db/DataSet.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
+#include "platform/db/NoReconnect.h"
 
 #include <QDate>
 #include <QScopeGuard>
@@ -562,10 +564,17 @@ void DataSet::afterMove(bool moved)
 void DataSet::first()
 {
     checkActive();
-    m_firstPending = false;
+    // A read from the start still waiting waits on when this one fails.
+    const bool pending = std::exchange(m_firstPending, false);
     checkBrowseMode();
     fire(beforeScroll);
-    const bool found = fetchFirst();
+    bool found = false;
+    try {
+        found = fetchFirst();
+    } catch (...) {
+        m_firstPending = pending;
+        throw;
+    }
     if (!found)
         clearRow();
     m_bof = true;
@@ -759,11 +768,22 @@ void DataSet::resetAfterRollback()
     contentChanged();
     if (m_firstPending)
         return; // its next use reads from the start
-    if (!(m_hasRow && refetchCurrent())) {
-        if (!(m_hasRow && (fetchResync() || fetchLast())) && !fetchFirst())
-            clearRow();
+    try {
+        if (!(m_hasRow && refetchCurrent())) {
+            if (!(m_hasRow && (fetchResync() || fetchLast())) && !fetchFirst())
+                clearRow();
+        }
+        m_bof = m_eof = !m_hasRow;
+    } catch (const Error &) {
+        // Out of reach now (the server gone with the transaction): what was read in it is
+        // not what is stored, so the next use reads from the start. The work's own failure is
+        // the one its caller tells.
+        // Its controls are told when it is read.
+        clearRow();
+        m_firstPending = true;
+        m_bof = m_eof = false;
+        return;
     }
-    m_bof = m_eof = !m_hasRow;
     calculateFields();
     notify(DataSource::Event::StateChanged);
     notify(DataSource::Event::Scrolled);
@@ -917,7 +937,51 @@ void DataSet::post()
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
     fire(beforePost);
-    doPost(m_state == DataSetState::Insert);
+    const bool inserting = m_state == DataSetState::Insert;
+    const bool ownWrite = !database().inTransaction();
+    // A write of its own that storage failed (the server gone, the disk full, its commit's
+    // answer lost) leaves nothing pending, or the next post would write it unasked: the record
+    // is the one stored. `known`: nothing of the write was saved, so an edit's record is the
+    // one it began from; otherwise, and when the record cannot be read now, the data set reads
+    // from the start at its next use. A write in a transaction is undone by the rollback, which
+    // resets the data sets.
+    const auto dropUnwritten = [this, inserting](bool known) {
+        m_state = DataSetState::Browse;
+        m_modified = false;
+        try {
+            const NoReconnect held; // the failure is told once, by the caller
+            if (!known || (inserting && m_insertReread))
+                throw Error(displayName(), QStringLiteral("Read again at the next use."));
+            if (inserting)
+                restorePosition(m_beforeInsert);
+            else
+                loadRow(m_origRaw);
+        } catch (const Error &) {
+            clearRow();
+            m_firstPending = true;
+            m_bof = m_eof = false;
+        }
+        contentChanged();
+        try {
+            const NoReconnect held;
+            calculateFields();
+            notify(DataSource::Event::StateChanged);
+            notify(DataSource::Event::Scrolled);
+        } catch (const Error &) {
+            // What follows the data set reads again at the next action.
+        }
+    };
+    try {
+        doPost(inserting);
+    } catch (const CommitUnknown &) {
+        if (ownWrite)
+            dropUnwritten(false);
+        throw;
+    } catch (const StorageError &) {
+        if (ownWrite)
+            dropUnwritten(true);
+        throw;
+    }
     contentChanged();
     m_state = DataSetState::Browse;
     m_modified = false;

@@ -10,8 +10,12 @@
 #include "platform/db/PgLink.h"
 
 #include "platform/db/Error.h"
+#include "platform/db/NoReconnect.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -173,6 +177,36 @@ bool finishConnecting(PGconn *conn, int timeoutMs, const std::function<bool()> &
 // A connection parameter: its key and value.
 using Param = std::pair<QByteArray, QByteArray>;
 
+// The root certificates a server's certificate is checked against when the program raises TLS
+// itself: the ones configured (sslrootcert in the address or PGSSLROOTCERT, or the library's
+// own ~/.postgresql/root.crt), else the system's trusted roots. Empty when there are none.
+QByteArray rootCertificates(const std::vector<Param> &params)
+{
+    for (const Param &p : params)
+        if (p.first == "sslrootcert" && !p.second.isEmpty())
+            return p.second;
+    if (qEnvironmentVariableIsSet("PGSSLROOTCERT"))
+        return qgetenv("PGSSLROOTCERT");
+    if (QFileInfo::exists(QDir::homePath() + QStringLiteral("/.postgresql/root.crt")))
+        return QFile::encodeName(QDir::homePath() + QStringLiteral("/.postgresql/root.crt"));
+    for (const char *system : {"/etc/ssl/certs/ca-certificates.crt",
+             "/etc/pki/tls/certs/ca-bundle.crt", "/etc/ssl/cert.pem"})
+        if (QFileInfo::exists(QString::fromLatin1(system)))
+            return system;
+    return {};
+}
+
+[[noreturn]] void refuseUnverified(const QString &display, const QString &why)
+{
+    throw StorageError(QStringLiteral("The database server %1 is not on this machine, so its "
+                                      "connection must use TLS with a certificate verified "
+                                      "against the root certificates (sslrootcert, else the "
+                                      "system's), and it could not: %2. To accept the server's "
+                                      "certificate unchecked, give sslmode=require in the "
+                                      "database address.")
+                           .arg(display, why));
+}
+
 // Overwrites the values (a password among them) before they are let go.
 void wipe(std::vector<Param> &params)
 {
@@ -184,10 +218,11 @@ void wipe(std::vector<Param> &params)
 // Makes a connection with the parameters given (`expand`: the database name may be a whole
 // address). Where it goes is known once the library has taken in the environment and the
 // service file, before it sends anything but the start-up: a server elsewhere without TLS is
-// refused then, and one that would use TLS only if offered (a mode the address did not give,
-// `modeGiven` false) is made to. Every socket is judged by the address it reached before the
-// library sends anything on it, so a name that now leads elsewhere is caught on every
-// connection, the first or a later one.
+// refused then, and one that would use TLS only if offered (a mode neither the address nor the
+// environment gave, `modeGiven` false) is made to, with the server's certificate and name
+// verified (verify-full), or refused. A mode given is taken as written. Every socket is judged by
+// the address it reached before the library sends anything on it, so a name that now leads
+// elsewhere is caught on every connection, the first or a later one.
 PGconn *openConnection(std::vector<Param> params, bool expand, bool modeGiven, Resolved &where)
 {
     struct Wiped
@@ -197,6 +232,8 @@ PGconn *openConnection(std::vector<Param> params, bool expand, bool modeGiven, R
     } wiped {params};
     PGconn *conn = nullptr;
     bool connected = false;
+    bool raised = false; // TLS asked for by the program itself, verifying the server
+    modeGiven = modeGiven || qEnvironmentVariableIsSet("PGSSLMODE");
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::vector<const char *> keys, values;
         for (const Param &p : params) {
@@ -222,18 +259,28 @@ PGconn *openConnection(std::vector<Param> params, bool expand, bool modeGiven, R
         conn = nullptr;
         if (where.sslmode == QLatin1String("disable") || modeGiven || attempt > 0)
             refuseWithoutTls(where.display, where.sslmode);
-        const auto mode = std::find_if(
-            params.begin(), params.end(), [](const Param &p) { return p.first == "sslmode"; });
-        if (mode != params.end())
-            mode->second = "require";
-        else
-            params.push_back({"sslmode", "require"});
+        const QByteArray roots = rootCertificates(params);
+        if (roots.isEmpty())
+            refuseUnverified(where.display, QStringLiteral("no root certificate is known"));
+        const auto set = [&params](const QByteArray &key, const QByteArray &value) {
+            const auto at = std::find_if(
+                params.begin(), params.end(), [&key](const Param &p) { return p.first == key; });
+            if (at != params.end())
+                at->second = value;
+            else
+                params.push_back({key, value});
+        };
+        set("sslmode", "verify-full");
+        set("sslrootcert", roots);
+        raised = true;
     }
     if (!connected || PQstatus(conn) != CONNECTION_OK) {
         QString why = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
         if (why.isEmpty())
             why = QStringLiteral("no answer");
         PQfinish(conn);
+        if (raised)
+            refuseUnverified(where.display, why);
         throw StorageError(
             QStringLiteral("Cannot open the database %1: %2").arg(where.display, why));
     }
@@ -354,7 +401,10 @@ void PgLink::fail(pg_result *result) const
 
 PGresult *PgLink::send(const std::function<PGresult *()> &call)
 {
-    const bool mayReconnect = !m_inTransaction && !m_reconnecting;
+    const bool mayReconnect = !m_inTransaction && !m_reconnecting && !NoReconnect::held();
+    if (m_lost && NoReconnect::held())
+        throw StorageError(
+            QStringLiteral("The connection to the database %1 was lost.").arg(m_display));
     if (mayReconnect && m_lost)
         reconnect(); // lost before: this statement needs it again
     PGresult *r = call();

@@ -37,7 +37,8 @@ struct PgStatement
 // errors turned into the engine's own.
 //
 // It keeps: the credential is passed to the server and never kept, logged or shown, nor is
-// the address's password part; a server that is not on this machine is reached over TLS only;
+// the address's password part; a server that is not on this machine is reached over TLS only,
+// its certificate verified when the program asked for TLS itself;
 // every writer's transaction holds one lock of the database for its whole length, so writers
 // follow one another as on files and what a transaction read stays current while it runs.
 // A connection found lost outside a transaction is made again once, when the next statement
@@ -82,6 +83,8 @@ public:
     void commit();
     void rollback(); // quietly: a lost connection has nothing to roll back
     bool inTransaction() const;
+    // The connections made so far: 1, then one more for each made again.
+    int connectionsMade() const { return m_session + 1; }
     bool transactionFailed() const;
     void setLockTimeout(int ms);
     // Why the current transaction failed on the server: the first refused statement's message.

@@ -47,6 +47,12 @@ ServerBackend &ServerBackend::instance()
     return backend;
 }
 
+int ServerBackend::connectionsMade(const Database &db)
+{
+    const Database &owner = db.owner();
+    return owner.m_link ? owner.m_link->connectionsMade() : 0;
+}
+
 // ---- opening --------------------------------------------------------------------------------
 
 QString ServerBackend::registryKey(const QString &filePath) const

@@ -24,6 +24,9 @@ class ServerBackend final : public Backend
 {
 public:
     static ServerBackend &instance();
+    // The connections made to the server of db's tables so far (each made again counts); 0 for
+    // a file.
+    static int connectionsMade(const Database &db);
 
     QString registryKey(const QString &filePath) const override;
     bool exists(const QString &filePath) override;

@@ -1090,33 +1090,37 @@ void Table::doPost(bool inserting)
         return;
     for (int c : m_keyColumns)
         keepAhead = keepAhead && shape[qsizetype(c) + 1] == '0';
-    Database::Statement s = db.prepare(writeSql(shape));
-    int n = 1;
-    for (const QVariant &v : std::as_const(values))
-        s.bind(n++, v);
-    s.bind(n++, m_curId);
-    if (!asRead)
-        for (const QVariant &v : std::as_const(m_origRaw))
+    // In a transaction even when alone: should the answer to its commit be lost, the server
+    // is asked whether it was saved, rather than the write being sent again.
+    db.atomically([&] {
+        Database::Statement s = db.prepare(writeSql(shape));
+        int n = 1;
+        for (const QVariant &v : std::as_const(values))
             s.bind(n++, v);
-    try {
-        s.step();
-    } catch (const StorageError &e) {
-        throw StorageError(table, e.message());
-    } catch (const Error &e) {
-        throw Error(table, e.message());
-    }
-    if (db.changes() == 0) {
-        Database::Statement check
-            = db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(m_quotedTable));
-        check.bind(1, m_curId);
-        if (!check.step())
+        s.bind(n++, m_curId);
+        if (!asRead)
+            for (const QVariant &v : std::as_const(m_origRaw))
+                s.bind(n++, v);
+        try {
+            s.step();
+        } catch (const StorageError &e) {
+            throw StorageError(table, e.message());
+        } catch (const Error &e) {
+            throw Error(table, e.message());
+        }
+        if (db.changes() == 0) {
+            Database::Statement check = db.prepare(
+                QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(m_quotedTable));
+            check.bind(1, m_curId);
+            if (!check.step())
+                throw Error(table,
+                    QStringLiteral("The record was deleted by another user; the "
+                                   "change was not saved."));
             throw Error(table,
-                QStringLiteral("The record was deleted by another user; the "
-                               "change was not saved."));
-        throw Error(table,
-            QStringLiteral("The record was changed by another user; the change "
-                           "was not saved. Cancel, then edit it again."));
-    }
+                QStringLiteral("The record was changed by another user; the change "
+                               "was not saved. Cancel, then edit it again."));
+        }
+    });
     // The row as written: the one the edit began from, which it no longer needs, with the
     // values written over it in place (the record buffer lets go of its share first).
     if (exact && m_origRaw.size() == qsizetype(m_columns.size())) {

@@ -30,16 +30,6 @@ SingleInstance::~SingleInstance()
     release();
 }
 
-QString SingleInstance::lockFilePath(const QString &name)
-{
-    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (dir.isEmpty())
-        dir = QStringLiteral("/tmp");
-    QString base = name;
-    base.replace(QLatin1Char('/'), QLatin1Char('_'));
-    return QStringLiteral("%1/%2-%3.lock").arg(dir, base).arg(::getuid());
-}
-
 QString SingleInstance::folderLockPath(const QString &folder, const QString &name)
 {
     QString base = name;
@@ -48,36 +38,26 @@ QString SingleInstance::folderLockPath(const QString &folder, const QString &nam
         + QStringLiteral(".lock");
 }
 
-bool SingleInstance::tryAcquire(const QString &name)
-{
-    return tryAcquireFile(lockFilePath(name), false);
-}
-
 bool SingleInstance::tryAcquireIn(const QString &folder, const QString &name)
-{
-    return tryAcquireFile(folderLockPath(folder, name), true);
-}
-
-bool SingleInstance::tryAcquireFile(const QString &path, bool shared)
 {
     if (m_fd >= 0)
         return true;
     // Each open() gives a new open file description, and flock() locks belong to it: two guards
     // of one process conflict just as two processes do. O_CLOEXEC keeps programs we start from
-    // inheriting (and so prolonging) the lock; O_NOFOLLOW refuses a planted symbolic link in /tmp.
+    // inheriting (and so prolonging) the lock; O_NOFOLLOW refuses a planted symbolic link.
     // A lock on a file opened for reading is a lock all the same: another user, who may only
     // read the file, takes it or is refused by it like its maker.
+    const QString path = folderLockPath(folder, name);
     const QByteArray file = path.toLocal8Bit();
     int fd;
     do {
-        fd = ::open(
-            file.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, shared ? 0644 : 0600);
+        fd = ::open(file.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         throw db::Error(QStringLiteral("Cannot create the lock file %1: %2")
                             .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     // Whatever the maker's umask, others may read a folder's lock file.
-    if (shared && ::geteuid() == statOwner(fd))
+    if (::geteuid() == statOwner(fd))
         ::fchmod(fd, 0644);
     int rc;
     do {

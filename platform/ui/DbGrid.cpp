@@ -1,6 +1,7 @@
 #include "platform/ui/DbGrid.h"
 
 #include "platform/db/Field.h"
+#include "platform/db/NoReconnect.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DbFormat.h"
 #include "platform/ui/DbLink.h"
@@ -609,10 +610,18 @@ QVariant DbGridModel::data(const QModelIndex &index, int role) const
                                             : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
+    // Asked while painting: a server found gone is not connected to again from here; the
+    // action that reads next tells, once. Meanwhile the rows show as they were read.
+    const db::NoReconnect held;
     const db::DataSet *ds = dataSet();
-    if (index.row() == m_current && ds && !ds->controlsDisabled()) // the buffer, as typed
-        return !f ? QString() : cellText(index.column(), *f, role == Qt::EditRole);
     const int row = storeRow(index.row());
+    if (index.row() == m_current && ds && !ds->controlsDisabled() && f) { // the buffer, as typed
+        try {
+            return cellText(index.column(), *f, role == Qt::EditRole);
+        } catch (...) {
+            // A lookup that cannot be read now: the row as read last.
+        }
+    }
     auto it = m_cache.find(row);
     if (it == m_cache.end() && row >= 0 && canWalk()) {
         fetch(row);

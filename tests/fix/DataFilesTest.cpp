@@ -2,7 +2,10 @@
 
 #include "fix/DataFiles.h"
 
+#include "platform/db/DataFolder.h"
 #include "platform/db/Error.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +36,47 @@ TEST_F(DataFilesTest, AFailedCommandIsUndoneInEveryFile)
         db::Error);
     EXPECT_EQ(snapshot(), before);
     EXPECT_FALSE(snapshot()["RvLastno"].isEmpty()); // the station's file too
+}
+
+// A restore killed once its journal held the commit mark, before it put the shared tables'
+// file in place: Vendrafix, the first to open the data directory, works on the restored tables,
+// and the restore leaves nothing behind.
+TEST_F(DataFilesTest, ARestoreKilledAfterItsCommitMarkIsFinishedBeforeVendrafixReads)
+{
+    SKIP_ON_SERVER("a restore of the data directory's files");
+    const QStringList warehouses = rows("RvWarehouse");
+    ASSERT_FALSE(warehouses.isEmpty());
+    const QString archived = tmp.path() + "/archived.db";
+    db::Database::snapshot(dataDir + "/rivex.db", archived);
+    empty({"RvWarehouse"});
+    {
+        QFile copy(archived);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        db::StagedFiles set(dataDir);
+        QString why;
+        int fd = -1;
+        ASSERT_FALSE(set.stage(dataDir + "/first.bin", why, fd).isEmpty()) << why.toStdString();
+        ASSERT_EQ(::write(fd, "new", 3), 3);
+        ::close(fd);
+        ASSERT_FALSE(set.stage(dataDir + "/rivex.db", why, fd).isEmpty()) << why.toStdString();
+        const QByteArray bytes = copy.readAll();
+        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(fd);
+        struct Killed
+        {
+        };
+        // Killed right after the first file was put in place.
+        EXPECT_THROW(set.commit(why, [](const QString &) { throw Killed(); }), Killed);
+    }
+    ASSERT_TRUE(QFile::exists(dataDir + "/rivex.db.restoring"));
+
+    fix::DataFiles files(dataDir);
+    files.open();
+    db::Table t(files.find("RvWarehouse")->connection, "RvWarehouse");
+    t.open();
+    EXPECT_EQ(t.recordCount(), warehouses.size());
+    EXPECT_FALSE(QFile::exists(dataDir + "/rivex.db.restoring"));
+    EXPECT_FALSE(QFile::exists(dataDir + "/.vendra-restore"));
 }
 
 using ServerTablesTest = test::ServerFixFixture;

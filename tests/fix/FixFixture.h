@@ -136,7 +136,11 @@ protected:
     // The utility started: its windows made, and freed again when the test ends.
     struct Utility
     {
-        Utility() { fix::CreateForms(); }
+        Utility()
+        {
+            fix::CreateForms();
+            fix::CreateWorkForms(); // as the access code accepted makes them
+        }
         ~Utility() { fix::DestroyForms(); }
     };
 

@@ -20,6 +20,8 @@ TEST_F(VendrafixTest, CreatesItsFiveWindowsInOrder)
     fix::CreateForms();
     ASSERT_NE(fix::fmUpgrade, nullptr);
     EXPECT_EQ(fix::fmUpgrade->windowTitle(), "Vendra Upgrade Module");
+    EXPECT_EQ(fix::fmReindex, nullptr);
+    fix::CreateWorkForms();
     ASSERT_NE(fix::fmReindex, nullptr);
     EXPECT_EQ(fix::fmReindex->windowTitle(), "Reindex DataFiles");
     ASSERT_NE(fix::fmEditTable, nullptr);
@@ -35,6 +37,7 @@ TEST_F(VendrafixTest, CreatesItsFiveWindowsInOrder)
 TEST_F(VendrafixTest, TablesOpensTheTableEditorAndTheRepairsAreOnTheMaintenanceWindow)
 {
     fix::CreateForms();
+    fix::CreateWorkForms();
     fix::TfmReindex &w = *fix::fmReindex;
     for (QPushButton *b : {w.BitBtn6, w.BitBtn5, w.BitBtn3})
         EXPECT_TRUE(b->isEnabled() && !b->isHidden()) << b->text().toStdString();
@@ -45,6 +48,34 @@ TEST_F(VendrafixTest, TablesOpensTheTableEditorAndTheRepairsAreOnTheMaintenanceW
     ASSERT_EQ(dialogs->shown().size(), 1u);
     EXPECT_EQ(dialogs->shown().front().kind, ui::ScriptedDialogs::Kind::Modal);
     EXPECT_EQ(dialogs->shown().front().caption, "Table Edit");
+    fix::DestroyForms();
+}
+
+// Started on a data directory that has no tables yet, the utility makes nothing there until its
+// access code is accepted: a wrong code leaves the folder as it was.
+TEST_F(VendrafixTest, NothingIsMadeInTheDataDirectoryBeforeTheAccessCodeIsAccepted)
+{
+    SKIP_ON_SERVER("the data directory's files");
+    const QString empty = tmp.path() + "/new-data";
+    QDir().mkpath(empty);
+    QFile ini(tmp.path() + "/config/vendra/client.ini");
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    QByteArray config = ini.readAll();
+    ini.close();
+    config.replace(QFile::encodeName(dataDir), QFile::encodeName(empty));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(config);
+    ini.close();
+    fix::CreateForms();
+    test::showActive(*fix::fmUpgrade);
+    test::typeInto(fix::fmUpgrade->txtPassword, "WRONG", Qt::Key_Return);
+    EXPECT_EQ(dialogs->lastMessage(), "Access code refused.");
+    EXPECT_EQ(QDir(empty).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList());
+    EXPECT_EQ(fix::fmReindex, nullptr);
+    dialogs->answerModal(ui::mrCancel);
+    test::typeInto(fix::fmUpgrade->txtPassword, "QUILLOPEN", Qt::Key_Return);
+    EXPECT_NE(fix::fmReindex, nullptr);
     fix::DestroyForms();
 }
 

@@ -7,6 +7,8 @@
 #include "support/TestDatabase.h"
 #include "support/WidgetDriving.h"
 
+#include "platform/db/ServerBackend.h"
+#include "platform/ui/DbGrid.h"
 #include "pos/PostSale.h"
 #include "support/StationRow.h"
 
@@ -281,6 +283,19 @@ protected:
         typeValue("200");
         test::click(main->bbCash);
     }
+    // The till's list as it paints: each row's cells.
+    QStringList listed() const
+    {
+        QStringList rows;
+        const QAbstractItemModel *m = main->dbItems->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m->columnCount(); ++c)
+                cells << m->index(r, c).data().toString().trimmed();
+            rows << cells.join(' ');
+        }
+        return rows;
+    }
     // The message box closed gives the window back, as on a desktop.
     void activate()
     {
@@ -347,6 +362,45 @@ TEST_F(ServerGoneTest, EachItemEnteredIsRefusedOnceUntilTheServerIsBack)
     EXPECT_EQ(dialogs->messages().size(), 2) << dialogs->lastMessage().toStdString();
     EXPECT_EQ(lines(), (QStringList {"BREAD x1 = 116", "MILK x1 = 50", "MILK x1 = 50"}));
     EXPECT_EQ(main->TotalValue->text(), "Total : 216.00");
+}
+
+// A tender whose commit is cut with the server gone: nobody can tell whether the sale was
+// posted. The till's list, painted meanwhile, shows the sale's lines as it read them, as its
+// total does, and asks the server nothing, not even once it is back: the tender told it once,
+// and only the next action connects again, finds the sale not posted and shows the stored lines.
+TEST_F(ServerGoneTest, TheListShowsTheLinesItReadWithoutAskingTheServerWhileTheSaleIsUntold)
+{
+    const QStringList before = listed();
+    ASSERT_EQ(before.size(), 2);
+    EXPECT_TRUE(before.value(1).contains("MILK")) << before.join(" | ").toStdString();
+    int connections = 0;
+    {
+        test::CommitCut cut(dataDir, false, true);
+        tenderCash();
+        ASSERT_TRUE(cut.join()) << "the commit was not held";
+        activate();
+        ASSERT_EQ(dialogs->messages().size(), 1) << dialogs->messages().join(" | ").toStdString();
+        EXPECT_TRUE(dialogs->lastMessage().contains("cannot be told yet"))
+            << dialogs->lastMessage().toStdString();
+        connections = db::ServerBackend::connectionsMade(dmRivex->dbRivex.database());
+        main->dbItems->grab();
+        activate();
+        EXPECT_EQ(listed(), before);
+        EXPECT_EQ(main->TotalValue->text(), "Total : 166.00");
+        cut.back();
+        main->dbItems->grab();
+        EXPECT_EQ(listed(), before);
+        EXPECT_EQ(db::ServerBackend::connectionsMade(dmRivex->dbRivex.database()), connections);
+        EXPECT_EQ(dialogs->messages().size(), 1) << dialogs->messages().join(" | ").toStdString();
+    }
+    dialogs->clear();
+    test::typeInto(main->txtItem, "MILK", Qt::Key_Return);
+    activate();
+    EXPECT_EQ(dialogs->messages(),
+        QStringList {"The sale was not posted; its lines are still on the till."});
+    EXPECT_GT(db::ServerBackend::connectionsMade(dmRivex->dbRivex.database()), connections);
+    EXPECT_EQ(listed(), before);
+    EXPECT_EQ(lines(), (QStringList {"BREAD x1 = 116", "MILK x1 = 50"}));
 }
 
 int cashSales()

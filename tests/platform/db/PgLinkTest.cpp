@@ -18,8 +18,12 @@
 #include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -122,6 +126,8 @@ TEST(PgLinkTest, AServerElsewhereWithoutTlsIsRefusedWhereverTheAddressComesFrom)
         {"postgresql:///vendra?user=vendra&port=5432", "192.0.2.7", "disable", "sslmode=disable"},
         // Nothing listens on this loopback port: refused at once, after the mode was decided.
         {"postgresql:///vendra?user=vendra&port=1", "127.0.0.2", "prefer", nullptr},
+        // A mode the environment gives is taken as written, not raised.
+        {"postgresql:///vendra?user=vendra&port=5432", "192.0.2.7", "prefer", "sslmode=prefer"},
         {"postgresql:///?service=shop", {}, {}, "sslmode=disable"},
         {"postgresql:///?service=shop", {}, "require", "sslmode=disable"},
     };
@@ -138,8 +144,7 @@ TEST(PgLinkTest, AServerElsewhereWithoutTlsIsRefusedWhereverTheAddressComesFrom)
             EXPECT_TRUE(why.contains(c.refused)) << c.uri << ": " << why.toStdString();
             EXPECT_TRUE(why.contains("192.0.2.7")) << c.uri << ": " << why.toStdString();
         } else {
-            // "prefer" from the environment is made "require": it fails to connect, never
-            // connects in the clear.
+            // A loopback address needs no TLS: nothing listens there, so the connect fails.
             EXPECT_FALSE(why.isEmpty()) << c.uri;
             EXPECT_FALSE(why.contains("must use TLS")) << c.uri << ": " << why.toStdString();
         }
@@ -487,6 +492,144 @@ TEST(PgLinkTest, AReconnectionIsJudgedByTheAddressItReachesBeforeAnythingIsSent)
     EXPECT_EQ(count(*db), 1);
     sell(*db, 2);
     EXPECT_EQ(count(*db), 2);
+}
+
+// A TLS server's side made for one test: a key and a certificate signed by itself, which no
+// root certificate vouches for.
+class SelfSignedTls
+{
+public:
+    SelfSignedTls()
+    {
+        EVP_PKEY *key = EVP_EC_gen("P-256");
+        X509 *cert = X509_new();
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME *name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+            reinterpret_cast<const unsigned char *>("vendra-switch.test"), -1, -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509_sign(cert, key, EVP_sha256());
+        m_ctx = SSL_CTX_new(TLS_server_method());
+        SSL_CTX_use_certificate(m_ctx, cert);
+        SSL_CTX_use_PrivateKey(m_ctx, key);
+        X509_free(cert);
+        EVP_PKEY_free(key);
+    }
+    ~SelfSignedTls() { SSL_CTX_free(m_ctx); }
+    SelfSignedTls(const SelfSignedTls &) = delete;
+    SelfSignedTls &operator=(const SelfSignedTls &) = delete;
+
+    // Takes the TLS handshake on `fd`, then reads what the client sends inside it (the
+    // start-up); false when the client gave the handshake up.
+    bool serve(int fd, QByteArray &inside)
+    {
+        SSL *ssl = SSL_new(m_ctx);
+        SSL_set_fd(ssl, fd);
+        const bool accepted = SSL_accept(ssl) == 1;
+        if (accepted) {
+            char buffer[4096];
+            const int n = SSL_read(ssl, buffer, sizeof buffer);
+            if (n > 0)
+                inside.append(buffer, n);
+        }
+        SSL_free(ssl);
+        return accepted;
+    }
+
+private:
+    SSL_CTX *m_ctx = nullptr;
+};
+
+// A name that led to the server on this machine, with no TLS mode given, leads elsewhere when
+// the connection is made again, to a machine that speaks TLS with a certificate nobody vouches
+// for: the program asks for TLS itself, checks the certificate, and sends neither the start-up
+// nor the password; its refusal names the setting that would take the certificate unchecked.
+TEST(PgLinkTest, TlsRaisedForAReconnectionElsewhereChecksTheServerBeforeAnythingIsSent)
+{
+    const quint32 elsewhere = addressOfThisMachine();
+    if (!elsewhere)
+        GTEST_SKIP() << "this machine has no address but its loopback ones";
+    test::PgCluster pg;
+    START_OR_SKIP(pg);
+    const int near = listenOn(htonl(INADDR_LOOPBACK), 0);
+    ASSERT_GE(near, 0);
+    const quint16 port = portOf(near);
+    const int far = listenOn(elsewhere, port);
+    if (far < 0) {
+        ::close(near);
+        GTEST_SKIP() << "the port is taken on this machine's other address";
+    }
+    std::atomic<bool> cut {false};
+    const QByteArray socketPath
+        = QFile::encodeName(pg.folder()) + "/.s.PGSQL." + QByteArray::number(pg.port());
+    Service relay(near, [&](int client, const std::atomic<bool> &stop) {
+        const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un at {};
+        at.sun_family = AF_UNIX;
+        std::strncpy(at.sun_path, socketPath.constData(), sizeof at.sun_path - 1);
+        if (::connect(server, reinterpret_cast<sockaddr *>(&at), sizeof at) == 0)
+            while (!stop && !cut) {
+                pollfd p[2] {{client, POLLIN, 0}, {server, POLLIN, 0}};
+                if (::poll(p, 2, 50) <= 0)
+                    continue;
+                char buffer[8192];
+                const int from = (p[0].revents & (POLLIN | POLLHUP)) ? 0 : 1;
+                const ssize_t n = ::read(p[from].fd, buffer, sizeof buffer);
+                if (n <= 0 || ::write(p[1 - from].fd, buffer, size_t(n)) != n)
+                    break;
+            }
+        ::close(server);
+        cut = false;
+    });
+    SelfSignedTls tls;
+    std::mutex heardLock;
+    QByteArray inTheClear, inside;
+    Service stranger(far, [&](int client, const std::atomic<bool> &stop) {
+        const timeval wait {10, 0};
+        ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        QByteArray in;
+        while (readSome(client, in, stop)) {
+            const std::lock_guard<std::mutex> hold(heardLock);
+            inTheClear += in;
+            if (in == QByteArray("\0\0\0\x08\x04\xd2\x16\x2f", 8)) { // TLS, please
+                (void)::write(client, "S", 1);
+                tls.serve(client, inside);
+                return;
+            }
+            if (in.size() == 8 && in.startsWith(QByteArray("\0\0\0\x08", 4)))
+                (void)::write(client, "N", 1); // no GSS here
+            in.clear();
+        }
+    });
+
+    switchedAddress = htonl(INADDR_LOOPBACK);
+    const QString uri
+        = QStringLiteral("postgresql://vendra-switch.test:%1/postgres?user=vendra").arg(port);
+    std::shared_ptr<db::Database> db = db::Database::open(uri, QStringLiteral("s3cret-word"));
+    db->createTable(db::TableDef {"sold", {db::i32("n")}, {}});
+    sell(*db, 1);
+
+    switchedAddress = elsewhere;
+    cut = true;
+    try {
+        count(*db);
+        ADD_FAILURE() << "read from a server whose certificate nobody vouches for";
+    } catch (const db::StorageError &e) {
+        EXPECT_TRUE(e.message().contains("sslmode=require")) << e.what();
+    }
+    {
+        const std::lock_guard<std::mutex> hold(heardLock);
+        EXPECT_FALSE(inTheClear.isEmpty()) << "the name did not lead elsewhere";
+        EXPECT_TRUE(inside.isEmpty()) << "the start-up went to the stranger";
+        EXPECT_FALSE(inTheClear.contains("s3cret-word"));
+    }
+
+    switchedAddress = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(count(*db), 1);
 }
 
 // Several tills post while the server is stopped at once (its connections cut wherever they

@@ -2,8 +2,11 @@
 
 #include "platform/db/Error.h"
 
+#include "support/FaultVfs.h"
+
 #include <QThread>
 #include <functional>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -260,6 +263,54 @@ TEST_F(TableTest, CancelRestoresValuesAndPosition)
     t.cancel();
     EXPECT_EQ(t.fieldByName(u"PROD_CODE")->asString(), "B02");
     EXPECT_EQ(t.recordCount(), 4);
+}
+
+// A post of its own that storage fails (the disk full, the server gone) leaves nothing pending:
+// the record is the stored one, and the next post writes only what it was given.
+TEST(TableStorageTest, AWriteThatStorageFailedIsNeverWrittenLater)
+{
+    test::FaultVfs::install();
+    for (const bool inserting : {true, false}) {
+        SCOPED_TRACE(inserting ? "new record" : "edit");
+        QTemporaryDir tmp;
+        const QString dataDir = tmp.path() + "/data";
+        test::writeClientConfig(tmp.path(), dataDir);
+        db::Connection conn;
+        conn.setAliasName("Rivex");
+        conn.createMissingTables(test::sampleTables());
+        Table t(&conn, "RvStocks");
+        t.setIndexName("PRIMARY");
+        t.open();
+        t.appendRecord({"0001", "A01", "", "A01", 1.0});
+        std::optional<test::ServerGone> gone;
+        if (test::onServer())
+            gone.emplace(dataDir);
+        else
+            test::FaultVfs::arm(dataDir, 1, SQLITE_FULL);
+        if (inserting) {
+            t.append();
+            t.fieldByName(u"WHOUSE")->setValue("0001");
+            t.fieldByName(u"PROD_CODE")->setValue("LOST");
+        } else {
+            t.edit();
+        }
+        t.fieldByName(u"QTY")->setValue(50);
+        EXPECT_THROW(t.post(), db::StorageError);
+        test::FaultVfs::disarm();
+        if (gone)
+            gone->back();
+        EXPECT_EQ(t.state(), db::DataSetState::Browse);
+        t.append();
+        t.fieldByName(u"WHOUSE")->setValue("0001");
+        t.fieldByName(u"PROD_CODE")->setValue("B01");
+        t.fieldByName(u"QTY")->setValue(2);
+        t.post();
+        QStringList stored;
+        for (t.first(); !t.eof(); t.next())
+            stored << t.fieldByName(u"PROD_CODE")->asString() + ' '
+                    + t.fieldByName(u"QTY")->asString();
+        EXPECT_EQ(stored, (QStringList {"A01 1", "B01 2"}));
+    }
 }
 
 TEST_F(TableTest, MovingPostsAPendingEdit)
