@@ -428,23 +428,19 @@ const ReceiptRow creditorPayment {.source = "dsPurchases",
 struct CashbookRow
 {
     const char *type;
-    bool series; // gNumberSeries := "N"
     const char *caption, *title, *numberLabel;
     bool typedNumber = false; // txtTransNo shown and active, the window shown without a new row
 };
 const CashbookRow cashbookReceipt {.type = "RCT",
-    .series = true,
     .caption = "CashBook Receipt Entry",
     .title = "CashBook Receipt",
     .numberLabel = "Receipt No. : "};
 const CashbookRow cashbookPayment {.type = "PMT",
-    .series = false,
     .caption = "CashBook Payment Entry",
     .title = "CashBook Payment",
     .numberLabel = "Payment No. : ",
     .typedNumber = true};
 const CashbookRow cashbookJournal {.type = "JRN",
-    .series = false,
     .caption = "CashBook Journal Entry",
     .title = "CashBook Journal",
     .numberLabel = "Journal No. : "};
@@ -615,7 +611,6 @@ void rebuild(db::Query &q, const char *sql)
 void invoiceFamily(const InvoiceRow &r, InvoiceTarget &w)
 {
     w.setDocument(document(r.type, r.title, ModuleCode::Inventory, r.till));
-    gNumberSeries = QStringLiteral("N");
     w.setCaption(QString::fromLatin1(r.caption));
     db::Table &header = table(r.header);
     db::Filter filter = db::Filter::eq(QStringLiteral("TransType"), QLatin1String(r.type));
@@ -697,7 +692,6 @@ void customerFamily(const CustomerRow &r, CustomerTarget &w)
 void depositFamily(const DepositRow &r, DepositTarget &w)
 {
     w.setDocument(document(r.type, r.title, ModuleCode::Inventory, r.till));
-    gNumberSeries = QStringLiteral("N");
     w.setNumberLabel(QString::fromLatin1(r.numberLabel));
     w.setCaption(QString::fromLatin1(r.caption));
     w.setActiveSource(source(r.source));
@@ -710,7 +704,6 @@ void receiptFamily(const ReceiptRow &r, ReceiptTarget &w, OpenItemsTarget &looku
     if (fmQClients)
         fmQClients->QSource.setDataSet(&table(r.lookupTable));
     w.setDocument(document(r.type, r.title, ModuleCode::Inventory, r.till));
-    gNumberSeries = QStringLiteral("N");
     w.setNumberLabel(QString::fromLatin1(r.numberLabel));
     w.setCaption(QString::fromLatin1(r.caption));
     db::Table &header = table(r.header);
@@ -727,8 +720,6 @@ void cashbookFamily(const CashbookRow &r, CashbookTarget &w)
     cashbook.setFilter(db::Filter::eq(QStringLiteral("TransType"), QLatin1String(r.type)));
     cashbook.setFiltered(true);
     w.setDocument(document(r.type, r.title, ModuleCode::CashBook, false));
-    if (r.series)
-        gNumberSeries = QStringLiteral("N");
     w.setCaption(QString::fromLatin1(r.caption));
     w.setNumberLabel(QString::fromLatin1(r.numberLabel));
     w.setTypedNumber(QString());

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 TfmEdCashbook *fmEdCashbook = nullptr;
@@ -133,10 +134,13 @@ TfmEdCashbook::TfmEdCashbook(QWidget *parent)
     connect(Gitems, &ui::DbGrid::editButtonClicked, this,
         [this] { ui::handled([this] { PickItem(); }); });
     m_active.onStateChange = [this] { dsCashStateChange(); };
-    // The data layer totals the lines as each is stored or deleted.
+    // The total follows the lines as each is stored or deleted.
     m_lines.onDataChange = [this] {
-        if (entry::isEditing(&dmRivex->taCashbook) && !entry::isEditing(&dmRivex->taGrlLine))
-            txtControl->setText(entry::controlText(gDocNet));
+        if (m_summingLines || !entry::isEditing(&dmRivex->taCashbook)
+            || entry::isEditing(&dmRivex->taGrlLine))
+            return;
+        const QScopedValueRollback<bool> summing(m_summingLines, true);
+        txtControl->setText(entry::controlText(dmRivex->EnteredTotals().net));
     };
     ui::orderTabsByLayout(*this);
 }
@@ -363,9 +367,9 @@ void TfmEdCashbook::bbSaveClick()
         dbLookBank->setFocus();
         return;
     }
-    dmRivex->UpdateTotals();
-    row.fieldByName(u"TRANSNET")->setValue(gDocNet);
-    if (gDocNet < -0.005) {
+    const double net = dmRivex->EnteredTotals().net;
+    row.fieldByName(u"TRANSNET")->setValue(net);
+    if (net < -0.005) {
         ui::dialogs().showMessage(
             QStringLiteral("Invalid amount entered !!!!\rPlease recheck entries ...."));
         Gitems->setFocus();
@@ -507,7 +511,7 @@ void TfmEdCashbook::GitemsKeyDown(int column)
     default:
         break;
     }
-    txtControl->setText(entry::controlText(gDocNet));
+    txtControl->setText(entry::controlText(dmRivex->EnteredTotals().net));
 }
 
 void TfmEdCashbook::sbPrintClick()

@@ -98,6 +98,7 @@ private:
     EnteredDocument m_document;
     ui::FieldLink m_active; // follows the state of ActiveSource
     ui::FieldLink m_lines; // the lines stored, deleted or re-read
+    bool m_summingLines = false; // the walk that sums them moves them too: not summed again
 };
 
 extern TfmEdCashbook *fmEdCashbook;

@@ -168,7 +168,7 @@ void TfmEdDeposits::showBank()
     txtBank->clear();
     if (!shown)
         return;
-    const QString code = dmRivex->StationBank();
+    const QString code = dmRivex->Station.bank;
     const QVariant name = dmRivex->taBanks.active()
         ? dmRivex->taBanks.lookup(QStringLiteral("CODE"), {code}, QStringLiteral("BANK"))
         : QVariant();
@@ -242,11 +242,10 @@ void TfmEdDeposits::bbSaveClick()
     PostingDocument document = *m_document;
     if (text(t, u"TRANSTYPE") == TransType::Receipt) {
         put(t, u"AMOUNTPAID", amount);
-        document.bank = dmRivex->StationBank();
+        document.bank = dmRivex->Station.bank;
     }
-    // The posting takes a journal's amounts from the shared totals.
-    gDocGross = amount;
-    gDocNet = amount;
+    // A journal has no lines: it is worth the amount typed.
+    document.totals = DocumentTotals {amount, 0, 0, 0, amount};
     put(t, u"SHIFTNO", dmRivex->Station.shiftNo);
     put(t, u"Tillno", dmRivex->Station.tillNo);
     put(t, u"CASHIER", dmRivex->Station.cashier);

@@ -259,17 +259,18 @@ void TfmEdInvoice2::focusItem()
     txtItem->setFocus();
 }
 
-// The header shows the document totals the data layer keeps after each line.
+// The header shows the document's totals, summed from its lines.
 void TfmEdInvoice2::refreshHeaderTotals()
 {
     db::Table *h = header();
     if (!editing())
         return;
-    h->fieldByName(u"TRNSAMOUNT")->setValue(gDocGross);
-    h->fieldByName(u"TRANSDISC")->setValue(gDocDiscount);
-    h->fieldByName(u"TRANSVAT")->setValue(gDocVat);
-    h->fieldByName(u"TRANSLEVY")->setValue(gDocLevy);
-    h->fieldByName(u"TRANSNET")->setValue(gDocNet);
+    const DocumentTotals totals = dmRivex->EnteredTotals();
+    h->fieldByName(u"TRNSAMOUNT")->setValue(totals.gross);
+    h->fieldByName(u"TRANSDISC")->setValue(totals.discount);
+    h->fieldByName(u"TRANSVAT")->setValue(totals.vat);
+    h->fieldByName(u"TRANSLEVY")->setValue(totals.levy);
+    h->fieldByName(u"TRANSNET")->setValue(totals.net);
 }
 
 // ---- opening and state -----------------------------------------------------------------------
@@ -765,8 +766,6 @@ void TfmEdInvoice2::takeShiftTakings(db::Table &h)
 // file gives the receipt none.
 void TfmEdInvoice2::postAutoReceipt(db::Table &h)
 {
-    // The window's series stays its own, also when the receipt fails.
-    const QScopedValueRollback<QString> series(gNumberSeries);
     const double net = std::fabs(number(h, u"TRANSNET"));
     PostTillReceipt(QStringLiteral("POS Auto Receipt "),
         {{u"CUSTNO", h.fieldByName(u"CUSTNO")->asString()}, {u"TRNSAMOUNT", net},

@@ -317,7 +317,7 @@ void TfmEdJournal::GitemsColExit(int column)
         } else
             entry::selectColumn(*Gitems, colCode);
     }
-    txtControl->setText(entry::controlText(gDocNet));
+    txtControl->setText(entry::controlText(dmRivex->EnteredTotals().net));
 }
 
 // ---- buttons ---------------------------------------------------------------------------------
@@ -365,7 +365,7 @@ void TfmEdJournal::bbSaveClick()
     }
     const QString &type = m_document->transType;
     const bool journal = type == TransType::Journal || type == TransType::CreditorJournal;
-    if (gDocNet < -0.005 && !journal) {
+    if (!journal && dmRivex->EnteredTotals().net < -0.005) {
         ui::dialogs().showMessage(
             QStringLiteral("Invalid amount entered !!!!\rPlease recheck entries ...."));
         return;

@@ -133,7 +133,7 @@ void TfmEdOrders::resetLabels()
 
 void TfmEdOrders::showSubTotal()
 {
-    txtSubTotal->setText(entry::controlText(gDocNet));
+    txtSubTotal->setText(entry::controlText(dmRivex->EnteredTotals().net));
 }
 
 void TfmEdOrders::focusItem()
@@ -365,7 +365,7 @@ void TfmEdOrders::bbSaveClick()
     db::Table *h = header();
     if (!h || !editing())
         return;
-    if (gDocNet < 0.005) {
+    if (dmRivex->EnteredTotals().net < 0.005) {
         focusItem();
         return;
     }
@@ -373,8 +373,6 @@ void TfmEdOrders::bbSaveClick()
     try {
         dmRivex->PostDocument(*h, *m_document);
     } catch (...) {
-        // The header is back in insert, which started its totals afresh: they are its lines'.
-        dmRivex->UpdateTotals();
         showSubTotal();
         throw;
     }

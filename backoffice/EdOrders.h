@@ -28,8 +28,8 @@ class DbNavigator;
 // RvLocal and copies their lines from RvOrders). Each line is priced at its product's current
 // cost.
 //
-// Lines are posted as they are entered, outside any posting run, so the data layer only
-// recomputes the order's totals (gDocNet); Save posts the header in one transaction, which
+// Lines are posted as they are entered, outside any posting run, so they only move the order's
+// totals; Save posts the header in one transaction, which
 // numbers it from the order counter, writes its totals and stamps its lines with its number.
 //
 // Invariants: while the window is open the header table shows sales orders only, and it is

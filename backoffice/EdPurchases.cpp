@@ -483,7 +483,7 @@ void TfmEdPurchases::bbInsertClick()
         }
     }
     clearEntry(false);
-    showTotal(gDocNet);
+    showTotal(dmRivex->EnteredTotals().net);
     txtCode->setFocus();
 }
 
@@ -510,7 +510,7 @@ void TfmEdPurchases::sbDelete1Click()
     }
     ClearPanel->hide();
     clearEntry(false);
-    showTotal(gDocNet);
+    showTotal(dmRivex->EnteredTotals().net);
     txtCode->setFocus();
 }
 
@@ -572,7 +572,6 @@ void TfmEdPurchases::bbSaveClick()
     document.number = h.fieldByName(u"TRANSNO")->asString();
     dmRivex->PostDocument(h, document);
     clearEntry(true);
-    gDocNet = 0;
     showTotal(h.fieldByName(u"TRANSNET")->asFloat());
     sbPrintClick();
     txtInvno->setFocus();

@@ -327,8 +327,7 @@ void TfmEdStockTransfer::cbToExit()
 
 void TfmEdStockTransfer::showSubTotal()
 {
-    dmRivex->UpdateTotals();
-    txtSubTotal->setText(QString::number(gDocNet, 'f', 2));
+    txtSubTotal->setText(QString::number(dmRivex->EnteredTotals().net, 'f', 2));
 }
 
 void TfmEdStockTransfer::txtItemKeyPress()

@@ -231,7 +231,6 @@ void openWorld(const Size &size, Backend backend, int till = 0)
 {
     const QString tillCode = tillNo(till);
     gCurrencyCode = QStringLiteral("LOC");
-    gSalesPerson = QStringLiteral("0000");
     const auto filler = [&](db::Database &db) {
         fill(db, size);
         // The company's control accounts, which the data module reads as it opens.
@@ -683,7 +682,8 @@ private:
 SaleTender tenderCash()
 {
     gTenderEntry = true;
-    return {PayType::Cash, QStringLiteral("CASH01"), gDocNet, QStringLiteral("PD"), {}, {}};
+    return {PayType::Cash, QStringLiteral("CASH01"), dmQuery->SaleTotals().net,
+        QStringLiteral("PD"), {}, {}};
 }
 
 // On the server: the posting's writes, as the engine sent them, run again through raw libpq on

@@ -34,10 +34,8 @@ void TdmRivex::bindCashbookEvents()
     taCashbook.beforeDelete = [this](db::DataSet &ds) { taCashbookBeforeDelete(ds); };
     taGrlLine.onNewRecord = [this](db::DataSet &ds) { taGrlLineNewRecord(ds); };
     taGrlLine.afterPost = [this](db::DataSet &ds) { taGrlLineAfterPost(ds); };
-    taGrlLine.afterDelete = [this](db::DataSet &) { UpdateTotals(); };
     taGrlItems.onNewRecord = [this](db::DataSet &ds) { taGrlItemsNewRecord(ds); };
     taGrlItems.afterPost = [this](db::DataSet &ds) { taGrlItemsAfterPost(ds); };
-    taGrlItems.afterDelete = [this](db::DataSet &) { UpdateTotals(); };
 }
 
 // The cash-book window's own row, in its own module; never a row a document's posting writes.
@@ -70,7 +68,6 @@ void TdmRivex::taCashbookNewRecord(db::DataSet &ds)
     const QDate today = QDate::currentDate();
     put(ds, u"TRANSDATE", today);
     put(ds, u"DUEDATE", today);
-    gDocNet = gDocDiscount = gDocVat = gDocGross = 0;
     for (const char16_t *amount : {u"TRNSAMOUNT", u"TRANSVAT", u"TRANSDISC", u"TRANSNET"})
         put(ds, amount, 0.0);
 }
@@ -84,13 +81,12 @@ void TdmRivex::taCashbookBeforePost(db::DataSet &ds)
     // Posted before: its amounts stay those it was booked with.
     if (!m_cashbookNumberedNow)
         return;
-    // The row's total is the sum of its own allocation lines, whatever froze the totals.
-    gTotalsFrozen = false;
-    UpdateTotals();
-    put(ds, u"TRANSDISC", gDocDiscount);
-    put(ds, u"TRANSVAT", gDocVat);
-    put(ds, u"TRANSNET", gDocNet);
-    put(ds, u"TRNSAMOUNT", gDocNet);
+    // The row's total is the sum of its own allocation lines.
+    const DocumentTotals totals = EnteredTotals();
+    put(ds, u"TRANSDISC", totals.discount);
+    put(ds, u"TRANSVAT", totals.vat);
+    put(ds, u"TRANSNET", totals.net);
+    put(ds, u"TRNSAMOUNT", totals.net);
     const BankRow bank = receiptBank();
     if (bank.found)
         put(ds, u"TCURRENCY", bank.currency);
@@ -138,13 +134,12 @@ void TdmRivex::postCashbookLedger(const db::DataSet &row)
         });
 }
 
-// The allocation lines take the row's number; the totals then follow the lines as they stand.
+// The allocation lines take the row's number.
 void TdmRivex::stampAllocationLines(const db::DataSet &row)
 {
     const QString documentNo = text(row, u"TRANSNO");
     walkHeaderLines(*this, taGrlLine, row.fieldByName(u"LINENO")->value(), Posting().transType,
         [&] { writeRow(taGrlLine, false, [&] { put(taGrlLine, u"TRANSNO", documentNo); }); });
-    UpdateTotals();
 }
 
 void TdmRivex::taCashbookBeforeCancel(db::DataSet &ds)
@@ -192,7 +187,6 @@ void TdmRivex::taGrlLineNewRecord(db::DataSet &ds)
 
 void TdmRivex::taGrlLineAfterPost(db::DataSet &ds)
 {
-    UpdateTotals();
     ds.refresh();
 }
 
@@ -219,6 +213,5 @@ void TdmRivex::taGrlItemsNewRecord(db::DataSet &ds)
 
 void TdmRivex::taGrlItemsAfterPost(db::DataSet &ds)
 {
-    UpdateTotals();
     ds.refresh();
 }

@@ -269,14 +269,6 @@ QString storedDisplayFormat(const QString &table, const QString &field)
 constexpr QStringView lineValueFields[]
     = {u"GrossValue", u"DiscValue", u"VatValue", u"LevyValue", u"Total"};
 
-// Line components whose post and delete bring the document totals up to date. The sales,
-// purchase, cash-book, journal account, requisition, issue and stock-document lines have events
-// of their own (SalesPosting.cpp, PurchaseLines.cpp, CashbookPosting.cpp, IssuePosting.cpp,
-// StockPosting.cpp), which do the same first.
-const char *totalsAfterPost[] = {"taOrders"};
-const char *totalsAfterDelete[] = {"taOrders"};
-// Line components whose post lifts a freeze of the totals, so it never outlives a line edit.
-const char *thawBeforePost[] = {"taOrders"};
 // Every line component: a new line of any of them starts without the snapshot of a line
 // edited before.
 const char *lineComponents[] = {"taItems", "taPurItems", "taGrlItems", "taGrlLine", "taOrders",
@@ -532,12 +524,6 @@ void TdmRivex::bindEvents()
     taTransItems.onCalcFields = [this](db::DataSet &ds) { taTransItemsCalcFields(ds); };
     taIssItems.onCalcFields = [this](db::DataSet &ds) { taIssItemsCalcFields(ds); };
     taReqItems.onCalcFields = [this](db::DataSet &ds) { taReqItemsCalcFields(ds); };
-    for (const char *name : totalsAfterPost)
-        component(QLatin1String(name))->afterPost = [this](db::DataSet &) { UpdateTotals(); };
-    for (const char *name : totalsAfterDelete)
-        component(QLatin1String(name))->afterDelete = [this](db::DataSet &) { UpdateTotals(); };
-    for (const char *name : thawBeforePost)
-        component(QLatin1String(name))->beforePost = [](db::DataSet &) { gTotalsFrozen = false; };
     bindDefaultEvents();
     // A company setup saved names the accounts the postings book to from then on.
     taSystemId.afterPost = [this](db::DataSet &) {
@@ -639,36 +625,20 @@ void TdmRivex::taReqItemsCalcFields(db::DataSet &ds)
     CalcLineFields(ds, LineRule::PriceExclVat, Station.roundToFiveCents);
 }
 
-// Adds the five line values of every line of the current document to the totals, from 0.
-void TdmRivex::sumLineValues(db::Table &lines)
+// The five line values of every line of the current document, summed.
+DocumentTotals TdmRivex::sumLineValues(db::Table &lines)
 {
-    gDocNet = gDocDiscount = gDocVat = gDocLevy = gDocGross = 0;
-    WalkRows(lines, [&lines] {
-        const double gross = lines.fieldByName(u"GrossValue")->asFloat();
-        const double discount = lines.fieldByName(u"DiscValue")->asFloat();
-        const double vat = lines.fieldByName(u"VatValue")->asFloat();
-        const double levy = lines.fieldByName(u"LevyValue")->asFloat();
-        gDocDiscount += discount;
-        gDocVat += vat;
-        gDocLevy += levy;
-        gDocNet += gross - discount + vat + levy;
-        gDocGross += gross;
+    DocumentTotals totals;
+    WalkRows(lines, [&lines, &totals] {
+        totals.add(lines.fieldByName(u"GrossValue")->asFloat(),
+            lines.fieldByName(u"DiscValue")->asFloat(), lines.fieldByName(u"VatValue")->asFloat(),
+            lines.fieldByName(u"LevyValue")->asFloat());
     });
-    roundDocumentTotals();
+    return totals.rounded();
 }
 
-// The totals are sums of whole cents; they are kept as the cents they are, without the
-// binary remainders a sum of doubles leaves.
-void roundDocumentTotals()
+DocumentTotals TdmRivex::EnteredTotals()
 {
-    for (double *total : {&gDocNet, &gDocDiscount, &gDocVat, &gDocLevy, &gDocGross})
-        *total = data::roundToCents(*total);
-}
-
-void TdmRivex::UpdateTotals()
-{
-    if (gTotalsFrozen)
-        return;
     const QString type = Posting().transType;
     const bool inventory = Posting().module == ModuleCode::Inventory;
     const bool cashBook = Posting().module == ModuleCode::CashBook;
@@ -676,26 +646,29 @@ void TdmRivex::UpdateTotals()
 
     // More than one walk may apply (an issue in module "IN" walks the sales lines, then the
     // order lines); the last one's totals stand.
+    DocumentTotals totals;
     if (inventory && !purchase)
-        sumLineValues(taItems);
+        totals = sumLineValues(taItems);
     if (type == TransType::Receipt || type == TransType::Payment
         || (type == TransType::Journal && cashBook)) {
-        // A cash-book document has amounts only; its levy total is left as it was.
-        gDocNet = gDocDiscount = gDocVat = gDocGross = 0;
-        WalkRows(
-            taGrlLine, [this] { gDocNet += taGrlLine.fieldByName(u"TRANSAMOUNT")->asFloat(); });
+        // A cash-book document has amounts only.
+        totals = {};
+        WalkRows(taGrlLine,
+            [this, &totals] { totals.net += taGrlLine.fieldByName(u"TRANSAMOUNT")->asFloat(); });
+        totals = totals.rounded();
     }
     if (purchase)
-        sumLineValues(taPurItems);
+        totals = sumLineValues(taPurItems);
     if (type == TransType::PurchaseOrder || type == TransType::SalesOrder
         || type == TransType::DeliveryNote || type == TransType::Transfer
         || type == TransType::Issue || (type == TransType::GoodsReceivedAdvice && Posting().till))
-        sumLineValues(taOrders);
+        totals = sumLineValues(taOrders);
     if (type == TransType::Requisition)
-        sumLineValues(taReqItems);
+        totals = sumLineValues(taReqItems);
     // A till journal's amount is its header's own net.
     if (type == TransType::Journal && Posting().till && !cashBook)
-        gDocNet = taSales.fieldByName(u"TRANSNET")->asFloat();
+        totals.net = taSales.fieldByName(u"TRANSNET")->asFloat();
+    return totals;
 }
 
 // Re-reads the products; a filtered table (the till's warehouse) is filtered anew and brought
@@ -974,13 +947,10 @@ NumberSource TdmRivex::DocumentNumberSource(DocumentTable table, const QString &
         if (is(TransType::CashSale)) {
             if (!Posting().till)
                 return counter(taNextCsl, "NewKey");
-            // The till's own series: the station's category. A station row that cannot be read
-            // gives category 0, which has no counter field, so the post is refused.
-            const qint64 category = taLastno.active() && taLastno.hasRecord()
-                ? taLastno.fieldByName(u"CSLCAT")->asInteger()
-                : 0;
-            return {
-                From::Counter, &taNextCsl, QStringLiteral("NewKey") + QString::number(category)};
+            // The till's own series: the station's category. A station without one has category
+            // 0, which has no counter field, so the post is refused.
+            return {From::Counter, &taNextCsl,
+                QStringLiteral("NewKey") + QString::number(Station.cashSaleCategory)};
         }
         if (is(TransType::CreditNote))
             return counter(taNextCrn, "NewKey");

@@ -124,10 +124,6 @@ void CalcLineFields(db::DataSet &line, LineRule rule, bool roundToFiveCents);
 // The same with the rounding of the open data module's station (none without one).
 void CalcLineFields(db::DataSet &line, LineRule rule);
 
-// Brings the document totals (gDocNet, gDocDiscount, gDocVat, gDocLevy, gDocGross), sums of
-// whole-cent line amounts, to the whole cents they are.
-void roundDocumentTotals();
-
 // Walks every row of a data set with its controls disabled, then returns to the row it stood on
 // (when it stood on one).
 void WalkRows(db::DataSet &ds, const std::function<void()> &perRow);
@@ -188,8 +184,8 @@ struct NumberSource
 // Invariants: the open order is fixed; at start-up either every table of that order opens or
 // the error is raised and start-up ends; a counter is drawn under the engine's write lock and
 // its table is closed again afterwards, whatever happens. Line values are never stored: they
-// are computed whenever a line is read or edited, and the document totals follow every post or
-// delete of a line unless gTotalsFrozen holds them while a posting rewrites many lines.
+// are computed whenever a line is read or edited, and a document's totals are summed from its
+// lines when they are asked for.
 class TdmRivex
 {
 public:
@@ -234,10 +230,9 @@ public:
     // (inside the caller's transaction when one is open) and the table closed again.
     qint64 DrawCounter(db::Table &counter, const QString &field);
 
-    // Recomputes gDocGross, gDocDiscount, gDocVat, gDocLevy and gDocNet from the lines of the
-    // document posted or entered, chosen by its type and module (Posting()); does nothing while
-    // gTotalsFrozen is set.
-    void UpdateTotals();
+    // The totals of the lines of the document posted or entered, chosen by its type and module
+    // (Posting()): what its header is worth and what its window shows.
+    DocumentTotals EnteredTotals();
 
     // ---- Document numbering ------------------------------------------------------------
     // Every number is drawn through DrawCounter: atomic across workstations, and inside the
@@ -268,7 +263,7 @@ public:
     // Where a header of the table and type takes its visible number: the counters of the
     // document types, the typed supplier or payment number, the row's own line number, or the
     // caller's number for a type that has no rule. Till cash sales (Posting().till) take the
-    // cash-sale counter of the station's category (CSLCAT of the station row, "NewKey" + it).
+    // cash-sale counter of the station's category (Station.cashSaleCategory, "NewKey" + it).
     NumberSource DocumentNumberSource(DocumentTable table, const QString &transType);
 
     // Numbers the header row about to be posted: its visible number, its ledger reference
@@ -280,7 +275,7 @@ public:
     // when its caller put one there; a type without a rule keeps the caller's. The visible number
     // is drawn before the ledger reference, so a counter field that does not exist fails before
     // any number is consumed; the error reaches the post, which then writes nothing. The sales
-    // header's totals (its lines', or UpdateTotals when gDocNet is 0) come before this call.
+    // header's totals (its lines', or those its posting was given) come before this call.
     bool NumberDocument(DocumentTable table, db::DataSet &header);
 
     // ---- General ledger ----------------------------------------------------------------
@@ -332,19 +327,14 @@ public:
     // until the document's posting books it.
     bool BookingLines() const;
 
-    // The station's bank (GST of the station row): the till's, its voids' and the office cash
-    // sale's receipts and the deposits are settled into it.
-    QString StationBank() const;
-
     // Deletes the detail rows of the current document, chosen by its type, module and till
     // flag (Posting()), and the serial numbers captured for its current line. The totals are
     // frozen meanwhile and thawed again, also when a delete fails.
     void DeleteItems();
 
     // The lines of the sales header taSales stands on take its number and comment, and each is
-    // posted again, which books it inside the posting run (BookingLines); afterwards
-    // gTotalsFrozen is clear. An office document's first post does it; a till document's window
-    // does it inside the same posting.
+    // posted again, which books it inside the posting run (BookingLines). An office document's
+    // first post does it; a till document's window does it inside the same posting.
     void StampSalesLines(const db::DataSet &header);
 
     // Cancels a pending insert or edit of taSales (the cancel guard runs); windows call it.
@@ -384,8 +374,8 @@ public:
     void EnsureShiftRow(qint32 shiftNo, const QString &cashier, const QString &till);
 
     // Set while a till posting writes a header with the totals it was given and copies its
-    // lines under it afterwards (the till's sale, a void): the header then takes gDocNet and
-    // the amounts the caller set rather than its lines' totals (it has none yet), lines may be
+    // lines under it afterwards (the till's sale, a void): the header then takes the totals
+    // its posting was given rather than its lines' totals (it has none yet), lines may be
     // added under it once it is posted, and a line's post books the line without walking the
     // document again for totals nobody reads. Any other header is worth its own lines.
     bool CopyingPostedLines = false;
@@ -413,7 +403,7 @@ public:
 
     // Stamps every line of the purchase header with its number and comment and posts it again,
     // which books it inside the header's posting run; refuses first, before any line is
-    // touched, a serialised line without its serial range. Afterwards gTotalsFrozen is clear.
+    // touched, a serialised line without its serial range.
     // Only the header's first posting may call it.
     void BookPurchaseLines(const db::DataSet &header);
 
@@ -523,14 +513,13 @@ private:
     void taSalesBeforeDelete(db::DataSet &ds);
     void taSalesAfterScroll(db::DataSet &ds);
     void taHeaderNewRecord(db::DataSet &ds);
-    void sumHeaderLines();
+    DocumentTotals sumHeaderLines();
     void refuseLineUnderPostedHeader() const;
     void taItemsBeforeInsert(db::DataSet &ds);
     void taItemsNewRecord(db::DataSet &ds);
     void taItemsBeforePost(db::DataSet &ds);
     void taItemsAfterPost(db::DataSet &ds);
     void taItemsBeforeDelete(db::DataSet &ds);
-    void taItemsAfterDelete(db::DataSet &ds);
     void postShiftTakings(const db::DataSet &header);
     void markOrderSold();
     void writeDeliveryHeader(const db::DataSet &header);
@@ -659,7 +648,7 @@ private:
     void taOrdersBeforeDelete(db::DataSet &ds);
     // Green-leaf intake (GreenLeafPosting.cpp).
     void bindGreenLeafEvents();
-    void sumGreenLeafLines();
+    DocumentTotals sumGreenLeafLines();
     void taGreenBeforePost(db::DataSet &ds);
     void taGreenAfterPost(db::DataSet &ds);
     // Purchase lines (PurchaseLines.cpp).
@@ -707,12 +696,12 @@ private:
     void taTransItemsCalcFields(db::DataSet &ds);
     void taIssItemsCalcFields(db::DataSet &ds);
     void taReqItemsCalcFields(db::DataSet &ds);
-    void sumLineValues(db::Table &lines);
+    DocumentTotals sumLineValues(db::Table &lines);
 
     // ---- Posting hand-over state ------------------------------------------------------
     // What a before-post event hands to its after-post event, or a posting to the line events
-    // it sets off. This is the one description of it; the shared switch gTotalsFrozen
-    // (data/VarGlobal.h) and whether a line's post books it are described here too.
+    // it sets off. This is the one description of it; whether a line's post books it is
+    // described here too.
     //
     // Header "numbered now" flags: m_salesNumberedNow (taSales), m_purchaseNumberedNow
     // (taPurchases), m_cashbookNumberedNow (taCashbook, its own window's posting only),
@@ -745,12 +734,6 @@ private:
     // a sales header's BeforePost stores a line still being entered, while the branch import
     // and the stock-take variance enter the lines their header's post books. A run begun inside
     // such a scope books its own lines. Read by the line BeforePost/AfterPost events.
-    //
-    // gTotalsFrozen: UpdateTotals returns at once. Set while a posting rewrites many lines
-    // (walkHeaderLines, BookPurchaseLines, the sales stamp pass, the green-leaf sum); cleared
-    // when the walk ends, whatever happens, and by every line table's BeforePost and a line's
-    // BeforeDelete, so an edit made by hand is always totalled. PostDocument gives it its value
-    // back when a posting fails.
     //
     // The public CopyingPostedLines (the till's sale) is set by its caller around one posting
     // and cleared by it afterwards; its own comment says what it changes.

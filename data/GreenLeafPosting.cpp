@@ -17,7 +17,6 @@
 
 #include <QDate>
 #include <QScopeGuard>
-#include <QScopedValueRollback>
 
 using namespace posting;
 
@@ -50,32 +49,28 @@ void TdmRivex::bindGreenLeafEvents()
         ds.fieldByName(u"Total")->setAsFloat(data::roundToCents(data::roundToFiveCents(
             (long double)number(ds, u"Kgs") * (long double)number(ds, u"Price"))));
     };
-    // The header's stamp freezes the totals: stamping a line changes no weight or amount.
-    taGLeafs.afterPost = [this](db::DataSet &) {
-        if (!gTotalsFrozen)
-            sumGreenLeafLines();
-    };
 }
 
-// gDocNet := the lines' amounts, gDocGross := their weight; the other totals are 0.
-void TdmRivex::sumGreenLeafLines()
+// Net := the lines' amounts, gross := their weight; the other totals are 0.
+DocumentTotals TdmRivex::sumGreenLeafLines()
 {
     Q_ASSERT(taGLeafs.masterSource() == &dsGreen);
-    gDocNet = gDocDiscount = gDocVat = gDocLevy = gDocGross = 0;
+    DocumentTotals totals;
     if (!taGLeafs.active())
-        return;
-    WalkRows(taGLeafs, [this] {
-        gDocNet += number(taGLeafs, u"Total");
-        gDocGross += number(taGLeafs, u"Kgs");
+        return totals;
+    WalkRows(taGLeafs, [this, &totals] {
+        totals.net += number(taGLeafs, u"Total");
+        totals.gross += number(taGLeafs, u"Kgs");
     });
+    return totals;
 }
 
 void TdmRivex::taGreenBeforePost(db::DataSet &ds)
 {
-    // The header is worth its own lines, whatever another document left in the totals.
-    sumGreenLeafLines();
-    put(ds, u"Kilos", gDocGross);
-    put(ds, u"Price", gDocNet);
+    // The header is worth its own lines.
+    const DocumentTotals totals = sumGreenLeafLines();
+    put(ds, u"Kilos", totals.gross);
+    put(ds, u"Price", totals.net);
     NumberDocument(DocumentTable::Green, ds);
 }
 
@@ -85,7 +80,6 @@ void TdmRivex::taGreenAfterPost(db::DataSet &ds)
     const QString documentNo = text(ds, u"Transno");
     Q_ASSERT(!documentNo.trimmed().isEmpty());
     const db::ControlsOff quiet(taGLeafs);
-    const QScopedValueRollback<bool> frozen(gTotalsFrozen, true);
     const db::Filter ownFilter = taGLeafs.filter();
     const bool ownFiltered = taGLeafs.filtered();
     const auto restore = qScopeGuard([&] {

@@ -35,9 +35,7 @@ void TdmRivex::bindIssueEvents()
     };
     taReqItems.onNewRecord = [this](db::DataSet &ds) { taReqItemsNewRecord(ds); };
     taReqItems.beforeEdit = [this](db::DataSet &ds) { LineSnapshot.fill(ds); };
-    taReqItems.beforePost = [](db::DataSet &) { gTotalsFrozen = false; };
     taReqItems.afterPost = [this](db::DataSet &ds) { taReqItemsAfterPost(ds); };
-    taReqItems.afterDelete = [this](db::DataSet &) { UpdateTotals(); };
 
     taIssues.onNewRecord = [this](db::DataSet &ds) { taIssuesNewRecord(ds); };
     taIssues.beforePost = [this](db::DataSet &ds) { taIssuesBeforePost(ds); };
@@ -49,9 +47,7 @@ void TdmRivex::bindIssueEvents()
     };
     taIssItems.onNewRecord = [this](db::DataSet &ds) { taIssItemsNewRecord(ds); };
     taIssItems.beforeEdit = [this](db::DataSet &ds) { LineSnapshot.fill(ds); };
-    taIssItems.beforePost = [](db::DataSet &) { gTotalsFrozen = false; };
     taIssItems.afterPost = [this](db::DataSet &ds) { taIssItemsAfterPost(ds); };
-    taIssItems.afterDelete = [this](db::DataSet &) { UpdateTotals(); };
 }
 
 // ---- Shared by both documents ----------------------------------------------------------------
@@ -116,7 +112,6 @@ void TdmRivex::taReqItemsNewRecord(db::DataSet &ds)
 
 void TdmRivex::taReqItemsAfterPost(db::DataSet &ds)
 {
-    UpdateTotals();
     ds.refresh();
 }
 
@@ -213,7 +208,6 @@ void TdmRivex::taIssItemsNewRecord(db::DataSet &ds)
 
 void TdmRivex::taIssItemsAfterPost(db::DataSet &ds)
 {
-    UpdateTotals();
     if (!BookingLines())
         return;
     UpdateStockForIssueLine(text(ds, u"WHOUSE"), text(ds, u"PROD_CODE"), number(ds, u"QUANTITY"));

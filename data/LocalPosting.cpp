@@ -62,7 +62,6 @@ void TdmRivex::bindLocalEvents()
 void TdmRivex::taLocalNewRecord(db::DataSet &ds)
 {
     put(ds, u"PRINT_FLAG", false);
-    gDocNet = gDocDiscount = gDocVat = gDocGross = 0;
     putHeaderDefaults(DocumentTable::Local, ds);
 }
 
@@ -72,11 +71,11 @@ void TdmRivex::taLocalBeforePost(db::DataSet &ds)
         return;
     // The totals are the document's own lines', whatever another document left behind.
     Q_ASSERT(taOrders.masterSource() == &dsLocal);
-    sumLineValues(taOrders);
-    put(ds, u"TRANSDISC", gDocDiscount);
-    put(ds, u"TRANSVAT", gDocVat);
-    put(ds, u"TRANSNET", gDocNet);
-    put(ds, u"TRNSAMOUNT", gDocGross);
+    const DocumentTotals totals = sumLineValues(taOrders);
+    put(ds, u"TRANSDISC", totals.discount);
+    put(ds, u"TRANSVAT", totals.vat);
+    put(ds, u"TRANSNET", totals.net);
+    put(ds, u"TRNSAMOUNT", totals.gross);
     // Posted before: it keeps its number, comment, due date and delivery details.
     if (!NumberDocument(DocumentTable::Local, ds))
         return;
@@ -172,5 +171,4 @@ void TdmRivex::taOrdersBeforeDelete(db::DataSet &ds)
             giveBackSerialUnits(text(ds, u"PROD_CODE"), from, to, received);
         }
     }
-    gTotalsFrozen = false;
 }

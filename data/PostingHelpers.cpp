@@ -12,12 +12,10 @@ void walkHeaderLines(TdmRivex &dm, db::Table &lines, const QVariant &lineNo,
     const db::Filter ownFilter = lines.filter();
     const bool ownFiltered = lines.filtered();
     const LinesRetotalled walked(dm);
-    gTotalsFrozen = true;
     gDetailFilter = db::Filter::eq(QStringLiteral("LINENO"), lineNo)
         && db::Filter::eq(QStringLiteral("TRANSTYPE"), transType);
     lines.disableControls();
     const auto done = [&] {
-        gTotalsFrozen = false;
         lines.setFiltered(false);
         lines.setFilter(ownFilter);
         lines.setFiltered(ownFiltered);

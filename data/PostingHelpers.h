@@ -175,11 +175,10 @@ inline QString onHandMove()
 }
 
 // One pass over the lines of the header with the line number and type given, through
-// gDetailFilter (both bound as values), with the display frozen, the totals frozen
-// and the run's lines only re-totalled (LinesRetotalled): the cash-book, local, requisition,
-// issue and stock-document postings stamp and book their lines through it. Afterwards, also on
-// an error, the line table has its own filter back, gTotalsFrozen is clear and the run books its
-// lines as before.
+// gDetailFilter (both bound as values), with the display frozen and the run's lines only
+// re-totalled (LinesRetotalled): the cash-book, local, requisition, issue and stock-document
+// postings stamp and book their lines through it. Afterwards, also on an error, the line table
+// has its own filter back and the run books its lines as before.
 void walkHeaderLines(TdmRivex &dm, db::Table &lines, const QVariant &lineNo,
     const QString &transType, const std::function<void()> &perLine);
 

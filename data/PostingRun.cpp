@@ -1,9 +1,25 @@
 #include "data/PostingRun.h"
 
 #include "data/Data.h"
+#include "data/LineValues.h"
 #include "platform/db/DataSet.h"
 
 #include <utility>
+
+DocumentTotals DocumentTotals::rounded() const
+{
+    return {data::roundToCents(gross), data::roundToCents(discount), data::roundToCents(vat),
+        data::roundToCents(levy), data::roundToCents(net)};
+}
+
+void DocumentTotals::add(double lineGross, double lineDiscount, double lineVat, double lineLevy)
+{
+    gross += lineGross;
+    discount += lineDiscount;
+    vat += lineVat;
+    levy += lineLevy;
+    net += lineGross - lineDiscount + lineVat + lineLevy;
+}
 
 QLatin1String DocumentModule(DocumentTable table)
 {
@@ -94,10 +110,4 @@ const PostingDocument &TdmRivex::Posting() const
     // A row typed outside any entered document belongs to none.
     static const PostingDocument none;
     return none;
-}
-
-QString TdmRivex::StationBank() const
-{
-    return taLastno.active() && taLastno.hasRecord() ? taLastno.fieldByName(u"GST")->asString()
-                                                     : QString();
 }

@@ -18,12 +18,30 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 class TdmRivex;
 namespace db {
 class DataSet;
 }
 enum class DocumentTable;
+
+// A document's totals: the sums of its lines' whole-cent amounts, or the amounts its caller
+// gives a header whose lines come after it.
+struct DocumentTotals
+{
+    double gross = 0; // the lines' gross values (TRNSAMOUNT)
+    double discount = 0; // TRANSDISC
+    double vat = 0; // TRANSVAT
+    double levy = 0; // TRANSLEVY
+    double net = 0; // gross - discount + VAT + levy: the amount due
+
+    // Sums of whole cents kept as the cents they are, without the binary remainders of a sum
+    // of doubles.
+    DocumentTotals rounded() const;
+    // Adds one line's amounts.
+    void add(double lineGross, double lineDiscount, double lineVat, double lineLevy);
+};
 
 struct PostingDocument
 {
@@ -36,7 +54,12 @@ struct PostingDocument
     QString customerName; // the name to deliver to, when one was asked for
     QString lpoNo; // the customer's order number, when one was typed
     QString orderNo; // the sales order picked into it, sold with it
+    QString salesPerson = QStringLiteral("0000"); // a till sale's sales person; "0000": none
     bool tenderEntry = false; // tendered at the till: its net goes to the shift's takings
+    // The totals of a header posted before its lines are copied under it (a till sale, a void)
+    // or of one without lines (a journal's amount, a balance brought forward). Without them a
+    // header is worth the lines of the document entered.
+    std::optional<DocumentTotals> totals;
 };
 
 // The module a document of the table posts under.

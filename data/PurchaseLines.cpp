@@ -70,7 +70,6 @@ void TdmRivex::bindPurchaseLineEvents()
     taPurItems.beforeInsert = [this](db::DataSet &ds) { taPurItemsBeforeInsert(ds); };
     taPurItems.afterPost = [this](db::DataSet &ds) { taPurItemsAfterPost(ds); };
     taPurItems.beforeDelete = [this](db::DataSet &ds) { taPurItemsBeforeDelete(ds); };
-    taPurItems.afterDelete = [this](db::DataSet &) { UpdateTotals(); };
 }
 
 void TdmRivex::taPurItemsNewRecord(db::DataSet &ds)
@@ -104,7 +103,6 @@ void TdmRivex::taPurItemsBeforeInsert(db::DataSet &)
 
 void TdmRivex::taPurItemsAfterPost(db::DataSet &ds)
 {
-    UpdateTotals();
     if (!BookingLines())
         return;
     if (m_bookingPurchaseLines) {
@@ -138,14 +136,9 @@ void TdmRivex::BookPurchaseLines(const db::DataSet &header)
     CheckPurchaseSerials();
     const QString documentNo = text(header, u"TRANSNO");
     const QString comment = numberedComment(Posting().title, documentNo);
-    // The header carries its totals already: the lines need not be summed again meanwhile.
-    gTotalsFrozen = true;
     m_bookingPurchaseLines = true;
     const db::ControlsOff quiet(taPurItems);
-    const auto reset = qScopeGuard([this] {
-        m_bookingPurchaseLines = false;
-        gTotalsFrozen = false;
-    });
+    const auto reset = qScopeGuard([this] { m_bookingPurchaseLines = false; });
     stampLines(taPurItems, documentNo, comment);
 }
 
@@ -253,5 +246,4 @@ void TdmRivex::taPurItemsBeforeDelete(db::DataSet &ds)
             makeUnitsAvailable(prodCode, from->asFloat(), to->asFloat());
         refreshIfBrowsing(taBatch);
     }
-    gTotalsFrozen = false;
 }

@@ -61,7 +61,6 @@ void TdmRivex::taPurchasesNewRecord(db::DataSet &ds)
     put(ds, u"SHIFTNO", Station.shiftNo);
     put(ds, u"Tillno", Station.tillNo);
     put(ds, u"CASHIER", Station.cashier);
-    gDocNet = gDocDiscount = gDocVat = gDocGross = 0;
     putHeaderDefaults(DocumentTable::Purchases, ds);
     // A payment's cash-book row waits, pending, for the payment's post; its line number is
     // drawn right after the header's.
@@ -89,22 +88,24 @@ void TdmRivex::taPurchasesBeforePost(db::DataSet &ds)
         return;
     if (isGoods(type)) {
         // The header's totals are its own lines' sums, so its ledger rows balance with theirs.
-        gTotalsFrozen = false;
-        UpdateTotals();
-        put(ds, u"TRANSDISC", gDocDiscount);
-        put(ds, u"TRANSVAT", gDocVat);
-        put(ds, u"TRANSLEVY", gDocLevy);
-        put(ds, u"TRANSNET", gDocNet);
-        put(ds, u"TRNSAMOUNT", gDocGross);
+        const DocumentTotals totals = EnteredTotals();
+        put(ds, u"TRANSDISC", totals.discount);
+        put(ds, u"TRANSVAT", totals.vat);
+        put(ds, u"TRANSLEVY", totals.levy);
+        put(ds, u"TRANSNET", totals.net);
+        put(ds, u"TRNSAMOUNT", totals.gross);
     } else if (type == TransType::CreditorJournal) {
-        put(ds, u"TRANSDISC", gDocDiscount);
-        put(ds, u"TRANSVAT", gDocVat);
-        put(ds, u"TRANSNET", gDocNet);
-        put(ds, u"TRNSAMOUNT", gDocNet);
+        // A journal has no lines to sum: its amount is the one typed, unless its posting was
+        // given its totals.
+        if (const std::optional<DocumentTotals> &given = Posting().totals) {
+            put(ds, u"TRANSDISC", given->discount);
+            put(ds, u"TRANSVAT", given->vat);
+            put(ds, u"TRANSNET", given->net);
+        }
+        put(ds, u"TRNSAMOUNT", number(ds, u"TRANSNET"));
     } else if (type == TransType::Payment) {
-        // The amount paid is the one the window entered.
-        put(ds, u"TRANSDISC", gDocDiscount);
-        put(ds, u"TRANSVAT", gDocVat);
+        // The amount paid, its discount and VAT are the ones the window entered, as a
+        // receipt's.
         put(ds, u"TRNSAMOUNT", number(ds, u"TRANSNET"));
         const BankRow bank = receiptBank();
         if (bank.found)
@@ -120,10 +121,7 @@ void TdmRivex::taPurchasesAfterPost(db::DataSet &ds)
             BookPurchaseLines(ds);
         if (type == TransType::Payment)
             writeSettlementCashbook(ds, true);
-        if (gPostToLedger)
-            postPurchaseLedger(ds);
-        if (isGoods(type))
-            gTotalsFrozen = false;
+        postPurchaseLedger(ds);
     }
     rereadAfterPost(ds);
 }

@@ -168,25 +168,27 @@ void TdmQuery::DataModuleDestroy()
 
 void TdmQuery::ClearTempTotals()
 {
-    gDocNet = gDocDiscount = gDocVat = gDocLevy = gDocGross = gLastItemPrice = 0;
+    gLastItemPrice = 0;
 }
 
 void TdmQuery::UpdateTempTotals()
 {
     ClearTempTotals();
-    WalkRows(taTemp, [this] {
-        const double discount = taTemp.fieldByName(u"AmountDisc")->asFloat();
-        const double vat = taTemp.fieldByName(u"AmountVAT")->asFloat();
-        const double levy = taTemp.fieldByName(u"AmountLevy")->asFloat();
-        const double excl = taTemp.fieldByName(u"AmountExcl")->asFloat();
-        gDocDiscount += discount;
-        gDocVat += vat;
-        gLastItemPrice = taTemp.fieldByName(u"Unit_price")->asFloat();
-        gDocLevy += levy;
-        gDocNet += excl - discount + vat + levy;
-        gDocGross += excl;
+    WalkRows(taTemp, [this] { gLastItemPrice = taTemp.fieldByName(u"Unit_price")->asFloat(); });
+}
+
+DocumentTotals TdmQuery::SaleTotals()
+{
+    DocumentTotals totals;
+    if (!taTemp.active())
+        return totals;
+    WalkRows(taTemp, [this, &totals] {
+        totals.add(taTemp.fieldByName(u"AmountExcl")->asFloat(),
+            taTemp.fieldByName(u"AmountDisc")->asFloat(),
+            taTemp.fieldByName(u"AmountVAT")->asFloat(),
+            taTemp.fieldByName(u"AmountLevy")->asFloat());
     });
-    roundDocumentTotals();
+    return totals.rounded();
 }
 
 void TdmQuery::taTempNewRecord(db::DataSet &ds)

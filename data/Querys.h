@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/PostingRun.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -42,10 +43,11 @@ public:
     void DataModuleCreate();
     void DataModuleDestroy();
 
-    // Sums the open sale's stored amounts into gDocGross, gDocDiscount, gDocVat, gDocLevy and
-    // gDocNet, and leaves gLastItemPrice at the unit price of the last line.
+    // The open sale's totals: the sums of its lines' stored amounts.
+    DocumentTotals SaleTotals();
+    // Leaves gLastItemPrice at the unit price of the open sale's last line.
     void UpdateTempTotals();
-    // The totals of an open sale without lines.
+    // The last line's price of an open sale without lines.
     void ClearTempTotals();
 
 private:

@@ -257,7 +257,7 @@ bool CopyFileChecked(const QString &source, const QString &destination)
     return true;
 }
 
-bool ShellCopyToFolder(const QString &Source)
+bool ShellCopyToFolder(const QString &Source, const QString &TargetDir)
 {
     const auto cancelled = [] {
         ui::dialogs().showMessage(QStringLiteral("Cancelled"));
@@ -265,8 +265,8 @@ bool ShellCopyToFolder(const QString &Source)
     };
     const QFileInfo source(Source);
     const QString pattern = source.fileName();
-    const QDir target(gCopyTargetDir);
-    if (gCopyTargetDir.isEmpty() || !target.exists() || pattern.isEmpty()
+    const QDir target(TargetDir);
+    if (TargetDir.isEmpty() || !target.exists() || pattern.isEmpty()
         || pattern == QLatin1String(".") || pattern == QLatin1String(".."))
         return cancelled();
     const QDir from = source.absoluteDir();

@@ -25,11 +25,11 @@ QString AmountInWords(const QString &CurrencyWord, const QString &CentsWord, dou
 QString ProperCase(const QString &Text);
 
 // Copies the files Source names (one file, or a pattern of * and ? in its last part) from
-// Source's folder into the folder gCopyTargetDir, each under its own base name, so nothing is
+// Source's folder into the folder TargetDir, each under its own base name, so nothing is
 // written outside that folder; a file of the same name there is replaced. Any failure (no such
 // file, no target folder, a copy that fails) stops the copy and shows "Cancelled"; true when
 // every file was copied.
-bool ShellCopyToFolder(const QString &Source);
+bool ShellCopyToFolder(const QString &Source, const QString &TargetDir);
 
 // Copies one file to another name, replacing it; true only when the copy reads back equal to
 // the source. The destination's folder must exist.

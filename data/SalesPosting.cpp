@@ -73,7 +73,6 @@ void TdmRivex::bindSalesEvents()
     taItems.beforePost = [this](db::DataSet &ds) { taItemsBeforePost(ds); };
     taItems.afterPost = [this](db::DataSet &ds) { taItemsAfterPost(ds); };
     taItems.beforeDelete = [this](db::DataSet &ds) { taItemsBeforeDelete(ds); };
-    taItems.afterDelete = [this](db::DataSet &ds) { taItemsAfterDelete(ds); };
 }
 
 // ---- Messages and transactions ---------------------------------------------------------------
@@ -133,7 +132,6 @@ void TdmRivex::PostDocument(
     for (db::Field *f : header.fields())
         if (f->kind() == db::Field::Kind::Data)
             typed.emplace_back(f, f->value());
-    const bool totalsFrozen = gTotalsFrozen;
     try {
         run.write([&] {
             header.post();
@@ -141,7 +139,6 @@ void TdmRivex::PostDocument(
                 alongside();
         });
     } catch (...) {
-        gTotalsFrozen = totalsFrozen;
         try {
             if (inserting)
                 header.insert();
@@ -297,14 +294,13 @@ void TdmRivex::taSalesBeforePost(db::DataSet &ds)
         taItems.checkBrowseMode();
     }
     const QString type = text(ds, u"TRANSTYPE");
-    // A document of sales lines is worth its own lines (without any, nothing), never the
-    // totals another document left behind. Only a till posting gives the totals of the lines
-    // it copies under the header afterwards.
+    // A document of sales lines is worth its own lines (without any, nothing). Only a till
+    // posting gives the totals of the lines it copies under the header afterwards; a header
+    // without lines of its own takes those its posting was given, else its entry's.
     const bool ownLines = !CopyingPostedLines && carriesSalesLines(type);
-    if (ownLines)
-        sumHeaderLines();
-    else if (isZeroMoney(gDocNet))
-        UpdateTotals();
+    const DocumentTotals totals = ownLines ? sumHeaderLines()
+        : Posting().totals                 ? *Posting().totals
+                                           : EnteredTotals();
     m_salesNumberedNow = NumberDocument(DocumentTable::Sales, ds);
     // Posted before: its amounts stay those it was booked with.
     if (!m_salesNumberedNow)
@@ -326,30 +322,23 @@ void TdmRivex::taSalesBeforePost(db::DataSet &ds)
     put(ds, u"DUEDATE", ds.fieldByName(u"TRANSDATE")->asDate().addDays(creditDays));
     if (ownLines) {
         // The header's VAT, levy and discount rows balance its lines' income rows.
-        put(ds, u"TRANSDISC", gDocDiscount);
-        put(ds, u"TRANSVAT", gDocVat);
-        put(ds, u"TRANSLEVY", gDocLevy);
+        put(ds, u"TRANSDISC", totals.discount);
+        put(ds, u"TRANSVAT", totals.vat);
+        put(ds, u"TRANSLEVY", totals.levy);
     }
-    put(ds, u"TRANSNET", gDocNet);
-    put(ds, u"TRNSAMOUNT", Posting().module == ModuleCode::Inventory ? gDocGross : gDocNet);
+    put(ds, u"TRANSNET", totals.net);
+    put(ds, u"TRNSAMOUNT", Posting().module == ModuleCode::Inventory ? totals.gross : totals.net);
 }
 
 // The totals of the lines of the header taSales stands on: taItems follows it.
-void TdmRivex::sumHeaderLines()
+DocumentTotals TdmRivex::sumHeaderLines()
 {
     Q_ASSERT(taItems.masterSource() == &dsSales);
-    if (!taItems.active()) {
-        gDocNet = gDocDiscount = gDocVat = gDocLevy = gDocGross = 0;
-        return;
-    }
+    if (!taItems.active())
+        return {};
     const bool autoCalc = std::exchange(taItems.autoCalcFields, true);
-    try {
-        sumLineValues(taItems);
-    } catch (...) {
-        taItems.autoCalcFields = autoCalc;
-        throw;
-    }
-    taItems.autoCalcFields = autoCalc;
+    const auto restore = qScopeGuard([&] { taItems.autoCalcFields = autoCalc; });
+    return sumLineValues(taItems);
 }
 
 void TdmRivex::taSalesAfterPost(db::DataSet &ds)
@@ -369,8 +358,7 @@ void TdmRivex::taSalesAfterPost(db::DataSet &ds)
             writeDeliveryHeader(ds);
         if (type == TransType::Receipt && !isZeroMoney(number(ds, u"TRANSNET")))
             writeSettlementCashbook(ds, false);
-        if (gPostToLedger)
-            postSalesHeaderLedger(ds);
+        postSalesHeaderLedger(ds);
     }
     rereadAfterPost(ds);
 }
@@ -400,7 +388,6 @@ void TdmRivex::StampSalesLines(const db::DataSet &header)
     const QString documentNo = text(header, u"TRANSNO");
     const QString comment = numberedComment(Posting().title, documentNo);
     const db::ControlsOff quiet(taItems);
-    const auto reset = qScopeGuard([] { gTotalsFrozen = false; });
     stampLines(taItems, documentNo, comment);
 }
 
@@ -598,7 +585,6 @@ void TdmRivex::taSalesAfterScroll(db::DataSet &ds)
 
 void TdmRivex::DeleteItems()
 {
-    gTotalsFrozen = true;
     const QString type = Posting().transType;
     const bool inventory = Posting().module == ModuleCode::Inventory;
     const auto is = [&type](std::initializer_list<QLatin1String> types) {
@@ -608,29 +594,23 @@ void TdmRivex::DeleteItems()
         return false;
     };
     using namespace TransType;
-    try {
-        if (inventory)
-            releaseCapturedSerials();
-        if (inventory && is({Invoice, CreditNote, CashSale}))
-            removeAllRows(taItems, true);
-        if (inventory && is({GoodsReceived, PurchaseReturn}))
-            removeAllRows(taPurItems, false);
-        if (Posting().module == ModuleCode::CashBook)
-            removeAllRows(taGrlLine, false);
-        if (is({PurchaseOrder, SalesOrder, DeliveryNote})
-            || (Posting().till && is({GoodsReceivedAdvice, Transfer, Issue})))
-            removeAllRows(taOrders, false);
-        if (type == GoodsReceivedAdvice && !Posting().till)
-            removeAllRows(taTransItems, false);
-        if (type == Requisition)
-            removeAllRows(taReqItems, false);
-        if (type == Issue)
-            removeAllRows(taIssItems, false);
-    } catch (...) {
-        gTotalsFrozen = false;
-        throw;
-    }
-    gTotalsFrozen = false;
+    if (inventory)
+        releaseCapturedSerials();
+    if (inventory && is({Invoice, CreditNote, CashSale}))
+        removeAllRows(taItems, true);
+    if (inventory && is({GoodsReceived, PurchaseReturn}))
+        removeAllRows(taPurItems, false);
+    if (Posting().module == ModuleCode::CashBook)
+        removeAllRows(taGrlLine, false);
+    if (is({PurchaseOrder, SalesOrder, DeliveryNote})
+        || (Posting().till && is({GoodsReceivedAdvice, Transfer, Issue})))
+        removeAllRows(taOrders, false);
+    if (type == GoodsReceivedAdvice && !Posting().till)
+        removeAllRows(taTransItems, false);
+    if (type == Requisition)
+        removeAllRows(taReqItems, false);
+    if (type == Issue)
+        removeAllRows(taIssItems, false);
 }
 
 // The serial numbers captured for the current line of the document's line table, of that
@@ -706,7 +686,6 @@ void TdmRivex::taItemsBeforePost(db::DataSet &ds)
 {
     if (ds.state() == db::DataSetState::Insert)
         refuseLineUnderPostedHeader();
-    gTotalsFrozen = false;
     m_bookingLine = BookingLines() && !ds.fieldByName(u"UPDATED")->asBoolean();
     if (m_bookingLine)
         put(ds, u"UPDATED", true);
@@ -714,8 +693,6 @@ void TdmRivex::taItemsBeforePost(db::DataSet &ds)
 
 void TdmRivex::taItemsAfterPost(db::DataSet &ds)
 {
-    if (!CopyingPostedLines)
-        UpdateTotals();
     if (!std::exchange(m_bookingLine, false))
         return;
     double price = number(ds, u"UNIT_PRICE");
@@ -739,12 +716,6 @@ void TdmRivex::taItemsBeforeDelete(db::DataSet &ds)
         && taSales.hasRecord())
         taSales.edit();
     releaseSerialUnits(ds);
-    gTotalsFrozen = false;
-}
-
-void TdmRivex::taItemsAfterDelete(db::DataSet &)
-{
-    UpdateTotals();
 }
 
 void TdmRivex::UpdateStockForSaleLine(
@@ -785,12 +756,12 @@ void TdmRivex::UpdateStockForSaleLine(
 // goods are received.
 void TdmRivex::bookSerialUnits(const QString &warehouse, const QString &prodCode)
 {
-    gSerialFrom = serialNumber(number(taItems, u"SERIALNO"));
-    gSerialTo = serialNumber(number(taItems, u"TOSERIALNO"));
-    if (gSerialFrom == 0 && gSerialTo == 0)
+    const qint64 first = serialNumber(number(taItems, u"SERIALNO"));
+    const qint64 last = serialNumber(number(taItems, u"TOSERIALNO"));
+    if (first == 0 && last == 0)
         return; // no range was captured for the line
-    const double from = double(gSerialFrom);
-    const double to = double(gSerialTo);
+    const double from = double(first);
+    const double to = double(last);
     run(dbRivex,
         QStringLiteral("Delete From RvSerialno Where Prod_Code = :mprod And WHOUSE = :mwhouse\n"
                        "And Serialno Between :mfrom And :mto"),
@@ -804,7 +775,7 @@ void TdmRivex::bookSerialUnits(const QString &warehouse, const QString &prodCode
             {Posting().transType, credit ? QStringLiteral("A") : QStringLiteral("S"), {},
                 credit ? QVariant() : lineDate});
     } else {
-        for (qint64 n = gSerialFrom; n <= gSerialTo; ++n)
+        for (qint64 n = first; n <= last; ++n)
             registerSerialUnit(prodCode, double(n), warehouse, lineDate);
     }
     refreshIfBrowsing(taSerialno);

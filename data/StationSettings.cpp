@@ -12,13 +12,16 @@ StationSettings StationSettings::read(db::Connection &station, db::Connection &c
     StationSettings s;
     s.series = VspLetter;
     db::Query q(&station);
-    q.setSql(QStringLiteral("Select TILLNO, SHIFTNO, CASHIER, WHOUSE, CLOCKPRN From RvLastno"));
+    q.setSql(QStringLiteral(
+        "Select TILLNO, SHIFTNO, CASHIER, WHOUSE, CLOCKPRN, CSLCAT, GST From RvLastno"));
     q.open();
     if (!q.isEmpty()) {
         s.tillNo = q.fieldByName(u"TILLNO")->asString();
         s.cashier = q.fieldByName(u"CASHIER")->asString();
         s.warehouse = q.fieldByName(u"WHOUSE")->asString();
         s.roundToFiveCents = q.fieldByName(u"CLOCKPRN")->asBoolean();
+        s.cashSaleCategory = qint32(q.fieldByName(u"CSLCAT")->asInteger());
+        s.bank = q.fieldByName(u"GST")->asString();
         if (perTillShifts)
             s.shiftNo = qint32(q.fieldByName(u"SHIFTNO")->asInteger());
     }

@@ -1,10 +1,11 @@
 #pragma once
 
 // This station's settings as its postings read them: the till, the shift it is in, the cashier
-// signed on, the warehouse it sells from, the series letter of new rows and whether local money
-// rounds to five cents. The data module holds one value, loaded when its tables open and again
-// whenever the station row or the company row is saved, so a setup saved or a shift closed
-// counts for the very next posting and no window keeps a copy of its own.
+// signed on, the warehouse it sells from, the series letter of new rows, the series its cash
+// sales are numbered in, the bank it receives into and whether local money rounds to five cents.
+// The data module holds one value, loaded when its tables open and again whenever the station row
+// or the company row is saved, so a setup saved or a shift closed counts for the very next posting
+// and no window keeps a copy of its own.
 //
 // Invariants: every field is read from the stored rows (the station row, RvLastno, and the
 // company row, RvSystemid); the shift is the station row's when each till keeps its own shift
@@ -24,6 +25,12 @@ struct StationSettings
     QString warehouse; // WHOUSE: the warehouse this station sells from
     QString series; // the series letter (VSP) of new header and line rows
     bool roundToFiveCents = false; // CLOCKPRN: local money values round to a multiple of 0.05
+    // CSLCAT: the cash-sale series (1 to 10) the till's cash sales are numbered in; 0: none,
+    // and a till cash sale is refused.
+    qint32 cashSaleCategory = 0;
+    // GST: the code of the bank the till's, its voids' and the office cash sale's receipts and
+    // the deposits are settled into; empty or not on file: none.
+    QString bank;
 
     // The till "Z" sees every till and warehouse.
     bool headOffice() const { return tillNo.trimmed() == QLatin1String("Z"); }

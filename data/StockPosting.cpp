@@ -68,7 +68,6 @@ void TdmRivex::taTransNewRecord(db::DataSet &ds)
     put(ds, u"TransDate", QDate::currentDate());
     put(ds, u"TransType", Posting().transType);
     put(ds, u"Whouse", Station.warehouse);
-    gDocNet = gDocDiscount = gDocVat = gDocGross = 0;
 }
 
 void TdmRivex::taTransBeforePost(db::DataSet &ds)
@@ -143,7 +142,6 @@ void TdmRivex::taTransItemsNewRecord(db::DataSet &ds)
 
 void TdmRivex::taTransItemsAfterPost(db::DataSet &ds)
 {
-    UpdateTotals();
     if (!std::exchange(m_bookingTransLine, false))
         return;
     UpdateStockForAdjustLine(text(ds, u"WHOUSE"), text(ds, u"PROD_CODE"), number(ds, u"QUANTITY"));

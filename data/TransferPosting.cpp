@@ -151,11 +151,11 @@ void TdmRivex::bookStockNoteSerialUnits(const QString &warehouse, const QString 
     if (!tracked)
         return;
     const db::Table &line = taItems;
-    gSerialFrom = serialOf(number(line, u"SERIALNO"));
-    gSerialTo = serialOf(number(line, u"TOSERIALNO"));
-    if (gSerialFrom == 0 && gSerialTo == 0)
+    const qint64 first = serialOf(number(line, u"SERIALNO"));
+    const qint64 last = serialOf(number(line, u"TOSERIALNO"));
+    if (first == 0 && last == 0)
         return;
-    const double from = double(gSerialFrom), to = double(gSerialTo);
+    const double from = double(first), to = double(last);
     consumeCapturedSerials(prodCode, from, to);
     const QVariant date = db::toStorage(line.fieldByName(u"INV_DATE")->value());
     if (Posting().transType != TransType::GoodsReceivedAdvice
@@ -166,7 +166,7 @@ void TdmRivex::bookStockNoteSerialUnits(const QString &warehouse, const QString 
                                                              : QStringLiteral("S"),
                 text(line, u"WHOUSE"), date});
     } else {
-        for (qint64 n = gSerialFrom; n <= gSerialTo; ++n)
+        for (qint64 n = first; n <= last; ++n)
             if (SetSerialUnits(prodCode, double(n), double(n),
                     {Posting().transType, QStringLiteral("A"), warehouse, {}, date})
                 == 0)

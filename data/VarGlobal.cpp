@@ -3,7 +3,6 @@
 #include "platform/devices/Ports.h"
 
 // Set from the start.
-QString gTablePassword; // filled by start-up from the client configuration
 bool gItemWeighted = false;
 bool gStockCheck = false;
 bool gCostByInvoice = false;
@@ -57,18 +56,9 @@ bool gShowChange = false;
 QString gCurrencyCode;
 qint32 gLedgerRefNo = 0;
 db::Filter gDetailFilter;
-
-// Document totals and posting switches.
-double gDocGross = 0;
-double gDocDiscount = 0;
-double gDocVat = 0;
-double gDocLevy = 0;
-double gDocNet = 0;
 double gLastItemPrice = 0;
-bool gTotalsFrozen = false;
 
 // The sale or line being entered.
-QString gSalesPerson;
 double gLineDiscountPct = 0;
 double gLinePrice = 0;
 double gMinPrice = 0;
@@ -104,15 +94,12 @@ double gPeriodResult = 0;
 
 // Other windows' parameters and device streams.
 double gOldCostPrice = 0;
-QString gCopyTargetDir;
 bool gHidePurchaseHeader = false;
 int gSpecialCopyTable = 0;
 std::unique_ptr<devices::TextPort> gPortFile;
 std::unique_ptr<devices::TextPort> gPoleFile;
 
 // Variables that always hold one value.
-bool gPostToLedger = true;
-QString gNumberSeries = QStringLiteral("N");
 bool gKeySound = false;
 QString gVersionText;
 QString gCompanyAddress3;

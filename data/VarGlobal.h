@@ -1,10 +1,10 @@
 #pragma once
 
 // The program-wide variables through which windows, the data module's table events, the device
-// routines and the report forms pass state to each other. A window sets the document variables
-// before it touches a table; the table events read them while numbering and posting and hand the
-// totals back. One instance each, used on the user-interface thread only. At start every variable
-// is empty, 0 or false unless its definition says otherwise.
+// routines and the report forms pass state to each other. A posting's document and totals are
+// never among them: its caller hands them over as one value (data/PostingRun.h). One instance
+// each, used on the user-interface thread only. At start every variable is empty, 0 or false
+// unless its definition says otherwise.
 
 #include "platform/db/Filter.h"
 
@@ -20,9 +20,6 @@ class TextPort;
 
 // ---- Set from the start ------------------------------------------------------------------
 
-// Key of every encrypted table file. Never a literal: start-up reads it from the client
-// configuration ([Security] TablePassword) before any table opens; empty until then.
-extern QString gTablePassword;
 // The product being entered is sold by weight: the quantity keypad accepts a decimal point.
 extern bool gItemWeighted;
 // Company setting STOCKCHECK: the till refuses a quantity above the stock on hand.
@@ -91,20 +88,10 @@ extern qint32 gLedgerRefNo;
 // bound as values.
 extern db::Filter gDetailFilter;
 
-// ---- Document totals and posting switches ------------------------------------------------
-
-extern double gDocGross; // sum of the lines' gross values (TRNSAMOUNT)
-extern double gDocDiscount; // discount total (TRANSDISC)
-extern double gDocVat; // VAT total (TRANSVAT)
-extern double gDocLevy; // levy total (TRANSLEVY)
-extern double gDocNet; // gross - discount + VAT + levy: the amount due
 extern double gLastItemPrice; // unit price of the last open-sale line
-// Who sets, reads and resets it: TdmRivex's posting hand-over state (data/Data.h).
-extern bool gTotalsFrozen; // the totals routine returns at once
 
 // ---- The sale or line being entered ------------------------------------------------------
 
-extern QString gSalesPerson; // sales person of the till sale; "0000" when a sale starts
 extern double gLineDiscountPct; // discount percent applied to the lines of the sale
 extern double gLinePrice; // unit price of the line being entered
 extern double gMinPrice; // lowest selling price the value keypad accepts
@@ -142,7 +129,6 @@ extern double gPeriodResult; // result of the period printed by the balance shee
 // ---- Other windows' parameters and device streams ----------------------------------------
 
 extern double gOldCostPrice; // cost price of a product before a purchase changed it
-extern QString gCopyTargetDir; // destination folder of the shell copy
 extern bool gHidePurchaseHeader; // the purchase print-out leaves out its header
 extern int gSpecialCopyTable; // 0 RvBatch, 1 Rvitems, 2 RvOrders, 3 RvStocks
 // Stream of the receipt printer port (paper cut, drawer kick, vouchers, shift reports): each
@@ -153,8 +139,6 @@ extern std::unique_ptr<devices::TextPort> gPoleFile;
 
 // ---- Variables that always hold one value ------------------------------------------------
 
-extern bool gPostToLedger; // true: the sales and purchase postings write ledger lines
-extern QString gNumberSeries; // "N": numbering takes the first counter of the series
 extern bool gKeySound; // false: the keypads never beep
 extern QString gVersionText; // empty: the version text of the receipt report
 extern QString gCompanyAddress3; // empty: third address line of receipt and voucher headers

@@ -73,7 +73,7 @@ void TfmEdCalc::FormActivate()
         bbOk->setEnabled(true);
         Label1->setText(QStringLiteral("Amount Tendered"));
         // The amount due as the shortest number (45.50 shows as 45.5), ready to accept.
-        txtQuantity->setText(ui::formatFloat(gDocNet, QString()).trimmed());
+        txtQuantity->setText(ui::formatFloat(m_amountDue, QString()).trimmed());
         txtQuantity->selectAll();
     } else if (gPriceEntry) {
         // The proposed price can be accepted unchanged, whatever the minimum.
@@ -97,7 +97,7 @@ void TfmEdCalc::FormActivate()
 
 bool TfmEdCalc::tenderValueValid(double value) const
 {
-    return !moneyBelow(value, gDocNet) && moneyBelow(value, gDocNet + 1000);
+    return !moneyBelow(value, m_amountDue) && moneyBelow(value, m_amountDue + 1000);
 }
 
 void TfmEdCalc::txtQuantityChange()
@@ -105,7 +105,7 @@ void TfmEdCalc::txtQuantityChange()
     const bool filled = !txtQuantity->text().trimmed().isEmpty();
     const std::optional<double> v = numberOf(txtQuantity->text());
     if (gTenderEntry) {
-        if (v && !moneyBelow(*v, gDocNet + 1000)) {
+        if (v && !moneyBelow(*v, m_amountDue + 1000)) {
             const QString text = QStringLiteral("Invalid Value Entered !!");
             if (fmpnDropCash)
                 fmpnDropCash->ShowAlert(text);

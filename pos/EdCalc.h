@@ -12,9 +12,10 @@ extern qint16 gCalcMode;
 // price (gPriceEntry with gPriceKind 1, not below gMinPrice once edited), a price charged
 // (gPriceEntry, another gPriceKind) or a quantity (neither).
 //
-// Calling order: the caller sets the shared variables (and, for a price, puts the proposed
-// value into txtQuantity), shows the window modally through ui::dialogs(), and on mrOk reads
-// value() (or the text of txtQuantity). On mrCancel it applies its own fallback.
+// Calling order: the caller sets the shared variables (for a tender, the amount due through
+// setAmountDue; for a price, the proposed value into txtQuantity), shows the window modally
+// through ui::dialogs(), and on mrOk reads value() (or the text of txtQuantity). On mrCancel it
+// applies its own fallback.
 //
 // Invariants: mrOk is returned only for a text that is a number: within [due, due + 1000) in
 // tender entry, at least 0 for a selling price, above 0 otherwise. The keypad writes no shared
@@ -35,6 +36,8 @@ public:
     // A captioned border in place of the borderless window (the item entry shows the product
     // name there while asking a quantity); set before showing.
     void setCaptioned(bool on);
+    // The sale's amount due, proposed and checked against in tender entry; set before showing.
+    void setAmountDue(double due) { m_amountDue = due; }
 
     void FormActivate() override;
     void txtQuantityChange();
@@ -53,6 +56,7 @@ protected:
 
 private:
     bool tenderValueValid(double value) const;
+    double m_amountDue = 0;
 };
 
 extern TfmEdCalc *fmEdCalc;

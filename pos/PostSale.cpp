@@ -56,51 +56,14 @@ double number(const db::DataSet &ds, QStringView field)
     return ds.fieldByName(field)->asFloat();
 }
 
-// The shared variables the posting changes on its way, given back when it fails.
-struct SharedState
-{
-    QString numberSeries = gNumberSeries;
-    QString currencyCode = gCurrencyCode;
-    QString salesPerson = gSalesPerson;
-    bool totalsFrozen = gTotalsFrozen;
-    QString lastTransType = gLastTransType;
-    QString lastTransNo = gLastTransNo;
-    double lastTransNet = gLastTransNet;
-    QString lastCustNo = gLastCustNo;
-    qint32 lastLineNo = gLastLineNo;
-    double gross = gDocGross, discount = gDocDiscount, vat = gDocVat, levy = gDocLevy,
-           net = gDocNet;
-    qint32 ledgerRefNo = gLedgerRefNo;
-    qint64 serialFrom = gSerialFrom, serialTo = gSerialTo;
-
-    void restore() const
-    {
-        gNumberSeries = numberSeries;
-        gCurrencyCode = currencyCode;
-        gSalesPerson = salesPerson;
-        gTotalsFrozen = totalsFrozen;
-        gLastTransType = lastTransType;
-        gLastTransNo = lastTransNo;
-        gLastTransNet = lastTransNet;
-        gLastCustNo = lastCustNo;
-        gLastLineNo = lastLineNo;
-        gDocGross = gross;
-        gDocDiscount = discount;
-        gDocVat = vat;
-        gDocLevy = levy;
-        gDocNet = net;
-        gLedgerRefNo = ledgerRefNo;
-        gSerialFrom = serialFrom;
-        gSerialTo = serialTo;
-    }
-};
-
 // Where the posted sale's header lies: it is found again after the receipt has moved the table.
 struct SaleKey
 {
     QVariant lineNo;
     QString type;
     QString transNo;
+    QString custNo;
+    double net = 0;
 };
 
 // A sale whose commit could not be told saved or not: its own numbers and till, to find it by,
@@ -117,7 +80,7 @@ std::optional<UnknownSale> gUnknownSale;
 
 // Writes the sale inside the open transaction; any error ends it there. `written` is given the
 // header's numbers as soon as it has them.
-void writeSale(const SaleTender &tender, SaleKey &written)
+void writeSale(const SaleTender &tender, const PostingDocument &document, SaleKey &written)
 {
     TdmRivex &rv = *dmRivex;
     db::Table &sales = rv.taSales;
@@ -125,6 +88,7 @@ void writeSale(const SaleTender &tender, SaleKey &written)
     db::Table &openSale = dmQuery->taTemp;
     const qint16 payType = tender.payType;
     const KeypadDetails &keypad = tender.keypad;
+    const DocumentTotals &totals = *document.totals;
 
     // The header, with the open sale's totals, its lines copied under it once it is posted;
     // its post draws the numbers and writes the header's side.
@@ -135,13 +99,13 @@ void writeSale(const SaleTender &tender, SaleKey &written)
     put(sales, u"SHIFTNO", dmRivex->Station.shiftNo);
     put(sales, u"Tillno", dmRivex->Station.tillNo);
     put(sales, u"CASHIER", dmRivex->Station.cashier);
-    put(sales, u"SALESPERSON", gSalesPerson);
+    put(sales, u"SALESPERSON", document.salesPerson);
     put(sales, u"TRANSST", tender.status);
     put(sales, u"PAYTYPE", payType);
-    put(sales, u"TRANSDISC", gDocDiscount);
-    put(sales, u"TRANSVAT", gDocVat);
-    put(sales, u"TRANSLEVY", gDocLevy);
-    put(sales, u"TRNSAMOUNT", gDocGross);
+    put(sales, u"TRANSDISC", totals.discount);
+    put(sales, u"TRANSVAT", totals.vat);
+    put(sales, u"TRANSLEVY", totals.levy);
+    put(sales, u"TRNSAMOUNT", totals.gross);
     put(sales, u"VSP", dmRivex->Station.series);
     if (payType == PayType::Cheque || payType == PayType::Voucher)
         put(sales, u"CHEQUENO", tender.ref);
@@ -152,10 +116,10 @@ void writeSale(const SaleTender &tender, SaleKey &written)
         put(sales, u"BATCHNO", keypad.batch);
     }
     sales.post();
-    const SaleKey sale {
-        sales.fieldByName(u"LINENO")->value(), text(sales, u"TRANSTYPE"), text(sales, u"TRANSNO")};
+    const SaleKey sale {sales.fieldByName(u"LINENO")->value(), text(sales, u"TRANSTYPE"),
+        text(sales, u"TRANSNO"), text(sales, u"CUSTNO"), number(sales, u"TRANSNET")};
     written = sale;
-    const QString custNo = text(sales, u"CUSTNO");
+    const QString &custNo = sale.custNo;
 
     // One line per open-sale line, with the amounts the till stored on it; each post books it.
     {
@@ -175,7 +139,7 @@ void writeSale(const SaleTender &tender, SaleKey &written)
                 put(lines, u"INV_NO", sale.transNo);
                 put(lines, u"COMMENTS", comment);
                 put(lines, u"CUSTNO", custNo);
-                put(lines, u"SALESPERSON", gSalesPerson);
+                put(lines, u"SALESPERSON", document.salesPerson);
                 put(lines, u"PROD_CODE", text(openSale, u"Prod_code"));
                 put(lines, u"QUANTITY", number(openSale, u"Quantity"));
                 put(lines, u"DISC", number(openSale, u"Disc"));
@@ -207,16 +171,11 @@ void writeSale(const SaleTender &tender, SaleKey &written)
 
     // The open sale is emptied with the sale: both are kept, or neither.
     openSale.emptyTable();
-    gLastTransType = sale.type;
-    gLastTransNo = sale.transNo;
-    gLastTransNet = number(sales, u"TRANSNET");
-    gLastCustNo = custNo;
-    gLastLineNo = sale.lineNo.toInt();
 
     if (payType == PayType::Cheque || payType == PayType::Card) {
         db::Table &details = rv.taPayDetails;
         details.insert();
-        put(details, u"TRANSNO", gLastTransNo);
+        put(details, u"TRANSNO", sale.transNo);
         put(details, u"DRAWER", keypad.drawer);
         put(details, u"BATCHNO", keypad.batch);
         put(details, u"REGNO", keypad.regNo);
@@ -228,10 +187,10 @@ void writeSale(const SaleTender &tender, SaleKey &written)
     // A sale paid at once is received at once: the automatic receipt names the sale it pays.
     if (payType != PayType::Card && payType != PayType::OnAccount)
         PostTillReceipt(QStringLiteral("POS Auto Receipt "),
-            {{u"CUSTNO", gLastCustNo}, {u"TRNSAMOUNT", gLastTransNet},
-                {u"TRANSNET", gLastTransNet}, {u"AMOUNTPAID", gLastTransNet},
-                {u"DNOTENO", gLastTransNo}, {u"SALESPERSON", gSalesPerson},
-                {u"TRANSST", QString(PayStatus::Paid)}, {u"PAYTYPE", payType}});
+            {{u"CUSTNO", sale.custNo}, {u"TRNSAMOUNT", sale.net}, {u"TRANSNET", sale.net},
+                {u"AMOUNTPAID", sale.net}, {u"DNOTENO", sale.transNo},
+                {u"SALESPERSON", document.salesPerson}, {u"TRANSST", QString(PayStatus::Paid)},
+                {u"PAYTYPE", payType}});
     // The sales table is left on the sale for the windows after it. Found here, its rows are
     // still this transaction's own: after the commit the same read would take the files' locks
     // again.
@@ -264,6 +223,17 @@ bool outcomeUnknown(const std::exception_ptr &error)
     }
 }
 
+// The sale the till posted last, for its reprint, drawer and void: told only once it is
+// committed.
+void rememberLastSale(const SaleKey &sale)
+{
+    gLastTransType = sale.type;
+    gLastTransNo = sale.transNo;
+    gLastTransNet = sale.net;
+    gLastCustNo = sale.custNo;
+    gLastLineNo = sale.lineNo.toInt();
+}
+
 // The steps after the commit. The sale is posted whatever happens here, so a failure is shown
 // and the rest still runs.
 void afterCommit()
@@ -277,12 +247,11 @@ void afterCommit()
             ui::dialogs().showMessage(QString::fromUtf8(e.what()));
         }
     };
-    // The open sale was emptied with the sale: its totals are those of no lines, without
-    // reading it again.
+    // The open sale was emptied with the sale: its last line's price is that of no lines,
+    // without reading it again.
     dmQuery->ClearTempTotals();
     if (VendraMain)
         VendraMain->Label2->setText(QStringLiteral("Walk-In-Client"));
-    gSalesPerson = QStringLiteral("0000");
     rv.ShowHeldMessages();
     guarded([] {
         gDisplayMode = 3;
@@ -314,7 +283,6 @@ TillPosting PostTillTransaction(const PostingDocument &document,
 {
     Q_ASSERT(dmRivex);
     TdmRivex &rv = *dmRivex;
-    const SharedState saved;
     PostingRun run(rv, document);
     // The rows are written and found again on the whole sales table: a filter a back-office
     // window left on it must not hide a new header from its own lines. It stays off afterwards.
@@ -332,7 +300,6 @@ TillPosting PostTillTransaction(const PostingDocument &document,
         return TillPosting::Posted;
 
     Q_ASSERT(!rv.dbRivex.inTransaction());
-    saved.restore();
     if (salesFiltered)
         rv.taSales.setFiltered(true);
     // When nobody can tell whether the commit held, the message claims neither; the open sale
@@ -360,9 +327,8 @@ void PostTillReceipt(
     const db::ControlsOff salesQuiet(sales);
     // Received into the station's bank; a bank that is not on file gives the receipt none.
     PostingDocument receipt = TillDocument(TransType::Receipt, title);
-    receipt.bank = rv.StationBank();
+    receipt.bank = rv.Station.bank;
     const PostingRun run(rv, receipt);
-    gNumberSeries = QStringLiteral("N");
     sales.insert();
     for (const auto &[field, value] : fields)
         put(sales, field, value);
@@ -398,11 +364,8 @@ FoundSale FindUnknownSale()
         openSale.open();
     const bool posted = !q.eof() && openSale.isEmpty();
     if (posted) {
-        gLastTransType = sale.type;
-        gLastTransNo = sale.transNo;
-        gLastTransNet = q.fieldByName(u"TRANSNET")->asFloat();
-        gLastCustNo = q.fieldByName(u"CUSTNO")->asString();
-        gLastLineNo = sale.lineNo.toInt();
+        rememberLastSale({sale.lineNo, sale.type, sale.transNo,
+            q.fieldByName(u"CUSTNO")->asString(), q.fieldByName(u"TRANSNET")->asFloat()});
         afterCommit();
     } else {
         dmQuery->UpdateTempTotals();
@@ -421,6 +384,10 @@ bool PostPosSale(const SaleTender &tender, const PostingDocument &sale)
     db::Table &openSale = dmQuery->taTemp;
     const db::Bookmark openSaleRow = openSale.bookmark();
 
+    // The sale is worth its open sale's lines; its header is posted with their totals before
+    // the lines are copied under it.
+    PostingDocument document = sale;
+    document.totals = dmQuery->SaleTotals();
     // The till's list shows the lines it read until the sale's end is known: the open sale
     // emptied inside the transaction shows once that is kept. A sale not posted (or whose end
     // cannot be told) leaves its lines on show even when they cannot be read again now.
@@ -436,7 +403,7 @@ bool PostPosSale(const SaleTender &tender, const PostingDocument &sale)
             } catch (const std::exception &) { }
         });
         done = PostTillTransaction(
-            sale, [&] { writeSale(tender, written); },
+            document, [&] { writeSale(tender, document, written); },
             QStringLiteral("The sale was not posted; its lines are still on the till."),
             QStringLiteral("The data went out of reach while the sale was being saved, so it "
                            "cannot be told yet whether it was posted. The till finds out as soon "
@@ -445,7 +412,7 @@ bool PostPosSale(const SaleTender &tender, const PostingDocument &sale)
     if (done == TillPosting::Unknown)
         gUnknownSale
             = UnknownSale {written.lineNo, written.type, written.transNo, dmRivex->Station.tillNo,
-                tender.payType == PayType::Cash ? tender.amount - gDocNet : 0.0};
+                tender.payType == PayType::Cash ? tender.amount - totals.net : 0.0};
     if (done != TillPosting::Posted) {
         if (openSaleRow.isValid()) {
             try {
@@ -456,6 +423,7 @@ bool PostPosSale(const SaleTender &tender, const PostingDocument &sale)
         }
         return false;
     }
+    rememberLastSale(written);
     afterCommit();
     return true;
 }

@@ -47,6 +47,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -391,7 +392,6 @@ void TVendraMain::FormCreate()
     MPages->setCurrentIndex(0);
     gBackOfficeActive = false;
     gBannerMovingRight = true;
-    gPostToLedger = true;
     gPayIn = false;
     if (ui::dialogs().confirm(QStringLiteral("Maximise Screen ?"))) {
         // The screen less its panels; the window manager fits its frame inside that, and
@@ -500,7 +500,7 @@ void TVendraMain::FormActivate()
 {
     // A tender's own dialogs (keypad, receipt question, change) come back to a till that the
     // tender finishes itself: the sale it posts, the change on show, the next sale it starts.
-    if (gBackOfficeActive || gTenderEntry)
+    if (gBackOfficeActive || m_tendering)
         return;
     settleUnknownSale();
     TdmRivex &dm = *dmRivex;
@@ -721,7 +721,7 @@ void TVendraMain::ClearSaleTotals()
         l->setText(money(0));
     txtItems->setText(QStringLiteral("0"));
     TotalValue->setText(QStringLiteral("Total : ") + money(0));
-    gSalesPerson = QStringLiteral("0000");
+    changeSale([](PostingDocument &sale) { sale.salesPerson = QStringLiteral("0000"); });
     Label2->setText(QStringLiteral("Walk-In-Client"));
 }
 
@@ -756,8 +756,7 @@ void TVendraMain::MPagesChange()
         ClearSaleTotals();
     if (MPages->currentWidget() == PosPage) {
         gBackOfficeActive = false;
-        // The back office's documents share the document totals: a sale rung up before them
-        // takes its own back from its lines, or its tender would find nothing to take.
+        // A sale rung up before the back office's windows shows its own lines' totals again.
         if (dmQuery->taTemp.active() && !dmQuery->taTemp.isEmpty()) {
             dmQuery->UpdateTempTotals();
             ShowSaleTotals(gLastItemPrice);
@@ -771,7 +770,7 @@ void TVendraMain::MPagesChange()
 
 void TVendraMain::Panel2Click()
 {
-    TotalValue->setText(QStringLiteral("Total : ") + money(gDocNet));
+    TotalValue->setText(QStringLiteral("Total : ") + money(dmQuery->SaleTotals().net));
     gDisplayMode = 3;
     ShowPoleDisplayLine();
 }
@@ -827,15 +826,16 @@ void TVendraMain::ShowSaleTotals(double lastItemPrice)
     showTotals(lastItemPrice);
 }
 
-// The totals of the shared variables, the line count as it stands.
+// The open sale's totals, the line count as it stands.
 void TVendraMain::showTotals(double lastItemPrice)
 {
+    const DocumentTotals totals = dmQuery->SaleTotals();
     txtLast->setText(money(lastItemPrice));
-    txtSubTotal->setText(money(gDocGross));
-    txtVat->setText(money(gDocVat));
-    txtDiscount->setText(money(gDocDiscount));
-    txtTotal->setText(money(gDocNet));
-    TotalValue->setText(QStringLiteral("Total : ") + money(gDocNet));
+    txtSubTotal->setText(money(totals.gross));
+    txtVat->setText(money(totals.vat));
+    txtDiscount->setText(money(totals.discount));
+    txtTotal->setText(money(totals.net));
+    TotalValue->setText(QStringLiteral("Total : ") + money(totals.net));
     txtItem->setFocus();
 }
 
@@ -1244,8 +1244,9 @@ void TVendraMain::Label2Click()
     Label2->setText(QStringLiteral("Walk-In-Client"));
     const auto answer = ui::dialogs().inputBox(
         QStringLiteral("Sales Person Entry"), QStringLiteral("Enter Employee No "), QString());
-    gSalesPerson = answer.value_or(QString());
-    if (dmRivex->taEmployees.locate(QStringLiteral("Code"), {gSalesPerson})) {
+    const QString code = answer.value_or(QString());
+    changeSale([&code](PostingDocument &sale) { sale.salesPerson = code; });
+    if (dmRivex->taEmployees.locate(QStringLiteral("Code"), {code})) {
         Label2->setText(dmRivex->taEmployees.fieldByName(u"EMPLOYEE")->asString().trimmed());
         return;
     }
@@ -1318,12 +1319,15 @@ void TVendraMain::bbCashClick()
     if (!settleUnknownSale())
         return;
     gReceiptMode = 0;
+    const QScopedValueRollback<bool> tendering(m_tendering, true);
     gTenderEntry = true;
     struct EndTender
     {
         ~EndTender() { gTenderEntry = false; }
     } end;
-    if (gDocNet <= 0 || ui::dialogs().showModal(*fmEdCalc) != ui::mrOk) {
+    const double due = dmQuery->SaleTotals().net;
+    fmEdCalc->setAmountDue(due);
+    if (due <= 0 || ui::dialogs().showModal(*fmEdCalc) != ui::mrOk) {
         txtItem->setFocus();
         return;
     }
@@ -1345,7 +1349,7 @@ void TVendraMain::bbCashClick()
         }
     };
     std::optional<ChangeShown> shown(std::in_place, *this);
-    const double change = tendered - gDocNet;
+    const double change = tendered - due;
     TotalValue->setText(QStringLiteral("Change : ") + money(change));
     SaleTender cash;
     cash.payType = PayType::Cash;
@@ -1395,6 +1399,7 @@ void TVendraMain::keypadTender(int payType)
     using Face = TfmpnKeyPad::Face;
     gReceiptMode = 0;
     fmpnKeyPad->SetFace(payType == 2 ? Face::Cheque : payType == 3 ? Face::Card : Face::Voucher);
+    const QScopedValueRollback<bool> tendering(m_tendering, true);
     gTenderEntry = true;
     struct EndTender
     {
@@ -1404,7 +1409,8 @@ void TVendraMain::keypadTender(int payType)
             gTenderEntry = false;
         }
     } end;
-    if (gDocNet <= 0 || ui::dialogs().showModal(*fmpnKeyPad) != ui::mrOk) {
+    const double due = dmQuery->SaleTotals().net;
+    if (due <= 0 || ui::dialogs().showModal(*fmpnKeyPad) != ui::mrOk) {
         txtItem->setFocus();
         return;
     }
@@ -1414,7 +1420,7 @@ void TVendraMain::keypadTender(int payType)
     paid.account = QLatin1String(accounts[payType]);
     if (payType == 3 && !fmpnKeyPad->cardCustNo().isEmpty())
         paid.account = fmpnKeyPad->cardCustNo();
-    paid.amount = gDocNet;
+    paid.amount = due;
     paid.status = QStringLiteral("PD");
     paid.keypad = fmpnKeyPad->Details();
     paid.ref = paid.keypad.number;
@@ -1449,9 +1455,9 @@ void TVendraMain::bbDebtorClick()
 {
     if (!settleUnknownSale())
         return;
-    gNumberSeries = QStringLiteral("N");
     gReceiptMode = 0;
     fmpnDebtors->setWindowTitle(QStringLiteral("Invoice on Account"));
+    const QScopedValueRollback<bool> tendering(m_tendering, true);
     gTenderEntry = true;
     struct EndTender
     {
@@ -1461,7 +1467,7 @@ void TVendraMain::bbDebtorClick()
             gTenderEntry = false;
         }
     } end;
-    if (gDocNet < 0 || dmQuery->taTemp.isEmpty()
+    if (dmQuery->SaleTotals().net < 0 || dmQuery->taTemp.isEmpty()
         || ui::dialogs().showModal(*fmpnDebtors) != ui::mrOk) {
         txtItem->setFocus();
         return;

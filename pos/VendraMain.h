@@ -198,6 +198,7 @@ private:
     bool m_rereadFailed = false; // the last activation's re-read failed on the storage
     bool m_exiting = false; // the exit was accepted: the program is ending
     bool m_showingChange = false; // the cash tender's change is on the total panel
+    bool m_tendering = false; // a tender command is running: it finishes the till itself
     int m_currentPage = 0;
 };
 

@@ -189,10 +189,12 @@ void TfmStatement::PostBalanceRecords(
 {
     TdmRivex &dm = *dmRivex;
     Q_ASSERT(dm.dbRivex.inTransaction());
-    const PostingRun run(dm, BalanceRecord());
     db::Table &sales = dm.taSales;
     for (const AccountBalance &b : balances) {
-        gDocNet = gDocGross = b.balance;
+        // Each balance is a header without lines, worth the balance it carries.
+        PostingDocument record = BalanceRecord();
+        record.totals = DocumentTotals {b.balance, 0, 0, 0, b.balance};
+        const PostingRun run(dm, record);
         sales.insert();
         try {
             sales.fieldByName(u"CUSTNO")->setValue(b.custNo);

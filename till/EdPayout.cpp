@@ -107,8 +107,6 @@ void TfmEdPayout::FormActivate()
     txtQuantity->setText(ui::Application::dateToStr(QDate::currentDate()));
     txtDrawer->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
     m_available = 0;
-    if (gTenderEntry)
-        txtBatch->setText(ui::formatFloat(gDocNet, QString()).trimmed());
     bbOk->setEnabled(false);
     txtBatch->selectAll();
 }

@@ -16,7 +16,8 @@ class QLabel;
 // Accept stores the movement (PostPayout: shift row, voucher row and number in one transaction),
 // then closes with mrOk, prints the voucher twice and opens the drawer. It is enabled only while
 // the amount is above 0 and, for a pay-out, not above the cash the cashier's own shift row shows
-// as available; gTenderEntry does not change that. Every opening stores at most one voucher.
+// as available. The amount starts empty: nothing the till did before is proposed. Every opening
+// stores at most one voucher.
 class TfmEdPayout : public KeypadBase
 {
     Q_OBJECT

@@ -8,7 +8,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/DbNavigator.h"
-#include "pos/KeypadBase.h"
 #include "pos/PostSale.h"
 #include "pos/PrintDlg.h"
 #include "pos/ReceiptPrinting.h"
@@ -274,12 +273,13 @@ void TfmQueryRcts::VoidReceipt()
             QStringLiteral("Void Receipt - ") + receipt.transNo, QStringLiteral("Void Receipt ?"))
         != ui::mrYes)
         return;
-    gTenderEntry = true; // stays set until the main window clears it
     TdmRivex &rv = *dmRivex;
     db::Table &sales = rv.taSales;
     db::Table &lines = rv.taItems;
     QString creditNote;
     qint32 creditLineNo = 0;
+    QString creditCustNo;
+    double creditNet = 0;
 
     // The credit note of the till, booked in the receipt's shift; no sales order of the open
     // sale is marked sold by it.
@@ -287,18 +287,15 @@ void TfmQueryRcts::VoidReceipt()
         = TillDocument(TransType::CreditNote, QStringLiteral("Voided Cash Sale (POS) "));
     voiding.till = false;
     voiding.tenderEntry = true;
+    // Its header has the receipt's own amounts, so that its ledger rows mirror the sale's.
+    voiding.totals
+        = DocumentTotals {receipt.gross, receipt.discount, receipt.vat, receipt.levy, receipt.net};
     const bool posted = PostTillTransaction(voiding, [&] {
         VoidQuery.close();
         VoidQuery.setParam(QStringLiteral("mlineno"), receipt.lineNo);
         VoidQuery.open();
 
-        // The credit note's header: numbered from the credit-note counter as it is posted, with
-        // the receipt's own amounts, so that its ledger rows mirror the sale's.
-        gDocGross = receipt.gross;
-        gDocDiscount = receipt.discount;
-        gDocVat = receipt.vat;
-        gDocLevy = receipt.levy;
-        gDocNet = receipt.net;
+        // The credit note's header: numbered from the credit-note counter as it is posted.
         const LineCopy copy; // the lines are copied under the header once it is posted
         sales.insert();
         put(sales, u"CUSTNO", receipt.custNo);
@@ -326,10 +323,8 @@ void TfmQueryRcts::VoidReceipt()
                 rv.ReleaseSerialUnits(lines);
             }
         }
-        gLastTransNo = creditNote;
-        gLastTransNet = number(sales, u"TRANSNET");
-        gLastCustNo = text(sales, u"CUSTNO");
-        gLastLineNo = creditLineNo;
+        creditNet = number(sales, u"TRANSNET");
+        creditCustNo = text(sales, u"CUSTNO");
 
         // The receipt itself, found again in the file: another till may have voided it.
         TableSales.open();
@@ -348,23 +343,28 @@ void TfmQueryRcts::VoidReceipt()
         // The void is booked in the receipt's shift and till under the voiding cashier.
         rv.EnsureShiftRow(receipt.shiftNo, dmRivex->Station.cashier, receipt.tillNo);
         db::Table &shift = rv.taShifts;
-        const QString column = voidColumn(gLastCustNo);
+        const QString column = voidColumn(creditCustNo);
         shift.edit();
-        put(shift, column, number(shift, column) + gLastTransNet);
+        put(shift, column, number(shift, column) + creditNet);
         shift.post();
 
         // Cash and cheques were received: the reversing receipt pays them back.
         if (receipt.payType == PayType::Cash || receipt.payType == PayType::Cheque)
             PostTillReceipt(QStringLiteral("POS Voided Receipt "),
-                {{u"CUSTNO", gLastCustNo}, {u"TRNSAMOUNT", -gLastTransNet},
-                    {u"TRANSNET", -gLastTransNet}, {u"AMOUNTPAID", 0.0},
-                    {u"DNOTENO", gLastTransNo}, {u"TRANSST", QString(PayStatus::Paid)},
-                    {u"VOID", true}, {u"SHIFTNO", receipt.shiftNo}});
+                {{u"CUSTNO", creditCustNo}, {u"TRNSAMOUNT", -creditNet}, {u"TRANSNET", -creditNet},
+                    {u"AMOUNTPAID", 0.0}, {u"DNOTENO", creditNote},
+                    {u"TRANSST", QString(PayStatus::Paid)}, {u"VOID", true},
+                    {u"SHIFTNO", receipt.shiftNo}});
     });
     VoidQuery.close();
     TableSales.close();
     if (!posted)
         return;
+    // The credit note is the till's last document once it is committed.
+    gLastTransNo = creditNote;
+    gLastTransNet = creditNet;
+    gLastCustNo = creditCustNo;
+    gLastLineNo = creditLineNo;
     rv.ShowHeldMessages();
 
     printDocument(TransType::CreditNote, creditNote, creditLineNo); // once it is posted

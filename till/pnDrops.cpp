@@ -183,8 +183,6 @@ void TfmpnDrops::FormActivate()
     for (QLineEdit *figure : {txtQuantity, txtDrawer, txtBatch})
         figure->clear();
     Query1.close();
-    if (gTenderEntry)
-        txtRegno->setText(ui::formatFloat(gDocNet, QString()).trimmed());
     updateAccept();
     txtRegno->selectAll();
 }

@@ -15,11 +15,12 @@ class DbGrid;
 // sees what the drawer should hold of it, and drops an amount into the safe. One opening can
 // record several drops; only Cancel closes it.
 //
-// Accept stays disabled until a pay type is chosen, and then while the amount is not above 0 or
-// above the available cash of that pay type in the cashier's own shift row (gTenderEntry does not
-// change that). It stores the drop (PostDrop: the shift row located again, the drop row and its
-// number in one transaction), refreshes the figures, prints the voucher twice and opens the
-// drawer. The head office (till "Z") also sees the expected figures and every till's totals.
+// The amount starts empty: nothing the till did before (a tender, a void) is proposed. Accept
+// stays disabled until a pay type is chosen, and then while the amount is not above 0 or above
+// the available cash of that pay type in the cashier's own shift row. It stores the drop
+// (PostDrop: the shift row located again, the drop row and its number in one transaction),
+// refreshes the figures, prints the voucher twice and opens the drawer. The head office (till "Z")
+// also sees the expected figures and every till's totals.
 class TfmpnDrops : public KeypadBase
 {
     Q_OBJECT

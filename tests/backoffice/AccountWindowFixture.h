@@ -25,7 +25,6 @@ protected:
         test::setShift(*dmRivex, 7);
         test::setCashier(*dmRivex, "CLERK");
         test::setTill(*dmRivex, "02");
-        gPostToLedger = true;
         setLedgerAccounts(*dmRivex,
             {{"DEBTORS", "1100"}, {"CREDITORS", "2100"}, {"CASHBOOK", "1200"}, {"SALES", "4000"}});
         for (const char *account : {"1100", "1200", "1210", "2100", "4000"})

@@ -29,7 +29,9 @@
 #include "support/GlobalWindows.h"
 #include "support/WidgetDriving.h"
 #include "till/CashServices.h"
+#include "till/EdPayout.h"
 #include "till/QueryRcts.h"
+#include "till/pnDrops.h"
 
 #include <QLabel>
 
@@ -442,7 +444,6 @@ TEST_F(BackOfficeTest, LaunchersPrepareTheirWindows)
         w.props.clear();
         w.calls.clear();
         w.document.reset();
-        gNumberSeries = "?";
         if (QString(c.button) == "sbP6")
             typePassword(CompanyPassword);
         // The sub-groups come from the right-click menu of "Add/Edit Groups".
@@ -460,7 +461,6 @@ TEST_F(BackOfficeTest, LaunchersPrepareTheirWindows)
             EXPECT_EQ(w.document->module, c.module);
             EXPECT_EQ(w.document->till, c.posDocument == 1);
         }
-        EXPECT_EQ(gNumberSeries, *c.series ? c.series : "?");
         if (*c.filterTable) {
             EXPECT_EQ(filterText(*dmRivex->component(c.filterTable)), c.filter);
         }
@@ -1210,6 +1210,36 @@ TEST_F(PostingAfterWindowsTest, TheShopsDocumentsAfterEachWindowPostAsTheirOwn)
         for (const char *type : {"CSL", "CRN", "INV", "RCT"})
             EXPECT_TRUE(numbersGivenTwice("RvSales", type).isEmpty()) << type;
     }
+}
+
+// After a sale and its void, Cash Drop and Pay-Out open with no amount proposed: nothing the
+// till did before is offered as the money to move.
+TEST_F(PostingAfterWindowsTest, AfterAVoidTheDropAndThePayOutProposeNoAmount)
+{
+    companyAccounts();
+    sellByKeys();
+    voidByClicks();
+    ASSERT_TRUE(lastOf("CSL", "VOID").toBool());
+
+    test::showActive(*main);
+    showPage(0);
+    QString drop = "<not shown>";
+    dialogs->answerModal(ui::mrCancel, [&](QDialog &w) {
+        test::showActive(w);
+        drop = fmpnDrops->txtRegno->text();
+    });
+    test::click(main->bbDrops);
+    EXPECT_EQ(drop, "");
+
+    QStringList payout {"<not shown>"};
+    dialogs->answerConfirm(false); // a pay-out, not a pay-in
+    dialogs->answerModal(ui::mrCancel, [&](QDialog &w) {
+        test::showActive(w);
+        payout = {fmEdPayout->txtBatch->text(), fmEdPayout->txtAmount->text()};
+    });
+    test::click(main->bbPayout);
+    EXPECT_EQ(payout, QStringList({"", ""}));
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 
 // A till sale rung up around another window's saved document, a loaf before it and a loaf

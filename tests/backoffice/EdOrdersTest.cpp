@@ -179,7 +179,8 @@ TEST_F(EdOrdersTest, LinesArePricedAtCurrentCost)
         EXPECT_EQ(items().fieldByName(u"WHOUSE")->asString(), "0001");
         EXPECT_EQ(items().fieldByName(u"VAT")->asFloat(), 16.0);
         EXPECT_EQ(items().fieldByName(u"TRANSTYPE")->asString(), "SOP");
-        EXPECT_NEAR(gDocNet, 85, 0.005); // 12.50 + 12.50 + 60.00, VAT included in the price
+        EXPECT_NEAR(dmRivex->EnteredTotals().net, 85,
+            0.005); // 12.50 + 12.50 + 60.00, VAT included in the price
         EXPECT_EQ(w->txtSubTotal->text(), "85.00");
         // A quantity left unanswered adds no line.
         dialogs->answerModal(ui::mrCancel);

@@ -592,7 +592,7 @@ TEST_F(EdReceiptsTest, ASettlementDiscountSettlesTheAccountInFull)
             w().txtChequenoExit();
             enterCustomerAndAmount("S001", 200);
             allocate("G1");
-            gDocDiscount = 8;
+            dmRivex->taPurchases.fieldByName(u"TRANSDISC")->setValue(8.0);
         }
         w().bbSaveClick();
         EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();

@@ -118,8 +118,7 @@ TEST_F(CashbookPostingTest, EachTypeBooksItsBankAgainstItsAllocationLines)
                       {row(u"LINENO"), type, number}),
             int(c.lines.size()));
         EXPECT_FALSE(dm->BookingLines());
-        EXPECT_FALSE(gTotalsFrozen);
-        EXPECT_NEAR(gDocNet, c.net, 1e-9);
+        EXPECT_NEAR(dm->EnteredTotals().net, c.net, 1e-9);
     }
     EXPECT_EQ(value("Select COMMENTS From RvGeneral Where ACCOUNTNO = '4010'").toString(),
         "CashBook Receipt No : 1");
@@ -209,7 +208,6 @@ TEST_F(CashbookPostingTest, CancellingANewRowWithLinesAsksFirst)
     EXPECT_EQ(dm->taCashbook.state(), db::DataSetState::Browse);
     EXPECT_EQ(count("RvGrlItems"), 0);
     EXPECT_EQ(count("RvCashbook"), 0);
-    EXPECT_FALSE(gTotalsFrozen);
 
     start("JRN", "B01");
     dm->taCashbook.cancel();

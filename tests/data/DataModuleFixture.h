@@ -79,8 +79,6 @@ protected:
         gLedgerRefNo = 0;
         gCurrencyCode.clear();
         gOldCostPrice = 0;
-        gTotalsFrozen = false;
-        gDocGross = gDocDiscount = gDocVat = gDocLevy = gDocNet = 0;
     }
 
     static void add(db::Table &t, const QVariantMap &values)

@@ -344,8 +344,6 @@ protected:
     {
         test::entered().enter({}); // a new document
         gCurrencyCode.clear();
-        gTotalsFrozen = false;
-        gDocGross = gDocDiscount = gDocVat = gDocLevy = gDocNet = 0;
     }
 
     // A header of a type and internal line number that lines can still be entered under; its
@@ -386,13 +384,15 @@ protected:
         auto f = [&line](const char16_t *name) { return line.fieldByName(name)->asFloat(); };
         return {f(u"GrossValue"), f(u"DiscValue"), f(u"VatValue"), f(u"LevyValue"), f(u"Total")};
     }
-    static void expectTotals(const data::LineValues &want, const std::string &label)
+    // The totals of the document entered, as its window reads them.
+    void expectTotals(const data::LineValues &want, const std::string &label)
     {
-        EXPECT_NEAR(gDocGross, want.gross, 1e-9) << label;
-        EXPECT_NEAR(gDocDiscount, want.discount, 1e-9) << label;
-        EXPECT_NEAR(gDocVat, want.vat, 1e-9) << label;
-        EXPECT_NEAR(gDocLevy, want.levy, 1e-9) << label;
-        EXPECT_NEAR(gDocNet, want.total, 1e-9) << label;
+        const DocumentTotals got = dm->EnteredTotals();
+        EXPECT_NEAR(got.gross, want.gross, 1e-9) << label;
+        EXPECT_NEAR(got.discount, want.discount, 1e-9) << label;
+        EXPECT_NEAR(got.vat, want.vat, 1e-9) << label;
+        EXPECT_NEAR(got.levy, want.levy, 1e-9) << label;
+        EXPECT_NEAR(got.net, want.total, 1e-9) << label;
     }
 
     const data::LineInputs lineA {2, 116, 10, 16, 2}; // 200, 20, 28.8, 3.6, 212.4
@@ -451,7 +451,7 @@ TEST_F(LineTotalsTest, NoValuesWithoutQuantityOrAutomaticCalculation)
     addLine(dm->taItems, {0, 116, 10, 16, 2});
     for (const char16_t *name : {u"GrossValue", u"DiscValue", u"VatValue", u"Total"})
         EXPECT_TRUE(dm->taItems.fieldByName(name)->isNull());
-    EXPECT_EQ(gDocNet, 0);
+    EXPECT_EQ(dm->EnteredTotals().net, 0);
     addLine(dm->taItems, lineA);
     dm->taItems.autoCalcFields = false;
     dm->taItems.refresh();
@@ -501,14 +501,12 @@ TEST_F(LineTotalsTest, OtherLineComponentsFollowTheirOwnRules)
 
 // Each document type sums its own line table, only the lines of the current header; the last
 // walk that applies stands.
-TEST_F(LineTotalsTest, UpdateTotalsSumsTheLinesOfTheCurrentDocument)
+TEST_F(LineTotalsTest, EnteredTotalsSumTheLinesOfTheCurrentDocument)
 {
     // Another invoice, posted with its line before this one is started.
     test::setLedgerAccounts(*dm, {{"DEBTORS", "1100"}, {"SALES", "4000"}});
     addHeader(dm->taSales, "INV", 11);
     addLine(dm->taItems, {5, 1000, 0, 0, 0});
-    dm->taSales.fieldByName(u"TRNSAMOUNT")->setValue(gDocGross); // as its window saves it
-    dm->taSales.fieldByName(u"TRANSNET")->setValue(gDocNet);
     dm->PostDocument(dm->taSales, dm->Posting());
     addHeader(dm->taSales, "INV", 10);
     addLine(dm->taItems, lineA);
@@ -516,42 +514,35 @@ TEST_F(LineTotalsTest, UpdateTotalsSumsTheLinesOfTheCurrentDocument)
     resetGlobals();
     test::enterModule("IN");
     test::enterType("INV");
-    dm->UpdateTotals();
     expectTotals(sumAB, "invoice");
 
     test::enterType("GRN");
     addHeader(dm->taPurchases, "GRN", 12);
     addLine(dm->taPurItems, lineA);
     addLine(dm->taPurItems, lineB);
-    gDocNet = 0;
-    dm->UpdateTotals();
     expectTotals(sumAB, "goods received");
 
     // A sales order walks the invoice's lines (module "IN"), then its own order lines.
     test::enterType("SOP");
     addHeader(dm->taLocal, "SOP", 13);
     addLine(dm->taOrders, lineB);
-    dm->UpdateTotals();
     expectTotals({50, 0, 8, 0, 58}, "sales order");
 
     // A goods received advice sums its order lines only as a till document.
     test::enterType("GRA");
-    dm->UpdateTotals();
     expectTotals(sumAB, "advice, back office");
     test::enterTill(true);
-    dm->UpdateTotals();
     expectTotals({50, 0, 8, 0, 58}, "advice, till");
     test::enterTill(false);
 
     test::enterType("REQ");
     addHeader(dm->taRequisition, "REQ", 14);
     addLine(dm->taReqItems, lineB);
-    dm->UpdateTotals();
     // Its price excludes VAT: 58 plus 16 % VAT.
     expectTotals({58, 0, 9.28, 0, 67.28}, "requisition");
 }
 
-// A cash-book document's net is the sum of its allocation amounts; its levy total is kept.
+// A cash-book document's net is the sum of its allocation amounts; it has no other totals.
 TEST_F(LineTotalsTest, CashBookTotalsAreTheAllocationAmounts)
 {
     test::enterModule("CB");
@@ -565,13 +556,10 @@ TEST_F(LineTotalsTest, CashBookTotalsAreTheAllocationAmounts)
         dm->taGrlLine.fieldByName(u"TRANSAMOUNT")->setValue(amount);
         dm->taGrlLine.post();
     }
-    gDocLevy = 7;
-    gDocVat = gDocGross = 9;
-    dm->UpdateTotals();
-    expectTotals({0, 0, 0, 7, 125.5}, "receipt");
+    expectTotals({0, 0, 0, 0, 125.5}, "receipt");
     dm->taGrlLine.first();
     dm->taGrlLine.remove();
-    expectTotals({0, 0, 0, 7, 25.5}, "receipt after a delete");
+    expectTotals({0, 0, 0, 0, 25.5}, "receipt after a delete");
 }
 
 // A till journal's net is its header's own TRANSNET.
@@ -588,9 +576,9 @@ TEST_F(LineTotalsTest, TillJournalTakesTheNetOfItsHeader)
     expectTotals({200, 20, 28.8, 3.6, 321.5}, "till journal");
 }
 
-// Frozen totals stay as they are until the next line is posted; posting and deleting lines
-// keeps them following the lines, and the cursor stays on the line it was on.
-TEST_F(LineTotalsTest, FrozenTotalsThawAtTheNextLinePost)
+// Posting, editing and deleting lines keeps the totals following the lines, and summing them
+// leaves the cursor on the line it was on.
+TEST_F(LineTotalsTest, TotalsFollowTheLinesAndKeepTheCursor)
 {
     addHeader(dm->taSales, "INV", 10);
     addLine(dm->taItems, lineA);
@@ -598,17 +586,11 @@ TEST_F(LineTotalsTest, FrozenTotalsThawAtTheNextLinePost)
     addLine(dm->taItems, lineB);
     expectTotals(sumAB, "two lines");
 
-    gTotalsFrozen = true;
-    gDocNet = 1;
-    dm->UpdateTotals();
-    EXPECT_EQ(gDocNet, 1);
-
     dm->taItems.first();
     const qint64 first = dm->taItems.fieldByName(u"RECNO")->asInteger();
     dm->taItems.edit();
     dm->taItems.fieldByName(u"QUANTITY")->setValue(1);
     dm->taItems.post();
-    EXPECT_FALSE(gTotalsFrozen);
     expectTotals({150, 10, 22.4, 1.8, 164.2}, "after the edit");
     EXPECT_EQ(dm->taItems.fieldByName(u"RECNO")->asInteger(), first);
 

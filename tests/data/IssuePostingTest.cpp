@@ -100,7 +100,6 @@ TEST_F(IssuePostingTest, RequisitionLinesTakeItsNumberCustomerAndComment)
     EXPECT_EQ(dm->taRequisition.fieldByName(u"IMRDate")->asDate(), QDate::currentDate());
     // A requisition moves no stock.
     EXPECT_EQ(stock("P1"), 20);
-    EXPECT_FALSE(gTotalsFrozen);
     EXPECT_FALSE(dm->BookingLines());
 }
 
@@ -145,7 +144,6 @@ TEST_F(IssuePostingTest, AnIssueStampsItsLinesMovesStockAndGrowsTheRequisitionLi
     // SERVICE less QUANTITY: an issue line issues, it records nothing issued of itself.
     EXPECT_EQ(dm->taIssItems.fieldByName(u"PendingQuantity")->asFloat(), -4);
     EXPECT_FALSE(dm->BookingLines());
-    EXPECT_FALSE(gTotalsFrozen);
     EXPECT_TRUE(dialogs->messages().isEmpty());
 }
 

@@ -103,7 +103,6 @@ TEST_F(LocalPostingTest, ASalesOrderIsNumberedTotalledAndStampsItsLines)
 {
     gLedgerRefNo = 41;
     const qint64 next = value("Select NewKey From RvNextOrd").toLongLong();
-    gDocNet = 999; // another document's totals
     start("SOP");
     dm->taLocal.fieldByName(u"COMMENTS")->setValue("typed");
     addLine({"P1", 2, 116, 16});
@@ -123,7 +122,6 @@ TEST_F(LocalPostingTest, ASalesOrderIsNumberedTotalledAndStampsItsLines)
         2);
     EXPECT_EQ(value("Select NewKey From RvNextOrd").toLongLong(), next + 1);
     EXPECT_FALSE(dm->BookingLines());
-    EXPECT_FALSE(gTotalsFrozen);
     EXPECT_EQ(value("Select NewKey1 From RvNextOrd").toLongLong(), 1);
     post("POP", {{"P1"}});
     EXPECT_EQ(header(u"TRANSNO"), "1");

@@ -157,7 +157,6 @@ TEST_F(PurchaseLinesTest, GoodsReceivedBookStockAndCost)
         EXPECT_NEAR(stock("P1", "UNIT_PRICE"), 150, 1e-9);
     }
     EXPECT_TRUE(dialogs->messages().isEmpty());
-    EXPECT_FALSE(gTotalsFrozen);
 }
 
 // Stock booked by another workstation after this one read the product row is kept: the

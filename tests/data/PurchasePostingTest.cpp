@@ -153,7 +153,6 @@ TEST_F(PurchasePostingTest, GoodsPostTheirLedgerRowsAndBookTheirLines)
                     .toString(),
                 test::entered().document().title + " No : " + number);
         }
-        EXPECT_FALSE(gTotalsFrozen);
     }
     EXPECT_EQ(count("RvCashbook"), 0);
     EXPECT_TRUE(dialogs->messages().isEmpty());
@@ -247,7 +246,7 @@ TEST_F(PurchasePostingTest, ACreditorJournalIsNumberedAndWritesNothingElse)
     execute("Update RvNextJrn Set NewKey = 40");
     start("JRV");
     dm->taPurchases.fieldByName(u"COMMENTS")->setValue("Price difference");
-    gDocNet = 75;
+    dm->taPurchases.fieldByName(u"TRANSNET")->setValue(75.0); // the amount its window takes
     save();
     EXPECT_EQ(header(u"TRANSNO"), "40");
     EXPECT_EQ(header(u"COMMENTS"), "Price difference Creditor Journal No : 40");
@@ -264,7 +263,6 @@ TEST_F(PurchasePostingTest, PostingAPostedDocumentAgainBooksNothing)
 {
     postGoods("GRN", threeLines);
     const QStringList booked = snapshot();
-    gDocNet = 999;
     test::enterNumber("OTHER");
     dm->taPurchases.edit();
     dm->taPurchases.fieldByName(u"CUSTNO")->setValue("S1");
@@ -288,14 +286,13 @@ TEST_F(PurchasePostingTest, APaymentWithADiscountBooksTheDiscountReceived)
     test::enterBank("B01"); // the bank chosen
     dm->taPurchases.fieldByName(u"TRANSNET")->setValue(100.0);
     test::enterNumber("CHQ8");
-    gDocDiscount = 5;
+    dm->taPurchases.fieldByName(u"TRANSDISC")->setValue(5.0);
     save();
     expectLedger(header(u"REF_NO"),
         {{"2100", 100, "DR", "2100", "LOC"}, {"1210", -95, "CR", "2100", "LOC"},
             {"5000", -5, "CR", "2100", "LOC"}});
     EXPECT_LEDGER_BALANCED(dm->dbRivex);
 
-    gDocDiscount = 0;
     postPayment("B01", 40, "CHQ9");
     EXPECT_EQ(ledger(header(u"REF_NO")).size(), 2u);
     EXPECT_LEDGER_BALANCED(dm->dbRivex);
@@ -456,7 +453,6 @@ TEST_F(PurchasePostingTest, CancellingANewDocumentAsksByItsType)
     EXPECT_EQ(dm->taCashbook.state(), db::DataSetState::Browse);
     EXPECT_EQ(count("RvCashbook"), 0);
     EXPECT_EQ(count("RvPurchases"), 0);
-    EXPECT_FALSE(gTotalsFrozen);
 }
 
 // Starting a new document while one is pending asks first: No keeps it pending, Yes posts it

@@ -50,7 +50,7 @@ protected:
     {
         test::entered().leave();
         gCurrencyCode.clear();
-        gDocGross = gDocDiscount = gDocVat = gDocLevy = gDocNet = gLastItemPrice = 0;
+        gLastItemPrice = 0;
     }
 
     static void add(db::Table &table, Values values)
@@ -162,27 +162,33 @@ TEST_F(QuerysTest, OpenSaleTotalsSumTheStoredAmounts)
             {{u"Prod_code", "P1"}, {u"Quantity", 1}, {u"Unit_price", l.price},
                 {u"AmountExcl", l.excl}, {u"AmountDisc", l.disc}, {u"AmountVAT", l.vat},
                 {u"AmountLevy", l.levy}, {u"AmountIncl", 999}});
-    EXPECT_NEAR(gDocGross, 350, 1e-9);
-    EXPECT_NEAR(gDocDiscount, 30, 1e-9);
-    EXPECT_NEAR(gDocVat, 51.2, 1e-9);
-    EXPECT_NEAR(gDocLevy, 5.4, 1e-9);
-    EXPECT_NEAR(gDocNet, 376.6, 1e-9);
+    DocumentTotals totals = query->SaleTotals();
+    EXPECT_NEAR(totals.gross, 350, 1e-9);
+    EXPECT_NEAR(totals.discount, 30, 1e-9);
+    EXPECT_NEAR(totals.vat, 51.2, 1e-9);
+    EXPECT_NEAR(totals.levy, 5.4, 1e-9);
+    EXPECT_NEAR(totals.net, 376.6, 1e-9);
     EXPECT_EQ(gLastItemPrice, 30);
 
     query->taTemp.first();
     query->taTemp.next();
     query->UpdateTempTotals();
     EXPECT_EQ(num(query->taTemp, u"Unit_price"), 20);
+    query->SaleTotals();
+    EXPECT_EQ(num(query->taTemp, u"Unit_price"), 20);
 
     query->taTemp.last();
     query->taTemp.remove();
-    EXPECT_NEAR(gDocGross, 150, 1e-9);
-    EXPECT_NEAR(gDocNet, 164.2, 1e-9);
+    totals = query->SaleTotals();
+    EXPECT_NEAR(totals.gross, 150, 1e-9);
+    EXPECT_NEAR(totals.net, 164.2, 1e-9);
     EXPECT_EQ(gLastItemPrice, 20);
 
     while (!query->taTemp.isEmpty())
         query->taTemp.remove();
-    for (double total : {gDocGross, gDocDiscount, gDocVat, gDocLevy, gDocNet, gLastItemPrice})
+    totals = query->SaleTotals();
+    for (double total :
+        {totals.gross, totals.discount, totals.vat, totals.levy, totals.net, gLastItemPrice})
         EXPECT_EQ(total, 0);
 }
 

@@ -163,12 +163,6 @@ protected:
         QDir().mkpath(target);
         for (const char *name : {"a.txt", "b.txt", "c.dat", "README"})
             write(source + "/" + name, name);
-        gCopyTargetDir = target;
-    }
-    void TearDown() override
-    {
-        gCopyTargetDir.clear();
-        test::DialogsFixture::TearDown();
     }
     static void write(const QString &path, const QByteArray &content)
     {
@@ -209,7 +203,7 @@ TEST_F(RoutinesCopyTest, CopiesOneFileOrAPatternIntoTheFolder)
         SCOPED_TRACE(c.source);
         QDir(target).removeRecursively();
         QDir().mkpath(target);
-        EXPECT_TRUE(ShellCopyToFolder(source + c.source));
+        EXPECT_TRUE(ShellCopyToFolder(source + c.source, target));
         EXPECT_EQ(copied(), c.expected);
         for (const QString &name : c.expected)
             EXPECT_EQ(read(target + "/" + name), name.toUtf8());
@@ -220,7 +214,7 @@ TEST_F(RoutinesCopyTest, CopiesOneFileOrAPatternIntoTheFolder)
 TEST_F(RoutinesCopyTest, AFileOfTheSameNameIsReplaced)
 {
     write(target + "/a.txt", "old contents");
-    EXPECT_TRUE(ShellCopyToFolder(source + "/a.txt"));
+    EXPECT_TRUE(ShellCopyToFolder(source + "/a.txt", target));
     EXPECT_EQ(read(target + "/a.txt"), "a.txt");
     EXPECT_EQ(copied(), QStringList({"a.txt"}));
 }
@@ -231,28 +225,28 @@ TEST_F(RoutinesCopyTest, AFailedCopySaysCancelled)
     struct Case
     {
         const char *what;
-        std::function<void(QString &)> arrange; // may change the source path
+        std::function<void(QString &, QString &)> arrange; // may change source and folder
     };
     const Case cases[] = {
-        {"no such file", [this](QString &s) { s = source + "/missing.txt"; }},
-        {"no file matches", [this](QString &s) { s = source + "/*.xyz"; }},
-        {"a folder, not a file", [this](QString &s) { s = source; }},
-        {"no copy folder", [this](QString &) { gCopyTargetDir = tmp.path() + "/nowhere"; }},
-        {"no copy folder named", [](QString &) { gCopyTargetDir.clear(); }},
-        {"a file onto itself", [this](QString &) { gCopyTargetDir = source; }},
+        {"no such file", [this](QString &s, QString &) { s = source + "/missing.txt"; }},
+        {"no file matches", [this](QString &s, QString &) { s = source + "/*.xyz"; }},
+        {"a folder, not a file", [this](QString &s, QString &) { s = source; }},
+        {"no copy folder", [this](QString &, QString &t) { t = tmp.path() + "/nowhere"; }},
+        {"no copy folder named", [](QString &, QString &t) { t.clear(); }},
+        {"a file onto itself", [this](QString &, QString &t) { t = source; }},
         {"a folder in the way",
-            [this](QString &s) {
+            [this](QString &s, QString &) {
                 QDir().mkpath(target + "/b.txt");
                 s = source + "/b.txt";
             }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        gCopyTargetDir = target;
         QString src = source + "/a.txt";
-        c.arrange(src);
+        QString folder = target;
+        c.arrange(src, folder);
         dialogs->clear();
-        EXPECT_FALSE(ShellCopyToFolder(src));
+        EXPECT_FALSE(ShellCopyToFolder(src, folder));
         EXPECT_EQ(dialogs->messages(), QStringList({"Cancelled"}));
     }
     // Nothing half-made is left in the folder.

@@ -114,7 +114,6 @@ protected:
             {{"Transtype", "INV"}, {"Serialno", 1002}, {"WHOUSE", "0001"}, {"Prod_Code", "P2"},
                 {"TILLNO", "02"}});
         add(dm->taShifts, {{"Shiftno", 5}, {"Cashier", "JO"}, {"Till", "02"}});
-        gDocGross = gDocDiscount = gDocVat = gDocLevy = gDocNet = 0;
     }
 
     void TearDown() override
@@ -128,7 +127,6 @@ protected:
         EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join('\n').toStdString();
         EXPECT_EQ(dialogs->pendingAnswers(), 0) << "scripted answers left unused";
         ui::Application::instance()->setDialogs(std::move(previousDialogs));
-        gTotalsFrozen = false;
     }
 
     static void add(db::Table &t, const QVariantMap &values)
@@ -189,21 +187,31 @@ protected:
         for (const Line &l : lines)
             addLine(l);
         db::Table &h = dm->taSales;
-        h.fieldByName(u"TRNSAMOUNT")->setValue(gDocGross);
-        h.fieldByName(u"TRANSDISC")->setValue(gDocDiscount);
-        h.fieldByName(u"TRANSVAT")->setValue(gDocVat);
-        h.fieldByName(u"TRANSLEVY")->setValue(gDocLevy);
-        h.fieldByName(u"TRANSNET")->setValue(gDocNet);
+        const DocumentTotals totals = dm->EnteredTotals(); // as the window shows them
+        h.fieldByName(u"TRNSAMOUNT")->setValue(totals.gross);
+        h.fieldByName(u"TRANSDISC")->setValue(totals.discount);
+        h.fieldByName(u"TRANSVAT")->setValue(totals.vat);
+        h.fieldByName(u"TRANSLEVY")->setValue(totals.levy);
+        h.fieldByName(u"TRANSNET")->setValue(totals.net);
     }
     // Saved as the window saves it: its own type and title, an office document, with the
-    // sales order picked into it.
-    void saveDocument()
+    // sales order picked into it; `totals`, when given, are what its caller hands the posting.
+    void saveDocument(std::optional<DocumentTotals> totals = {})
     {
         PostingDocument document;
         document.transType = test::entered().document().transType;
         document.title = test::entered().document().title;
         document.orderNo = pickedOrder;
+        document.totals = totals;
         dm->PostDocument(dm->taSales, document);
+    }
+    // The current document entered, with the amount of a header without lines, as the deposit
+    // window hands it to the posting.
+    PostingDocument withAmount(double amount) const
+    {
+        PostingDocument document = dm->Posting();
+        document.totals = DocumentTotals {amount, 0, 0, 0, amount};
+        return document;
     }
     QString pickedOrder; // the sales order picked into the next document saved
 
@@ -357,7 +365,6 @@ TEST_F(SalesPostingTest, AnInvoiceBooksItsLinesOnceWithBalancedLedgerRows)
         "invoice");
     expectBalanced(ref, "invoice");
     EXPECT_TRUE(dialogs->messages().isEmpty());
-    EXPECT_FALSE(gTotalsFrozen);
 }
 
 // A credit note is the mirror image of an invoice: stock and units come back, debtors are
@@ -434,8 +441,7 @@ TEST_F(SalesPostingTest, EveryDocumentTypesLedgerRowsBalance)
         dm->taSales.append();
         dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
         dm->taSales.fieldByName(u"TRANSNET")->setValue(amount);
-        gDocGross = gDocNet = amount;
-        dm->PostDocument(dm->taSales, dm->Posting());
+        dm->PostDocument(dm->taSales, withAmount(amount));
         expectBalanced(str(dm->taSales, u"REF_NO"), "journal");
         test::enterTill(false);
     }
@@ -463,8 +469,6 @@ TEST_F(SalesPostingTest, ATillCashSaleAddsItsNetToItsCustomersTakingsColumn)
     };
     test::enterTill(true);
     dm->CopyingPostedLines = true; // a till header with the open sale's totals
-    // Its lines, which would balance its ledger rows, are not copied here: no ledger.
-    const QScopedValueRollback<bool> noLedger(gPostToLedger, false);
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.custNo);
         double before[6];
@@ -472,10 +476,13 @@ TEST_F(SalesPostingTest, ATillCashSaleAddsItsNetToItsCustomersTakingsColumn)
             before[n] = shiftCash(n);
         test::enterTender(c.tender);
         test::enterType(c.type);
-        gDocNet = 232;
+        // The header with its line's totals, the line copied under it, as the till writes them.
+        PostingDocument sale = dm->Posting();
+        sale.totals = DocumentTotals {200, 0, 32, 0, 232};
         dm->taSales.append();
         dm->taSales.fieldByName(u"CUSTNO")->setValue(c.custNo);
-        dm->PostDocument(dm->taSales, dm->Posting());
+        dm->taSales.fieldByName(u"TRANSVAT")->setValue(32.0);
+        dm->PostDocument(dm->taSales, sale, [this] { addLine({"P1", 2, 116, 0, 16}); });
         for (int n = 1; n <= 5; ++n)
             EXPECT_NEAR(shiftCash(n) - before[n], n == c.column ? 232 : 0, 1e-9) << n;
     }
@@ -573,7 +580,6 @@ TEST_F(SalesPostingTest, ATillDebtorJournalPostsDebtorsAgainstSales)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.net);
         test::enterModule(c.module);
-        gDocGross = gDocNet = c.net;
         dm->taSales.append();
         dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
         dm->taSales.fieldByName(u"TRANSNET")->setValue(c.net);
@@ -581,7 +587,7 @@ TEST_F(SalesPostingTest, ATillDebtorJournalPostsDebtorsAgainstSales)
         const bool statement = QString(c.module) == "XX";
         if (statement)
             dm->dbRivex.startTransaction();
-        dm->PostDocument(dm->taSales, dm->Posting());
+        dm->PostDocument(dm->taSales, withAmount(c.net));
         if (statement)
             dm->dbRivex.commit();
         EXPECT_NEAR(num(dm->taSales, u"TRANSNET"), c.net, 1e-9);
@@ -672,7 +678,7 @@ TEST_F(SalesPostingTest, LinesEnteredOutsideAPostingRunMoveOnlyTheTotals)
 {
     const QStringList before = snapshot({"Rvitems", "RvLineno"});
     startDocument("INV", "C1", invoiceLines);
-    EXPECT_NEAR(gDocNet, 507.3, 1e-9);
+    EXPECT_NEAR(dm->EnteredTotals().net, 507.3, 1e-9);
     EXPECT_EQ(snapshot({"Rvitems", "RvLineno"}), before);
     EXPECT_EQ(count("Rvitems", "UPDATED = 1"), 0);
     dialogs->answerYes(); // a new document with lines: asked before its lines go
@@ -690,10 +696,9 @@ TEST_F(SalesPostingTest, PostingAPostedDocumentAgainBooksNothingTwice)
     const QString ref = str(dm->taSales, u"REF_NO");
     const QStringList booked = snapshot();
 
-    gDocNet = 999; // whatever the totals say now
     dm->taSales.edit();
     dm->taSales.fieldByName(u"CUSTNO")->setValue("CASH01");
-    saveDocument();
+    saveDocument(DocumentTotals {0, 0, 0, 0, 999}); // whatever totals it is handed now
     EXPECT_EQ(str(dm->taSales, u"TRANSNO"), number);
     EXPECT_EQ(str(dm->taSales, u"REF_NO"), ref);
     EXPECT_NEAR(num(dm->taSales, u"TRANSNET"), 507.3, 1e-9);
@@ -740,7 +745,6 @@ TEST_F(SalesPostingTest, CancellingANewDocumentWithLinesAsksAndDeletesThem)
         EXPECT_EQ(dialogs->shown().back().text,
             "Cancel Transaction being inserted and delete all line items?");
     }
-    EXPECT_FALSE(gTotalsFrozen);
     // Without lines nothing is asked.
     test::enterType("INV");
     dm->taSales.append();
@@ -863,7 +867,7 @@ TEST_F(SalesPostingTest, AHeaderWithoutLinesIsWorthNothingAfterAnotherDocument)
     for (const char *type : {"INV", "CSL", "CRN"}) {
         SCOPED_TRACE(type);
         postDocument("INV", "C1", invoiceLines);
-        ASSERT_NEAR(gDocNet, 507.3, 1e-9);
+        ASSERT_NEAR(dm->EnteredTotals().net, 507.3, 1e-9);
         const int ledgerRows = count("RvGeneral");
         startDocument(type, "C1", {});
         dm->taSales.fieldByName(u"TRANSVAT")->setValue(69.6); // left by the window
@@ -872,15 +876,14 @@ TEST_F(SalesPostingTest, AHeaderWithoutLinesIsWorthNothingAfterAnotherDocument)
         for (const char16_t *amount :
             {u"TRANSNET", u"TRNSAMOUNT", u"TRANSVAT", u"TRANSLEVY", u"TRANSDISC"})
             EXPECT_EQ(num(dm->taSales, amount), 0) << QString::fromUtf16(amount).toStdString();
-        EXPECT_EQ(gDocNet, 0);
+        EXPECT_EQ(dm->EnteredTotals().net, 0);
         EXPECT_EQ(count("RvGeneral"), ledgerRows);
     }
 
-    // With lines, the header takes theirs, not what its fields or the shared totals said.
+    // With lines, the header takes theirs, not what its fields or its caller said.
     startDocument("INV", "C1", {{"P2", 2, 58, 0, 16}});
-    gDocNet = 999;
     dm->taSales.fieldByName(u"TRANSVAT")->setValue(1.0);
-    saveDocument();
+    saveDocument(DocumentTotals {0, 0, 0, 0, 999});
     EXPECT_NEAR(num(dm->taSales, u"TRANSNET"), 116, 1e-9);
     EXPECT_NEAR(num(dm->taSales, u"TRANSVAT"), 16, 1e-9);
     expectBalanced(str(dm->taSales, u"REF_NO"), "with lines");
@@ -993,7 +996,6 @@ TEST_F(SalesPostingTest, AFailedDeleteLeavesTheWholeDocument)
         EXPECT_FALSE(dm->dbRivex.inTransaction());
         EXPECT_EQ(snapshot(), posted);
         EXPECT_EQ(dialogs->shownInTransaction, std::vector<bool> {});
-        EXPECT_FALSE(gTotalsFrozen);
     }
     EXPECT_EQ(dialogs->shown().size(), 3u);
 

@@ -85,7 +85,6 @@ TEST_F(StockPostingTest, EachTypeMovesTheStockOnHandItsOwnWay)
         EXPECT_EQ(stock("P1"), c.onHand);
         EXPECT_EQ(stock("P1", "TOTAL_COST"), 2 * c.onHand);
         EXPECT_EQ(stock("P2"), 10);
-        EXPECT_FALSE(gTotalsFrozen);
         EXPECT_FALSE(dm->BookingLines());
     }
     EXPECT_TRUE(dialogs->messages().isEmpty());

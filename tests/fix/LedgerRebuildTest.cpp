@@ -308,11 +308,13 @@ protected:
             items.fieldByName(u"LEVY")->setValue(l.levy);
             items.post();
         }
-        if (!purchase)
-            for (const auto &[field, total] :
-                {std::pair {u"TRNSAMOUNT", gDocGross}, {u"TRANSDISC", gDocDiscount},
-                    {u"TRANSVAT", gDocVat}, {u"TRANSLEVY", gDocLevy}, {u"TRANSNET", gDocNet}})
+        if (!purchase) {
+            const DocumentTotals totals = dmRivex->EnteredTotals();
+            for (const auto &[field, total] : {std::pair {u"TRNSAMOUNT", totals.gross},
+                     {u"TRANSDISC", totals.discount}, {u"TRANSVAT", totals.vat},
+                     {u"TRANSLEVY", totals.levy}, {u"TRANSNET", totals.net}})
                 header.fieldByName(field)->setValue(total);
+        }
         dmRivex->PostDocument(header, entered);
         return header.fieldByName(u"TRANSNO")->asString();
     }
@@ -337,12 +339,12 @@ protected:
     {
         PostingDocument entered = test::officeDocument(type, type + " journal");
         entered.till = true;
+        entered.totals = DocumentTotals {amount, 0, 0, 0, amount};
         const DocumentEntry entry(*dmRivex, entered);
         db::Table &header = type == "JRV" ? dmRivex->taPurchases : dmRivex->taSales;
         header.append();
         header.fieldByName(u"CUSTNO")->setValue(account);
         header.fieldByName(u"TRANSNET")->setValue(amount);
-        gDocGross = gDocNet = amount;
         dmRivex->PostDocument(header, entered);
     }
     // A cash-book entry through bank B01 (its account, 1210, is in the chart) or bank "ZZ" (not

@@ -27,20 +27,18 @@ protected:
         gTenderEntry = gPriceEntry = gItemWeighted = gKeySound = false;
         gPriceKind = 0;
         gMinPrice = 0;
-        gDocNet = 0;
     }
     void TearDown() override
     {
         test::dropGlobals(fmEdCalc, fmpnDropCash);
         gTenderEntry = gPriceEntry = gItemWeighted = gKeySound = false;
-        gDocNet = 0;
         DialogsFixture::TearDown();
     }
 
     void tender(double due)
     {
         gTenderEntry = true;
-        gDocNet = due;
+        fmEdCalc->setAmountDue(due); // as the cash tender gives it the sale's amount due
         fmEdCalc->FormActivate();
     }
     void price(int kind, double minimum, const QString &proposed)
@@ -89,7 +87,7 @@ TEST_F(EdCalcTest, ModeAndPromptFollowTheSharedVariables)
         gTenderEntry = c.tender;
         gPriceEntry = c.priceEntry;
         gPriceKind = c.kind;
-        gDocNet = 10;
+        fmEdCalc->setAmountDue(10);
         fmEdCalc->txtQuantity->setText(QStringLiteral("5"));
         fmEdCalc->FormActivate();
         EXPECT_EQ(gCalcMode, c.mode) << c.prompt.toStdString();
@@ -302,7 +300,7 @@ TEST_F(EdCalcTest, TypedKeysSoundOnlyWithKeySound)
     for (const Case &c : cases) {
         gKeySound = c.keySound;
         gTenderEntry = c.tender;
-        gDocNet = 1;
+        fmEdCalc->setAmountDue(1);
         fmEdCalc->FormActivate();
         fmEdCalc->txtQuantity->setText(QString());
         beeps = 0;

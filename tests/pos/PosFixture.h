@@ -35,8 +35,6 @@ protected:
         gUserName = "Clerk One";
         gUserCategory = "A";
         gUserLevel = 5;
-        // The totals of an earlier test's sale are not this one's.
-        gDocNet = gDocGross = gDocDiscount = gDocVat = gDocLevy = 0;
     }
     void TearDown() override
     {

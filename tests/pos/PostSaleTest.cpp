@@ -40,11 +40,34 @@ TEST_F(PostSaleTest, ATillSaleOfAnotherTypeIsRefusedAndKeepsItsLines)
     EXPECT_FALSE(dmRivex->taSales.locate("TRANSTYPE", {"CRN"}));
 }
 
+// The sale value names its sales person and its totals: the header, each line and the
+// automatic receipt carry the person, the header the totals of the lines rung up.
+TEST_F(PostSaleTest, TheSaleValueCarriesItsSalesPersonAndTotals)
+{
+    enterSale();
+    const DocumentTotals totals = dmQuery->SaleTotals();
+    const SaleTender paid = setTender({1, "CASH01", 1000, "PD"});
+    PostingDocument sale = tenderedSale(paid);
+    sale.salesPerson = "E1";
+    ASSERT_TRUE(PostPosSale(paid, sale));
+    EXPECT_EQ(count("RvSales", "TRANSTYPE = 'CSL' And SALESPERSON = 'E1'"), 1);
+    EXPECT_EQ(count("RvSales", "TRANSTYPE = 'RCT' And SALESPERSON = 'E1'"), 1);
+    EXPECT_GT(count("Rvitems", "TRANSTYPE = 'CSL'"), 1);
+    EXPECT_EQ(count("Rvitems", "TRANSTYPE = 'CSL' And SALESPERSON <> 'E1'"), 0);
+    EXPECT_EQ(
+        count("RvSales",
+            "TRANSTYPE = 'CSL' And Abs(TRANSNET - :n) < 0.005 And Abs(TRANSVAT - :v) < 0.005",
+            {totals.net, totals.vat}),
+        1);
+    EXPECT_EQ(gLastTransNet, totals.net);
+}
+
 TEST_F(PostSaleTest, ACashSaleOfSeveralLinesIsPostedWhole)
 {
     enterSale();
-    const double net = gDocNet;
-    const double vat = gDocVat;
+    const DocumentTotals totals = dmQuery->SaleTotals();
+    const double net = totals.net;
+    const double vat = totals.vat;
     ASSERT_NEAR(net, 232 + 52.2 + 464, 1e-9);
     const SaleTender paid = setTender({1, "CASH01", 1000, "PD"});
     ASSERT_TRUE(PostPosSale(paid, tenderedSale(paid)));
@@ -127,13 +150,14 @@ TEST_F(PostSaleTest, ACashSaleOfSeveralLinesIsPostedWhole)
 
     // Afterwards the open sale is empty and the till's variables are ready for the next sale.
     EXPECT_TRUE(dmQuery->taTemp.isEmpty());
+    const DocumentTotals after = dmQuery->SaleTotals();
     for (const double total :
-        {gDocNet, gDocGross, gDocDiscount, gDocVat, gDocLevy, gLastItemPrice})
+        {after.net, after.gross, after.discount, after.vat, after.levy, gLastItemPrice})
         EXPECT_EQ(total, 0);
     // The document entered is the till's own sale again, not its receipt.
     EXPECT_EQ(dmRivex->Posting().transType, "CSL");
     EXPECT_EQ(dmRivex->Posting().title, "Cash Sale (POS)");
-    EXPECT_EQ(gSalesPerson, "0000");
+    EXPECT_EQ(count("RvSales", "TRANSTYPE = 'CSL' And SALESPERSON = '0000'"), 1);
     EXPECT_FALSE(dmRivex->dbRivex.inTransaction());
     EXPECT_TRUE(dialogs->messages().isEmpty());
 }
@@ -173,7 +197,7 @@ TEST_F(PostSaleTest, EachPayTypeWritesItsOwnRows)
             before[n] = shiftCash(n);
         Tender tender = c.tender;
         if (tender.amount == 0 && tender.status == "PD")
-            tender.amount = gDocNet;
+            tender.amount = dmQuery->SaleTotals().net;
         fmpnKeyPad->txtQuantity->setText("CHQ123");
         fmpnKeyPad->txtDrawer->setText("Drawer A");
         fmpnKeyPad->txtBatch->setText("B7");
@@ -283,7 +307,7 @@ TEST_F(PostSaleTest, TheSaleBalancesWithTheAmountsTheTillStored)
         addOpenLine({"P1", 1, 1234.57, 0, 0, 0, 0, 3});
         addOpenLine({"P2", 2.5, 10.03, 16, 0, 0, 0, 33});
         addOpenLine({"P2", -1, 10.03, 16});
-        const double net = gDocNet;
+        const double net = dmQuery->SaleTotals().net;
         const SaleTender paid = setTender({1, "CASH01", net, "PD"});
         ASSERT_TRUE(PostPosSale(paid, tenderedSale(paid)));
         ASSERT_TRUE(dmRivex->taSales.locate("TRANSTYPE;TRANSNO", {"CSL", gLastTransNo}));
@@ -368,7 +392,7 @@ TEST_F(PostSaleTest, AFailureAnywhereLeavesEveryTableAndTheOpenSaleAsTheyWere)
         sale.orderNo = "77";
         sale.customerName = "walk-in customer";
     });
-    const double net = gDocNet;
+    const double net = dmQuery->SaleTotals().net;
     const QStringList before = snapshot();
 
     const auto fail = [](db::DataSet &) { throw db::Error("injected failure"); };
@@ -427,7 +451,7 @@ TEST_F(PostSaleTest, AFailureAnywhereLeavesEveryTableAndTheOpenSaleAsTheyWere)
             << dialogs->lastMessage().toStdString();
         EXPECT_EQ(dialogs->shownInTransaction, std::vector<bool> {false});
         EXPECT_EQ(dmQuery->taTemp.recordCount(), 3);
-        EXPECT_NEAR(gDocNet, net, 1e-9);
+        EXPECT_NEAR(dmQuery->SaleTotals().net, net, 1e-9);
         EXPECT_EQ(dmRivex->Posting().transType, "CSL");
         EXPECT_EQ(dmRivex->Posting().title, title);
         EXPECT_FALSE(dmRivex->BookingLines());
@@ -547,7 +571,7 @@ protected:
     {
         addOpenLine({"P1", 1, 116, 16});
         addOpenLine({"P2", 2, 58, 16});
-        const SaleTender paid = setTender({2, "CASH02", gDocNet, "PD"}, "CHQ1");
+        const SaleTender paid = setTender({2, "CASH02", dmQuery->SaleTotals().net, "PD"}, "CHQ1");
         const int sales = rows("RvSales Where TRANSTYPE = 'CSL'");
         const int lines = rows("Rvitems");
         const int ledger = rows("RvGeneral");
@@ -615,7 +639,7 @@ TEST_F(PostSaleFaultTest, ACommitFailingAfterReachingTheFilesIsNeverCalledNotPos
 {
     SKIP_ON_SERVER("the failing commit is that of the data files' layer");
     addOpenLine({"P1", 1, 116, 16});
-    const SaleTender paid = setTender({2, "CASH02", gDocNet, "PD"}, "CHQ1");
+    const SaleTender paid = setTender({2, "CASH02", dmQuery->SaleTotals().net, "PD"}, "CHQ1");
     const int sales = rows("RvSales Where TRANSTYPE = 'CSL'");
     dialogs->clear();
     FaultVfs::armDelete("-mj");
@@ -752,7 +776,7 @@ TEST(PostSaleCrashWorker, DISABLED_SellAndDie)
             mark(sale + "b");
         }
         dmQuery->UpdateTempTotals();
-        const SaleTender paid = setTender({2, "CASH02", gDocNet, "PD"}, "CHQ1");
+        const SaleTender paid = setTender({2, "CASH02", dmQuery->SaleTotals().net, "PD"}, "CHQ1");
         FaultVfs::arm(home, failAt, rc);
         serverWrites = 0;
         serverDieAt = rc == FaultVfs::Die ? failAt : 0;

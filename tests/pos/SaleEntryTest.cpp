@@ -432,7 +432,7 @@ TEST_F(SaleEntryTest, SalesPersonAndLpo)
     dialogs->answerText("E1");
     main->Label2Click();
     EXPECT_EQ(main->Label2->text(), "Jane");
-    EXPECT_EQ(gSalesPerson, "E1");
+    EXPECT_EQ(main->Sale().salesPerson, "E1");
     dialogs->answerText("E9");
     main->Label2Click();
     EXPECT_EQ(dialogs->lastMessage(),

@@ -67,8 +67,6 @@ inline void setTillGlobals(const QString &till, const QString &cashier)
     test::setShift(*dmRivex, 5);
     test::setWarehouse(*dmRivex, "0001");
     gCurrencyCode = "LOC";
-    gNumberSeries = "N";
-    gSalesPerson = "0000";
 }
 
 // The company's control accounts, in its setup row.

@@ -58,7 +58,6 @@ protected:
         test::setRounding(*dmRivex, false);
         gPaperCutCode = "0";
         gTenderEntry = false;
-        gDocNet = 0;
 
         windows.make(fmpnDropCash);
         windows.make(fmPrintDlg);
@@ -75,7 +74,6 @@ protected:
         gTenderEntry = false;
         gPayIn = false;
         gPayoutAmount = 0;
-        gDocNet = 0;
         PosFixture::TearDown();
     }
 

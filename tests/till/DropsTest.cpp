@@ -92,7 +92,6 @@ TEST_F(DropsTest, AcceptStaysDisabledUntilAPayTypeIsChosen)
 {
     for (bool tender : {false, true}) {
         gTenderEntry = tender;
-        gDocNet = 12.5;
         open();
         type("5");
         EXPECT_FALSE(w->bbOk->isEnabled()) << tender;

@@ -108,7 +108,7 @@ protected:
 TEST_F(QueryRctsTest, VoidingACashSaleReversesItWhole)
 {
     enterSale();
-    const double net = gDocNet;
+    const double net = dmQuery->SaleTotals().net;
     const QString sale = sell({1, "CASH01", 1000, "PD"});
     ASSERT_EQ(stock("P1"), 48);
     test::setCashier(*dmRivex, "ANN"); // another cashier voids it from the list of every cash sale
