@@ -8,7 +8,6 @@
 #include "data/Invoice2.h"
 #include "data/LineValues.h"
 #include "data/PosDevices.h"
-#include "data/PostingHelpers.h"
 #include "data/Querys.h"
 #include "data/Routines.h"
 #include "data/VarGlobal.h"
@@ -749,17 +748,10 @@ void TfmEdInvoice2::bbSaveClick()
 // else on account. A shift row not on file is left alone.
 void TfmEdInvoice2::takeShiftTakings(db::Table &h)
 {
-    db::Table &shifts = dmRivex->taShifts;
-    if (!shifts.locate(QStringLiteral("Shiftno;Cashier;Till"),
-            {dmRivex->Station.shiftNo, dmRivex->Station.cashier, dmRivex->Station.tillNo}))
-        return;
     const qint64 payType = h.fieldByName(u"PAYTYPE")->asInteger();
     const bool paid
         = is(TransType::CashSale) && (payType == PayType::Cash || payType == PayType::Cheque);
-    const QString field = QStringLiteral("Cash") + QString::number(paid ? payType : 5);
-    const double net = number(h, u"TRANSNET");
-    posting::writeRow(
-        shifts, false, [&] { posting::put(shifts, field, posting::number(shifts, field) + net); });
+    dmRivex->AddShiftTakings(paid ? int(payType) : 5, number(h, u"TRANSNET"));
 }
 
 // The cash sale is received at once into the station's bank (GST of RvLastno); a bank not on

@@ -1,6 +1,7 @@
 #include "backoffice/EdSetup.h"
 
 #include "backoffice/DbPasswordEdit.h"
+#include "backoffice/EntryForm.h"
 #include "data/Data.h"
 #include "data/VarGlobal.h"
 #include "platform/ui/Application.h"
@@ -174,17 +175,7 @@ ui::DbEdit *addEdit(QFormLayout *form, const QString &label, db::DataSource *sou
     return edit;
 }
 
-ui::DbCheckBox *addCheck(
-    QFormLayout *form, const QString &caption, db::DataSource *source, const QString &field)
-{
-    auto *box = new ui::DbCheckBox(form->parentWidget());
-    box->setObjectName(QStringLiteral("cb") + field);
-    box->setText(caption);
-    box->setDataSource(source);
-    box->setDataField(field);
-    form->addRow(QString(), box);
-    return box;
-}
+using entry::addCheck;
 
 DbPasswordEdit *addPassword(
     QFormLayout *form, const QString &label, db::DataSource *source, const QString &field)

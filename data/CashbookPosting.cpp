@@ -46,11 +46,11 @@ bool TdmRivex::ownCashbookPosting() const
 
 QString TdmRivex::bankLedgerAccount(const BankRow &bank)
 {
-    if (!bank.found || bank.account.isEmpty() || !taAccCharts.active())
-        return Accounts.cashbook;
-    const QVariant inChart = taAccCharts.lookup(
-        QStringLiteral("ACCOUNTNO"), {bank.account}, QStringLiteral("ACCOUNTNO"));
-    return inChart.isNull() ? Accounts.cashbook : bank.account;
+    const bool inChart = bank.found && !bank.account.isEmpty() && taAccCharts.active()
+        && !taAccCharts
+                .lookup(QStringLiteral("ACCOUNTNO"), {bank.account}, QStringLiteral("ACCOUNTNO"))
+                .isNull();
+    return ledger::bankLedgerAccount(Accounts, inChart ? bank.account : QString());
 }
 
 // ---- Cash-book rows --------------------------------------------------------------------------
@@ -113,25 +113,17 @@ void TdmRivex::postCashbookLedger(const db::DataSet &row)
     const QString type = text(row, u"TRANSTYPE");
     Q_ASSERT(
         type == TransType::Receipt || type == TransType::Payment || type == TransType::Journal);
-    const double bankAmount = type == TransType::Payment ? -net : net;
-    const QLatin1String bankSide = bankAmount > 0 ? LedgerSide::Debit : LedgerSide::Credit;
-    const QLatin1String lineSide = bankAmount > 0 ? LedgerSide::Credit : LedgerSide::Debit;
-    const QString currency = text(row, u"TCURRENCY");
-    const QDate date = row.fieldByName(u"TRANSDATE")->asDate();
-    const QString documentNo = text(row, u"TRANSNO");
-    // The ledger guard sums the rows before the posting commits.
-    const auto post = [&](const QString &account, double amount, QLatin1String zeroSide) {
-        // A cash-book row's ledger rows carry no exchange rate.
-        PostLedgerLine({gLedgerRefNo, account, sideOf(amount, zeroSide), amount, Accounts.cashbook,
-            currency, date, std::nullopt, Posting().title, documentNo});
-    };
-    post(bankLedgerAccount(receiptBank()), bankAmount, bankSide);
-    const double lineSign = type == TransType::Payment ? 1 : -1;
+    std::vector<ledger::LineValue> lines;
     walkHeaderLines(
         *this, taGrlLine, row.fieldByName(u"LINENO")->value(), Posting().transType, [&] {
-            post(text(taGrlLine, u"ACCOUNTNO"), lineSign * number(taGrlLine, u"TRANSAMOUNT"),
-                lineSide);
+            lines.push_back({text(taGrlLine, u"ACCOUNTNO"), number(taGrlLine, u"TRANSAMOUNT")});
         });
+    // A cash-book row's ledger rows carry no exchange rate.
+    postRows(*this,
+        ledger::cashbookRows(Accounts, type, net, bankLedgerAccount(receiptBank()), lines),
+        {gLedgerRefNo, {}, {}, 0, {}, text(row, u"TCURRENCY"),
+            row.fieldByName(u"TRANSDATE")->asDate(), std::nullopt, Posting().title,
+            text(row, u"TRANSNO")});
 }
 
 // The allocation lines take the row's number.

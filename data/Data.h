@@ -1,9 +1,10 @@
 #pragma once
 
-#include "data/LedgerAccounts.h"
 #include "data/LedgerGuard.h"
 #include "data/PostingRun.h"
 #include "data/StationSettings.h"
+#include "ledger/LedgerAccounts.h"
+#include "ledger/LedgerRules.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -127,13 +128,6 @@ void CalcLineFields(db::DataSet &line, LineRule rule);
 // Walks every row of a data set with its controls disabled, then returns to the row it stood on
 // (when it stood on one).
 void WalkRows(db::DataSet &ds, const std::function<void()> &perRow);
-
-// The side of a general-ledger row (TRANSTYPE of RvGeneral): a debit carries a positive amount,
-// a credit a negative one.
-namespace LedgerSide {
-inline constexpr QLatin1String Debit {"DR"};
-inline constexpr QLatin1String Credit {"CR"};
-} // namespace LedgerSide
 
 // One general-ledger row, complete: what PostLedgerLine writes in one insert.
 struct LedgerLine
@@ -284,6 +278,10 @@ public:
     // A row that cannot be posted is not left pending: the insert is cancelled and the error
     // goes to the caller.
     void PostLedgerLine(const LedgerLine &line);
+
+    // Adds a document's net to the takings column "Cash1" to "Cash5" of the station's shift row
+    // (its shift, cashier and till); a shift row not on file is left alone.
+    void AddShiftTakings(int column, double net);
 
     // Called when a new ledger account row is inserted: the chart-of-accounts window puts the
     // input focus on the control that edits ACCOUNTNO.

@@ -175,11 +175,8 @@ void TdmRivex::taStocksNewRecord(db::DataSet &ds)
         put(ds, f, 0.0);
     put(ds, u"VAT_CODE", QStringLiteral("E"));
     put(ds, u"VatRate", 0.0);
-    // The company's sales account; none when the company row cannot be read.
-    put(ds, u"SL_NLCAT",
-        taSystemId.active() && taSystemId.hasRecord()
-            ? taSystemId.fieldByName(u"SALES")->asString()
-            : QString());
+    // The company's sales account; none without a company row.
+    put(ds, u"SL_NLCAT", Accounts.sales);
 }
 
 void TdmRivex::taStockTakeNewRecord(db::DataSet &ds)

@@ -79,16 +79,8 @@ void TdmRivex::taRequisitionAfterPost(db::DataSet &ds)
 {
     Q_ASSERT(taReqItems.masterSource() == &dsRequisition);
     const QString number = text(ds, u"IMRNo");
-    const QString custNo = text(ds, u"CustNo");
-    const QString comment = numberedComment(Posting().title, number);
-    walkHeaderLines(
-        *this, taReqItems, ds.fieldByName(u"Lineno")->value(), Posting().transType, [&] {
-            writeRow(taReqItems, false, [&] {
-                put(taReqItems, u"INV_NO", number);
-                put(taReqItems, u"CUSTNO", custNo);
-                put(taReqItems, u"COMMENTS", comment);
-            });
-        });
+    stampHeaderLines(*this, taReqItems, ds.fieldByName(u"Lineno")->value(), Posting().transType,
+        number, text(ds, u"CustNo"), numberedComment(Posting().title, number));
     rereadAfterPost(ds);
 }
 

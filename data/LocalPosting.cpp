@@ -109,16 +109,8 @@ void TdmRivex::taLocalAfterPost(db::DataSet &ds)
     Q_ASSERT(taOrders.masterSource() == &dsLocal);
     if (Posting().transType != TransType::CashSale) {
         const QString documentNo = text(ds, u"TRANSNO");
-        const QString custNo = text(ds, u"CUSTNO");
-        const QString comment = numberedComment(Posting().title, documentNo);
-        walkHeaderLines(
-            *this, taOrders, ds.fieldByName(u"LINENO")->value(), Posting().transType, [&] {
-                writeRow(taOrders, false, [&] {
-                    put(taOrders, u"INV_NO", documentNo);
-                    put(taOrders, u"CUSTNO", custNo);
-                    put(taOrders, u"COMMENTS", comment);
-                });
-            });
+        stampHeaderLines(*this, taOrders, ds.fieldByName(u"LINENO")->value(), Posting().transType,
+            documentNo, text(ds, u"CUSTNO"), numberedComment(Posting().title, documentNo));
     }
     rereadAfterPost(ds);
 }

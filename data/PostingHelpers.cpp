@@ -33,4 +33,29 @@ void walkHeaderLines(TdmRivex &dm, db::Table &lines, const QVariant &lineNo,
     done();
 }
 
+void stampHeaderLines(TdmRivex &dm, db::Table &lines, const QVariant &lineNo,
+    const QString &transType, const QString &documentNo, const QString &custNo,
+    const QString &comment)
+{
+    walkHeaderLines(dm, lines, lineNo, transType, [&] {
+        writeRow(lines, false, [&] {
+            put(lines, u"INV_NO", documentNo);
+            put(lines, u"CUSTNO", custNo);
+            put(lines, u"COMMENTS", comment);
+        });
+    });
+}
+
+void postRows(TdmRivex &dm, const ledger::Rows &rows, const LedgerLine &document)
+{
+    for (const ledger::Row &row : rows) {
+        LedgerLine line = document;
+        line.account = row.account;
+        line.side = row.side;
+        line.amount = row.amount;
+        line.ref1 = row.control;
+        dm.PostLedgerLine(line);
+    }
+}
+
 } // namespace posting

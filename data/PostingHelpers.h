@@ -3,7 +3,8 @@
 // Small helpers the posting units of the main data module share: reading and writing a row's
 // fields by name, the side of a ledger row, running a statement with bound values, writing a
 // row without leaving it pending, the walk over one header's lines that every header posting
-// makes, and the conversion of a text or a stored number to the whole number it stands for.
+// makes, the writing of a ledger rule's rows, and the conversion of a text or a stored number
+// to the whole number it stands for.
 // The stock rows and serial units themselves are booked by TdmRivex's shared stock helpers
 // (StockPosting.cpp); the state a header's before-post hands to its after-post is described
 // once, in data/Data.h ("Posting hand-over state").
@@ -56,14 +57,7 @@ inline QString numberedComment(const QString &title, const QString &number)
     return QStringLiteral("%1 No : %2").arg(title, number);
 }
 
-// The side of a ledger row follows the sign of its amount (debit positive, credit negative);
-// an amount of 0 takes the side the document's rule names for it.
-inline QString sideOf(double amount, QLatin1String zeroSide)
-{
-    if (isZeroMoney(amount))
-        return zeroSide;
-    return amount > 0 ? QString(LedgerSide::Debit) : QString(LedgerSide::Credit);
-}
+using ledger::sideOf;
 
 // The run-time library's conversion error for a text that is no whole number.
 inline db::Error notAnInteger(const QString &text)
@@ -181,5 +175,15 @@ inline QString onHandMove()
 // has its own filter back and the run books its lines as before.
 void walkHeaderLines(TdmRivex &dm, db::Table &lines, const QVariant &lineNo,
     const QString &transType, const std::function<void()> &perLine);
+
+// The lines of the header with the line number and type given (through walkHeaderLines) take
+// the document's number, customer and comment.
+void stampHeaderLines(TdmRivex &dm, db::Table &lines, const QVariant &lineNo,
+    const QString &transType, const QString &documentNo, const QString &custNo,
+    const QString &comment);
+
+// Writes the rows a ledger rule gives a document, in order, each with what `document` holds for
+// the whole document (reference, date, currency, rate, title and number).
+void postRows(TdmRivex &dm, const ledger::Rows &rows, const LedgerLine &document);
 
 } // namespace posting

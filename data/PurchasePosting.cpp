@@ -132,47 +132,31 @@ void TdmRivex::taPurchasesAfterPost(db::DataSet &ds)
 void TdmRivex::postPurchaseLedger(const db::DataSet &header)
 {
     const QString type = text(header, u"TRANSTYPE");
-    const double net = number(header, u"TRANSNET");
-    if (isZeroMoney(net) || !(isGoods(type) || type == TransType::Payment))
-        return;
-    const QDate date = header.fieldByName(u"TRANSDATE")->asDate();
-    const double rate = number(header, u"TCURR_RATE");
-    const QString documentNo = text(header, u"TRANSNO");
-    // The ledger guard sums the rows before the posting commits.
-    const auto post = [&](const QString &account, double amount, QLatin1String zeroSide,
-                          const QString &ref1, const QString &currency) {
-        PostLedgerLine({gLedgerRefNo, account, sideOf(amount, zeroSide), amount, ref1, currency,
-            date, rate, Posting().title, documentNo});
-    };
-    using namespace LedgerSide;
-
     if (type == TransType::Payment) {
         postSettlementLedger(header, false);
         return;
     }
-
-    const bool received = type == TransType::GoodsReceived;
-    const double sign = received ? 1 : -1;
-    const QLatin1String side = received ? Debit : Credit;
-    const QString currency = text(header, u"TCURRENCY");
-    post(Accounts.creditors, -sign * net, received ? Credit : Debit, Accounts.creditors, currency);
-    // Without the lines booked in module "IN" the document is only owed to its supplier.
-    if (Posting().module != ModuleCode::Inventory)
+    if (!isGoods(type))
         return;
-    Q_ASSERT(taPurItems.active() && taPurItems.masterSource() == &dsPurchases);
-    WalkRows(taPurItems, [&] {
-        const QString account = text(taPurItems, u"AccountNo");
-        post(account.isEmpty() ? Accounts.purchases : account,
-            sign * (number(taPurItems, u"GrossValue") - number(taPurItems, u"DiscValue")), side,
-            Accounts.creditors, currency);
-    });
-    const double vat = number(header, u"TRANSVAT");
-    if (!isZeroMoney(vat))
-        post(Accounts.vat, sign * vat, side, Accounts.creditors, currency);
-    const double levy = number(header, u"TRANSLEVY");
-    if (!isZeroMoney(levy))
-        post(Accounts.levy, sign * levy, side, received ? Accounts.creditors : Accounts.purchases,
-            currency);
+    // Without the lines booked in module "IN" the document is only owed to its supplier.
+    const bool withLines = Posting().module == ModuleCode::Inventory;
+    std::vector<ledger::LineValue> lines;
+    if (withLines) {
+        Q_ASSERT(taPurItems.active() && taPurItems.masterSource() == &dsPurchases);
+        WalkRows(taPurItems, [&] {
+            lines.push_back({text(taPurItems, u"AccountNo"),
+                number(taPurItems, u"GrossValue") - number(taPurItems, u"DiscValue")});
+        });
+    }
+    // The ledger guard sums the rows before the posting commits.
+    postRows(*this,
+        ledger::goodsRows(Accounts, type,
+            {number(header, u"TRANSNET"), number(header, u"TRANSVAT"),
+                number(header, u"TRANSLEVY"), 0},
+            lines, withLines),
+        {gLedgerRefNo, {}, {}, 0, {}, text(header, u"TCURRENCY"),
+            header.fieldByName(u"TRANSDATE")->asDate(), number(header, u"TCURR_RATE"),
+            Posting().title, text(header, u"TRANSNO")});
 }
 
 void TdmRivex::taPurchasesBeforeCancel(db::DataSet &ds)

@@ -366,16 +366,20 @@ void TdmRivex::taSalesAfterPost(db::DataSet &ds)
 // The takings column of the header's customer: its cash pseudo-customer's, or Cash5.
 void TdmRivex::postShiftTakings(const db::DataSet &header)
 {
-    if (!taShifts.locate(QStringLiteral("Shiftno;Cashier;Till"),
-            {Station.shiftNo, Station.cashier, Station.tillNo}))
-        return;
     const QString customer = text(header, u"CUSTNO");
     int column = 5;
     for (int payType = PayType::Cash; payType <= PayType::Voucher; ++payType)
         if (customer == cashCustomer(payType))
             column = payType;
+    AddShiftTakings(column, number(header, u"TRANSNET"));
+}
+
+void TdmRivex::AddShiftTakings(int column, double net)
+{
+    if (!taShifts.locate(QStringLiteral("Shiftno;Cashier;Till"),
+            {Station.shiftNo, Station.cashier, Station.tillNo}))
+        return;
     const QString field = QStringLiteral("Cash") + QString::number(column);
-    const double net = number(header, u"TRANSNET");
     writeRow(taShifts, false, [&] { put(taShifts, field, number(taShifts, field) + net); });
 }
 
@@ -482,60 +486,33 @@ void TdmRivex::writeSettlementCashbook(const db::DataSet &header, bool payment)
 void TdmRivex::postSalesHeaderLedger(const db::DataSet &header)
 {
     const QString type = text(header, u"TRANSTYPE");
-    const double net = number(header, u"TRANSNET");
-    const double vat = number(header, u"TRANSVAT");
-    const double levy = number(header, u"TRANSLEVY");
-    const QString headerCurrency = text(header, u"TCURRENCY");
-    const auto row = [&](const QString &account, double amount, QLatin1String zeroSide,
-                         const QString &ref1, const QString &currency) {
-        PostLedgerLine({gLedgerRefNo, account, sideOf(amount, zeroSide), amount, ref1, currency,
-            header.fieldByName(u"TRANSDATE")->asDate(), number(header, u"TCURR_RATE"),
-            Posting().title, text(header, u"TRANSNO")});
-    };
-    using namespace LedgerSide;
-    if (type == TransType::Invoice || type == TransType::CashSale
-        || type == TransType::CreditNote) {
-        const bool credit = type == TransType::CreditNote;
-        const double sign = credit ? -1 : 1;
-        const QString ref = type == TransType::CashSale ? Accounts.cashSales : Accounts.debtors;
-        if (!isZeroMoney(net))
-            row(Accounts.debtors, sign * net, credit ? Credit : Debit, ref, headerCurrency);
-        if (Posting().module != ModuleCode::Inventory)
-            return;
-        if (!isZeroMoney(vat))
-            row(Accounts.vat, -sign * vat, credit ? Debit : Credit, ref, headerCurrency);
-        if (!isZeroMoney(levy))
-            row(Accounts.levy, -sign * levy, credit ? Debit : Credit, ref, headerCurrency);
-    } else if (type == TransType::Receipt) {
+    const ledger::Totals totals {number(header, u"TRANSNET"), number(header, u"TRANSVAT"),
+        number(header, u"TRANSLEVY"), number(header, u"TRANSDISC")};
+    const LedgerLine document {gLedgerRefNo, {}, {}, 0, {}, text(header, u"TCURRENCY"),
+        header.fieldByName(u"TRANSDATE")->asDate(), number(header, u"TCURR_RATE"), Posting().title,
+        text(header, u"TRANSNO")};
+    if (carriesSalesLines(type))
+        postRows(*this,
+            ledger::saleHeaderRows(
+                Accounts, type, totals, Posting().module == ModuleCode::Inventory),
+            document);
+    else if (type == TransType::Receipt)
         postSettlementLedger(header, true);
-    } else if (type == TransType::Journal && Posting().till
-        && Posting().module != ModuleCode::Statement) {
-        row(Accounts.debtors, net, net > 0 ? Debit : Credit, Accounts.debtors, headerCurrency);
-        row(Accounts.sales, -net, net > 0 ? Credit : Debit, Accounts.debtors, headerCurrency);
-    }
+    else if (type == TransType::Journal && Posting().till
+        && Posting().module != ModuleCode::Statement)
+        postRows(*this, ledger::debtorJournalRows(Accounts, totals.net), document);
 }
 
 void TdmRivex::postSettlementLedger(const db::DataSet &header, bool receipt)
 {
-    const double net = number(header, u"TRANSNET");
-    if (isZeroMoney(net))
-        return;
-    const double discount = number(header, u"TRANSDISC");
     const BankRow bank = receiptBank();
-    const QString currency = bank.found ? bank.currency : text(header, u"TCURRENCY");
-    const QString &control = receipt ? Accounts.debtors : Accounts.creditors;
-    // A receipt credits its debtor and debits the bank; a payment the other way round.
-    const double sign = receipt ? -1 : 1;
-    const auto row = [&](const QString &account, double amount) {
-        PostLedgerLine({gLedgerRefNo, account,
-            sideOf(amount, receipt ? LedgerSide::Credit : LedgerSide::Debit), amount, control,
-            currency, header.fieldByName(u"TRANSDATE")->asDate(), number(header, u"TCURR_RATE"),
+    postRows(*this,
+        ledger::settlementRows(Accounts, receipt,
+            {number(header, u"TRANSNET"), 0, 0, number(header, u"TRANSDISC")},
+            bankLedgerAccount(bank)),
+        {gLedgerRefNo, {}, {}, 0, {}, bank.found ? bank.currency : text(header, u"TCURRENCY"),
+            header.fieldByName(u"TRANSDATE")->asDate(), number(header, u"TCURR_RATE"),
             Posting().title, text(header, u"TRANSNO")});
-    };
-    row(control, sign * net);
-    row(bankLedgerAccount(bank), -sign * (net - discount));
-    if (!isZeroMoney(discount))
-        row(receipt ? Accounts.sales : Accounts.purchases, -sign * discount);
 }
 
 void TdmRivex::taSalesBeforeCancel(db::DataSet &ds)
@@ -830,22 +807,14 @@ void TdmRivex::makeUnitsAvailable(const QString &prodCode, double from, double t
 void TdmRivex::PostSaleLineToLedger()
 {
     Q_ASSERT(hasRow(taItems));
-    const QString type = text(taItems, u"TRANSTYPE");
-    const bool credit = type == TransType::CreditNote;
     const bool stored = !taItems.fieldByName(u"AMOUNTEXCL")->isNull();
     const double income = stored ? number(taItems, u"AMOUNTEXCL") - number(taItems, u"AMOUNTDISC")
                                  : number(taItems, u"GrossValue") - number(taItems, u"DiscValue");
-    const QString account = text(taItems, u"AccountNo");
-    const double amount = credit ? income : -income;
-    PostLedgerLine({gLedgerRefNo,
-        !account.isEmpty()                ? account
-            : type == TransType::CashSale ? Accounts.cashSales
-                                          : Accounts.sales,
-        sideOf(amount, credit ? LedgerSide::Debit : LedgerSide::Credit), amount,
-        type == TransType::Invoice || type == TransType::CreditNote ? Accounts.debtors
-                                                                    : Accounts.cashSales,
-        hasRow(taSales) ? text(taSales, u"TCURRENCY") : QString(),
-        taItems.fieldByName(u"INV_DATE")->asDate(),
-        hasRow(taSales) ? number(taSales, u"TCURR_RATE") : 0.0, Posting().title,
-        text(taItems, u"INV_NO")});
+    postRows(*this,
+        {ledger::saleLineRow(
+            Accounts, text(taItems, u"TRANSTYPE"), {text(taItems, u"AccountNo"), income})},
+        {gLedgerRefNo, {}, {}, 0, {}, hasRow(taSales) ? text(taSales, u"TCURRENCY") : QString(),
+            taItems.fieldByName(u"INV_DATE")->asDate(),
+            hasRow(taSales) ? number(taSales, u"TCURR_RATE") : 0.0, Posting().title,
+            text(taItems, u"INV_NO")});
 }

@@ -1,24 +1,24 @@
 // The ledger rebuild: general-ledger rows appended from the cash book, the sales and the
-// purchase documents, booked the way their postings book them, on the company's control
-// accounts (the fixed ones where the company row leaves an account blank).
+// purchase documents, each document's rows those the ledger rules (ledger/LedgerRules.h) give
+// it, the rules its posting books by, on the control accounts of the company row.
 //
 // Invariants: the caller runs it in one transaction, so the ledger gains every rebuilt row or
-// none; each document gets the rows its posting wrote, so the rebuilt ledger holds, per account,
-// the balances the postings wrote: a cash-book entry books its bank against its allocation
-// lines; a receipt or payment books its control account by its full net, its bank by the net
-// less the settlement discount and the discount to sales or purchases; a sale, credit note or
-// goods document books its control account, VAT, levy and each line's income or purchases
-// account; a debtor journal books debtors against sales; a creditor journal and a balance
-// brought forward book nothing. Every amount keeps its sign (a void's reversing receipt is
-// negative) and a row's side follows it: a credit is "CR" with a negative amount, a debit "DR"
-// with a positive one; a row of 0 is not written. A cash-book line whose header is not found is
-// left out and reported, never posted with another row's reference; a cash-book header without
-// a known bank (or whose bank's account is not in the chart) posts to the cash-book control
-// account, as the postings do. The rebuilt rows of each reference sum to 0 within half a cent,
-// or the rebuild fails naming the references that do not.
+// none; each document gets the rows its posting wrote: a cash-book entry books its bank against
+// its allocation lines; a receipt or payment books its control account by its full net, its bank
+// (the one its cash-book row names) by the net less the settlement discount and the discount to
+// sales or purchases; a sale, credit note or goods document books its control account, VAT,
+// levy and each line's income or purchases at the line's value; a debtor journal books debtors
+// against sales; a creditor journal and a balance brought forward book nothing. A cash-book line
+// whose header is not found is left out and reported, never posted with another row's
+// reference; a cash-book header without a known bank (or whose bank's account is not in the
+// chart) posts to the cash-book control account, as the postings do. The rebuilt rows of each
+// reference sum to 0 within half a cent and every row names an account, or the rebuild fails
+// naming the references that do not.
 #include "fix/LedgerRebuild.h"
 
+#include "fix/DataFiles.h"
 #include "fix/Repairs.h"
+#include "ledger/LedgerRules.h"
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace fix {
@@ -50,41 +51,14 @@ double number(const db::DataSet &t, const char *field)
     return t.fieldByName(QString::fromLatin1(field))->asFloat();
 }
 
-// The control accounts the postings book to: the company row's, or the fixed account where it
-// leaves one blank.
-struct Accounts
+// The company's control accounts, as the postings read them.
+LedgerAccounts companyAccounts(const DataFiles &files)
 {
-    QString debtors = QStringLiteral("1100");
-    QString cashbook = QStringLiteral("1200");
-    QString creditors = QStringLiteral("2100");
-    QString vat = QStringLiteral("2200");
-    QString sales = QStringLiteral("4000");
-    QString cashSales = QStringLiteral("4000");
-    QString purchases = QStringLiteral("5000");
-    QString levy; // no fixed account: blank as the company row leaves it
-};
-
-Accounts companyAccounts(const DataFiles &files)
-{
-    Accounts a;
-    auto company = openTable(files, QStringLiteral("RvSystemid"));
-    company->first();
-    if (company->eof())
-        return a;
-    const auto take = [&](QString &account, const char *field) {
-        const QString set = text(*company, field);
-        if (!set.isEmpty())
-            account = set;
-    };
-    take(a.debtors, "DEBTORS");
-    take(a.cashbook, "CASHBOOK");
-    take(a.creditors, "CREDITORS");
-    take(a.vat, "VAT");
-    take(a.sales, "SALES");
-    take(a.cashSales, "CASHSALES");
-    take(a.purchases, "PURCHASES");
-    take(a.levy, "CLEVY");
-    return a;
+    const TableEntry *company = files.find(QStringLiteral("RvSystemid"));
+    if (!company)
+        throw db::Error(QStringLiteral("RvSystemid"),
+            QStringLiteral("Table not found in %1").arg(files.folder()));
+    return LedgerAccounts::read(*company->connection);
 }
 
 // Writes the ledger rows of one source row.
@@ -95,18 +69,11 @@ public:
         : m_general(openTable(files, QStringLiteral("RvGeneral")))
     { }
 
-    // Where the rows of the current source row go.
-    void from(const db::DataSet &source, const QString &ref, const QString &controlAccount)
+    // The rows of a source row under its reference, dated and commented as the source row is.
+    void book(const db::DataSet &source, const QString &ref, const ledger::Rows &rows)
     {
-        m_source = &source;
-        m_ref = ref;
-        m_control = controlAccount;
-    }
-    // A signed amount: positive is a debit, negative a credit; 0 writes nothing.
-    void book(const QString &account, double amount)
-    {
-        if (!isZero(amount))
-            post(account, amount, amount > 0 ? "DR" : "CR");
+        for (const ledger::Row &row : rows)
+            post(source, ref, row);
     }
     int rows() const { return m_rows; }
 
@@ -121,31 +88,118 @@ public:
     }
 
 private:
-    void post(const QString &account, double amount, const char *type)
+    void post(const db::DataSet &source, const QString &ref, const ledger::Row &row)
     {
+        // A control account the company row leaves blank.
+        if (row.account.trimmed().isEmpty())
+            throw db::Error(QStringLiteral("The rebuilt ledger names no account for reference "
+                                           "%1; nothing was written.")
+                                .arg(ref));
         db::Table &g = *m_general;
         g.append();
-        g.fieldByName(u"TRANSNO")->setValue(m_ref);
-        g.fieldByName(u"ACCOUNTNO")->setValue(account);
+        g.fieldByName(u"TRANSNO")->setValue(ref);
+        g.fieldByName(u"ACCOUNTNO")->setValue(row.account);
         g.fieldByName(u"DEPARTMENT")->setValue(QStringLiteral("0000"));
-        g.fieldByName(u"TRANSDATE")->setValue(m_source->fieldByName(u"TRANSDATE")->value());
+        g.fieldByName(u"TRANSDATE")->setValue(source.fieldByName(u"TRANSDATE")->value());
         g.fieldByName(u"TCURRENCY")->setValue(QStringLiteral("LOC"));
         g.fieldByName(u"TCURR_AMOUNT")->setValue(1);
-        g.fieldByName(u"REF_1")->setValue(m_control);
+        g.fieldByName(u"REF_1")->setValue(row.control);
         g.fieldByName(u"REF_2")->setValue(QStringLiteral("0"));
-        g.fieldByName(u"TRNSAMOUNT")->setValue(amount);
-        g.fieldByName(u"TRANSTYPE")->setValue(QString::fromLatin1(type));
-        g.fieldByName(u"COMMENTS")->setValue(m_source->fieldByName(u"COMMENTS")->asString());
+        g.fieldByName(u"TRNSAMOUNT")->setValue(row.amount);
+        g.fieldByName(u"TRANSTYPE")->setValue(row.side);
+        g.fieldByName(u"COMMENTS")->setValue(source.fieldByName(u"COMMENTS")->asString());
         g.post();
         ++m_rows;
-        m_sums[m_ref] += amount;
+        m_sums[ref] += row.amount;
     }
 
     std::unique_ptr<db::Table> m_general;
-    const db::DataSet *m_source = nullptr;
-    QString m_ref, m_control;
     int m_rows = 0;
     QMap<QString, double> m_sums; // by reference
+};
+
+// A line's key: its header's line number and type.
+QString lineKey(const QVariant &lineNo, const QString &type)
+{
+    return QString::number(lineNo.toLongLong()) + u'\n' + type;
+}
+
+// The cash-book rows: the bank account each books, by reference, and the entries of the cash
+// book itself (those of no receipt or payment document) with their allocation lines.
+class Cashbook
+{
+public:
+    Cashbook(const DataFiles &files, const LedgerAccounts &accounts, QStringList &leftOut)
+        : m_headers(openTable(files, QStringLiteral("RvCashbook")))
+        , m_bankRows(openTable(files, QStringLiteral("RvBanks")))
+        , m_chart(openTable(files, QStringLiteral("RvAcCharts")))
+    {
+        for (m_headers->first(); !m_headers->eof(); m_headers->next())
+            m_banks.insert(text(*m_headers, "REF_NO"), bankAccount(accounts));
+        auto lines = openTable(files, QStringLiteral("RvGrlItems"));
+        for (lines->first(); !lines->eof(); lines->next()) {
+            if (!locateHeader(*m_headers, *lines)) {
+                leftOut << QStringLiteral("cash-book line %1 %2 : no header")
+                               .arg(text(*lines, "TRANSTYPE"), text(*lines, "TRANSNO"));
+                continue;
+            }
+            m_lines[headerKey(*m_headers)].push_back(
+                {text(*lines, "ACCOUNTNO"), number(*lines, "TRANSAMOUNT")});
+        }
+    }
+
+    // The bank account of the cash-book row of a reference; none when it has none.
+    std::optional<QString> bankOf(const QString &ref) const
+    {
+        const auto it = m_banks.constFind(ref);
+        return it == m_banks.cend() ? std::nullopt : std::optional<QString>(*it);
+    }
+
+    // The entries of the cash book itself: a receipt's or payment's row (and any lines under
+    // it) is booked with its document.
+    void book(const LedgerAccounts &accounts, const QSet<QString> &documentRefs, Ledger &ledger)
+    {
+        for (m_headers->first(); !m_headers->eof(); m_headers->next()) {
+            const QString ref = text(*m_headers, "REF_NO");
+            if (documentRefs.contains(ref))
+                continue;
+            ledger.book(*m_headers, ref,
+                ledger::cashbookRows(accounts, text(*m_headers, "TRANSTYPE"),
+                    number(*m_headers, "TRANSNET"), bankAccount(accounts),
+                    m_lines.value(headerKey(*m_headers))));
+        }
+    }
+
+private:
+    // A cash-book line's header: by its line number and type, as the posting walks them; a line
+    // without a line number by its type and number.
+    static bool locateHeader(db::Table &headers, const db::DataSet &line)
+    {
+        const QVariant lineNo = line.fieldByName(u"LINENO")->value();
+        const QString type = text(line, "TRANSTYPE");
+        if (!lineNo.isNull() && lineNo.toLongLong() != 0)
+            return headers.locate(QStringLiteral("LINENO;TRANSTYPE"), {lineNo, type});
+        return headers.locate(QStringLiteral("TRANSTYPE;TRANSNO"), {type, text(line, "TRANSNO")});
+    }
+    static QString headerKey(const db::DataSet &header)
+    {
+        return lineKey(header.fieldByName(u"LINENO")->value(), text(header, "TRANSTYPE")) + u'\n'
+            + text(header, "TRANSNO");
+    }
+    // The ledger account of the current row's bank, as a receipt's posting finds it.
+    QString bankAccount(const LedgerAccounts &a)
+    {
+        QString account;
+        if (m_bankRows->locate(QStringLiteral("CODE"), {text(*m_headers, "BANK")}))
+            account = text(*m_bankRows, "NACC");
+        if (!account.isEmpty() && !m_chart->locate(QStringLiteral("ACCOUNTNO"), {account}))
+            account.clear();
+        return ledger::bankLedgerAccount(a, account);
+    }
+
+    std::unique_ptr<db::Table> m_headers, m_bankRows, m_chart;
+    QHash<QString, QString> m_banks; // by reference
+    QHash<QString, std::vector<ledger::LineValue>> m_lines; // by header
 };
 
 // The references of the receipts and payments: their cash-book rows are theirs, booked with
@@ -163,82 +217,14 @@ QSet<QString> documentReferences(const DataFiles &files)
     return refs;
 }
 
-// A cash-book line's header: by its line number and type, as the posting walks them; a line
-// without a line number by its type and number.
-bool locateHeader(db::Table &headers, const db::DataSet &line)
-{
-    const QVariant lineNo = line.fieldByName(u"LINENO")->value();
-    const QString type = text(line, "TRANSTYPE");
-    if (!lineNo.isNull() && lineNo.toLongLong() != 0)
-        return headers.locate(QStringLiteral("LINENO;TRANSTYPE"), {lineNo, type});
-    return headers.locate(QStringLiteral("TRANSTYPE;TRANSNO"), {type, text(line, "TRANSNO")});
-}
-
-// A cash-book entry's allocation lines: a payment's lines are debits, a receipt's and a
-// journal's credits, each of its own account.
-void cashbookLines(const DataFiles &files, const Accounts &accounts,
-    const QSet<QString> &documentRefs, Ledger &ledger, QStringList &leftOut)
-{
-    auto lines = openTable(files, QStringLiteral("RvGrlItems"));
-    auto headers = openTable(files, QStringLiteral("RvCashbook"));
-    for (lines->first(); !lines->eof(); lines->next()) {
-        const QString type = text(*lines, "TRANSTYPE");
-        if (!locateHeader(*headers, *lines)) {
-            leftOut << QStringLiteral("cash-book line %1 %2 : no header")
-                           .arg(type, text(*lines, "TRANSNO"));
-            continue;
-        }
-        const QString ref = text(*headers, "REF_NO");
-        if (documentRefs.contains(ref) || isZero(number(*headers, "TRANSNET")))
-            continue; // not booked: the row is a receipt's or payment's, or of nothing
-        ledger.from(*lines, ref, accounts.cashbook);
-        const double amount = number(*lines, "TRANSAMOUNT");
-        ledger.book(text(*lines, "ACCOUNTNO"), type == QLatin1String("PMT") ? amount : -amount);
-    }
-}
-
-// The bank's ledger account when the bank is on file with an account of the chart, else the
-// cash-book control account: the account a receipt's posting gives the same row.
-QString bankAccount(db::Table &banks, db::Table &chart, const QString &bank, const Accounts &a)
-{
-    if (!banks.locate(QStringLiteral("CODE"), {bank}))
-        return a.cashbook;
-    const QString account = text(banks, "NACC");
-    if (account.isEmpty() || !chart.locate(QStringLiteral("ACCOUNTNO"), {account}))
-        return a.cashbook;
-    return account;
-}
-
-// The bank side of every cash-book row: a payment's bank is credited, a receipt's and a
-// journal's debited, each by its signed amount; a receipt's or payment's bank moves by what
-// changed hands, the net less the settlement discount.
-void cashbookHeaders(const DataFiles &files, const Accounts &accounts,
-    const QSet<QString> &documentRefs, Ledger &ledger)
-{
-    auto headers = openTable(files, QStringLiteral("RvCashbook"));
-    auto banks = openTable(files, QStringLiteral("RvBanks"));
-    auto chart = openTable(files, QStringLiteral("RvAcCharts"));
-    for (headers->first(); !headers->eof(); headers->next()) {
-        const double net = number(*headers, "TRANSNET");
-        if (isZero(net))
-            continue;
-        const QString ref = text(*headers, "REF_NO");
-        const double moved
-            = documentRefs.contains(ref) ? net - number(*headers, "TRANSDISC") : net;
-        ledger.from(*headers, ref, accounts.cashbook);
-        ledger.book(bankAccount(*banks, *chart, text(*headers, "BANK"), accounts),
-            text(*headers, "TRANSTYPE") == QLatin1String("PMT") ? -moved : moved);
-    }
-}
-
-// The income or purchases side of a document, split over its lines' accounts (the product's
-// own account, else the document's default) by what each line is worth without VAT and levy:
-// its stored value when the till stored one, else its value from price, quantity, discount and
-// VAT. The whole amount is booked, so the document balances.
-class LineAccounts
+// The lines of the documents, each with its product's account (SL_NLCAT or PL_NLCAT, of the
+// product in the line's warehouse, else of the product anywhere) and its value as its posting
+// booked it: the value the till stored on it, else its value from price, quantity, discount and
+// VAT, to the cent.
+class DocumentLines
 {
 public:
-    LineAccounts(const DataFiles &files, const char *productAccount)
+    DocumentLines(const DataFiles &files, const char *productAccount)
     {
         QHash<QString, QString> accounts; // by product and warehouse, and by product alone
         auto stocks = openTable(files, QStringLiteral("RvStocks"));
@@ -252,130 +238,96 @@ public:
         auto lines = openTable(files, QStringLiteral("Rvitems"));
         for (lines->first(); !lines->eof(); lines->next()) {
             const QString product = text(*lines, "PROD_CODE");
-            m_lines[key(lines->fieldByName(u"LINENO")->asInteger(), text(*lines, "TRANSTYPE"))]
+            m_lines[lineKey(lines->fieldByName(u"LINENO")->value(), text(*lines, "TRANSTYPE"))]
                 .push_back({accounts.value(
                                 product + u'\n' + text(*lines, "WHOUSE"), accounts.value(product)),
-                    lineWorth(*lines)});
+                    lineValue(*lines)});
         }
     }
 
-    // The accounts and their shares of `amount`, in the order the lines first name them.
-    std::vector<std::pair<QString, double>> split(
-        const db::DataSet &header, const QString &fallback, double amount) const
+    // A document's lines. Together they are worth the document's income (`income`): a
+    // document without lines books it on the document's default account, and a difference
+    // the lines leave (a document of older data) goes with its last line.
+    std::vector<ledger::LineValue> of(const db::DataSet &header, double income) const
     {
-        std::vector<std::pair<QString, double>> shares;
+        std::vector<ledger::LineValue> lines = m_lines.value(
+            lineKey(header.fieldByName(u"LINENO")->value(), text(header, "TRANSTYPE")));
+        if (lines.empty())
+            return {{QString(), income}};
         double worth = 0;
-        for (const Line &line : m_lines.value(
-                 key(header.fieldByName(u"LINENO")->asInteger(), text(header, "TRANSTYPE")))) {
-            const QString account = line.account.isEmpty() ? fallback : line.account;
-            worth += line.worth;
-            auto it = std::find_if(shares.begin(), shares.end(),
-                [&](const auto &share) { return share.first == account; });
-            if (it == shares.end())
-                shares.emplace_back(account, line.worth);
-            else
-                it->second += line.worth;
-        }
-        if (shares.size() <= 1 || isZero(worth))
-            return {{shares.empty() ? fallback : shares.front().first, amount}};
-        double left = amount;
-        for (auto &share : shares) {
-            share.second = &share == &shares.back() ? left : amount * share.second / worth;
-            left -= share.second;
-        }
-        return shares;
+        for (const ledger::LineValue &line : lines)
+            worth += line.value;
+        lines.back().value += income - worth;
+        return lines;
     }
 
 private:
-    struct Line
-    {
-        QString account; // the product's own, or empty
-        double worth = 0;
-    };
-
-    static QString key(qint64 lineNo, const QString &type)
-    {
-        return QString::number(lineNo) + u'\n' + type;
-    }
-
-    static double lineWorth(const db::DataSet &line)
+    static double lineValue(const db::DataSet &line)
     {
         if (!line.fieldByName(u"AMOUNTEXCL")->isNull())
             return number(line, "AMOUNTEXCL") - number(line, "AMOUNTDISC");
         const double disc = std::max(number(line, "DISC"), 0.0);
         const double vat = std::max(number(line, "VAT"), 0.0);
-        return number(line, "QUANTITY") * number(line, "UNIT_PRICE") * (1 - disc / 100)
-            / (1 + vat / 100);
+        return std::round(number(line, "QUANTITY") * number(line, "UNIT_PRICE") * (1 - disc / 100)
+                   / (1 + vat / 100) * 100)
+            / 100;
     }
 
-    QHash<QString, std::vector<Line>> m_lines; // by line number and type
+    QHash<QString, std::vector<ledger::LineValue>> m_lines; // by line number and type
 };
 
-// The sales documents. A sale or invoice debits debtors and credits VAT, levy and its lines'
-// income; a credit note the reverse. A receipt credits debtors by its net and debits the
-// settlement discount to sales (its bank is the cash-book row's). A debtor journal debits
-// debtors against sales by its signed net.
-void salesDocuments(const DataFiles &files, const Accounts &a, Ledger &ledger)
+ledger::Totals totalsOf(const db::DataSet &doc)
+{
+    return {number(doc, "TRANSNET"), number(doc, "TRANSVAT"), number(doc, "TRANSLEVY"),
+        number(doc, "TRANSDISC")};
+}
+
+// The sales documents: a sale, invoice or credit note with its lines, a receipt with the bank
+// of its cash-book row, a debtor journal (but a balance brought forward by a statement cut-off,
+// which is no journal of the ledger).
+void salesDocuments(
+    const DataFiles &files, const LedgerAccounts &a, const Cashbook &cashbook, Ledger &ledger)
 {
     auto docs = openTable(files, QStringLiteral("RvSales"));
-    LineAccounts lines(files, "SL_NLCAT");
+    const DocumentLines lines(files, "SL_NLCAT");
     for (docs->first(); !docs->eof(); docs->next()) {
         const QString type = text(*docs, "TRANSTYPE");
-        const double net = number(*docs, "TRANSNET");
-        ledger.from(*docs, text(*docs, "REF_NO"), a.debtors);
+        const QString ref = text(*docs, "REF_NO");
+        const ledger::Totals totals = totalsOf(*docs);
         if (type == QLatin1String("INV") || type == QLatin1String("CSL")
             || type == QLatin1String("CRN")) {
-            const double sign = type == QLatin1String("CRN") ? -1 : 1;
-            const double vat = number(*docs, "TRANSVAT");
-            const double levy = number(*docs, "TRANSLEVY");
-            ledger.book(a.debtors, sign * net);
-            ledger.book(a.vat, -sign * vat);
-            ledger.book(a.levy, -sign * levy);
-            const QString income = type == QLatin1String("CSL") ? a.cashSales : a.sales;
-            for (const auto &[account, amount] : lines.split(*docs, income, net - vat - levy))
-                ledger.book(account, -sign * amount);
+            ledger::Rows rows = ledger::saleHeaderRows(a, type, totals, true);
+            for (const ledger::LineValue &line :
+                lines.of(*docs, totals.net - totals.vat - totals.levy))
+                rows.push_back(ledger::saleLineRow(a, type, line));
+            ledger.book(*docs, ref, rows);
         } else if (type == QLatin1String("RCT")) {
-            if (isZero(net))
-                continue;
-            ledger.book(a.debtors, -net);
-            ledger.book(a.sales, number(*docs, "TRANSDISC"));
-        } else if (type == QLatin1String("JRN")) {
-            // A balance brought forward by a statement cut-off is no journal of the ledger.
-            if (text(*docs, "COMMENTS").startsWith(QLatin1String("Balance B/F")))
-                continue;
-            ledger.book(a.debtors, net);
-            ledger.book(a.sales, -net);
+            ledger.book(*docs, ref, ledger::settlementRows(a, true, totals, cashbook.bankOf(ref)));
+        } else if (type == QLatin1String("JRN")
+            && !text(*docs, "COMMENTS").startsWith(QLatin1String("Balance B/F"))) {
+            ledger.book(*docs, ref, ledger::debtorJournalRows(a, totals.net));
         }
     }
 }
 
-// The purchase documents. Goods received credit creditors and debit VAT, levy and their lines'
-// purchases accounts; a return the reverse; a document of net 0 books nothing. A payment debits
-// creditors by its net and credits the settlement discount to purchases (its bank is the
-// cash-book row's). A creditor journal books nothing.
-void purchaseDocuments(const DataFiles &files, const Accounts &a, Ledger &ledger)
+// The purchase documents: goods received or returned with their lines, a payment with the bank
+// of its cash-book row; a creditor journal books nothing.
+void purchaseDocuments(
+    const DataFiles &files, const LedgerAccounts &a, const Cashbook &cashbook, Ledger &ledger)
 {
     auto docs = openTable(files, QStringLiteral("RvPurchases"));
-    LineAccounts lines(files, "PL_NLCAT");
+    const DocumentLines lines(files, "PL_NLCAT");
     for (docs->first(); !docs->eof(); docs->next()) {
         const QString type = text(*docs, "TRANSTYPE");
-        const double net = number(*docs, "TRANSNET");
-        if (isZero(net))
-            continue;
-        ledger.from(*docs, text(*docs, "REF_NO"), a.creditors);
-        if (type == QLatin1String("GRN") || type == QLatin1String("SRN")) {
-            const double sign = type == QLatin1String("SRN") ? -1 : 1;
-            const double vat = number(*docs, "TRANSVAT");
-            const double levy = number(*docs, "TRANSLEVY");
-            ledger.book(a.creditors, -sign * net);
-            ledger.book(a.vat, sign * vat);
-            ledger.book(a.levy, sign * levy);
-            for (const auto &[account, amount] : lines.split(*docs, a.purchases, net - vat - levy))
-                ledger.book(account, sign * amount);
-        } else if (type == QLatin1String("PMT")) {
-            ledger.book(a.creditors, net);
-            ledger.book(a.purchases, -number(*docs, "TRANSDISC"));
-        }
+        const QString ref = text(*docs, "REF_NO");
+        const ledger::Totals totals = totalsOf(*docs);
+        if (type == QLatin1String("GRN") || type == QLatin1String("SRN"))
+            ledger.book(*docs, ref,
+                ledger::goodsRows(a, type, totals,
+                    lines.of(*docs, totals.net - totals.vat - totals.levy), true));
+        else if (type == QLatin1String("PMT"))
+            ledger.book(
+                *docs, ref, ledger::settlementRows(a, false, totals, cashbook.bankOf(ref)));
     }
 }
 
@@ -383,14 +335,13 @@ void purchaseDocuments(const DataFiles &files, const Accounts &a, Ledger &ledger
 
 LedgerRebuilt rebuildLedger(const DataFiles &files)
 {
-    const Accounts accounts = companyAccounts(files);
-    const QSet<QString> documentRefs = documentReferences(files);
-    Ledger ledger(files);
+    const LedgerAccounts accounts = companyAccounts(files);
     LedgerRebuilt done;
-    cashbookLines(files, accounts, documentRefs, ledger, done.leftOut);
-    cashbookHeaders(files, accounts, documentRefs, ledger);
-    salesDocuments(files, accounts, ledger);
-    purchaseDocuments(files, accounts, ledger);
+    Cashbook cashbook(files, accounts, done.leftOut);
+    Ledger ledger(files);
+    cashbook.book(accounts, documentReferences(files), ledger);
+    salesDocuments(files, accounts, cashbook, ledger);
+    purchaseDocuments(files, accounts, cashbook, ledger);
     // A ledger that does not balance is worse than none: the caller's transaction is undone.
     const QStringList unbalanced = ledger.unbalanced();
     if (!unbalanced.isEmpty())

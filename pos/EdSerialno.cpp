@@ -5,6 +5,7 @@
 #include "platform/db/Error.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DbEdit.h"
+#include "platform/ui/KeyPress.h"
 #include "pos/QSerialno.h"
 
 #include <QFormLayout>
@@ -430,17 +431,10 @@ void TfmEdSerialno::keyPressEvent(QKeyEvent *event)
 bool TfmEdSerialno::eventFilter(QObject *watched, QEvent *event)
 {
     if ((watched == txtFrom || watched == txtTo) && event->type() == QEvent::KeyPress) {
-        const auto *k = static_cast<QKeyEvent *>(event);
-        QChar key;
-        if (k->key() == Qt::Key_Backspace)
-            key = QLatin1Char('\b');
-        else if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
-            key = QLatin1Char('\r');
-        else if (!k->text().isEmpty() && k->key() != Qt::Key_Escape && k->key() != Qt::Key_Tab
-            && k->key() != Qt::Key_Backtab)
-            key = k->text().at(0);
-        else
+        const std::optional<QChar> pressed = ui::keyPressChar(*static_cast<QKeyEvent *>(event));
+        if (!pressed)
             return QDialog::eventFilter(watched, event); // moves, Escape, Tab, function keys
+        QChar key = *pressed;
         if (watched == txtFrom)
             ui::handled([&] { txtFromKeyPress(key); });
         else

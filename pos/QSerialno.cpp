@@ -3,6 +3,7 @@
 #include "data/Data.h"
 #include "data/VarGlobal.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/KeyPress.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -185,17 +186,10 @@ void TfmQSerialno::showEvent(QShowEvent *event)
 bool TfmQSerialno::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == txtSerialno && event->type() == QEvent::KeyPress) {
-        const auto *k = static_cast<QKeyEvent *>(event);
-        QChar key;
-        if (k->key() == Qt::Key_Backspace)
-            key = QLatin1Char('\b');
-        else if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
-            key = QLatin1Char('\r');
-        else if (!k->text().isEmpty() && k->key() != Qt::Key_Escape && k->key() != Qt::Key_Tab
-            && k->key() != Qt::Key_Backtab)
-            key = k->text().at(0);
-        else
+        const std::optional<QChar> pressed = ui::keyPressChar(*static_cast<QKeyEvent *>(event));
+        if (!pressed)
             return QDialog::eventFilter(watched, event); // moves, Escape, Tab, function keys
+        QChar key = *pressed;
         ui::handled([&] { txtSerialnoKeyPress(key); });
         if (key.isNull())
             return true;

@@ -293,6 +293,30 @@ void ReportWindow::addLineValueFields(db::Query &query)
         = [](db::DataSet &ds) { CalcLineFields(ds, LineRule::PriceInclVatEveryRow); };
 }
 
+void ReportWindow::addDebitCredit(Band &detail, double debitAt, double creditAt, double width)
+{
+    Styled(detail.addExpression({debitAt, 0, width, 12},
+               [this] {
+                   const double a = number(u"TrnsAmount");
+                   return a > 0 ? FormatAmount(a) : QString();
+               }),
+        Qt::AlignRight);
+    Styled(detail.addExpression({creditAt, 0, width, 12},
+               [this] {
+                   const double a = number(u"TrnsAmount");
+                   return a > 0 ? QString() : FormatAmount(-a);
+               }),
+        Qt::AlignRight);
+}
+
+void ReportWindow::countDebitCredit(RunningTotals &sums, double amount)
+{
+    if (amount > 0)
+        sums[0] += amount;
+    else
+        sums[1] -= amount;
+}
+
 Group &ReportWindow::addBlankableGroup(std::function<QVariant()> expression)
 {
     Group &g = Report.addGroup(expression);

@@ -122,6 +122,12 @@ protected:
     // one place every sales analysis takes its line values from.
     static void addLineValueFields(db::Query &query);
 
+    // A ledger row's amount (Query1's TrnsAmount) in a debit and a credit column of `detail`:
+    // a positive amount is a debit, any other a credit, shown without its sign.
+    void addDebitCredit(report::Band &detail, double debitAt, double creditAt, double width);
+    // The same split into running sums: the debit at index 0, the credit at index 1.
+    static void countDebitCredit(RunningTotals &sums, double amount);
+
     // A group its caller may blank: without its expression it never breaks, so its header takes
     // its turn once at the start and its footer once at the end.
     report::Group &addBlankableGroup(std::function<QVariant()> expression);

@@ -10,14 +10,6 @@ namespace {
 
 constexpr double SourceAt = 130, DebitAt = 230, CreditAt = 310, DetailsAt = 395, ColumnWidth = 76;
 
-QString controlAccount(const char16_t *field)
-{
-    db::Table &company = dmRivex->taSystemId;
-    return company.active() && company.hasRecord()
-        ? company.fieldByName(field)->asString().trimmed()
-        : QString();
-}
-
 } // namespace
 
 QString TfmAnalysis::DesignSql()
@@ -38,11 +30,12 @@ QString TfmAnalysis::SourceOf(const QString &ref1)
 {
     const QString ref = ref1.trimmed();
     if (!ref.isEmpty()) {
-        if (ref == controlAccount(u"CASHBOOK"))
+        const LedgerAccounts &company = dmRivex->Accounts;
+        if (ref == company.cashbook.trimmed())
             return QStringLiteral("Cashbook");
-        if (ref == controlAccount(u"DEBTORS"))
+        if (ref == company.debtors.trimmed())
             return QStringLiteral("Debtors Ledger");
-        if (ref == controlAccount(u"CREDITORS"))
+        if (ref == company.creditors.trimmed())
             return QStringLiteral("Creditors Ledger");
     }
     return QStringLiteral("General Ledger");
@@ -83,25 +76,12 @@ TfmAnalysis::TfmAnalysis()
     Styled(detail.addField({62, 0, 62, 12}, Query1, QStringLiteral("Transdate")));
     Styled(
         detail.addExpression({SourceAt, 0, 96, 12}, [this] { return SourceOf(text(u"Ref_1")); }));
-    Styled(detail.addExpression({DebitAt, 0, ColumnWidth, 12},
-               [this] {
-                   const double a = number(u"TrnsAmount");
-                   return a > 0 ? FormatAmount(a) : QString();
-               }),
-        Qt::AlignRight);
-    Styled(detail.addExpression({CreditAt, 0, ColumnWidth, 12},
-               [this] {
-                   const double a = number(u"TrnsAmount");
-                   return a > 0 ? QString() : FormatAmount(-a);
-               }),
-        Qt::AlignRight);
+    addDebitCredit(detail, DebitAt, CreditAt, ColumnWidth);
     Styled(detail.addField({DetailsAt, 0, w - DetailsAt, 12}, Query1, QStringLiteral("Comments")));
     onBand(detail, [this](bool &) {
         const double a = number(u"TrnsAmount");
-        if (a > 0)
-            (*m_sums)[Debits] += a;
-        else
-            (*m_sums)[Credits] -= a;
+        static_assert(Debits == 0 && Credits == 1);
+        countDebitCredit(*m_sums, a);
         (*m_sums)[Balance] += a;
     });
 

@@ -63,24 +63,10 @@ TfmJournal::TfmJournal()
     Styled(detail.addField({20, 0, 60, 12}, Query1, QStringLiteral("AccountNo")));
     Styled(detail.addField(
         {CommentsAt, 0, DebitAt - CommentsAt, 12}, Query1, QStringLiteral("Account")));
-    Styled(detail.addExpression({DebitAt, 0, ColumnWidth, 12},
-               [this] {
-                   const double a = number(u"TrnsAmount");
-                   return a > 0 ? FormatAmount(a) : QString();
-               }),
-        Qt::AlignRight);
-    Styled(detail.addExpression({CreditAt, 0, ColumnWidth, 12},
-               [this] {
-                   const double a = number(u"TrnsAmount");
-                   return a > 0 ? QString() : FormatAmount(-a);
-               }),
-        Qt::AlignRight);
+    addDebitCredit(detail, DebitAt, CreditAt, ColumnWidth);
     onBand(detail, [this](bool &print) {
-        const double a = number(u"TrnsAmount");
-        if (a > 0)
-            (*m_reference)[Debits] += a;
-        else
-            (*m_reference)[Credits] -= a;
+        static_assert(Debits == 0 && Credits == 1);
+        countDebitCredit(*m_reference, number(u"TrnsAmount"));
         print = gDetailedReport;
     });
 

@@ -24,9 +24,13 @@ protected:
     void SetUp() override
     {
         FixFixture::SetUp();
-        // Without a company row the rebuild books to the fixed control accounts.
         empty({"RvGeneral", "RvSales", "RvPurchases", "RvCashbook", "RvGrlItems", "RvBanks",
             "RvAcCharts", "RvSystemid"});
+        // The company books to the control accounts the rebuild once took as fixed.
+        addRow("RvSystemid",
+            {{"COMPANY", "Vendra Ltd"}, {"DEBTORS", "1100"}, {"CASHBOOK", "1200"},
+                {"CREDITORS", "2100"}, {"VAT", "2200"}, {"SALES", "4000"}, {"CASHSALES", "4000"},
+                {"PURCHASES", "5000"}});
     }
     void addDocument(const char *table, const char *type, const char *no, const char *ref,
         double net, double vat, double amount)
@@ -95,20 +99,20 @@ TEST_F(LedgerRebuildTest, AsksFirstThenAppendsTheRowsOfEachSourceAndCountsWhatIt
     w.SpeedButton1Click();
     EXPECT_EQ(ledger(),
         (QStringList {
-            "90 4100 CR -30 1200",
-            "91 5100 DR 20 1200",
             "90 1210 DR 30 1200",
+            "90 4100 CR -30 1200",
             "91 1200 CR -20 1200",
-            "79 1200 DR 40 1200",
-            "77 1100 DR 116 1100",
-            "77 2200 CR -16 1100",
-            "77 4000 CR -100 1100",
+            "91 5100 DR 20 1200",
+            "77 1100 DR 116 4000",
+            "77 2200 CR -16 4000",
+            "77 4000 CR -100 4000",
             "78 1100 CR -50 1100",
             "78 4000 DR 50 1100",
             "79 1100 CR -40 1100",
+            "79 1200 DR 40 1100",
             "80 2100 CR -58 2100",
-            "80 2200 DR 8 2100",
             "80 5000 DR 50 2100",
+            "80 2200 DR 8 2100",
         }));
     const QString done = dialogs->lastMessage();
     EXPECT_TRUE(done.startsWith("FINISHED Processing !!!\r1 cash-book rows were left out"))
@@ -127,6 +131,19 @@ TEST_F(LedgerRebuildTest, ARebuildThatDoesNotBalanceWritesNothingAndSaysWhere)
     ui::handled([&] { w.SpeedButton1Click(); });
     EXPECT_EQ(dialogs->lastMessage(),
         "The rebuilt ledger does not balance for reference 79; nothing was written.");
+    EXPECT_TRUE(ledger().isEmpty());
+}
+
+// Without a company row the postings name no control account; nor does the rebuild invent one.
+TEST_F(LedgerRebuildTest, ARebuildWithoutTheCompanysAccountsWritesNothingAndSaysWhere)
+{
+    empty({"RvSystemid"});
+    addDocument("RvSales", "CSL", "C1", "77", 116, 16, 100);
+    fix::TfmReindex w;
+    dialogs->answerYes();
+    ui::handled([&] { w.SpeedButton1Click(); });
+    EXPECT_EQ(dialogs->lastMessage(),
+        "The rebuilt ledger names no account for reference 77; nothing was written.");
     EXPECT_TRUE(ledger().isEmpty());
 }
 
@@ -402,6 +419,25 @@ protected:
         return out;
     }
 
+    // Every row the rebuild makes (the general journal's rows are their own source), each as
+    // "reference account side amount control date", ordered.
+    static QStringList rebuiltRows()
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql("Select * From RvGeneral Where Coalesce(LINENO, 0) = 0");
+        q.open();
+        QStringList out;
+        for (q.first(); !q.eof(); q.next())
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                       .arg(str(q, u"TRANSNO").trimmed(), str(q, u"ACCOUNTNO").trimmed(),
+                           str(q, u"TRANSTYPE"))
+                       .arg(num(q, u"TRNSAMOUNT"), 0, 'f', 2)
+                       .arg(str(q, u"REF_1").trimmed(),
+                           q.fieldByName(u"TRANSDATE")->asDate().toString(Qt::ISODate));
+        out.sort();
+        return out;
+    }
+
     // Vendrafix's rebuild over the data directory, its question answered Yes.
     void rebuild()
     {
@@ -449,10 +485,13 @@ TEST_F(LedgerRebuildOfEveryDocumentTest, RebuildsPerAccountWhatThePostingsWrote)
         EXPECT_EQ(byAccount.filter(QRegularExpression(QString("^%1 ").arg(account))).size(), 1)
             << account << " has no balance in " << byAccount.join(", ").toStdString();
 
+    const QStringList posted = rebuiltRows();
     // Every row the rebuild makes goes: the general journal's rows are its own source.
     exec("Delete From RvGeneral Where Coalesce(LINENO, 0) = 0");
     rebuild();
     EXPECT_EQ(dialogs->lastMessage(), "FINISHED Processing !!!");
+    // Row by row, the rebuild books what the postings booked.
+    EXPECT_EQ(rebuiltRows(), posted);
     EXPECT_EQ(balances(false), byAccount);
     EXPECT_EQ(balances(true), byReference);
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);

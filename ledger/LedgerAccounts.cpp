@@ -1,4 +1,4 @@
-#include "data/LedgerAccounts.h"
+#include "ledger/LedgerAccounts.h"
 
 #include "platform/db/Query.h"
 

@@ -1,9 +1,10 @@
 #pragma once
 
 // The company's ledger (control) accounts, as its setup row (RvSystemid) names them, and the
-// mark-up its postings put on the cost of goods received. The data module holds one set, loaded
-// when its tables open and again whenever the company row is saved, and every posting books to
-// the accounts it names: which window ran before never changes them.
+// mark-up its postings put on the cost of goods received: the one reading of them. The data
+// module holds one set, loaded when its tables open and again whenever the company row is
+// saved, and every posting books to the accounts it names: which window ran before never
+// changes them. Vendrafix's ledger rebuild reads the same set.
 //
 // Invariants: the accounts are those of the company row as stored; without a company row there
 // are none (empty), never another row's.
