@@ -315,7 +315,7 @@ void enterSale(std::mt19937 &rng, int codes)
         t.fieldByName(u"Unit_price")->setValue(price);
         t.fieldByName(u"Vat")->setValue(16.0);
         t.fieldByName(u"Cost_Price")->setValue(price * 0.6);
-        pos::putAmounts(t, pos::storedAmounts(q, price, 16, 0, 0, false));
+        pos::putAmounts(t, false);
         t.post();
     }
 }

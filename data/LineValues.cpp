@@ -58,16 +58,16 @@ LineValues lineValues(const LineInputs &in, bool round)
     const Ext d = Ext(in.unitPrice) * in.quantity;
     const Ext levyRate = Ext(in.levy) / 100;
 
-    // Each value is stored before the next one reads it, as the fields are filled in turn; the
-    // net after discount and, with VAT, the discounted price with VAT are whole cents, so the
-    // discount and the VAT are exact differences of cents.
+    // The discounted price is what the customer pays for the goods, rounded once; the net and
+    // the VAT are split from it, so net + VAT is that amount to the cent whatever the rate.
+    const Ext amount = stored(rounded(v * d, round));
+    const Ext net = u > 0 ? Ext(stored(rounded(amount / u, round))) : amount;
     LineValues out;
     out.gross = stored(rounded(u > 0 ? d / u : d, round));
-    const Ext net = stored(rounded(Ext(out.gross) * v, round));
     out.discount = stored(Ext(out.gross) - net);
-    out.vat = u > 0 ? stored(Ext(stored(rounded(v * d, round))) - net) : 0;
+    out.vat = stored(amount - net);
     out.levy = stored(rounded(net * levyRate, round));
-    out.total = stored(Ext(out.gross) - out.discount + out.vat + out.levy);
+    out.total = stored(amount + out.levy);
     return out;
 }
 

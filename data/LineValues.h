@@ -49,8 +49,12 @@ long double roundToFiveCents(long double x);
 // asks for it; a foreign-currency document is never rounded.
 bool roundsToFiveCents(const QString &currencyCode, bool roundSwitch);
 
-// A line whose unit price includes VAT: sales, purchase, order and open-sale lines and the
-// sale queries. The VAT is the VAT contained in the discounted price; the levy comes on top.
+// The one rule for a line whose unit price includes VAT: the till's open-sale lines, sales,
+// purchase, order and imported lines and the sale queries. The customer pays quantity x price
+// less the discount, rounded once (to the cent, or to 0.05 when asked); its net is that amount
+// / (1 + rate) rounded the same way, its VAT the difference. The gross is quantity x price /
+// (1 + rate) rounded, the discount the gross less the net; the levy comes on top of the
+// amount.
 LineValues lineValues(const LineInputs &in, bool round);
 
 // A line whose unit price excludes VAT: requisition and issue lines. Their Total is the gross

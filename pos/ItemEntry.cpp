@@ -27,17 +27,6 @@ namespace pos {
 
 namespace {
 
-// Each amount is stored, in whole cents, before the next step reads it back.
-double stored(long double v)
-{
-    return data::roundToCents(v);
-}
-
-double r(long double v, bool round)
-{
-    return round ? stored(data::roundToFiveCents(v)) : stored(v);
-}
-
 double value(const db::DataSet &ds, const char *field)
 {
     return ds.fieldByName(QString::fromLatin1(field))->asFloat();
@@ -72,47 +61,18 @@ double loggedCost(const db::DataSet &line)
 
 } // namespace
 
-StoredAmounts storedAmounts(
-    double quantity, double price, double vatPct, double discPct, double levyPct, bool round)
+void putAmounts(db::DataSet &line, bool round)
 {
-    StoredAmounts a;
-    if (quantity == 0)
-        return a;
-    const long double u = vatPct > 0 ? (vatPct + 100.0L) / 100.0L : 0;
-    const long double v = discPct > 0 ? (100.0L - discPct) / 100.0L : 1;
-    const long double d = (long double)quantity * price;
-    a.excl = u > 0 ? r(d / u, round) : r(d, round);
-    a.disc = stored(a.excl - (long double)r((long double)a.excl * v, round));
-    const long double net = (long double)a.excl - a.disc;
-    a.vat = u > 0 ? r(vatPct * net / 100.0L, round) : 0;
-    a.levy = r(levyPct / 100.0L * net, round);
-    a.incl = stored((long double)a.excl - a.disc + a.vat + a.levy);
-    return a;
-}
-
-StoredAmounts rediscounted(const StoredAmounts &line, double vatPct, double discPct)
-{
-    StoredAmounts a = line;
-    a.disc = discPct > 0 ? r((long double)a.excl * discPct / 100.0L, true) : 0;
-    if (vatPct > 0)
-        a.vat = r(vatPct / 100.0L * ((long double)a.excl - a.disc), true);
-    a.incl = stored((long double)a.excl - a.disc + a.vat + a.levy);
-    return a;
-}
-
-void putAmounts(db::DataSet &line, const StoredAmounts &a)
-{
-    line.fieldByName(u"AmountExcl")->setValue(a.excl);
-    line.fieldByName(u"AmountDisc")->setValue(a.disc);
-    line.fieldByName(u"AmountVAT")->setValue(a.vat);
-    line.fieldByName(u"AmountLevy")->setValue(a.levy);
-    line.fieldByName(u"AmountIncl")->setValue(a.incl);
-}
-
-StoredAmounts amountsOf(const db::DataSet &line)
-{
-    return {value(line, "AmountExcl"), value(line, "AmountDisc"), value(line, "AmountVAT"),
-        value(line, "AmountLevy"), value(line, "AmountIncl")};
+    const db::Field *levy = line.findField(u"Levy");
+    const data::LineValues v = data::lineValues(
+        {value(line, "Quantity"), value(line, "Unit_price"), value(line, "Disc"),
+            value(line, "Vat"), levy ? levy->asFloat() : 0},
+        round);
+    line.fieldByName(u"AmountExcl")->setValue(v.gross);
+    line.fieldByName(u"AmountDisc")->setValue(v.discount);
+    line.fieldByName(u"AmountVAT")->setValue(v.vat);
+    line.fieldByName(u"AmountLevy")->setValue(v.levy);
+    line.fieldByName(u"AmountIncl")->setValue(v.total);
 }
 
 double sellingPrice(const db::DataSet &product, const QDate &today)

@@ -21,31 +21,18 @@ class Table;
 // stock check over the whole open sale, and the bookkeeping of a line taken out again (its log
 // row and its captured serial numbers).
 //
-// Invariants: a line's stored amounts always satisfy Incl = Excl - Disc + VAT + Levy; nothing
-// is ever divided by a quantity of 0 (such a line keeps its price and stores amounts of 0);
+// Invariants: a line's stored amounts always satisfy Incl = Excl - Disc + VAT + Levy, and Incl
+// is quantity x price less the discount, rounded once, plus the levy; nothing is ever divided
+// by a quantity of 0 (such a line keeps its price and stores amounts of 0);
 // releasing a line's serial numbers touches only the rows this till captured for that product
 // in that warehouse and range.
 namespace pos {
 
-struct StoredAmounts
-{
-    double excl = 0;
-    double disc = 0;
-    double vat = 0;
-    double levy = 0;
-    double incl = 0;
-};
-
-// The amounts of a line of `quantity` at the VAT-inclusive unit `price`, rounded to 0.05 when
-// `round` says so; each value is taken as the double it is stored as before the next step.
-StoredAmounts storedAmounts(
-    double quantity, double price, double vatPct, double discPct, double levyPct, bool round);
-// A line's discount changed: its discount and VAT again from its stored net amount, always
-// rounded to 0.05.
-StoredAmounts rediscounted(const StoredAmounts &line, double vatPct, double discPct);
-// Writes the amounts into the line's AmountExcl, AmountDisc, AmountVAT, AmountLevy, AmountIncl.
-void putAmounts(db::DataSet &line, const StoredAmounts &amounts);
-StoredAmounts amountsOf(const db::DataSet &line);
+// Writes the line's AmountExcl, AmountDisc, AmountVAT, AmountLevy and AmountIncl from its own
+// Quantity, Unit_price, Disc, Vat and Levy by the one line-value rule of data/, on the 0.05
+// grid when `round` says so: whichever till command adds or changes a line, it is charged as
+// the back office would charge it.
+void putAmounts(db::DataSet &line, bool round);
 
 // The special offer price when today lies inside its date range, else the selling price.
 double sellingPrice(const db::DataSet &product, const QDate &today);

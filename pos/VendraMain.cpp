@@ -906,8 +906,7 @@ void TVendraMain::runEntry(const QString &code)
     temp.fieldByName(u"Cost_Price")->setValue(stock.fieldByName(u"CURR_COST")->asFloat());
     temp.fieldByName(u"Vat")->setValue(vatRate);
     temp.fieldByName(u"Whouse")->setValue(warehouse);
-    pos::putAmounts(
-        temp, pos::storedAmounts(quantity, gLinePrice, vatRate, gLineDiscountPct, 0, round));
+    pos::putAmounts(temp, round);
     temp.post();
 
     // The whole quantity of the product in the sale must be on hand, not just this line's.
@@ -934,8 +933,7 @@ void TVendraMain::runEntry(const QString &code)
             temp.edit();
             const double unit = gLinePrice / quantity;
             temp.fieldByName(u"Unit_price")->setValue(unit);
-            pos::putAmounts(
-                temp, pos::storedAmounts(quantity, unit, vatRate, gLineDiscountPct, 0, round));
+            pos::putAmounts(temp, round);
             temp.post();
         }
         gPriceEntry = false;
@@ -1042,7 +1040,7 @@ void TVendraMain::SalesOrderKey()
                 temp.fieldByName(u"Vat")->setValue(vat);
                 temp.fieldByName(u"Disc")->setValue(disc);
                 temp.fieldByName(u"Whouse")->setValue(lines.fieldByName(u"WHOUSE")->value());
-                pos::putAmounts(temp, pos::storedAmounts(quantity, price, vat, disc, 0, round));
+                pos::putAmounts(temp, round);
                 temp.post();
             }
             connection.commit();
@@ -1156,12 +1154,12 @@ void TVendraMain::discountLines(bool allLines)
         return;
     if (!pos::askLineDiscount())
         return;
+    // A line discounted now is charged as one entered with the discount.
+    const bool round = data::roundsToFiveCents(gCurrencyCode, dmRivex->Station.roundToFiveCents);
     auto apply = [&] {
         temp.edit();
         temp.fieldByName(u"Disc")->setValue(gLineDiscountPct);
-        pos::putAmounts(temp,
-            pos::rediscounted(
-                pos::amountsOf(temp), temp.fieldByName(u"Vat")->asFloat(), gLineDiscountPct));
+        pos::putAmounts(temp, round);
         temp.post();
     };
     temp.disableControls();
@@ -1201,15 +1199,11 @@ void TVendraMain::Price1Click()
     if (!typed || quantity == 0) // a line of no quantity keeps its price
         return;
     const double total = *typed;
-    const double vat = temp.fieldByName(u"Vat")->asFloat();
     const bool round = data::roundsToFiveCents(gCurrencyCode, dmRivex->Station.roundToFiveCents);
     temp.disableControls();
     temp.edit();
     temp.fieldByName(u"Unit_price")->setValue(total / quantity);
-    pos::StoredAmounts a = pos::amountsOf(temp);
-    const long double excl = vat > 0 ? total / ((vat + 100.0L) / 100.0L) : total;
-    a.excl = data::roundToCents(round ? data::roundToFiveCents(excl) : excl);
-    pos::putAmounts(temp, pos::rediscounted(a, vat, temp.fieldByName(u"Disc")->asFloat()));
+    pos::putAmounts(temp, round);
     temp.post();
     temp.enableControls();
     dmQuery->UpdateTempTotals();

@@ -30,6 +30,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -962,6 +963,62 @@ TEST_F(EdInvoice2SaveTest, AnInvoiceIsTypedAndSavedThroughItsControls)
     EXPECT_NEAR(value("Select ON_HAND From RvStocks Where PROD_CODE = 'BREAD'").toDouble(),
         bread - 1, 1e-9);
     EXPECT_GT(value("Select Count(*) From RvGeneral").toInt(), 0);
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+// A back-office invoice charges what the shelf says, as the till does: over a sample of
+// prices from 0.01 to 100.00 and the prices the till once charged a cent off, of one to three
+// items, with VAT and without, with a line discount and without, each line's total is quantity
+// x price less the discount, rounded once, and the saved header's net and VAT add up to their
+// sum. The full table of prices runs on the line-value rule of data/.
+TEST_F(EdInvoice2SaveTest, AnInvoiceChargesQuantityTimesTheShelfPrice)
+{
+    product("TAXED", "7101", "Taxed", 1, 1e9, {{"ASKQUANTITY", true}});
+    product("ZERO", "7102", "Zero Rated", 1, 1e9, {{"ASKQUANTITY", true}, {"VAT_CODE", ""}});
+    std::vector<long long> prices {105, 255, 2720, 27300};
+    for (long long cents = 1; cents <= 10000; cents += 997)
+        prices.push_back(cents);
+    const auto cents = [](double x) { return std::llround(x * 100); };
+    db::Table &stock = dmRivex->taStocks;
+    open("sbA4");
+    header().fieldByName(u"CUSTNO")->setValue("C001");
+    long long charged = 0;
+    int n = 0;
+    QStringList wrong;
+    for (const long long disc : {0, 5})
+        for (const char *code : {"TAXED", "ZERO"})
+            for (const long long price : prices) {
+                const long long quantity = 1 + n++ % 3;
+                ASSERT_TRUE(stock.locate("PROD_CODE", {code}));
+                stock.edit();
+                stock.fieldByName(u"UNIT_PRICEINCL")->setValue(price / 100.0);
+                stock.post();
+                typeValue(QString::number(quantity));
+                enter(code);
+                if (disc > 0) {
+                    dialogs->answerText(QString::number(disc));
+                    w->Discount1Click();
+                }
+                const long long want = (quantity * price * (100 - disc) + 50) / 100;
+                charged += want;
+                if (cents(lines().fieldByName(u"Total")->asFloat()) != want)
+                    wrong << QStringLiteral("%1 x %2 at %3 less %4 %%: %5")
+                                 .arg(quantity)
+                                 .arg(code)
+                                 .arg(price / 100.0)
+                                 .arg(disc)
+                                 .arg(lines().fieldByName(u"Total")->asFloat());
+            }
+    EXPECT_EQ(wrong, QStringList());
+    save();
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
+    db::DataSet &h = header();
+    ASSERT_FALSE(h.fieldByName(u"TRANSNO")->asString().isEmpty());
+    EXPECT_EQ(cents(h.fieldByName(u"TRANSNET")->asFloat()), charged);
+    EXPECT_EQ(cents(h.fieldByName(u"TRNSAMOUNT")->asFloat())
+            - cents(h.fieldByName(u"TRANSDISC")->asFloat())
+            + cents(h.fieldByName(u"TRANSVAT")->asFloat()),
+        charged);
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 

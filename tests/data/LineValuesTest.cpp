@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using data::LineInputs;
@@ -44,8 +46,9 @@ TEST(LineValues, PriceIncludingVat)
         // the VAT is what the price holds above it.
         {"whole cents: same line", {1, 9.99, 0, 16, 0}, false, {8.61, 0, 1.38, 0, 9.99}},
         {"whole cents: discount and levy", {3, 33.33, 7.5, 16, 1.5}, false,
-            // 99.99 / 1.16 = 86.198; 86.20 x 0.925 = 79.735 -> 79.74; 99.99 x 0.925 = 92.49075
-            {86.20, 6.46, 12.75, 1.20, 93.69}},
+            // 99.99 x 0.925 = 92.49075 -> 92.49 charged; / 1.16 = 79.7328 -> 79.73 net;
+            // 99.99 / 1.16 = 86.198 -> 86.20 gross, so 6.47 off; levy 1.5 % of the net 1.20
+            {86.20, 6.47, 12.76, 1.20, 93.69}},
         {"whole cents: a half cent goes away from zero", {-1, 0.125, 0, 0, 0}, false,
             {-0.13, 0, 0, 0, -0.13}},
     };
@@ -75,6 +78,33 @@ TEST(LineValues, TotalIsTheSumOfTheStoredValues)
             for (const double value : {x.gross, x.discount, x.vat, x.levy, x.total})
                 cents(value);
         }
+}
+
+// Every shelf price from 0.01 to 100.00, one to three items, with VAT or without, with a line
+// discount or without: the line charges quantity x price less the discount, rounded once to
+// the cent, and its net and VAT add up to exactly that. The till and the back office both
+// store what this rule gives (their own tests show it on a sample through their windows).
+TEST(LineValues, TheCustomerPaysQuantityTimesTheShelfPrice)
+{
+    const auto cents = [](double x) { return std::llround(x * 100); };
+    int wrong = 0;
+    for (long long price = 1; price <= 10000; ++price)
+        for (long long quantity = 1; quantity <= 3; ++quantity)
+            for (const double vat : {0.0, 16.0})
+                for (const long long disc : {0, 5}) {
+                    // In whole cents, a half cent up: quantity x price x (100 - disc) / 100.
+                    const long long want = (quantity * price * (100 - disc) + 50) / 100;
+                    const LineValues v = data::lineValues(
+                        {double(quantity), price / 100.0, double(disc), vat, 0}, false);
+                    const bool ok = cents(v.total) == want
+                        && cents(v.gross) - cents(v.discount) + cents(v.vat) == want && v.levy == 0
+                        && (vat > 0 || v.vat == 0);
+                    if (!ok && ++wrong <= 5)
+                        ADD_FAILURE()
+                            << quantity << " x " << price / 100.0 << " VAT " << vat << " disc "
+                            << disc << ": " << v.total << " not " << want / 100.0;
+                }
+    EXPECT_EQ(wrong, 0);
 }
 
 // Money to the cent, halves away from zero, the binary remainder of a decimal amount ignored.

@@ -7,8 +7,12 @@
 
 namespace {
 
-// The stored amounts of an open-sale line, worked examples included.
-TEST(StoredAmounts, WorkedExamples)
+class ItemEntryTables : public test::PosFixture
+{
+};
+
+// The stored amounts of an open-sale line, from its own inputs, worked examples included.
+TEST_F(ItemEntryTables, StoredAmountsWorkedExamples)
 {
     struct Case
     {
@@ -24,38 +28,39 @@ TEST(StoredAmounts, WorkedExamples)
         {2, 50, 0, 10, false, 100, 10, 0, 90}, // no VAT, discounted
         {0, 50, 16, 0, true, 0, 0, 0, 0}, // nothing divides by a quantity of 0
         {-1, 116, 16, 0, false, -100, 0, -16, -116}, // a returned item
-        // Off the 0.05 grid every amount is whole cents: 8.6121 is 8.61 and 1.3776 is 1.38.
+        // Off the 0.05 grid every amount is whole cents: 8.6121 is 8.61 and the VAT is the rest.
         {1, 9.99, 16, 0, false, 8.61, 0, 1.38, 9.99},
-        // 86.198 -> 86.20; 79.735 -> 79.74 after 7.5 %; VAT 16 % of it 12.7584 -> 12.76.
-        {3, 33.33, 16, 7.5, false, 86.20, 6.46, 12.76, 92.50},
-        {-3, 33.33, 16, 7.5, false, -86.20, -6.46, -12.76, -92.50},
+        {1, 1.05, 16, 0, false, 0.91, 0, 0.14, 1.05}, // the shelf price, not 1.06
+        {3, 27.20, 16, 0, false, 70.34, 0, 11.26, 81.60},
+        // 99.99 less 7.5 % is 92.49075 -> 92.49 charged; its net 79.7328 -> 79.73; the gross
+        // 86.198 -> 86.20, so 6.47 off.
+        {3, 33.33, 16, 7.5, false, 86.20, 6.47, 12.76, 92.49},
+        {-3, 33.33, 16, 7.5, false, -86.20, -6.47, -12.76, -92.49},
     };
+    db::Table &t = dmQuery->taTemp;
+    t.open();
     for (const Case &c : cases) {
-        const pos::StoredAmounts a = pos::storedAmounts(c.qty, c.price, c.vat, c.disc, 0, c.round);
-        EXPECT_NEAR(a.excl, c.excl, 1e-9) << c.qty << " x " << c.price;
-        EXPECT_NEAR(a.disc, c.discount, 1e-9) << c.qty << " x " << c.price;
-        EXPECT_NEAR(a.vat, c.vatAmount, 1e-9) << c.qty << " x " << c.price;
-        EXPECT_NEAR(a.incl, c.incl, 1e-9) << c.qty << " x " << c.price;
-        EXPECT_NEAR(a.incl, a.excl - a.disc + a.vat + a.levy, 1e-9);
-        for (const double amount : {a.excl, a.disc, a.vat, a.levy, a.incl})
+        t.append();
+        t.fieldByName(u"Quantity")->setValue(c.qty);
+        t.fieldByName(u"Unit_price")->setValue(c.price);
+        t.fieldByName(u"Vat")->setValue(c.vat);
+        t.fieldByName(u"Disc")->setValue(c.disc);
+        pos::putAmounts(t, c.round);
+        const double excl = t.fieldByName(u"AmountExcl")->asFloat();
+        const double disc = t.fieldByName(u"AmountDisc")->asFloat();
+        const double vat = t.fieldByName(u"AmountVAT")->asFloat();
+        const double levy = t.fieldByName(u"AmountLevy")->asFloat();
+        const double incl = t.fieldByName(u"AmountIncl")->asFloat();
+        t.cancel();
+        EXPECT_NEAR(excl, c.excl, 1e-9) << c.qty << " x " << c.price;
+        EXPECT_NEAR(disc, c.discount, 1e-9) << c.qty << " x " << c.price;
+        EXPECT_NEAR(vat, c.vatAmount, 1e-9) << c.qty << " x " << c.price;
+        EXPECT_NEAR(incl, c.incl, 1e-9) << c.qty << " x " << c.price;
+        EXPECT_NEAR(incl, excl - disc + vat + levy, 1e-9);
+        for (const double amount : {excl, disc, vat, levy, incl})
             EXPECT_EQ(amount, std::round(amount * 100) / 100) << amount;
     }
 }
-
-TEST(StoredAmounts, RediscountingAlwaysRounds)
-{
-    // 10 % on a line of 8.60 net at 16 %: 0.85 off, 1.25 VAT, 9.00 in all.
-    const pos::StoredAmounts line {8.60, 0, 1.40, 0, 10.00};
-    const pos::StoredAmounts a = pos::rediscounted(line, 16, 10);
-    EXPECT_NEAR(a.disc, 0.85, 1e-9);
-    EXPECT_NEAR(a.vat, 1.25, 1e-9);
-    EXPECT_NEAR(a.incl, 9.00, 1e-9);
-    EXPECT_NEAR(pos::rediscounted(line, 16, 0).incl, 10.00, 1e-9);
-}
-
-class ItemEntryTables : public test::PosFixture
-{
-};
 
 TEST_F(ItemEntryTables, OfferPriceAppliesInsideItsDatesOnly)
 {

@@ -1,6 +1,7 @@
 // Ringing up items and editing the open sale through the main window's handlers.
 #include "MainWindowFixture.h"
 
+#include "data/LineValues.h"
 #include "data/PosDevices.h"
 #include "platform/devices/Ports.h"
 #include "pos/EdPricing.h"
@@ -11,6 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -203,6 +207,67 @@ TEST_F(SaleEntryTest, EntryByCodeBarcodeAndAskedQuantity)
     EXPECT_EQ(main->txtItems->text(), "3");
     EXPECT_EQ(main->TotalValue->text(), "Total : 466.00");
     EXPECT_EQ(main->txtVat->text(), "57.38"); // 16.00 + 41.38; the milk carries no VAT
+}
+
+// The till charges what the shelf says: over a sample of prices from 0.01 to 100.00 and the
+// prices once charged a cent off, of one to three items, with VAT and without, with a line
+// discount and without, a line stores quantity x price less the discount, rounded once, with
+// its net and VAT adding up to it. Its amounts are those of the line-value rule of data/, whose
+// own test runs every price.
+TEST_F(SaleEntryTest, EachLineChargesQuantityTimesTheShelfPrice)
+{
+    product("TAXED", "7001", "Taxed", 1, 1e9, {{"ASKQUANTITY", true}});
+    product("ZERO", "7002", "Zero Rated", 1, 1e9, {{"ASKQUANTITY", true}, {"VAT_CODE", ""}});
+    std::vector<long long> prices {105, 255, 2720, 27300};
+    for (long long cents = 1; cents <= 10000; cents += 331)
+        prices.push_back(cents);
+    const auto cents = [](double x) { return std::llround(x * 100); };
+    db::Table &stock = dmRivex->taStocks;
+    db::Table &temp = dmQuery->taTemp;
+    int wrong = 0;
+    for (const long long disc : {0, 5}) {
+        if (disc > 0) { // 5 % on the sale's lines, and on the lines to come
+            enter("BREAD");
+            typePassword("SECRET");
+            dialogs->answerText("5");
+            main->txtDiscountDblClick();
+            ASSERT_EQ(gLineDiscountPct, 5.0);
+            temp.first();
+            temp.remove();
+        }
+        for (const char *code : {"TAXED", "ZERO"})
+            for (size_t i = 0; i < prices.size(); ++i) {
+                const long long price = prices[i];
+                const long long quantity = 1 + i % 3;
+                ASSERT_TRUE(stock.locate("PROD_CODE", {code}));
+                stock.edit();
+                stock.fieldByName(u"UNIT_PRICEINCL")->setValue(price / 100.0);
+                stock.post();
+                typeValue(QString::number(quantity));
+                enter(code);
+                ASSERT_EQ(temp.recordCount(), 1) << code << " at " << price;
+                temp.first();
+                const auto amount
+                    = [&](const char16_t *f) { return temp.fieldByName(f)->asFloat(); };
+                const long long want = (quantity * price * (100 - disc) + 50) / 100;
+                const data::LineValues rule
+                    = data::lineValues({amount(u"Quantity"), amount(u"Unit_price"),
+                                           amount(u"Disc"), amount(u"Vat"), 0},
+                        false);
+                const bool ok = cents(amount(u"AmountIncl")) == want
+                    && cents(amount(u"AmountExcl")) - cents(amount(u"AmountDisc"))
+                            + cents(amount(u"AmountVAT"))
+                        == want
+                    && amount(u"AmountIncl") == rule.total && amount(u"AmountExcl") == rule.gross
+                    && amount(u"AmountDisc") == rule.discount && amount(u"AmountVAT") == rule.vat;
+                if (!ok && ++wrong <= 5)
+                    ADD_FAILURE() << quantity << " x " << code << " at " << price / 100.0
+                                  << " less " << disc << " %: " << amount(u"AmountIncl") << " not "
+                                  << want / 100.0;
+                temp.remove();
+            }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(SaleEntryTest, CancelledQuantityAddsNothing)

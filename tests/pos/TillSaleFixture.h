@@ -100,13 +100,9 @@ inline void addOpenLine(const OpenLine &l)
         t.fieldByName(u"Serialno")->setValue(l.serialFrom);
         t.fieldByName(u"Toserialno")->setValue(l.serialTo);
     }
-    pos::StoredAmounts amounts = pos::storedAmounts(
-        l.quantity, l.price, l.vat, l.disc, 0, dmRivex->Station.roundToFiveCents);
-    if (l.rediscount != 0) {
-        amounts = pos::rediscounted(amounts, l.vat, l.rediscount);
+    if (l.rediscount != 0)
         t.fieldByName(u"Disc")->setValue(l.rediscount);
-    }
-    pos::putAmounts(t, amounts);
+    pos::putAmounts(t, dmRivex->Station.roundToFiveCents);
     t.post();
 }
 
