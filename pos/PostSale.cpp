@@ -387,7 +387,8 @@ bool PostPosSale(const SaleTender &tender, const PostingDocument &sale)
     // The sale is worth its open sale's lines; its header is posted with their totals before
     // the lines are copied under it.
     PostingDocument document = sale;
-    document.totals = dmQuery->SaleTotals();
+    const DocumentTotals totals = dmQuery->SaleTotals();
+    document.totals = totals;
     // The till's list shows the lines it read until the sale's end is known: the open sale
     // emptied inside the transaction shows once that is kept. A sale not posted (or whose end
     // cannot be told) leaves its lines on show even when they cannot be read again now.
