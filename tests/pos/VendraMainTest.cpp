@@ -372,7 +372,7 @@ TEST_F(ServerGoneTest, TheListShowsTheLinesItReadWithoutAskingTheServerWhileTheS
 {
     const QStringList before = listed();
     ASSERT_EQ(before.size(), 2);
-    EXPECT_TRUE(before.value(1).contains("MILK")) << before.join(" | ").toStdString();
+    EXPECT_TRUE(before.value(1).startsWith("Milk")) << before.join(" | ").toStdString();
     int connections = 0;
     {
         test::CommitCut cut(dataDir, false, true);

@@ -282,11 +282,6 @@ TEST(TableStorageTest, AWriteThatStorageFailedIsNeverWrittenLater)
         t.setIndexName("PRIMARY");
         t.open();
         t.appendRecord({"0001", "A01", "", "A01", 1.0});
-        std::optional<test::ServerGone> gone;
-        if (test::onServer())
-            gone.emplace(dataDir);
-        else
-            test::FaultVfs::arm(dataDir, 1, SQLITE_FULL);
         if (inserting) {
             t.append();
             t.fieldByName(u"WHOUSE")->setValue("0001");
@@ -295,6 +290,12 @@ TEST(TableStorageTest, AWriteThatStorageFailedIsNeverWrittenLater)
             t.edit();
         }
         t.fieldByName(u"QTY")->setValue(50);
+        // The storage fails between the typing and the post.
+        std::optional<test::ServerGone> gone;
+        if (test::onServer())
+            gone.emplace(dataDir);
+        else
+            test::FaultVfs::arm(dataDir, 1, SQLITE_FULL);
         EXPECT_THROW(t.post(), db::StorageError);
         test::FaultVfs::disarm();
         if (gone)
