@@ -35,9 +35,9 @@ class DbText;
 // (ActiveSource) and its line table (DataSource) and the party list of dbCustLook.
 //
 // Every line is posted into the line table as soon as it is entered, outside any posting run, so
-// the data layer only recomputes the document totals (gDoc*); the window copies them into the
-// header after each change. Stock, serial units and ledger rows are booked when the header is
-// saved.
+// it only changes the document's totals; the window sums them (EnteredTotals) and copies them
+// into the header after each change. Stock, serial units and ledger rows are booked when the
+// header is saved.
 //
 // Invariants: every filter binds its values; a removed line is logged (RvDelitems) and gives
 // back only the serial numbers captured for it; a quantity of 0 divides nothing; a document

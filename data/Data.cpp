@@ -4,8 +4,8 @@
 // Invariants: Openfiles opens the start list in its fixed order and stops at the first table
 // that fails (the error goes to the caller); CloseFiles closes the same list and closing a
 // closed table does nothing; a counter table is closed again after every number drawn; the
-// document totals are the sums of the current document's line values, recomputed after every
-// post or delete of one of its lines unless frozen, and a line's post lifts the freeze.
+// document totals are the sums of the current document's line values, summed whenever they are
+// asked for and kept nowhere.
 //
 // Numbering: every number (internal line number, visible document number, ledger reference) is
 // drawn through the engine's counter primitive, atomically across workstations and inside the

@@ -395,9 +395,9 @@ public:
     EditedLine LineSnapshot;
 
     // ---- Purchase lines (PurchaseLines.cpp) --------------------------------------------
-    // The events of taPurItems keep the totals of a goods-received or return document current
-    // while it is entered; its lines are booked into stock, costs and serial units once, when
-    // its header is first posted: that posting calls BookPurchaseLines, inside its transaction.
+    // The events of taPurItems: a goods-received or return document's lines are booked into stock,
+    // costs and serial units once, when its header is first posted: that posting calls
+    // BookPurchaseLines, inside its transaction.
 
     // Stamps every line of the purchase header with its number and comment and posts it again,
     // which books it inside the header's posting run; refuses first, before any line is

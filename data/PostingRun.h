@@ -2,8 +2,9 @@
 
 // A posting run: the one value a posting is given by its caller. It names the document booked
 // (type, ledger module, till or office, title, typed number, settling bank, delivery name and
-// order, tender) and owns the time of the posting: the transaction its rows are written in and
-// the messages held until that transaction is over.
+// order, tender, sales person, and the totals of a header posted before its lines) and owns the
+// time of the posting: the transaction its rows are written in and the messages held until that
+// transaction is over.
 //
 // Invariants: while a run is current, the data module's events take the document's facts from
 // it and from nothing a window left behind; runs nest (a till sale's automatic receipt runs
