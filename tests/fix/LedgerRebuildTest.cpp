@@ -41,6 +41,13 @@ protected:
                 {"TRANSDATE", QDate(2026, 4, 2)},
                 {"COMMENTS", QStringLiteral("%1 %2").arg(type, no)}});
     }
+    // The rebuild, its question answered Yes; what fails is shown.
+    void rebuildAnsweredYes()
+    {
+        fix::TfmReindex w;
+        dialogs->answerYes();
+        ui::handled([&] { w.SpeedButton1Click(); });
+    }
     // The ledger as "reference account type amount control", in order written.
     QStringList ledger()
     {
@@ -126,9 +133,7 @@ TEST_F(LedgerRebuildTest, ARebuildThatDoesNotBalanceWritesNothingAndSaysWhere)
 {
     addDocument("RvSales", "CSL", "C1", "77", 116, 16, 100);
     addDocument("RvSales", "RCT", "R2", "79", 40, 0, 40);
-    fix::TfmReindex w;
-    dialogs->answerYes();
-    ui::handled([&] { w.SpeedButton1Click(); });
+    rebuildAnsweredYes();
     EXPECT_EQ(dialogs->lastMessage(),
         "The rebuilt ledger does not balance for reference 79; nothing was written.");
     EXPECT_TRUE(ledger().isEmpty());
@@ -139,9 +144,7 @@ TEST_F(LedgerRebuildTest, ARebuildWithoutTheCompanysAccountsWritesNothingAndSays
 {
     empty({"RvSystemid"});
     addDocument("RvSales", "CSL", "C1", "77", 116, 16, 100);
-    fix::TfmReindex w;
-    dialogs->answerYes();
-    ui::handled([&] { w.SpeedButton1Click(); });
+    rebuildAnsweredYes();
     EXPECT_EQ(dialogs->lastMessage(),
         "The rebuilt ledger names no account for reference 77; nothing was written.");
     EXPECT_TRUE(ledger().isEmpty());
@@ -153,9 +156,7 @@ TEST_F(LedgerRebuildTest, AFailureMidwayAddsNoRowAtAll)
     addDocument("RvPurchases", "GRN", "G1", "80", 58, 8, 50);
     exec("CREATE TRIGGER fail_purchases BEFORE INSERT ON RvGeneral WHEN NEW.REF_1 = '2100' "
          "BEGIN SELECT RAISE(ABORT, 'injected failure'); END");
-    fix::TfmReindex w;
-    dialogs->answerYes();
-    ui::handled([&] { w.SpeedButton1Click(); });
+    rebuildAnsweredYes();
     EXPECT_TRUE(dialogs->lastMessage().contains("injected failure"));
     EXPECT_TRUE(ledger().isEmpty());
 }
