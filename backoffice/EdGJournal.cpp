@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 TfmEdGJournal *fmEdGJournal = nullptr;
 
 TfmEdGJournal::TfmEdGJournal(QWidget *parent)
@@ -176,6 +178,7 @@ void TfmEdGJournal::bbSaveClick()
             lines.post();
     }
     m_total = m_debits = m_credits = 0;
+    std::optional<db::Bookmark> unaccounted;
     {
         const db::ControlsOff quiet(lines);
         const db::Bookmark here = lines.bookmark();
@@ -183,12 +186,25 @@ void TfmEdGJournal::bbSaveClick()
             const db::Field *amount = lines.fieldByName(u"TRNSAMOUNT");
             if (amount->isNull())
                 continue;
+            // A line without an account in the chart would post to no account at all.
+            const QString account = lines.fieldByName(u"ACCOUNTNO")->asString().trimmed();
+            if (!unaccounted
+                && (account.isEmpty()
+                    || !dmRivex->taAccCharts.locate(QStringLiteral("AccountNo"), {account})))
+                unaccounted = lines.bookmark();
             const double a = amount->asFloat();
             (a >= 0 ? m_debits : m_credits) += std::abs(a);
             m_total += a;
         }
         if (!lines.isEmpty())
-            lines.gotoBookmark(here);
+            lines.gotoBookmark(unaccounted ? *unaccounted : here);
+    }
+    if (unaccounted) {
+        ui::dialogs().showMessage(
+            QStringLiteral("A line has no account of the chart !!! Cannot be posted !!!"));
+        Gitems->setFocus();
+        entry::selectColumn(*Gitems, colCode);
+        return;
     }
     // Debits and credits agree to half a cent, or the journal stays in entry.
     if (!posting::isZeroMoney(m_debits - m_credits)) {

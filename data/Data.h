@@ -633,8 +633,10 @@ private:
         const QString &prodCode, double serialNo, const QString &warehouse, const QVariant &date);
     // Stock notes of the transfer window (TransferPosting.cpp).
     void postStockNoteLines(const QString &fromWarehouse, const QString &toWarehouse);
-    void writeStockNoteLine(const QString &warehouse, double quantity, const QString &destination);
-    void bookStockNoteStock(const QString &warehouse, const QString &prodCode, double quantity);
+    void writeStockNoteLine(const QString &warehouse, double quantity, const QString &destination,
+        const QString &source = {});
+    void bookStockNoteStock(
+        const QString &warehouse, const QString &prodCode, double quantity, const QString &source);
     void bookStockNoteSerialUnits(const QString &warehouse, const QString &prodCode);
     // Orders and local documents (LocalPosting.cpp).
     void bindLocalEvents();

@@ -4,7 +4,8 @@
 // journal numbers it, draws its ledger reference and turns its lines into ledger rows: each
 // takes the journal's date, its own account as REF_1, its side by its sign and, when it has
 // none yet, the journal's reference as TRANSNO. Nothing else is written; a journal that does
-// not balance is posted all the same.
+// not balance is posted all the same, but one with a line of an amount and no account is
+// refused whole.
 //
 // Invariants: a journal draws its number and ledger reference once, at its first post; posted
 // again it keeps them, its lines keep the reference they carry and a line added since takes
@@ -104,13 +105,21 @@ void TdmRivex::stampJournalLines(const db::DataSet &journal)
         taGjournal.setFiltered(ownFiltered);
     });
     taGjournal.setFiltered(false);
-    for (taGjournal.first(); !taGjournal.eof(); taGjournal.next())
+    for (taGjournal.first(); !taGjournal.eof(); taGjournal.next()) {
+        // A line without an account would post to none: the whole journal is refused.
+        if (text(taGjournal, u"ACCOUNTNO").trimmed().isEmpty()
+            && !isZeroMoney(number(taGjournal, u"TRNSAMOUNT")))
+            throw db::Error(
+                QStringLiteral("Journal %1 was not posted: its line of %2 has no account.")
+                    .arg(text(journal, u"TRANSNO"),
+                        QString::number(number(taGjournal, u"TRNSAMOUNT"), 'f', 2)));
         writeRow(taGjournal, false, [&] {
             put(taGjournal, u"TRANSDATE", date);
             put(taGjournal, u"REF_1", text(taGjournal, u"ACCOUNTNO"));
             put(taGjournal, u"TRANSTYPE",
                 sideOf(number(taGjournal, u"TRNSAMOUNT"), LedgerSide::Credit));
         });
+    }
     gDetailFilter = db::Filter::isEmpty(QStringLiteral("TRANSNO"));
     taGjournal.setFilter(gDetailFilter);
     taGjournal.setFiltered(true);

@@ -61,6 +61,9 @@ const Category Categories[] = {
     {"03", "Expenses", "6000", "6999", "Expenses"},
     {"05", "Assets", "1000", "1999", "Current Assets"},
     {"06", "Liabilities", "2000", "2999", "Current Liabilities"},
+    // The bank's account lies in an asset range and, here, a liability range: the balance
+    // sheet keeps a bank on the side its balance belongs to, so an overdrawn bank shows here.
+    {"07", "Bank Overdraft", "1000", "1000", "Bank Overdraft"},
 };
 
 void writeCompany(TdmRivex &dm, const QString &company, const QString &hash)
@@ -103,7 +106,12 @@ void writeAdministrator(TdmRivex &dm, const QString &hash)
 void writeLedger(TdmRivex &dm)
 {
     for (const ControlAccount &a : ControlAccounts)
-        append(dm.taAccCharts, {{"ACCOUNTNO", a.number}, {"ACCOUNT", a.name}});
+        append(dm.taAccCharts,
+            {{"ACCOUNTNO", a.number}, {"ACCOUNT", a.name},
+                // The bank's own account is marked as a bank saving it marks it.
+                {"BSCCODE",
+                    QLatin1String(a.number) == QLatin1String(CashBookAccount) ? QStringLiteral("B")
+                                                                              : QString()}});
     append(dm.taAccCharts, {{"ACCOUNTNO", "6000"}, {"ACCOUNT", "General Expenses"}});
     for (const Category &c : Categories) {
         append(dm.taCategories, {{"Code", c.code}, {"Category", c.name}, {"Description", c.name}});

@@ -9,7 +9,9 @@
 //
 // Invariants: a note is posted in one transaction (header, every posted line, stock rows,
 // serial units), all of it or nothing; its messages come after the commit. A stock row missing
-// in a warehouse is created from the working line (its cost, name and selling price); one that
+// in a warehouse is created from the working line's cost and, for a transfer, from the
+// product's row in the sending warehouse (its prices, VAT code, barcode, groups and ledger
+// categories), else from the working line's name and selling price; one that
 // cannot be written is reported ("Error updating Product Code: %S") and the posting goes on,
 // unless the storage itself failed. Serial units are found by their own product, whatever
 // filter an earlier walk left on the serial tables: another product's units may carry the same
@@ -18,6 +20,7 @@
 #include "data/Data.h"
 #include "data/PostingHelpers.h"
 #include "data/VarGlobal.h"
+#include "platform/db/Query.h"
 
 #include <QScopeGuard>
 
@@ -26,6 +29,13 @@
 using namespace posting;
 
 namespace {
+
+// What a product row says of the product itself, not of its stock in one warehouse.
+const char16_t *const describingStockFields[] = {u"PROD_NAME", u"PACKSIZE", u"UNIT", u"ALT_ID",
+    u"WEIGHT", u"UNIT_PRICEINCL", u"UNIT_PRICE", u"PRICE_2", u"PRICE_3", u"GROUPA", u"GROUPB",
+    u"GROUPC", u"VAT_CODE", u"DISC_CODE", u"SERV", u"LEVY", u"PRODUCT", u"ALT1", u"ALT2", u"ALT3",
+    u"SL_NLCAT", u"PL_NLCAT", u"BARCODE", u"WEIGHTED", u"NONBARCODE", u"ASKQUANTITY", u"MARKUP",
+    u"MARGIN", u"SALEFROM", u"SALETO", u"SALE_PRICE", u"Serialised", u"WARRANTY"};
 
 qint64 serialOf(double value)
 {
@@ -67,14 +77,14 @@ void TdmRivex::postStockNoteLines(const QString &fromWarehouse, const QString &t
         writeStockNoteLine(fromWarehouse, outgoing ? -quantity : quantity,
             (Posting().transType == TransType::Transfer) ? toWarehouse : QString());
         if ((Posting().transType == TransType::Transfer))
-            writeStockNoteLine(toWarehouse, quantity, QString());
+            writeStockNoteLine(toWarehouse, quantity, QString(), fromWarehouse);
     }
 }
 
 // One posted line of the working line under the cursor; its stock and serial units move before
 // it is stored, inside the same transaction.
 void TdmRivex::writeStockNoteLine(
-    const QString &warehouse, double quantity, const QString &destination)
+    const QString &warehouse, double quantity, const QString &destination, const QString &source)
 {
     const db::Table &work = taOrders;
     db::Table &items = taItems;
@@ -97,7 +107,7 @@ void TdmRivex::writeStockNoteLine(
         put(items, u"WHOUSE", warehouse);
         put(items, u"WHOUSE2", destination);
         const QString prodCode = text(work, u"PROD_CODE");
-        bookStockNoteStock(warehouse, prodCode, quantity);
+        bookStockNoteStock(warehouse, prodCode, quantity, source);
         bookStockNoteSerialUnits(warehouse, prodCode);
     });
 }
@@ -105,7 +115,7 @@ void TdmRivex::writeStockNoteLine(
 // The stock row of the warehouse moves by the quantity: a transfer's outgoing line and an issue
 // take it away, whatever its sign; an incoming line or an advice adds it.
 void TdmRivex::bookStockNoteStock(
-    const QString &warehouse, const QString &prodCode, double quantity)
+    const QString &warehouse, const QString &prodCode, double quantity, const QString &source)
 {
     if (warehouse.isEmpty() || prodCode.isEmpty() || quantity == 0)
         return;
@@ -118,13 +128,31 @@ void TdmRivex::bookStockNoteStock(
         const db::Table &work = taOrders;
         db::Table &stocks = taStocks;
         const double cost = number(work, u"UNIT_PRICE");
+        // The product as the sending warehouse sells it: its prices, VAT code, barcode, groups
+        // and ledger categories, so the till never sells it for nothing.
+        QVariantMap sent;
+        if (!source.isEmpty()) {
+            db::Query q(&dbRivex);
+            q.setSql(QStringLiteral(
+                "Select * From RvStocks Where WHOUSE = :mwhouse And PROD_CODE = :mprod"));
+            q.setParam(QStringLiteral("mwhouse"), source);
+            q.setParam(QStringLiteral("mprod"), prodCode);
+            q.open();
+            if (!q.isEmpty())
+                for (const char16_t *f : describingStockFields)
+                    sent.insert(QString::fromUtf16(f), q.fieldByName(f)->value());
+        }
         writeRow(stocks, true, [&] {
+            for (auto it = sent.cbegin(); it != sent.cend(); ++it)
+                stocks.fieldByName(it.key())->setValue(it.value());
             put(stocks, u"PROD_CODE", prodCode);
             put(stocks, u"WHOUSE", warehouse);
-            put(stocks, u"PROD_NAME", text(work, u"ProdName"));
+            if (sent.isEmpty()) {
+                put(stocks, u"PROD_NAME", text(work, u"ProdName"));
+                put(stocks, u"UNIT_PRICE", number(work, u"SellingPrice"));
+            }
             for (const char16_t *f : {u"CURR_COST", u"EXP_COST", u"AVG_COST", u"LAST_COST"})
                 put(stocks, f, cost);
-            put(stocks, u"UNIT_PRICE", number(work, u"SellingPrice"));
             put(stocks, u"ON_HAND", change);
             put(stocks, u"TOTAL_COST", cost * change);
         });

@@ -136,15 +136,19 @@ int main(int argc, char **argv)
         dm.dbRivex.database().atomically([&] {
             change(dm.taSystemId, {}, {},
                 {{"ADDRESS1", "1 Market Street"}, {"ADDRESS2", "Nairobi"},
-                    {"TELEPHONE", "+254 20 000000"}, {"VATA", 16.0},
-                    {"MSG1", "Thank you for shopping with us"}});
+                    {"TELEPHONE", "+254 20 000000"}, {"MSG1", "Thank you for shopping with us"}});
             nameLedger(dm);
             set(dm.taDepartments, {{"CODE", "0001"}, {"DESCRIPTION", "Shop Floor"}});
             change(dm.taWhouse, "CODE", data::StartingWarehouse, {{"DEPARTMENT", "0001"}});
             addParties(dm);
+            // Each rate where VAT Update keeps it, the company row, and in the rates table it
+            // copies them to, so a Save there with no change changes nothing.
             const double rates[] = {16.0, 0.0, 8.0, 12.0, 14.0};
-            for (int i = 0; i < 5; ++i)
-                change(dm.taVatRates, "Code", QString(QChar('A' + i)), {{"Rate", rates[i]}});
+            for (int i = 0; i < 5; ++i) {
+                const QString code(QChar('A' + i));
+                change(dm.taSystemId, {}, {}, {{"VAT" + code, rates[i]}});
+                change(dm.taVatRates, "Code", code, {{"Rate", rates[i]}});
+            }
             const char *groups[][2] = {
                 {"BAKE", "Bakery"}, {"DRNK", "Drinks"}, {"HOUS", "Household"}, {"DAIR", "Dairy"}};
             for (const auto &g : groups)

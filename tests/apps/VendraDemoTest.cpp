@@ -63,6 +63,21 @@ TEST_F(VendraDemoTest, EveryControlAccountStandsInTheChart)
                     .isEmpty());
 }
 
+// VAT Update edits the company row's rates and copies them to the rates table: the demo holds
+// each rate in both, so a Save there with no change keeps C, D and E at 8, 12 and 14 %.
+TEST_F(VendraDemoTest, TheVatRatesStandWhereVatUpdateKeepsThem)
+{
+    const QStringList rates = values("Select Rate From RvVatRate Order By Code");
+    ASSERT_EQ(rates.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        const QString letter(QChar('A' + i));
+        EXPECT_EQ(values(QStringLiteral("Select VAT%1 From RvSystemid").arg(letter)),
+            QStringList {rates[i]})
+            << letter.toStdString();
+    }
+    EXPECT_EQ(rates.mid(2), QStringList({"8", "12", "14"}));
+}
+
 TEST_F(VendraDemoTest, TheDocumentsOfTheFirstDayFindTheirRows)
 {
     EXPECT_EQ(values("Select CURRENCY From RvCurrency Where CODE = 'LOC'"),

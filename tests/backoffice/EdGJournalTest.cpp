@@ -261,6 +261,36 @@ TEST_F(GJournalPageTest, AJournalOfThreeLinesIsTypedAndPosted)
     EXPECT_EQ(pendingLines(), 0);
 }
 
+// A line whose account search was cancelled has no account: Save refuses the journal in words,
+// posts nothing and puts the keyboard on that line's Code cell.
+TEST_F(GJournalPageTest, ALineWithoutAnAccountIsNeverPosted)
+{
+    open();
+    focusGrid();
+    press(Qt::Key_Down);
+    ASSERT_EQ(entry::selectedColumn(*w->Gitems), TfmEdGJournal::colCode);
+    dialogs->answerModal(ui::mrCancel); // the account search the empty Code cell opens
+    const QModelIndex amount
+        = w->Gitems->gridModel()->index(w->Gitems->currentIndex().row(), TfmEdGJournal::colAmount);
+    QTest::mouseClick(
+        w->Gitems->viewport(), Qt::LeftButton, {}, w->Gitems->visualRect(amount).center());
+    test::typeCell(*w->Gitems, "7");
+    typeLine("1200", false, "Cash", "-7");
+    QTest::mouseClick(w->bbSave, Qt::LeftButton);
+    EXPECT_EQ(
+        dialogs->lastMessage(), "A line has no account of the chart !!! Cannot be posted !!!");
+    EXPECT_TRUE(entry::isEditing(&dmRivex->taJournals));
+    EXPECT_EQ(
+        value("Select Count(*) From RvGeneral Where Coalesce(TRANSNO, '') <> ''").toInt(), 0);
+    EXPECT_EQ(value("Select Count(*) From RvGeneral Where Coalesce(TRANSNO, '') = ''").toInt(), 2);
+    EXPECT_EQ(
+        value("Select Count(*) From RvJournals Where Coalesce(TRANSNO, '') <> ''").toInt(), 0);
+    EXPECT_EQ(dmRivex->taGjournal.fieldByName(u"ACCOUNTNO")->asString().trimmed(), "");
+    EXPECT_NEAR(dmRivex->taGjournal.fieldByName(u"TRNSAMOUNT")->asFloat(), 7, 1e-9);
+    EXPECT_EQ(entry::selectedColumn(*w->Gitems), TfmEdGJournal::colCode);
+    EXPECT_TRUE(w->Gitems->hasFocus() || w->Gitems->isAncestorOf(QApplication::focusWidget()));
+}
+
 // A journal left open while the till sells is saved under its own title, not the till's.
 TEST_F(GJournalPageTest, AJournalSavedAfterATillSaleKeepsItsOwnTitle)
 {

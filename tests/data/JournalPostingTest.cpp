@@ -95,6 +95,27 @@ TEST_F(JournalPostingTest, AnUnbalancedJournalIsRefused)
         {{"1200", 100, "DR", "1200", "LOC"}, {"4000", -100, "CR", "4000", "LOC"}});
 }
 
+// A line of an amount without an account is refused with the journal, in words naming it:
+// nothing is numbered and the lines stay lines being typed.
+TEST_F(JournalPostingTest, ALineWithoutAnAccountIsRefused)
+{
+    const qint64 journalNo = counter("RvNextGJrn");
+    const qint64 ref = counter("RvNextGrlNo");
+    start();
+    addLine("", 7);
+    addLine("1200", -7);
+    try {
+        dm->PostDocument(dm->taJournals, dm->Posting());
+        ADD_FAILURE() << "the journal was posted";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(QString(e.what()).endsWith("its line of 7.00 has no account.")) << e.what();
+    }
+    EXPECT_EQ(count("RvJournals"), 0);
+    EXPECT_EQ(count("RvGeneral", "Coalesce(TRANSNO, '') = ''"), 2);
+    EXPECT_EQ(counter("RvNextGJrn"), journalNo);
+    EXPECT_EQ(counter("RvNextGrlNo"), ref);
+}
+
 // Posted again it keeps its number and reference; its lines keep theirs, and a line added since
 // takes the journal's reference.
 TEST_F(JournalPostingTest, AJournalPostedAgainKeepsItsNumbers)

@@ -98,6 +98,36 @@ TEST_F(TransferPostingTest, ATransferMovesExactlyItsQuantityAndUnits)
     EXPECT_FALSE(dm->BookingLines());
 }
 
+// A transfer into a warehouse without the product makes its row as the sending warehouse sells
+// it (prices, VAT code, barcode, groups, ledger categories), so the till there charges the
+// shelf price, not nothing; its stock and cost are the transfer's own.
+TEST_F(TransferPostingTest, ANewRowSellsAsTheSendingWarehouseDoes)
+{
+    const std::pair<const char *, QVariant> product[]
+        = {{"UNIT_PRICEINCL", 232.0}, {"UNIT_PRICE", 200.0}, {"PRICE_2", 220.0}, {"VAT_CODE", "A"},
+            {"BARCODE", "6001"}, {"GROUPA", "ELEC"}, {"SL_NLCAT", "4000"}, {"PL_NLCAT", "5000"}};
+    db::Table &stocks = dm->taStocks;
+    ASSERT_TRUE(stocks.locate("WHOUSE;PROD_CODE", {"0005", "TV"}));
+    stocks.edit();
+    for (const auto &[field, v] : product)
+        stocks.fieldByName(QString::fromLatin1(field))->setValue(v);
+    stocks.post();
+    enter("TRN", {{"TV", 2, 0, 0}});
+    dm->PostStockNote(dm->Posting(), "E2", "0005", "0002");
+    for (const auto &[field, v] : product)
+        EXPECT_EQ(value(QStringLiteral("Select %1 From RvStocks Where WHOUSE = '0002' And "
+                                       "PROD_CODE = 'TV'")
+                            .arg(QLatin1String(field)))
+                      .toString(),
+            v.toString())
+            << field;
+    EXPECT_EQ(
+        value("Select PROD_NAME From RvStocks Where WHOUSE = '0002'").toString(), "Television");
+    EXPECT_EQ(stock("TV", "ON_HAND", "0002"), 2);
+    EXPECT_EQ(stock("TV", "LAST_COST", "0002"), 100);
+    EXPECT_EQ(stock("TV", "ON_HAND", "0005"), 8);
+}
+
 // An issue takes the quantity out of its warehouse and sells its units there; an advice brings
 // it in and makes its units available there: one posted line each, no destination.
 TEST_F(TransferPostingTest, IssuesLowerAndAdvicesRaiseTheirWarehouse)

@@ -201,7 +201,8 @@ TEST_F(StartupTest, AFirstStartAsksTheCompanyAndWritesItsStartingRows)
         (QStringList {"CASH01", "CASH02", "CASH03", "CASH04"}));
     EXPECT_EQ(rows(dmRivex->taWhouse, u"CODE"), QStringList {"0000"});
     EXPECT_EQ(rows(dmRivex->taBanks, u"CODE"), QStringList {"001"});
-    EXPECT_EQ(rows(dmRivex->taCategories, u"Code"), (QStringList {"01", "02", "03", "05", "06"}));
+    EXPECT_EQ(
+        rows(dmRivex->taCategories, u"Code"), (QStringList {"01", "02", "03", "05", "06", "07"}));
     EXPECT_TRUE(dmRivex->taStocks.isEmpty());
     EXPECT_TRUE(dmRivex->taSuppliers.isEmpty());
     // Every control account of the company stands in the chart.
