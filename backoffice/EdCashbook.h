@@ -98,6 +98,7 @@ private:
     EnteredDocument m_document;
     ui::FieldLink m_active; // follows the state of ActiveSource
     ui::FieldLink m_lines; // the lines stored, deleted or re-read
+    bool m_placingNewLine = false; // a new line's cell is being set, not left by the user
 };
 
 extern TfmEdCashbook *fmEdCashbook;
