@@ -7,6 +7,7 @@
 #include "platform/ui/DbLookupComboBox.h"
 #include "platform/ui/GridWidth.h"
 
+#include <QAbstractItemDelegate>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -56,6 +57,9 @@ TfmEdAccount::TfmEdAccount(QWidget *parent)
     layout->addWidget(dgGrid, 1);
     connect(dgGrid, &QTableWidget::cellClicked, this,
         [this](int row, int column) { ui::handled([=, this] { dgGridClick(row, column); }); });
+    // A budget typed and left by key counts as a click does: the account takes it.
+    connect(dgGrid->itemDelegate(), &QAbstractItemDelegate::commitData, this,
+        [this] { ui::handled([this] { takeBudgets(); }); });
     // Another account brings its own budgets.
     m_scrollListener = s->addListener([this](db::DataSource::Event e, db::Field *) {
         if (e == db::DataSource::Event::Scrolled && !Editing())

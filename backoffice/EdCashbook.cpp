@@ -143,6 +143,9 @@ TfmEdCashbook::TfmEdCashbook(QWidget *parent)
         txtControl->setText(entry::controlText(dmRivex->EnteredTotals().net));
     };
     ui::orderTabsByLayout(*this);
+    // A click anywhere on the window takes the keyboard from the payment number, the fields
+    // still shut included: the mouse gets the number checked, as Enter and Tab do.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 TfmEdCashbook::~TfmEdCashbook()
@@ -219,6 +222,9 @@ void TfmEdCashbook::bind()
     nbNavigate->setDataSource(cashbook);
     dmRivex->GrlLineNewRecordFocus = [this] {
         Gitems->setFocus();
+        // The new line starts at its code: the empty cell this leaves is not the user's to
+        // be told about.
+        const QScopedValueRollback placing(m_placingNewLine, true);
         entry::selectColumn(*Gitems, colCode);
     };
 }
@@ -476,6 +482,8 @@ void TfmEdCashbook::PickItem()
 
 void TfmEdCashbook::GitemsKeyDown(int column)
 {
+    if (m_placingNewLine)
+        return;
     const db::Table &line = dmRivex->taGrlLine;
     const auto field = [&](const char16_t *name) {
         return line.hasRecord() ? line.fieldByName(name) : nullptr;

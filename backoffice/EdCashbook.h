@@ -99,6 +99,7 @@ private:
     ui::FieldLink m_active; // follows the state of ActiveSource
     ui::FieldLink m_lines; // the lines stored, deleted or re-read
     bool m_summingLines = false; // the walk that sums them moves them too: not summed again
+    bool m_placingNewLine = false; // a new line's cell is being set, not left by the user
 };
 
 extern TfmEdCashbook *fmEdCashbook;

@@ -154,6 +154,7 @@ void TfmEdGJournal::RunJournalEntry()
 void TfmEdGJournal::dsSalesStateChange()
 {
     const bool editing = entry::isEditing(m_active.dataSet());
+    const bool wasEditing = bbSave->isEnabled();
     bbSave->setEnabled(editing);
     bbCancel->setEnabled(editing);
     Gitems->setEnabled(editing);
@@ -161,6 +162,10 @@ void TfmEdGJournal::dsSalesStateChange()
     DBNavigator1->setEnabled(!editing);
     DBEdit18->setReadOnly(!editing);
     DBEdit1->setReadOnly(!editing);
+    // Saved or given up, the journal leaves the keyboard at the window's start, not on the
+    // read-only balance that follows the lines' grid.
+    if (wasEditing && !editing)
+        DBEdit18->setFocus();
 }
 
 void TfmEdGJournal::bbSaveClick()
@@ -349,6 +354,12 @@ void TfmEdGJournal::GitemsColExit(int column)
         if (!Gitems->clicking())
             entry::selectColumn(*Gitems, next);
     };
+    // An empty Details takes the journal's comment as it is left.
+    const auto fillDetails = [this, &line] {
+        const db::Field *comment = line.fieldByName(u"COMMENTS");
+        if (comment->isNull() || comment->asString() == QLatin1String(" "))
+            editLine().fieldByName(u"COMMENTS")->setValue(DBEdit1->text());
+    };
     switch (column) {
     case colCode: {
         const QString account = line.fieldByName(u"ACCOUNTNO")->asString().trimmed();
@@ -356,16 +367,16 @@ void TfmEdGJournal::GitemsColExit(int column)
         if (account.isEmpty()
             || !dmRivex->taAccCharts.locate(QStringLiteral("AccountNo"), {account}))
             pickAccount();
+        // A click past Details leaves it as the keys would have.
+        if (Gitems->clicking() && entry::selectedColumn(*Gitems) != colDetails)
+            fillDetails();
         moveOn(colDetails);
         break;
     }
-    case colDetails: {
-        const db::Field *comment = line.fieldByName(u"COMMENTS");
-        if (comment->isNull() || comment->asString() == QLatin1String(" "))
-            editLine().fieldByName(u"COMMENTS")->setValue(DBEdit1->text());
+    case colDetails:
+        fillDetails();
         moveOn(colAmount);
         break;
-    }
     case colAmount: {
         const db::Field *amount = line.fieldByName(u"TRNSAMOUNT");
         if (amount->isNull() || posting::isZeroMoney(amount->asFloat())) {

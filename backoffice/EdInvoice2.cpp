@@ -120,8 +120,11 @@ TfmEdInvoice2::TfmEdInvoice2(QWidget *parent)
     totals->addRow(QStringLiteral("Discount : "), DBEdit2);
     totals->addRow(QStringLiteral("VAT : "), DBEdit3);
     totals->addRow(QStringLiteral("Total :"), DBEdit4);
-    for (ui::DbEdit *e : {DBEdit1, DBEdit2, DBEdit3, DBEdit4})
+    // The totals are only shown: Tab passes them by.
+    for (ui::DbEdit *e : {DBEdit1, DBEdit2, DBEdit3, DBEdit4}) {
         e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+    }
     auto *headerRow = new QHBoxLayout(pnHeader);
     headerRow->addLayout(headerForm, 2);
     headerRow->addWidget(gbDelivery, 1);
@@ -858,7 +861,11 @@ bool TfmEdInvoice2::FormCloseQuery()
 
 void TfmEdInvoice2::reject()
 {
-    if (!editing())
+    // Escape gives up the document being entered, through Cancel and its question; the
+    // window closes by it only when nothing is entered.
+    if (editing())
+        ui::handled([this] { bbCancelClick(); });
+    else
         QDialog::reject();
 }
 

@@ -23,6 +23,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -271,6 +272,18 @@ bool TfmEdReceipts::eventFilter(QObject *watched, QEvent *event)
         ui::handled([this] { txtBalanceKeyPress(); });
         return true;
     }
+    if (watched == txtChequeno && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Tab
+        && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+        // The number is checked as the box is left, which opens the fields; only then does
+        // the date, the next field, take the keyboard rather than whatever was open before.
+        txtChequeno->clearFocus();
+        if (DBEdit1->isEnabled())
+            DBEdit1->setFocus(Qt::TabFocusReason);
+        else
+            txtChequeno->setFocus(Qt::TabFocusReason);
+        return true;
+    }
     if (watched == txtBalance && out)
         ui::handled([this] { txtBalanceExit(); });
     else if (watched == DBEdit8 && in)
@@ -279,7 +292,7 @@ bool TfmEdReceipts::eventFilter(QObject *watched, QEvent *event)
         ui::handled([this] { DBEdit8Exit(); });
     else if (watched == DBEdit2 && out)
         ui::handled([this] { DBEdit2Exit(); });
-    else if (watched == txtChequeno && out)
+    else if (watched == txtChequeno && out && txtChequeno->text().trimmed() != m_refusedNumber)
         ui::handled([this] { txtChequenoExit(); });
     return QDialog::eventFilter(watched, event);
 }
@@ -290,6 +303,7 @@ void TfmEdReceipts::FormActivate()
     // (a payment's number, a name, an item) is kept for the next.
     txtLimit->setText(AmountText(0));
     txtChequeno->clear();
+    m_refusedNumber.clear();
     txtName->clear();
     txtBalance->clear();
     m_left = 0;
@@ -300,7 +314,9 @@ void TfmEdReceipts::FormActivate()
     Table1.open();
     txtChequeno->setVisible(payment());
     DBText1->setVisible(!payment());
-    ActiveSourceStateChange();
+    ActiveSourceStateChange(); // Each opening starts at the window's first field, not at the
+                               // control last used.
+    focusFirstField();
 }
 
 void TfmEdReceipts::ActiveSourceStateChange()
@@ -341,6 +357,8 @@ void TfmEdReceipts::refuse(const QString &item, const QString &message)
     // and that must not refuse the same entry a second time.
     m_refused = item;
     ui::dialogs().showMessage(message);
+    // The number refused is selected: the next one typed replaces it.
+    txtBalance->selectAll();
 }
 
 void TfmEdReceipts::focusFirstField()
@@ -399,6 +417,7 @@ void TfmEdReceipts::txtChequenoExit()
     typed.number = number;
     m_document.set(typed);
     const QString holder = paymentHolding(number);
+    m_refusedNumber = holder.isNull() ? QString() : number;
     if (!holder.isNull()) {
         Panel1->setEnabled(false);
         ui::dialogs().showMessage(
@@ -448,6 +467,8 @@ void TfmEdReceipts::customerChosen(const QString &code)
     txtBalance->clear();
     clearGrid();
     DBEdit8->setFocus();
+    // The amount typed replaces the one shown, as when Tab reaches it.
+    DBEdit8->selectAll();
 }
 
 void TfmEdReceipts::DBEdit2Exit()
@@ -700,6 +721,9 @@ void TfmEdReceipts::bbCancelClick()
     txtBalance->clear();
     clearGrid();
     m_itemsOf.clear();
+    // The payment given up gives up its number: leaving the box must not start it again.
+    if (payment())
+        txtChequeno->clear();
     focusFirstField();
 }
 

@@ -136,6 +136,7 @@ private:
     double m_allocatedOf = 0; // the amount the rows allocate
     QString m_itemsOf; // the account whose open items Query1 holds
     QString m_refused; // the item number last refused, until it is typed again
+    QString m_refusedNumber; // the payment number last refused, not refused again on leaving
 };
 
 extern TfmEdReceipts *fmEdReceipts;

@@ -111,11 +111,16 @@ void TEntryForm::setCodeControl(ui::DbEdit *code)
 void TEntryForm::ActiveSourceStateChange()
 {
     const bool editing = Editing();
+    const bool wasEditing = bbSave->isEnabled();
+    bbAdd->setVisible(!editing);
+    // Saved or given up, the record leaves the keyboard at the window's start, Add, rather
+    // than in a field that would begin another edit.
+    if (wasEditing && !editing)
+        bbAdd->setFocus();
     bbSave->setEnabled(editing);
     bbCancel->setEnabled(editing);
     bbClose->setEnabled(!editing);
     Navigator->setEnabled(!editing);
-    bbAdd->setVisible(!editing);
     if (m_code)
         m_code->setReadOnly(!Inserting());
 }

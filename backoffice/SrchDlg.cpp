@@ -128,16 +128,21 @@ void TxSearchDlg::SearchButtonClick()
     db::LocateOptions options;
     options.partialKey = true;
     options.caseInsensitive = true;
-    if (!ds || !ds->locate(OrderCombo->currentText(), {SearchEd->text()}, options))
+    if (!ds || !ds->locate(OrderCombo->currentText(), {SearchEd->text()}, options)) {
         ui::dialogs().showMessage(QStringLiteral("No matching record found."));
+        return;
+    }
+    // The row found is the one Enter now picks, from the list.
+    (DBGrid4->isVisibleTo(this) ? DBGrid4 : DBGrid2)->setFocus();
 }
 
 void TxSearchDlg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    // The list opens with its current row in sight.
+    // The list opens with its current row in sight, the keyboard in the search box.
     ui::DbGrid *shown = DBGrid4->isVisibleTo(this) ? DBGrid4 : DBGrid2;
     shown->scrollTo(shown->currentIndex());
+    SearchEd->setFocus();
 }
 
 bool TxSearchDlg::eventFilter(QObject *watched, QEvent *event)
@@ -147,6 +152,13 @@ bool TxSearchDlg::eventFilter(QObject *watched, QEvent *event)
         if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp
             || key == Qt::Key_PageDown) {
             QApplication::sendEvent(DBGrid4->isVisibleTo(this) ? DBGrid4 : DBGrid2, event);
+            return true;
+        }
+        // Enter searches; only Enter in the list picks, so the row current before the search
+        // is never taken by a typist who meant the text.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (!SearchEd->text().isEmpty())
+                ui::handled([this] { SearchButtonClick(); });
             return true;
         }
     }

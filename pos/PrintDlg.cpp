@@ -58,6 +58,8 @@ TfmPrintDlg::~TfmPrintDlg() = default;
 int TfmPrintDlg::Ask(const QString &question)
 {
     Label1->setText(question);
+    // Each question opens on Yes, its default, not on the button pressed the time before.
+    bbYes->setFocus();
     return ui::dialogs().showModal(*this);
 }
 

@@ -96,6 +96,31 @@ TEST_F(EdAccountTest, ClickingTheGridWritesTheBudgetsIntoTheAccount)
     EXPECT_DOUBLE_EQ(stored("RvAcCharts", "ACCOUNTNO", "1000", "BUDGET_12").toDouble(), 0.5);
 }
 
+// A budget typed by keys alone (arrow to the month, the amount, Enter, Tab) is taken as a
+// click takes it: the total follows, Save opens and saves it.
+TEST_F(EdAccountTest, ABudgetTypedByKeysIsTakenAsAClickTakesIt)
+{
+    test::showActive(*w);
+    QTableWidget &grid = *w->dgGrid;
+    grid.setFocus(Qt::TabFocusReason);
+    grid.setCurrentCell(TfmEdAccount::ForwardRow, TfmEdAccount::BudgetCol);
+    QTest::keyClick(&grid, Qt::Key_Down);
+    ASSERT_EQ(grid.currentRow(), TfmEdAccount::JanuaryRow);
+    EXPECT_FALSE(w->bbSave->isEnabled());
+    QTest::keyClicks(&grid, "1");
+    ASSERT_TRUE(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+    QTest::keyClicks(QApplication::focusWidget(), "75");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), &grid);
+    EXPECT_EQ(cell(TfmEdAccount::JanuaryRow, TfmEdAccount::BudgetCol), "175.00");
+    EXPECT_EQ(cell(TfmEdAccount::TotalRow, TfmEdAccount::BudgetCol), "1275.00");
+    ASSERT_TRUE(w->bbSave->isEnabled());
+    test::click(w->bbSave);
+    EXPECT_DOUBLE_EQ(stored("RvAcCharts", "ACCOUNTNO", "1000", "BUDGET_1").toDouble(), 175);
+    w->hide();
+}
+
 TEST_F(EdAccountTest, ACellThatIsNotANumberStopsWithTheConversionError)
 {
     w->dgGrid->item(TfmEdAccount::JanuaryRow + 2, TfmEdAccount::BudgetCol)->setText("abc");

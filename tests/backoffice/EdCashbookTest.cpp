@@ -396,6 +396,47 @@ TEST_F(EdCashbookTest, AClickBelowTheLastLineStartsANewOne)
     EXPECT_FALSE(editing());
 }
 
+void clickBelowTheLines(ui::DbGrid &grid)
+{
+    const int rows = grid.model()->rowCount();
+    const int y = rows > 0 ? grid.rowViewportPosition(rows - 1) + grid.rowHeight(rows - 1) : 0;
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(20, y + 10));
+}
+
+// A payment by mouse: the amount still being typed when the click below the lines comes is
+// stored with its line; the new line starts at its code without a word about its own empty
+// amount, and its "..." opens the search.
+TEST_F(EdCashbookTest, AClickBelowWhileTheAmountIsTypedStartsANewLineQuietly)
+{
+    launch("PMT");
+    ASSERT_TRUE(activate(*w));
+    QTest::mouseClick(w->txtTransNo, Qt::LeftButton);
+    test::typeInto(w->txtTransNo, "CHQ5", Qt::Key_Return);
+    ASSERT_TRUE(editing());
+    ui::DbGrid &grid = *w->Gitems;
+    clickBelowTheLines(grid);
+    ASSERT_TRUE(inCell(grid, TfmEdCashbook::colCode));
+    test::typeCell(grid, "5000");
+    ASSERT_TRUE(inCell(grid, TfmEdCashbook::colAmount));
+    QTest::keyClicks(&grid, "2"); // opens the cell's editor
+    QTest::keyClicks(QApplication::focusWidget(), "50");
+    clickBelowTheLines(grid);
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    EXPECT_EQ(value("Select Sum(TRANSAMOUNT) From RvGrlItems Where ACCOUNTNO = :p0", {"5000"})
+                  .toDouble(),
+        250);
+    ASSERT_EQ(dmRivex->taGrlLine.state(), db::DataSetState::Insert);
+    EXPECT_TRUE(inCell(grid, TfmEdCashbook::colCode));
+    answerAccount("4010");
+    clickEllipsis(grid);
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    EXPECT_EQ(dmRivex->taGrlLine.fieldByName(u"ACCOUNTNO")->asString(), "4010");
+    EXPECT_EQ(entry::selectedColumn(grid), TfmEdCashbook::colAmount);
+    dialogs->answerYes(); // give the entry up, its line with it
+    QTest::mouseClick(w->bbCancel, Qt::LeftButton);
+    EXPECT_FALSE(editing());
+}
+
 // A receipt given up and closed, then opened again, starts at its date, not where the
 // keyboard was left.
 TEST_F(EdCashbookTest, AWindowOpenedAgainStartsAtTheDate)
@@ -424,6 +465,30 @@ TEST_F(EdCashbookTest, CloseInThePaymentWindowClosesWithoutStartingAPayment)
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(dialogs->messages().isEmpty());
     EXPECT_EQ(rows("PMT"), 0);
+}
+
+// A payment by mouse: the number typed, a click on the name, still shut, checks it as Enter
+// and Tab do; a used number is refused and nothing is begun.
+TEST_F(EdCashbookTest, AClickAfterThePaymentNumberChecksIt)
+{
+    launch("PMT");
+    ASSERT_TRUE(activate(*w));
+    QTest::mouseClick(w->txtTransNo, Qt::LeftButton);
+    QTest::keyClicks(w->txtTransNo, "CHQ7");
+    ASSERT_FALSE(w->dbName->isEnabled());
+    QTest::mouseClick(w->dbName, Qt::LeftButton);
+    ASSERT_TRUE(editing());
+    fill(today, "Supplier", "B02", {{"5000", 40}});
+    QTest::mouseClick(w->bbSave, Qt::LeftButton);
+    ASSERT_FALSE(editing()) << dialogs->messages().join('|').toStdString();
+    EXPECT_EQ(dmRivex->taCashbook.fieldByName(u"TRANSNO")->asString(), "CHQ7");
+    w->txtTransNo->selectAll();
+    QTest::keyClicks(w->txtTransNo, "CHQ7");
+    QTest::mouseClick(w->dbName, Qt::LeftButton);
+    EXPECT_EQ(dialogs->messages(), QStringList {"Entry already posted."});
+    EXPECT_FALSE(editing());
+    EXPECT_EQ(rows("PMT"), 1);
+    EXPECT_EQ(expectEachReferenceBalances(), 1);
 }
 
 // Each button answers its own Alt key.

@@ -294,4 +294,25 @@ TEST_F(EdCustomerTest, TabFromTheCodeGoesToTheNameAndANamelessAccountIsRefused)
     }
 }
 
+// Saved or given up, an account leaves the keyboard at Add, the window's
+// start, not in the field last typed.
+TEST_F(EdCustomerTest, SaveAndCancelLeaveTheKeyboardAtAdd)
+{
+    w->FormActivate();
+    test::showActive(*w);
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "Save" : "Cancel");
+        test::click(w->bbAdd);
+        ASSERT_EQ(QApplication::focusWidget(), w->dbCustno);
+        QTest::keyClicks(w->dbCustno, save ? "n02" : "n03");
+        QTest::keyClick(w->dbCustno, Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), "Keyed");
+        test::click(save ? w->bbSave : w->bbCancel);
+        EXPECT_EQ(QApplication::focusWidget(), w->bbAdd);
+    }
+    EXPECT_EQ(stored("RvClients", "CUSTNO", "N02", "CUSTNAME").toString(), "Keyed");
+    EXPECT_FALSE(stored("RvClients", "CUSTNO", "N03", "CUSTNAME").isValid());
+    w->hide();
+}
+
 } // namespace

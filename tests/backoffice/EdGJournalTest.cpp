@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -291,6 +292,35 @@ TEST_F(GJournalPageTest, ALineWithoutAnAccountIsNeverPosted)
     EXPECT_TRUE(w->Gitems->hasFocus() || w->Gitems->isAncestorOf(QApplication::focusWidget()));
 }
 
+// Saved by Alt+S, or given up by Alt+C, a journal leaves the keyboard at its date, the
+// window's start, not on the read-only balance after the lines.
+TEST_F(GJournalPageTest, SaveAndCancelLeaveTheKeyboardAtTheDate)
+{
+    const auto alt = [](Qt::Key key, QAbstractButton *button) {
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 1; }))
+            << button->objectName().toStdString();
+    };
+    open();
+    typeLine("1210", false, "Bank charges", "100");
+    typeLine("4000", false, "Fees", "-100");
+    alt(Qt::Key_S, w->bbSave);
+    ASSERT_FALSE(entry::isEditing(&dmRivex->taJournals))
+        << dialogs->messages().join('|').toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), w->DBEdit18);
+    EXPECT_EQ(expectEachReferenceBalances(), 1);
+    open();
+    typeLine("1210", false, "Pending", "25");
+    press(Qt::Key_Down); // the line stored
+    ASSERT_EQ(pendingLines(), 1);
+    dialogs->answerYes(); // "Cancel Transaction being inserted and delete all line items?"
+    alt(Qt::Key_C, w->bbCancel);
+    ASSERT_FALSE(entry::isEditing(&dmRivex->taJournals));
+    EXPECT_EQ(QApplication::focusWidget(), w->DBEdit18);
+    EXPECT_EQ(pendingLines(), 0);
+}
+
 // A journal left open while the till sells is saved under its own title, not the till's.
 TEST_F(GJournalPageTest, AJournalSavedAfterATillSaleKeepsItsOwnTitle)
 {
@@ -405,6 +435,26 @@ TEST_F(GJournalPageTest, AClickPutsTheCursorWhereItWasClicked)
     EXPECT_EQ(entry::selectedColumn(*w->Gitems), TfmEdGJournal::colAmount);
     EXPECT_EQ(dmRivex->taGjournal.fieldByName(u"ACCOUNTNO")->asString(), "1210");
     EXPECT_EQ(dialogs->shown().size(), shown); // the account stands: no search
+}
+
+// A line typed by its Code, then a click on Amount: Details, passed by, takes the journal's
+// comment as it does when left by Tab.
+TEST_F(GJournalPageTest, AClickPastDetailsFillsThemFromTheJournal)
+{
+    open();
+    test::click(w->DBEdit1);
+    QTest::keyClicks(w->DBEdit1, "accruals");
+    focusGrid();
+    press(Qt::Key_Down);
+    QTest::keyClicks(w->Gitems, "1");
+    QTest::keyClicks(QApplication::focusWidget(), "210");
+    const QModelIndex amount
+        = w->Gitems->gridModel()->index(w->Gitems->currentIndex().row(), TfmEdGJournal::colAmount);
+    QTest::mouseClick(
+        w->Gitems->viewport(), Qt::LeftButton, {}, w->Gitems->visualRect(amount).center());
+    EXPECT_EQ(entry::selectedColumn(*w->Gitems), TfmEdGJournal::colAmount);
+    EXPECT_FALSE(w->DBEdit1->text().isEmpty());
+    EXPECT_EQ(dmRivex->taGjournal.fieldByName(u"COMMENTS")->asString(), w->DBEdit1->text());
 }
 
 // Tab and Enter from a typed Code both go on to Details.

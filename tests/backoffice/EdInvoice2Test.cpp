@@ -24,6 +24,7 @@
 
 #include <QFrame>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -1043,6 +1044,59 @@ TEST_F(EdInvoice2SaveTest, TabGoesFromTheItemBoxPastTheLinesToSave)
     ASSERT_FALSE(walked.isEmpty());
     EXPECT_EQ(walked.back(), "bbSave") << walked.join(' ').toStdString();
     EXPECT_EQ(walked.count("dbItems"), 1) << walked.join(' ').toStdString();
+}
+
+// Escape while an invoice is entered gives it up through the window's own question: No keeps
+// the entry, Yes drops it; with nothing entered, Escape closes the window.
+TEST_F(EdInvoice2SaveTest, EscapeCancelsTheEntryWithTheWindowsQuestion)
+{
+    test::showActive(*main);
+    test::click(page->sbDebtors);
+    QList<bool> entering;
+    bool closed = false;
+    int questions = 0;
+    dialogs->answerModal(ui::mrOk, [&](QDialog &) {
+        test::showActive(*w);
+        test::click(w->bbAdd);
+        test::click(w->txtItem);
+        test::typeInto(w->txtItem, "BREAD", Qt::Key_Return);
+        const size_t before = dialogs->shown().size();
+        for (const bool yes : {false, true}) {
+            yes ? dialogs->answerYes() : dialogs->answerNo();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            entering << w->bbSave->isEnabled();
+        }
+        questions = int(dialogs->shown().size() - before);
+        EXPECT_TRUE(w->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        closed = !w->isVisible();
+    });
+    test::click(page->button("sbD8"));
+    EXPECT_EQ(entering, (QList<bool> {true, false}));
+    EXPECT_EQ(questions, 2);
+    EXPECT_TRUE(closed);
+}
+
+// Tab passes by the boxes that are only shown, the totals: every stop can be typed in.
+TEST_F(EdInvoice2SaveTest, TabPassesByTheBoxesOnlyShown)
+{
+    test::showActive(*main);
+    test::click(page->sbDebtors);
+    QStringList walked, readOnly;
+    dialogs->answerModal(ui::mrOk, [&](QDialog &) {
+        test::showActive(*w);
+        test::click(w->bbAdd);
+        w->DBEdit5->setFocus();
+        walked = test::tabWalk(w->bbSave);
+        for (const QString &name : walked)
+            if (const auto *box = w->findChild<QLineEdit *>(name); box && box->isReadOnly())
+                readOnly << name;
+        test::click(w->bbCancel);
+    });
+    test::click(page->button("sbD8"));
+    ASSERT_FALSE(walked.isEmpty());
+    EXPECT_EQ(walked.back(), "bbSave") << walked.join(' ').toStdString();
+    EXPECT_TRUE(readOnly.isEmpty()) << readOnly.join(' ').toStdString();
 }
 
 } // namespace

@@ -251,6 +251,31 @@ TEST_F(EdProductTest, ProductReportsAskTheReportsQuestion)
 } // namespace
 
 // Prices and costs show as money while their edits are not being typed in.
+// A product changed and saved, or added and given up, leaves the keyboard
+// at Add, the window's start, not in the field last typed.
+TEST_F(EdProductTest, SaveAndCancelLeaveTheKeyboardAtAdd)
+{
+    gUserLevel = 9;
+    test::showActive(*w);
+    auto *name = w->findChild<QLineEdit *>("dbPROD_NAME");
+    ASSERT_TRUE(name);
+    test::click(name);
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(name, "Renamed");
+    test::click(w->bbSave);
+    EXPECT_EQ(QApplication::focusWidget(), w->bbAdd);
+    EXPECT_EQ(dmRivex->taStocks.fieldByName(u"PROD_NAME")->asString(), "Renamed");
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    test::click(w->bbAdd);
+    ASSERT_EQ(QApplication::focusWidget(), w->DBEdit1);
+    QTest::keyClicks(w->DBEdit1, "tv9");
+    test::click(w->bbCancel);
+    EXPECT_EQ(QApplication::focusWidget(), w->bbAdd);
+    EXPECT_FALSE(stored("RvStocks", "PROD_CODE", "TV9", "PROD_CODE").isValid());
+    w->hide();
+    gUserLevel = 5;
+}
+
 TEST_F(EdProductTest, PricesShowAsMoney)
 {
     dmRivex->taStocks.edit();

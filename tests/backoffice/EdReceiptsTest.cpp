@@ -284,6 +284,80 @@ TEST_F(EdReceiptsTest, AClickAfterThePaymentNumberOpensTheFields)
     EXPECT_EQ(dialogs->messages(), QStringList({"Payment Already Posted !!"}));
 }
 
+// A payment by keys: the window opens at the number; Tab after a used number keeps it for
+// mending, after a new one opens the fields and goes on to the date; Cancel gives the number up
+// and comes back to it.
+TEST_F(EdReceiptsTest, APaymentOpensAtItsNumberAndTabGoesOnToTheDate)
+{
+    document("RvPurchases", "PMT", "CHQ0", 10, "S001", 10, 1, "PD");
+    test::showActive(*main);
+    test::click(page->sbCreditors);
+    dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
+        test::showActive(window);
+        EXPECT_EQ(QApplication::focusWidget(), w().txtChequeno);
+        test::typeInto(w().txtChequeno, "CHQ0", Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), w().txtChequeno);
+        EXPECT_EQ(dmRivex->taPurchases.state(), db::DataSetState::Browse);
+        w().txtChequeno->selectAll();
+        test::typeInto(w().txtChequeno, "CHQ9", Qt::Key_Tab);
+        EXPECT_EQ(dmRivex->taPurchases.state(), db::DataSetState::Insert);
+        EXPECT_EQ(QApplication::focusWidget(), w().DBEdit1);
+        QTest::keyClick(w().DBEdit1, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), w().DBEdit2);
+        test::click(w().bbCancel);
+        EXPECT_EQ(QApplication::focusWidget(), w().txtChequeno);
+        EXPECT_TRUE(w().txtChequeno->text().isEmpty());
+        window.hide();
+    });
+    test::click(page->button("sbC2"));
+    EXPECT_EQ(dialogs->messages(), QStringList({"Payment Already Posted !!"}));
+    EXPECT_EQ(dmRivex->taPurchases.state(), db::DataSetState::Browse);
+}
+
+// By keys: Tab passes by the boxes only shown; a refused item number is selected, so the next
+// one typed replaces it; the amount's "0" is selected as the keyboard reaches it.
+TEST_F(EdReceiptsTest, TheKeyboardMeetsOnlyWhatItCanTypeAndReplacesWhatWasThere)
+{
+    document("RvSales", "INV", "I1", 60);
+    test::showActive(*main);
+    test::click(page->sbDebtors);
+    QStringList readOnly;
+    bool reachedSave = false;
+    dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
+        test::showActive(window);
+        test::click(w().bbAdd);
+        ASSERT_EQ(QApplication::focusWidget(), w().DBEdit1);
+        for (int i = 0; i < 40 && QApplication::focusWidget() != w().bbSave; ++i) {
+            QWidget *stop = QApplication::focusWidget();
+            ASSERT_TRUE(stop);
+            if (const auto *box = qobject_cast<QLineEdit *>(stop); box && box->isReadOnly())
+                readOnly << box->text();
+            QTest::keyClick(stop, Qt::Key_Tab);
+        }
+        reachedSave = QApplication::focusWidget() == w().bbSave;
+        w().DBEdit2->setFocus();
+        test::typeInto(w().DBEdit2, "c001", Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), w().DBEdit8);
+        EXPECT_FALSE(w().DBEdit8->text().isEmpty());
+        EXPECT_EQ(w().DBEdit8->selectedText(), w().DBEdit8->text());
+        test::typeInto(w().DBEdit8, "100");
+        EXPECT_EQ(w().DBEdit8->text(), "100");
+        QTest::keyClick(w().DBEdit8, Qt::Key_Tab);
+        test::click(w().txtBalance);
+        test::typeInto(w().txtBalance, "2", Qt::Key_Return);
+        EXPECT_EQ(w().txtBalance->selectedText(), "2");
+        test::typeInto(w().txtBalance, "I1", Qt::Key_Return);
+        EXPECT_EQ(gridRow(0).at(2), "I1");
+        test::click(w().bbCancel);
+        window.hide();
+    });
+    test::click(page->button("sbD4"));
+    EXPECT_EQ(
+        dialogs->messages(), QStringList({"Invoice NOT Found !!!\r\rPlease Confirm Number."}));
+    EXPECT_TRUE(reachedSave);
+    EXPECT_TRUE(readOnly.isEmpty()) << readOnly.join('|').toStdString();
+}
+
 TEST_F(EdReceiptsTest, TheOpenItemsListHandsBackTheChosenNumber)
 {
     document("RvSales", "INV", "I1", 60, "C001", 20);

@@ -123,4 +123,76 @@ TEST_F(SrchDlgTest, UpAndDownInTheSearchBoxMoveTheList)
     EXPECT_EQ(current(), "1210");
 }
 
+// By keys: the dialog opens, each time, with the keyboard in its search box; Enter there
+// searches and selects the first match but picks nothing; Enter in the list picks the row
+// selected. The row current before the search is never one key away.
+TEST_F(SrchDlgTest, EnterInTheSearchBoxSearchesAndEnterInTheListPicks)
+{
+    struct Case
+    {
+        const char *typed;
+        const char *selected; // after Enter in the search box
+        const char *message;
+    };
+    const Case cases[] = {
+        {"", "1200", nullptr},
+        {"zz", "1200", "No matching record found."},
+        {"sal", "4000", nullptr},
+    };
+    QWidget caller; // the entry window, active again between two searches
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        test::showActive(caller);
+        xSearchDlg->LocateAccount("1200");
+        dialogs->clear();
+        int result = -1;
+        dialogs->answerModal(ui::mrOk, [&](QDialog &dialog) {
+            test::showActive(dialog);
+            EXPECT_EQ(QApplication::focusWidget(), xSearchDlg->SearchEd);
+            QTest::keyClicks(xSearchDlg->SearchEd, c.typed);
+            QTest::keyClick(xSearchDlg->SearchEd, Qt::Key_Return);
+            EXPECT_TRUE(dialog.isVisible()) << "picked by Enter in the search box";
+            EXPECT_EQ(current(), c.selected);
+            if (!c.message) {
+                EXPECT_TRUE(dialogs->messages().isEmpty());
+            } else {
+                EXPECT_EQ(dialogs->messages(), QStringList {c.message});
+                EXPECT_EQ(QApplication::focusWidget(), xSearchDlg->SearchEd);
+            }
+            if (QApplication::focusWidget() == xSearchDlg->DBGrid2) {
+                QTest::keyClick(xSearchDlg->DBGrid2, Qt::Key_Down);
+                QTest::keyClick(xSearchDlg->DBGrid2, Qt::Key_Return);
+                EXPECT_FALSE(dialog.isVisible()) << "not picked by Enter in the list";
+                result = dialog.result();
+            }
+            dialog.hide();
+        });
+        xSearchDlg->SelectAccount();
+        if (QString(c.selected) == "4000") {
+            EXPECT_EQ(result, ui::mrOk);
+            EXPECT_EQ(current(), "4010");
+        }
+    }
+}
+
+// A double click on a row picks it.
+TEST_F(SrchDlgTest, ADoubleClickInTheListPicksTheRow)
+{
+    xSearchDlg->LocateAccount("1200");
+    int result = -1;
+    dialogs->answerModal(ui::mrOk, [&](QDialog &dialog) {
+        test::showActive(dialog);
+        ui::DbGrid &list = *xSearchDlg->DBGrid2;
+        const QModelIndex salaries = list.model()->index(4, 1);
+        ASSERT_EQ(salaries.data().toString(), "Salaries");
+        test::doubleClick(list.viewport(), list.visualRect(salaries).center());
+        EXPECT_FALSE(dialog.isVisible());
+        result = dialog.result();
+        dialog.hide();
+    });
+    xSearchDlg->SelectAccount();
+    EXPECT_EQ(result, ui::mrOk);
+    EXPECT_EQ(current(), "5000");
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "support/DialogsFixture.h"
 #include "support/GlobalWindows.h"
+#include "support/WidgetDriving.h"
 
 #include <QCalendarWidget>
 #include <QLabel>
@@ -49,6 +50,29 @@ TEST_F(PrintDlgTest, TheQuestionStaysUntilTheNextCallerChangesIt)
     EXPECT_EQ(fmPrintDlg->Ask("Print Shift Report ?"), ui::mrNo);
     EXPECT_EQ(dialogs->shown().back().text, "TfmPrintDlg");
     EXPECT_EQ(fmPrintDlg->Label1->text(), "Print Shift Report ?");
+}
+
+// Enter answers Yes each time the question opens, even after No was pressed the time before.
+TEST_F(PrintDlgTest, EachQuestionOpensOnYes)
+{
+    int results[2] = {-1, -1};
+    for (int round = 0; round < 2; ++round) {
+        int &result = results[round];
+        dialogs->answerModal(ui::mrNone, [&result, round](QDialog &dialog) {
+            test::showActive(dialog);
+            EXPECT_EQ(QApplication::focusWidget(), fmPrintDlg->bbYes);
+            if (round == 0) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                ASSERT_EQ(QApplication::focusWidget(), fmPrintDlg->bbNo);
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_FALSE(dialog.isVisible());
+            result = dialog.result();
+        });
+        fmPrintDlg->Ask("Print Receipt ? ");
+    }
+    EXPECT_EQ(results[0], ui::mrNo);
+    EXPECT_EQ(results[1], ui::mrYes);
 }
 
 class DateFormTest : public test::DialogsFixture
