@@ -123,9 +123,17 @@ QString verifyRestored(const QString &target, const QString &staged)
         {ServerStagedFile, data::sharedTables()},
         {QLatin1String("station.db"), data::stationTables()}};
     for (const auto &database : databases) {
-        if (name == database.name)
-            return db::checkDatabaseFile(
+        if (name == database.name) {
+            QString fault = db::checkDatabaseFile(
                 staged, db::ClientConfig::tablePassword(), database.tables);
+            // Tables of an older version lack fields the program reads: they are taken in
+            // by the upgrade, which fills the current tables from them.
+            if (fault.startsWith(QLatin1String("lacks the field"))
+                || fault.startsWith(QLatin1String("keeps the field")))
+                fault += QStringLiteral(" (a backup of an older version is restored to another "
+                                        "path and taken in with Vendrafix's Upgrade)");
+            return fault;
+        }
         if (name.compare(database.name, Qt::CaseInsensitive) == 0)
             return QStringLiteral("not a file that a backup of Vendra holds (the program's is "
                                   "named %1)")

@@ -8,6 +8,7 @@
 #include "data/VarGlobal.h"
 #include "platform/db/ClientConfig.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataFolder.h"
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -143,8 +144,13 @@ void postDocument(const Document &doc)
 void attachPairFile(db::Connection &con, const QString &path)
 {
     const QFileInfo file(path);
-    if (!file.isFile())
+    if (!file.exists())
         throw db::Error(QStringLiteral("The file %1 does not exist.").arg(path));
+    // Bounded before a row is read: a view could make a small file stand for any number of
+    // rows, a trigger run statements of its own.
+    if (const QString fault = db::checkOutsideFile(path); !fault.isEmpty())
+        throw db::Error(
+            QStringLiteral("%1 is not a shift exchange file: it %2.").arg(path, fault));
     openExchangeFile(con, file.absolutePath(), file.fileName());
     con.setMainConnection(&dmRivex->dbRivex);
     try {
@@ -249,6 +255,22 @@ QString linkFault(const QVariantMap &row, const char *number)
     return {};
 }
 
+// The fault of a header's currency, empty when none: the local currency ("LOC", or none
+// named), whatever its rate, or a currency on file with a rate above 0 (amounts are divided by
+// it). A negative rate is no rate for any currency.
+QString currencyFault(const QVariantMap &header, const QSet<QString> &currencies)
+{
+    const QString currency = header.value(QStringLiteral("TCURRENCY")).toString();
+    const QVariant rate = header.value(QStringLiteral("TCURR_RATE"));
+    const bool local = currency.isEmpty() || currency == QLatin1String("LOC");
+    if (!local && !currencies.contains(currency))
+        return QStringLiteral("currency %1 is not on file").arg(currency);
+    if ((!local || !rate.isNull()) && (local ? rate.toDouble() < 0 : rate.toDouble() <= 0))
+        return QStringLiteral("TCURR_RATE %1 is no exchange rate")
+            .arg(QString::number(rate.toDouble(), 'g', 17));
+    return {};
+}
+
 // The link a line joins its document on: type, number and line number, compared as stored.
 QString linkOf(const QVariantMap &row, const char *number)
 {
@@ -264,11 +286,13 @@ QString linkOf(const QVariantMap &row, const char *number)
 // it, its values present and in range. One fault refuses the whole pair, naming the file and
 // the row.
 std::vector<Document> readPairFiles(db::Connection &sales, db::Connection &items,
-    const ShiftKey &key, const QString &salesPath, const QString &itemsPath)
+    const ShiftKey &key, const QString &salesPath, const QString &itemsPath,
+    QStringList &otherShifts)
 {
     const QSet<QString> products = codesOf(
         QStringLiteral("Select PROD_CODE From RvStocks Where WHOUSE = :mwhouse"), key.warehouse);
     const QSet<QString> customers = codesOf(QStringLiteral("Select CUSTNO From RvClients"));
+    const QSet<QString> currencies = codesOf(QStringLiteral("Select CODE From RvCurrency"));
     const auto text = [](const QVariantMap &row, const char *field) {
         return row.value(QLatin1String(field)).toString();
     };
@@ -289,12 +313,18 @@ std::vector<Document> readPairFiles(db::Connection &sales, db::Connection &items
             fault = QStringLiteral("customer %1 is not on file").arg(customer);
         if (fault.isEmpty() && inShift)
             fault = checkValues(row.values, false);
+        if (fault.isEmpty() && inShift)
+            fault = currencyFault(row.values, currencies);
         if (!fault.isEmpty())
             refuseRow(salesPath, row.rowNo, number, fault);
         numbers.insert(type + u' ' + number);
         headers.insert(linkOf(row.values, "TRANSNO"), inShift ? int(documents.size()) : -1);
         if (inShift)
             documents.push_back({row.values, {}, row.rowNo});
+        else
+            otherShifts << QStringLiteral("%1 %2 of shift %3")
+                               .arg(type, number)
+                               .arg(row.values.value(QStringLiteral("SHIFTNO")).toLongLong());
     }
     const ProductCheck known = [&](const QString &warehouse, const QString &product) {
         return warehouse == key.warehouse && products.contains(product);
@@ -470,16 +500,18 @@ void writeExchangePair(const QString &folder, db::DataSet &rows)
     fill(items, data::exchangeItems().name, false);
 }
 
-ImportResult importPair(const QString &salesPath, const QString &itemsPath, const ShiftKey &key)
+ImportResult importPair(const QString &salesPath, const QString &itemsPath, const ShiftKey &key,
+    const std::function<void(int done, int total)> &progress)
 {
     TdmRivex &dm = *dmRivex;
     db::Connection sales, items;
     attachPairFile(sales, salesPath);
     attachPairFile(items, itemsPath);
 
-    const std::vector<Document> documents = readPairFiles(sales, items, key, salesPath, itemsPath);
-
     ImportResult result;
+    const std::vector<Document> documents
+        = readPairFiles(sales, items, key, salesPath, itemsPath, result.otherShifts);
+
     // The whole update is one posting: each document posts under its own run inside it.
     PostingDocument update;
     update.transType = TransType::CashSale;
@@ -493,6 +525,8 @@ ImportResult importPair(const QString &salesPath, const QString &itemsPath, cons
             postDocument(doc);
             ++result.imported;
             result.lines += int(doc.lines.size());
+            if (progress)
+                progress(result.imported + result.skipped, int(documents.size()));
         }
     });
     return result;

@@ -4,6 +4,8 @@
 #include "platform/db/Schema.h"
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -73,16 +75,20 @@ struct ImportResult
     int imported = 0;
     int skipped = 0; // imported before
     int lines = 0;
+    QStringList otherShifts; // "CSL 6 of shift 11": the file's documents of other shifts
 };
 
 // Posts the documents of the pair (files of its folder) for the key's shift and warehouse as
 // head-office sales, in one transaction: new numbers, DNOTENO the branch's number, the lines
 // booked, and the serial units in a line's range set to "A" for a credit note, "S" otherwise.
-// A document imported before (same branch number, type, date and branch warehouse) is skipped.
+// A document imported before (same branch number, type, date and branch warehouse) is skipped;
+// a document of another shift is not imported and is named in the result.
 // Any fault (a file that is not an exchange file, a row that fails its check, a line that no
 // document of the file claims, a document of the shift without lines, a storage error) raises
 // before the commit and leaves the data directory as it was.
-ImportResult importPair(const QString &salesPath, const QString &itemsPath, const ShiftKey &key);
+// progress, when given, is told the documents dealt with so far and their number after each.
+ImportResult importPair(const QString &salesPath, const QString &itemsPath, const ShiftKey &key,
+    const std::function<void(int done, int total)> &progress = {});
 
 // Checks a value as a branch file stores it against the type its field has in this program,
 // whatever type the file declares for the column (a typed column would read 'abc' in a number

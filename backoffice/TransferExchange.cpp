@@ -13,12 +13,14 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
-#include <QSet>
+#include <QScopeGuard>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 using posting::put;
 using posting::run;
@@ -33,41 +35,63 @@ qint64 serialOf(double value)
     return std::llround(value);
 }
 
+QString textOf(const QVariantMap &row, const char *field)
+{
+    return row.value(QLatin1String(field)).toString().trimmed();
+}
+
+// A transfer as the receiving branch knows it: the warehouse that sent it (empty in a file
+// written before files named it), its number and its date. Branches number their transfers each
+// on their own, so the number alone names none.
+struct TransferId
+{
+    QString sender, number;
+    QDate date;
+    bool operator==(const TransferId &) const = default;
+};
+
+TransferId transferOf(const QVariantMap &row)
+{
+    return {textOf(row, "WHOUSE2"), textOf(row, "INV_NO"),
+        row.value(QStringLiteral("INV_DATE")).toDate()};
+}
+
 // Why the rows of a transfer file cannot go into the document being entered, empty when they
-// can: a transfer is received once, so a file whose transfer is among the document's lines or
-// the posted lines of this type is refused, and so is a serial number already captured.
+// can: a transfer is received once, so a file whose transfer is among the lines of any document
+// of this type (this one, one being entered, one posted) is refused; so is a serial number
+// already captured, or a unit already on hand in any warehouse.
 QString alreadyTaken(
     const QString &type, const QString &name, const std::vector<QVariantMap> &rows)
 {
     TdmRivex &rv = *dmRivex;
-    const auto textOf = [](const QVariantMap &row, const char *field) {
-        return row.value(QLatin1String(field)).toString().trimmed();
-    };
-    // The sending transfers' numbers, each with the products the file brings of it.
-    QHash<QString, QSet<QString>> transfers;
+    std::vector<TransferId> transfers;
     for (const QVariantMap &row : rows)
-        if (const QString number = textOf(row, "INV_NO"); !number.isEmpty())
-            transfers[number].insert(textOf(row, "PROD_CODE"));
-    for (auto it = transfers.cbegin(); it != transfers.cend(); ++it) {
-        db::Query working(&rv.dbRivex);
-        working.setSql(QStringLiteral("Select Count(*) From RvOrders Where LINENO = :mlineno\n"
-                                      "And TRANSTYPE = :mtype And ORDER_NO = :mno"));
-        working.setParam(QStringLiteral("mlineno"), rv.taLocal.fieldByName(u"LINENO")->value());
-        working.setParam(QStringLiteral("mtype"), type);
-        working.setParam(QStringLiteral("mno"), it.key());
-        working.open();
-        if (working.fields().front()->asInteger() > 0)
-            return QStringLiteral("File [%1] is already in this document !!!").arg(name);
-        db::Query posted(&rv.dbRivex);
-        posted.setSql(QStringLiteral("Select INV_NO, PROD_CODE From Rvitems\n"
-                                     "Where TRANSTYPE = :mtype And ORDER_NO = :mno"));
-        posted.setParam(QStringLiteral("mtype"), type);
-        posted.setParam(QStringLiteral("mno"), it.key());
-        posted.open();
-        for (posted.first(); !posted.eof(); posted.next())
-            if (it.value().contains(posted.fieldByName(u"PROD_CODE")->asString().trimmed()))
-                return QStringLiteral("File [%1] was received before: %2 %3 !!!")
-                    .arg(name, type, posted.fieldByName(u"INV_NO")->asString().trimmed());
+        if (const TransferId id = transferOf(row);
+            std::find(transfers.cbegin(), transfers.cend(), id) == transfers.cend())
+            transfers.push_back(id);
+    const qint64 current = rv.taLocal.fieldByName(u"LINENO")->asInteger();
+    for (const TransferId &id : transfers) {
+        // The received lines keep the transfer's number, its date and (in SERIALNO, which a
+        // stock note's line does not otherwise use) the warehouse that sent it.
+        db::Query received(&rv.dbRivex);
+        received.setSql(
+            QStringLiteral("Select o.LINENO, o.INV_DATE, o.SERIALNO, l.TRANSNO From RvOrders o\n"
+                           "Left Join RvLocal l On l.LINENO = o.LINENO And l.TRANSTYPE = "
+                           "o.TRANSTYPE\n"
+                           "Where o.TRANSTYPE = :mtype And o.ORDER_NO = :mno"));
+        received.setParam(QStringLiteral("mtype"), type);
+        received.setParam(QStringLiteral("mno"), id.number);
+        received.open();
+        for (received.first(); !received.eof(); received.next()) {
+            const QString sender = received.fieldByName(u"SERIALNO")->asString().trimmed();
+            if (received.fieldByName(u"INV_DATE")->asDate() != id.date
+                || (!sender.isEmpty() && !id.sender.isEmpty() && sender != id.sender))
+                continue;
+            if (received.fieldByName(u"LINENO")->asInteger() == current)
+                return QStringLiteral("File [%1] is already in this document !!!").arg(name);
+            return QStringLiteral("File [%1] was received before: %2 %3 !!!")
+                .arg(name, type, received.fieldByName(u"TRANSNO")->asString().trimmed());
+        }
     }
     for (const QVariantMap &row : rows) {
         double from = 0, to = 0;
@@ -86,8 +110,70 @@ QString alreadyTaken(
         if (const QVariant first = captured.fields().front()->value(); !first.isNull())
             return QStringLiteral("File [%1]: serial number %2 of %3 is already captured !!!")
                 .arg(name, QString::number(first.toDouble(), 'f', 0), textOf(row, "PROD_CODE"));
+        // A unit on hand here cannot come in a second time.
+        db::Query onHand(&rv.dbRivex);
+        onHand.setSql(QStringLiteral("Select Serialno, WHOUSE From RvBatch\n"
+                                     "Where Prod_Code = :mprod And Serialno Between :mfrom And "
+                                     ":mto And Status = 'A' Order by Serialno"));
+        onHand.setParam(QStringLiteral("mprod"), textOf(row, "PROD_CODE"));
+        onHand.setParam(QStringLiteral("mfrom"), from);
+        onHand.setParam(QStringLiteral("mto"), to);
+        onHand.open();
+        QStringList units;
+        int count = 0;
+        for (onHand.first(); !onHand.eof(); onHand.next())
+            if (++count <= 10)
+                units << QStringLiteral("%1 at %2")
+                             .arg(QString::number(onHand.fields()[0]->asFloat(), 'f', 0),
+                                 onHand.fields()[1]->asString().trimmed());
+        if (count > 10)
+            units << QStringLiteral("%1 more").arg(count - 10);
+        if (!units.isEmpty())
+            return QStringLiteral("File [%1]: serial numbers of %2 already on hand: %3 !!!")
+                .arg(name, textOf(row, "PROD_CODE"), units.join(QStringLiteral(", ")));
     }
     return {};
+}
+
+// The working lines of the file's rows and their pending captures, in one transaction.
+void writeLines(const QString &type, db::Table &line, const std::vector<QVariantMap> &rows)
+{
+    TdmRivex &rv = *dmRivex;
+    const auto numberOf = [](const QVariantMap &row, const char *field) {
+        double value = 0;
+        readNumber(row.value(QLatin1String(field)), value);
+        return value;
+    };
+    rv.dbRivex.database().atomically([&] {
+        for (const QVariantMap &row : rows) {
+            const double from = numberOf(row, "SERIALNO"), to = numberOf(row, "TOSERIALNO");
+            posting::writeRow(line, true, [&] {
+                put(line, u"TRANSTYPE", type);
+                put(line, u"ORDER_NO", textOf(row, "INV_NO"));
+                put(line, u"SERIALNO", textOf(row, "WHOUSE2"));
+                put(line, u"VSP", row.value(QStringLiteral("VSP")));
+                put(line, u"INV_DATE", row.value(QStringLiteral("INV_DATE")));
+                put(line, u"WHOUSE", textOf(row, "WHOUSE"));
+                put(line, u"PROD_CODE", textOf(row, "PROD_CODE"));
+                put(line, u"ITEM_MEMO", row.value(QStringLiteral("ITEM_MEMO")));
+                put(line, u"FRSERIALNO", from);
+                put(line, u"TOSERIALNO", to);
+                put(line, u"CUSTNO", textOf(row, "CUSTNO"));
+                put(line, u"QUANTITY", std::fabs(numberOf(row, "QUANTITY")));
+                for (const char *f : {"UNIT_PRICE", "DISC", "VAT", "SERVICE"})
+                    put(line, QString::fromLatin1(f), numberOf(row, f));
+            });
+            gSerialTo = 0;
+            if (from > 0 && to > 0)
+                for (qint64 n = serialOf(from); n <= serialOf(to); ++n)
+                    run(rv.dbRivex,
+                        QStringLiteral("Insert Into RvSerialno (Transtype, Prod_Code, Serialno,\n"
+                                       "WHOUSE, TILLNO) Values (:mtype, :mprod, :mserial,\n"
+                                       ":mwhouse, :mtill)"),
+                        {type, textOf(row, "PROD_CODE"), double(n), textOf(row, "WHOUSE"),
+                            dmRivex->Station.tillNo});
+        }
+    });
 }
 
 } // namespace
@@ -135,7 +221,8 @@ void importTransfer(
     }
     TdmRivex &rv = *dmRivex;
     const QString path = QDir(rv.dbRivex.directory()).filePath(ShiftFolder + u'/' + name);
-    if (!QFileInfo(path).isFile()) {
+    // Anything standing at the name reaches the file's own check, which says what it is.
+    if (!QFileInfo::exists(path)) {
         ui::dialogs().showMessage(QStringLiteral("File [%1] does not exist !!!").arg(name));
         return;
     }
@@ -145,43 +232,15 @@ void importTransfer(
         ui::dialogs().showMessage(taken);
         return;
     }
-    const auto numberOf = [](const QVariantMap &row, const char *field) {
-        double value = 0;
-        readNumber(row.value(QLatin1String(field)), value);
-        return value;
-    };
-    const auto textOf = [](const QVariantMap &row, const char *field) {
-        return row.value(QLatin1String(field)).toString().trimmed();
-    };
-    rv.dbRivex.database().atomically([&] {
-        for (const QVariantMap &row : rows) {
-            const double from = numberOf(row, "SERIALNO"), to = numberOf(row, "TOSERIALNO");
-            posting::writeRow(line, true, [&] {
-                put(line, u"TRANSTYPE", type);
-                put(line, u"ORDER_NO", textOf(row, "INV_NO"));
-                put(line, u"VSP", row.value(QStringLiteral("VSP")));
-                put(line, u"INV_DATE", row.value(QStringLiteral("INV_DATE")));
-                put(line, u"WHOUSE", textOf(row, "WHOUSE"));
-                put(line, u"PROD_CODE", textOf(row, "PROD_CODE"));
-                put(line, u"ITEM_MEMO", row.value(QStringLiteral("ITEM_MEMO")));
-                put(line, u"FRSERIALNO", from);
-                put(line, u"TOSERIALNO", to);
-                put(line, u"CUSTNO", textOf(row, "CUSTNO"));
-                put(line, u"QUANTITY", std::fabs(numberOf(row, "QUANTITY")));
-                for (const char *f : {"UNIT_PRICE", "DISC", "VAT", "SERVICE"})
-                    put(line, QString::fromLatin1(f), numberOf(row, f));
-            });
-            gSerialTo = 0;
-            if (from > 0 && to > 0)
-                for (qint64 n = serialOf(from); n <= serialOf(to); ++n)
-                    run(rv.dbRivex,
-                        QStringLiteral("Insert Into RvSerialno (Transtype, Prod_Code, Serialno,\n"
-                                       "WHOUSE, TILLNO) Values (:mtype, :mprod, :mserial,\n"
-                                       ":mwhouse, :mtill)"),
-                        {type, textOf(row, "PROD_CODE"), double(n), textOf(row, "WHOUSE"),
-                            dmRivex->Station.tillNo});
-        }
-    });
+    // Each line's post would add up every line of the document again, which grows with the
+    // square of the lines: the totals are brought up to date once, after the last line.
+    {
+        const db::ControlsOff quiet(line);
+        const auto afterPost = std::exchange(line.afterPost, nullptr);
+        const auto back = qScopeGuard([&] { line.afterPost = afterPost; });
+        writeLines(type, line, rows);
+    }
+    rv.UpdateTotals();
     posting::refreshIfBrowsing(rv.taSerialno);
 }
 

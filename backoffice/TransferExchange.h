@@ -27,9 +27,10 @@ bool uploadTransfer(const db::DataSet &header, const QString &destination);
 
 // F9: asks for a file of "ShiftFiles" and reads it into the working lines of the document type
 // (startDocument is called first, to have a header to put them under), capturing each line's
-// serial numbers for this till. A file whose transfer is already among the document's lines or
-// was received before in a posted document of this type, or that brings a serial number already
-// captured, is refused with the reason and nothing is written.
+// serial numbers for this till. A transfer is known by its sending warehouse, number and date:
+// a file whose transfer is already among the lines of a document of this type (this one or
+// another), or that brings a serial number already captured or a unit already on hand in any
+// warehouse (named), is refused with the reason and nothing is written.
 void importTransfer(
     const QString &type, db::Table &line, const std::function<void()> &startDocument);
 

@@ -6,6 +6,7 @@
 #include "data/Routines.h"
 #include "data/Schema.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataFolder.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
 #include "platform/db/Query.h"
@@ -92,6 +93,10 @@ QString writeTransferFile(const QString &dataDirectory, const QString &destinati
                 if (const db::Field *from = lines.findField(name))
                     file.fieldByName(name)->setValue(from->value());
             file.fieldByName(u"WHOUSE")->setValue(destination.trimmed());
+            // The sending warehouse: with the number and the date it names the transfer at the
+            // receiving branch, as branches number their transfers each on their own.
+            file.fieldByName(u"WHOUSE2")
+                ->setValue(lines.fieldByName(u"WHOUSE")->asString().trimmed());
             file.fieldByName(u"PROD_CODE")
                 ->setValue(lines.fieldByName(u"PROD_CODE")->asString().trimmed());
             file.fieldByName(u"CUSTNO")->setValue(
@@ -153,6 +158,9 @@ QString transferRowFault(const QVariantMap &stored, const ProductCheck &known,
                 return fault;
             row.insert(it.key(), storedValue(*def, *it));
         }
+    // A transfer is received once, known by its number: a line without one could come again.
+    if (row.value(QStringLiteral("INV_NO")).toString().trimmed().isEmpty())
+        return QStringLiteral("the line carries no transfer number");
     const QString warehouse = row.value(QStringLiteral("WHOUSE")).toString().trimmed();
     if (!warehouses.contains(warehouse))
         return QStringLiteral("warehouse %1 is not on file").arg(warehouse);
@@ -204,6 +212,16 @@ std::vector<QVariantMap> readTransferFile(const QString &path)
     };
     const QSet<QString> warehouses = codesOf(QStringLiteral("Select CODE From RvWarehouse"));
     const QString name = QFileInfo(path).fileName();
+    // Bounded before a row is read: a view could make a small file stand for any number of
+    // rows, and a transfer carries no more lines than MaxTransferLines.
+    if (const QString fault = db::checkOutsideFile(path); !fault.isEmpty())
+        throw db::Error(QStringLiteral("Nothing was imported: %1 %2.").arg(name, fault));
+    if (!db::checkOutsideFile(path, TemplateName, MaxTransferLines).isEmpty())
+        throw db::Error(QStringLiteral("Nothing was imported: row %1 of %2: the file carries "
+                                       "more than %3 lines.")
+                            .arg(MaxTransferLines + 1)
+                            .arg(name)
+                            .arg(MaxTransferLines));
     db::Connection con;
     openFile(con, path);
     db::Table file(&con, TemplateName);

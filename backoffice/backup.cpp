@@ -5,7 +5,8 @@
 // size is followed by the record "NEXT:DISKnnn" and goes on in the next volume; int32 0 ends
 // the archive. Where a name's length is read a negative int32 is passed over: a set of volumes
 // carries its mark so, once before each volume record and once after the first segment of each
-// further volume, the same negative number throughout the set.
+// further volume, the same negative number throughout the set; each further volume also opens
+// with it and its own number (older sets' volumes open with their segment's tag).
 //
 // Invariants: an operation that failed or was stopped never reports success; the reader
 // checks every length before it allocates or seeks, expands no more than the archive declares
@@ -192,6 +193,34 @@ private:
     bool m_inflating = false;
     int m_level = 0;
 };
+
+// Opens file for reading at path when it is a regular file, never waiting on a FIFO or a
+// device standing at the name; false with the reason in why.
+bool openRegular(QFile &file, const QString &path, QString &why)
+{
+    const int fd = db::openRegularFile(path, why);
+    if (fd < 0)
+        return false;
+    file.setFileName(path);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        why = QStringLiteral("%1: %2").arg(path, file.errorString());
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+// Whether a file-ID list can be the list of an archive of count files: a line a file, each as
+// long as a name and its date and size.
+bool fileListFits(const QByteArray &text, qint32 count)
+{
+    const QStringList lines
+        = QString::fromUtf8(text).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    constexpr int MaxLine = TBackupFile::MaxNameLength + 40;
+    return lines.size() <= count
+        && std::all_of(lines.cbegin(), lines.cend(),
+            [](const QString &line) { return line.size() <= MaxLine; });
+}
 
 // ---- one volume of the archive -------------------------------------------------------------
 
@@ -719,13 +748,13 @@ bool TBackupFile::writeEntries(const std::vector<Item> &items, Volume &out)
         if (!m_continue)
             break;
         m_currentFile = item.name;
-        QFile source(item.source);
+        QFile source;
         if (!out.writeString(item.name.toUtf8())) {
             fail(4, out.fault());
             return false;
         }
-        if (!source.open(QIODevice::ReadOnly)) {
-            fail(1, QStringLiteral("%1: %2").arg(item.name, source.errorString()));
+        if (QString why; !openRegular(source, item.source, why)) {
+            fail(1, why);
             return false;
         }
         if (!out.writeInt(item.fileDate)) {
@@ -814,7 +843,10 @@ bool TBackupFile::WriteFileBlocks(QFile &source, qint64 &left, Volume &out)
     }
     if (!askDisk(volume))
         return true;
-    if (!out.create(VolumeName(m_archiveName, volume))) {
+    // A further volume opens with the set's mark and its own number, so that a reader tells a
+    // volume of another backup, or one out of its place, before it reads any of its data.
+    if (!out.create(VolumeName(m_archiveName, volume)) || !out.writeInt(m_setMark)
+        || !out.writeInt(volume % 1000)) {
         fail(4, out.fault());
         return false;
     }
@@ -872,10 +904,11 @@ bool TBackupFile::Restore(const QString &archiveName, QString targetPath)
     const Busy busy(m_busy);
     Volume in;
     in.name = archiveName;
-    in.file.setFileName(archiveName);
     QByteArray title;
-    if (!in.file.open(QIODevice::ReadOnly) || !in.readString(title) || !in.readInt(m_totalSize)
-        || !in.readInt(m_fileCount))
+    QString why;
+    if (!openRegular(in.file, archiveName, why))
+        fail(3, why);
+    else if (!in.readString(title) || !in.readInt(m_totalSize) || !in.readInt(m_fileCount))
         fail(3);
     else
         restoreEntries(in, targetPath);
@@ -915,8 +948,9 @@ bool TBackupFile::restoreEntries(Volume &in, const QString &target)
         pending->file.close();
         const QString fault
             = written && OnVerifyFile ? OnVerifyFile(pending->name, pending->staged) : QString();
+        // The archive was read: what failed is the writing of the file it holds.
         if (!written)
-            fail(1, QStringLiteral("%1: cannot be written: %2").arg(pending->name, cause));
+            fail(2, QStringLiteral("%1: cannot be written: %2").arg(pending->name, cause));
         else if (!fault.isEmpty())
             fail(1, QStringLiteral("%1: %2").arg(pending->name, fault));
         else
@@ -977,13 +1011,42 @@ bool TBackupFile::restoreEntries(Volume &in, const QString &target)
             if (!m_continue)
                 break;
             in.name = next;
-            in.file.setFileName(next);
-            if (!in.file.open(QIODevice::ReadOnly)) {
-                fail(3, in.file.errorString());
+            if (QString why; !openRegular(in.file, next, why)) {
+                fail(3, why);
                 break;
             }
             volumeNumber = volume;
             markDue = setMark != 0;
+            // The set's mark first, where this program writes it; a volume that begins with
+            // its data segment carries its mark after that segment only.
+            QByteArray head;
+            if (!in.readBytes(4, head)) {
+                fail(5, QStringLiteral("%1 is cut short.").arg(in.name));
+                break;
+            }
+            if (head != SegmentTag) {
+                if (qFromLittleEndian<qint32>(head.constData()) != setMark || setMark == 0) {
+                    otherBackup();
+                    break;
+                }
+                qint32 number = 0;
+                if (!in.readInt(number)) {
+                    fail(5, QStringLiteral("%1 is cut short.").arg(in.name));
+                    break;
+                }
+                if (number != volume) {
+                    fail(5,
+                        QStringLiteral("%1 is volume %2 of the backup, not volume %3.")
+                            .arg(in.name)
+                            .arg(number)
+                            .arg(volume));
+                    break;
+                }
+                markDue = false;
+            } else if (!in.file.seek(in.file.pos() - 4)) {
+                fail(3, in.file.errorString());
+                break;
+            }
             if (!ExtractFileData(in, pending ? &pending->file : nullptr, totalRoom()))
                 break;
             continue;
@@ -1073,7 +1136,7 @@ bool TBackupFile::restoreEntries(Volume &in, const QString &target)
             int fd = -1;
             const QString stagedName = staged.stage(name, why, fd);
             if (stagedName.isEmpty()) {
-                fail(1, QStringLiteral("%1: %2").arg(name, why));
+                fail(2, QStringLiteral("%1: %2").arg(name, why));
                 break;
             }
             pending = std::make_unique<PendingFile>(name, stagedName);
@@ -1083,12 +1146,28 @@ bool TBackupFile::restoreEntries(Volume &in, const QString &target)
             if (!pending->file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
                     QFileDevice::AutoCloseHandle)) {
                 ::close(fd);
-                fail(1, QStringLiteral("%1: %2").arg(name, causeOf(pending->file, errno)));
+                fail(2, QStringLiteral("%1: %2").arg(name, causeOf(pending->file, errno)));
                 break;
             }
         }
-        if (!ExtractFileData(in, restore ? &pending->file : nullptr, totalRoom()))
+        // The file-ID list is read as the archive information reads it: a list that
+        // information calls invalid does not restore either.
+        QBuffer listText;
+        const bool isList = stored == FileListName;
+        if (isList)
+            listText.open(QIODevice::WriteOnly);
+        if (!ExtractFileData(in,
+                restore      ? &pending->file
+                    : isList ? static_cast<QIODevice *>(&listText)
+                             : nullptr,
+                isList ? fileListRoom(m_archiveName) : totalRoom(), !isList))
             break;
+        if (isList && !fileListFits(listText.data(), m_fileCount)) {
+            fail(5,
+                QStringLiteral("%1: its lines do not match the files of the archive.")
+                    .arg(FileListName));
+            break;
+        }
     }
     pending.reset();
     m_targetFile.clear();
@@ -1184,7 +1263,8 @@ bool TBackupFile::ExtractFileData(Volume &in, QIODevice *target, qint64 room, bo
         }
         if (target->write(*data) != data->size()) {
             const auto *file = qobject_cast<QFileDevice *>(target);
-            fail(1,
+            // The archive was read: what failed is the writing of the file it holds.
+            fail(2,
                 QStringLiteral("%1: cannot be written: %2")
                     .arg(m_targetFile.isEmpty() ? m_currentFile : m_targetFile,
                         file ? causeOf(*file, errno) : target->errorString()));
@@ -1224,9 +1304,8 @@ void TBackupFile::GetArchiveInfo(const QString &archiveName, QStringList *list, 
         return;
     Volume in;
     in.name = archiveName;
-    in.file.setFileName(archiveName);
-    if (!in.file.open(QIODevice::ReadOnly)) {
-        fail(3, in.file.errorString());
+    if (QString why; !openRegular(in.file, archiveName, why)) {
+        fail(3, why);
         ReportError(3);
         return;
     }
@@ -1249,15 +1328,10 @@ void TBackupFile::GetArchiveInfo(const QString &archiveName, QStringList *list, 
             ok = in.readInt(fileDate)
                 && ExtractFileData(in, &text, fileListRoom(archiveName), false);
             if (ok) {
-                const QStringList lines = QString::fromUtf8(text.data())
-                                              .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-                // A line a file, as long as a name and its date and size.
-                constexpr int MaxLine = MaxNameLength + 40;
-                ok = lines.size() <= m_fileCount
-                    && std::all_of(lines.cbegin(), lines.cend(),
-                        [](const QString &line) { return line.size() <= MaxLine; });
+                ok = fileListFits(text.data(), m_fileCount);
                 if (ok)
-                    *list = lines;
+                    *list = QString::fromUtf8(text.data())
+                                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
                 else
                     fail(5,
                         QStringLiteral("%1: its lines do not match the files of the archive.")

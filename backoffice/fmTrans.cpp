@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -69,9 +70,14 @@ TfmEdTrans::TfmEdTrans(QWidget *parent)
     for (QPushButton *b : {bbUpload, bbDownload, bbPreview, bbClose})
         buttons->addWidget(b);
 
+    pbDownload = new QProgressBar(this);
+    pbDownload->setObjectName(QStringLiteral("pbDownload"));
+    pbDownload->hide();
+
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addWidget(gridPanel, 1);
+    layout->addWidget(pbDownload);
     layout->addLayout(buttons);
     resize(355, 296);
 
@@ -224,7 +230,16 @@ void TfmEdTrans::bbDownloadClick()
     sb1Click();
     if (m_salesPath.isEmpty())
         return;
-    const exchange::ImportResult r = exchange::importPair(m_salesPath, m_itemsPath, m_key);
+    // A shift's documents may take a while to post: their count shows how far it is.
+    pbDownload->setValue(0);
+    pbDownload->show();
+    const auto hide = qScopeGuard([this] { pbDownload->hide(); });
+    const exchange::ImportResult r
+        = exchange::importPair(m_salesPath, m_itemsPath, m_key, [this](int done, int total) {
+              pbDownload->setMaximum(total);
+              pbDownload->setValue(done);
+              pbDownload->repaint();
+          });
     QString text;
     if (r.imported > 0) {
         text = QStringLiteral("Data Transfer Completed Successfully !!!");
@@ -242,6 +257,16 @@ void TfmEdTrans::bbDownloadClick()
                    .arg(QFileInfo(m_salesPath).fileName())
                    .arg(m_key.shift)
                    .arg(m_key.warehouse);
+    }
+    // The pair's documents of other shifts are left for their own download, never in silence.
+    if (!r.otherShifts.isEmpty()) {
+        constexpr qsizetype Named = 10;
+        QStringList named = r.otherShifts.mid(0, Named);
+        if (r.otherShifts.size() > Named)
+            named << QStringLiteral("%1 more").arg(r.otherShifts.size() - Named);
+        text += QStringLiteral("\r%1 document(s) of another shift were not imported: %2.")
+                    .arg(r.otherShifts.size())
+                    .arg(named.join(QStringLiteral(", ")));
     }
     ui::dialogs().showMessage(text);
 }

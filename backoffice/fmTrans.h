@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 namespace ui {
@@ -31,6 +32,7 @@ public:
     QStackedWidget *gridPanel;
     ui::DbGrid *dbUpload, *dbDownload;
     QPushButton *bbUpload, *bbDownload, *bbPreview, *bbClose;
+    QProgressBar *pbDownload; // the documents posted so far, shown while a download runs
 
     db::Query Query3; // the branch's shift lines with their documents' header fields
     db::DataSource dsQuery3;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <cerrno>
 #include <cstring>
@@ -105,6 +106,29 @@ int createExclusive(const QString &path, QString &why)
         why = QStringLiteral("%1: %2").arg(path, systemError());
         ::close(fd);
         ::unlink(name.constData());
+        return -1;
+    }
+    return fd;
+}
+
+int openRegularFile(const QString &path, QString &why)
+{
+    // Not blocking: opening a FIFO for reading would wait for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = QStringLiteral("%1: %2").arg(path, systemError());
+        return -1;
+    }
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = QStringLiteral("%1: not a regular file").arg(path);
+        ::close(fd);
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        why = QStringLiteral("%1: %2").arg(path, systemError());
+        ::close(fd);
         return -1;
     }
     return fd;
@@ -371,12 +395,54 @@ QString visibleDamage(const QString &path)
     return {};
 }
 
-// The first table of tables the file lacks, or the first key field a table of it lacks.
+// What the file holds under a table's name: "table", "view", "trigger"..., empty for nothing.
+QString kindOf(sqlite3 *db, const QString &table)
+{
+    sqlite3_stmt *stmt = nullptr;
+    QString kind;
+    if (sqlite3_prepare_v2(db,
+            "SELECT type FROM sqlite_master WHERE lower(name) = lower(?1) ORDER BY type = 'table'"
+            " DESC",
+            -1, &stmt, nullptr)
+        == SQLITE_OK) {
+        const QByteArray name = table.toUtf8();
+        sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            kind = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    }
+    sqlite3_finalize(stmt);
+    return kind;
+}
+
+// A field as the program reads it: a string at least as wide as declared, any other type the
+// very type it is declared with.
+bool readsAs(const FieldDef &declared, const FieldDef &found)
+{
+    if (declared.type != found.type)
+        return false;
+    return declared.type != FieldType::String || found.size >= declared.size;
+}
+
+// The first table of tables the file lacks, or holds as something other than a table, or the
+// first field the program reads that a table lacks or keeps with another type. A table's
+// columns and their declared types are what the program reads its fields as when it opens it.
 QString missingTables(sqlite3 *db, const std::vector<TableDef> &tables)
 {
     QString missing;
     size_t found = 0;
     for (const TableDef &table : tables) {
+        const QString kind = kindOf(db, table.name);
+        if (kind.isEmpty()) {
+            if (missing.isEmpty())
+                missing = QStringLiteral("lacks the table %1").arg(table.name);
+            continue;
+        }
+        ++found;
+        if (kind != QLatin1String("table")) {
+            if (missing.isEmpty())
+                missing = QStringLiteral("holds %1 as a %2, not a table").arg(table.name, kind);
+            continue;
+        }
         // The schema's own names, quoted: nothing of the file's goes into the statement.
         const QByteArray sql
             = QStringLiteral("PRAGMA table_info(%1)").arg(Database::quoted(table.name)).toUtf8();
@@ -386,23 +452,30 @@ QString missingTables(sqlite3 *db, const std::vector<TableDef> &tables)
             sqlite3_finalize(stmt);
             return QStringLiteral("damaged (%1)").arg(fault);
         }
-        QSet<QString> fields;
+        QHash<QString, QString> columns; // lower-case name to declared type
         while (sqlite3_step(stmt) == SQLITE_ROW)
-            fields << QString::fromUtf8(
-                reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)))
-                          .toLower();
+            columns.insert(
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)))
+                    .toLower(),
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2))));
         sqlite3_finalize(stmt);
-        if (fields.isEmpty()) {
-            if (missing.isEmpty())
-                missing = QStringLiteral("lacks the table %1").arg(table.name);
+        if (!missing.isEmpty())
             continue;
+        for (const FieldDef &field : table.fields) {
+            const auto column = columns.constFind(field.name.toLower());
+            if (column == columns.cend()) {
+                missing = QStringLiteral("lacks the field %1 of the table %2")
+                              .arg(field.name, table.name);
+                break;
+            }
+            if (!readsAs(field, fieldFromDeclaredType(field.name, *column))) {
+                missing = QStringLiteral("keeps the field %1 of the table %2 as %3, not %4")
+                              .arg(field.name, table.name,
+                                  column->isEmpty() ? QStringLiteral("untyped") : *column,
+                                  declaredType(field));
+                break;
+            }
         }
-        ++found;
-        for (const IndexDef &index : table.indexes)
-            for (const QString &field : index.fields)
-                if (missing.isEmpty() && !fields.contains(field.toLower()))
-                    missing = QStringLiteral("lacks the field %1 of the table %2")
-                                  .arg(field, table.name);
     }
     if (found == 0 && !tables.empty())
         return QStringLiteral("holds none of the program's tables");
@@ -445,6 +518,57 @@ QString checkDatabaseFile(
     const QString missing = missingTables(db, tables);
     sqlite3_close(db);
     return missing;
+}
+
+QString checkOutsideFile(const QString &path, const QString &table, qint64 most)
+{
+    QString why;
+    const int fd = openRegularFile(path, why);
+    if (fd < 0) {
+        const QString cause = why.mid(path.size() + 2);
+        return cause == QLatin1String("not a regular file")
+            ? QStringLiteral("is ") + cause
+            : QStringLiteral("cannot be read (%1)").arg(cause);
+    }
+    ::close(fd);
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+        != SQLITE_OK) {
+        const QString fault
+            = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no memory");
+        sqlite3_close(db);
+        return QStringLiteral("is damaged (%1)").arg(fault);
+    }
+    QString fault;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db,
+            "SELECT type, name FROM sqlite_master WHERE type NOT IN ('table', 'index') LIMIT 1",
+            -1, &stmt, nullptr)
+        != SQLITE_OK)
+        fault = QStringLiteral("is damaged (%1)").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+    else if (sqlite3_step(stmt) == SQLITE_ROW)
+        fault = QStringLiteral("holds the %1 %2, which no exchange file has")
+                    .arg(QString::fromUtf8(
+                             reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
+                        QString::fromUtf8(
+                            reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)))
+                            .left(64));
+    sqlite3_finalize(stmt);
+    stmt = nullptr;
+    // The schema's own name, quoted: nothing of the file's goes into the statement. A table's
+    // rows are counted from its own pages, which the file's size bounds.
+    const QByteArray count
+        = QStringLiteral("SELECT count(*) FROM %1").arg(Database::quoted(table)).toUtf8();
+    if (fault.isEmpty() && most > 0
+        && sqlite3_prepare_v2(db, count.constData(), -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int64(stmt, 0) > most)
+        fault = QStringLiteral("holds %1 rows of %2, more than %3")
+                    .arg(sqlite3_column_int64(stmt, 0))
+                    .arg(table)
+                    .arg(most);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return fault;
 }
 
 } // namespace db

@@ -70,18 +70,33 @@ void finishInterruptedRestore(
 
 // Checks a database file as this installation reads it: opened with key (an empty key: a file
 // kept without one, as the exchange files are), its pages and structure verified, and every
-// table of tables there with the fields its indexes key on. Gives the fault in one short line
-// ("made with another table password", "kept without the table password", "damaged (" and the
-// first problem found ")", "holds none of the program's tables", "lacks the table ..."), empty
-// when the file is sound.
+// table of tables there as a table (not a view) with every one of its fields, each of the type
+// the program reads it as (a text at least as wide). Gives the fault in one short line ("made
+// with another table password", "kept without the table password", "damaged (" and the first
+// problem found ")", "holds none of the program's tables", "lacks the table ...", "holds ... as
+// a view, not a table", "lacks the field ...", "keeps the field ..."), empty when the file is
+// sound.
 QString checkDatabaseFile(
     const QString &path, const QString &key, const std::vector<TableDef> &tables = {});
+
+// Checks a file another branch sent, kept without the table password, before its rows are read:
+// a regular file the engine reads, holding nothing but tables and their indexes (a view or a
+// trigger lets a small file stand for any number of rows, or run statements of its own), its
+// table holding no more than most rows (no bound when most is 0). Gives the fault in one short
+// line ("is not a regular file", "is damaged (...)", "holds the view ...", "holds N rows ..."),
+// empty when sound.
+QString checkOutsideFile(const QString &path, const QString &table = {}, qint64 most = 0);
 
 // Makes path a new, empty file for this user alone (mode 0600) and opens it for writing, never
 // through a link: a plain file an interrupted run left at that name goes first; a link or
 // anything else standing there is left as it is and refuses. The descriptor, or -1 with the
 // reason in why.
 int createExclusive(const QString &path, QString &why);
+
+// Opens path for reading when it is a regular file, without ever waiting on what stands there
+// (a FIFO, a device): the descriptor, or -1 with the reason in why ("not a regular file" for
+// anything else).
+int openRegularFile(const QString &path, QString &why);
 
 // Writes an open file's buffered data through to the disk; false when that fails.
 bool syncToDisk(int fd);

@@ -469,7 +469,53 @@ TEST_F(BackupfmTest, AnArchiveTheProgramCannotUseReplacesNothing)
     for (const db::TableDef &t : data::sharedTables())
         if (firstTable.isEmpty() && t.name != "RvStocks")
             firstTable = t.name;
+    // The program's own database with its tables changed as sql says, archived.
+    const auto changedCopy = [&](const QString &sql) {
+        QFile::remove(other);
+        QDir().mkpath(QFileInfo(other).absolutePath());
+        db::Database::snapshot(dataDir + "/rivex.db", other);
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(other).constData(), &db), SQLITE_OK);
+        sqlite3_key(db, key.constData(), int(key.size()));
+        char *error = nullptr;
+        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+        const QString said = QString::fromUtf8(error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+        ASSERT_EQ(rc, SQLITE_OK) << said.toStdString();
+        archiveOf(other);
+    };
+    // RvStocks made again with its fields as the program declares them, one of them changed.
+    const auto stocksWith = [&](const QString &field, const QString &declared) {
+        QStringList columns;
+        for (const db::TableDef &t : data::sharedTables())
+            if (t.name == "RvStocks")
+                for (const db::FieldDef &f : t.fields)
+                    if (f.name != field)
+                        columns << f.name + ' ' + db::declaredType(f);
+                    else if (!declared.isEmpty())
+                        columns << f.name + ' ' + declared;
+        return "ALTER TABLE RvStocks RENAME TO Gone; CREATE TABLE RvStocks(" + columns.join(", ")
+            + "); DROP TABLE Gone";
+    };
+    const QString olderVersion = " (a backup of an older version is restored to another path and "
+                                 "taken in with Vendrafix's Upgrade)";
     const std::vector<Case> cases = {
+        {"a table without a field the program reads",
+            [&] { changedCopy(stocksWith("ON_HAND", "")); },
+            "Cannot read file\r" + dataDir
+                + "/rivex.db: lacks the field ON_HAND of the table RvStocks" + olderVersion},
+        {"a field kept as text where the program reads a number",
+            [&] { changedCopy(stocksWith("ON_HAND", "TEXT")); },
+            "Cannot read file\r" + dataDir
+                + "/rivex.db: keeps the field ON_HAND of the table RvStocks as TEXT, not DOUBLE"
+                + olderVersion},
+        {"a table replaced by a view of it",
+            [&] {
+                changedCopy("ALTER TABLE Rvusers RENAME TO Kept; "
+                            "CREATE VIEW Rvusers AS SELECT * FROM Kept");
+            },
+            "Cannot read file\r" + dataDir + "/rivex.db: holds Rvusers as a view, not a table"},
         {"a database kept without the table password",
             [&] {
                 makeDatabase(other, "");
@@ -558,7 +604,7 @@ TEST_F(BackupfmTest, AnArchiveTheProgramCannotUseReplacesNothing)
                 QFile::remove(archives + "/crafted.bck");
                 ASSERT_TRUE(QFile::copy(archives + "/shop.bck", archives + "/crafted.bck"));
             },
-            "Cannot read file\r" + dataDir
+            "Overwriting file failed\r" + dataDir
                 + "/rivex.db: cannot be written: " + QString::fromLocal8Bit(std::strerror(EFBIG)),
             32768},
         {"a database expanding beyond the header's total", [&] { withHeader(20000, 1, entries); },

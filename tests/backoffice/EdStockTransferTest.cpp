@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -174,6 +175,26 @@ protected:
             .toString();
     }
     QString shiftFiles() const { return dataDir + "/ShiftFiles"; }
+    // The units a transfer took leave this data directory with it, as they leave a branch: the
+    // tests send and receive in one data directory, where they would still be on hand.
+    void unitsLeaveWithTheTransfer()
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql("Delete From RvBatch Where WHOUSE = '0002'");
+        q.execSql();
+        posting::refreshIfBrowsing(dmRivex->taBatch);
+    }
+    // Runs statements on a transfer file of ShiftFiles, as another branch's program might.
+    void changeFile(const QString &file, const QStringList &sql)
+    {
+        db::Connection con;
+        con.setConnectPath(shiftFiles());
+        con.setFileName(file);
+        con.setEncrypted(false);
+        con.open();
+        for (const QString &statement : sql)
+            con.database().exec(statement);
+    }
 
     TfmEdStockTransfer *w = nullptr;
 };
@@ -503,6 +524,7 @@ TEST_F(EdStockTransferTest, ExportedTransferIsImportedWithF9)
         EXPECT_EQ(t.fieldByName(u"QUANTITY")->asFloat(), 5);
     }
     w->bbCloseClick();
+    unitsLeaveWithTheTransfer();
 
     open("sbP6");
     dialogs->answerText("0002TRN" + number);
@@ -541,6 +563,7 @@ TEST_F(EdStockTransferTest, ATransferFileIsReceivedOnce)
     };
     const QString first = transferAndExport(100), second = transferAndExport(102);
     ASSERT_NE(first, second);
+    unitsLeaveWithTheTransfer();
     ASSERT_EQ(onHand("0005", "TV"), 10);
     ASSERT_EQ(onHand("0005", "SET"), 6);
 
@@ -602,6 +625,104 @@ TEST_F(EdStockTransferTest, ATransferFileIsReceivedOnce)
     EXPECT_EQ(tablesAsText(), typed);
 }
 
+// A transfer is known by the warehouse that sent it, its number and its date: another branch's
+// transfer of the same number, or one of another date, is received beside it; the same transfer
+// again is refused, also from a file of another name, and once the advice is saved.
+TEST_F(EdStockTransferTest, ATransferIsKnownByItsSenderNumberAndDate)
+{
+    open("sbP9");
+    enter("TV", 3);
+    dialogs->answerModal(ui::mrCancel);
+    dialogs->answerYes().answerNo(); // upload, no disk
+    dialogs->answerModal(ui::mrNo);
+    w->bbSaveClick();
+    const QString number = lastDocument();
+    const QString base = "0002TRN" + number;
+    w->bbCloseClick();
+    const QString sent = shiftFiles() + "/" + base + ".Adt";
+    ASSERT_TRUE(QFile::copy(sent, shiftFiles() + "/OTHER.Adt"));
+    changeFile("OTHER.Adt", {"Update TempItems Set WHOUSE2 = '0009'"}); // another branch's
+    ASSERT_TRUE(QFile::copy(sent, shiftFiles() + "/LATER.Adt"));
+    changeFile("LATER.Adt", {"Update TempItems Set INV_DATE = '2001-02-03'"});
+    ASSERT_TRUE(QFile::copy(sent, shiftFiles() + "/AGAIN.Adt"));
+
+    open("sbP6");
+    const auto f9 = [this](const QString &file) {
+        dialogs->answerText(file);
+        w->FormKeyDown(Qt::Key_F9);
+    };
+    for (const QString &file : {base, QStringLiteral("OTHER"), QStringLiteral("LATER")}) {
+        SCOPED_TRACE(file.toStdString());
+        const size_t from = dialogs->shown().size();
+        f9(file);
+        EXPECT_EQ(messagesSince(from), QStringList());
+    }
+    db::Table &lines = dmRivex->taOrders;
+    ASSERT_EQ(lines.recordCount(), 3);
+    for (lines.first(); !lines.eof(); lines.next())
+        EXPECT_EQ(lines.fieldByName(u"ORDER_NO")->asString(), number);
+    f9("AGAIN");
+    EXPECT_EQ(dialogs->lastMessage(), "File [AGAIN.Adt] is already in this document !!!");
+    EXPECT_EQ(lines.recordCount(), 3);
+
+    dialogs->answerModal(ui::mrNo); // no advice printed
+    w->bbSaveClick();
+    const QString advice = lastDocument();
+    EXPECT_EQ(onHand("0005", "TV"), 17 + 9);
+    const QStringList saved = tablesAsText();
+    for (const QString &file : {base, QStringLiteral("OTHER"), QStringLiteral("AGAIN")}) {
+        f9(file);
+        EXPECT_EQ(dialogs->lastMessage(),
+            "File [" + file + ".Adt] was received before: GRA " + advice + " !!!");
+    }
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_EQ(tablesAsText(), saved);
+}
+
+// A serial unit already on hand in any warehouse is not received again: the file is refused,
+// naming the units and where they are, and nothing is written.
+TEST_F(EdStockTransferTest, AUnitOnHandIsNotReceivedAgain)
+{
+    open("sbP9");
+    enter("SET", 2, 501);
+    dialogs->answerModal(ui::mrCancel);
+    dialogs->answerYes().answerNo(); // upload, no disk
+    dialogs->answerModal(ui::mrNo);
+    w->bbSaveClick();
+    const QString base = "0002TRN" + lastDocument();
+    w->bbCloseClick();
+
+    open("sbP6");
+    // The units the file brings, on hand here: one at the depot, one in Westlands.
+    const auto onHandUnits = [this] {
+        for (const char *where : {"0005", "0002"})
+            set(dmRivex->taBatch,
+                {{"Transtype", "GRN"}, {"Serialno", QString(where) == "0005" ? 501 : 502},
+                    {"WHOUSE", where}, {"Status", "A"}, {"Prod_Code", "SET"}});
+    };
+    onHandUnits();
+    const QStringList before = tablesAsText();
+    dialogs->answerText(base);
+    w->FormKeyDown(Qt::Key_F9);
+    EXPECT_EQ(dialogs->lastMessage(),
+        "File [" + base
+            + ".Adt]: serial numbers of SET already on hand: 501 at 0005, 502 at "
+              "0002 !!!");
+    EXPECT_TRUE(dmRivex->taOrders.isEmpty());
+    EXPECT_EQ(tablesAsText(), before);
+    // Sold, they are no longer on hand: the file is received.
+    {
+        db::Query sold(&dmRivex->dbRivex);
+        sold.setSql("Update RvBatch Set Status = 'S' Where Prod_Code = 'SET' And Serialno In "
+                    "(501, 502)");
+        sold.execSql();
+    }
+    posting::refreshIfBrowsing(dmRivex->taBatch);
+    dialogs->answerText(base);
+    w->FormKeyDown(Qt::Key_F9);
+    EXPECT_EQ(dmRivex->taOrders.recordCount(), 1);
+}
+
 // Without a removable folder the copy is refused and no completion is claimed; the file itself
 // is written.
 TEST_F(EdStockTransferTest, ExportWithoutRemovableFolderSaysSo)
@@ -635,8 +756,14 @@ TEST_F(EdStockTransferTest, ImportRefusesBadNamesAndRows)
         w->FormKeyDown(Qt::Key_F9);
         EXPECT_EQ(dialogs->lastMessage(), c.message);
     }
-    // A good row first, then a line of a billion units with their billion serial numbers.
+    // A FIFO at the name is refused at once, never read (which would wait for a writer).
     QDir().mkpath(shiftFiles());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(shiftFiles() + "/FIFO.Adt").constData(), 0600), 0);
+    dialogs->answerText("FIFO");
+    ui::handled([this] { w->FormKeyDown(Qt::Key_F9); });
+    EXPECT_EQ(dialogs->lastMessage(), "Nothing was imported: FIFO.Adt is not a regular file.");
+    EXPECT_TRUE(dmRivex->taOrders.isEmpty());
+    // A good row first, then a line of a billion units with their billion serial numbers.
     {
         db::Connection con;
         con.setConnectPath(shiftFiles());
@@ -647,6 +774,7 @@ TEST_F(EdStockTransferTest, ImportRefusesBadNamesAndRows)
         t.open();
         for (const double last : {0.0, 1.0e9}) {
             t.append();
+            t.fieldByName(u"INV_NO")->setValue("7");
             t.fieldByName(u"PROD_CODE")->setValue("SET");
             t.fieldByName(u"WHOUSE")->setValue("0005");
             t.fieldByName(u"UNIT_PRICE")->setValue(40.0);
@@ -695,6 +823,7 @@ TEST_F(EdStockTransferTest, AFaultyTransferFileIsRefusedWholeAndWritesNothing)
     const QString written = shiftFiles() + "/0002TRN" + lastDocument() + ".Adt";
     ASSERT_TRUE(QFileInfo::exists(written));
     w->bbCloseClick();
+    unitsLeaveWithTheTransfer();
     open("sbP6");
 
     const QString columns = "TRANSTYPE, INV_NO, LINENO, VSP, INV_DATE, WHOUSE, WHOUSE2, "
@@ -707,6 +836,20 @@ TEST_F(EdStockTransferTest, AFaultyTransferFileIsRefusedWholeAndWritesNothing)
         QString fault;
     };
     const std::vector<Case> cases = {
+        {"a line without its transfer number",
+            {"Update TempItems Set INV_NO = NULL Where PROD_CODE = 'SET'"},
+            "row 2 of CASE.Adt: the line carries no transfer number"},
+        {"a blank transfer number", {"Update TempItems Set INV_NO = '  '"},
+            "row 1 of CASE.Adt: the line carries no transfer number"},
+        // A few bytes standing for millions of rows, or statements of the file's own.
+        {"a view of three million rows in the table's place",
+            {"Alter Table TempItems Rename To Kept",
+                "Create View TempItems As With Recursive n(i) As (Select 1 Union All Select i "
+                "+ 1 From n Where i < 3000000) Select Kept.* From Kept, n"},
+            "CASE.Adt holds the view TempItems, which no exchange file has."},
+        {"a trigger",
+            {"Create Trigger Wipe After Insert On TempItems Begin Delete From TempItems; End"},
+            "CASE.Adt holds the trigger Wipe, which no exchange file has."},
         {"an unknown warehouse", {"Update TempItems Set WHOUSE = '9999'"},
             "row 1 of CASE.Adt: warehouse 9999 is not on file"},
         {"no UNIT_PRICE column",

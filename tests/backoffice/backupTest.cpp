@@ -21,6 +21,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 #include <zlib.h>
 
 namespace {
@@ -238,6 +239,10 @@ TEST_F(BackupFileTest, AVolumeSizeSplitsTheArchiveBelowItsLimit)
             r.int32();
             EXPECT_EQ(r.string(), (src + "/big.bin").toUtf8());
             r.int32();
+        } else {
+            // A further volume opens with the set's mark and its own number.
+            marks.push_back(r.int32());
+            EXPECT_EQ(r.int32(), v + 1);
         }
         std::vector<qint64> starts;
         for (int n : r.segment(&starts))
@@ -725,6 +730,47 @@ TEST_F(BackupFileTest, AFileListLongerThanARealOneIsRefused)
     }
 }
 
+// A file-ID list that the archive information calls invalid refuses the restore too, which
+// replaces nothing; the same archive with a list that fits restores.
+TEST_F(BackupFileTest, AnArchiveWhoseFileListIsInvalidIsNotRestored)
+{
+    writeFile(dst + "/f.txt", "old");
+    for (const QByteArray list :
+        {QByteArray("/d/f.txt\t0=5\r\n/d/g.txt\t0=1\r\n"), QByteArray("/d/f.txt\t0=5\r\n")}) {
+        SCOPED_TRACE(list.toStdString());
+        const bool fits = list.count('\n') == 1;
+        ArchiveBuilder()
+            .header("t", 100, 1)
+            .entry("FILE:LIST")
+            .block(ArchiveBuilder::deflate(list))
+            .endSegment()
+            .entry("/d/f.txt")
+            .block(ArchiveBuilder::deflate("fresh"))
+            .endSegment()
+            .end()
+            .save(archive);
+        errors.clear();
+        QStringList lines;
+        QString title;
+        bf.GetArchiveInfo(archive, &lines, title);
+        EXPECT_EQ(errors.size(), fits ? 0u : 1u);
+        errors.clear();
+        EXPECT_EQ(bf.Restore(archive, dst), fits);
+        if (fits) {
+            EXPECT_TRUE(errors.empty());
+            EXPECT_EQ(readAll(dst + "/f.txt"), "fresh");
+        } else {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0].first, 5);
+            EXPECT_EQ(errors[0].second,
+                "Invalid archive type\rFILE:LIST: its lines do not match the files of the "
+                "archive.");
+            EXPECT_EQ(readAll(dst + "/f.txt"), "old");
+        }
+        EXPECT_EQ(QDir(dst).entryList(QDir::Files | QDir::Hidden), QStringList {"f.txt"});
+    }
+}
+
 TEST_F(BackupFileTest, ALinkInsideTheTargetLeadsNowhereOutside)
 {
     QDir().mkpath(tmp.path() + "/outside");
@@ -935,8 +981,8 @@ TEST_F(BackupFileTest, ARestoreThatCannotBeCompletedReplacesNothingAndSaysWhy)
                 const FileSizeLimit full(100000);
                 return bf.Restore(archive, dst);
             },
-            1,
-            "Cannot read file\r" + dst
+            2,
+            "Overwriting file failed\r" + dst
                 + "/f.bin: cannot be written: " + QString::fromLocal8Bit(std::strerror(EFBIG))},
         {"a link stands at the temporary name",
             [&] {
@@ -946,9 +992,39 @@ TEST_F(BackupFileTest, ARestoreThatCannotBeCompletedReplacesNothingAndSaysWhy)
                 QFile::remove(dst + "/f.bin.restoring");
                 return ok;
             },
-            1,
-            "Cannot read file\r" + dst + "/f.bin: " + dst
+            2,
+            "Overwriting file failed\r" + dst + "/f.bin: " + dst
                 + "/f.bin.restoring: something other than a file stands at this name."},
+        {"two volumes swapped",
+            [&] {
+                const QString d = tmp.path() + "/d";
+                QDir().mkpath(d);
+                for (const auto &[from, to] : {std::pair {"backup.bck", "backup.bck"},
+                         {"backup.002", "backup.003"}, {"backup.003", "backup.002"}})
+                    EXPECT_TRUE(QFile::copy(tmp.path() + "/a/" + from, d + "/" + to));
+                return bf.Restore(d + "/backup.bck", dst);
+            },
+            5,
+            "Invalid archive type\r" + tmp.path()
+                + "/d/backup.002 is volume 3 of the backup, not volume 2."},
+        // Read, a FIFO would wait for a writer for ever.
+        {"a FIFO given as a later volume",
+            [&] {
+                const QString set = tmp.path() + "/c/backup.bck";
+                QDir().mkpath(tmp.path() + "/c");
+                for (const char *name : {"backup.bck", "backup.003"})
+                    EXPECT_TRUE(QFile::copy(tmp.path() + "/a/" + name, tmp.path() + "/c/" + name));
+                EXPECT_EQ(::mkfifo(QFile::encodeName(tmp.path() + "/c/backup.002"), 0600), 0);
+                return bf.Restore(set, dst);
+            },
+            3, "Cannot read archive\r" + tmp.path() + "/c/backup.002: not a regular file"},
+        {"a FIFO given as the archive",
+            [&] {
+                const QString fifo = tmp.path() + "/fifo.bck";
+                EXPECT_EQ(::mkfifo(QFile::encodeName(fifo), 0600), 0);
+                return bf.Restore(fifo, dst);
+            },
+            3, "Cannot read archive\r" + tmp.path() + "/fifo.bck: not a regular file"},
         {"a volume of another backup in the set",
             [&] {
                 QFile::remove(tmp.path() + "/a/backup.003");

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -311,6 +312,91 @@ TEST_F(fmTransTest, DownloadPostsTheBranchDocumentsOnceAsHeadOfficeSales)
     EXPECT_EQ(snapshot(), before);
 }
 
+// A document of another shift in the pair is not imported and is named in the result, whether
+// the shift's own documents are imported with it or not.
+TEST_F(fmTransTest, ADocumentOfAnotherShiftIsNamedNeverDroppedInSilence)
+{
+    uploadAndCarry();
+    const auto change = [this](const char *file, const QStringList &sql) {
+        db::Connection con;
+        con.setConnectPath(dataDir("office"));
+        con.setFileName(file);
+        con.setEncrypted(false);
+        con.open();
+        for (const QString &statement : sql)
+            con.database().exec(statement);
+    };
+    // The cash sale 7 again as sale 6 of shift 11, with its line.
+    change("0002Sales12.db",
+        {"Insert Into Tr_Sales Select * From Tr_Sales Where TRANSNO = '7'",
+            "Update Tr_Sales Set TRANSNO = '6', SHIFTNO = 11 Where rowid = (Select Max(rowid) "
+            "From Tr_Sales)"});
+    change("0002Items12.db",
+        {"Insert Into Tr_Items Select * From Tr_Items Where INV_NO = '7'",
+            "Update Tr_Items Set INV_NO = '6' Where rowid = (Select Max(rowid) From Tr_Items)"});
+    const QString named = "\r1 document(s) of another shift were not imported: CSL 6 of shift 11.";
+    // The download shows how many of the shift's documents are posted, then hides its bar.
+    QList<int> shown;
+    QObject::connect(w->pbDownload, &QProgressBar::valueChanged, [&](int v) { shown << v; });
+    w->bbDownloadClick();
+    EXPECT_EQ(dialogs->messages(), QStringList {Downloaded + named});
+    EXPECT_EQ(shown, (QList<int> {0, 1, 2, 3}));
+    EXPECT_EQ(w->pbDownload->maximum(), 3);
+    EXPECT_TRUE(w->pbDownload->isHidden());
+    expectShiftImported();
+    dialogs->clear();
+    w->bbDownloadClick();
+    EXPECT_EQ(dialogs->messages(),
+        QStringList {"Nothing was imported: the 3 document(s) of shift 12 had been imported "
+                     "before."
+            + named});
+}
+
+// A file of the pair holding a view in its table's place (a few bytes standing for millions of
+// rows) or a trigger is refused before a row is read; nothing is written.
+TEST_F(fmTransTest, AViewOrATriggerInThePairIsRefusedBeforeARowIsRead)
+{
+    struct Case
+    {
+        const char *file;
+        QStringList sql;
+        QString fault;
+    };
+    const Case cases[] = {
+        {"0002Items12.db",
+            {"Alter Table Tr_Items Rename To Kept",
+                "Create View Tr_Items As With Recursive n(i) As (Select 1 Union All Select i + 1 "
+                "From n Where i < 3000000) Select Kept.* From Kept, n"},
+            "holds the view Tr_Items, which no exchange file has."},
+        {"0002Sales12.db",
+            {"Create Trigger Wipe After Update On Tr_Sales Begin Delete From Tr_Sales; End"},
+            "holds the trigger Wipe, which no exchange file has."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        uploadAndCarry();
+        const QStringList before = snapshot();
+        {
+            db::Connection file;
+            file.setConnectPath(dataDir("office"));
+            file.setFileName(c.file);
+            file.setEncrypted(false);
+            file.open();
+            for (const QString &sql : c.sql)
+                file.database().exec(sql);
+        }
+        w->bbDownload->click();
+        ASSERT_EQ(dialogs->messages().size(), 1);
+        EXPECT_EQ(dialogs->messages()[0],
+            dataDir("office") + "/" + c.file + " is not a shift exchange file: it " + c.fault);
+        EXPECT_EQ(snapshot(), before);
+        dialogs->clear();
+        close();
+        QDir(tmp.path() + "/office").removeRecursively();
+        QDir(tmp.path() + "/branch").removeRecursively();
+    }
+}
+
 // Both ends driven as a user does: the shift and warehouse typed over what the window
 // proposes, Upload clicked at the branch (no disk), Download clicked at the head office; the
 // head office's stock moves by the branch's sales and each posting's ledger balances.
@@ -493,6 +579,12 @@ TEST_F(fmTransTest, AValueThatIsNotWhatItsColumnHoldsRefusesTheWholeFile)
             "(document 9): CUSTNO is longer than 6 characters"},
         {"0002Sales12.db", {"Update Tr_Sales Set CUSTNO = 'NOBODY' Where TRANSNO = '9'"},
             "(document 9): customer NOBODY is not on file"},
+        // Amounts in another currency are divided by its rate.
+        {"0002Sales12.db", {"Update Tr_Sales Set TCURRENCY = 'XYZ' Where TRANSNO = '9'"},
+            "(document 9): currency XYZ is not on file"},
+        {"0002Sales12.db", {"Update Tr_Sales Set TCURR_RATE = -1 Where TRANSNO = '9'"},
+            "(document 9): TCURR_RATE -1 is no exchange rate"},
+        {"0002Sales12.db", {"Update Tr_Sales Set TCURR_RATE = 0 Where TRANSNO = '9'"}, nullptr},
         // A line's number with a blank after it is the document's number as stored; one held
         // as bytes is no number at all.
         {"0002Items12.db",

@@ -72,8 +72,8 @@ TEST(CreateExclusive, MakesANewFileAndNeverWritesThroughALink)
     }
 }
 
-// A file the engine reads with the key is still refused when it lacks the tables asked for, or
-// the fields their indexes key on.
+// A file the engine reads with the key is still refused when it lacks the tables asked for, holds
+// one as a view, or lacks a field or keeps it with another type.
 TEST(CheckDatabaseFile, NamesTheTablesAndKeysAFileLacks)
 {
     QTemporaryDir tmp;
@@ -87,13 +87,31 @@ TEST(CheckDatabaseFile, NamesTheTablesAndKeysAFileLacks)
         QString fault;
     };
     const Case cases[] = {
-        {"every table with its keys",
-            "CREATE TABLE RvStocks(WHOUSE, PROD_CODE); CREATE TABLE rvclients(custno)", ""},
+        {"every table with its fields",
+            "CREATE TABLE RvStocks(WHOUSE CHAR(4), PROD_CODE CHAR(20)); "
+            "CREATE TABLE rvclients(custno CHAR(10))",
+            ""},
+        {"a text wider than the program's",
+            "CREATE TABLE RvStocks(WHOUSE CHAR(6), PROD_CODE CHAR(20)); "
+            "CREATE TABLE rvclients(custno CHAR(10))",
+            ""},
+        {"a text narrower than the program's",
+            "CREATE TABLE RvStocks(WHOUSE CHAR(4), PROD_CODE CHAR(12)); "
+            "CREATE TABLE rvclients(custno CHAR(10))",
+            "keeps the field PROD_CODE of the table RvStocks as CHAR(12), not CHAR(20)"},
+        {"an untyped field",
+            "CREATE TABLE RvStocks(WHOUSE CHAR(4), PROD_CODE); "
+            "CREATE TABLE rvclients(custno CHAR(10))",
+            "keeps the field PROD_CODE of the table RvStocks as untyped, not CHAR(20)"},
+        {"a view in a table's place",
+            "CREATE TABLE s(WHOUSE CHAR(4), PROD_CODE CHAR(20)); "
+            "CREATE VIEW RvStocks AS SELECT * FROM s; CREATE TABLE rvclients(custno CHAR(10))",
+            "holds RvStocks as a view, not a table"},
         {"no table", "CREATE TABLE x(a); DROP TABLE x", "holds none of the program's tables"},
-        {"one table of two", "CREATE TABLE RvStocks(WHOUSE, PROD_CODE)",
+        {"one table of two", "CREATE TABLE RvStocks(WHOUSE CHAR(4), PROD_CODE CHAR(20))",
             "lacks the table RvClients"},
         {"a table without a field of its key",
-            "CREATE TABLE RvStocks(WHOUSE); CREATE TABLE RvClients(CUSTNO)",
+            "CREATE TABLE RvStocks(WHOUSE CHAR(4)); CREATE TABLE RvClients(CUSTNO CHAR(10))",
             "lacks the field PROD_CODE of the table RvStocks"},
     };
     int n = 0;
