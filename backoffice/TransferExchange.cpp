@@ -232,15 +232,14 @@ void importTransfer(
         ui::dialogs().showMessage(taken);
         return;
     }
-    // Each line's post would add up every line of the document again, which grows with the
-    // square of the lines: the totals are brought up to date once, after the last line.
+    // The window's totals follow each stored line; summed at every line they would grow with
+    // the square of the lines, so they are summed once, when the controls come back.
     {
         const db::ControlsOff quiet(line);
         const auto afterPost = std::exchange(line.afterPost, nullptr);
         const auto back = qScopeGuard([&] { line.afterPost = afterPost; });
         writeLines(type, line, rows);
     }
-    rv.UpdateTotals();
     posting::refreshIfBrowsing(rv.taSerialno);
 }
 
