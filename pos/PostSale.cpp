@@ -272,6 +272,12 @@ LineCopy::~LineCopy()
     dmRivex->CopyingPostedLines = false;
 }
 
+namespace {
+// Tells a till posting that did not commit: not posted, with its reason, or not known.
+TillPosting tellFailure(
+    const std::exception_ptr &error, const QString &notPosted, const QString &unknown);
+} // namespace
+
 bool PostTillTransaction(
     const PostingDocument &document, const std::function<void()> &write, const QString &notPosted)
 {
@@ -302,6 +308,13 @@ TillPosting PostTillTransaction(const PostingDocument &document,
     Q_ASSERT(!rv.dbRivex.inTransaction());
     if (salesFiltered)
         rv.taSales.setFiltered(true);
+    return tellFailure(error, notPosted, unknown);
+}
+
+namespace {
+TillPosting tellFailure(
+    const std::exception_ptr &error, const QString &notPosted, const QString &unknown)
+{
     // When nobody can tell whether the commit held, the message claims neither; the open sale
     // stays for the cashier to check against the tables.
     try {
@@ -317,6 +330,7 @@ TillPosting PostTillTransaction(const PostingDocument &document,
             notPosted.isEmpty() || cannotTell ? *reason : notPosted + '\r' + *reason);
     return cannotTell ? TillPosting::Unknown : TillPosting::NotPosted;
 }
+} // namespace
 
 void PostTillReceipt(
     const QString &title, const std::vector<std::pair<QStringView, QVariant>> &fields)
@@ -386,8 +400,17 @@ bool PostPosSale(const SaleTender &tender, const PostingDocument &sale)
 
     // The sale is worth its open sale's lines; its header is posted with their totals before
     // the lines are copied under it.
+    // Reading them is the sale's first read: a failure there is told as the posting's would be.
+    const QString notPosted
+        = QStringLiteral("The sale was not posted; its lines are still on the till.");
     PostingDocument document = sale;
-    const DocumentTotals totals = dmQuery->SaleTotals();
+    DocumentTotals totals;
+    try {
+        totals = dmQuery->SaleTotals();
+    } catch (...) {
+        tellFailure(std::current_exception(), notPosted, {});
+        return false;
+    }
     document.totals = totals;
     // The till's list shows the lines it read until the sale's end is known: the open sale
     // emptied inside the transaction shows once that is kept. A sale not posted (or whose end
@@ -404,8 +427,7 @@ bool PostPosSale(const SaleTender &tender, const PostingDocument &sale)
             } catch (const std::exception &) { }
         });
         done = PostTillTransaction(
-            document, [&] { writeSale(tender, document, written); },
-            QStringLiteral("The sale was not posted; its lines are still on the till."),
+            document, [&] { writeSale(tender, document, written); }, notPosted,
             QStringLiteral("The data went out of reach while the sale was being saved, so it "
                            "cannot be told yet whether it was posted. The till finds out as soon "
                            "as it reaches its data again, and does not post the sale twice."));

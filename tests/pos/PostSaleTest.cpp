@@ -293,9 +293,9 @@ TEST_F(PostSaleTest, AMissingStockRowIsReportedAndTheSaleGoesOn)
     EXPECT_TRUE(dmQuery->taTemp.isEmpty());
 }
 
-// The till's lines carry the amounts it stored, which may differ by a rounding from what the
-// line rule computes (a discount given afterwards is always rounded to 0.05): each income row
-// is the line's stored value, so the sale's ledger rows balance all the same.
+// The till's lines carry the amounts the one line rule gives, whatever the rounding and however
+// the discount was given: each income row is the line's stored value, the stored values are
+// what the rule computes, and the sale's ledger rows balance.
 TEST_F(PostSaleTest, TheSaleBalancesWithTheAmountsTheTillStored)
 {
     int differing = 0;
@@ -323,7 +323,7 @@ TEST_F(PostSaleTest, TheSaleBalancesWithTheAmountsTheTillStored)
         EXPECT_EQ(rows, 7);
     }
     test::setRounding(*dmRivex, false);
-    EXPECT_GT(differing, 0) << "no line's stored amounts differ from its computed values";
+    EXPECT_EQ(differing, 0) << "a line's stored amounts differ from what the line rule computes";
 }
 
 // The posting computes a new line's calculated values only when something reads them: read
