@@ -92,7 +92,8 @@ protected:
 };
 
 // A re-read that fails on the storage is said once: closing its message gives the window back,
-// and that return does not read (and fail) again; the activation after it reads once more.
+// and that return does not read (and fail) again, nor does any activation until the cashier
+// begins the next action; the activation after that reads once more.
 TEST_F(VendraMainFaultTest, AFailedReReadIsSaidOnceNotAfterEveryOk)
 {
     SKIP_ON_SERVER("the fault layer is under the data files");
@@ -106,6 +107,10 @@ TEST_F(VendraMainFaultTest, AFailedReReadIsSaidOnceNotAfterEveryOk)
     activate(); // the message closed
     EXPECT_EQ(dialogs->messages().size(), 1);
     test::FaultVfs::disarm();
+    activate(); // still the same action: the failure was told
+    EXPECT_EQ(dialogs->messages().size(), 1);
+    // A key pressed at the till begins the next action: its activation reads once more.
+    QTest::keyClick(main->txtItem, Qt::Key_Shift);
     activate();
     EXPECT_EQ(dialogs->messages().size(), 1);
     EXPECT_EQ(dmRivex->taLastno.fieldByName(u"CASHIER")->asString(), "OTHER");
