@@ -59,16 +59,10 @@ TfmAbcAnal::TfmAbcAnal()
         head.addLabel({NameLeft, head.height, w - Columns * ColumnStep - NameLeft - 4, 12},
             QStringLiteral("Product")),
         {}, true);
-    // The lines' type and number, printed in a detailed run, are captioned over them too.
-    Label *typeCaption
-        = &Styled(head.addLabel({20, head.height, 28, 12}, QStringLiteral("Type")), {}, true);
-    Label *numberCaption
-        = &Styled(head.addLabel({50, head.height, 60, 12}, QStringLiteral("Number")), {}, true);
     const double captionTop = head.height;
-    onBand(head, [this, w, captionTop, typeCaption, numberCaption](bool &) {
+    onBand(head, [this, w, captionTop](bool &) {
         const double left = gDetailedReport ? DetailNameLeft : NameLeft;
         QRLabelProduct->geometry = {left, captionTop, w - Columns * ColumnStep - left - 4, 12};
-        typeCaption->enabled = numberCaption->enabled = gDetailedReport;
     });
     head.addShape({0, head.height + 13, w, 1}, Shape::HorizontalLine);
     head.height += 17;

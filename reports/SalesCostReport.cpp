@@ -1,6 +1,5 @@
 #include "reports/SalesCostReport.h"
 
-#include "data/VarGlobal.h"
 #include "platform/ui/DbFormat.h"
 
 using namespace report;
@@ -48,19 +47,6 @@ SalesCostReport::SalesCostReport(const QString &title, const QString &heading)
         Styled(head.addLabel(
                    {valuesAt() + i * ColumnStep, y, ColumnWidth, 12}, QLatin1String(captions[i])),
             Qt::AlignRight, true);
-    // The texts at the left have captions too, so an exported table names every column: the
-    // lines' type, number and product in a detailed run, else the totals' descriptions.
-    Label *lineCaptions[] = {
-        &Styled(head.addLabel({0, y, 28, 12}, QStringLiteral("Type")), {}, true),
-        &Styled(head.addLabel({30, y, 60, 12}, QStringLiteral("Number")), {}, true),
-        &Styled(head.addLabel({92, y, valuesAt() - 96, 12}, QStringLiteral("Product")), {}, true)};
-    Label *totalsCaption = &Styled(
-        head.addLabel({0, y, valuesAt() - 4, 12}, QStringLiteral("Description")), {}, true);
-    onBand(head, [lineCaptions, totalsCaption](bool &) {
-        for (Label *caption : lineCaptions)
-            caption->enabled = gDetailedReport;
-        totalsCaption->enabled = !gDetailedReport;
-    });
     head.addShape({0, y + 13, pageWidth(), 1}, Shape::HorizontalLine);
     head.height = y + 17;
     addStandardPageFooter();

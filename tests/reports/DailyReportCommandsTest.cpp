@@ -20,7 +20,6 @@
 #include "support/GlobalWindows.h"
 #include "support/StationRow.h"
 
-#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -254,55 +253,6 @@ TEST_F(DailyReportCommandsTest, DailySalesAnalysisExportsAsATable)
     test::expectTotalsInTheirColumns(
         *records, *sheet, {"Quantity", "Gross", "V.A.T", "Nett"},
         [](const QStringList &) { return true; }, "Total Sales");
-}
-
-// The sales/cost and the daily sales analyses exported, detailed or not: every column that
-// holds a value has a caption of its own, the lines' type and number included.
-TEST_F(DailyReportCommandsTest, SalesAnalysesExportEveryValueUnderACaption)
-{
-    logIn(9);
-    test::setShift(*dmRivex, 7);
-    dmRivex->dbRivex.database().exec("UPDATE RvSales SET VSP = 'A'");
-    dmRivex->dbRivex.database().exec("UPDATE Rvitems SET VSP = 'A'");
-    dmRivex->dbRivex.database().exec("UPDATE Rvitems SET INV_DATE = (Select TRANSDATE From RvSales"
-                                     " b Where b.LINENO = Rvitems.LINENO)");
-    ReportSelector->SetItemIndex(1);
-    gReportFromDate = QDate(2024, 3, 1);
-    gReportToDate = QDate(2024, 3, 31);
-    const QString csv = tmp.path() + "/analysis.csv";
-    PrintReport = [&](report::Report &r) { r.exportTo(csv); };
-    const struct
-    {
-        const char *name;
-        void (*command)();
-        bool detailed;
-        QStringList captions; // among them
-    } cases[] = {
-        {"sales/cost", sbMR6Click, true, {"Type", "Number", "Product", "Quantity"}},
-        {"sales/cost", sbMR6Click, false, {"Description", "Quantity"}},
-        {"daily sales", sbMR8Click, true, {"Type", "Number", "Product", "Quantity"}},
-        {"daily sales", sbMR8Click, false, {"Product", "Quantity"}},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.name) + (c.detailed ? " detailed" : ""));
-        QFile::remove(csv);
-        gDetailedReport = c.detailed;
-        dialogs->answerModal(ui::mrYes);
-        c.command();
-        const auto records = test::readCsvStrictly(csv);
-        if (!records)
-            GTEST_SKIP() << "python3 is not installed";
-        const int at = test::captionsRow(*records, c.captions);
-        ASSERT_GE(at, 0) << (records->isEmpty() ? "" : records->back().join('|').toStdString());
-        const QStringList &head = (*records)[at];
-        for (int r = at + 1; r < records->size(); ++r)
-            for (int col = 0; col < (*records)[r].size() && col < head.size(); ++col)
-                if (!(*records)[r][col].isEmpty())
-                    EXPECT_FALSE(head[col].isEmpty())
-                        << "no caption over " << (*records)[r][col].toStdString() << " in "
-                        << (*records)[r].join('|').toStdString();
-    }
-    gDetailedReport = false;
 }
 
 // The sales/cost analysis printed without detail, by shift and by date, at a till and at the
