@@ -26,6 +26,7 @@
 #include "data/Querys.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
+#include "platform/db/NoReconnect.h"
 #include "platform/devices/Calculator.h"
 #include "platform/devices/Display.h"
 #include "platform/ui/Application.h"
@@ -721,6 +722,7 @@ void TVendraMain::ClearSaleTotals()
         l->setText(money(0));
     txtItems->setText(QStringLiteral("0"));
     TotalValue->setText(QStringLiteral("Total : ") + money(0));
+    m_shownTotals = {};
     changeSale([](PostingDocument &sale) { sale.salesPerson = QStringLiteral("0000"); });
     Label2->setText(QStringLiteral("Walk-In-Client"));
 }
@@ -829,7 +831,13 @@ void TVendraMain::ShowSaleTotals(double lastItemPrice)
 // The open sale's totals, the line count as it stands.
 void TVendraMain::showTotals(double lastItemPrice)
 {
-    const DocumentTotals totals = dmQuery->SaleTotals();
+    m_shownTotals = dmQuery->SaleTotals();
+    displayTotals(lastItemPrice);
+}
+
+void TVendraMain::displayTotals(double lastItemPrice)
+{
+    const DocumentTotals &totals = m_shownTotals;
     txtLast->setText(money(lastItemPrice));
     txtSubTotal->setText(money(totals.gross));
     txtVat->setText(money(totals.vat));
@@ -843,7 +851,18 @@ void TVendraMain::showTotals(double lastItemPrice)
 // reading it, as the failure (a server gone, say) has been told once already.
 void TVendraMain::keepSaleTotals()
 {
-    showTotals(gLastItemPrice);
+    displayTotals(gLastItemPrice);
+}
+
+// What a tender asks for: the open sale's totals as stored. When they cannot be read now (the
+// server gone) the totals on show stand, and the posting that follows tells the failure once.
+DocumentTotals TVendraMain::dueTotals()
+{
+    try {
+        const db::NoReconnect quiet;
+        m_shownTotals = dmQuery->SaleTotals();
+    } catch (const db::Error &) { }
+    return m_shownTotals;
 }
 
 void TVendraMain::sbHidenClick()
@@ -1319,7 +1338,7 @@ void TVendraMain::bbCashClick()
     {
         ~EndTender() { gTenderEntry = false; }
     } end;
-    const double due = dmQuery->SaleTotals().net;
+    const double due = dueTotals().net;
     fmEdCalc->setAmountDue(due);
     if (due <= 0 || ui::dialogs().showModal(*fmEdCalc) != ui::mrOk) {
         txtItem->setFocus();
@@ -1403,7 +1422,7 @@ void TVendraMain::keypadTender(int payType)
             gTenderEntry = false;
         }
     } end;
-    const double due = dmQuery->SaleTotals().net;
+    const double due = dueTotals().net;
     if (due <= 0 || ui::dialogs().showModal(*fmpnKeyPad) != ui::mrOk) {
         txtItem->setFocus();
         return;
@@ -1461,7 +1480,7 @@ void TVendraMain::bbDebtorClick()
             gTenderEntry = false;
         }
     } end;
-    if (dmQuery->SaleTotals().net < 0 || dmQuery->taTemp.isEmpty()
+    if (dueTotals().net < 0 || dmQuery->taTemp.isEmpty()
         || ui::dialogs().showModal(*fmpnDebtors) != ui::mrOk) {
         txtItem->setFocus();
         return;

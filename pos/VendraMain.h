@@ -181,7 +181,9 @@ private:
     bool postAndFinish(const SaleTender &tender, const QString &type, const QString &title);
     bool settleUnknownSale();
     void showTotals(double lastItemPrice);
+    void displayTotals(double lastItemPrice);
     void keepSaleTotals();
+    DocumentTotals dueTotals();
     void cashDropCheck();
 
     // The sale being rung up changes by what the cashier asks and picks for it.
@@ -199,6 +201,7 @@ private:
     bool m_exiting = false; // the exit was accepted: the program is ending
     bool m_showingChange = false; // the cash tender's change is on the total panel
     bool m_tendering = false; // a tender command is running: it finishes the till itself
+    DocumentTotals m_shownTotals; // the open sale's totals as last read and shown
     int m_currentPage = 0;
 };
 
