@@ -409,6 +409,9 @@ void TfmBackup::FormActivate()
 void TfmBackup::ChangeFolder(const QString &folder)
 {
     m_folder = QDir(folder).absolutePath();
+    // The program learns an archive's folder only here: what a killed backup left in it (its
+    // journal and half-written archive) is cleared before the folder is listed.
+    db::finishInterruptedRestore(m_folder);
     const int drive = DriveComboBox1->findData(m_folder);
     if (drive >= 0)
         DriveComboBox1->setCurrentIndex(drive);

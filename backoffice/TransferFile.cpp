@@ -17,12 +17,32 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QStringDecoder>
 
 #include <cmath>
+#include <sqlite3.h>
 
 namespace exchange {
 
 namespace {
+
+// A text column of the file as its sender meant it: a branch whose program wrote Latin-1
+// rather than UTF-8 loses no letter to the replacement character.
+QVariant textAsMeant(const db::Database::Statement &stored, int i)
+{
+    sqlite3_stmt *raw = stored.raw();
+    // Read as stored bytes before anything converts them (a conversion loses what it cannot
+    // decode).
+    if (!raw || sqlite3_column_type(raw, i) != SQLITE_TEXT)
+        return stored.column(i);
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(raw, i));
+    const QByteArray text(bytes ? bytes : "", sqlite3_column_bytes(raw, i));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = utf8(text);
+    if (utf8.hasError())
+        decoded = QString::fromLatin1(text);
+    return decoded;
+}
 
 const QLatin1String TemplateName {"TempItems"};
 
@@ -252,7 +272,7 @@ std::vector<QVariantMap> readTransferFile(const QString &path)
         for (int rowNo = 1; stored.step(); ++rowNo) {
             QVariantMap raw, row;
             for (int i = 0; i < stored.columnCount(); ++i)
-                raw.insert(stored.columnName(i).toUpper(), stored.column(i));
+                raw.insert(stored.columnName(i).toUpper(), textAsMeant(stored, i));
             if (const QString fault = transferRowFault(raw, known, warehouses, seen, row);
                 !fault.isEmpty())
                 throw refuse(rowNo, fault);

@@ -999,3 +999,69 @@ TEST_F(BackupPageTest, ABackupIsMadeAndRestoredFromTheBackOfficePage)
 }
 
 } // namespace
+
+namespace {
+
+// A backup of from into to by a child process killed at its n-th progress report.
+void killBackupAt(int at, const QString &from, const QString &to)
+{
+    QProcess worker;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VENDRA_KILL_MODE", "backup");
+    env.insert("VENDRA_KILL_AT", QString::number(at));
+    env.insert("VENDRA_KILL_FROM", from);
+    env.insert("VENDRA_KILL_TO", to);
+    worker.setProcessEnvironment(env);
+    worker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    worker.start(QCoreApplication::applicationFilePath(),
+        {"--gtest_filter=BackupKillWorker.DISABLED_Run", "--gtest_also_run_disabled_tests"});
+    EXPECT_TRUE(worker.waitForFinished(120000));
+}
+
+TEST_F(BackupfmTest, WhatAKilledBackupLeftIsClearedWhenTheWindowOpensItsFolder)
+{
+    const QString src = tmp.path() + "/src";
+    QDir().mkpath(src);
+    QFile a(src + "/a.db"), b(src + "/b.db");
+    ASSERT_TRUE(a.open(QIODevice::WriteOnly) && b.open(QIODevice::WriteOnly));
+    a.write(QByteArray(60000, 'a'));
+    b.write(QByteArray(60000, 'b'));
+    a.close();
+    b.close();
+    fmBackup->FormActivate();
+    backup("shop.bck");
+    const QString archive = archives + "/shop.bck";
+    QFile f(archive);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray earlier = f.readAll();
+    f.close();
+    // Files of others in the folder, one of them named like a staged file.
+    QFile other(archives + "/notes.bck.restoring"), notes(archives + "/notes.txt");
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly) && notes.open(QIODevice::WriteOnly));
+    other.write("theirs");
+    notes.write("notes");
+    other.close();
+    notes.close();
+
+    // Killed at each report in turn until one kill leaves the journal and the staged archive.
+    const QString journal = archives + "/.vendra-restore", staged = archive + ".restoring";
+    int at = 1;
+    for (; at < 50; ++at) {
+        killBackupAt(at, src, archive);
+        if (QFileInfo::exists(journal) && QFileInfo::exists(staged))
+            break;
+    }
+    ASSERT_LT(at, 50);
+
+    fmBackup->ChangeFolder(archives);
+    EXPECT_EQ(QDir(archives).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+        QStringList({"notes.bck.restoring", "notes.txt", "shop.bck"}));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), earlier);
+    f.close();
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), "theirs");
+    EXPECT_EQ(fmBackup->FileListBox1->count(), 1);
+}
+
+} // namespace

@@ -914,6 +914,48 @@ TEST_F(EdStockTransferTest, AFaultyTransferFileIsRefusedWholeAndWritesNothing)
     EXPECT_EQ(dmRivex->taOrders.recordCount(), 2);
 }
 
+// A memo written by a branch whose program keeps Latin-1 comes in as the letters it meant; one
+// in UTF-8 as it is.
+TEST_F(EdStockTransferTest, ALatin1MemoIsReadAsTheLettersItMeant)
+{
+    open("sbP9");
+    enter("TV", 5);
+    enter("SET", 2, 100);
+    dialogs->answerModal(ui::mrCancel);
+    dialogs->answerYes().answerNo(); // upload, no disk
+    dialogs->answerModal(ui::mrNo);
+    w->bbSaveClick();
+    const QString written = shiftFiles() + "/0002TRN" + lastDocument() + ".Adt";
+    ASSERT_TRUE(QFileInfo::exists(written));
+    w->bbCloseClick();
+    unitsLeaveWithTheTransfer();
+    {
+        db::Connection con;
+        con.setConnectPath(shiftFiles());
+        con.setFileName(QFileInfo(written).fileName());
+        con.setEncrypted(false);
+        con.open();
+        // "Caf" and an e acute as one Latin-1 byte; "Na", an i diaeresis in UTF-8, "ve".
+        con.database().exec(
+            "Update TempItems Set ITEM_MEMO = Cast(X'436166E9' As Text) Where PROD_CODE = 'TV'");
+        con.database().exec("Update TempItems Set ITEM_MEMO = Cast(X'4E61C3AF7665' As Text) "
+                            "Where PROD_CODE = 'SET'");
+    }
+
+    open("sbP6");
+    dialogs->answerText(QFileInfo(written).completeBaseName());
+    w->FormKeyDown(Qt::Key_F9);
+    db::Table &lines = dmRivex->taOrders;
+    ASSERT_EQ(lines.recordCount(), 2) << dialogs->messages().join('|').toStdString();
+    QStringList memos;
+    for (lines.first(); !lines.eof(); lines.next())
+        memos << lines.fieldByName(u"PROD_CODE")->asString().trimmed() + ":"
+                + lines.fieldByName(u"ITEM_MEMO")->asString();
+    memos.sort();
+    EXPECT_EQ(
+        memos, QStringList({QStringLiteral("SET:Na\u00efve"), QStringLiteral("TV:Caf\u00e9")}));
+}
+
 // The chooser lists every employee and Assign makes the chosen one current.
 TEST_F(EdStockTransferTest, TheChooserListsTheEmployees)
 {
