@@ -99,26 +99,27 @@ QString alreadyTaken(
         readNumber(row.value(QStringLiteral("TOSERIALNO")), to);
         if (from <= 0 || to <= 0)
             continue;
+        // The units of this line's product and range, as one query of the tables asks.
+        const auto unitsOfRange = [&](db::Query &query, const QString &sql) {
+            query.setSql(sql);
+            query.setParam(QStringLiteral("mprod"), textOf(row, "PROD_CODE"));
+            query.setParam(QStringLiteral("mfrom"), from);
+            query.setParam(QStringLiteral("mto"), to);
+            query.open();
+        };
         db::Query captured(&rv.dbRivex);
-        captured.setSql(QStringLiteral("Select Min(Serialno) From RvSerialno\n"
-                                       "Where Prod_Code = :mprod And Serialno Between :mfrom And "
-                                       ":mto"));
-        captured.setParam(QStringLiteral("mprod"), textOf(row, "PROD_CODE"));
-        captured.setParam(QStringLiteral("mfrom"), from);
-        captured.setParam(QStringLiteral("mto"), to);
-        captured.open();
+        unitsOfRange(captured,
+            QStringLiteral("Select Min(Serialno) From RvSerialno\n"
+                           "Where Prod_Code = :mprod And Serialno Between :mfrom And :mto"));
         if (const QVariant first = captured.fields().front()->value(); !first.isNull())
             return QStringLiteral("File [%1]: serial number %2 of %3 is already captured !!!")
                 .arg(name, QString::number(first.toDouble(), 'f', 0), textOf(row, "PROD_CODE"));
         // A unit on hand here cannot come in a second time.
         db::Query onHand(&rv.dbRivex);
-        onHand.setSql(QStringLiteral("Select Serialno, WHOUSE From RvBatch\n"
-                                     "Where Prod_Code = :mprod And Serialno Between :mfrom And "
-                                     ":mto And Status = 'A' Order by Serialno"));
-        onHand.setParam(QStringLiteral("mprod"), textOf(row, "PROD_CODE"));
-        onHand.setParam(QStringLiteral("mfrom"), from);
-        onHand.setParam(QStringLiteral("mto"), to);
-        onHand.open();
+        unitsOfRange(onHand,
+            QStringLiteral("Select Serialno, WHOUSE From RvBatch\n"
+                           "Where Prod_Code = :mprod And Serialno Between :mfrom And :mto And "
+                           "Status = 'A' Order by Serialno"));
         QStringList units;
         int count = 0;
         for (onHand.first(); !onHand.eof(); onHand.next())
