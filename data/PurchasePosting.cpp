@@ -142,7 +142,11 @@ void TdmRivex::postPurchaseLedger(const db::DataSet &header)
     const bool withLines = Posting().module == ModuleCode::Inventory;
     std::vector<ledger::LineValue> lines;
     if (withLines) {
-        Q_ASSERT(taPurItems.active() && taPurItems.masterSource() == &dsPurchases);
+        // Booked from any other lines the ledger would not be this document's.
+        if (!taPurItems.active() || taPurItems.masterSource() != &dsPurchases)
+            throw db::Error(QStringLiteral("The lines of %1 No : %2 are not at hand: nothing was "
+                                           "posted.")
+                                .arg(Posting().title, text(header, u"TRANSNO")));
         WalkRows(taPurItems, [&] {
             lines.push_back({text(taPurItems, u"AccountNo"),
                 number(taPurItems, u"GrossValue") - number(taPurItems, u"DiscValue")});
