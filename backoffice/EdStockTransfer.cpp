@@ -32,7 +32,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 TfmEdStockTransfer *fmEdStockTransfer = nullptr;
@@ -152,10 +154,15 @@ TfmEdStockTransfer::TfmEdStockTransfer(QWidget *parent)
     bbCancel = ui::button(this, "bbCancel", QStringLiteral("Cancel"));
     bbClose = ui::button(this, "bbClose", QStringLiteral("Close"));
 
+    pbImport = new QProgressBar(this);
+    pbImport->setObjectName(QStringLiteral("pbImport"));
+    pbImport->hide();
+
     auto *left = new QVBoxLayout;
     left->addWidget(entryPanel);
     left->addWidget(ClearPanel);
     left->addWidget(dbItems, 1);
+    left->addWidget(pbImport);
     auto *right = new QVBoxLayout;
     right->addLayout(m_groups->layOut());
     right->addWidget(Label2);
@@ -503,9 +510,20 @@ void TfmEdStockTransfer::FormKeyDown(int key)
         }
         txtItem->setFocus();
         break;
-    case Qt::Key_F9:
-        exchange::importTransfer(m_document->transType, lines(), [this] { txtItemEnter(); });
+    case Qt::Key_F9: {
+        // A file of many lines takes a while to write: how many are written shows.
+        pbImport->show();
+        pbImport->setValue(0);
+        const auto hide = qScopeGuard([this] { pbImport->hide(); });
+        exchange::importTransfer(
+            m_document->transType, lines(), [this] { txtItemEnter(); },
+            [this](int done, int total) {
+                pbImport->setMaximum(total);
+                pbImport->setValue(done);
+                pbImport->repaint();
+            });
         break;
+    }
     default:
         entry::showBrowseWindow(key);
         break;

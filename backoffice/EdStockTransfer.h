@@ -12,6 +12,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 namespace pos {
 class QuickGroups;
@@ -53,6 +54,7 @@ public:
     QLabel *Last; // "Transfer No :"
     QLineEdit *txtLast, *txtSubTotal;
     QPushButton *bbSave, *bbCancel, *bbClose;
+    QProgressBar *pbImport; // the lines of a received file written so far, shown while F9 runs
 
     QString FromWarehouse, ToWarehouse; // codes
     QString GroupCodes[4];

@@ -137,7 +137,8 @@ QString alreadyTaken(
 }
 
 // The working lines of the file's rows and their pending captures, in one transaction.
-void writeLines(const QString &type, db::Table &line, const std::vector<QVariantMap> &rows)
+void writeLines(const QString &type, db::Table &line, const std::vector<QVariantMap> &rows,
+    const std::function<void(int done, int total)> &progress)
 {
     TdmRivex &rv = *dmRivex;
     const auto numberOf = [](const QVariantMap &row, const char *field) {
@@ -145,6 +146,10 @@ void writeLines(const QString &type, db::Table &line, const std::vector<QVariant
         readNumber(row.value(QLatin1String(field)), value);
         return value;
     };
+    const int total = int(rows.size());
+    // Told in steps: a bar redrawn at each of many thousand lines would cost more than the lines.
+    const int step = std::max(1, total / 100);
+    int done = 0;
     rv.dbRivex.database().atomically([&] {
         for (const QVariantMap &row : rows) {
             const double from = numberOf(row, "SERIALNO"), to = numberOf(row, "TOSERIALNO");
@@ -173,6 +178,8 @@ void writeLines(const QString &type, db::Table &line, const std::vector<QVariant
                                        ":mwhouse, :mtill)"),
                         {type, textOf(row, "PROD_CODE"), double(n), textOf(row, "WHOUSE"),
                             dmRivex->Station.tillNo});
+            if (progress && (++done % step == 0 || done == total))
+                progress(done, total);
         }
     });
 }
@@ -207,8 +214,9 @@ bool uploadTransfer(const db::DataSet &header, const QString &destination)
     return true;
 }
 
-void importTransfer(
-    const QString &type, db::Table &line, const std::function<void()> &startDocument)
+void importTransfer(const QString &type, db::Table &line,
+    const std::function<void()> &startDocument,
+    const std::function<void(int done, int total)> &progress)
 {
     const auto typed = ui::dialogs().inputBox(
         QStringLiteral("File Selection "), QStringLiteral("Enter File to Read "));
@@ -239,7 +247,7 @@ void importTransfer(
         const db::ControlsOff quiet(line);
         const auto afterPost = std::exchange(line.afterPost, nullptr);
         const auto back = qScopeGuard([&] { line.afterPost = afterPost; });
-        writeLines(type, line, rows);
+        writeLines(type, line, rows, progress);
     }
     posting::refreshIfBrowsing(rv.taSerialno);
 }

@@ -31,7 +31,10 @@ bool uploadTransfer(const db::DataSet &header, const QString &destination);
 // a file whose transfer is already among the lines of a document of this type (this one or
 // another), or that brings a serial number already captured or a unit already on hand in any
 // warehouse (named), is refused with the reason and nothing is written.
-void importTransfer(
-    const QString &type, db::Table &line, const std::function<void()> &startDocument);
+// progress, when given, is told the lines written so far and their number as they are written
+// (a hundred times at most, and after the last).
+void importTransfer(const QString &type, db::Table &line,
+    const std::function<void()> &startDocument,
+    const std::function<void(int done, int total)> &progress = {});
 
 } // namespace exchange

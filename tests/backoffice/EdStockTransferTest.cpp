@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <sys/stat.h>
@@ -623,6 +624,50 @@ TEST_F(EdStockTransferTest, ATransferFileIsReceivedOnce)
         "File [" + second + ".Adt]: serial number 102 of SET is already captured !!!");
     EXPECT_EQ(dmRivex->taOrders.recordCount(), 1);
     EXPECT_EQ(tablesAsText(), typed);
+}
+
+// F9 shows a bar while the received file's lines are written: it counts them up to their
+// number, standing in the window meanwhile, and is hidden once they are all in.
+TEST_F(EdStockTransferTest, AReceivedFileShowsItsLinesOnABarWhileTheyAreWritten)
+{
+    open("sbP9");
+    enter("TV", 5);
+    enter("SET", 2, 100);
+    dialogs->answerModal(ui::mrCancel); // no employee chosen
+    dialogs->answerYes().answerNo(); // upload, no disk
+    dialogs->answerModal(ui::mrNo);
+    w->bbSaveClick();
+    const QString base = "0002TRN" + lastDocument();
+    w->bbCloseClick();
+    unitsLeaveWithTheTransfer();
+
+    open("sbP6");
+    test::showActive(*w);
+    dialogs->answerModal(ui::mrCancel); // the first group's products, offered with the source
+    test::chooseByClick(w->cbFrom, "Depot");
+    EXPECT_TRUE(w->pbImport->isHidden());
+    QList<int> shown;
+    QList<bool> visible;
+    QObject::connect(w->pbImport, &QProgressBar::valueChanged, [&](int v) {
+        shown << v;
+        visible << w->pbImport->isVisible();
+    });
+    dialogs->answerText(base);
+    QTest::keyClick(w->txtItem, Qt::Key_F9);
+    ASSERT_EQ(dmRivex->taOrders.recordCount(), 2);
+    EXPECT_EQ(shown, (QList<int> {0, 1, 2}));
+    EXPECT_EQ(visible, (QList<bool> {true, true, true}));
+    EXPECT_EQ(w->pbImport->maximum(), 2);
+    EXPECT_TRUE(w->pbImport->isHidden());
+
+    // Refused, the file writes nothing and the bar is gone again.
+    shown.clear();
+    dialogs->answerText(base);
+    QTest::keyClick(w->txtItem, Qt::Key_F9);
+    EXPECT_EQ(dialogs->lastMessage(), "File [" + base + ".Adt] is already in this document !!!");
+    EXPECT_EQ(dmRivex->taOrders.recordCount(), 2);
+    EXPECT_EQ(shown, QList<int> {0});
+    EXPECT_TRUE(w->pbImport->isHidden());
 }
 
 // A transfer is known by the warehouse that sent it, its number and its date: another branch's
