@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTime>
 #include <algorithm>
@@ -30,12 +31,21 @@ namespace exchange {
 
 namespace {
 
+// The header's field names, upper case.
+const QSet<QString> &headerFields()
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> fields;
+        for (const db::FieldDef &f : data::exchangeSales().fields)
+            fields.insert(f.name.toUpper());
+        return fields;
+    }();
+    return names;
+}
+
 bool inHeader(const QString &field)
 {
-    for (const db::FieldDef &f : data::exchangeSales().fields)
-        if (f.name.compare(field, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return headerFields().contains(field.toUpper());
 }
 
 // The header's fields from alias a, the line's own from alias b: where both carry a field, the
@@ -59,15 +69,6 @@ QString transTitle(const QString &type)
         return QStringLiteral("Sales Credit Note");
     return QStringLiteral("Debtors Invoice");
 }
-
-// A document of the pair: its header and its lines, each line with the header's values of the
-// fields both carry, as they will be posted.
-struct Document
-{
-    QVariantMap header;
-    std::vector<QVariantMap> lines;
-    int rowNo = 0; // the header's row in its file
-};
 
 bool importedBefore(const QVariantMap &header, const QString &warehouse)
 {
@@ -101,24 +102,24 @@ void setFrom(db::Table &target, const QVariantMap &row, std::initializer_list<co
 }
 
 // Posts one branch document as a head-office sale, inside the caller's transaction.
-void postDocument(const Document &doc)
+void postDocument(const QVariantMap &header, const std::vector<QVariantMap> &lines)
 {
     TdmRivex &dm = *dmRivex;
-    const QString type = doc.header.value(QStringLiteral("TRANSTYPE")).toString();
+    const QString type = header.value(QStringLiteral("TRANSTYPE")).toString();
     // An office document of its own type and title, never the till's.
     PostingDocument imported;
     imported.transType = type;
     imported.title = transTitle(type);
     const PostingRun run(dm, imported);
     dm.taSales.append();
-    setFrom(dm.taSales, doc.header, {"TRANSNO", "REF_NO", "COMMENTS", "LINENO"});
+    setFrom(dm.taSales, header, {"TRANSNO", "REF_NO", "COMMENTS", "LINENO"});
     dm.taSales.fieldByName(u"DNOTENO")
-        ->setValue(doc.header.value(QStringLiteral("TRANSNO")).toString().trimmed());
+        ->setValue(header.value(QStringLiteral("TRANSNO")).toString().trimmed());
     dm.taSales.fieldByName(u"PRINTED")->setValue(false);
     {
         // Entered under the header, as a window enters them; its post books them.
         const LinesRetotalled entered(dm);
-        for (const QVariantMap &line : doc.lines) {
+        for (const QVariantMap &line : lines) {
             dm.taItems.append();
             setFrom(dm.taItems, line, {"INV_NO", "LINENO", "RECNO", "COMMENTS"});
             // Booked here once, whatever the branch's file says.
@@ -128,7 +129,7 @@ void postDocument(const Document &doc)
     }
     // The header's post numbers the document and books its lines: stock and ledger.
     dm.taSales.post();
-    for (const QVariantMap &line : doc.lines) {
+    for (const QVariantMap &line : lines) {
         double from = 0, to = 0;
         readNumber(line.value(QStringLiteral("SERIALNO")), from);
         readNumber(line.value(QStringLiteral("TOSERIALNO")), to);
@@ -182,9 +183,11 @@ QSet<QString> codesOf(const QString &sql, const QString &warehouse = {})
     return codes;
 }
 
-// A row of one file of the pair in this program's terms, with its number in the file (from 1).
+// A row of one file of the pair in this program's terms, with its row id and its number in the
+// file (from 1).
 struct FileRow
 {
+    qint64 rowId = 0;
     int rowNo = 0;
     QVariantMap values;
 };
@@ -197,43 +200,101 @@ struct FileRow
                         .arg(QFileInfo(path).fileName(), document, fault));
 }
 
-// Every row of one file of the pair, each of the table's fields read as this program stores it
+// The rows of one file of the pair, each of the table's fields read as this program stores it
 // (storedValue), whatever type or collation the file declares for its column: what is checked
-// afterwards is what is posted. A column missing or a value the field cannot hold refuses the
-// file at that row.
-std::vector<FileRow> readFile(
-    db::Connection &con, const db::TableDef &table, const QString &path, const char *numberField)
+// is what is posted. A row at a time, in the file's order or by its row id: a shift of any size
+// is read without holding its rows. A column missing, one that would stand in for the row id,
+// or a value the field cannot hold refuses the file at that row.
+class PairFileReader
 {
-    db::Database::Statement stored
-        = con.database().prepare(QStringLiteral("Select * From %1").arg(inFile(con, table.name)));
-    std::vector<int> columnOf;
-    int numberColumn = 0;
-    for (const db::FieldDef &f : table.fields) {
-        int column = -1;
-        for (int i = 0; i < stored.columnCount() && column < 0; ++i)
-            if (stored.columnName(i).compare(f.name, Qt::CaseInsensitive) == 0)
-                column = i;
-        if (column < 0)
-            throw db::Error(QStringLiteral("Nothing was imported: %1 has no %2 column.")
-                                .arg(QFileInfo(path).fileName(), f.name.toUpper()));
-        if (f.name.compare(QLatin1String(numberField), Qt::CaseInsensitive) == 0)
-            numberColumn = column;
-        columnOf.push_back(column);
+public:
+    PairFileReader(
+        db::Connection &con, const db::TableDef &table, const QString &path, const char *number)
+        : m_table(table)
+        , m_path(path)
+        , m_all(prepared(con, QString()))
+        , m_one(prepared(con, QStringLiteral(" Where rowid = ?1")))
+    {
+        for (int i = 1; i < m_all.columnCount(); ++i)
+            for (const char *id : {"rowid", "oid", "_rowid_"})
+                if (m_all.columnName(i).compare(QLatin1String(id), Qt::CaseInsensitive) == 0)
+                    throw db::Error(
+                        QStringLiteral("Nothing was imported: a column of %1 is named %2, as "
+                                       "its row numbers are.")
+                            .arg(QFileInfo(path).fileName(), m_all.columnName(i)));
+        for (const db::FieldDef &f : table.fields) {
+            int column = -1;
+            for (int i = 1; i < m_all.columnCount() && column < 0; ++i)
+                if (m_all.columnName(i).compare(f.name, Qt::CaseInsensitive) == 0)
+                    column = i;
+            if (column < 0)
+                throw db::Error(QStringLiteral("Nothing was imported: %1 has no %2 column.")
+                                    .arg(QFileInfo(path).fileName(), f.name.toUpper()));
+            if (f.name.compare(QLatin1String(number), Qt::CaseInsensitive) == 0)
+                m_numberColumn = column;
+            m_columnOf.push_back(column);
+        }
     }
-    std::vector<FileRow> rows;
-    for (int rowNo = 1; stored.step(); ++rowNo) {
-        FileRow row {rowNo, {}};
-        for (size_t i = 0; i < table.fields.size(); ++i) {
-            const db::FieldDef &f = table.fields[i];
-            const QVariant raw = stored.column(columnOf[i]);
+
+    // The file's next row; false after the last.
+    bool next(FileRow &row)
+    {
+        if (!m_all.step()) {
+            m_all.reset();
+            return false;
+        }
+        read(m_all, ++m_rowNo, row);
+        return true;
+    }
+
+    // The row of the row id, numbered rowNo; false when the file has none.
+    bool at(qint64 rowId, int rowNo, FileRow &row)
+    {
+        m_one.reset();
+        m_one.bind(1, rowId);
+        if (!m_one.step())
+            return false;
+        read(m_one, rowNo, row);
+        m_one.reset();
+        return true;
+    }
+
+private:
+    db::Database::Statement prepared(db::Connection &con, const QString &where)
+    {
+        // The row id asked for by its name; a table kept without one is no exchange file.
+        try {
+            return con.database().prepare(
+                QStringLiteral("Select rowid, * From %1%2").arg(inFile(con, m_table.name), where));
+        } catch (const db::Error &e) {
+            throw db::Error(QStringLiteral("Nothing was imported: %1 is not a shift exchange "
+                                           "file: %2")
+                                .arg(QFileInfo(m_path).fileName(), e.message()));
+        }
+    }
+
+    void read(const db::Database::Statement &stored, int rowNo, FileRow &row) const
+    {
+        row.rowId = stored.column(0).toLongLong();
+        row.rowNo = rowNo;
+        row.values.clear();
+        for (size_t i = 0; i < m_table.fields.size(); ++i) {
+            const db::FieldDef &f = m_table.fields[i];
+            const QVariant raw = stored.column(m_columnOf[i]);
             if (const QString fault = storedValueFault(f, raw); !fault.isEmpty())
-                refuseRow(path, rowNo, stored.column(numberColumn).toString().trimmed(), fault);
+                refuseRow(
+                    m_path, rowNo, stored.column(m_numberColumn).toString().trimmed(), fault);
             row.values.insert(f.name.toUpper(), storedValue(f, raw));
         }
-        rows.push_back(std::move(row));
     }
-    return rows;
-}
+
+    const db::TableDef &m_table;
+    QString m_path;
+    db::Database::Statement m_all, m_one;
+    std::vector<int> m_columnOf;
+    int m_numberColumn = 1;
+    int m_rowNo = 0;
+};
 
 bool shiftDocumentType(const QString &type)
 {
@@ -279,58 +340,141 @@ QString linkOf(const QVariantMap &row, const char *number)
         + QString::number(row.value(QStringLiteral("LINENO")).toLongLong());
 }
 
-// Both files of the pair read whole into the documents of the key's shift, each with its lines
-// as they will be posted, every row checked before anything is written: each document once, of
-// a type these files carry, its customer on file (an invoice always has one), at least one
-// line; every line linked to a document of the file, in the branch's warehouse with a product of
-// it, its values present and in range. One fault refuses the whole pair, naming the file and
-// the row.
-std::vector<Document> readPairFiles(db::Connection &sales, db::Connection &items,
-    const ShiftKey &key, const QString &salesPath, const QString &itemsPath,
+// The fields a line carries that its header carries too: the header's value is the one posted.
+const QStringList &sharedFields()
+{
+    static const QStringList fields = [] {
+        QStringList names;
+        for (const db::FieldDef &f : data::exchangeItems().fields)
+            if (inHeader(f.name))
+                names << f.name.toUpper();
+        return names;
+    }();
+    return fields;
+}
+
+QString textOf(const QVariantMap &row, const char *field)
+{
+    return row.value(QLatin1String(field)).toString();
+}
+
+// The checks of the rows of a pair against the data directory, for the key's shift: a header's
+// customer on file (an invoice always has one), its values and currency; a line in the branch's
+// warehouse with a product of it, its values present and in range.
+class PairCheck
+{
+public:
+    explicit PairCheck(const ShiftKey &key)
+        : m_key(key)
+        , m_products(
+              codesOf(QStringLiteral("Select PROD_CODE From RvStocks Where WHOUSE = :mwhouse"),
+                  key.warehouse))
+        , m_customers(codesOf(QStringLiteral("Select CUSTNO From RvClients")))
+        , m_currencies(codesOf(QStringLiteral("Select CODE From RvCurrency")))
+    { }
+
+    bool inShift(const QVariantMap &header) const
+    {
+        return header.value(QStringLiteral("SHIFTNO")).toLongLong() == m_key.shift;
+    }
+
+    // The fault of a header of the shift, empty when none.
+    QString headerFault(const QVariantMap &header) const
+    {
+        const QString type = textOf(header, "TRANSTYPE");
+        const QString customer = textOf(header, "CUSTNO");
+        if ((type == TransType::Invoice || !customer.isEmpty()) && !m_customers.contains(customer))
+            return QStringLiteral("customer %1 is not on file").arg(customer);
+        if (QString fault = checkValues(header, false); !fault.isEmpty())
+            return fault;
+        return currencyFault(header, m_currencies);
+    }
+
+    // The line as it is posted: the file's line with the header's values where both carry a
+    // field, as the branch sent it (and the header's other fields, for the line's own table).
+    // The fields of the header its checks read are those both carry.
+    static QVariantMap posted(const QVariantMap &header, const QVariantMap &line)
+    {
+        QVariantMap merged = header;
+        for (auto it = line.cbegin(); it != line.cend(); ++it)
+            if (!headerFields().contains(it.key()))
+                merged.insert(it.key(), it.value());
+        return merged;
+    }
+
+    // The fault of a line as it is posted, empty when none.
+    QString lineFault(const QVariantMap &line) const
+    {
+        const QString warehouse = textOf(line, "WHOUSE");
+        if (warehouse != m_key.warehouse)
+            return QStringLiteral("the line is in warehouse %1, not in %2")
+                .arg(warehouse, m_key.warehouse);
+        const ProductCheck known = [this](const QString &warehouse, const QString &product) {
+            return warehouse == m_key.warehouse && m_products.contains(product);
+        };
+        if (QString fault = checkRow(line, known); !fault.isEmpty())
+            return fault;
+        return checkValues(line, true);
+    }
+
+private:
+    const ShiftKey &m_key;
+    const QSet<QString> m_products, m_customers, m_currencies;
+};
+
+// A document of the shift in the pair: where its header and its lines stand in their files, and
+// the header's values its lines are posted with. Its rows are read again when it is posted.
+struct DocumentRef
+{
+    QString type, number;
+    QString link;
+    qint64 rowId = 0;
+    int rowNo = 0;
+    QVariantMap shared;
+    std::vector<std::pair<qint64, int>> lines; // row id and number in the items file
+};
+
+// The first pass over both files of the pair, every row checked before anything is written:
+// each document once, of a type these files carry, checked by PairCheck when it is one of the
+// key's shift, with at least one line; every line linked to a document of the file, checked as
+// it is posted. One fault refuses the whole pair, naming the file and the row. Gives the
+// documents of the shift in the order they are posted, by type and number; holds a few values
+// of each document, none of its lines'.
+std::vector<DocumentRef> checkPair(const PairCheck &check, PairFileReader &sales,
+    PairFileReader &items, const QString &salesPath, const QString &itemsPath,
     QStringList &otherShifts)
 {
-    const QSet<QString> products = codesOf(
-        QStringLiteral("Select PROD_CODE From RvStocks Where WHOUSE = :mwhouse"), key.warehouse);
-    const QSet<QString> customers = codesOf(QStringLiteral("Select CUSTNO From RvClients"));
-    const QSet<QString> currencies = codesOf(QStringLiteral("Select CODE From RvCurrency"));
-    const auto text = [](const QVariantMap &row, const char *field) {
-        return row.value(QLatin1String(field)).toString();
-    };
-    std::vector<Document> documents;
+    std::vector<DocumentRef> documents;
     // Every header of the file by its link, with its document when it is one of the shift's.
     QHash<QString, int> headers;
     QSet<QString> numbers;
-    for (const FileRow &row : readFile(sales, data::exchangeSales(), salesPath, "TRANSNO")) {
-        const QString type = text(row.values, "TRANSTYPE");
-        const QString number = text(row.values, "TRANSNO");
+    for (FileRow row; sales.next(row);) {
+        const QString type = textOf(row.values, "TRANSTYPE");
+        const QString number = textOf(row.values, "TRANSNO");
         QString fault = linkFault(row.values, "TRANSNO");
         if (fault.isEmpty() && numbers.contains(type + u' ' + number))
             fault = QStringLiteral("%1 %2 appears twice in the file").arg(type, number);
-        const bool inShift = row.values.value(QStringLiteral("SHIFTNO")).toLongLong() == key.shift;
-        const QString customer = text(row.values, "CUSTNO");
-        if (fault.isEmpty() && inShift && (type == TransType::Invoice || !customer.isEmpty())
-            && !customers.contains(customer))
-            fault = QStringLiteral("customer %1 is not on file").arg(customer);
+        const bool inShift = check.inShift(row.values);
         if (fault.isEmpty() && inShift)
-            fault = checkValues(row.values, false);
-        if (fault.isEmpty() && inShift)
-            fault = currencyFault(row.values, currencies);
+            fault = check.headerFault(row.values);
         if (!fault.isEmpty())
             refuseRow(salesPath, row.rowNo, number, fault);
         numbers.insert(type + u' ' + number);
-        headers.insert(linkOf(row.values, "TRANSNO"), inShift ? int(documents.size()) : -1);
-        if (inShift)
-            documents.push_back({row.values, {}, row.rowNo});
-        else
+        const QString link = linkOf(row.values, "TRANSNO");
+        headers.insert(link, inShift ? int(documents.size()) : -1);
+        if (inShift) {
+            DocumentRef doc {type, number, link, row.rowId, row.rowNo, {}, {}};
+            for (const QString &field : sharedFields())
+                doc.shared.insert(field, row.values.value(field));
+            documents.push_back(std::move(doc));
+        } else {
             otherShifts << QStringLiteral("%1 %2 of shift %3")
                                .arg(type, number)
                                .arg(row.values.value(QStringLiteral("SHIFTNO")).toLongLong());
+        }
     }
-    const ProductCheck known = [&](const QString &warehouse, const QString &product) {
-        return warehouse == key.warehouse && products.contains(product);
-    };
-    for (const FileRow &row : readFile(items, data::exchangeItems(), itemsPath, "INV_NO")) {
-        const QString number = text(row.values, "INV_NO");
+    for (FileRow row; items.next(row);) {
+        const QString number = textOf(row.values, "INV_NO");
         QString fault = linkFault(row.values, "INV_NO");
         const auto header = headers.constFind(linkOf(row.values, "INV_NO"));
         if (fault.isEmpty() && header == headers.constEnd())
@@ -340,40 +484,49 @@ std::vector<Document> readPairFiles(db::Connection &sales, db::Connection &items
             refuseRow(itemsPath, row.rowNo, number, fault);
         if (*header < 0)
             continue; // a line of another shift's document
-        Document &doc = documents[size_t(*header)];
-        // Posted with the header's values where both carry a field, as the branch sent it.
-        QVariantMap line = doc.header;
-        for (auto it = row.values.cbegin(); it != row.values.cend(); ++it)
-            if (!inHeader(it.key()))
-                line.insert(it.key(), it.value());
-        const QString warehouse = text(line, "WHOUSE");
-        if (warehouse != key.warehouse)
-            fault = QStringLiteral("the line is in warehouse %1, not in %2")
-                        .arg(warehouse, key.warehouse);
-        if (fault.isEmpty())
-            fault = checkRow(line, known);
-        if (fault.isEmpty())
-            fault = checkValues(line, true);
-        if (!fault.isEmpty())
+        DocumentRef &doc = documents[size_t(*header)];
+        if (fault = check.lineFault(PairCheck::posted(doc.shared, row.values)); !fault.isEmpty())
             refuseRow(itemsPath, row.rowNo, number, fault);
-        doc.lines.push_back(std::move(line));
+        doc.lines.emplace_back(row.rowId, row.rowNo);
     }
-    for (const Document &doc : documents)
+    for (const DocumentRef &doc : documents)
         if (doc.lines.empty())
-            refuseRow(salesPath, doc.rowNo, text(doc.header, "TRANSNO"),
+            refuseRow(salesPath, doc.rowNo, doc.number,
                 QStringLiteral("no line of %1 belongs to the document")
                     .arg(QFileInfo(itemsPath).fileName()));
-    // Posted by type and number, each document's lines by product.
-    std::sort(documents.begin(), documents.end(), [&text](const Document &a, const Document &b) {
-        return std::pair(text(a.header, "TRANSTYPE"), text(a.header, "TRANSNO"))
-            < std::pair(text(b.header, "TRANSTYPE"), text(b.header, "TRANSNO"));
+    std::sort(documents.begin(), documents.end(), [](const DocumentRef &a, const DocumentRef &b) {
+        return std::pair(a.type, a.number) < std::pair(b.type, b.number);
     });
-    for (Document &doc : documents)
-        std::stable_sort(doc.lines.begin(), doc.lines.end(),
-            [&text](const QVariantMap &a, const QVariantMap &b) {
-                return text(a, "PROD_CODE") < text(b, "PROD_CODE");
-            });
     return documents;
+}
+
+// A document of the shift read again from the pair as checkPair found it, its lines by product
+// as they are posted. The rows are checked again as they are read now: a file changed since the
+// first pass refuses the pair, and what is posted is always what was checked.
+void readDocument(const PairCheck &check, PairFileReader &sales, PairFileReader &items,
+    const DocumentRef &doc, const QString &salesPath, const QString &itemsPath,
+    QVariantMap &header, std::vector<QVariantMap> &lines)
+{
+    const QString changed = QStringLiteral("the file changed while it was read");
+    FileRow row;
+    if (!sales.at(doc.rowId, doc.rowNo, row) || linkOf(row.values, "TRANSNO") != doc.link
+        || !check.inShift(row.values))
+        refuseRow(salesPath, doc.rowNo, doc.number, changed);
+    if (const QString fault = check.headerFault(row.values); !fault.isEmpty())
+        refuseRow(salesPath, doc.rowNo, doc.number, fault);
+    header = std::move(row.values);
+    lines.clear();
+    for (const auto &[rowId, rowNo] : doc.lines) {
+        if (!items.at(rowId, rowNo, row) || linkOf(row.values, "INV_NO") != doc.link)
+            refuseRow(itemsPath, rowNo, doc.number, changed);
+        QVariantMap line = PairCheck::posted(header, row.values);
+        if (const QString fault = check.lineFault(line); !fault.isEmpty())
+            refuseRow(itemsPath, rowNo, doc.number, fault);
+        lines.push_back(std::move(line));
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const QVariantMap &a, const QVariantMap &b) {
+        return textOf(a, "PROD_CODE") < textOf(b, "PROD_CODE");
+    });
 }
 
 } // namespace
@@ -507,24 +660,35 @@ ImportResult importPair(const QString &salesPath, const QString &itemsPath, cons
     db::Connection sales, items;
     attachPairFile(sales, salesPath);
     attachPairFile(items, itemsPath);
+    PairFileReader salesRows(sales, data::exchangeSales(), salesPath, "TRANSNO");
+    PairFileReader itemsRows(items, data::exchangeItems(), itemsPath, "INV_NO");
+    const PairCheck check(key);
 
     ImportResult result;
-    const std::vector<Document> documents
-        = readPairFiles(sales, items, key, salesPath, itemsPath, result.otherShifts);
+    const std::vector<DocumentRef> documents
+        = checkPair(check, salesRows, itemsRows, salesPath, itemsPath, result.otherShifts);
 
+    // Each line's values are set one by one and read by the posting only once they are all
+    // there: its calculated values are computed when they are read, not at every value set.
+    const bool whenRead = dm.taItems.calcFieldsWhenRead();
+    dm.taItems.setCalcFieldsWhenRead(true);
+    const auto restore = qScopeGuard([&] { dm.taItems.setCalcFieldsWhenRead(whenRead); });
     // The whole update is one posting: each document posts under its own run inside it.
     PostingDocument update;
     update.transType = TransType::CashSale;
     PostingRun run(dm, update);
     run.write([&] {
-        for (const Document &doc : documents) {
-            if (importedBefore(doc.header, key.warehouse)) {
+        QVariantMap header;
+        std::vector<QVariantMap> lines;
+        for (const DocumentRef &doc : documents) {
+            readDocument(check, salesRows, itemsRows, doc, salesPath, itemsPath, header, lines);
+            if (importedBefore(header, key.warehouse)) {
                 ++result.skipped;
                 continue;
             }
-            postDocument(doc);
+            postDocument(header, lines);
             ++result.imported;
-            result.lines += int(doc.lines.size());
+            result.lines += int(lines.size());
             if (progress)
                 progress(result.imported + result.skipped, int(documents.size()));
         }

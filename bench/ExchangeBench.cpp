@@ -9,12 +9,22 @@
 // invoices and every tenth a credit note) of 5 lines each, filled through the raw Database API.
 //
 // Measures, with the goal it checks:
-//   downloadShift   the whole import: the pair attached and read, every row checked, 2,000
-//                   documents posted with their 10,000 lines booked, in one transaction
-//                   under 60 s
-// Each repetition dates the pair's documents anew, so none of them was imported before.
+//   downloadShift       the whole import: the pair attached and read (twice: every row checked
+//                       first, then each document's rows read again by row id as it is posted),
+//                       2,000 documents posted with their 10,000 lines booked, in one
+//                       transaction; goal within 1.5 times downloadShiftFloor of the same run
+//                       (and under 60 s)
+//   downloadShiftFloor  the same rows written by hand through the raw engine: the pair attached
+//                       to the data directory's handle, the shift's lines with their documents'
+//                       fields read by one query in posting order, and per document its three
+//                       numbers drawn, the look for an earlier import, then the header, its
+//                       lines, their stock rows, the ledger rows and the delivery header written
+//                       through prepared statements, in one transaction; what it wrote is deleted
+//                       again untimed
+// Each repetition dates the pair's documents the day after the last sale, so none of them was
+// imported before.
 //
-// Run: build/bench/exchange_bench
+// Run: build-bench/bench/exchange_bench
 #include "backoffice/ShiftExchange.h"
 #include "bench/BenchData.h"
 #include "bench/BenchWorld.h"
@@ -25,6 +35,10 @@
 #include "platform/ui/ScriptedDialogs.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -91,24 +105,29 @@ void fillPair(const QString &folder)
     sales.commit();
 }
 
-// Dates the pair's documents anew: not one of them was imported before.
-void redate(int run)
+// Dates the pair's documents the day after the last sale of the data directory: not one of them
+// was imported before, in this run or an earlier one.
+void redate()
 {
+    db::Database::Statement last = dmRivex->dbRivex.database().prepare(
+        QStringLiteral("Select Max(TRANSDATE) From RvSales"));
+    last.step();
+    const QDate latest = QDate::fromString(last.column(0).toString(), Qt::ISODate);
+    const QDate day = latest.isValid() ? latest.addDays(1) : QDate(2026, 1, 1);
     db::Connection sales;
     sales.setConnectPath(dataDir);
     sales.setFileName(Shift.salesFile());
     sales.setEncrypted(false);
     sales.open();
-    sales.database().exec(QStringLiteral("Update Tr_Sales Set TRANSDATE = '%1'")
-                              .arg(QDate(2026, 1, 1).addDays(run).toString(Qt::ISODate)));
+    sales.database().exec(
+        QStringLiteral("Update Tr_Sales Set TRANSDATE = '%1'").arg(day.toString(Qt::ISODate)));
 }
 
 void downloadShift(benchmark::State &state)
 {
-    static int run = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        redate(++run);
+        redate();
         state.ResumeTiming();
         const exchange::ImportResult r = exchange::importPair(
             dataDir + '/' + Shift.salesFile(), dataDir + '/' + Shift.itemsFile(), Shift);
@@ -118,6 +137,198 @@ void downloadShift(benchmark::State &state)
     state.counters["documents"] = Documents;
 }
 BENCHMARK(downloadShift)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The last row id of each table the download writes: what a floor wrote after it goes again.
+std::vector<std::pair<QString, qint64>> lastRows()
+{
+    std::vector<std::pair<QString, qint64>> last;
+    db::Database &db = dmRivex->dbRivex.database();
+    for (const char *table : {"RvSales", "Rvitems", "RvGeneral", "RvHeader"}) {
+        db::Database::Statement s
+            = db.prepare(QStringLiteral("Select Coalesce(Max(rowid), 0) From %1").arg(table));
+        s.step();
+        last.emplace_back(QString::fromLatin1(table), s.column(0).toLongLong());
+    }
+    return last;
+}
+
+void dropRowsAfter(const std::vector<std::pair<QString, qint64>> &last)
+{
+    db::Database &db = dmRivex->dbRivex.database();
+    for (const auto &[table, rowId] : last)
+        db.exec(QStringLiteral("Delete From %1 Where rowid > %2").arg(table).arg(rowId));
+    db.noteForeignWrite();
+}
+
+QString transTitleOf(const QString &type)
+{
+    return type == QLatin1String("CSL") ? QStringLiteral("Sales Cash Sale")
+        : type == QLatin1String("CRN")  ? QStringLiteral("Sales Credit Note")
+                                        : QStringLiteral("Debtors Invoice");
+}
+
+double cents(double value)
+{
+    return std::round(value * 100) / 100;
+}
+
+// The download's rows written by hand: the pair attached to the data directory's handle, the
+// shift's lines with their documents' fields read by one query in posting order, and per
+// document its three numbers drawn, the look for an earlier import, the header, lines, stock
+// rows, ledger rows and delivery header written through prepared statements, in one
+// transaction. Gives the documents written.
+int downloadFloor()
+{
+    db::Database &db = dmRivex->dbRivex.database();
+    db::Connection sales, items;
+    for (auto [con, file] : {std::pair {&sales, Shift.salesFile()}, {&items, Shift.itemsFile()}}) {
+        con->setConnectPath(dataDir);
+        con->setFileName(file);
+        con->setEncrypted(false);
+        con->setMainConnection(&dmRivex->dbRivex);
+        con->open();
+    }
+    const auto draw = [&db](const QString &table, const QString &field) {
+        db.prepare(QStringLiteral("Update %1 Set %2 = %2 + 1").arg(table, field)).step();
+        db::Database::Statement s
+            = db.prepare(QStringLiteral("Select %2 From %1").arg(table, field));
+        s.step();
+        return s.column(0).toLongLong();
+    };
+    const auto lastOf = [&db](const char *table, const char *field) {
+        db::Database::Statement s
+            = db.prepare(QStringLiteral("Select Coalesce(Max(%2), 0) From %1").arg(table, field));
+        s.step();
+        return s.column(0).toLongLong();
+    };
+    const QString headerSql = bench::insertSql("RvSales",
+        {"TRANSTYPE", "TRANSNO", "LINENO", "VSP", "TRANSDATE", "DNOTENO", "DUEDATE", "CUSTNO",
+            "TRNSAMOUNT", "TRANSVAT", "TRANSNET", "TCURRENCY", "REF_NO", "COMMENTS", "SHIFTNO",
+            "Tillno", "CASHIER", "PAYTYPE", "PRINTED"});
+    const QString lineSql = bench::insertSql("Rvitems",
+        {"TRANSTYPE", "INV_NO", "LINENO", "RECNO", "VSP", "INV_DATE", "WHOUSE", "PROD_CODE",
+            "CUSTNO", "QUANTITY", "UNIT_PRICE", "DISC", "VAT", "LEVY", "COST_PRICE", "COMMENTS",
+            "UPDATED"});
+    const QString ledgerSql = bench::insertSql("RvGeneral",
+        {"TRANSNO", "ACCOUNTNO", "TRANSREC", "DEPARTMENT", "TRANSDATE", "TCURRENCY", "TRNSAMOUNT",
+            "COMMENTS", "TRANSTYPE"});
+    const QString deliverySql = bench::insertSql(
+        "RvHeader", {"TRANSTYPE", "INV_NO", "LINENO", "VSP", "INV_DATE", "DEL_DATE", "CUST_NO"});
+    const QString stockSql = QStringLiteral(
+        "Update RvStocks Set ON_HAND = Coalesce(ON_HAND, 0) + ?, TOT_SALE1 = "
+        "Coalesce(TOT_SALE1, 0) + ?, MTD_SALES = Coalesce(MTD_SALES, 0) + ? * "
+        "Coalesce(AVG_COST, 0), YTD_SALES = Coalesce(YTD_SALES, 0) + ? * Coalesce(AVG_COST, 0) "
+        "Where PROD_CODE = ? And WHOUSE = ?");
+    const QString before = QStringLiteral(
+        "Select Count(*) From RvSales Where DNOTENO = ? And TRANSTYPE = ? And TRANSDATE = ?");
+
+    db.startTransaction();
+    qint64 recNo = lastOf("Rvitems", "RECNO"), transRec = lastOf("RvGeneral", "TRANSREC");
+    db::Database::Statement rows
+        = db.prepare(QStringLiteral(
+            "Select a.TRANSTYPE, a.TRANSNO, a.VSP, a.TRANSDATE, a.CUSTNO, a.SHIFTNO, a.Tillno, "
+            "a.CASHIER, a.TCURRENCY, a.PAYTYPE, c.INV_DATE, c.WHOUSE, c.PROD_CODE, c.QUANTITY, "
+            "c.UNIT_PRICE, c.DISC, c.VAT, c.LEVY, c.COST_PRICE\n"
+            "From %1 a Join %2 c On c.TRANSTYPE = a.TRANSTYPE And c.INV_NO = a.TRANSNO And "
+            "c.LINENO = a.LINENO\n"
+            "Where a.SHIFTNO = ? Order by a.TRANSTYPE, a.TRANSNO, c.PROD_CODE")
+                         .arg(sales.database().qualified(QStringLiteral("Tr_Sales")),
+                             items.database().qualified(QStringLiteral("Tr_Items"))));
+    rows.bind(1, Shift.shift);
+    std::vector<QVariantList> document;
+    int written = 0;
+    const auto post = [&] {
+        const QVariantList &h = document.front();
+        const QString type = h[0].toString();
+        const bool credit = type == QLatin1String("CRN");
+        db::Database::Statement earlier = db.prepare(before);
+        earlier.bind(1, h[1]);
+        earlier.bind(2, h[0]);
+        earlier.bind(3, h[3]);
+        earlier.step();
+        if (earlier.column(0).toLongLong() > 0)
+            return;
+        const QString counter = type == QLatin1String("INV") ? QStringLiteral("RvNextInv")
+            : credit                                         ? QStringLiteral("RvNextCrn")
+                                                             : QStringLiteral("RvNextCsl");
+        const QString number = QString::number(draw(counter, QStringLiteral("NewKey")));
+        const qint64 lineNo = draw(QStringLiteral("RvLineno"),
+            QStringLiteral("New") + type.left(1) + type.mid(1).toLower());
+        const QString reference = QString::number(draw(QStringLiteral("RvNextGrlNo"), "NewKey"));
+        const QString comment = transTitleOf(type) + QStringLiteral(" No : ") + number;
+        const double sign = credit ? 1 : -1;
+        double net = 0, vat = 0;
+        for (const QVariantList &l : document) {
+            const double quantity = l[13].toDouble(), price = l[14].toDouble();
+            const double amount = cents(quantity * price);
+            const double lineNet = cents(amount / (1 + l[16].toDouble() / 100));
+            net += lineNet;
+            vat += amount - lineNet;
+            bench::insertRow(db, lineSql,
+                {type, number, lineNo, ++recNo, h[2], l[10], l[11], l[12], h[4], quantity, price,
+                    l[15], l[16], l[17], l[18], comment, true});
+            db::Database::Statement stock = db.prepare(stockSql);
+            const double sold = credit ? -quantity : quantity;
+            const QVariantList values {
+                credit ? quantity : -quantity, cents(sold * price), sold, sold, l[12], l[11]};
+            for (int i = 0; i < values.size(); ++i)
+                stock.bind(i + 1, values[i]);
+            stock.step();
+            bench::insertRow(db, ledgerSql,
+                {reference, QString(), ++transRec, QStringLiteral("0000"), l[10], h[8],
+                    sign * lineNet, comment, QStringLiteral("CR")});
+        }
+        bench::insertRow(db, ledgerSql,
+            {reference, QString(), ++transRec, QStringLiteral("0000"), h[3], h[8],
+                -sign * (net + vat), comment, QStringLiteral("DR")});
+        bench::insertRow(db, ledgerSql,
+            {reference, QString(), ++transRec, QStringLiteral("0000"), h[3], h[8], sign * vat,
+                comment, QStringLiteral("CR")});
+        bench::insertRow(db, headerSql,
+            {type, number, lineNo, h[2], h[3], h[1], h[3], h[4], net, vat, net + vat, h[8],
+                reference, comment, h[5], h[6], h[7], h[9], false});
+        bench::insertRow(db, deliverySql, {type, number, lineNo, h[2], h[3], h[3], h[4]});
+        ++written;
+    };
+    while (rows.step()) {
+        QVariantList row;
+        for (int i = 0; i < 19; ++i)
+            row << rows.column(i);
+        if (!document.empty()
+            && (row[0] != document.front()[0] || row[1] != document.front()[1])) {
+            post();
+            document.clear();
+        }
+        document.push_back(std::move(row));
+    }
+    if (!document.empty())
+        post();
+    db.commit();
+    db.noteForeignWrite();
+    return written;
+}
+
+void downloadShiftFloor(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        redate();
+        const auto last = lastRows();
+        state.ResumeTiming();
+        const int written = downloadFloor();
+        state.PauseTiming();
+        dropRowsAfter(last);
+        if (written != Documents)
+            state.SkipWithError("not every document was written");
+        state.ResumeTiming();
+    }
+    state.counters["documents"] = Documents;
+}
+BENCHMARK(downloadShiftFloor)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -138,9 +138,10 @@ for name in ("upgrade", "upgradeAgain", "reindex"):
 
 print()
 shifts = [b for b in runs(os.path.join(out, "exchange.json")) if b.get("run_type") != "aggregate"]
-print("downloadShift, runs in a row: " + ", ".join(
-    b.get("error_message", "failed") if b.get("error_occurred") else fmt(secs(b, "real_time"))
-    for b in shifts))
+for name in ("downloadShift", "downloadShiftFloor"):
+    print(f"{name}, runs in a row: " + ", ".join(
+        b.get("error_message", "failed") if b.get("error_occurred")
+        else fmt(secs(b, "real_time")) for b in shifts if b["name"].startswith(name + "/")))
 print()
 print("| benchmark | program | floor | ratio | CPU ratio |")
 print("|---|---|---|---|---|")

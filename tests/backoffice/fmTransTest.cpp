@@ -627,6 +627,12 @@ TEST_F(fmTransTest, AValueThatIsNotWhatItsColumnHoldsRefusesTheWholeFile)
             "(document 99): the line belongs to no document of 0002Sales12.db"},
         {"0002Items12.db", {"Delete From Tr_Items Where INV_NO = '7'"},
             "of 0002Sales12.db (document 7): no line of 0002Items12.db belongs to the document"},
+        // The rows are read again by their row numbers when they are posted: a column that
+        // would stand in for those numbers refuses the file.
+        {"0002Items12.db", {"Alter Table Tr_Items Add Column OID Integer"},
+            "a column of 0002Items12.db is named OID"},
+        {"0002Sales12.db", {"Alter Table Tr_Sales Add Column _rowid_ Integer Default 1"},
+            "a column of 0002Sales12.db is named _rowid_"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sql.join("; ").toStdString());
