@@ -21,6 +21,8 @@
 //                       lines, their stock rows, the ledger rows and the delivery header written
 //                       through prepared statements, in one transaction; what it wrote is deleted
 //                       again untimed
+// Both give peak_rss_kB, the resident high-water mark during the run, and rss_growth_kB, how far
+// it rose above the resident size at the start.
 // Each repetition dates the pair's documents the day after the last sale, so none of them was
 // imported before.
 //
@@ -125,16 +127,24 @@ void redate()
 
 void downloadShift(benchmark::State &state)
 {
+    long before = 0, peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
         redate();
+        bench::resetPeakKb();
+        before = bench::residentKb();
         state.ResumeTiming();
         const exchange::ImportResult r = exchange::importPair(
             dataDir + '/' + Shift.salesFile(), dataDir + '/' + Shift.itemsFile(), Shift);
+        state.PauseTiming();
+        peak = bench::statusKb("VmHWM:");
         if (r.imported != Documents || r.lines != Documents * LinesPerDocument)
             state.SkipWithError("not every document was imported");
+        state.ResumeTiming();
     }
     state.counters["documents"] = Documents;
+    state.counters["peak_rss_kB"] = double(peak);
+    state.counters["rss_growth_kB"] = double(peak - before);
 }
 BENCHMARK(downloadShift)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
 
@@ -310,19 +320,25 @@ int downloadFloor()
 
 void downloadShiftFloor(benchmark::State &state)
 {
+    long before = 0, peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
         redate();
         const auto last = lastRows();
+        bench::resetPeakKb();
+        before = bench::residentKb();
         state.ResumeTiming();
         const int written = downloadFloor();
         state.PauseTiming();
+        peak = bench::statusKb("VmHWM:");
         dropRowsAfter(last);
         if (written != Documents)
             state.SkipWithError("not every document was written");
         state.ResumeTiming();
     }
     state.counters["documents"] = Documents;
+    state.counters["peak_rss_kB"] = double(peak);
+    state.counters["rss_growth_kB"] = double(peak - before);
 }
 BENCHMARK(downloadShiftFloor)
     ->Iterations(1)
