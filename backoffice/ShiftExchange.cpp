@@ -70,21 +70,39 @@ QString transTitle(const QString &type)
     return QStringLiteral("Debtors Invoice");
 }
 
-bool importedBefore(const QVariantMap &header, const QString &warehouse)
+// Whether a branch document was imported before: the same branch number, type and date, with
+// a line in the branch's warehouse. One query, asked again for each document.
+class ImportedBefore
 {
-    db::Query q(&dmRivex->dbRivex);
-    q.setSql(QStringLiteral(
-        "Select Count(*) From RvSales a Where a.DNOTENO = :mno And a.TRANSTYPE = :mtype\n"
-        "And a.TRANSDATE = :mdate And Exists (Select 1 From Rvitems c\n"
-        "Where c.LINENO = a.LINENO And c.TRANSTYPE = a.TRANSTYPE And c.WHOUSE = :mwhouse)"));
-    q.setParam(
-        QStringLiteral("mno"), header.value(QStringLiteral("TRANSNO")).toString().trimmed());
-    q.setParam(QStringLiteral("mtype"), header.value(QStringLiteral("TRANSTYPE")));
-    q.setParam(QStringLiteral("mdate"), header.value(QStringLiteral("TRANSDATE")));
-    q.setParam(QStringLiteral("mwhouse"), warehouse);
-    q.open();
-    return q.fields().front()->asInteger() > 0;
-}
+public:
+    explicit ImportedBefore(const QString &warehouse)
+        : m_warehouse(warehouse)
+        , m_query(&dmRivex->dbRivex)
+    {
+        m_query.setSql(QStringLiteral(
+            "Select Count(*) From RvSales a Where a.DNOTENO = :mno And a.TRANSTYPE = :mtype\n"
+            "And a.TRANSDATE = :mdate And Exists (Select 1 From Rvitems c\n"
+            "Where c.LINENO = a.LINENO And c.TRANSTYPE = a.TRANSTYPE And c.WHOUSE = :mwhouse)"));
+    }
+
+    bool operator()(const QVariantMap &header)
+    {
+        m_query.close();
+        m_query.setParam(
+            QStringLiteral("mno"), header.value(QStringLiteral("TRANSNO")).toString().trimmed());
+        m_query.setParam(QStringLiteral("mtype"), header.value(QStringLiteral("TRANSTYPE")));
+        m_query.setParam(QStringLiteral("mdate"), header.value(QStringLiteral("TRANSDATE")));
+        m_query.setParam(QStringLiteral("mwhouse"), m_warehouse);
+        m_query.open();
+        const bool found = m_query.fields().front()->asInteger() > 0;
+        m_query.close();
+        return found;
+    }
+
+private:
+    QString m_warehouse;
+    db::Query m_query;
+};
 
 void setFrom(db::Table &target, const QVariantMap &row, std::initializer_list<const char *> skip)
 {
@@ -233,30 +251,35 @@ public:
             if (f.name.compare(QLatin1String(number), Qt::CaseInsensitive) == 0)
                 m_numberColumn = column;
             m_columnOf.push_back(column);
+            m_names.push_back(f.name.toUpper());
+            m_inKeyOrder.push_back(m_inKeyOrder.size());
         }
+        std::sort(m_inKeyOrder.begin(), m_inKeyOrder.end(),
+            [this](size_t a, size_t b) { return m_names[a] < m_names[b]; });
     }
 
-    // The file's next row; false after the last.
-    bool next(FileRow &row)
+    // The file's next row; null after the last. Valid until the next read.
+    const FileRow *next()
     {
         if (!m_all.step()) {
             m_all.reset();
-            return false;
+            return nullptr;
         }
-        read(m_all, ++m_rowNo, row);
-        return true;
+        read(m_all, ++m_rowNo);
+        return &m_row;
     }
 
-    // The row of the row id, numbered rowNo; false when the file has none.
-    bool at(qint64 rowId, int rowNo, FileRow &row)
+    // The row of the row id, numbered rowNo; null when the file has none. Valid until the next
+    // read.
+    const FileRow *at(qint64 rowId, int rowNo)
     {
         m_one.reset();
         m_one.bind(1, rowId);
         if (!m_one.step())
-            return false;
-        read(m_one, rowNo, row);
+            return nullptr;
+        read(m_one, rowNo);
         m_one.reset();
-        return true;
+        return &m_row;
     }
 
 private:
@@ -273,25 +296,40 @@ private:
         }
     }
 
-    void read(const db::Database::Statement &stored, int rowNo, FileRow &row) const
+    void read(const db::Database::Statement &stored, int rowNo)
     {
+        FileRow &row = m_row;
+        const std::vector<db::FieldDef> &fields = m_table.fields;
         row.rowId = stored.column(0).toLongLong();
         row.rowNo = rowNo;
-        row.values.clear();
-        for (size_t i = 0; i < m_table.fields.size(); ++i) {
-            const db::FieldDef &f = m_table.fields[i];
-            const QVariant raw = stored.column(m_columnOf[i]);
-            if (const QString fault = storedValueFault(f, raw); !fault.isEmpty())
+        m_raw.resize(fields.size());
+        for (size_t i = 0; i < fields.size(); ++i) {
+            m_raw[i] = stored.column(m_columnOf[i]);
+            if (const QString fault = storedValueFault(fields[i], m_raw[i]); !fault.isEmpty())
                 refuseRow(
                     m_path, rowNo, stored.column(m_numberColumn).toString().trimmed(), fault);
-            row.values.insert(f.name.toUpper(), storedValue(f, raw));
         }
+        // The values of the row read before are replaced where they stand: the same fields, in
+        // the map's order of their names.
+        if (size_t(row.values.size()) == fields.size()) {
+            auto it = row.values.begin();
+            for (const size_t i : m_inKeyOrder)
+                (it++).value() = storedValue(fields[i], m_raw[i]);
+            return;
+        }
+        row.values.clear();
+        for (size_t i = 0; i < fields.size(); ++i)
+            row.values.insert(m_names[i], storedValue(fields[i], m_raw[i]));
     }
 
     const db::TableDef &m_table;
     QString m_path;
     db::Database::Statement m_all, m_one;
     std::vector<int> m_columnOf;
+    std::vector<QString> m_names; // the fields' names, upper case
+    std::vector<size_t> m_inKeyOrder; // the fields in the order of their names
+    std::vector<QVariant> m_raw; // the row being read, as the file stores it
+    FileRow m_row; // the row read last
     int m_numberColumn = 1;
     int m_rowNo = 0;
 };
@@ -448,7 +486,8 @@ std::vector<DocumentRef> checkPair(const PairCheck &check, PairFileReader &sales
     // Every header of the file by its link, with its document when it is one of the shift's.
     QHash<QString, int> headers;
     QSet<QString> numbers;
-    for (FileRow row; sales.next(row);) {
+    while (const FileRow *read = sales.next()) {
+        const FileRow &row = *read;
         const QString type = textOf(row.values, "TRANSTYPE");
         const QString number = textOf(row.values, "TRANSNO");
         QString fault = linkFault(row.values, "TRANSNO");
@@ -473,7 +512,8 @@ std::vector<DocumentRef> checkPair(const PairCheck &check, PairFileReader &sales
                                .arg(row.values.value(QStringLiteral("SHIFTNO")).toLongLong());
         }
     }
-    for (FileRow row; items.next(row);) {
+    while (const FileRow *read = items.next()) {
+        const FileRow &row = *read;
         const QString number = textOf(row.values, "INV_NO");
         QString fault = linkFault(row.values, "INV_NO");
         const auto header = headers.constFind(linkOf(row.values, "INV_NO"));
@@ -508,18 +548,18 @@ void readDocument(const PairCheck &check, PairFileReader &sales, PairFileReader 
     QVariantMap &header, std::vector<QVariantMap> &lines)
 {
     const QString changed = QStringLiteral("the file changed while it was read");
-    FileRow row;
-    if (!sales.at(doc.rowId, doc.rowNo, row) || linkOf(row.values, "TRANSNO") != doc.link
-        || !check.inShift(row.values))
+    const FileRow *row = sales.at(doc.rowId, doc.rowNo);
+    if (!row || linkOf(row->values, "TRANSNO") != doc.link || !check.inShift(row->values))
         refuseRow(salesPath, doc.rowNo, doc.number, changed);
-    if (const QString fault = check.headerFault(row.values); !fault.isEmpty())
+    if (const QString fault = check.headerFault(row->values); !fault.isEmpty())
         refuseRow(salesPath, doc.rowNo, doc.number, fault);
-    header = std::move(row.values);
+    header = row->values;
     lines.clear();
     for (const auto &[rowId, rowNo] : doc.lines) {
-        if (!items.at(rowId, rowNo, row) || linkOf(row.values, "INV_NO") != doc.link)
+        row = items.at(rowId, rowNo);
+        if (!row || linkOf(row->values, "INV_NO") != doc.link)
             refuseRow(itemsPath, rowNo, doc.number, changed);
-        QVariantMap line = PairCheck::posted(header, row.values);
+        QVariantMap line = PairCheck::posted(header, row->values);
         if (const QString fault = check.lineFault(line); !fault.isEmpty())
             refuseRow(itemsPath, rowNo, doc.number, fault);
         lines.push_back(std::move(line));
@@ -678,11 +718,12 @@ ImportResult importPair(const QString &salesPath, const QString &itemsPath, cons
     update.transType = TransType::CashSale;
     PostingRun run(dm, update);
     run.write([&] {
+        ImportedBefore importedBefore(key.warehouse);
         QVariantMap header;
         std::vector<QVariantMap> lines;
         for (const DocumentRef &doc : documents) {
             readDocument(check, salesRows, itemsRows, doc, salesPath, itemsPath, header, lines);
-            if (importedBefore(header, key.warehouse)) {
+            if (importedBefore(header)) {
                 ++result.skipped;
                 continue;
             }
