@@ -86,6 +86,8 @@ struct ImportResult
 // Any fault (a file that is not an exchange file, a row that fails its check, a line that no
 // document of the file claims, a document of the shift without lines, a storage error) raises
 // before the commit and leaves the data directory as it was.
+// The pair is read a row at a time, twice: every row checked first, then each document's rows
+// read again (and checked again) as it is posted; no more than one document's rows are held.
 // progress, when given, is told the documents dealt with so far and their number after each.
 ImportResult importPair(const QString &salesPath, const QString &itemsPath, const ShiftKey &key,
     const std::function<void(int done, int total)> &progress = {});
