@@ -321,6 +321,33 @@ void CalcLineFields(db::DataSet &line, LineRule rule)
     CalcLineFields(line, rule, dmRivex && dmRivex->Station.roundToFiveCents);
 }
 
+namespace {
+
+// The stored amounts of a posted line into its value fields; false when the row has none (an
+// older line, or a query that does not read them).
+template<typename Put> bool storedLineValues(const db::DataSet &line, const Put &put)
+{
+    const db::Field *excl = line.findField(u"AMOUNTEXCL");
+    if (!excl || excl->isNull())
+        return false;
+    const auto amount = [&line](QStringView name) {
+        const db::Field *f = line.findField(name);
+        return f ? f->asFloat() : 0.0;
+    };
+    const double gross = excl->asFloat(), discount = amount(u"AMOUNTDISC"),
+                 vat = amount(u"AMOUNTVAT"), levy = amount(u"AMOUNTLEVY");
+    const db::Field *incl = line.findField(u"AMOUNTINCL");
+    const double total = incl && !incl->isNull()
+        ? incl->asFloat()
+        : data::roundToCents((long double)gross - discount + vat + levy);
+    const double values[] = {gross, discount, vat, levy, total};
+    for (size_t i = 0; i < std::size(values); ++i)
+        put(lineValueFields[i], values[i]);
+    return true;
+}
+
+} // namespace
+
 void CalcLineFields(db::DataSet &line, LineRule rule, bool round)
 {
     if (!line.active())
@@ -332,6 +359,10 @@ void CalcLineFields(db::DataSet &line, LineRule rule, bool round)
             f->setAsFloat(value);
     };
     switch (rule) {
+    case LineRule::Stored:
+        if (storedLineValues(line, put))
+            return;
+        break;
     case LineRule::Extension: {
         const double gross = data::extension(quantity, price, round);
         put(u"GrossValue", gross);
@@ -357,6 +388,23 @@ void CalcLineFields(db::DataSet &line, LineRule rule, bool round)
     const double values[] = {v.gross, v.discount, v.vat, v.levy, v.total};
     for (size_t i = 0; i < std::size(values); ++i)
         put(lineValueFields[i], values[i]);
+}
+
+void StoreLineAmounts(db::DataSet &line, bool round)
+{
+    const double quantity = line.fieldByName(u"QUANTITY")->asFloat();
+    data::LineValues v;
+    if (quantity != 0)
+        v = data::lineValues(
+            {quantity, line.fieldByName(u"UNIT_PRICE")->asFloat(),
+                line.fieldByName(u"DISC")->asFloat(), line.fieldByName(u"VAT")->asFloat(),
+                line.fieldByName(u"LEVY")->asFloat()},
+            data::roundsToFiveCents(gCurrencyCode, round));
+    line.fieldByName(u"AMOUNTEXCL")->setAsFloat(v.gross);
+    line.fieldByName(u"AMOUNTDISC")->setAsFloat(v.discount);
+    line.fieldByName(u"AMOUNTVAT")->setAsFloat(v.vat);
+    line.fieldByName(u"AMOUNTLEVY")->setAsFloat(v.levy);
+    line.fieldByName(u"AMOUNTINCL")->setAsFloat(v.total);
 }
 
 void WalkRows(db::DataSet &ds, const std::function<void()> &perRow)

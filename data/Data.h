@@ -116,6 +116,10 @@ enum class LineRule {
     Extension,
     // Total := quantity x price in whole cents, never on the 0.05 grid: stock-document lines.
     PlainTotal,
+    // The amounts a posted sales line stores (AMOUNTEXCL, AMOUNTDISC, AMOUNTVAT, AMOUNTLEVY,
+    // AMOUNTINCL), so a report adds what was booked; a row that stores none is computed as
+    // PriceInclVatEveryRow: the reports of posted sales.
+    Stored,
 };
 
 // The one routine behind the line values of every line component and sale query: computes the
@@ -124,6 +128,10 @@ enum class LineRule {
 void CalcLineFields(db::DataSet &line, LineRule rule, bool roundToFiveCents);
 // The same with the rounding of the open data module's station (none without one).
 void CalcLineFields(db::DataSet &line, LineRule rule);
+// Stores the current sales line's amounts (AMOUNTEXCL, AMOUNTDISC, AMOUNTVAT, AMOUNTLEVY,
+// AMOUNTINCL) as the PriceInclVat rule computes its values, zeros for a quantity of 0, so what a
+// document is booked with is what its lines keep.
+void StoreLineAmounts(db::DataSet &line, bool roundToFiveCents);
 
 // Walks every row of a data set with its controls disabled, then returns to the row it stood on
 // (when it stood on one).

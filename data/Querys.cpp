@@ -244,5 +244,5 @@ void TdmQuery::QSalesCalcFields(db::DataSet &ds)
 
 void TdmQuery::QShiftSalesCalcFields(db::DataSet &ds)
 {
-    CalcLineFields(ds, LineRule::PriceInclVatEveryRow);
+    CalcLineFields(ds, LineRule::Stored);
 }

@@ -663,6 +663,11 @@ void TdmRivex::taItemsBeforePost(db::DataSet &ds)
 {
     if (ds.state() == db::DataSetState::Insert)
         refuseLineUnderPostedHeader();
+    // A sales line entered here keeps the amounts its header's totals are summed from, as the
+    // till's copied lines keep theirs; a booked line keeps the amounts it was booked with.
+    if (!CopyingPostedLines && carriesSalesLines(text(ds, u"TRANSTYPE"))
+        && !ds.fieldByName(u"UPDATED")->asBoolean())
+        StoreLineAmounts(ds, Station.roundToFiveCents);
     m_bookingLine = BookingLines() && !ds.fieldByName(u"UPDATED")->asBoolean();
     if (m_bookingLine)
         put(ds, u"UPDATED", true);
@@ -802,8 +807,8 @@ void TdmRivex::makeUnitsAvailable(const QString &prodCode, double from, double t
     SetSerialUnits(prodCode, from, to, {TransType::GoodsReceivedAdvice, QStringLiteral("A")});
 }
 
-// The line's income without VAT and levy: the amounts the till stored on it, or the values its
-// line rule computes (a back-office line stores none).
+// The line's income without VAT and levy: the amounts stored on it, or the values its line rule
+// computes (a line stored before lines kept their amounts).
 void TdmRivex::PostSaleLineToLedger()
 {
     Q_ASSERT(hasRow(taItems));

@@ -110,7 +110,7 @@ void sbMR8Click()
     gReportCurrency = QStringLiteral("LOC");
     const bool byDate = ReportByDate();
     SetReportQuery(w,
-        saleLines(AnalysisColumns,
+        saleLines(AnalysisColumns + StoredAmountColumns,
             {{QStringLiteral("Left Join RvWarehouse g On c.Whouse = g.Code")},
                 {byDate ? QStringLiteral(
                      "Where ((a.Transdate >= :mfromdate) and (a.Transdate <= :mtodate))")

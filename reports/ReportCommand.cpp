@@ -84,6 +84,8 @@ std::vector<ReportWindow::Line> DocumentLines(const QString &documents, const QS
 const QString AnalysisColumns = QStringLiteral(
     "a.Shiftno, a.TransNo, a.Transtype, c.Inv_No, c.Whouse, c.Prod_Code, c.Quantity,"
     " c.Unit_Price, c.Disc, c.Vat, c.Levy, d.Prod_Name, d.GroupA, e.Description, g.Description");
+const QString StoredAmountColumns
+    = QStringLiteral(", c.AmountExcl, c.AmountDisc, c.AmountVat, c.AmountLevy, c.AmountIncl");
 
 void PrintOrPreview(report::Report &report)
 {

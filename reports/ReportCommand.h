@@ -57,6 +57,8 @@ std::vector<ReportWindow::Line> DocumentLines(const QString &documents, const QS
 
 // The columns the sales analysis window reads from DocumentLines joined to the warehouse (g).
 extern const QString AnalysisColumns;
+// The amounts a sales line (c) stores, which the analyses of sales add (", c.AmountExcl, ...").
+extern const QString StoredAmountColumns;
 
 // Where Yes sends a report: its print() on the default printer unless replaced (tests do).
 extern std::function<void(report::Report &)> PrintReport;

@@ -289,8 +289,7 @@ void ReportWindow::addLineValueFields(db::Query &query)
 {
     for (const char *name : {"GrossValue", "DiscValue", "VatValue", "LevyValue", "Total"})
         query.addCalcField(QLatin1String(name), db::FieldType::Double)->displayFormat = MoneyMask;
-    query.onCalcFields
-        = [](db::DataSet &ds) { CalcLineFields(ds, LineRule::PriceInclVatEveryRow); };
+    query.onCalcFields = [](db::DataSet &ds) { CalcLineFields(ds, LineRule::Stored); };
 }
 
 void ReportWindow::addDebitCredit(Band &detail, double debitAt, double creditAt, double width)

@@ -28,7 +28,8 @@ TfmAbcAnal::TfmAbcAnal()
     // group's name, Description_1 the warehouse's.
     Query1.setSql(QStringLiteral(
         "Select a.Shiftno, a.TransNo, a.Transtype, c.Inv_No, c.Whouse, c.Prod_Code, c.Quantity,"
-        " c.Unit_Price, c.Disc, c.Vat, c.Levy, d.Prod_Name, d.GroupA, e.Description,"
+        " c.Unit_Price, c.Disc, c.Vat, c.Levy, c.AmountExcl, c.AmountDisc, c.AmountVat,"
+        " c.AmountLevy, c.AmountIncl, d.Prod_Name, d.GroupA, e.Description,"
         " g.Description\n"
         "From RvSales a\n"
         "Join RvItems c On c.Lineno = a.Lineno And c.Transtype = a.Transtype\n"

@@ -28,7 +28,7 @@ TfmDSalesRpt::TfmDSalesRpt()
         "Order by Inv_No, a.Transtype, a.Lineno, a.Recno"));
     for (const char *name : {"GrossValue", "DiscValue", "VatValue", "LevyValue", "Total"})
         Query2.addCalcField(QLatin1String(name), db::FieldType::Double);
-    Query2.onCalcFields = [](db::DataSet &ds) { CalcLineFields(ds, LineRule::PriceInclVat); };
+    Query2.onCalcFields = [](db::DataSet &ds) { CalcLineFields(ds, LineRule::Stored); };
 
     const double w = pageWidth();
     Band &head = Report.band(BandType::PageHeader);

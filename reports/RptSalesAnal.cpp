@@ -54,8 +54,9 @@ std::vector<Line> TfmSalesAnal::QueryLines(bool byDate, bool detailed)
     if (detailed) {
         out.push_back({QStringLiteral(
             "Select a.Inv_No, a.Transtype, Inv_Date, a.Prod_code, Quantity, a.Unit_price,"
-            " Cost_Price, a.Vat, a.Disc, a.Levy, Prod_name, GroupA, Transno,"
-            " b.TCurrency, b.VSP, b.Custno, d.Description, b.Shiftno, b.tillno, b.Void")});
+            " Cost_Price, a.Vat, a.Disc, a.Levy, a.AmountExcl, a.AmountDisc, a.AmountVat,"
+            " a.AmountLevy, a.AmountIncl, Prod_name, GroupA, Transno, b.TCurrency, b.VSP,"
+            " b.Custno, d.Description, b.Shiftno, b.tillno, b.Void")});
         const std::vector<Line> lines = saleLineConditions(byDate);
         out.insert(out.end(), lines.begin(), lines.begin() + 2);
         out.insert(out.end(), std::begin(productJoins), std::end(productJoins));
@@ -65,9 +66,10 @@ std::vector<Line> TfmSalesAnal::QueryLines(bool byDate, bool detailed)
         return out;
     }
     // The engine gathers the lines before the products are joined, so it sorts only what
-    // tells one line's values from another's.
+    // tells one line's values from another's: its inputs and the amounts it stores.
     const QString inputs = QStringLiteral(
-        "a.Prod_code, a.Whouse, a.Quantity, a.Unit_price, a.Cost_Price, a.Vat, a.Disc, a.Levy");
+        "a.Prod_code, a.Whouse, a.Quantity, a.Unit_price, a.Cost_Price, a.Vat, a.Disc, a.Levy,"
+        " a.AmountExcl, a.AmountDisc, a.AmountVat, a.AmountLevy, a.AmountIncl");
     const QString shift = byDate ? QString() : QStringLiteral(", b.Shiftno");
     out.push_back({QStringLiteral("Select a.*, Prod_name, GroupA, d.Description")});
     out.push_back({QStringLiteral("From (Select %1%2, Count(*) As Lines").arg(inputs, shift)});
@@ -90,7 +92,8 @@ TfmSalesAnal::TfmSalesAnal()
     // The lines are their document's own by line number and type.
     Query1.setSql(QStringLiteral(
         "Select a.Inv_No, a.Transtype, Inv_Date, a.Prod_code, Quantity, a.Unit_price,"
-        " Cost_Price, a.Vat, a.Disc, a.Levy, Prod_name, GroupA, Transno, b.TCurrency, b.VSP,"
+        " Cost_Price, a.Vat, a.Disc, a.Levy, a.AmountExcl, a.AmountDisc, a.AmountVat,"
+        " a.AmountLevy, a.AmountIncl, Prod_name, GroupA, Transno, b.TCurrency, b.VSP,"
         " b.Custno, d.Description, b.Shiftno, b.tillno\n"
         "From RvItems a\n"
         "Join RvSales b On b.Lineno = a.Lineno And b.Transtype = a.Transtype\n"

@@ -17,7 +17,8 @@ TfmSalesAnal2::TfmSalesAnal2()
     // Description is the department's name, Description_1 the product group's.
     Query1.setSql(QStringLiteral(
         "Select Inv_No, a.Transtype, Inv_Date, b.Prod_code, Quantity, b.Unit_price, Cost_Price,"
-        " b.Vat, b.Disc, b.Levy, Prod_name, GroupA, Transno, a.TCurrency, a.VSP, a.Department,"
+        " b.Vat, b.Disc, b.Levy, b.AmountExcl, b.AmountDisc, b.AmountVat, b.AmountLevy,"
+        " b.AmountIncl, Prod_name, GroupA, Transno, a.TCurrency, a.VSP, a.Department,"
         " a.Custno, e.Description, b.lineno, g.Description\n"
         "From RvSales a\n"
         "Join RvItems b On b.Lineno = a.Lineno And b.Transtype = a.Transtype\n"

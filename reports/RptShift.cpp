@@ -44,8 +44,7 @@ TfmShiftRpt::TfmShiftRpt()
                                  " a.Transtype, a.Lineno, c.Prod_Code"));
     for (const char *name : {"GrossValue", "DiscValue", "VatValue", "LevyValue", "Total"})
         Query1.addCalcField(QLatin1String(name), db::FieldType::Double)->displayFormat = MoneyMask;
-    Query1.onCalcFields
-        = [](db::DataSet &ds) { CalcLineFields(ds, LineRule::PriceInclVatEveryRow); };
+    Query1.onCalcFields = [](db::DataSet &ds) { CalcLineFields(ds, LineRule::Stored); };
 
     const double w = pageWidth();
     Band &head = Report.band(BandType::PageHeader);

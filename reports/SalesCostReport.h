@@ -1,7 +1,7 @@
 #pragma once
 
-// What the sales analyses share: the values of a document line as they print them, taken from
-// the calculated fields of the line-value rule (prices include VAT), and, for the two
+// What the sales analyses share: the values of a document line as they print them, the amounts
+// the posted line stores (its line-value rule only for a line that stores none), and, for the two
 // sales/cost windows (A4 landscape), the columns "Quantity" to "Profit / Loss" with the cost,
 // margin and profit of a set of sums.
 //

@@ -127,6 +127,7 @@ QString salesStatement(const QString &orderBy, bool onAccountOnly)
     QStringList sql {
         QStringLiteral("Select a.TRANSDATE, a.SHIFTNO, a.Tillno, a.CUSTNO, a.PAYTYPE, a.CASHIER,"),
         QStringLiteral(" c.PROD_CODE, c.WHOUSE, c.QUANTITY, c.UNIT_PRICE, c.DISC, c.VAT, c.LEVY,"),
+        QStringLiteral(" c.AMOUNTEXCL, c.AMOUNTDISC, c.AMOUNTVAT, c.AMOUNTLEVY, c.AMOUNTINCL,"),
         QStringLiteral(" d.PROD_NAME, d.GROUPA, e.DESCRIPTION, b.NAME"),
         QStringLiteral("From RvSales a"),
         QStringLiteral("Join RvItems c On a.TransNo = c.Inv_no And a.Lineno = c.Lineno"

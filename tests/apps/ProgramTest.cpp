@@ -1,6 +1,7 @@
 // The whole program as a new shop meets it: started on an empty data directory, set up by its
 // owner through the windows, selling at the till and reporting, each step by keys and clicks.
 #include "apps/vendra/Program.h"
+#include "NewShopFixture.h"
 
 #include "backoffice/BackOffice.h"
 #include "backoffice/EdLocalSetup.h"
@@ -42,108 +43,11 @@
 
 namespace {
 
-const QString OwnerPassword = QStringLiteral("OWNER7");
-const QString CashierPassword = QStringLiteral("TILL42");
+using test::CashierPassword;
+using test::OwnerPassword;
 
-class NewShopTest : public test::DialogsFixture
+class NewShopTest : public test::NewShopFixture
 {
-protected:
-    void SetUp() override
-    {
-        DialogsFixture::SetUp();
-        ASSERT_TRUE(tmp.isValid());
-        test::enterStation(tmp.path(), oldDir);
-        QDir().mkpath(tmp.path() + "/run");
-        qputenv("XDG_RUNTIME_DIR", (tmp.path() + "/run").toUtf8());
-        NewStationWindow() = [] { return fmLocalSetup->NewStation(); };
-    }
-    void TearDown() override
-    {
-        stop();
-        NewStationWindow() = nullptr;
-        QDir::setCurrent(oldDir);
-        DialogsFixture::TearDown();
-    }
-
-    // The program started, `first` scripting what comes before the login (the company's
-    // questions of a first start), the login typed as a user does.
-    void start(
-        const QString &user, const QString &password, const std::function<void()> &first = [] {})
-    {
-        dialogs->answerNo(); // "Maximise Screen ?"
-        first();
-        dialogs->answerModal(ui::mrOk, [user, password](QDialog &) {
-            test::showActive(*Logform);
-            test::click(Logform->Logname);
-            QTest::keyClick(Logform->Logname, Qt::Key_A, Qt::ControlModifier);
-            test::typeInto(Logform->Logname, user);
-            test::click(Logform->Password);
-            test::typeInto(Logform->Password, password);
-            test::click(Logform->OKBtn);
-        });
-        ASSERT_TRUE(VendraStartup(ProgramWindows()))
-            << dialogs->messages().join('|').toStdString();
-        ConnectProgram();
-        running = true;
-        test::showActive(*VendraMain);
-    }
-    void stop()
-    {
-        if (!running)
-            return;
-        DisconnectProgram();
-        VendraShutdown();
-        running = false;
-    }
-
-    // The Back Office page, one of its menus opened (its gate answered as scripted before).
-    static void openMenu(QPushButton *menu)
-    {
-        QTabBar *tabs = VendraMain->MPages->tabBar();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-        ASSERT_EQ(VendraMain->MPages->currentIndex(), 1);
-        test::click(menu);
-    }
-    void typePassword(const QString &password)
-    {
-        dialogs->answerModal(ui::mrOk, [password](QDialog &) {
-            test::typeInto(fmPassword->Password, password, Qt::Key_Return);
-        });
-    }
-    // A control's own text selected and typed over.
-    static void typeOver(QWidget *control, const QString &text)
-    {
-        ASSERT_TRUE(control);
-        test::click(control);
-        QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
-        test::typeInto(control, text);
-    }
-    // A field's text erased with the keys and typed anew.
-    static void eraseAndType(QLineEdit *field, const QString &text)
-    {
-        QTest::keyClick(field, Qt::Key_End);
-        for (qsizetype n = field->text().size(); n > 0; --n)
-            QTest::keyClick(field, Qt::Key_Backspace);
-        test::typeInto(field, text);
-    }
-    static QString stationFile(const QString &name)
-    {
-        QFile f(QDir::current().filePath(name));
-        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
-    }
-
-    // The one receipt file "RCT<number>.txt" of the working directory, empty when there is
-    // none or more than one.
-    static QString receiptFile()
-    {
-        const QStringList files = QDir::current().entryList({"RCT*.txt"}, QDir::Files);
-        EXPECT_EQ(files.size(), 1) << files.join(' ').toStdString();
-        return files.size() == 1 ? stationFile(files.front()) : QString();
-    }
-
-    QTemporaryDir tmp;
-    QString oldDir;
-    bool running = false;
 };
 
 // From an empty data directory to a shop that has sold: the first start's questions, the owner

@@ -1,0 +1,450 @@
+// A new shop's first days, all through the windows: the first start, products at prices whose
+// VAT falls on a half cent, till sales over two shifts, a back-office invoice and credit note,
+// then the shift report and the sales analyses, whose totals must be the sums of the amounts the
+// postings stored, to the cent.
+#include "NewShopFixture.h"
+
+#include "backoffice/EdCashbook.h"
+#include "backoffice/EdInvoice2.h"
+#include "backoffice/EdProduct.h"
+#include "data/Querys.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DbEdit.h"
+#include "platform/ui/DbGrid.h"
+#include "platform/ui/DbLookupComboBox.h"
+#include "pos/EdCalc.h"
+#include "pos/ReportSelector.h"
+#include "reports/EdReports.h"
+#include "reports/ReportCommand.h"
+#include "reports/RptProLoss.h"
+#include "support/LedgerCheck.h"
+#include "support/ReportRows.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace {
+
+using test::OwnerPassword;
+
+// A product of the shop: its code, name and VAT-inclusive price.
+struct Product
+{
+    const char *code, *name, *price;
+};
+const Product Products[] = {{"ROLL", "Bread Roll", "1.05"}, {"MILK", "Milk Crate", "27.20"},
+    {"EGGS", "Eggs Tray", "2.55"}, {"KETTLE", "Kettle", "273.00"}};
+
+// A line of a sale: the product's code and the quantity typed.
+struct Sold
+{
+    const char *code, *quantity;
+};
+
+long long cents(double amount)
+{
+    return std::llround(amount * 100);
+}
+
+// An amount as a report prints it ("1,234.56").
+long long printedCents(const QString &text)
+{
+    bool ok = false;
+    const double v = QString(text).remove(u',').trimmed().toDouble(&ok);
+    EXPECT_TRUE(ok) << text.toStdString();
+    return cents(v);
+}
+
+class ShopWeekTest : public test::NewShopFixture
+{
+protected:
+    // One number from the stored rows.
+    static double stored(const QString &sql, const QVariantMap &params = {})
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql(sql);
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            q.setParam(it.key(), it.value());
+        q.open();
+        return q.fields().front()->asFloat();
+    }
+    // The sum of a stored amount of the lines of the shift's invoices and cash sales that are
+    // not void.
+    static long long shiftLines(const char *amount, qint64 shift, bool onAccountOnly = false)
+    {
+        return cents(
+            stored(QStringLiteral("Select Coalesce(Sum(%1), 0) From RvItems c\n"
+                                  "Join RvSales a On a.TransNo = c.Inv_no"
+                                  " And a.Transtype = c.Transtype And a.Lineno = c.Lineno\n"
+                                  "Where a.Shiftno = :s And Coalesce(a.Void, 0) = 0\n"
+                                  "And (a.TransType = 'INV' Or a.TransType = 'CSL')%2")
+                       .arg(QLatin1String(amount),
+                           onAccountOnly ? QStringLiteral(" And a.Paytype = 5") : QString()),
+                {{"s", shift}}));
+    }
+
+    // The first start, VAT code A at 16 % and the products, by the owner.
+    void setUpShop()
+    {
+        start("ADMIN", OwnerPassword, [this] {
+            dialogs->answerText("Corner Shop").answerText(OwnerPassword).answerText(OwnerPassword);
+        });
+        // The till's series of cash-sale numbers and a drawer limit above a day's takings.
+        typePassword(OwnerPassword);
+        dialogs->answerModal(ui::mrOk, [](QDialog &) {
+            test::showActive(*fmLocalSetup);
+            typeOver(fmLocalSetup->controlFor("CSLCAT"), "1");
+            typeOver(fmLocalSetup->controlFor("DRAWLIMIT"), "20000");
+            test::click(fmLocalSetup->BitBtn2);
+        });
+        openMenu(BackOffice->sbSetup);
+        test::click(BackOffice->button("sbS3"));
+
+        typePassword(OwnerPassword);
+        dialogs->answerModal(ui::mrOk, [](QDialog &d) {
+            test::showActive(d);
+            typeOver(d.findChild<QWidget *>("dbVATA"), "16");
+            test::click(d.findChild<QPushButton *>("bbSave"));
+        });
+        openMenu(BackOffice->sbManager);
+        test::click(BackOffice->button("sbM9"));
+
+        dialogs->answerModal(ui::mrOk, [](QDialog &) {
+            TfmEdProduct &w = *fmEdProduct;
+            test::showActive(w);
+            for (const Product &p : Products) {
+                test::click(w.bbAdd);
+                test::typeInto(w.DBEdit1, QLatin1String(p.code));
+                typeOver(w.findChild<QWidget *>("dbPROD_NAME"), QLatin1String(p.name));
+                typeOver(w.findChild<QWidget *>("dbUNIT_PRICEINCL"), QLatin1String(p.price));
+                QComboBox *vat = w.DBLookupComboBox2;
+                for (int i = 0; i < vat->count(); ++i)
+                    if (vat->itemText(i).contains("16.00"))
+                        test::chooseByClick(vat, vat->itemText(i));
+                test::click(w.bbSave);
+            }
+            test::click(w.bbClose);
+        });
+        openMenu(BackOffice->sbStocks);
+        test::click(BackOffice->button("sbP2"));
+        ASSERT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+        stop();
+    }
+
+    // A sale at the till by its keys: each product's quantity in the keypad, its code in the
+    // item field, F2 and the amount tendered.
+    void sell(std::initializer_list<Sold> lines, const char *tendered)
+    {
+        for (const Sold &s : lines) {
+            dialogs->answerModal(ui::mrOk, [s](QDialog &d) {
+                test::showActive(d);
+                eraseAndType(fmEdCalc->txtQuantity, QLatin1String(s.quantity));
+                d.hide();
+            });
+            test::typeInto(VendraMain->txtItem, QLatin1String(s.code), Qt::Key_Return);
+        }
+        dialogs->answerModal(ui::mrOk, [tendered](QDialog &d) {
+            test::showActive(d);
+            eraseAndType(fmEdCalc->txtQuantity, QLatin1String(tendered));
+            d.hide();
+        });
+        const auto sales
+            = [] { return stored("Select Count(*) From RvSales Where TRANSTYPE = 'CSL'"); };
+        const double before = sales();
+        QTest::keyClick(VendraMain->txtItem, Qt::Key_F2);
+        ASSERT_EQ(sales(), before + 1) << "the sale is posted";
+        EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join(" | ").toStdString();
+    }
+
+    // The shift report of the till's shift written to its file, the shift closed after it or
+    // not; the file's text.
+    QString shiftReport(bool close)
+    {
+        const qint64 shift = dmRivex->Station.shiftNo;
+        typePassword(OwnerPassword);
+        dialogs->answerModal(ui::mrCancel); // the shift chooser: this shift
+        dialogs->answerModal(ui::mrNo); // "Print Shift Report ?": into its file
+        dialogs->answerNo(); // "Send Daily Sales Report ?"
+        if (close)
+            dialogs->answerYes(); // "Do you wish to close the current SHIFT ???..."
+        else
+            dialogs->answerNo();
+        test::click(VendraMain->bbShift);
+        return stationFile(QStringLiteral("SHIFT%1.txt").arg(shift));
+    }
+
+    // A sales document of the back office through its window: its launcher on the Debtors
+    // page, the cash customer, each product's quantity and code (and the price proposed, kept,
+    // when the document asks it), Save.
+    void officeDocument(const char *launcher, std::initializer_list<Sold> lines, bool asksPrice)
+    {
+        dialogs->answerModal(ui::mrOk, [this, lines, asksPrice](QDialog &) {
+            TfmEdInvoice2 &w = *fmEdInvoice2;
+            test::showActive(w);
+            test::click(w.bbAdd);
+            test::chooseByClick(w.dbCustLook, "Cash Sales");
+            test::click(w.txtItem);
+            for (const Sold &s : lines) {
+                dialogs->answerModal(ui::mrOk, [s](QDialog &d) {
+                    test::showActive(d);
+                    eraseAndType(fmEdCalc->txtQuantity, QLatin1String(s.quantity));
+                    d.hide();
+                });
+                if (asksPrice)
+                    dialogs->answerModal(ui::mrCancel);
+                test::typeInto(w.txtItem, QLatin1String(s.code), Qt::Key_Return);
+            }
+            dialogs->answerYes(); // "You have selected to SAVE !!! Do you wish to Continue"
+            dialogs->answerNo(); // the printer question
+            test::click(w.bbSave);
+        });
+        openMenu(BackOffice->sbDebtors);
+        test::click(BackOffice->button(QLatin1String(launcher)));
+    }
+
+    // A manager report of the shift given, printed through its window: its rows as laid out.
+    QStringList managerReport(const char *button, qint64 shift)
+    {
+        QStringList rows;
+        PrintReport = [&rows](report::Report &r) { rows = test::bandRows(r); };
+        typePassword(OwnerPassword); // the manager's gate
+        openMenu(BackOffice->sbManager);
+        test::click(BackOffice->button("sbM10"));
+        if (ReportSelector && ReportSelector->Shown())
+            typeOver(ReportSelector->txtFromDate, QString::number(shift));
+        dialogs->answerModal(ui::mrYes); // the print question: print
+        test::click(BackOffice->button(QLatin1String(button)));
+        PrintReport = nullptr;
+        test::click(BackOffice->button("sbMR10"));
+        return rows;
+    }
+
+    // The amounts of the report's last row of the band type given (its last `count` cells).
+    static std::vector<long long> lastAmounts(
+        const QStringList &rows, const QString &band, int count)
+    {
+        const QStringList found = rows.filter(QRegularExpression('^' + band + ':'));
+        if (found.isEmpty()) {
+            ADD_FAILURE() << "no " << band.toStdString() << " row in\n"
+                          << rows.join('\n').toStdString();
+            return std::vector<long long>(size_t(count));
+        }
+        const QStringList cells = found.last().section(':', 1).split('|');
+        std::vector<long long> out;
+        for (qsizetype i = cells.size() - count; i < cells.size(); ++i)
+            out.push_back(printedCents(cells.value(i)));
+        return out;
+    }
+};
+
+// Two shifts of till sales at prices that once came out a cent off, an invoice and a credit note
+// of the back office: the shift report's and the sales analyses' totals are the sums of the
+// stored amounts of the posted lines, every stored line amount is whole cents and its parts add
+// to its total, and every ledger reference balances.
+TEST_F(ShopWeekTest, ReportsAddTheAmountsThePostingsStored)
+{
+    setUpShop();
+
+    // The first day's shift: two sales at the till, its report, the shift closed.
+    dialogs->clear();
+    start("ADMIN", OwnerPassword);
+    const qint64 firstShift = dmRivex->Station.shiftNo;
+    sell({{"ROLL", "1"}, {"MILK", "3"}, {"EGGS", "3"}}, "100");
+    sell({{"KETTLE", "1"}, {"ROLL", "7"}}, "300");
+    const QString firstReport = shiftReport(true);
+    stop();
+
+    // The second day: the till again, then an invoice and a credit note in the back office.
+    dialogs->clear();
+    start("ADMIN", OwnerPassword);
+    const qint64 secondShift = dmRivex->Station.shiftNo;
+    ASSERT_NE(secondShift, firstShift);
+    sell({{"MILK", "3"}, {"EGGS", "3"}, {"KETTLE", "1"}}, "400");
+    sell({{"ROLL", "3"}}, "5");
+    officeDocument("sbD8", {{"KETTLE", "2"}, {"MILK", "3"}, {"EGGS", "7"}, {"ROLL", "11"}}, false);
+    officeDocument("sbD7", {{"EGGS", "1"}, {"ROLL", "1"}}, true);
+    EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join(" | ").toStdString();
+    stop();
+    dialogs->clear();
+    start("ADMIN", OwnerPassword);
+    const QString secondReport = shiftReport(false);
+
+    // Every sales line stores its amounts, in whole cents, its parts adding to its total.
+    EXPECT_EQ(stored("Select Count(*) From RvItems Where AMOUNTEXCL Is Null"
+                     " And TRANSTYPE In ('INV', 'CSL', 'CRN')"),
+        0);
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql("Select TRANSTYPE, PROD_CODE, AMOUNTEXCL, AMOUNTDISC, AMOUNTVAT, AMOUNTLEVY,"
+                 " AMOUNTINCL From RvItems Where TRANSTYPE In ('INV', 'CSL', 'CRN')");
+        q.open();
+        int lines = 0;
+        for (; !q.eof(); q.next(), ++lines) {
+            const auto amount = [&q](const char16_t *f) { return q.fieldByName(f)->asFloat(); };
+            const std::string what = (q.fieldByName(u"TRANSTYPE")->asString() + ' '
+                + q.fieldByName(u"PROD_CODE")->asString())
+                                         .toStdString();
+            for (const char16_t *f :
+                {u"AMOUNTEXCL", u"AMOUNTDISC", u"AMOUNTVAT", u"AMOUNTLEVY", u"AMOUNTINCL"})
+                EXPECT_NEAR(amount(f) * 100, double(cents(amount(f))), 1e-6) << what;
+            EXPECT_EQ(cents(amount(u"AMOUNTEXCL")) - cents(amount(u"AMOUNTDISC"))
+                    + cents(amount(u"AMOUNTVAT")) + cents(amount(u"AMOUNTLEVY")),
+                cents(amount(u"AMOUNTINCL")))
+                << what;
+        }
+        EXPECT_EQ(lines, 15);
+    }
+    // A document's stored totals are the sums of its lines' stored amounts.
+    EXPECT_EQ(stored("Select Count(*) From RvSales a\n"
+                     "Where a.TransType In ('INV', 'CSL', 'CRN') And Abs(a.TRANSNET - ("
+                     "Select Sum(AMOUNTINCL) From RvItems c Where c.Inv_no = a.TransNo"
+                     " And c.Transtype = a.Transtype And c.Lineno = a.Lineno)) > 0.005"),
+        0);
+    EXPECT_EQ(stored("Select Count(*) From RvSales a\n"
+                     "Where a.TransType In ('INV', 'CSL', 'CRN') And Abs(a.TRANSVAT - ("
+                     "Select Sum(AMOUNTVAT) From RvItems c Where c.Inv_no = a.TransNo"
+                     " And c.Transtype = a.Transtype And c.Lineno = a.Lineno)) > 0.005"),
+        0);
+
+    // The shift reports: each section's total and the day's total sales are the sums of the
+    // stored line totals; what the shift took is what it sold.
+    const std::pair<const QString &, qint64> shifts[]
+        = {{firstReport, firstShift}, {secondReport, secondShift}};
+    for (const auto &[text, shift] : shifts) {
+        SCOPED_TRACE("shift " + std::to_string(shift));
+        const long long sold = shiftLines("AMOUNTINCL", shift);
+        const long long onAccount = shiftLines("AMOUNTINCL", shift, true);
+        EXPECT_GT(sold, 0);
+        int totals = 0;
+        QString section;
+        for (const QString &line : text.split('\n')) {
+            const QString trimmed = line.trimmed();
+            if (trimmed.startsWith("* ") && trimmed.endsWith(" *"))
+                section = trimmed;
+            // What the shift took is what it sold: nothing is left over.
+            if (trimmed.startsWith("Total Receipts "))
+                EXPECT_EQ(printedCents(trimmed.section(' ', -1)), 0) << line.toStdString();
+            if (!trimmed.startsWith("Total : ") && !trimmed.startsWith("Total Sales "))
+                continue;
+            ++totals;
+            EXPECT_EQ(printedCents(trimmed.section(' ', -1)),
+                section.contains("on Account") ? onAccount : sold)
+                << section.toStdString() << ": " << line.toStdString();
+        }
+        EXPECT_GE(totals, 5) << text.toStdString();
+    }
+
+    // The daily sales analysis of each shift and the sales/cost analysis of the current one,
+    // printed from the manager's reports: gross, VAT and nett are the sums of the stored
+    // amounts.
+    for (const qint64 shift : {firstShift, secondShift}) {
+        SCOPED_TRACE("shift " + std::to_string(shift));
+        const long long net = shiftLines("AMOUNTEXCL - AMOUNTDISC", shift);
+        const long long vat = shiftLines("AMOUNTVAT", shift);
+        const std::vector<long long> expected {net, vat, net + vat};
+        EXPECT_EQ(lastAmounts(managerReport("sbMR8", shift), "summary", 3), expected);
+        if (shift != dmRivex->Station.shiftNo)
+            continue;
+        const std::vector<long long> costed
+            = lastAmounts(managerReport("sbMR6", shift), "summary", 7);
+        EXPECT_EQ(std::vector<long long>(costed.begin() + 1, costed.begin() + 4), expected);
+    }
+    EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join(" | ").toStdString();
+
+    // The VAT account holds what the documents stored.
+    EXPECT_EQ(cents(-stored("Select Coalesce(Sum(TRNSAMOUNT), 0) From RvGeneral"
+                            " Where ACCOUNTNO = '2100'")),
+        cents(stored("Select Sum(Case When TRANSTYPE = 'CRN' Then -AMOUNTVAT Else AMOUNTVAT End)"
+                     " From RvItems Where TRANSTYPE In ('INV', 'CSL', 'CRN')")));
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+// The first start's bank overdrawn: one till sale, then a cash-book payment from the bank larger
+// than the takings, typed in its window; the balance sheet closes at 0.00 with the bank among
+// the liabilities.
+TEST_F(ShopWeekTest, TheBalanceSheetClosesWithTheBankOverdrawn)
+{
+    setUpShop();
+    dialogs->clear();
+    start("ADMIN", OwnerPassword);
+    sell({{"KETTLE", "1"}}, "300");
+    stop();
+
+    dialogs->clear();
+    start("ADMIN", OwnerPassword);
+    typePassword(OwnerPassword); // the manager's gate
+    typePassword(OwnerPassword); // the accounting gate
+    dialogs->answerModal(ui::mrOk, [this](QDialog &) {
+        TfmEdCashbook &w = *fmEdCashbook;
+        test::showActive(w);
+        test::click(w.txtTransNo);
+        test::typeInto(w.txtTransNo, "CHQ1", Qt::Key_Return);
+        typeOver(w.dbName, "Landlord");
+        test::chooseByClick(w.dbLookBank, "Bank");
+        typeOver(w.DBEdit2, "Rent");
+        QTest::mouseClick(
+            w.Gitems->viewport(), Qt::LeftButton, {}, {5, w.Gitems->viewport()->height() - 5});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        dialogs->answerModal(ui::mrOk,
+            [](QDialog &) { ASSERT_TRUE(dmRivex->taAccCharts.locate("ACCOUNTNO", {"6000"})); });
+        const QRect ellipsis = w.Gitems->editButtonRect(w.Gitems->currentIndex());
+        ASSERT_FALSE(ellipsis.isEmpty());
+        QTest::mouseClick(w.Gitems->viewport(), Qt::LeftButton, {}, ellipsis.center());
+        test::typeCell(*w.Gitems, "500");
+        test::typeCell(*w.Gitems, "Rent");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        test::click(w.bbSave);
+    });
+    openMenu(BackOffice->sbManager);
+    test::click(BackOffice->button("sbM8"));
+    test::click(BackOffice->button("sbA8"));
+    EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join(" | ").toStdString();
+    EXPECT_NEAR(stored("Select Sum(TRNSAMOUNT) From RvGeneral Where ACCOUNTNO = '1000'"),
+        273.0 - 500.0, 0.005);
+    stop();
+
+    dialogs->clear();
+    start("ADMIN", OwnerPassword);
+    QStringList sheet;
+    typePassword(OwnerPassword); // the manager's gate
+    typePassword(OwnerPassword); // the accounting gate
+    dialogs->answerModal(ui::mrCancel, [&sheet](QDialog &) {
+        TfmRepForm &f = *fmRepForm;
+        test::showActive(f);
+        QTabBar *tabs = f.PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(3).center());
+        typeOver(f.txtFromDate, "01/01/2000");
+        typeOver(f.txttoDate, "31/12/2099");
+        typeOver(f.txtCurrency, "LOC");
+        typeOver(f.txtrate, "1");
+        for (int i = 0; i < f.Financial.count(); ++i)
+            if (f.Financial.item(i) == QLatin1String("Balance Sheet")) {
+                QAbstractButton *b = f.Financial.group->button(i);
+                QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+            }
+        test::click(f.bbPreview);
+        sheet = test::bandRows(fmProLoss->Report);
+        test::click(f.bbClose);
+    });
+    dialogs->answerModal(ui::mrOk); // the balance sheet's preview
+    openMenu(BackOffice->sbManager);
+    test::click(BackOffice->button("sbM8"));
+    test::click(BackOffice->button("sbA11"));
+    const QString text = sheet.join('\n');
+    // The bank's row follows the liabilities' heading, with its overdraft; the last line of
+    // amounts, assets less liabilities and the period's result, is 0.00.
+    const qsizetype liabilities = sheet.indexOf("groupHeader:Liabilities");
+    const qsizetype bank = sheet.indexOf("groupFooter:1000|Cash Book|227.00|227.00");
+    EXPECT_GE(liabilities, 0) << text.toStdString();
+    EXPECT_GT(bank, liabilities) << text.toStdString();
+    const QStringList amounts = sheet.filter(QRegularExpression("^groupFooter:"));
+    ASSERT_FALSE(amounts.isEmpty()) << text.toStdString();
+    EXPECT_EQ(amounts.last(), "groupFooter:0.00|0.00") << text.toStdString();
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+} // namespace
