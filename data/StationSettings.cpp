@@ -11,6 +11,7 @@ StationSettings StationSettings::read(db::Connection &station, db::Connection &c
     const bool perTillShifts = !c.isEmpty() && c.fieldByName(u"PRESTATE")->asBoolean();
     StationSettings s;
     s.series = VspLetter;
+    s.perTillShifts = perTillShifts;
     db::Query q(&station);
     q.setSql(QStringLiteral(
         "Select TILLNO, SHIFTNO, CASHIER, WHOUSE, CLOCKPRN, CSLCAT, GST From RvLastno"));

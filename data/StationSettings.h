@@ -24,6 +24,8 @@ struct StationSettings
     QString cashier; // CASHIER: the cashier signed on
     QString warehouse; // WHOUSE: the warehouse this station sells from
     QString series; // the series letter (VSP) of new header and line rows
+    // PRESTATE of the company: each till numbers its own shifts, kept in its station row.
+    bool perTillShifts = false;
     bool roundToFiveCents = false; // CLOCKPRN: local money values round to a multiple of 0.05
     // CSLCAT: the cash-sale series (1 to 10) the till's cash sales are numbered in; 0: none,
     // and a till cash sale is refused.

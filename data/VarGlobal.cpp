@@ -20,7 +20,6 @@ bool gLoginOk = false;
 
 // Workstation and till.
 QString gBranch;
-bool gPerTillShifts = false;
 QString gPrinterName;
 int gReceiptFeedLines = 0;
 QString gPaperCutCode;

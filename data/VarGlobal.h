@@ -46,7 +46,6 @@ extern bool gLoginOk; // the login (or a change-of-cashier password) was accepte
 // The till, shift, cashier, warehouse, series and rounding are dmRivex->Station.
 
 extern QString gBranch; // branch code
-extern bool gPerTillShifts; // each till keeps its own shift number (company PRESTATE)
 extern QString gPrinterName; // printer of the raw receipt output; empty = the default
 extern int gReceiptFeedLines; // feed lines after a receipt, voucher or shift report
 extern QString gPaperCutCode; // "1" or "2" selects the paper-cut command

@@ -101,9 +101,10 @@ double quantityInSale(db::DataSet &openSale, const QString &productCode, const Q
 
 void logClearedLine(const db::DataSet &line)
 {
+    const QString type = dmRivex->Posting().transType;
     db::Table &log = dmRivex->taDelitems;
     log.append();
-    log.fieldByName(u"TRANSTYPE")->setValue(dmRivex->Posting().transType);
+    log.fieldByName(u"TRANSTYPE")->setValue(type);
     log.fieldByName(u"TRANSTTIME")->setValue(QTime::currentTime());
     log.fieldByName(u"CASHIER")->setValue(dmRivex->Station.cashier);
     log.fieldByName(u"SHIFTNO")->setValue(dmRivex->Station.shiftNo);
@@ -147,6 +148,8 @@ void releaseSerials(const db::DataSet &line)
 
 void clearLine(db::Table &lines)
 {
+    // Only the sale being entered clears its lines; an action without its entry clears nothing.
+    (void)dmRivex->Posting();
     std::exception_ptr logError;
     try {
         logClearedLine(lines);

@@ -23,6 +23,7 @@
 #include "data/DailySales.h"
 #include "data/Data.h"
 #include "data/PosDevices.h"
+#include "data/ShiftClose.h"
 #include "data/Querys.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
@@ -535,7 +536,6 @@ void TVendraMain::FormActivate()
         ClearSaleTotals();
         StartNewSale();
     }
-    gPerTillShifts = field(company, "PRESTATE")->asBoolean();
     gReportFromDate = QDate::currentDate().addDays(-730);
     gReportToDate = QDate::currentDate();
     gMaxDiscountPct = field(company, "SERVICE")->asFloat();
@@ -643,25 +643,7 @@ void TVendraMain::copySettings()
 
 void TVendraMain::ensureTillRow()
 {
-    db::Table &tills = dmRivex->taTills;
-    db::Table &station = dmRivex->taLastno;
-    const QString till = field(station, "TILLNO")->asString();
-    if (!tills.locate(QStringLiteral("Code"), {till})) {
-        tills.append();
-        field(tills, "Code")->setValue(till);
-        field(tills, "Shiftno")
-            ->setValue(gPerTillShifts ? field(station, "SHIFTNO")->asInteger()
-                                      : field(dmRivex->taSystemId, "SHIFTNO")->asInteger());
-        field(tills, "Startdate")->setValue(QDate::currentDate());
-        field(tills, "Active")->setValue(true);
-        tills.post();
-    }
-    const qint64 tillShift = field(tills, "Shiftno")->asInteger();
-    if (gPerTillShifts && field(station, "SHIFTNO")->asInteger() != tillShift) {
-        station.edit();
-        field(station, "SHIFTNO")->setValue(tillShift);
-        station.post();
-    }
+    data::EnsureTillRow(*dmRivex);
 }
 
 void TVendraMain::ensureShiftRow()
@@ -1680,53 +1662,7 @@ void TVendraMain::bbShiftClick()
                                               "Please Note that this procedure is not "
                                               "reversable !!!")))
         return;
-    // The company row, the till row, the station row and the new shift row change together or
-    // not at all; the station's settings follow the rows written.
-    db::Table &company = dmRivex->taSystemId;
-    db::Table &tills = dmRivex->taTills;
-    db::Table &station = dmRivex->taLastno;
-    db::Table &shifts = dmRivex->taShifts;
-    const StationSettings settings = dmRivex->Station;
-    try {
-        dmRivex->dbRivex.database().atomically([&] {
-            if (!gPerTillShifts) {
-                company.edit();
-                company.fieldByName(u"SHIFTNO")
-                    ->setValue(company.fieldByName(u"SHIFTNO")->asInteger() + 1);
-                company.post();
-            }
-            if (!tills.locate(QStringLiteral("Code"), {settings.tillNo}))
-                throw db::Error(QStringLiteral("RvTills"),
-                    QStringLiteral("Till %1 has no row.").arg(settings.tillNo));
-            tills.edit();
-            tills.fieldByName(u"Shiftno")
-                ->setValue(gPerTillShifts ? tills.fieldByName(u"Shiftno")->asInteger() + 1
-                                          : company.fieldByName(u"SHIFTNO")->asInteger());
-            tills.post();
-            const qint64 next = tills.fieldByName(u"Shiftno")->asInteger();
-            shifts.append();
-            shifts.fieldByName(u"Shiftno")->setValue(next);
-            shifts.fieldByName(u"Till")->setValue(settings.tillNo);
-            shifts.fieldByName(u"Cashier")->setValue(settings.cashier);
-            for (int payType = 1; payType <= 10; ++payType)
-                for (const char *column : {"Cash", "Void", "Payout", "Drop", "Amount"})
-                    shifts.fieldByName(QLatin1String(column) + QString::number(payType))
-                        ->setValue(0.0);
-            shifts.post();
-            // Each till keeping its own shift numbers keeps the open one in its station row.
-            if (gPerTillShifts && station.fieldByName(u"SHIFTNO")->asInteger() != next) {
-                station.edit();
-                station.fieldByName(u"SHIFTNO")->setValue(next);
-                station.post();
-            }
-        });
-    } catch (...) {
-        if (station.state() != db::DataSetState::Browse)
-            station.cancel();
-        dmRivex->LoadStationSettings();
-        throw;
-    }
-    dmRivex->LoadStationSettings();
+    data::CloseShift(*dmRivex);
     ui::dialogs().showMessage(QStringLiteral("Shift Change Successfully completed !!!"));
 }
 
