@@ -6,6 +6,8 @@
 #include "platform/ui/Application.h"
 #include "pos/ReceiptPrinting.h"
 
+#include <functional>
+
 unsigned char FiscalPaymentLetter(int payType)
 {
     switch (payType) {
@@ -22,10 +24,12 @@ unsigned char FiscalPaymentLetter(int payType)
     }
 }
 
-bool PrintFiscalReceipt()
+namespace {
+
+bool printFiscal(const std::function<FiscalReceiptText()> &compose)
 {
     try {
-        const FiscalReceiptText receipt = ComposeFiscalReceipt();
+        const FiscalReceiptText receipt = compose();
         const QString operatorCode
             = db::ClientConfig::required(QStringLiteral("Fiscal"), QStringLiteral("OperatorCode"));
         devices::FiscalPrinter &fp = devices::fiscalPrinter();
@@ -66,4 +70,16 @@ bool PrintFiscalReceipt()
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool PrintFiscalReceipt()
+{
+    return printFiscal([] { return ComposeFiscalReceipt(); });
+}
+
+bool PrintFiscalReceipt(const ReceiptSale &sale)
+{
+    return printFiscal([&sale] { return ComposeFiscalReceipt(sale); });
 }

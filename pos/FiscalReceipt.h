@@ -17,3 +17,6 @@ unsigned char FiscalPaymentLetter(int payType);
 
 // Prints the receipt of the sale QSales holds; true when every call went through.
 bool PrintFiscalReceipt();
+// The same of a sale held in memory (PrintPostedReceipt).
+struct ReceiptSale;
+bool PrintFiscalReceipt(const ReceiptSale &sale);

@@ -11,7 +11,10 @@
 // transaction holds the database: the failure's reason, the stock rows that could not be
 // updated and the pole display all come after it. A sale whose commit nobody could tell saved
 // or not is kept by its own numbers until the data says which, and is never posted again
-// meanwhile. The lines are written with the whole-cent amounts the till stored on them, and
+// meanwhile; it is kept in the station's folder too (PendingSale) before the cashier is told,
+// so that a quit or a crash does not lose it. The receipt of the sale is read inside its own
+// transaction and held, so that it prints whatever becomes of the connection after the commit.
+// The lines are written with the whole-cent amounts the till stored on them, and
 // the header with their sums.
 #include "pos/PostSale.h"
 
@@ -26,6 +29,8 @@
 #include "platform/db/NoReconnect.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "pos/PendingSale.h"
+#include "pos/ReceiptPrinting.h"
 #include "pos/VendraMain.h"
 
 #include <QLabel>
@@ -64,6 +69,7 @@ struct SaleKey
     QString transNo;
     QString custNo;
     double net = 0;
+    std::optional<ReceiptSale> receipt; // when the station prints one at once
 };
 
 // A sale whose commit could not be told saved or not: its own numbers and till, to find it by,
@@ -75,8 +81,12 @@ struct UnknownSale
     QString transNo;
     QString tillNo;
     double change = 0;
+    std::optional<ReceiptSale> receipt;
+    bool earlierRun = false; // read back from the station's folder at a start
 };
 std::optional<UnknownSale> gUnknownSale;
+// The receipt of the sale posted last, held as the posting read it.
+std::optional<ReceiptSale> gLastReceipt;
 
 // Writes the sale inside the open transaction; any error ends it there. `written` is given the
 // header's numbers as soon as it has them.
@@ -117,7 +127,7 @@ void writeSale(const SaleTender &tender, const PostingDocument &document, SaleKe
     }
     sales.post();
     const SaleKey sale {sales.fieldByName(u"LINENO")->value(), text(sales, u"TRANSTYPE"),
-        text(sales, u"TRANSNO"), text(sales, u"CUSTNO"), number(sales, u"TRANSNET")};
+        text(sales, u"TRANSNO"), text(sales, u"CUSTNO"), number(sales, u"TRANSNET"), {}};
     written = sale;
     const QString &custNo = sale.custNo;
 
@@ -196,6 +206,10 @@ void writeSale(const SaleTender &tender, const PostingDocument &document, SaleKe
     // again.
     sales.locate(
         QStringLiteral("LINENO;TRANSTYPE;TRANSNO"), {sale.lineNo, sale.type, sale.transNo});
+    // The receipt as posted, read while the rows are this transaction's own: it prints after
+    // the commit without asking the data again.
+    if (gReceiptPrinting && gAutoPrintReceipt)
+        written.receipt = ReadPostedSale(sale.type, sale.transNo, sale.lineNo);
 }
 
 // The reason a posting failed, or nothing for a refusal the user answered already.
@@ -232,6 +246,7 @@ void rememberLastSale(const SaleKey &sale)
     gLastTransNet = sale.net;
     gLastCustNo = sale.custNo;
     gLastLineNo = sale.lineNo.toInt();
+    gLastReceipt = sale.receipt;
 }
 
 // The steps after the commit. The sale is posted whatever happens here, so a failure is shown
@@ -274,8 +289,8 @@ LineCopy::~LineCopy()
 
 namespace {
 // Tells a till posting that did not commit: not posted, with its reason, or not known.
-TillPosting tellFailure(
-    const std::exception_ptr &error, const QString &notPosted, const QString &unknown);
+TillPosting tellFailure(const std::exception_ptr &error, const QString &notPosted,
+    const QString &unknown, const std::function<QString()> &beforeTellingUnknown = {});
 } // namespace
 
 bool PostTillTransaction(
@@ -285,7 +300,8 @@ bool PostTillTransaction(
 }
 
 TillPosting PostTillTransaction(const PostingDocument &document,
-    const std::function<void()> &write, const QString &notPosted, const QString &unknown)
+    const std::function<void()> &write, const QString &notPosted, const QString &unknown,
+    const std::function<QString()> &beforeTellingUnknown)
 {
     Q_ASSERT(dmRivex);
     TdmRivex &rv = *dmRivex;
@@ -308,12 +324,12 @@ TillPosting PostTillTransaction(const PostingDocument &document,
     Q_ASSERT(!rv.dbRivex.inTransaction());
     if (salesFiltered)
         rv.taSales.setFiltered(true);
-    return tellFailure(error, notPosted, unknown);
+    return tellFailure(error, notPosted, unknown, beforeTellingUnknown);
 }
 
 namespace {
-TillPosting tellFailure(
-    const std::exception_ptr &error, const QString &notPosted, const QString &unknown)
+TillPosting tellFailure(const std::exception_ptr &error, const QString &notPosted,
+    const QString &unknown, const std::function<QString()> &beforeTellingUnknown)
 {
     // When nobody can tell whether the commit held, the message claims neither; the open sale
     // stays for the cashier to check against the tables.
@@ -323,8 +339,9 @@ TillPosting tellFailure(
         ui::Application::instance()->noteStorageFailureTold();
     } catch (...) { }
     const bool cannotTell = outcomeUnknown(error);
+    const QString more = cannotTell && beforeTellingUnknown ? beforeTellingUnknown() : QString();
     if (cannotTell && !unknown.isEmpty())
-        ui::dialogs().showMessage(unknown);
+        ui::dialogs().showMessage(unknown + more);
     else if (const std::optional<QString> reason = failureText(error))
         ui::dialogs().showMessage(
             notPosted.isEmpty() || cannotTell ? *reason : notPosted + '\r' + *reason);
@@ -378,14 +395,50 @@ FoundSale FindUnknownSale()
         openSale.open();
     const bool posted = !q.eof() && openSale.isEmpty();
     if (posted) {
-        rememberLastSale({sale.lineNo, sale.type, sale.transNo,
-            q.fieldByName(u"CUSTNO")->asString(), q.fieldByName(u"TRANSNET")->asFloat()});
+        rememberLastSale(
+            {sale.lineNo, sale.type, sale.transNo, q.fieldByName(u"CUSTNO")->asString(),
+                q.fieldByName(u"TRANSNET")->asFloat(), sale.receipt});
         afterCommit();
     } else {
         dmQuery->UpdateTempTotals();
     }
     gUnknownSale.reset();
-    return {posted, sale.change};
+    // Settled: a file left behind would only settle it again at the next start.
+    try {
+        ForgetPendingSale();
+    } catch (const std::exception &e) {
+        ui::dialogs().showMessage(QString::fromUtf8(e.what()));
+    }
+    return {posted, sale.change, sale.earlierRun};
+}
+
+void RecallUnknownSale()
+{
+    QString refused;
+    const std::optional<PendingSale> kept = ReadPendingSale(refused);
+    if (!refused.isEmpty()) {
+        ui::dialogs().showMessage(
+            QStringLiteral("The file %1 of a sale whose outcome was not known could not be "
+                           "read: %2. It was set aside as %3; check in the back office whether "
+                           "the till's last sale was posted.")
+                .arg(PendingSaleFileName, refused, RefusedPendingSaleFileName));
+        return;
+    }
+    if (!kept || gUnknownSale)
+        return;
+    gUnknownSale = UnknownSale {
+        kept->lineNo, kept->type, kept->transNo, kept->tillNo, kept->change, std::nullopt, true};
+}
+
+void ForgetHeldSales() noexcept
+{
+    gUnknownSale.reset();
+    gLastReceipt.reset();
+}
+
+const ReceiptSale *LastSaleReceipt()
+{
+    return gLastReceipt ? &*gLastReceipt : nullptr;
 }
 
 bool PostPosSale(const SaleTender &tender, const PostingDocument &sale)
@@ -426,16 +479,30 @@ bool PostPosSale(const SaleTender &tender, const PostingDocument &sale)
                 openSale.enableControls();
             } catch (const std::exception &) { }
         });
+        // Kept in memory and in the station's folder before the cashier is told, so that a quit
+        // or a crash while the data is out of reach does not lose it.
+        const auto keepUnknown = [&]() -> QString {
+            const double change
+                = tender.payType == PayType::Cash ? tender.amount - totals.net : 0.0;
+            gUnknownSale = UnknownSale {written.lineNo, written.type, written.transNo,
+                dmRivex->Station.tillNo, change, written.receipt, false};
+            try {
+                KeepPendingSale({written.type, written.transNo, written.lineNo.toInt(),
+                    dmRivex->Station.tillNo, change});
+            } catch (const std::exception &e) {
+                return QStringLiteral("\rIt could not be kept on this station (%1): do not close "
+                                      "the till before it is found out.")
+                    .arg(QString::fromUtf8(e.what()));
+            }
+            return {};
+        };
         done = PostTillTransaction(
             document, [&] { writeSale(tender, document, written); }, notPosted,
             QStringLiteral("The data went out of reach while the sale was being saved, so it "
                            "cannot be told yet whether it was posted. The till finds out as soon "
-                           "as it reaches its data again, and does not post the sale twice."));
+                           "as it reaches its data again, and does not post the sale twice."),
+            keepUnknown);
     }
-    if (done == TillPosting::Unknown)
-        gUnknownSale
-            = UnknownSale {written.lineNo, written.type, written.transNo, dmRivex->Station.tillNo,
-                tender.payType == PayType::Cash ? tender.amount - totals.net : 0.0};
     if (done != TillPosting::Posted) {
         if (openSaleRow.isValid()) {
             try {

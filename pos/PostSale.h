@@ -2,6 +2,7 @@
 
 #include "data/PostingRun.h"
 #include "platform/db/DataSet.h"
+#include "pos/ReceiptPrinting.h"
 
 #include <QString>
 #include <QStringView>
@@ -66,17 +67,34 @@ bool PostPosSale(const SaleTender &tender, const PostingDocument &sale);
 // connection lost, the server gone): the till finds out from the data before it does anything
 // else, and never posts it again meanwhile.
 bool SaleOutcomeUnknown();
+// The sale is kept in the station's folder as well, before the cashier is told; a start reads it
+// back (RecallUnknownSale) so that a quit or a crash does not lose it.
+//
 // Finds out whether that sale was posted, by its own numbers and its open sale, emptied with it,
-// and forgets it. Posted: gLastTransNo, gLastTransNet, gLastCustNo and gLastLineNo name it and
-// the steps after a posting's commit are done; `change` is what its tender owes. Not posted: the
-// open sale's lines and totals are read again. Raises the storage error when the data cannot be
-// read yet; the sale stays unknown.
+// and forgets it (its file in the station's folder too). Posted: gLastTransNo, gLastTransNet,
+// gLastCustNo and gLastLineNo name it and the steps after a posting's commit are done; `change` is
+// what its tender owes. Not posted: the open sale's lines and totals are read again. Raises the
+// storage error when the data cannot be read yet; the sale stays unknown.
 struct FoundSale
 {
     bool posted = false;
     double change = 0;
+    bool earlierRun = false; // it was left by an earlier run of the till
 };
 FoundSale FindUnknownSale();
+
+// At a start, once the data is open: a sale left unknown by an earlier run comes back from the
+// station's folder (SaleOutcomeUnknown). A file that cannot be taken is told (what it is, why,
+// where it was set aside) and nothing comes back. Never throws.
+void RecallUnknownSale();
+
+// The receipt of the sale posted last, as its posting read it; null when none is held (the
+// station prints none at once, or the sale was found posted at a later start).
+const ReceiptSale *LastSaleReceipt();
+
+// The program ends: the unsettled sale and the last receipt held in memory are let go (the
+// unsettled sale's file stays for the next start).
+void ForgetHeldSales() noexcept;
 
 // Runs `write` as one posting of the till: in one transaction of dmRivex->dbRivex, with the
 // posting's messages held and the sales table unfiltered (the filter stays off afterwards, so a
@@ -88,10 +106,12 @@ FoundSale FindUnknownSale();
 bool PostTillTransaction(const PostingDocument &document, const std::function<void()> &write,
     const QString &notPosted = {});
 // The same, telling apart a posting whose commit nobody could tell saved or not: for that one
-// `unknown`, when given, is shown instead of the reason.
+// `unknown`, when given, is shown instead of the reason, after `beforeTellingUnknown` has run
+// (what it returns is added to the message).
 enum class TillPosting { Posted, NotPosted, Unknown };
 TillPosting PostTillTransaction(const PostingDocument &document,
-    const std::function<void()> &write, const QString &notPosted, const QString &unknown);
+    const std::function<void()> &write, const QString &notPosted, const QString &unknown,
+    const std::function<QString()> &beforeTellingUnknown = {});
 
 // Inside the caller's transaction: posts the cash receipt of a till document, a sales header of
 // type "RCT" in the number series "N" with the title and fields given (its post numbers it and

@@ -13,6 +13,8 @@
 #include "platform/ui/DbFormat.h"
 #include "pos/VendraMain.h"
 
+#include <QScopedValueRollback>
+
 #include <cmath>
 #include <optional>
 
@@ -102,38 +104,6 @@ QString centred(const QString &message, int width)
     return QString(n, u' ') + u' ' + padded(message, n);
 }
 
-// The header fields of the sale, as the row QSales stands on holds them.
-struct Sale
-{
-    QString type, number, time, custNo, chequeNo, cardNo, drawer, deliverTo, salesPerson, till;
-    QDate date;
-    int payType = 0;
-    qint64 shiftNo = 0;
-    double net = 0, paid = 0;
-};
-
-Sale readSale(const db::DataSet &q)
-{
-    Sale s;
-    s.type = str(q, "TRANSTYPE");
-    s.number = str(q, "TRANSNO");
-    const db::Field *time = q.fieldByName(u"TRANSTIME");
-    s.time = ui::formatValue(*time);
-    s.date = q.fieldByName(u"TRANSDATE")->asDate();
-    s.custNo = str(q, "CUSTNO");
-    s.payType = int(q.fieldByName(u"PAYTYPE")->asInteger());
-    s.net = num(q, "TRANSNET");
-    s.paid = num(q, "AMOUNTPAID");
-    s.chequeNo = str(q, "CHEQUENO");
-    s.cardNo = str(q, "CardNo");
-    s.drawer = str(q, "Drawer");
-    s.deliverTo = str(q, "DeliverTo");
-    s.salesPerson = str(q, "SALESPERSON");
-    s.till = str(q, "Tillno");
-    s.shiftNo = q.fieldByName(u"SHIFTNO")->asInteger();
-    return s;
-}
-
 // The serial numbers of a line: one number, or a range "first To last".
 QString serialText(const db::DataSet &q)
 {
@@ -176,6 +146,63 @@ QString rateLabel(int code)
     return QString(QChar(u'A' + code)) + u'-' + text + u'%';
 }
 
+// The receipt's values of the sale the rows of `q` hold (the receipt query's rows: the header's
+// fields on each, one row per line), with the names the receipt prints beside them.
+ReceiptSale readSale(db::DataSet &q)
+{
+    ReceiptSale s;
+    q.first();
+    s.type = str(q, "TRANSTYPE");
+    s.number = str(q, "TRANSNO");
+    s.lineNo = q.fieldByName(u"LINENO")->value();
+    const db::Field *time = q.fieldByName(u"TRANSTIME");
+    s.time = ui::formatValue(*time);
+    s.date = q.fieldByName(u"TRANSDATE")->asDate();
+    s.custNo = str(q, "CUSTNO");
+    s.payType = int(q.fieldByName(u"PAYTYPE")->asInteger());
+    s.net = num(q, "TRANSNET");
+    s.paid = num(q, "AMOUNTPAID");
+    s.chequeNo = str(q, "CHEQUENO");
+    s.cardNo = str(q, "CardNo");
+    s.drawer = str(q, "Drawer");
+    s.deliverTo = str(q, "DeliverTo");
+    s.salesPerson = str(q, "SALESPERSON");
+    s.till = str(q, "Tillno");
+    s.shiftNo = q.fieldByName(u"SHIFTNO")->asInteger();
+    for (; !q.eof(); q.next()) {
+        ReceiptSale::Line line;
+        line.name = str(q, "PROD_NAME");
+        line.code = str(q, "PROD_CODE");
+        line.vatCode = str(q, "VAT_CODE");
+        line.quantity = num(q, "QUANTITY");
+        line.incl = num(q, "AmountIncl");
+        line.excl = num(q, "AmountExcl");
+        line.disc = num(q, "AmountDisc");
+        line.vat = num(q, "AmountVAT");
+        line.discPercent = num(q, "DISC");
+        line.unitPrice = num(q, "UNIT_PRICE");
+        line.vatPercent = num(q, "VAT");
+        line.serials = serialText(q).trimmed();
+        line.serialised = q.fieldByName(u"Serialised")->asBoolean();
+        s.lines.push_back(std::move(line));
+    }
+    if (s.payType == 5) {
+        s.clientName = lookup("RvClients", "CUSTNO", s.custNo, "CUSTNAME");
+        s.clientAddress1 = lookup("RvClients", "CUSTNO", s.custNo, "ADD1");
+        s.clientAddress2 = lookup("RvClients", "CUSTNO", s.custNo, "ADD2");
+        s.clientTown = lookup("RvClients", "CUSTNO", s.custNo, "TOWN");
+        s.clientCode = lookup("RvClients", "CUSTNO", s.custNo, "CUSTNO");
+    }
+    if (s.payType == 3) {
+        // The card of this sale's own payment details; none found gives an empty name.
+        const QString card = lookup("RvPayDetails", "TRANSNO", s.number, "CARD");
+        s.cardName = lookup("RvCCards", "CODE", card, "DESCRIPTION");
+    }
+    for (int i = 0; i < 5; ++i)
+        s.rateLabels[i] = rateLabel(i);
+    return s;
+}
+
 class Composer
 {
 public:
@@ -188,11 +215,10 @@ public:
 
     // The fiscal receipt: the 30-column text receipt without the company block and without
     // the printer's size, feed and reset codes, with each sold line's item sale.
-    FiscalReceiptText composeFiscal(db::DataSet &q)
+    FiscalReceiptText composeFiscal(const ReceiptSale &s)
     {
-        const Sale s = readSale(q);
         FiscalReceiptText out;
-        out.text = compose(q);
+        out.text = compose(s);
         out.items = std::move(m_items);
         for (int i = 0; i < 5; ++i)
             out.netSums[i] = m_vat.net[i];
@@ -202,13 +228,12 @@ public:
         return out;
     }
 
-    ReceiptText compose(db::DataSet &q)
+    ReceiptText compose(const ReceiptSale &s)
     {
-        const Sale s = readSale(q);
         header(s);
-        items(q);
+        items(s.lines);
         totals(s);
-        vatAnalysis();
+        vatAnalysis(s);
         payment(s);
         footer();
         return {s.type, s.number, m_lines};
@@ -223,7 +248,7 @@ private:
                       : caption.rightJustified(18) + u' ' + grouped(amount, 11, 2);
     }
 
-    void header(const Sale &s)
+    void header(const ReceiptSale &s)
     {
         const QString big = m_fiscal ? QString() : codes({0x1d, 0x21, 0x02});
         const QString normal = m_fiscal ? QString() : codes({0x1d, 0x21, 0x00});
@@ -247,15 +272,11 @@ private:
 
         if (s.payType == 5) {
             add(QStringLiteral("Invoice No. : ") + s.number);
-            add(QStringLiteral("Account Code : ")
-                + lookup("RvClients", "CUSTNO", s.custNo, "CUSTNO").trimmed());
-            add(QStringLiteral("        Name : ")
-                + lookup("RvClients", "CUSTNO", s.custNo, "CUSTNAME").trimmed());
-            add(QStringLiteral("     Address : ")
-                + lookup("RvClients", "CUSTNO", s.custNo, "ADD1").trimmed());
-            add(QStringLiteral("             : ")
-                + lookup("RvClients", "CUSTNO", s.custNo, "ADD2").trimmed() + u' '
-                + lookup("RvClients", "CUSTNO", s.custNo, "TOWN").trimmed());
+            add(QStringLiteral("Account Code : ") + s.clientCode.trimmed());
+            add(QStringLiteral("        Name : ") + s.clientName.trimmed());
+            add(QStringLiteral("     Address : ") + s.clientAddress1.trimmed());
+            add(QStringLiteral("             : ") + s.clientAddress2.trimmed() + u' '
+                + s.clientTown.trimmed());
         } else {
             add((s.type == QLatin1String("CRN") ? QStringLiteral("Credit Note No. : ")
                                                 : QStringLiteral("Cash Sale No. : "))
@@ -289,19 +310,19 @@ private:
         add(rule());
     }
 
-    void items(db::DataSet &q)
+    void items(const std::vector<ReceiptSale::Line> &lines)
     {
-        for (q.first(); !q.eof(); q.next()) {
-            const QString name = str(q, "PROD_NAME").trimmed();
-            const QString code = column(str(q, "PROD_CODE").trimmed(), 10);
-            const QString vatCode = str(q, "VAT_CODE");
-            const double quantity = num(q, "QUANTITY");
-            const double incl = num(q, "AmountIncl");
+        for (const ReceiptSale::Line &line : lines) {
+            const QString name = line.name.trimmed();
+            const QString code = column(line.code.trimmed(), 10);
+            const QString &vatCode = line.vatCode;
+            const double quantity = line.quantity;
+            const double incl = line.incl;
             if (m_fiscal) {
                 // A line of quantity 0 hands a unit price of 0 rather than dividing by 0.
-                const double net = num(q, "AmountExcl") - num(q, "AmountDisc");
+                const double net = line.excl - line.disc;
                 m_items.push_back({int(m_lines.size()), code, column(name, 30),
-                    quantity == 0 ? 0 : net / quantity, quantity, num(q, "VAT")});
+                    quantity == 0 ? 0 : net / quantity, quantity, line.vatPercent});
             }
             if (m_wide) {
                 add(padded(column(name, 36), 37) + u' ' + vatCode.rightJustified(2));
@@ -313,21 +334,20 @@ private:
                 add(column(name, 30) + u' ' + vatCode.rightJustified(1));
                 double amount = incl;
                 if (m_layout == ReceiptLayout::Spooler30) {
-                    const double disc = num(q, "DISC");
+                    const double disc = line.discPercent;
                     const double factor = disc > 0 ? (100 - disc) / 100 : 1;
-                    amount = quantity * num(q, "UNIT_PRICE") * factor;
+                    amount = quantity * line.unitPrice * factor;
                 }
                 add(padded(code, 10) + u' ' + fixed(quantity, 8, 2) + u' '
                     + grouped(amount, 10, 2));
             }
-            const QString serials = serialText(q).trimmed();
-            if (q.fieldByName(u"Serialised")->asBoolean() && !serials.isEmpty())
-                add(QStringLiteral("Srn: ") + serials);
-            m_vat.add(vatCode, num(q, "AmountVAT"), num(q, "AmountExcl") - num(q, "AmountDisc"));
+            if (line.serialised && !line.serials.isEmpty())
+                add(QStringLiteral("Srn: ") + line.serials);
+            m_vat.add(vatCode, line.vat, line.excl - line.disc);
         }
     }
 
-    void totals(const Sale &s)
+    void totals(const ReceiptSale &s)
     {
         add(QStringLiteral("-------------").rightJustified(m_width));
         add(amountLine(
@@ -351,7 +371,7 @@ private:
                       : column(label, 5) + u' ' + grouped(net, 11, 2) + u' ' + grouped(vat, 12, 2);
     }
 
-    void vatAnalysis()
+    void vatAnalysis(const ReceiptSale &s)
     {
         // A sale without VAT has no analysis at all, not even its exempt row.
         if (isZero(m_vat.totalVat()))
@@ -362,15 +382,15 @@ private:
         add(rule());
         for (int i = 0; i < 4; ++i)
             if (!isZero(m_vat.vat[i]))
-                add(vatRow(rateLabel(i), m_vat.net[i], m_vat.vat[i]));
+                add(vatRow(s.rateLabels[i], m_vat.net[i], m_vat.vat[i]));
         if (!isZero(m_vat.net[4]))
-            add(vatRow(rateLabel(4), m_vat.net[4], m_vat.vat[4]));
+            add(vatRow(s.rateLabels[4], m_vat.net[4], m_vat.vat[4]));
         add(rule());
         add(vatRow(QStringLiteral("Total : "), m_vat.totalNet(), m_vat.totalVat()));
         add(rule());
     }
 
-    void payment(const Sale &s)
+    void payment(const ReceiptSale &s)
     {
         add(QStringLiteral("Attendant : ") + gUserName);
         QString text;
@@ -381,20 +401,16 @@ private:
         case 2:
             text = QStringLiteral("Cheque - ") + s.chequeNo.trimmed();
             break;
-        case 3: {
-            // The card of this sale's own payment details; none found gives an empty name.
-            const QString card = lookup("RvPayDetails", "TRANSNO", s.number, "CARD");
+        case 3:
             add(QStringLiteral("Card No : ") + s.cardNo);
             add(QStringLiteral("Authority No : ") + s.drawer);
-            text = lookup("RvCCards", "CODE", card, "DESCRIPTION");
+            text = s.cardName;
             break;
-        }
         case 4:
             text = QStringLiteral("Voucher - ") + s.chequeNo.trimmed();
             break;
         default:
-            text = QStringLiteral("Account - ")
-                + lookup("RvClients", "CUSTNO", s.custNo, "CUSTNAME").trimmed();
+            text = QStringLiteral("Account - ") + s.clientName.trimmed();
             add(QString());
             add(m_wide ? QStringLiteral("Name :___________________________________")
                        : QStringLiteral("Name :__________________________"));
@@ -439,9 +455,13 @@ private:
     QStringList m_lines;
 };
 
+// What the cashier is told after a receipt's failure, when the caller has more to say.
+QString gFailureNote;
+
 void tell(const QString &what, const QString &reason)
 {
-    ui::dialogs().showMessage(QStringLiteral("%1 was not printed: %2").arg(what, reason));
+    ui::dialogs().showMessage(
+        QStringLiteral("%1 was not printed: %2").arg(what, reason) + gFailureNote);
 }
 
 // One raw job on the receipt printer. The first refusal is kept; the job is then abandoned.
@@ -511,20 +531,24 @@ bool cutPaper(const QString &what)
 
 const QString Receipt = QStringLiteral("The receipt");
 
-// Composes the receipt; a failure is told and gives nothing.
-std::optional<ReceiptText> composeOrTell(ReceiptLayout layout)
+// Composes the receipt of the sale held, or of the one QSales holds when none is; a failure is
+// told and gives nothing.
+std::optional<ReceiptText> composeOrTell(
+    ReceiptLayout layout, const ReceiptSale *held, const QString &what)
 {
     try {
-        return ComposeReceipt(layout);
+        return held ? ComposeReceipt(layout, *held) : ComposeReceipt(layout);
     } catch (const std::exception &e) {
-        tell(Receipt, QString::fromUtf8(e.what()));
+        tell(what, QString::fromUtf8(e.what()));
         return std::nullopt;
     }
 }
 
-bool printThroughSpooler(ReceiptLayout layout)
+// `reached` is told whether the receipt reached its printer, whatever became of the paper cut.
+bool printThroughSpooler(ReceiptLayout layout, const ReceiptSale *held = nullptr,
+    const QString &what = Receipt, bool *reached = nullptr)
 {
-    const std::optional<ReceiptText> receipt = composeOrTell(layout);
+    const std::optional<ReceiptText> receipt = composeOrTell(layout, held, what);
     if (!receipt)
         return false;
     SpoolerJob job;
@@ -532,15 +556,18 @@ bool printThroughSpooler(ReceiptLayout layout)
         for (const QString &line : receipt->lines)
             job.line(line);
     if (!job.end()) {
-        tell(Receipt, job.failure());
+        tell(what, job.failure());
         return false;
     }
-    return cutPaper(Receipt);
+    if (reached)
+        *reached = true;
+    return cutPaper(what);
 }
 
-bool printAsText(ReceiptLayout layout)
+bool printAsText(ReceiptLayout layout, const ReceiptSale *held = nullptr,
+    const QString &what = Receipt, bool *reached = nullptr)
 {
-    const std::optional<ReceiptText> receipt = composeOrTell(layout);
+    const std::optional<ReceiptText> receipt = composeOrTell(layout, held, what);
     if (!receipt)
         return false;
     try {
@@ -548,10 +575,31 @@ bool printAsText(ReceiptLayout layout)
             = TextTarget::receiptPrinter(ReceiptFileName(receipt->transType, receipt->transNo));
         WriteTextLines(target, receipt->lines);
     } catch (const std::exception &e) {
-        tell(Receipt, QString::fromUtf8(e.what()));
+        tell(what, QString::fromUtf8(e.what()));
         return false;
     }
-    return cutPaper(Receipt);
+    if (reached)
+        *reached = true;
+    return cutPaper(what);
+}
+
+// A receipt that did not reach its printer after its sale was posted: tried once more at the
+// cashier's next action.
+std::optional<ReceiptSale> gPendingReceipt;
+
+// The held sale's receipt on the station's receipt printer (not the fiscal printer), in the
+// layout the station chooses; true when it reached the printer.
+bool printHeld(const ReceiptSale &sale, const QString &what, const QString &note)
+{
+    const bool wide = dmRivex->taLastno.fieldByName(u"PRNSIZE")->asInteger() == 40;
+    const QScopedValueRollback<QString> telling(gFailureNote, note);
+    bool reached = false;
+    if (gFiscalPrinter)
+        printAsText(wide ? ReceiptLayout::Text40 : ReceiptLayout::Text30, &sale, what, &reached);
+    else
+        printThroughSpooler(
+            wide ? ReceiptLayout::Spooler40 : ReceiptLayout::Spooler30, &sale, what, &reached);
+    return reached;
 }
 
 } // namespace
@@ -567,7 +615,13 @@ ReceiptText ComposeReceipt(ReceiptLayout layout)
     CloseSaleQuery closing;
     if (!q.active())
         q.open();
-    return Composer(layout).compose(q);
+    return Composer(layout).compose(readSale(q));
+}
+
+ReceiptText ComposeReceipt(ReceiptLayout layout, const ReceiptSale &sale)
+{
+    saleQuery(); // the station's settings are the data modules'
+    return Composer(layout).compose(sale);
 }
 
 FiscalReceiptText ComposeFiscalReceipt()
@@ -576,7 +630,29 @@ FiscalReceiptText ComposeFiscalReceipt()
     CloseSaleQuery closing;
     if (!q.active())
         q.open();
-    return Composer(ReceiptLayout::Text30, true).composeFiscal(q);
+    return Composer(ReceiptLayout::Text30, true).composeFiscal(readSale(q));
+}
+
+FiscalReceiptText ComposeFiscalReceipt(const ReceiptSale &sale)
+{
+    saleQuery();
+    return Composer(ReceiptLayout::Text30, true).composeFiscal(sale);
+}
+
+ReceiptSale ReadPostedSale(
+    const QString &transType, const QString &transNo, const QVariant &lineNo)
+{
+    db::Query &shared = saleQuery();
+    // The main connection's own query: inside a posting it sees the rows the posting wrote.
+    db::Query q(&dmRivex->dbRivex);
+    q.setSql(shared.sql());
+    q.setParam(QStringLiteral("mtransno"), transNo);
+    q.setParam(QStringLiteral("mtype"), transType);
+    q.setParam(QStringLiteral("mlineno"), lineNo);
+    q.open();
+    if (q.isEmpty())
+        throw db::Error(QStringLiteral("Sale %1 has no lines to print").arg(transNo));
+    return readSale(q);
 }
 
 bool ReceiptprintClick()
@@ -703,5 +779,57 @@ bool PrintPosReceipt(const QString &lastTransType, const QString &lastTransNo,
     } catch (const std::exception &e) {
         tell(Receipt, QString::fromUtf8(e.what()));
         return false;
+    }
+}
+
+bool PrintPostedReceipt(
+    const ReceiptSale &sale, const std::function<bool(const ReceiptSale &)> &fiscalReceipt)
+{
+    gPendingReceipt.reset();
+    if (!gReceiptPrinting)
+        return true;
+    if (!gAutoPrintReceipt)
+        return PreviewSaleDocument(sale.type, sale.number, sale.lineNo);
+    try {
+        saleQuery(); // both data modules are needed
+        const bool wide = dmRivex->taLastno.fieldByName(u"PRNSIZE")->asInteger() == 40;
+        if (gFiscalPrinter && !wide) {
+            // Never printed twice by itself: the fiscal printer registers what it prints.
+            if (!fiscalReceipt) {
+                tell(Receipt, QStringLiteral("the fiscal printer is not available"));
+                return false;
+            }
+            return fiscalReceipt(sale);
+        }
+        if (printHeld(sale, Receipt, QStringLiteral("\rIt is printed at the next key.")))
+            return true;
+        gPendingReceipt = sale;
+        return false;
+    } catch (const std::exception &e) {
+        tell(Receipt, QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void DropPendingReceipt() noexcept
+{
+    gPendingReceipt.reset();
+}
+
+bool ReceiptPending()
+{
+    return gPendingReceipt.has_value();
+}
+
+void RetryPendingReceipt()
+{
+    if (!gPendingReceipt)
+        return;
+    const ReceiptSale sale = *std::exchange(gPendingReceipt, std::nullopt);
+    const QString what = QStringLiteral("The receipt of sale %1").arg(sale.number);
+    try {
+        printHeld(sale, what, QStringLiteral("\rIt can still be printed with Reprint."));
+    } catch (const std::exception &e) {
+        tell(what, QString::fromUtf8(e.what()));
     }
 }

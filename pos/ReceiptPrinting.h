@@ -12,12 +12,18 @@
 // paper cut (CutReceiptPaper). The station's settings come from the shared variables and the
 // station row dmRivex->taLastno (PRNSIZE, PRNTYPE, PRNPORT).
 //
+// A sale the till has just posted is printed from what it holds (ReceiptSale, read inside the
+// posting's own transaction), so a connection lost after the commit does not stop its receipt;
+// a receipt that did not reach its printer is kept and tried once more at the cashier's next
+// action (RetryPendingReceipt).
+//
 // Invariants: a receipt is composed whole before its target is opened, so nothing half-made
 // reaches the printer; every routine leaves QSales closed; a printer or port that cannot be
 // opened or written, and anything else that stops a receipt, is told to the cashier in a
 // message and the routine returns false: the sale stays posted, and no paper cut is sent to a
 // printer that failed; money is compared with a tolerance of half a cent.
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -40,6 +46,34 @@ struct ReceiptText
     QStringList lines;
 };
 
+// Everything a receipt prints of one sale: its header, its lines with their products' names and
+// VAT codes, the customer's name and address, the card's name and the rate labels of the VAT
+// codes A to E. Held in memory, it prints without reading the data again.
+struct ReceiptSale
+{
+    struct Line
+    {
+        QString name, code, vatCode, serials;
+        double quantity = 0, incl = 0, excl = 0, disc = 0, vat = 0;
+        double discPercent = 0, unitPrice = 0, vatPercent = 0;
+        bool serialised = false;
+    };
+    QString type, number, time, custNo, chequeNo, cardNo, drawer, deliverTo, salesPerson, till;
+    QVariant lineNo;
+    QDate date;
+    int payType = 0;
+    qint64 shiftNo = 0;
+    double net = 0, paid = 0;
+    QString clientCode, clientName, clientAddress1, clientAddress2, clientTown, cardName;
+    QString rateLabels[5];
+    std::vector<Line> lines;
+};
+
+// Reads the receipt of one sales document through the main connection (so, inside a posting,
+// the rows it wrote). Raises when it cannot be read or has no lines.
+ReceiptSale ReadPostedSale(
+    const QString &transType, const QString &transNo, const QVariant &lineNo);
+
 // The text file of a document's receipt in the working directory, named by its type and number,
 // so that no document's receipt replaces another's: "RCT" + type + number + ".txt".
 QString ReceiptFileName(const QString &transType, const QString &transNo);
@@ -48,6 +82,8 @@ QString ReceiptFileName(const QString &transType, const QString &transNo);
 // closed) and closes QSales. Raises on what stops a receipt: a missing data module, an amount
 // that cannot be worded.
 ReceiptText ComposeReceipt(ReceiptLayout layout);
+// The same of a sale held in memory; reads nothing.
+ReceiptText ComposeReceipt(ReceiptLayout layout, const ReceiptSale &sale);
 
 // One sold line of a fiscal receipt: the index of the first of its text lines, and what the
 // item sale registers (code and name in their 10 and 30 columns, the unit price without VAT
@@ -71,6 +107,7 @@ struct FiscalReceiptText
     int payType = 0;
 };
 FiscalReceiptText ComposeFiscalReceipt();
+FiscalReceiptText ComposeFiscalReceipt(const ReceiptSale &sale);
 
 // The layouts; each returns true when the receipt reached its target and the paper cut was
 // sent (or needed none).
@@ -108,3 +145,16 @@ bool PreviewSaleDocument(
 // preview. True when the receipt was printed or shown, or none was asked for.
 bool PrintPosReceipt(const QString &lastTransType, const QString &lastTransNo,
     const QVariant &lastLineNo, const std::function<void()> &fiscalReceipt = {});
+
+// The receipt of a sale just posted, from the sale held: as PrintPosReceipt, with
+// `fiscalReceipt` printing it on the fiscal printer. A receipt that did not reach the
+// station's receipt printer is told once, saying it comes at the next key, and kept
+// (ReceiptPending); the fiscal printer's receipt is never kept, as it registers what it prints.
+bool PrintPostedReceipt(
+    const ReceiptSale &sale, const std::function<bool(const ReceiptSale &)> &fiscalReceipt = {});
+bool ReceiptPending();
+// The program ends: a receipt kept is no longer tried.
+void DropPendingReceipt() noexcept;
+// At the cashier's next action: the receipt kept is printed, once; a second failure is told,
+// pointing to Reprint, and the receipt is no longer kept.
+void RetryPendingReceipt();

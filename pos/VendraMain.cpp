@@ -157,7 +157,13 @@ TVendraMain::TVendraMain()
     FormCreate();
 }
 
-TVendraMain::~TVendraMain() = default;
+// The till's window goes with the program: what it held in memory alone goes with it (an
+// unsettled sale stays in its file for the next start).
+TVendraMain::~TVendraMain()
+{
+    ForgetHeldSales();
+    DropPendingReceipt();
+}
 
 void TVendraMain::OnceonlyForceClose()
 {
@@ -588,6 +594,10 @@ void TVendraMain::FormActivate()
     dmQuery->QProducts.close();
     dmQuery->QProducts.setParam(QStringLiteral("mwhouse"), settings.warehouse);
     dmQuery->QProducts.open();
+    // A sale an earlier run could not tell posted or not is found out once the station's
+    // settings are read (its receipt prints in their layout).
+    RecallUnknownSale();
+    settleUnknownSale();
 }
 
 void FilterStockOnStation()
@@ -849,7 +859,7 @@ DocumentTotals TVendraMain::dueTotals()
 
 void TVendraMain::sbHidenClick()
 {
-    if (!settleUnknownSale())
+    if (!beginAction())
         return;
     runEntry(txtItem->text());
 }
@@ -1268,8 +1278,10 @@ bool TVendraMain::settleUnknownSale()
     const FoundSale found = FindUnknownSale();
     if (!found.posted) {
         ShowSaleTotals(gLastItemPrice);
-        ui::dialogs().showMessage(
-            QStringLiteral("The sale was not posted; its lines are still on the till."));
+        ui::dialogs().showMessage(found.earlierRun
+                ? QStringLiteral("The sale left unsettled when the till was closed was not "
+                                 "posted; its lines are still on the till: tender it again.")
+                : QStringLiteral("The sale was not posted; its lines are still on the till."));
         txtItem->setFocus();
         txtItem->selectAll(); // the entry that found it out was not taken
         return false;
@@ -1311,7 +1323,7 @@ bool TVendraMain::postAndFinish(
 
 void TVendraMain::bbCashClick()
 {
-    if (!settleUnknownSale())
+    if (!beginAction())
         return;
     gReceiptMode = 0;
     const QScopedValueRollback<bool> tendering(m_tendering, true);
@@ -1389,7 +1401,7 @@ void TVendraMain::cashDropCheck()
 
 void TVendraMain::keypadTender(int payType)
 {
-    if (!settleUnknownSale())
+    if (!beginAction())
         return;
     using Face = TfmpnKeyPad::Face;
     gReceiptMode = 0;
@@ -1448,7 +1460,7 @@ void TVendraMain::bbVoucherClick()
 
 void TVendraMain::bbDebtorClick()
 {
-    if (!settleUnknownSale())
+    if (!beginAction())
         return;
     gReceiptMode = 0;
     fmpnDebtors->setWindowTitle(QStringLiteral("Invoice on Account"));
@@ -1491,10 +1503,25 @@ void TVendraMain::bbDrawerClick()
     OpenCashDrawer();
 }
 
-// The receipt of the sale just posted, in the station's layout.
+// The receipt of the sale just posted, in the station's layout: from the sale the posting held,
+// or read from the data for one found posted at a later start.
 void TVendraMain::sbPrintClick()
 {
+    const ReceiptSale *held = LastSaleReceipt();
+    if (held && held->number == gLastTransNo && held->type == gLastTransType) {
+        PrintPostedReceipt(
+            *held, [](const ReceiptSale &sale) { return PrintFiscalReceipt(sale); });
+        return;
+    }
     PrintPosReceipt(gLastTransType, gLastTransNo, gLastLineNo, [] { PrintFiscalReceipt(); });
+}
+
+// What every cashier's action does first: a receipt that did not print is tried again, and a
+// sale whose outcome is not known is found out. True when the action goes on.
+bool TVendraMain::beginAction()
+{
+    RetryPendingReceipt();
+    return settleUnknownSale();
 }
 
 // ---- exit ---------------------------------------------------------------------------------
@@ -1532,15 +1559,27 @@ bool TVendraMain::FormCloseQuery()
     gDisplayMode = 5;
     ClosePoleDisplay();
     db::Table &temp = dmQuery->taTemp;
-    if (openSaleToSettle(temp) && MPages->currentWidget() == PosPage) {
+    // A sale not yet found out is kept in the station's folder and settled at the next start;
+    // the cashier is told so and answers first.
+    if (SaleOutcomeUnknown()) {
+        if (!ui::dialogs().confirmDestructive(
+                QStringLiteral("It is not known yet whether the last sale was posted. Quit "
+                               "anyway? The till finds it out at its next start.")))
+            return false;
+    } else if (openSaleToSettle(temp) && MPages->currentWidget() == PosPage) {
         ui::dialogs().showMessage(QStringLiteral("There are some Items not SAVED on this Screen "
                                                  "!!!\rFirst SAVE/CLEAR Items then Exit !!!!"));
         return false;
-    }
-    if (!ui::dialogs().confirm(QStringLiteral("Do you realy want to Quit ?")))
+    } else if (!ui::dialogs().confirm(QStringLiteral("Do you realy want to Quit ?"))) {
         return false;
-    switch (fmPassword->AskPassword(QStringLiteral("Enter Exit Level Password"),
-        {gUserPassword, CompanyPassword("MPASSWORD")})) {
+    }
+    // The manager's password is read from the data; out of reach (a sale left unsettled with
+    // the server gone), the cashier's own still ends the program.
+    QStringList exitPasswords {gUserPassword};
+    try {
+        exitPasswords << CompanyPassword("MPASSWORD");
+    } catch (const db::StorageError &) { }
+    switch (fmPassword->AskPassword(QStringLiteral("Enter Exit Level Password"), exitPasswords)) {
     case TfmPassword::Check::Cancelled:
         return false;
     case TfmPassword::Check::Refused:

@@ -180,6 +180,7 @@ private:
     void keypadTender(int payType);
     bool postAndFinish(const SaleTender &tender, const QString &type, const QString &title);
     bool settleUnknownSale();
+    bool beginAction();
     void showTotals(double lastItemPrice);
     void displayTotals(double lastItemPrice);
     void keepSaleTotals();

@@ -1,5 +1,6 @@
 #include "pos/PostSale.h"
 #include "pos/KeypadBase.h"
+#include "pos/PendingSale.h"
 
 #include "TillSaleFixture.h"
 #include "data/LineValues.h"
@@ -7,6 +8,8 @@
 #include "support/GlobalWindows.h"
 #include "support/StationRow.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QThread>
 #include <csignal>
 #include <iostream>
@@ -671,10 +674,20 @@ TEST_F(PostSaleFaultTest, ASaleWhoseCommitCannotBeToldIsFoundOutOnceTheFilesCanB
     EXPECT_TRUE(dialogs->lastMessage().contains("cannot be told yet"))
         << dialogs->lastMessage().toStdString();
     ASSERT_TRUE(SaleOutcomeUnknown());
+    // Kept in the station's folder too, by its own numbers, until it is found out.
+    QString refused;
+    const std::optional<PendingSale> kept = ReadPendingSale(refused);
+    ASSERT_TRUE(kept) << refused.toStdString();
+    EXPECT_EQ(kept->type, "CSL");
+    EXPECT_FALSE(kept->transNo.isEmpty());
+    EXPECT_NEAR(kept->change, 200 - 116, 0.005);
     const FoundSale found = FindUnknownSale();
     EXPECT_TRUE(found.posted);
+    EXPECT_FALSE(found.earlierRun);
     EXPECT_NEAR(found.change, 200 - 116, 0.005);
     EXPECT_FALSE(SaleOutcomeUnknown());
+    EXPECT_EQ(gLastTransNo, kept->transNo);
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(PendingSaleFileName)));
     EXPECT_EQ(rows("RvSales Where TRANSTYPE = 'CSL'"), sales + 1);
     EXPECT_EQ(dmQuery->taTemp.recordCount(), 0);
     EXPECT_FALSE(gLastTransNo.isEmpty());

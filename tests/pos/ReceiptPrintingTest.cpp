@@ -6,8 +6,10 @@
 #include "TillSaleFixture.h"
 
 #include "data/Invoice2.h"
+#include "platform/db/Error.h"
 #include "platform/devices/CupsTestServer.h"
 #include "platform/report/Preview.h"
+#include "pos/PostSale.h"
 #include "pos/ReceiptPrinting.h"
 #include "pos/VendraMain.h"
 
@@ -456,6 +458,93 @@ TEST_F(ReceiptPrintingTest, AnEmptySaleQueryPrintsTheFixedLinesWithZeros)
     EXPECT_FALSE(dmQuery->QSales.active());
 }
 
+// ---- The receipt of a sale held in memory ---------------------------------------------------
+
+// What the posting holds prints what the sale read back prints, in every layout and for every
+// payment, the names it looks up included.
+TEST_F(ReceiptPrintingTest, TheSaleHeldComposesAsTheSaleReadBack)
+{
+    add("RvPayDetails", {{"TRANSNO", "1042"}, {"CARD", "VISA"}, {"DRAWER", "A77"}});
+    for (int payType : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(payType);
+        change("RvSales", "TRANSNO", {"1042"},
+            {{"PAYTYPE", payType}, {"CUSTNO", payType == 5 ? "C100" : "CASH01"},
+                {"CHEQUENO", " 000123 "}, {"CARDNO", "4111222233334444"}, {"DRAWER", "A77"}});
+        const ReceiptSale held = ReadPostedSale("CSL", "1042", 77);
+        EXPECT_EQ(held.lines.size(), 4u);
+        for (ReceiptLayout layout : {ReceiptLayout::Spooler40, ReceiptLayout::Spooler30,
+                 ReceiptLayout::Text40, ReceiptLayout::Text30}) {
+            EXPECT_EQ(ComposeReceipt(layout, held).lines, compose(layout));
+        }
+        openSale();
+        const FiscalReceiptText readBack = ComposeFiscalReceipt();
+        const FiscalReceiptText fromHeld = ComposeFiscalReceipt(held);
+        EXPECT_EQ(fromHeld.text.lines, readBack.text.lines);
+        ASSERT_EQ(fromHeld.items.size(), readBack.items.size());
+        for (size_t i = 0; i < fromHeld.items.size(); ++i) {
+            EXPECT_EQ(fromHeld.items[i].name, readBack.items[i].name);
+            EXPECT_DOUBLE_EQ(fromHeld.items[i].unitPrice, readBack.items[i].unitPrice);
+        }
+        EXPECT_DOUBLE_EQ(fromHeld.total, readBack.total);
+        EXPECT_EQ(fromHeld.payType, payType);
+    }
+    EXPECT_THROW(ReadPostedSale("CSL", "404", 77), db::Error);
+}
+
+// A receipt that cannot be written is told once, saying when it comes, and printed at the next
+// action, once; one that fails again is told, pointing to Reprint, and no longer kept.
+TEST_F(ReceiptPrintingTest, AHeldReceiptThatDidNotPrintIsPrintedOnceAtTheNextAction)
+{
+    gReceiptPrinting = gAutoPrintReceipt = gFiscalPrinter = true;
+    const QString file = workingFile(ReceiptFileName("CSL", "1042"));
+    setStation({{"PRNTYPE", "0 File"}, {"PRNSIZE", 40}});
+    const ReceiptSale held = ReadPostedSale("CSL", "1042", 77);
+    for (const bool backInTime : {true, false}) {
+        SCOPED_TRACE(backInTime);
+        ASSERT_TRUE(QDir().mkpath(file)); // a folder stands where the file would go
+        dialogs->clear();
+        EXPECT_FALSE(PrintPostedReceipt(held));
+        ASSERT_EQ(dialogs->messages().size(), 1);
+        EXPECT_TRUE(dialogs->lastMessage().startsWith("The receipt was not printed: Cannot "
+                                                      "create file"))
+            << dialogs->lastMessage().toStdString();
+        EXPECT_TRUE(dialogs->lastMessage().endsWith("\rIt is printed at the next key."))
+            << dialogs->lastMessage().toStdString();
+        EXPECT_TRUE(ReceiptPending());
+        if (backInTime) {
+            ASSERT_TRUE(QDir().rmdir(file));
+        }
+        dialogs->clear();
+        RetryPendingReceipt();
+        EXPECT_FALSE(ReceiptPending());
+        if (backInTime) {
+            EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
+            const QByteArray printed = fileBytes(file);
+            EXPECT_TRUE(printed.contains("Cash Sale No. : 1042")) << printed.constData();
+            ASSERT_TRUE(QFile::remove(file));
+        } else {
+            ASSERT_EQ(dialogs->messages().size(), 1);
+            EXPECT_TRUE(dialogs->lastMessage().startsWith(
+                "The receipt of sale 1042 was not printed: Cannot create file"))
+                << dialogs->lastMessage().toStdString();
+            EXPECT_TRUE(dialogs->lastMessage().endsWith("\rIt can still be printed with Reprint."))
+                << dialogs->lastMessage().toStdString();
+            ASSERT_TRUE(QDir().rmdir(file));
+        }
+        // Once only: the next action prints nothing and says nothing.
+        dialogs->clear();
+        RetryPendingReceipt();
+        EXPECT_TRUE(dialogs->messages().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(file));
+    }
+    // Printed at once, nothing is kept.
+    EXPECT_TRUE(PrintPostedReceipt(held));
+    EXPECT_FALSE(ReceiptPending());
+    EXPECT_TRUE(fileBytes(file).contains("Cash Sale No. : 1042"));
+    EXPECT_TRUE(dialogs->messages().isEmpty());
+    gReceiptPrinting = gAutoPrintReceipt = gFiscalPrinter = false;
+}
+
 // ---- Failures -----------------------------------------------------------------------------
 
 TEST_F(ReceiptPrintingTest, APortOrFileThatCannotBeWrittenIsToldAndNothingIsCut)
@@ -757,6 +846,37 @@ protected:
         return out;
     }
 };
+
+// The posting holds the receipt of the sale it wrote, read inside its own transaction: the same
+// as the sale read back after the commit. A station that prints no receipt at once holds none.
+TEST_F(TenderReceiptTest, ThePostingHoldsTheReceiptOfTheSaleItWrote)
+{
+    gAutoPrintReceipt = true;
+    test::addOpenLine({"P1", 1, 116, 16});
+    test::addOpenLine({"P2", 3, 58, 16});
+    const SaleTender paid = test::setTender({1, "CASH01", 500, "PD"});
+    ASSERT_TRUE(PostPosSale(paid, test::tenderedSale(paid)));
+    const ReceiptSale *held = LastSaleReceipt();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->type, "CSL");
+    EXPECT_EQ(held->number, gLastTransNo);
+    EXPECT_EQ(held->lineNo.toInt(), gLastLineNo);
+    EXPECT_NEAR(held->paid, 500, 1e-9);
+    QStringList heldCodes;
+    for (const ReceiptSale::Line &line : held->lines)
+        heldCodes << line.code;
+    EXPECT_EQ(heldCodes, (QStringList {"P1", "P2"}));
+    for (ReceiptLayout layout : {ReceiptLayout::Spooler40, ReceiptLayout::Text30}) {
+        OpenSaleQuery("CSL", gLastTransNo, gLastLineNo);
+        EXPECT_EQ(ComposeReceipt(layout, *held).lines, ComposeReceipt(layout).lines);
+    }
+
+    gAutoPrintReceipt = false;
+    test::addOpenLine({"P1", 1, 116, 16});
+    ASSERT_TRUE(PostPosSale(paid, test::tenderedSale(paid)));
+    EXPECT_FALSE(LastSaleReceipt());
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->lastMessage().toStdString();
+}
 
 TEST_F(TenderReceiptTest, TheReceiptAfterATenderIsTheSaleJustPosted)
 {

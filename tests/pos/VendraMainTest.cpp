@@ -9,12 +9,24 @@
 
 #include "platform/db/ServerBackend.h"
 #include "platform/ui/DbGrid.h"
+#include "pos/PendingSale.h"
 #include "pos/PostSale.h"
 #include "support/StationRow.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,6 +83,33 @@ TEST_F(VendraMainTest, ActivationMakesTheTillAndShiftRowsOnce)
 }
 
 // The fault layer goes under the engine before any database is opened.
+// The file of a sale an earlier run could not tell posted or not, damaged or made by hand: the
+// start tells it once and sets it aside, settles nothing, and the till sells on.
+TEST_F(VendraMainTest, AnUnreadableFileOfAnUnsettledSaleIsToldAndSetAside)
+{
+    const QByteArray damaged = R"({"version":1,"type":"CSL","transNo":"1; DROP","lineNo":"7"})";
+    {
+        QFile f(QDir::current().filePath(PendingSaleFileName));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(damaged);
+    }
+    dialogs->clear();
+    main->FormActivate();
+    ASSERT_EQ(dialogs->messages().size(), 1) << dialogs->messages().join(" | ").toStdString();
+    EXPECT_TRUE(dialogs->lastMessage().contains("could not be read"))
+        << dialogs->lastMessage().toStdString();
+    EXPECT_TRUE(dialogs->lastMessage().contains(RefusedPendingSaleFileName))
+        << dialogs->lastMessage().toStdString();
+    EXPECT_FALSE(SaleOutcomeUnknown());
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(PendingSaleFileName)));
+    QFile aside(QDir::current().filePath(RefusedPendingSaleFileName));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), damaged);
+    // Told once: the next activation says nothing more.
+    main->FormActivate();
+    EXPECT_EQ(dialogs->messages().size(), 1) << dialogs->messages().join(" | ").toStdString();
+}
+
 class VendraMainFaultTest : public VendraMainTest
 {
 protected:
@@ -265,6 +304,38 @@ TEST_F(TillKeysTest, ASaleRungUpAndPaidInCashByKeys)
     EXPECT_EQ(QApplication::focusWidget(), main->txtItem);
 }
 
+// A receipt printer's port whose device is a named pipe the test reads: what a receipt writes
+// stays there until taken, whatever the paper cut after it opens again.
+class PipeDevice
+{
+public:
+    explicit PipeDevice(const QString &path)
+    {
+        const QByteArray device = path.toLocal8Bit();
+        if (::mkfifo(device.constData(), 0600) == 0)
+            m_fd = ::open(device.constData(), O_RDWR | O_NONBLOCK);
+    }
+    ~PipeDevice()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    PipeDevice(const PipeDevice &) = delete;
+    PipeDevice &operator=(const PipeDevice &) = delete;
+    bool valid() const { return m_fd >= 0; }
+    QByteArray take()
+    {
+        QByteArray out;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;)
+            out.append(buffer, n);
+        return out;
+    }
+
+private:
+    int m_fd = -1;
+};
+
 // The till on a server that goes away while a sale is open.
 class ServerGoneTest : public test::MainWindowFixture
 {
@@ -307,12 +378,32 @@ protected:
         QEvent e(QEvent::WindowActivate);
         QCoreApplication::sendEvent(main.get(), &e);
     }
+    // Receipts go as 40-column text to the port COM2, whose device is `device` (its folder may
+    // be missing); the till reads the station's settings again.
+    void printReceiptsTo(const QString &device)
+    {
+        QFile ini(tmp.path() + "/config/vendra/client.ini");
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write(QStringLiteral("\n[Ports]\nCOM2=%1\n").arg(device).toUtf8());
+        ini.close();
+        test::setStationValues(*dmRivex,
+            {{"RECDET", true}, {"AUTOPRN", true}, {"FCourt", true}, {"PRNSIZE", 40},
+                {"DRAWCODE", "0"}, {"PRNTYPE", "1 Port"}, {"PRNPORT", "COM2"}});
+        main->FormActivate();
+        ASSERT_TRUE(gReceiptPrinting && gAutoPrintReceipt && gFiscalPrinter);
+    }
+    static QByteArray fileBytes(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
     // The program ended (with the server still gone, as it may be) and started again once the
     // server is back: new data modules on a new connection, the window activated.
-    void restartAfter(test::ServerGone &gone)
+    template<typename Outage> void restartAfter(Outage &gone)
     {
         main.reset();
         test::dropGlobals(dmQuery, dmRivex);
+        dialogs->clear(); // what the ending program said is not the new start's
         gone.back();
         dmRivex = new TdmRivex;
         dmRivex->DataModuleCreate();
@@ -406,6 +497,141 @@ TEST_F(ServerGoneTest, TheListShowsTheLinesItReadWithoutAskingTheServerWhileTheS
     EXPECT_GT(db::ServerBackend::connectionsMade(dmRivex->dbRivex.database()), connections);
     EXPECT_EQ(listed(), before);
     EXPECT_EQ(lines(), (QStringList {"BREAD x1 = 116", "MILK x1 = 50"}));
+}
+
+int cashSales();
+
+// The server stops right after a sale's commit, while its receipt's device is not there: the
+// cashier is told once that the receipt comes at the next key. At that key the device is back
+// and the receipt printed from the sale the till holds, with the server still gone; once only.
+TEST_F(ServerGoneTest, AReceiptNotPrintedAfterTheCommitIsPrintedAtTheNextKeyWithTheServerGone)
+{
+    const QString printer = tmp.path() + "/printer";
+    printReceiptsTo(printer + "/COM2");
+    dialogs->clear();
+    std::optional<test::ServerGone> gone;
+    dialogs->onMessage = [&](const QString &text) {
+        if (text.startsWith("The receipt was not printed") && !gone)
+            gone.emplace(dataDir);
+    };
+    tenderCash();
+    activate();
+    dialogs->onMessage = {};
+    ASSERT_TRUE(gone) << dialogs->messages().join(" | ").toStdString();
+    const QString number = gLastTransNo;
+    ASSERT_FALSE(number.isEmpty());
+    const QStringList told = dialogs->messages().filter("receipt", Qt::CaseInsensitive);
+    ASSERT_EQ(told.size(), 1) << dialogs->messages().join(" | ").toStdString();
+    EXPECT_TRUE(told.front().endsWith("\rIt is printed at the next key."))
+        << told.front().toStdString();
+
+    // The device back: a pipe the test reads, as a port takes the receipt and then its cut.
+    ASSERT_TRUE(QDir().mkpath(printer));
+    PipeDevice device(printer + "/COM2");
+    ASSERT_TRUE(device.valid());
+    dialogs->clear();
+    QTest::keyClick(main->txtItem, Qt::Key_A, Qt::ControlModifier);
+    test::typeInto(main->txtItem, "MILK", Qt::Key_Return);
+    activate();
+    const QByteArray receipt = device.take();
+    EXPECT_TRUE(receipt.contains("Cash Sale No. : " + number.toUtf8())) << receipt.constData();
+    EXPECT_TRUE(receipt.contains("BREAD")) << receipt.constData();
+    // The key itself is refused once, as any key with the server gone.
+    EXPECT_EQ(dialogs->messages().size(), 1) << dialogs->messages().join(" | ").toStdString();
+
+    // Once only: the next key prints nothing.
+    QTest::keyClick(main->txtItem, Qt::Key_A, Qt::ControlModifier);
+    test::typeInto(main->txtItem, "MILK", Qt::Key_Return);
+    activate();
+    EXPECT_EQ(device.take(), QByteArray());
+    gone->back();
+    EXPECT_EQ(cashSales(), 1);
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+// A sale whose commit was cut, the server gone: the till keeps it in its folder. Quitting asks
+// first (No by default, and No keeps the till); Yes and the password end the program. The next
+// start, with the server back, settles it: posted, it is told, its receipt printed and its change
+// asked for; not posted, its lines are on the till to be tendered again. Either way the file
+// goes and the sale is posted once.
+TEST_F(ServerGoneTest, AQuitWithAnUnsettledSaleAsksFirstAndTheNextStartSettlesIt)
+{
+    const QString printer = tmp.path() + "/printer";
+    ASSERT_TRUE(QDir().mkpath(printer));
+    PipeDevice device(printer + "/COM2");
+    ASSERT_TRUE(device.valid());
+    printReceiptsTo(printer + "/COM2");
+    const QString kept = QDir::current().filePath(PendingSaleFileName);
+    int posted = 0;
+    for (const bool saved : {true, false}) {
+        SCOPED_TRACE(saved ? "saved" : "not saved");
+        if (lines().isEmpty()) {
+            test::typeInto(main->txtItem, "BREAD", Qt::Key_Return);
+            test::typeInto(main->txtItem, "MILK", Qt::Key_Return);
+        }
+        ASSERT_EQ(lines(), (QStringList {"BREAD x1 = 116", "MILK x1 = 50"}));
+        device.take();
+        dialogs->clear();
+        test::CommitCut cut(dataDir, saved, true);
+        tenderCash();
+        ASSERT_TRUE(cut.join()) << "the commit was not held";
+        activate();
+        ASSERT_EQ(dialogs->messages().size(), 1) << dialogs->messages().join(" | ").toStdString();
+        EXPECT_TRUE(dialogs->lastMessage().contains("cannot be told yet"))
+            << dialogs->lastMessage().toStdString();
+        ASSERT_TRUE(QFileInfo::exists(kept));
+        const QString number
+            = QJsonDocument::fromJson(fileBytes(kept)).object().value("transNo").toString();
+        ASSERT_FALSE(number.isEmpty());
+
+        dialogs->clear();
+        dialogs->answerNo();
+        main->close();
+        activate();
+        ASSERT_EQ(dialogs->shown().size(), 1u);
+        EXPECT_TRUE(dialogs->shown().front().text.contains("not known yet"))
+            << dialogs->shown().front().text.toStdString();
+        EXPECT_EQ(dialogs->shown().front().defaultButton, ui::mrNo);
+        EXPECT_TRUE(SaleOutcomeUnknown());
+
+        dialogs->clear();
+        dialogs->answerYes();
+        typePassword("MINE");
+        main->close();
+        activate();
+        EXPECT_EQ(dialogs->pendingAnswers(), 0);
+        EXPECT_TRUE(dialogs->messages().isEmpty())
+            << dialogs->messages().join(" | ").toStdString();
+        dialogs->clear();
+        restartAfter(cut);
+        EXPECT_FALSE(QFileInfo::exists(kept));
+        EXPECT_FALSE(SaleOutcomeUnknown());
+        if (saved) {
+            ++posted;
+            EXPECT_EQ(dialogs->messages(),
+                (QStringList {QStringLiteral("The sale %1 was posted.").arg(number),
+                    QStringLiteral("Please Give the Change ")}));
+            const QByteArray receipt = device.take();
+            EXPECT_TRUE(receipt.contains("Cash Sale No. : " + number.toUtf8()))
+                << receipt.constData();
+            EXPECT_TRUE(lines().isEmpty()) << lines().join(", ").toStdString();
+        } else {
+            EXPECT_EQ(dialogs->messages(),
+                QStringList {"The sale left unsettled when the till was closed was not posted; "
+                             "its lines are still on the till: tender it again."});
+            EXPECT_EQ(device.take(), QByteArray());
+            EXPECT_EQ(lines(), (QStringList {"BREAD x1 = 116", "MILK x1 = 50"}));
+            EXPECT_EQ(main->TotalValue->text(), "Total : 166.00");
+            test::showActive(*main);
+            dialogs->clear();
+            tenderCash();
+            EXPECT_EQ(dialogs->messages(), QStringList {"Please Give the Change "});
+            ++posted;
+        }
+        EXPECT_EQ(cashSales(), posted);
+        test::showActive(*main);
+    }
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 
 int cashSales()

@@ -1,0 +1,148 @@
+// The file of a till sale whose outcome is not known: written whole with QSaveFile, read back
+// as outside input (bounded in size, every value checked for its type and range), set aside
+// when it cannot be taken, removed once the sale is settled.
+#include "pos/PendingSale.h"
+
+#include "platform/db/Error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QSaveFile>
+
+#include <cmath>
+#include <limits>
+
+const QString PendingSaleFileName = QStringLiteral("pending-sale.json");
+const QString RefusedPendingSaleFileName = QStringLiteral("pending-sale.refused.json");
+
+namespace {
+
+constexpr int FormatVersion = 1;
+// What this format ever needs, with room; anything larger is not ours.
+constexpr qint64 MaxFileSize = 4096;
+
+QString path(const QString &name)
+{
+    return QDir::current().filePath(name);
+}
+
+// A text value of `key` of at most `maxSize` printable characters, not empty.
+std::optional<QString> text(const QJsonObject &o, const char *key, int maxSize)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isString())
+        return std::nullopt;
+    const QString s = v.toString();
+    if (s.isEmpty() || s.size() > maxSize)
+        return std::nullopt;
+    for (const QChar c : s)
+        if (!c.isPrint())
+            return std::nullopt;
+    return s;
+}
+
+// Reads the file's values; the reason it cannot be taken otherwise.
+std::optional<PendingSale> parse(const QByteArray &bytes, QString &reason)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        reason = QStringLiteral("it is not the format the till writes");
+        return std::nullopt;
+    }
+    const QJsonObject o = doc.object();
+    if (o.value(QLatin1String("version")).toInt(-1) != FormatVersion) {
+        reason = QStringLiteral("it is not the format the till writes");
+        return std::nullopt;
+    }
+    PendingSale sale;
+    const std::optional<QString> type = text(o, "type", 3);
+    const std::optional<QString> transNo = text(o, "transNo", 10);
+    const std::optional<QString> tillNo = text(o, "tillNo", 2);
+    const QJsonValue lineNo = o.value(QLatin1String("lineNo"));
+    const QJsonValue change = o.value(QLatin1String("change"));
+    const double line = lineNo.toDouble(-1);
+    const double owed = change.toDouble(std::numeric_limits<double>::quiet_NaN());
+    if (!type || (*type != QLatin1String("CSL") && *type != QLatin1String("INV")) || !transNo
+        || !tillNo || !lineNo.isDouble() || line < 1
+        || line > double(std::numeric_limits<qint32>::max()) || line != std::floor(line)
+        || !change.isDouble() || !std::isfinite(owed) || std::fabs(owed) > 1e12) {
+        reason = QStringLiteral("its values are not those of a sale");
+        return std::nullopt;
+    }
+    sale.type = *type;
+    sale.transNo = *transNo;
+    sale.tillNo = *tillNo;
+    sale.lineNo = qint32(line);
+    sale.change = owed;
+    return sale;
+}
+
+// Moves a file that cannot be taken out of the way, keeping it for whoever looks into it.
+void setAside()
+{
+    QFile::remove(path(RefusedPendingSaleFileName));
+    if (!QFile::rename(path(PendingSaleFileName), path(RefusedPendingSaleFileName)))
+        QFile::remove(path(PendingSaleFileName));
+}
+
+} // namespace
+
+void KeepPendingSale(const PendingSale &sale)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("version"), FormatVersion);
+    o.insert(QStringLiteral("type"), sale.type);
+    o.insert(QStringLiteral("transNo"), sale.transNo);
+    o.insert(QStringLiteral("lineNo"), sale.lineNo);
+    o.insert(QStringLiteral("tillNo"), sale.tillNo);
+    o.insert(QStringLiteral("change"), sale.change);
+    QSaveFile file(path(PendingSaleFileName));
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(QJsonDocument(o).toJson(QJsonDocument::Compact)) < 0 || !file.commit())
+        throw db::Error(
+            QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));
+}
+
+std::optional<PendingSale> ReadPendingSale(QString &refused)
+{
+    refused.clear();
+    const QFileInfo info(path(PendingSaleFileName));
+    if (!info.exists() && !info.isSymLink())
+        return std::nullopt;
+    QString reason;
+    std::optional<PendingSale> sale;
+    if (info.isSymLink() || !info.isFile()) {
+        reason = QStringLiteral("it is not a plain file");
+    } else if (info.size() > MaxFileSize) {
+        reason = QStringLiteral("it is too large");
+    } else {
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            reason = file.errorString();
+        else {
+            const QByteArray bytes = file.read(MaxFileSize + 1);
+            if (bytes.size() > MaxFileSize)
+                reason = QStringLiteral("it is too large");
+            else
+                sale = parse(bytes, reason);
+        }
+    }
+    if (!sale) {
+        setAside();
+        refused = reason;
+    }
+    return sale;
+}
+
+void ForgetPendingSale()
+{
+    QFile file(path(PendingSaleFileName));
+    if (file.exists() && !file.remove())
+        throw db::Error(
+            QStringLiteral("Cannot remove %1: %2").arg(file.fileName(), file.errorString()));
+}
