@@ -110,8 +110,12 @@ TfmAbcAnal::TfmAbcAnal()
 
     Band &detail = Report.band(BandType::Detail);
     detail.height = 12;
-    Styled(detail.addField({20, 0, 28, 12}, Query1, QStringLiteral("Transtype")));
-    Styled(detail.addField({50, 0, 60, 12}, Query1, QStringLiteral("Inv_No")));
+    // The lines' type and number have no caption printed: their names caption them in an
+    // exported table.
+    Styled(detail.addField({20, 0, 28, 12}, Query1, QStringLiteral("Transtype"))).name
+        = QStringLiteral("Type");
+    Styled(detail.addField({50, 0, 60, 12}, Query1, QStringLiteral("Inv_No"))).name
+        = QStringLiteral("Number");
     Styled(detail.addField({DetailNameLeft, 0, w - Columns * ColumnStep - DetailNameLeft - 4, 12},
         Query1, QStringLiteral("Prod_Name")));
     Styled(detail.addField({w - Columns * ColumnStep, 0, ColumnWidth, 12}, Query1,

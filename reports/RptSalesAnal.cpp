@@ -145,8 +145,11 @@ TfmSalesAnal::TfmSalesAnal()
             }
         });
 
+    // The groups' names and the report's total are the descriptions of an exported table.
     addCaption(
-        byGroup.footer, 0, valuesAt() - 4, [this] { return text(u"Description"); }, true);
+        byGroup.footer, 0, valuesAt() - 4, [this] { return text(u"Description"); }, true)
+        .name
+        = QStringLiteral("Description");
     addValues(byGroup.footer, m_group, 100, true);
     onBand(byGroup.footer, {}, [this](bool) { m_group.zero(); });
 

@@ -27,6 +27,10 @@ using Column = StockReport::Column;
 const Column CodeAt {0, 80, "Code"}, ProductAt {82, 146, "Product"},
     InAt {230, 70, "Qty In", true}, OutAt {302, 70, "Qty Out", true},
     CommentsAt {380, 158, "Comments"};
+// A detailed report gives each line's type, number and date a column and caption of their own
+// left of the quantities, beside the narrower code and name of its product's heading.
+const Column DetailCodeAt {0, 40, "Code"}, DetailProductAt {42, 82, "Product"},
+    TypeAt {126, 20, "Type"}, NumberAt {148, 36, "Number"}, DateAt {186, 42, "Date"};
 
 bool isOutgoing(const QString &type, double quantity)
 {
@@ -62,7 +66,22 @@ TfmStockHist::TfmStockHist()
 
     Band &head = addStockPageHeader(QStringLiteral("STOCK MOVEMENT REPORT"), false);
     addPeriod(head, {0, head.height, pageWidth(), 14}, Period::FromTo);
-    addCaptions(head, head.height + 18, {CodeAt, ProductAt, InAt, OutAt, CommentsAt});
+    const double captionTop = head.height + 18;
+    const auto caption = [&head, captionTop](const Column &at) {
+        return &Styled(head.addLabel({at.x, captionTop, at.width, 12}, QLatin1String(at.caption)),
+            at.right ? Qt::AlignRight : Qt::AlignLeft, true);
+    };
+    Label *code = caption(CodeAt), *product = caption(ProductAt);
+    Label *lineCaptions[] = {caption(TypeAt), caption(NumberAt), caption(DateAt)};
+    addCaptions(head, captionTop, {InAt, OutAt, CommentsAt});
+    onBand(head, [code, product, lineCaptions, captionTop](bool &) {
+        const Column &codeAt = gDetailedReport ? DetailCodeAt : CodeAt;
+        const Column &productAt = gDetailedReport ? DetailProductAt : ProductAt;
+        code->geometry = {codeAt.x, captionTop, codeAt.width, 12};
+        product->geometry = {productAt.x, captionTop, productAt.width, 12};
+        for (Label *c : lineCaptions)
+            c->enabled = gDetailedReport;
+    });
     head.height += 34;
 
     addWarehouseGroup(
@@ -71,16 +90,16 @@ TfmStockHist::TfmStockHist()
     m_product = &totals(Values, &byProduct);
     Band &heading = byProduct.header;
     heading.height = 14;
-    addRowField(heading, CodeAt, QStringLiteral("Prod_code"), {}, true).geometry.moveTop(2);
-    addRowField(heading, {ProductAt.x, 300, ""}, QStringLiteral("Prod_Name"), {}, true)
+    addRowField(heading, DetailCodeAt, QStringLiteral("Prod_code"), {}, true).geometry.moveTop(2);
+    addRowField(heading, DetailProductAt, QStringLiteral("Prod_Name"), {}, true)
         .geometry.moveTop(2);
     onBand(heading, [](bool &print) { print = gDetailedReport; });
 
     Band &detail = Report.band(BandType::Detail);
     detail.height = 12;
-    addRowField(detail, {0, 30, ""}, QStringLiteral("TransType"));
-    addRowField(detail, {32, 60, ""}, QStringLiteral("Inv_no"));
-    addRowField(detail, {94, 60, ""}, QStringLiteral("Inv_Date"));
+    addRowField(detail, TypeAt, QStringLiteral("TransType"));
+    addRowField(detail, NumberAt, QStringLiteral("Inv_no"));
+    addRowField(detail, DateAt, QStringLiteral("Inv_Date"));
     Styled(detail.addExpression({InAt.x, 0, InAt.width, 12},
                [this] { return m_outgoing ? QString() : FormatAmount(m_in); }),
         Qt::AlignRight);
@@ -115,9 +134,11 @@ TfmStockHist::TfmStockHist()
         .geometry.moveTop(3);
     Styled(
         foot.addLabel({CommentsAt.x, 3, 50, 12}, QStringLiteral("Balance")), Qt::AlignLeft, true);
-    addAmount(
-        foot, {CommentsAt.x + 52, 70, ""}, [this] { return (*m_product)[Balance]; }, true)
-        .geometry.moveTop(3);
+    // No caption is printed over the balance: its name captions it in an exported table.
+    ExprText &balance = addAmount(
+        foot, {CommentsAt.x + 52, 70, ""}, [this] { return (*m_product)[Balance]; }, true);
+    balance.geometry.moveTop(3);
+    balance.name = QStringLiteral("Balance");
     onBand(foot, [above = &above, below = &below, name = &name](bool &) {
         above->enabled = below->enabled = gDetailedReport;
         name->enabled = !gDetailedReport;

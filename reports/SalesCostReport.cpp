@@ -87,7 +87,11 @@ ExprText &SalesCostReport::addCaption(
 void SalesCostReport::addLineColumns(Band &band)
 {
     band.height = std::max(band.height, 13.0);
-    Styled(band.addField({0, 1, 28, 12}, Query1, QStringLiteral("Transtype")));
-    Styled(band.addField({30, 1, 60, 12}, Query1, QStringLiteral("Inv_No")));
-    Styled(band.addField({92, 1, valuesAt() - 96, 12}, Query1, QStringLiteral("Prod_name")));
+    // No caption is printed over them: their names caption them in an exported table.
+    Styled(band.addField({0, 1, 28, 12}, Query1, QStringLiteral("Transtype"))).name
+        = QStringLiteral("Type");
+    Styled(band.addField({30, 1, 60, 12}, Query1, QStringLiteral("Inv_No"))).name
+        = QStringLiteral("Number");
+    Styled(band.addField({92, 1, valuesAt() - 96, 12}, Query1, QStringLiteral("Prod_name"))).name
+        = QStringLiteral("Product");
 }

@@ -218,9 +218,9 @@ void TextItem::render(const RenderContext &context, ItemOutput &out) const
             int(alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop, SystemData::PageNumber,
             nullptr);
     }
-    // Most items have no name: the cell's stays empty without a call.
-    if (!name.isNull())
-        cell.name = name;
+    // Most items have no name: the cell's stays empty without a copy.
+    if (const QString &named = cellName(); !named.isNull())
+        cell.name = named;
     cell.rect = QRectF(geometry.left(), geometry.top(), geometry.width(), height);
     cell.alignment = int(alignment & Qt::AlignHorizontal_Mask);
 }

@@ -66,6 +66,8 @@ protected:
     // text finds its field once for the three.
     virtual void content(
         const RenderContext &context, QVariant &value, QString &text, QString &mask) const;
+    // The name its printed text carries into exports: the item's own.
+    virtual const QString &cellName() const { return name; }
     // The height of a line in the item's font, measured again only when the font changed.
     double lineHeight() const;
     // The number its steps hold for the item's font, looked up again only when it changed.
@@ -108,6 +110,8 @@ public:
 protected:
     void content(const RenderContext &context, QVariant &value, QString &text,
         QString &mask) const override;
+    // An unnamed item carries its field's name, so an export can name the column it fills.
+    const QString &cellName() const override { return name.isEmpty() ? fieldName : name; }
 
 private:
     // The field last found, for this data set, name and set of its fields.

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <xlsxwriter.h>
 
@@ -90,9 +91,14 @@ constexpr double ColumnSlack = 2.0;
 
 struct Column
 {
-    double left = 0, right = 0; // the frame of its first item
-    double leftmost = 0; // the leftmost edge of its items, which orders the columns
+    double left = 0, right = 0; // the frame of its first item, which orders the columns
 };
+
+// How far two frames share the width of the page.
+double overlap(const QRectF &a, double left, double right)
+{
+    return std::min(a.right(), right) - std::max(a.left(), left);
+}
 
 // The report as a table: the column captions once, then every line of every band, each item
 // in the column of the items that stand where it stands on the page. So a total sits under the
@@ -102,6 +108,10 @@ struct Table
     std::vector<Column> columns;
     std::map<const Cell *, int> placed; // each item's column
     QStringList headings; // above the table: title, company, date or period
+    // The captions row: per column, the captions printed over it; a column that holds values
+    // and has none printed is named after the items in it.
+    std::vector<std::vector<const Cell *>> captions;
+    std::vector<Cell> namedCaptions;
     std::vector<std::vector<std::vector<const Cell *>>> records; // record, column, items
 
     int columnOf(const Cell &c) const
@@ -110,13 +120,14 @@ struct Table
         return it == placed.end() ? -1 : it->second;
     }
 
-    // The column an item shares an edge with. An item that spans several columns (a heading
-    // across the page, a caption over two columns) joins the column of its left edge, else of
-    // its right edge, and never merges them: each printed column stays one column.
-    int matching(const Cell &c) const
+    // The column an item shares an edge with, its left edge first; among those without a
+    // caption yet when asked.
+    int matching(const Cell &c, bool uncaptioned = false) const
     {
         int left = -1, right = -1;
         for (size_t i = 0; i < columns.size(); ++i) {
+            if (uncaptioned && !captions[i].empty())
+                continue;
             if (left < 0 && std::fabs(columns[i].left - c.rect.left()) <= ColumnSlack)
                 left = int(i);
             if (right < 0 && std::fabs(columns[i].right - c.rect.right()) <= ColumnSlack)
@@ -134,22 +145,50 @@ struct Table
             if (middle >= c.rect.left() && middle <= c.rect.right())
                 out.push_back(int(i));
         }
-        std::stable_sort(out.begin(), out.end(), [this](int a, int b) {
-            return columns[size_t(a)].leftmost < columns[size_t(b)].leftmost;
-        });
+        std::stable_sort(out.begin(), out.end(),
+            [this](int a, int b) { return columns[size_t(a)].left < columns[size_t(b)].left; });
         return out;
     }
 
-    void place(const Cell &c, int column)
+    // The column an item stands over most, leftmost of equals; among those without a caption
+    // yet when asked. None when it stands over none.
+    int widest(const Cell &c, bool uncaptioned) const
     {
-        if (column < 0) {
-            columns.push_back({c.rect.left(), c.rect.right(), c.rect.left()});
-            column = int(columns.size()) - 1;
+        int best = -1;
+        double most = 0;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (uncaptioned && !captions[i].empty())
+                continue;
+            const double shared = overlap(c.rect, columns[i].left, columns[i].right);
+            if (shared > most
+                || (shared == most && best >= 0 && columns[i].left < columns[size_t(best)].left)) {
+                most = shared;
+                best = shared > 0 ? int(i) : best;
+            }
         }
-        Column &col = columns[size_t(column)];
-        col.leftmost = std::min(col.leftmost, c.rect.left());
-        placed[&c] = column;
+        return best;
     }
+
+    // The column of an item that spans several beside other values: the one it shares an edge
+    // with when it stands mostly over it, else the one it stands over most.
+    int beside(const Cell &c) const
+    {
+        if (const int edge = matching(c); edge >= 0) {
+            const Column &col = columns[size_t(edge)];
+            if (2 * overlap(c.rect, col.left, col.right) >= c.rect.width())
+                return edge;
+        }
+        return widest(c, false);
+    }
+
+    int addColumn(const Cell &c)
+    {
+        columns.push_back({c.rect.left(), c.rect.right()});
+        captions.emplace_back();
+        return int(columns.size()) - 1;
+    }
+
+    void place(const Cell &c, int column) { placed[&c] = column < 0 ? addColumn(c) : column; }
 };
 
 // The column captions of a report without a column header band: the lowest line of the first
@@ -206,50 +245,93 @@ bool hasColumnHeader(const std::vector<const Row *> &rows)
         rows.begin(), rows.end(), [](const Row *r) { return r->band == BandType::ColumnHeader; });
 }
 
+// A caption made of an item's name: "Inv_Date" reads "Inv Date".
+QString captionOfName(const QString &name)
+{
+    QString out = name;
+    out.replace('_', ' ');
+    out = out.simplified();
+    if (!out.isEmpty())
+        out[0] = out[0].toUpper();
+    return out;
+}
+
 Table tableOf(PageSource &source)
 {
     const auto rows = dataRows(source);
     Table table;
     // The narrowest items first: they mark the printed columns, so an item spanning several
-    // of them, met later, finds them all and joins one. An item without text takes no column.
+    // of them, met later, finds them all. Beside other values it joins the one it shares an edge
+    // with and mostly stands over, else the one it stands over most (a product's total under
+    // the products' names, not under the type of their lines); alone on its line (a heading across
+    // the page) it joins the column of its left edge, else of its right edge, else the first it
+    // spans. An item without text takes no column.
     std::vector<const Cell *> items;
+    std::set<const Cell *> alone;
     for (const Row *r : rows)
-        for (const Cell &c : r->cells)
-            if (!c.text.isEmpty())
-                items.push_back(&c);
+        for (const auto &line : lines(*r)) {
+            const auto before = items.size();
+            for (const Cell *c : line)
+                if (!c->text.isEmpty())
+                    items.push_back(c);
+            if (items.size() == before + 1)
+                alone.insert(items.back());
+        }
     std::stable_sort(items.begin(), items.end(),
         [](const Cell *a, const Cell *b) { return a->rect.width() < b->rect.width(); });
+    // First the columns, then each item's: an item finds every column it spans, whichever
+    // line made it.
+    for (const Cell *c : items)
+        if (table.covered(*c).size() <= 1 && table.matching(*c) < 0)
+            table.addColumn(*c);
     for (const Cell *c : items) {
-        int column = table.matching(*c);
-        if (column < 0) {
-            // Across two or more columns without sharing an edge: in the first of them.
-            const auto under = table.covered(*c);
-            if (under.size() > 1)
-                column = under.front();
-        }
+        const auto under = table.covered(*c);
+        int column = -1;
+        if (under.size() > 1 && !alone.contains(c))
+            column = table.beside(*c);
+        else if (column = table.matching(*c); column < 0 && under.size() > 1)
+            column = under.front();
         table.place(*c, column);
     }
-    // Captions in the page header take the column of the values under them: the one they
-    // share an edge with, else the one whose middle lies within the caption; or one of their own.
+    // Each caption in the page header takes a column that has no caption yet: the one it
+    // shares an edge with, else the one it stands over most; else one of its own. So every
+    // value is under the caption printed above it.
     std::vector<const Cell *> captions;
     if (!hasColumnHeader(rows))
         captions = pageHeaderCaptions(source);
     for (const Cell *c : captions) {
-        int column = table.matching(*c);
-        if (column < 0) {
-            const auto under = table.covered(*c);
-            if (!under.empty())
-                column = under.front();
-        }
+        int column = table.matching(*c, true);
+        if (column < 0)
+            column = table.widest(*c, true);
         table.place(*c, column);
+        table.captions[size_t(table.columnOf(*c))].push_back(c);
     }
     table.headings = headingLines(source, captions);
+    // A column that holds values and has no caption printed over it is named after its items,
+    // the lines of the detail first.
+    if (!captions.empty()) {
+        std::vector<QString> names(table.columns.size());
+        for (const bool detail : {true, false})
+            for (const Row *r : rows)
+                for (const Cell &c : r->cells)
+                    if (const int col = table.columnOf(c); col >= 0 && names[size_t(col)].isEmpty()
+                        && !c.name.isEmpty() && (r->band == BandType::Detail) == detail)
+                        names[size_t(col)] = captionOfName(c.name);
+        table.namedCaptions.reserve(table.columns.size());
+        for (size_t i = 0; i < table.columns.size(); ++i)
+            if (table.captions[i].empty() && !names[i].isEmpty()) {
+                const Column &col = table.columns[i];
+                Cell &named = table.namedCaptions.emplace_back(QString(), names[i], names[i],
+                    QString(), QRectF(col.left, 0, col.right - col.left, 12), int(Qt::AlignLeft));
+                table.captions[i].push_back(&named);
+            }
+    }
     // The columns in the order they stand across the page.
     std::vector<int> order(table.columns.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
     std::stable_sort(order.begin(), order.end(), [&table](int a, int b) {
-        return table.columns[size_t(a)].leftmost < table.columns[size_t(b)].leftmost;
+        return table.columns[size_t(a)].left < table.columns[size_t(b)].left;
     });
     std::vector<int> position(order.size());
     for (size_t i = 0; i < order.size(); ++i)
@@ -259,8 +341,8 @@ Table tableOf(PageSource &source)
         = [&table] { return std::vector<std::vector<const Cell *>>(table.columns.size()); };
     if (!captions.empty()) {
         auto record = emptyRecord();
-        for (const Cell *c : captions)
-            record[size_t(position[size_t(table.columnOf(*c))])].push_back(c);
+        for (size_t i = 0; i < table.captions.size(); ++i)
+            record[size_t(position[i])] = table.captions[i];
         table.records.push_back(std::move(record));
     }
     for (const Row *r : rows)
@@ -272,9 +354,13 @@ Table tableOf(PageSource &source)
             table.records.push_back(std::move(record));
         }
     std::vector<Column> sorted;
-    for (int i : order)
+    std::vector<std::vector<const Cell *>> sortedCaptions;
+    for (int i : order) {
         sorted.push_back(table.columns[size_t(i)]);
+        sortedCaptions.push_back(table.captions[size_t(i)]);
+    }
     table.columns = std::move(sorted);
+    table.captions = std::move(sortedCaptions);
     return table;
 }
 
@@ -492,13 +578,15 @@ void writeText(PageSource &source, const QString &path)
     QSaveFile file(path);
     open(file, path);
     const auto rows = dataRows(source);
+    const Table table = tableOf(source);
+    // The captions in the order of the table's columns, each where it stands.
     std::vector<const Cell *> captions;
-    if (!hasColumnHeader(rows))
-        captions = pageHeaderCaptions(source);
+    for (const auto &column : table.captions)
+        captions.insert(captions.end(), column.begin(), column.end());
     double left = leftmost(rows);
     for (const Cell *c : captions)
         left = std::min(left, std::max(0.0, c->rect.left()));
-    for (const QString &heading : headingLines(source, captions))
+    for (const QString &heading : table.headings)
         file.write((heading + '\n').toUtf8());
     if (!captions.empty())
         file.write((textLine(captions, left) + '\n').toUtf8());

@@ -17,9 +17,12 @@ namespace report {
 // files are then tables: one row of column captions (the column header, else the captions of
 // the page header), then a row for each line of a band, every item in the column of the items
 // that stand where it stands on the page; each printed column is a column of its own, whatever
-// heading spans it. Numbers are plain in the comma-separated file ("-1256.03", the decimals
-// printed); the spreadsheet keeps them as numbers, as printed, with their column's number
-// format. The text file has the same captions. A file is written whole or not at all.
+// heading spans it, in the order the columns stand across the page. A page header's caption
+// heads the column it stands over; a column of values without a caption printed over it is
+// captioned with its items' name (a data field's own name when the item has none). Numbers are
+// plain in the comma-separated file ("-1256.03", the decimals printed); the spreadsheet keeps
+// them as numbers, as printed, with their column's number format. The text file has the same
+// captions. A file is written whole or not at all.
 
 enum class ExportFormat { Pdf, Csv, Text, Rtf, Xlsx, Xml };
 

@@ -20,6 +20,7 @@
 #include "support/GlobalWindows.h"
 #include "support/StationRow.h"
 
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -393,3 +394,54 @@ TEST_F(DailyReportCommandsTest, TrendAnalysisTakesTodayAndTheCurrentShift)
 }
 
 } // namespace
+
+// The sales/cost and the daily sales analyses exported, detailed or not: every value of the
+// table stands under a caption of its own, the captions in the order printed, and each
+// caption's values have its form (a line's type under "Type", its number under "Number").
+TEST_F(DailyReportCommandsTest, SalesAnalysesExportEveryValueUnderItsOwnCaption)
+{
+    logIn(9);
+    test::setShift(*dmRivex, 7);
+    dmRivex->dbRivex.database().exec("UPDATE RvSales SET VSP = 'A'");
+    dmRivex->dbRivex.database().exec("UPDATE Rvitems SET VSP = 'A'");
+    dmRivex->dbRivex.database().exec("UPDATE Rvitems SET INV_DATE = (Select TRANSDATE From RvSales"
+                                     " b Where b.LINENO = Rvitems.LINENO)");
+    ReportSelector->SetItemIndex(1);
+    gReportFromDate = QDate(2024, 3, 1);
+    gReportToDate = QDate(2024, 3, 31);
+    const QString csv = tmp.path() + "/analysis.csv";
+    PrintReport = [&](report::Report &r) { r.exportTo(csv); };
+    const char *number = R"(^-?\d+\.\d\d$)", *type = "^(CSL|INV)$", *document = R"(^\d+$)",
+               *name = R"(^[A-Za-z][A-Za-z0-9 ]*$)";
+    const struct
+    {
+        const char *name;
+        void (*command)();
+        bool detailed;
+        QStringList captions;
+        std::vector<std::pair<const char *, const char *>> under;
+    } cases[] = {
+        {"sales/cost", sbMR6Click, true,
+            {"Type", "Number", "Product", "Quantity", "Nett", "Profit / Loss"},
+            {{"Type", type}, {"Number", document}, {"Product", name}, {"Quantity", number},
+                {"Profit / Loss", number}}},
+        {"sales/cost", sbMR6Click, false, {"Description", "Quantity", "Nett"},
+            {{"Description", name}, {"Quantity", number}}},
+        {"daily sales", sbMR8Click, true, {"Type", "Number", "Product", "Quantity", "Nett"},
+            {{"Type", type}, {"Number", document}, {"Product", name}, {"Nett", number}}},
+        {"daily sales", sbMR8Click, false, {"Product", "Quantity", "Nett"},
+            {{"Product", name}, {"Quantity", number}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.detailed ? " detailed" : " summary"));
+        QFile::remove(csv);
+        gDetailedReport = c.detailed;
+        dialogs->answerModal(ui::mrYes);
+        c.command();
+        const auto records = test::readCsvStrictly(csv);
+        if (!records)
+            GTEST_SKIP() << "python3 is not installed";
+        test::expectValuesUnderTheirCaptions(*records, c.captions, c.under);
+    }
+    gDetailedReport = false;
+}

@@ -40,6 +40,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPrinter>
@@ -422,6 +423,77 @@ TEST_F(EdReportsTest, ReportsExportAsTablesASpreadsheetCanUse)
             for (const QString &line : lines.mid(0, captionLine))
                 heading << QStringList {line.trimmed()};
             test::expectHeading(heading, int(heading.size()), c.title, company);
+        }
+        test::click(f->bbClose);
+    });
+    sbA11Click();
+    EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join('\n').toStdString();
+}
+
+// A report of the launcher exported from its preview, and what its table must hold: captions in
+// their order among the captions row, and the form of every value under some of them.
+struct CaptionCase
+{
+    Tab tab;
+    const char *item;
+    const char *source;
+    bool detailed;
+    QStringList captions; // in this order, others between them
+    std::vector<std::pair<const char *, const char *>> under; // caption, form of its values
+};
+
+// Stock History, Daily Sales and the A-B-C analysis previewed from the launcher and exported
+// through the preview's Export button as a user does: every value of the table stands under a
+// caption of its own, and each caption's values have its form (a date under "Date", a balance
+// under "Balance", a line's type under "Type").
+TEST_F(EdReportsTest, ExportedTablesPutEveryValueUnderItsOwnCaption)
+{
+    if (!test::runTool("python3", {"-c", "pass"}))
+        GTEST_SKIP() << "python3 is not installed";
+    const char *date = R"(^\d\d/\d\d/\d{4}$)", *number = R"(^-?\d+\.\d\d$)",
+               *type = "^(CSL|INV|TRN)$";
+    const CaptionCase cases[] = {
+        {Lists, "Stock History", nullptr, true,
+            {"Code", "Product", "Type", "Number", "Date", "Qty In", "Qty Out", "Comments",
+                "Balance"},
+            {{"Type", type}, {"Number", "^(5001|5002|PRODUCT LISTING)$"}, {"Date", date},
+                {"Qty In", number}, {"Qty Out", number}, {"Balance", number}}},
+        {Lists, "Stock History", nullptr, false,
+            {"Code", "Product", "Qty In", "Qty Out", "Comments", "Balance"},
+            {{"Product", "^Maize Flour$"}, {"Qty In", number}, {"Balance", number}}},
+        {Analysis, "A-B-C Analysis", "Debtors", true,
+            {"Type", "Number", "Product", "Quantity", "Gross", "V.A.T", "Nett"},
+            {{"Type", type}, {"Number", "^500[12]$"}, {"Quantity", number}, {"Nett", number}}},
+        {Analysis, "Daily Sales", "Debtors", false,
+            {"Product", "Quantity", "Gross", "V.A.T", "Nett"},
+            {{"Quantity", number}, {"Nett", number}}},
+    };
+    const QString csv = tmp.path() + "/table.csv";
+    dialogs->answerModal(ui::mrCancel, [&](QDialog &d) {
+        test::showActive(d);
+        for (const CaptionCase &c : cases) {
+            SCOPED_TRACE(std::string(c.item) + (c.detailed ? " detailed" : " summary"));
+            QFile::remove(csv);
+            QTabBar *tabs = f->PageControl1->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(c.tab).center());
+            TfmRepForm::RadioGroup *groups[]
+                = {&f->AuditItems, &f->tbLists, &f->tbAnalyse, &f->Financial, &f->Management};
+            if (c.source)
+                clickItem(f->ReportSource, c.source);
+            clickItem(f->RepType, c.detailed ? "Detailed" : "Summary");
+            clickItem(*groups[c.tab], c.item);
+            // The preview: its Export button, then the file chosen in the save dialog.
+            dialogs->answerModal(ui::mrCancel, [](QDialog &preview) {
+                auto *exportButton = preview.findChild<QPushButton *>("btnExport");
+                ASSERT_NE(exportButton, nullptr);
+                test::click(exportButton);
+            });
+            dialogs->answerModal(ui::mrOk,
+                [&csv](QDialog &files) { dynamic_cast<QFileDialog &>(files).selectFile(csv); });
+            test::click(f->bbPreview);
+            const auto records = test::readCsvStrictly(csv);
+            ASSERT_TRUE(records) << dialogs->messages().join('|').toStdString();
+            test::expectValuesUnderTheirCaptions(*records, c.captions, c.under);
         }
         test::click(f->bbClose);
     });

@@ -191,7 +191,9 @@ TEST_F(RptSalesAnalTest, CommaSeparatedFileReadsBackWithACsvParser)
     }
     EXPECT_TRUE(flat.contains("INV|101|Soda 500ml|2.00|200.00|32.00|232.00|160.00|25.00|40.00"))
         << flat.join('\n').toStdString();
-    EXPECT_TRUE(flat.contains("Total Sales|||6.00|420.00|41.60|461.60|269.00|56.13|151.00"));
+    // The total's description stands with the products' names it spans, not under the type.
+    EXPECT_TRUE(flat.contains("||Total Sales|6.00|420.00|41.60|461.60|269.00|56.13|151.00"))
+        << flat.join('\n').toStdString();
 }
 
 TEST(SalesCostColumns, MarginHasFiveSignificantDigitsAndNeverDividesByZero)

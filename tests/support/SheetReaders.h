@@ -148,6 +148,50 @@ inline int captionsRow(const QList<QStringList> &records, const QStringList &cap
     return -1;
 }
 
+// A table exported from a report with each value under a caption of its own: the captions row
+// holds `captions` in this order (others may stand between them); no value of a later row
+// stands under an empty caption; and under each caption of `forms` every value of a line of
+// three values or more has that form (fewer make a heading: a group's label and name), and
+// there is one at least.
+inline void expectValuesUnderTheirCaptions(const QList<QStringList> &records,
+    const QStringList &captions, const std::vector<std::pair<const char *, const char *>> &forms)
+{
+    QStringList dump;
+    for (const QStringList &r : records)
+        dump << r.join('|');
+    SCOPED_TRACE(dump.join('\n').toStdString());
+    const int at = captionsRow(records, captions);
+    ASSERT_GE(at, 0) << "no captions row";
+    const QStringList &head = records[at];
+    qsizetype from = 0;
+    for (const QString &caption : captions) {
+        const qsizetype col = head.indexOf(caption, from);
+        EXPECT_GE(col, from) << caption.toStdString() << " out of its order";
+        from = std::max(from, col + 1);
+    }
+    for (int r = at + 1; r < records.size(); ++r)
+        for (int col = 0; col < head.size() && col < records[r].size(); ++col)
+            if (!records[r][col].isEmpty())
+                EXPECT_FALSE(head[col].isEmpty())
+                    << "no caption over " << records[r][col].toStdString();
+    for (const auto &[caption, form] : forms) {
+        const int col = int(head.indexOf(QString::fromUtf8(caption)));
+        ASSERT_GE(col, 0) << caption;
+        const QRegularExpression pattern(QString::fromUtf8(form));
+        int values = 0;
+        for (int r = at + 1; r < records.size(); ++r) {
+            const QStringList &record = records[r];
+            if (col >= record.size() || record[col].isEmpty()
+                || record.filter(QRegularExpression(QStringLiteral("\\S"))).size() < 3)
+                continue;
+            ++values;
+            EXPECT_TRUE(pattern.match(record[col]).hasMatch())
+                << record[col].toStdString() << " under " << caption;
+        }
+        EXPECT_GT(values, 0) << "nothing under " << caption;
+    }
+}
+
 // What a table exported from a report says it holds above its captions row: the title, the
 // company and a date, each on a line of its own or among the lines there.
 inline void expectHeading(
