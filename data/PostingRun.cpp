@@ -2,6 +2,7 @@
 
 #include "data/Data.h"
 #include "data/LineValues.h"
+#include "data/VarGlobal.h"
 #include "platform/db/DataSet.h"
 
 #include <utility>
@@ -88,10 +89,13 @@ void PostingRun::write(const std::function<void()> &writer, Messages messages)
     }
     connection.startTransaction(); // a busy database refuses here, before anything is written
     m_dm.HoldPostingMessages();
+    // A reference drawn by a run rolled back is drawn again: nothing may carry it meanwhile.
+    const qint32 ledgerRef = gLedgerRefNo;
     try {
         writer();
         connection.commit();
     } catch (...) {
+        gLedgerRefNo = ledgerRef;
         m_dm.DropHeldMessages();
         if (connection.inTransaction())
             connection.rollback(); // every data set is back on its stored row

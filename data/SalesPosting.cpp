@@ -37,6 +37,30 @@ using namespace posting;
 
 namespace {
 
+// The values typed into a row, to give back should its posting fail.
+using TypedRow = std::vector<std::pair<db::Field *, QVariant>>;
+
+TypedRow typedValues(const db::DataSet &row)
+{
+    TypedRow typed;
+    for (db::Field *f : row.fields())
+        if (f->kind() == db::Field::Kind::Data)
+            typed.emplace_back(f, f->value());
+    return typed;
+}
+
+// Puts a row rolled back into insert again with the values typed into it. Its new-row defaults
+// are not run: they would draw its numbers (and begin a receipt's cash-book row) again, outside
+// any transaction, for values given back at once.
+void reenter(db::DataSet &row, const TypedRow &typed)
+{
+    const auto newRecord = std::exchange(row.onNewRecord, nullptr);
+    const auto restore = qScopeGuard([&row, &newRecord] { row.onNewRecord = newRecord; });
+    row.insert();
+    for (const auto &[field, value] : typed)
+        field->setValue(value);
+}
+
 // A serial number as the whole number it stands for. The tables keep serial numbers in double
 // fields; one that is not a whole number cannot be booked.
 qint64 serialNumber(double value)
@@ -126,12 +150,13 @@ void TdmRivex::PostDocument(
         type && !type->asString().trimmed().isEmpty())
         document.transType = type->asString().trimmed();
     PostingRun run(*this, std::move(document));
-    // What the user typed, to give it back should the posting fail.
+    // What the user typed, to give it back should the posting fail: the header, and the
+    // cash-book row a receipt or payment keeps pending with it (its bank chosen).
     const bool inserting = header.state() == db::DataSetState::Insert;
-    std::vector<std::pair<db::Field *, QVariant>> typed;
-    for (db::Field *f : header.fields())
-        if (f->kind() == db::Field::Kind::Data)
-            typed.emplace_back(f, f->value());
+    const TypedRow typed = typedValues(header);
+    const bool cashbookPending = &header != &taCashbook && taCashbook.active()
+        && taCashbook.state() == db::DataSetState::Insert;
+    const TypedRow typedCashbook = cashbookPending ? typedValues(taCashbook) : TypedRow();
     try {
         run.write([&] {
             header.post();
@@ -141,12 +166,14 @@ void TdmRivex::PostDocument(
     } catch (...) {
         try {
             if (inserting)
-                header.insert();
-            else if (header.hasRecord())
+                reenter(header, typed);
+            else if (header.hasRecord()) {
                 header.edit();
-            if (header.state() != db::DataSetState::Browse)
                 for (const auto &[field, value] : typed)
                     field->setValue(value);
+            }
+            if (cashbookPending && taCashbook.state() == db::DataSetState::Browse)
+                reenter(taCashbook, typedCashbook);
         } catch (...) {
             // The posting's own error is the one to report.
         }

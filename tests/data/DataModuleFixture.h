@@ -166,7 +166,8 @@ protected:
         return test::sharedTablesAsText(*dm, except);
     }
 
-    // The control accounts of the company and a chart that has all but the account "9999";
+    // The control accounts of the company and a chart that has every account the tests book to
+    // (the debtors account 1100 among them) but "9999";
     // banks "B01" (account 1210, local), "B02" (9999, not in the chart), "B03" (no account) and
     // "B04" (account 1210, dollars).
     void addAccountsAndBanks()
@@ -174,8 +175,8 @@ protected:
         setLedgerAccounts(*dm,
             {{"CREDITORS", "2100"}, {"CASHBOOK", "1200"}, {"VAT", "2200"}, {"CLEVY", "2300"},
                 {"PURCHASES", "5000"}});
-        for (const char *account :
-            {"1200", "1210", "2100", "2200", "2300", "4000", "4010", "5000", "5010", "5020"})
+        for (const char *account : {"1100", "1200", "1210", "2100", "2200", "2300", "4000", "4010",
+                 "5000", "5010", "5020"})
             add(dm->taAccCharts, {{"ACCOUNTNO", account}, {"ACCOUNT", account}});
         add(dm->taBanks, {{"CODE", "B01"}, {"NACC", "1210"}, {"TCURRENCY", "LOC"}});
         add(dm->taBanks, {{"CODE", "B02"}, {"NACC", "9999"}, {"TCURRENCY", "LOC"}});

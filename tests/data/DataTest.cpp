@@ -1,6 +1,7 @@
 #include "data/Data.h"
 #include "data/LineValues.h"
 #include "data/Schema.h"
+#include "data/StartingRows.h"
 #include "data/VarGlobal.h"
 #include "platform/db/DbFixture.h"
 #include "platform/db/Error.h"
@@ -330,6 +331,8 @@ protected:
     {
         DataTest::SetUp();
         dm->DataModuleCreate();
+        // A shop as its first start makes it: its chart holds every account a posting books to.
+        data::WriteStartingRows(*dm, "Corner Shop", "OWNER");
         resetGlobals();
         test::enterModule("IN");
         test::enterType("INV");

@@ -1,4 +1,5 @@
 #include "data/Data.h"
+#include "data/StartingRows.h"
 #include "data/VarGlobal.h"
 #include "platform/db/DbFixture.h"
 #include "platform/db/Error.h"
@@ -6,8 +7,9 @@
 
 namespace {
 
-// The main data module open on a fresh data directory, with the ledger table's inserts, edits
-// and posts counted.
+// The main data module open on a fresh data directory with the rows of its first start (a chart
+// with debtors 1100, VAT 2100 and sales 4000), with the ledger table's inserts, edits and posts
+// counted.
 class LedgerLineTest : public ::testing::Test
 {
 protected:
@@ -18,6 +20,7 @@ protected:
         dm = std::make_unique<TdmRivex>();
         test::entered().bind(*dm);
         dm->DataModuleCreate();
+        data::WriteStartingRows(*dm, "Corner Shop", "OWNER");
         db::Table &g = dm->taGeneral;
         g.beforeInsert = [this](db::DataSet &) { ++inserts; };
         g.beforeEdit = [this](db::DataSet &) { ++edits; };
@@ -62,7 +65,7 @@ TEST_F(LedgerLineTest, ACashSaleWritesBalancedRowsOfOneShape)
         const char *side;
         double amount;
     };
-    const Row rows[] = {{"1100", "DR", 232}, {"2200", "CR", -32}, {"4000", "CR", -200}};
+    const Row rows[] = {{"1100", "DR", 232}, {"2100", "CR", -32}, {"4000", "CR", -200}};
     dm->dbRivex.startTransaction(); // ledger rows are written by a posting, in its transaction
     for (const Row &r : rows)
         post(r.account, r.side, r.amount);
@@ -156,18 +159,18 @@ TEST_F(LedgerLineTest, ARefusedRowIsNeitherWrittenNorLeftPending)
 {
     db::Table &g = dm->taGeneral;
     g.beforePost = [](db::DataSet &ds) {
-        if (ds.fieldByName(u"ACCOUNTNO")->asString() == "BAD")
+        if (ds.fieldByName(u"ACCOUNTNO")->asString() == "4000")
             throw db::Error("RvGeneral", "The record is locked.");
     };
     post("1100", "DR", 5);
-    EXPECT_THROW(post("BAD", "CR", -5), db::Error);
+    EXPECT_THROW(post("4000", "CR", -5), db::Error);
     EXPECT_EQ(g.state(), db::DataSetState::Browse);
-    post("2200", "CR", -5);
+    post("2100", "CR", -5);
     g.first();
     QStringList accounts;
     for (g.first(); !g.eof(); g.next())
         accounts << str(g, u"ACCOUNTNO");
-    EXPECT_EQ(accounts, QStringList({"1100", "2200"}));
+    EXPECT_EQ(accounts, QStringList({"1100", "2100"}));
 }
 
 // Inside the till sale's transaction a rollback takes every row of the sale back.

@@ -89,7 +89,8 @@ protected:
         test::setShift(*dm, 5);
         add(dm->taCurrency, {{"CODE", "LOC"}, {"CURRENCY", "Shilling"}, {"CUR_RATE", 1.0}});
         add(dm->taCurrency, {{"CODE", "USD"}, {"CURRENCY", "Dollar"}, {"CUR_RATE", 80.0}});
-        for (const char *account : {"1100", "1200", "1210", "2200", "2300", "4000", "4010"})
+        for (const char *account :
+            {"1100", "1200", "1210", "2200", "2300", "4000", "4010", "4100"})
             add(dm->taAccCharts, {{"ACCOUNTNO", account}, {"ACCOUNT", account}});
         add(dm->taBanks, {{"CODE", "B01"}, {"NACC", "1210"}, {"TCURRENCY", "LOC"}});
         add(dm->taBanks, {{"CODE", "B02"}, {"NACC", "9999"}, {"TCURRENCY", "LOC"}});
@@ -772,11 +773,11 @@ TEST_F(SalesPostingTest, APostingThatFailsLeavesNothingAndKeepsTheTypedDocument)
 {
     startDocument("INV", "C1", {{"GONE", 1, 116, 0, 16}, {"P1", 3, 116, 0, 16}});
     const qint64 lineNo = dm->taSales.fieldByName(u"LINENO")->asInteger();
-    const QStringList before = snapshot({"RvLineno"});
+    const QStringList before = snapshot(); // counters included
     dm->taHeader.beforePost = [](db::DataSet &) { throw db::Error("RvHeader", "injected"); };
     EXPECT_THROW(dm->PostDocument(dm->taSales, dm->Posting()), db::Error);
     EXPECT_FALSE(dm->dbRivex.inTransaction());
-    EXPECT_EQ(snapshot({"RvLineno"}), before);
+    EXPECT_EQ(snapshot(), before);
     EXPECT_FALSE(dm->BookingLines());
     EXPECT_TRUE(dialogs->messages().isEmpty()); // the stock message went with the rollback
     EXPECT_EQ(dm->taSales.state(), db::DataSetState::Insert);
@@ -789,6 +790,50 @@ TEST_F(SalesPostingTest, APostingThatFailsLeavesNothingAndKeepsTheTypedDocument)
     EXPECT_EQ(str(dm->taSales, u"TRANSNO"), "1");
     EXPECT_EQ(stock("P1"), 47);
     EXPECT_EQ(dialogs->messages(), QStringList {"Error updating Product Code: GONE"});
+}
+
+// A debtor receipt whose posting fails draws no number and writes nothing, and is given back
+// as it was typed, with its pending cash-book row: posted again, it is written once, under the
+// numbers it was entered with.
+TEST_F(SalesPostingTest, AReceiptThatFailsLeavesNoNumberDrawnAndNoCashBookRow)
+{
+    test::enterType("RCT");
+    test::enterTitle("Debtor Receipt");
+    ASSERT_TRUE(dm->taBanks.locate("CODE", {"B01"}));
+    test::enterBank("B01"); // the bank chosen
+    const auto enter = [this] {
+        dm->taSales.append();
+        dm->taSales.fieldByName(u"CUSTNO")->setValue("C1");
+        dm->taSales.fieldByName(u"TRANSNET")->setValue(300.0);
+        dm->taCashbook.fieldByName(u"BANK")->setValue("B01");
+    };
+    const auto lineNo = [](db::DataSet &row) { return row.fieldByName(u"LINENO")->asInteger(); };
+    db::Table &ledger = dm->taGeneral;
+    const auto storing = ledger.beforePost;
+    ledger.beforePost = [](db::DataSet &) { throw db::Error("RvGeneral", "injected"); };
+
+    enter();
+    const qint64 receiptLine = lineNo(dm->taSales), cashbookLine = lineNo(dm->taCashbook);
+    const QStringList entered = snapshot(); // counters included
+    EXPECT_THROW(dm->PostDocument(dm->taSales, dm->Posting()), db::Error);
+    EXPECT_FALSE(dm->dbRivex.inTransaction());
+    EXPECT_EQ(snapshot(), entered);
+    EXPECT_EQ(dm->taSales.state(), db::DataSetState::Insert);
+    EXPECT_EQ(lineNo(dm->taSales), receiptLine);
+    EXPECT_NEAR(dm->taSales.fieldByName(u"TRANSNET")->asFloat(), 300, 1e-9);
+    EXPECT_EQ(dm->taCashbook.state(), db::DataSetState::Insert);
+    EXPECT_EQ(lineNo(dm->taCashbook), cashbookLine);
+    EXPECT_EQ(str(dm->taCashbook, u"BANK"), "B01");
+
+    ledger.beforePost = storing;
+    dm->PostDocument(dm->taSales, dm->Posting());
+    EXPECT_EQ(count("RvSales"), 1);
+    EXPECT_EQ(value("Select LINENO From RvSales").toLongLong(), receiptLine);
+    EXPECT_EQ(value("Select TRANSNO From RvSales").toString(), "1");
+    EXPECT_EQ(count("RvCashbook"), 1);
+    EXPECT_EQ(value("Select LINENO From RvCashbook").toLongLong(), cashbookLine);
+    EXPECT_EQ(value("Select TRANSNO From RvCashbook").toString(), "1");
+    EXPECT_EQ(count("RvGeneral"), 2);
 }
 
 // A pending document is never posted half. Starting a new one, or moving away from it, asks

@@ -2,6 +2,7 @@
 #include "support/EnteredDocument.h"
 
 #include "data/Data.h"
+#include "data/StartingRows.h"
 #include "data/VarGlobal.h"
 #include "platform/db/DbFixture.h"
 #include "platform/db/Query.h"
@@ -25,6 +26,8 @@ protected:
         dm = std::make_unique<TdmRivex>();
         test::entered().bind(*dm);
         dm->DataModuleCreate();
+        // A shop as its first start makes it: its chart holds every account a posting books to.
+        data::WriteStartingRows(*dm, "Corner Shop", "OWNER");
     }
     void TearDown() override
     {
