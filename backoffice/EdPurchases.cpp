@@ -437,8 +437,7 @@ void TfmEdPurchases::txtValueIncExit()
         m_tax = 0;
     } else {
         const long double excl = value / ((m_vatRate + 100) / 100.0L);
-        m_tax = double(
-            value - (dmRivex->Station.roundToFiveCents ? data::roundToFiveCents(excl) : excl));
+        m_tax = double(value - (dmRivex->Station.roundsCash ? data::roundToCashStep(excl) : excl));
     }
     m_valueExcl = value - m_tax;
     txtTaxValue->setText(twoDecimals(m_tax));

@@ -156,8 +156,8 @@ void PriceReCalc()
                 continue;
             }
             double p = price * (*rate + 100) / 100;
-            if (dmRivex->Station.roundToFiveCents)
-                p = double(data::roundToFiveCents(p));
+            if (dmRivex->Station.roundsCash)
+                p = double(data::roundToCashStep(p));
             stocks.edit();
             stocks.fieldByName(u"Unit_PriceIncl")->setValue(price + (p - price));
             stocks.post();

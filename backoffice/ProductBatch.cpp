@@ -450,7 +450,7 @@ double WithoutVat(double amountIncl, double rate)
     if (factor == 0)
         return amountIncl;
     const double v = amountIncl / factor;
-    return dmRivex->Station.roundToFiveCents ? double(data::roundToFiveCents(v)) : v;
+    return dmRivex->Station.roundsCash ? double(data::roundToCashStep(v)) : v;
 }
 
 double TypedNumber(const QString &text)

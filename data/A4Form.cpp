@@ -213,16 +213,16 @@ double unitPriceExVat(const db::DataSet &line, bool roundNet)
     if (quantity == 0)
         return 0;
     long double net = (quantity * (long double)price) / ((vat + 100) / 100.0L);
-    if (roundNet && dmRivex && dmRivex->Station.roundToFiveCents)
-        net = data::roundToFiveCents(net);
+    if (roundNet && dmRivex && dmRivex->Station.roundsCash)
+        net = data::roundToCashStep(net);
     return double(net / quantity);
 }
 
 double valueExVat(const db::DataSet &line, bool roundNet)
 {
     long double value = number(line, "Quantity") * (long double)unitPriceExVat(line, roundNet);
-    if (dmRivex && dmRivex->Station.roundToFiveCents)
-        value = data::roundToFiveCents(value);
+    if (dmRivex && dmRivex->Station.roundsCash)
+        value = data::roundToCashStep(value);
     return double(value);
 }
 

@@ -318,7 +318,7 @@ const char *refreshedAfterPost[] = {
 void CalcLineFields(db::DataSet &line, LineRule rule)
 {
     // Without the data module open there is no station, so nothing rounds.
-    CalcLineFields(line, rule, dmRivex && dmRivex->Station.roundToFiveCents);
+    CalcLineFields(line, rule, dmRivex && dmRivex->Station.roundsCash);
 }
 
 namespace {
@@ -384,7 +384,7 @@ void CalcLineFields(db::DataSet &line, LineRule rule, bool round)
         line.fieldByName(u"VAT")->asFloat(), line.fieldByName(u"LEVY")->asFloat()};
     const data::LineValues v = rule == LineRule::PriceExclVat
         ? data::lineValuesExcludingVat(in, round)
-        : data::lineValues(in, data::roundsToFiveCents(gCurrencyCode, round));
+        : data::lineValues(in, data::roundsToCashStep(gCurrencyCode, round));
     const double values[] = {v.gross, v.discount, v.vat, v.levy, v.total};
     for (size_t i = 0; i < std::size(values); ++i)
         put(lineValueFields[i], values[i]);
@@ -399,7 +399,7 @@ void StoreLineAmounts(db::DataSet &line, bool round)
             {quantity, line.fieldByName(u"UNIT_PRICE")->asFloat(),
                 line.fieldByName(u"DISC")->asFloat(), line.fieldByName(u"VAT")->asFloat(),
                 line.fieldByName(u"LEVY")->asFloat()},
-            data::roundsToFiveCents(gCurrencyCode, round));
+            data::roundsToCashStep(gCurrencyCode, round));
     line.fieldByName(u"AMOUNTEXCL")->setAsFloat(v.gross);
     line.fieldByName(u"AMOUNTDISC")->setAsFloat(v.discount);
     line.fieldByName(u"AMOUNTVAT")->setAsFloat(v.vat);
@@ -636,33 +636,33 @@ void TdmRivex::EditedLine::fill(const db::DataSet &line)
 void TdmRivex::taItemsCalcFields(db::DataSet &ds)
 {
     if (taItems.autoCalcFields)
-        CalcLineFields(ds, LineRule::PriceInclVat, Station.roundToFiveCents);
+        CalcLineFields(ds, LineRule::PriceInclVat, Station.roundsCash);
 }
 
 void TdmRivex::taPurItemsCalcFields(db::DataSet &ds)
 {
-    CalcLineFields(ds, LineRule::PriceInclVat, Station.roundToFiveCents);
+    CalcLineFields(ds, LineRule::PriceInclVat, Station.roundsCash);
 }
 
 void TdmRivex::taOrdersCalcFields(db::DataSet &ds)
 {
-    CalcLineFields(ds, LineRule::PriceInclVat, Station.roundToFiveCents);
+    CalcLineFields(ds, LineRule::PriceInclVat, Station.roundsCash);
 }
 
 void TdmRivex::taGrlItemsCalcFields(db::DataSet &ds)
 {
-    CalcLineFields(ds, LineRule::Extension, Station.roundToFiveCents);
+    CalcLineFields(ds, LineRule::Extension, Station.roundsCash);
 }
 
 void TdmRivex::taTransItemsCalcFields(db::DataSet &ds)
 {
-    CalcLineFields(ds, LineRule::PlainTotal, Station.roundToFiveCents);
+    CalcLineFields(ds, LineRule::PlainTotal, Station.roundsCash);
 }
 
 void TdmRivex::taIssItemsCalcFields(db::DataSet &ds)
 {
     ds.fieldByName(u"OrderQuantity")->setAsFloat(0);
-    CalcLineFields(ds, LineRule::PriceExclVat, Station.roundToFiveCents);
+    CalcLineFields(ds, LineRule::PriceExclVat, Station.roundsCash);
     ds.fieldByName(u"PendingQuantity")
         ->setAsFloat(
             ds.fieldByName(u"SERVICE")->asFloat() - ds.fieldByName(u"QUANTITY")->asFloat());
@@ -670,7 +670,7 @@ void TdmRivex::taIssItemsCalcFields(db::DataSet &ds)
 
 void TdmRivex::taReqItemsCalcFields(db::DataSet &ds)
 {
-    CalcLineFields(ds, LineRule::PriceExclVat, Station.roundToFiveCents);
+    CalcLineFields(ds, LineRule::PriceExclVat, Station.roundsCash);
 }
 
 // The five line values of every line of the current document, summed.

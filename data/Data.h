@@ -125,13 +125,13 @@ enum class LineRule {
 // The one routine behind the line values of every line component and sale query: computes the
 // current row's values by the rule and writes them into whichever of GrossValue, DiscValue,
 // VatValue, LevyValue and Total the data set declares. ServiceValue is never filled.
-void CalcLineFields(db::DataSet &line, LineRule rule, bool roundToFiveCents);
+void CalcLineFields(db::DataSet &line, LineRule rule, bool roundsCash);
 // The same with the rounding of the open data module's station (none without one).
 void CalcLineFields(db::DataSet &line, LineRule rule);
 // Stores the current sales line's amounts (AMOUNTEXCL, AMOUNTDISC, AMOUNTVAT, AMOUNTLEVY,
 // AMOUNTINCL) as the PriceInclVat rule computes its values, zeros for a quantity of 0, so what a
 // document is booked with is what its lines keep.
-void StoreLineAmounts(db::DataSet &line, bool roundToFiveCents);
+void StoreLineAmounts(db::DataSet &line, bool roundsCash);
 
 // Walks every row of a data set with its controls disabled, then returns to the row it stood on
 // (when it stood on one).

@@ -268,7 +268,7 @@ void TdmRivex::applyPriceRule()
     if (isZeroMoney(price) || isZeroMoney(cost))
         return;
     const long double markup = (static_cast<long double>(price) / cost - 1) * 100;
-    put(taStocks, u"MARKUP", static_cast<double>(data::roundToFiveCents(markup)));
+    put(taStocks, u"MARKUP", static_cast<double>(data::roundToCashStep(markup)));
     put(taStocks, u"MARGIN", price - cost);
 }
 
@@ -294,7 +294,7 @@ void TdmRivex::taStocksCalcFields(db::DataSet &ds)
         return;
     const double priceIncl = ds.fieldByName(u"UNIT_PRICEINCL")->asFloat();
     const double rate = ds.fieldByName(u"VatRate")->asFloat();
-    put(ds, u"VatValue", data::productVat(rate, priceIncl, Station.roundToFiveCents));
+    put(ds, u"VatValue", data::productVat(rate, priceIncl, Station.roundsCash));
     put(ds, u"PriceIncl", priceIncl);
     put(ds, u"FreeStock",
         ds.fieldByName(u"ON_HAND")->asFloat() - ds.fieldByName(u"ALLOCATED")->asFloat());

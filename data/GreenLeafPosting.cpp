@@ -46,7 +46,7 @@ void TdmRivex::bindGreenLeafEvents()
         put(ds, u"Price", 0.0);
     };
     taGLeafs.onCalcFields = [](db::DataSet &ds) {
-        ds.fieldByName(u"Total")->setAsFloat(data::roundToCents(data::roundToFiveCents(
+        ds.fieldByName(u"Total")->setAsFloat(data::roundToCents(data::roundToCashStep(
             (long double)number(ds, u"Kgs") * (long double)number(ds, u"Price"))));
     };
 }

@@ -18,7 +18,7 @@ double stored(Ext x)
 
 Ext rounded(Ext x, bool round)
 {
-    return round ? roundToFiveCents(x) : x;
+    return round ? roundToCashStep(x) : x;
 }
 
 } // namespace
@@ -33,9 +33,9 @@ double roundToCents(long double x)
     return static_cast<double>(whole) / 100.0;
 }
 
-long double roundToFiveCents(long double x)
+long double roundToCashStep(long double x)
 {
-    static constexpr Ext step = 0.05L;
+    static constexpr Ext step = CashStep;
     const Ext q = x / step;
     Ext n = std::floor(q);
     const Ext fraction = q - n; // exact: n is q's integral part
@@ -46,7 +46,7 @@ long double roundToFiveCents(long double x)
     return n * step;
 }
 
-bool roundsToFiveCents(const QString &currencyCode, bool roundSwitch)
+bool roundsToCashStep(const QString &currencyCode, bool roundSwitch)
 {
     return roundSwitch && currencyCode == LocalCurrency;
 }
@@ -111,12 +111,12 @@ double productVat(double ratePercent, double priceIncl, bool round)
 
 double costInclVat(double cost, double vatRatePercent)
 {
-    const Ext units = Ext(cost) / 0.05L * ((Ext(vatRatePercent) + 100) / 100);
+    const Ext units = Ext(cost) / CashStep * ((Ext(vatRatePercent) + 100) / 100);
     Ext whole = std::floor(units);
     const Ext fraction = units - whole;
     if (fraction > 0.5L || (fraction == 0.5L && std::fmod(whole, 2.0L) != 0))
         whole += 1;
-    return double(std::round(whole * 0.05L * 10000) / 10000);
+    return double(std::round(whole * CashStep * 10000) / 10000);
 }
 
 } // namespace data

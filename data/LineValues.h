@@ -8,7 +8,7 @@
 // reads the earlier values as stored, so a value computed here equals the field's value read
 // back; intermediate arithmetic runs in extended precision (long double), as the rule demands,
 // so values on a rounding boundary fall the same way on every run. Every money value is whole
-// cents (after the 0.05 rounding where that applies), and a line's total is exactly its net
+// cents (after the cash-step rounding where that applies), and a line's total is exactly its net
 // plus its VAT and levy.
 
 #include <QString>
@@ -41,27 +41,32 @@ struct LineValues
 // cent (2.675) rounds as written.
 double roundToCents(long double x);
 
-// x to the nearest multiple of 0.05: x / 0.05 to the nearest whole number, a value exactly
-// half-way going to the even one, times 0.05; 0.05 held in extended precision.
-long double roundToFiveCents(long double x);
+// The cash rounding step: the smallest amount the till hands over in cash. Every value rounded
+// for cash (lines, totals, prices and costs on the grid) goes through roundToCashStep, so the
+// step is changed here alone.
+inline constexpr long double CashStep = 0.05L;
 
-// Money values of a document are rounded only in the local currency and only when the station
-// asks for it; a foreign-currency document is never rounded.
-bool roundsToFiveCents(const QString &currencyCode, bool roundSwitch);
+// x to the nearest multiple of CashStep: x / CashStep to the nearest whole number, a value
+// exactly half-way going to the even one, times CashStep (held in extended precision).
+long double roundToCashStep(long double x);
+
+// Whether a document's money values round to the cash step: only in the local currency and
+// only when the station's switch (StationSettings::roundsCash) asks for it; a foreign-currency
+// document is never rounded.
+bool roundsToCashStep(const QString &currencyCode, bool roundSwitch);
 
 // The one rule for a line whose unit price includes VAT: the till's open-sale lines, sales,
 // purchase, order and imported lines and the sale queries. The customer pays quantity x price
-// less the discount, rounded once (to the cent, or to 0.05 when asked); its net is that amount
-// / (1 + rate) rounded the same way, its VAT the difference. The gross is quantity x price /
-// (1 + rate) rounded, the discount the gross less the net; the levy comes on top of the
-// amount.
+// less the discount, rounded once (to the cent, or to the cash step when asked); its net is that
+// amount / (1 + rate) rounded the same way, its VAT the difference. The gross is quantity x price
+// / (1 + rate) rounded, the discount the gross less the net; the levy comes on top of the amount.
 LineValues lineValues(const LineInputs &in, bool round);
 
 // A line whose unit price excludes VAT: requisition and issue lines. Their Total is the gross
 // value, before discount, VAT and levy.
 LineValues lineValuesExcludingVat(const LineInputs &in, bool round);
 
-// quantity x price in whole cents, on the 0.05 grid when asked: journal account lines and
+// quantity x price in whole cents, on the cash-step grid when asked: journal account lines and
 // stock-document lines.
 double extension(double quantity, double unitPrice, bool round);
 
@@ -74,8 +79,8 @@ double discountedUnitPrice(double unitPrice, double quantity, double disc);
 double productVat(double ratePercent, double priceIncl, bool round);
 
 // The price proposed for a purchase or delivery line: the cost with VAT at the rate given, on
-// the 0.05 grid (cost / 0.05 x (rate + 100) / 100 to the nearest whole number, halves to even,
-// x 0.05), kept to 4 decimals.
+// the cash-step grid (cost / CashStep x (rate + 100) / 100 to the nearest whole number, halves to
+// even, x CashStep), kept to 4 decimals.
 double costInclVat(double cost, double vatRatePercent);
 
 } // namespace data

@@ -96,7 +96,7 @@ QStringList poleMessage(const db::DataSet &line)
         const data::LineInputs in {valueOf(line, u"QUANTITY"), valueOf(line, u"UNIT_PRICE"),
             valueOf(line, u"DISC"), valueOf(line, u"VAT"), valueOf(line, u"LEVY")};
         const double total = data::lineValues(
-            in, data::roundsToFiveCents(gCurrencyCode, module().Station.roundToFiveCents))
+            in, data::roundsToCashStep(gCurrencyCode, module().Station.roundsCash))
                                  .total;
         // A line of quantity 0 shows its unit value as 0 rather than dividing by 0.
         const double each = in.quantity == 0 ? 0 : total / in.quantity;

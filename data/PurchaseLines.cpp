@@ -170,8 +170,8 @@ bool TdmRivex::bookPurchaseStock(
     Ext net = cost;
     if (vat > 0) {
         net = Ext(cost) / ((Ext(vat) + 100) / 100);
-        if (Station.roundToFiveCents)
-            net = data::roundToFiveCents(net);
+        if (Station.roundsCash)
+            net = data::roundToCashStep(net);
     }
     const Ext q = quantity;
     const bool received = Posting().transType == TransType::GoodsReceived;

@@ -225,7 +225,7 @@ void TdmQuery::QProductsCalcFields(db::DataSet &ds)
     const double priceIncl = ds.fieldByName(u"UNIT_PRICEINCL")->asFloat();
     ds.fieldByName(u"VatValue")
         ->setAsFloat(data::productVat(
-            ds.fieldByName(u"VatAmount")->asFloat(), priceIncl, m_rivex.Station.roundToFiveCents));
+            ds.fieldByName(u"VatAmount")->asFloat(), priceIncl, m_rivex.Station.roundsCash));
     ds.fieldByName(u"Total")->setAsFloat(priceIncl);
 }
 

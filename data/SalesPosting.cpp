@@ -694,7 +694,7 @@ void TdmRivex::taItemsBeforePost(db::DataSet &ds)
     // till's copied lines keep theirs; a booked line keeps the amounts it was booked with.
     if (!CopyingPostedLines && carriesSalesLines(text(ds, u"TRANSTYPE"))
         && !ds.fieldByName(u"UPDATED")->asBoolean())
-        StoreLineAmounts(ds, Station.roundToFiveCents);
+        StoreLineAmounts(ds, Station.roundsCash);
     m_bookingLine = BookingLines() && !ds.fieldByName(u"UPDATED")->asBoolean();
     if (m_bookingLine)
         put(ds, u"UPDATED", true);

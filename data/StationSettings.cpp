@@ -20,7 +20,7 @@ StationSettings StationSettings::read(db::Connection &station, db::Connection &c
         s.tillNo = q.fieldByName(u"TILLNO")->asString();
         s.cashier = q.fieldByName(u"CASHIER")->asString();
         s.warehouse = q.fieldByName(u"WHOUSE")->asString();
-        s.roundToFiveCents = q.fieldByName(u"CLOCKPRN")->asBoolean();
+        s.roundsCash = q.fieldByName(u"CLOCKPRN")->asBoolean();
         s.cashSaleCategory = qint32(q.fieldByName(u"CSLCAT")->asInteger());
         s.bank = q.fieldByName(u"GST")->asString();
         if (perTillShifts)

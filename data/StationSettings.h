@@ -26,7 +26,7 @@ struct StationSettings
     QString series; // the series letter (VSP) of new header and line rows
     // PRESTATE of the company: each till numbers its own shifts, kept in its station row.
     bool perTillShifts = false;
-    bool roundToFiveCents = false; // CLOCKPRN: local money values round to a multiple of 0.05
+    bool roundsCash = false; // CLOCKPRN: local money values round to the cash step (CashStep)
     // CSLCAT: the cash-sale series (1 to 10) the till's cash sales are numbered in; 0: none,
     // and a till cash sale is refused.
     qint32 cashSaleCategory = 0;

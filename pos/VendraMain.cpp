@@ -23,8 +23,8 @@
 #include "data/DailySales.h"
 #include "data/Data.h"
 #include "data/PosDevices.h"
-#include "data/ShiftClose.h"
 #include "data/Querys.h"
+#include "data/ShiftClose.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
 #include "platform/db/NoReconnect.h"
@@ -901,7 +901,7 @@ void TVendraMain::runEntry(const QString &code)
     const QString productCode = stock.fieldByName(u"PROD_CODE")->asString();
     const QString warehouse = stock.fieldByName(u"WHOUSE")->asString();
     const double vatRate = stock.fieldByName(u"VatRate")->asFloat();
-    const bool round = data::roundsToFiveCents(gCurrencyCode, dmRivex->Station.roundToFiveCents);
+    const bool round = data::roundsToCashStep(gCurrencyCode, dmRivex->Station.roundsCash);
     gLinePrice = pos::sellingPrice(stock, QDate::currentDate());
     const bool priceAsked = gAskPrice || stock.fieldByName(u"SERV")->asBoolean();
     if (priceAsked && (!askQuantity || !gPriceOverride)) {
@@ -1030,8 +1030,7 @@ void TVendraMain::SalesOrderKey()
         changeSale([](PostingDocument &sale) { sale.orderNo = fmQOrders->AcceptedOrderNo; });
         db::Query &lines = fmQOrders->Query3;
         fmQOrders->OpenOrderLines(fmQOrders->AcceptedOrderNo);
-        const bool round
-            = data::roundsToFiveCents(gCurrencyCode, dmRivex->Station.roundToFiveCents);
+        const bool round = data::roundsToCashStep(gCurrencyCode, dmRivex->Station.roundsCash);
         db::Table &temp = dmQuery->taTemp;
         db::Connection &connection = dmRivex->dbRivex;
         connection.startTransaction();
@@ -1166,7 +1165,7 @@ void TVendraMain::discountLines(bool allLines)
     if (!pos::askLineDiscount())
         return;
     // A line discounted now is charged as one entered with the discount.
-    const bool round = data::roundsToFiveCents(gCurrencyCode, dmRivex->Station.roundToFiveCents);
+    const bool round = data::roundsToCashStep(gCurrencyCode, dmRivex->Station.roundsCash);
     auto apply = [&] {
         temp.edit();
         temp.fieldByName(u"Disc")->setValue(gLineDiscountPct);
@@ -1210,7 +1209,7 @@ void TVendraMain::Price1Click()
     if (!typed || quantity == 0) // a line of no quantity keeps its price
         return;
     const double total = *typed;
-    const bool round = data::roundsToFiveCents(gCurrencyCode, dmRivex->Station.roundToFiveCents);
+    const bool round = data::roundsToCashStep(gCurrencyCode, dmRivex->Station.roundsCash);
     temp.disableControls();
     temp.edit();
     temp.fieldByName(u"Unit_price")->setValue(total / quantity);

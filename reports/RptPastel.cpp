@@ -199,8 +199,8 @@ void TfmPastelRpt::Query1CalcFields(db::DataSet &ds)
     const data::LineInputs in {negative ? -quantity : quantity,
         ds.fieldByName(u"UNIT_PRICE")->asFloat(), ds.fieldByName(u"DISC")->asFloat(),
         ds.fieldByName(u"VAT")->asFloat(), ds.fieldByName(u"LEVY")->asFloat()};
-    const data::LineValues v = data::lineValues(
-        in, data::roundsToFiveCents(gCurrencyCode, dmRivex->Station.roundToFiveCents));
+    const data::LineValues v
+        = data::lineValues(in, data::roundsToCashStep(gCurrencyCode, dmRivex->Station.roundsCash));
     ds.fieldByName(u"GrossValue")->setAsFloat(v.gross);
     ds.fieldByName(u"DiscValue")->setAsFloat(v.discount);
     ds.fieldByName(u"VatValue")->setAsFloat(v.vat);

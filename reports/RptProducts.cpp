@@ -36,7 +36,7 @@ TfmProducts::TfmProducts()
                   .toDouble()
             : 0;
         const double price = ds.fieldByName(u"UNIT_PRICEINCL")->asFloat();
-        const double vat = data::productVat(rate, price, dmRivex->Station.roundToFiveCents);
+        const double vat = data::productVat(rate, price, dmRivex->Station.roundsCash);
         ds.fieldByName(u"VatAmount")->setValue(rate);
         ds.fieldByName(u"VatValue")->setValue(vat);
         ds.fieldByName(u"Total")->setValue(price - vat);

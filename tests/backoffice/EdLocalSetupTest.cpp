@@ -659,7 +659,7 @@ TEST_F(NewStationTest, RoundingAndWarehouseSavedInTheSetupCountForTheNextSale)
     });
     ui::dialogs().showModal(*fmLocalSetup); // as the Back Office page's "Local Setup"
     EXPECT_EQ(dmRivex->Station.warehouse, "0001");
-    EXPECT_TRUE(dmRivex->Station.roundToFiveCents);
+    EXPECT_TRUE(dmRivex->Station.roundsCash);
 
     sellBread();
     EXPECT_EQ(newestSale("c.WHOUSE").toString(), "0001");

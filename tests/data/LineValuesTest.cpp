@@ -161,16 +161,16 @@ TEST(LineValues, RoundsToFiveCentsHalfToEven)
         {2.5L, 2.5L},
     };
     for (const Case &c : cases)
-        EXPECT_NEAR(double(data::roundToFiveCents(c.x)), double(c.want), 1e-12) << double(c.x);
-    EXPECT_FALSE(std::signbit(double(data::roundToFiveCents(-0.02L))));
+        EXPECT_NEAR(double(data::roundToCashStep(c.x)), double(c.want), 1e-12) << double(c.x);
+    EXPECT_FALSE(std::signbit(double(data::roundToCashStep(-0.02L))));
 }
 
 TEST(LineValues, OnlyTheLocalCurrencyIsRounded)
 {
-    EXPECT_TRUE(data::roundsToFiveCents("LOC", true));
-    EXPECT_FALSE(data::roundsToFiveCents("LOC", false));
-    EXPECT_FALSE(data::roundsToFiveCents("USD", true));
-    EXPECT_FALSE(data::roundsToFiveCents("", true));
+    EXPECT_TRUE(data::roundsToCashStep("LOC", true));
+    EXPECT_FALSE(data::roundsToCashStep("LOC", false));
+    EXPECT_FALSE(data::roundsToCashStep("USD", true));
+    EXPECT_FALSE(data::roundsToCashStep("", true));
 }
 
 // Requisition and issue lines: the price excludes VAT; the total is the gross value.

@@ -347,7 +347,7 @@ TEST_F(PostSaleTest, ALineReadWhileItIsBookedShowsItsCalculatedValues)
             const data::LineValues v = data::lineValues(
                 {num(lines, u"QUANTITY"), num(lines, u"UNIT_PRICE"), num(lines, u"DISC"),
                     num(lines, u"VAT"), num(lines, u"LEVY")},
-                data::roundsToFiveCents(gCurrencyCode, dmRivex->Station.roundToFiveCents));
+                data::roundsToCashStep(gCurrencyCode, dmRivex->Station.roundsCash));
             EXPECT_NE(v.total, 0);
             EXPECT_EQ(num(lines, u"GrossValue"), v.gross);
             EXPECT_EQ(num(lines, u"DiscValue"), v.discount);
@@ -379,7 +379,7 @@ TEST_F(PostSaleTest, ALineReadWhileItIsBookedShowsItsCalculatedValues)
     lines.fieldByName(u"QUANTITY")->setValue(5.0);
     const data::LineValues v = data::lineValues({5, num(lines, u"UNIT_PRICE"), num(lines, u"DISC"),
                                                     num(lines, u"VAT"), num(lines, u"LEVY")},
-        data::roundsToFiveCents(gCurrencyCode, dmRivex->Station.roundToFiveCents));
+        data::roundsToCashStep(gCurrencyCode, dmRivex->Station.roundsCash));
     EXPECT_EQ(num(lines, u"Total"), v.total);
     lines.cancel();
 }

@@ -102,7 +102,7 @@ inline void addOpenLine(const OpenLine &l)
     }
     if (l.rediscount != 0)
         t.fieldByName(u"Disc")->setValue(l.rediscount);
-    pos::putAmounts(t, dmRivex->Station.roundToFiveCents);
+    pos::putAmounts(t, dmRivex->Station.roundsCash);
     t.post();
 }
 

@@ -45,9 +45,9 @@ inline void setCashier(TdmRivex &dm, const QString &cashier)
     setStationValues(dm, {{"CASHIER", cashier}});
 }
 
-inline void setRounding(TdmRivex &dm, bool roundToFiveCents)
+inline void setRounding(TdmRivex &dm, bool roundsCash)
 {
-    setStationValues(dm, {{"CLOCKPRN", roundToFiveCents}});
+    setStationValues(dm, {{"CLOCKPRN", roundsCash}});
 }
 
 // The open shift as the shift close leaves it: in the company row, and in the station row for a
