@@ -323,12 +323,9 @@ public:
     void DeleteDocument(db::DataSet &header, PostingDocument document);
 
     // The document the events book: the current posting run's. Outside a run (a row inserted
-    // or a line typed into a window before its posting) the newest document entry's. Outside
-    // both it refuses (db::Error "No document is being entered"): an action that posts must hand
-    // its entry over.
+    // or a line typed into a window before its posting) the newest document entry's; outside
+    // both, an empty document: the row belongs to none.
     const PostingDocument &Posting() const;
-    // Whether a run or an entry gives the events a document.
-    bool Entering() const;
 
     // Whether a line posted now is booked (its stock, serial units and income row): only inside
     // a posting run that is not merely re-totalling its lines (LinesRetotalled). A line typed

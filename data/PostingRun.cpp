@@ -111,12 +111,7 @@ const PostingDocument &TdmRivex::Posting() const
         return m_run->document();
     if (!m_entries.empty())
         return m_entries.back()->document();
-    // Every posting and every row typed into a window is given its document; one without is an
-    // action that forgot to hand its entry over, and guessing a document would stamp another's.
-    throw db::Error(QStringLiteral("No document is being entered: nothing was written."));
-}
-
-bool TdmRivex::Entering() const
-{
-    return m_run || !m_entries.empty();
+    // A row typed outside any entered document belongs to none.
+    static const PostingDocument none;
+    return none;
 }

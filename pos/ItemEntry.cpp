@@ -148,8 +148,6 @@ void releaseSerials(const db::DataSet &line)
 
 void clearLine(db::Table &lines)
 {
-    // Only the sale being entered clears its lines; an action without its entry clears nothing.
-    (void)dmRivex->Posting();
     std::exception_ptr logError;
     try {
         logClearedLine(lines);

@@ -5,7 +5,6 @@
 #include "data/PosDevices.h"
 #include "platform/devices/Ports.h"
 #include "pos/EdPricing.h"
-#include "pos/ItemEntry.h"
 #include "support/EnteredDocument.h"
 #include "support/StationRow.h"
 
@@ -377,31 +376,6 @@ TEST_F(SaleEntryTest, ClearItemAndClearAllLogEveryLine)
     EXPECT_EQ(rows(dmRivex->taDelitems), 3);
     EXPECT_EQ(main->TotalValue->text(), "Total : 0.00");
     EXPECT_EQ(gLineDiscountPct, 0.0);
-}
-
-// Each till action hands the sale it enters to what it writes. A routine run without it, as an
-// action that forgot would run it, is refused in words and changes nothing: it never stamps a
-// document it guessed.
-TEST_F(SaleEntryTest, AnActionWithoutItsEntryIsRefused)
-{
-    enter("BREAD");
-    ASSERT_FALSE(dmRivex->Entering());
-    dmQuery->taTemp.first();
-    try {
-        pos::clearLine(dmQuery->taTemp);
-        ADD_FAILURE() << "a line was cleared without the sale's entry";
-    } catch (const db::Error &e) {
-        EXPECT_EQ(e.message(), "No document is being entered: nothing was written.");
-    }
-    EXPECT_THROW(dmQuery->taTemp.append(), db::Error);
-    EXPECT_EQ(dmQuery->taTemp.state(), db::DataSetState::Browse);
-    EXPECT_EQ(lines(), QStringList({"BREAD x1 = 116"}));
-    EXPECT_EQ(rows(dmRivex->taDelitems), 0);
-    // The till's own Clear Item hands the sale over: the line goes, logged as the cash sale's.
-    main->sbDelete1Click();
-    EXPECT_TRUE(lines().isEmpty());
-    ASSERT_EQ(rows(dmRivex->taDelitems), 1);
-    EXPECT_EQ(dmRivex->taDelitems.fieldByName(u"TRANSTYPE")->asString(), "CSL");
 }
 
 TEST_F(SaleEntryTest, DiscountsAreGatedAndLimited)
