@@ -1135,6 +1135,26 @@ bool TdmRivex::NumberDocument(DocumentTable table, db::DataSet &header)
     return true;
 }
 
+namespace {
+
+// Whether the chart of accounts holds the account, as stored. The open chart answers from what
+// it read in this transaction; closed, the file is asked.
+bool accountInChart(TdmRivex &dm, const QString &account)
+{
+    const QString key = QStringLiteral("ACCOUNTNO");
+    if (dm.taAccCharts.active())
+        return !dm.taAccCharts.lookup(key, {account}, key).isNull();
+    db::Query chart(&dm.dbRivex);
+    chart.setSql(QStringLiteral("Select ACCOUNTNO From RvAcCharts Where ACCOUNTNO = :macc"));
+    chart.setParam(QStringLiteral("macc"), account);
+    chart.open();
+    return !chart.isEmpty();
+}
+
+} // namespace
+
+// A row on a blank account, or on one the chart does not hold, is refused before it is written
+// (LedgerOutOfBalance, naming the document and the account): its posting is rolled back whole.
 void TdmRivex::PostLedgerLine(const LedgerLine &line)
 {
     // Debit positive, credit negative: the rows of a balanced document sum to zero.
@@ -1144,6 +1164,20 @@ void TdmRivex::PostLedgerLine(const LedgerLine &line)
             QStringLiteral("%1 was not posted: a %2 row of account %3 carries %4.")
                 .arg(numberedComment(line.title, line.docNo), line.side, line.account,
                     QString::number(line.amount, 'f', 2))
+                .toStdString());
+    // A row on a blank account or one missing from the chart would leave the statements short.
+    const QString account = line.account.trimmed();
+    if (account.isEmpty())
+        throw LedgerOutOfBalance(
+            QStringLiteral("%1 was not posted: a %2 row of %3 has no ledger account.")
+                .arg(numberedComment(line.title, line.docNo), line.side,
+                    QString::number(qAbs(line.amount), 'f', 2))
+                .toStdString());
+    if (!accountInChart(*this, account))
+        throw LedgerOutOfBalance(
+            QStringLiteral("%1 was not posted: its ledger account %2 is not in the chart of "
+                           "accounts.")
+                .arg(numberedComment(line.title, line.docNo), account)
                 .toStdString());
     taGeneral.append();
     try {

@@ -11,7 +11,8 @@ class Database;
 class DataSet;
 } // namespace db
 
-// A posting whose ledger rows do not sum to 0 for one reference: it is rolled back.
+// A posting whose ledger rows do not sum to 0 for one reference, or whose row names no account
+// of the chart: it is rolled back.
 class LedgerOutOfBalance : public std::runtime_error
 {
 public:

@@ -25,10 +25,9 @@ protected:
         test::setShift(*dmRivex, 7);
         test::setCashier(*dmRivex, "CLERK");
         test::setTill(*dmRivex, "02");
-        setLedgerAccounts(*dmRivex,
+        setChartedLedgerAccounts(*dmRivex,
             {{"DEBTORS", "1100"}, {"CREDITORS", "2100"}, {"CASHBOOK", "1200"}, {"SALES", "4000"}});
-        for (const char *account : {"1100", "1200", "1210", "2100", "4000"})
-            set(dmRivex->taAccCharts, {{"ACCOUNTNO", account}, {"ACCOUNT", account}});
+        setChartAccount(*dmRivex, "1210", "1210");
         set(dmRivex->taBanks,
             {{"CODE", "B01"}, {"BANK", "First Bank"}, {"NACC", "1210"}, {"TCURRENCY", "LOC"}});
         set(dmRivex->taClients,

@@ -498,7 +498,7 @@ TEST_F(GJournalPageTest, TheAccountSearchOpensAtTheTopAndShowsTheNamesWhole)
     });
     clickEllipsis(*w->Gitems);
     EXPECT_EQ(row, 0);
-    EXPECT_EQ(account, "1200");
+    EXPECT_EQ(account, "1100"); // the lowest of the chart, the company's debtors account
 }
 
 // Lines left by a program that ended under them are removed the next time the same station

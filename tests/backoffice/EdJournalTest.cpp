@@ -138,7 +138,8 @@ TEST_F(EdJournalTest, LeavingACellChecksTheAccountAndTheAmount)
 // ellipsis and its amount typed, Save clicked at once.
 TEST_F(EdJournalTest, AJournalIsTypedAndSavedThroughItsControls)
 {
-    test::setLedgerAccounts(*dmRivex, {{"DEBTORS", "1200"}});
+    // A debtor journal books to the debtors and sales accounts.
+    test::setChartedLedgerAccounts(*dmRivex, {{"DEBTORS", "1200"}, {"SALES", "4000"}});
     hand("DR", "JRN", true); // a debtor journal is entered the till way
     dialogs->answerModal(ui::mrOk, [this](QDialog &) {
         ASSERT_TRUE(activate(*w));

@@ -638,8 +638,7 @@ TEST_F(EdReceiptsTest, TheGridAndTheControlBalanceShowMoneyAlike)
 // it (the receipt's header, the payment's document discount).
 TEST_F(EdReceiptsTest, ASettlementDiscountSettlesTheAccountInFull)
 {
-    setLedgerAccounts(*dmRivex, {{"PURCHASES", "5000"}});
-    set(dmRivex->taAccCharts, {{"ACCOUNTNO", "5000"}, {"ACCOUNT", "5000"}});
+    setChartedLedgerAccounts(*dmRivex, {{"PURCHASES", "5000"}});
     document("RvSales", "INV", "I1", 100);
     document("RvPurchases", "GRN", "G1", 200, "S001", 0, 1);
     const struct

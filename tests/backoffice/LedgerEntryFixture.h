@@ -41,7 +41,7 @@ protected:
         setLedgerAccounts(*dmRivex, {{"CASHBOOK", "1200"}});
         for (const auto &[code, name] : {std::pair {"1200", "Cash Book"}, {"1210", "Bank Current"},
                  {"4000", "Sales Income"}, {"4010", "Rent O'Brien"}, {"5000", "Salaries"}})
-            this->set(dmRivex->taAccCharts, {{"ACCOUNTNO", code}, {"ACCOUNT", name}});
+            setChartAccount(*dmRivex, code, name);
         this->set(dmRivex->taBanks,
             {{"CODE", "B01"}, {"BANK", "First Bank"}, {"NACC", "1210"}, {"TCURRENCY", "LOC"}});
         this->set(dmRivex->taBanks,

@@ -82,6 +82,10 @@ protected:
                     "Values ('0002', 'P1', 'Bread', 10, 0), ('0002', 'SER', 'Phone', 10, 1), "
                     "('0001', 'P1', 'Bread', 10, 0)");
             execute("Insert Into RvClients (CUSTNO, CUSTNAME) Values ('CASH01', 'Cash Sales')");
+            // The control accounts the documents of both sites book to, each in the chart.
+            test::setChartedLedgerAccounts(*dm,
+                {{"DEBTORS", "1100"}, {"CASHBOOK", "1200"}, {"VAT", "2200"}, {"CLEVY", "2300"},
+                    {"SALES", "4000"}, {"CASHSALES", "4100"}});
             for (int n = 1001; n <= 1005; ++n)
                 execute("Insert Into RvBatch (Transtype, Serialno, WHOUSE, Status, Prod_Code) "
                         "Values ('GRN', :n, '0002', :s, 'SER')",

@@ -16,6 +16,7 @@
 #include "pos/pnChange.h"
 #include "pos/pnDebtors.h"
 #include "pos/pnKeyPad.h"
+#include "support/LedgerAccountsRow.h"
 #include "support/WidgetDriving.h"
 
 #include <QLabel>
@@ -27,7 +28,9 @@
 namespace test {
 
 // The till's main window with its dialogs, on a world of four products: bread and milk sold
-// one at a time, rice asking its quantity, and a serialised phone. Company password "SECRET".
+// one at a time, rice asking its quantity, and a serialised phone. Company password "SECRET";
+// its control accounts (debtors 1100, creditors 2100, cash book 1200, VAT 2200, levy 2300,
+// sales 4000, cash sales 4100, purchases 5000) in the chart.
 class MainWindowFixture : public PosFixture
 {
 protected:
@@ -55,6 +58,10 @@ protected:
         dmRivex->taSystemId.fieldByName(u"PASSWORD")->setValue(db::hashPassword("SECRET"));
         dmRivex->taSystemId.fieldByName(u"SERVICE")->setValue(5.0);
         dmRivex->taSystemId.post();
+        setChartedLedgerAccounts(*dmRivex,
+            {{"DEBTORS", "1100"}, {"CREDITORS", "2100"}, {"CASHBOOK", "1200"}, {"VAT", "2200"},
+                {"CLEVY", "2300"}, {"SALES", "4000"}, {"CASHSALES", "4100"},
+                {"PURCHASES", "5000"}});
         dialogs->answerNo(); // "Maximise Screen ?"
         main = std::make_unique<TVendraMain>();
         main->FormActivate();
