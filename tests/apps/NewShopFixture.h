@@ -11,13 +11,17 @@
 #include "pos/EdPassWord.h"
 #include "pos/Logform.h"
 #include "pos/VendraMain.h"
+#include "reports/EdReports.h"
+#include "reports/RptProLoss.h"
 #include "support/DialogsFixture.h"
+#include "support/ReportRows.h"
 #include "support/StationRow.h"
 #include "support/WidgetDriving.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -99,6 +103,41 @@ protected:
         test::click(control);
         QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
         test::typeInto(control, text);
+    }
+    // The owner's statements as Financial Reports previews them, opened from the Back Office
+    // menu behind the manager's and the accounting gates: the band rows of each item named, for
+    // the whole of time in the local currency.
+    QMap<QString, QStringList> previewStatements(const QStringList &items)
+    {
+        QMap<QString, QStringList> statements;
+        typePassword(OwnerPassword); // the manager's gate
+        typePassword(OwnerPassword); // the accounting gate
+        dialogs->answerModal(ui::mrCancel, [&statements, &items](QDialog &) {
+            TfmRepForm &f = *fmRepForm;
+            test::showActive(f);
+            QTabBar *tabs = f.PageControl1->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(3).center());
+            typeOver(f.txtFromDate, "01/01/2000");
+            typeOver(f.txttoDate, "31/12/2099");
+            typeOver(f.txtCurrency, "LOC");
+            typeOver(f.txtrate, "1");
+            for (const QString &item : items) {
+                for (int i = 0; i < f.Financial.count(); ++i)
+                    if (f.Financial.item(i) == item) {
+                        QAbstractButton *b = f.Financial.group->button(i);
+                        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+                    }
+                test::click(f.bbPreview);
+                statements[item] = test::bandRows(fmProLoss->Report);
+            }
+            test::click(f.bbClose);
+        });
+        for (qsizetype n = 0; n < items.size(); ++n)
+            dialogs->answerModal(ui::mrOk); // each statement's preview
+        openMenu(BackOffice->sbManager);
+        test::click(BackOffice->button("sbM8"));
+        test::click(BackOffice->button("sbA11"));
+        return statements;
     }
     // A field's text erased with the keys and typed anew.
     static void eraseAndType(QLineEdit *field, const QString &text)

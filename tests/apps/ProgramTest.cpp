@@ -190,37 +190,8 @@ TEST_F(NewShopTest, AnEmptyDataDirectoryBecomesAShopThatSellsAndReports)
     // The owner's statements: the sale in the profit and loss statement and the balance sheet.
     dialogs->clear();
     start("ADMIN", OwnerPassword);
-    QMap<QString, QStringList> statements;
-    const auto preview = [&statements](const char *item) {
-        TfmRepForm &f = *fmRepForm;
-        for (int i = 0; i < f.Financial.count(); ++i)
-            if (f.Financial.item(i) == QLatin1String(item)) {
-                QAbstractButton *b = f.Financial.group->button(i);
-                QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
-            }
-        test::click(f.bbPreview);
-        statements[item] = test::bandRows(fmProLoss->Report);
-    };
-    typePassword(OwnerPassword); // the manager's gate
-    typePassword(OwnerPassword); // the accounting gate
-    dialogs->answerModal(ui::mrCancel, [&preview](QDialog &) {
-        TfmRepForm &f = *fmRepForm;
-        test::showActive(f);
-        QTabBar *tabs = f.PageControl1->tabBar();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(3).center());
-        typeOver(f.txtFromDate, "01/01/2000");
-        typeOver(f.txttoDate, "31/12/2099");
-        typeOver(f.txtCurrency, "LOC");
-        typeOver(f.txtrate, "1");
-        preview("Profit / Loss Account");
-        preview("Balance Sheet");
-        test::click(f.bbClose);
-    });
-    dialogs->answerModal(ui::mrOk); // the profit and loss statement's preview
-    dialogs->answerModal(ui::mrOk); // the balance sheet's preview
-    openMenu(BackOffice->sbManager);
-    test::click(BackOffice->button("sbM8"));
-    test::click(BackOffice->button("sbA11"));
+    const QMap<QString, QStringList> statements
+        = previewStatements({"Profit / Loss Account", "Balance Sheet"});
     const QString profitLoss = statements.value("Profit / Loss Account").join('\n');
     EXPECT_TRUE(profitLoss.contains("Sales|100.00|100.00")) << profitLoss.toStdString();
     EXPECT_TRUE(profitLoss.contains("Net Profit / (Loss) |")) << profitLoss.toStdString();

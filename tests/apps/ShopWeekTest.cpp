@@ -409,31 +409,7 @@ TEST_F(ShopWeekTest, TheBalanceSheetClosesWithTheBankOverdrawn)
 
     dialogs->clear();
     start("ADMIN", OwnerPassword);
-    QStringList sheet;
-    typePassword(OwnerPassword); // the manager's gate
-    typePassword(OwnerPassword); // the accounting gate
-    dialogs->answerModal(ui::mrCancel, [&sheet](QDialog &) {
-        TfmRepForm &f = *fmRepForm;
-        test::showActive(f);
-        QTabBar *tabs = f.PageControl1->tabBar();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(3).center());
-        typeOver(f.txtFromDate, "01/01/2000");
-        typeOver(f.txttoDate, "31/12/2099");
-        typeOver(f.txtCurrency, "LOC");
-        typeOver(f.txtrate, "1");
-        for (int i = 0; i < f.Financial.count(); ++i)
-            if (f.Financial.item(i) == QLatin1String("Balance Sheet")) {
-                QAbstractButton *b = f.Financial.group->button(i);
-                QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
-            }
-        test::click(f.bbPreview);
-        sheet = test::bandRows(fmProLoss->Report);
-        test::click(f.bbClose);
-    });
-    dialogs->answerModal(ui::mrOk); // the balance sheet's preview
-    openMenu(BackOffice->sbManager);
-    test::click(BackOffice->button("sbM8"));
-    test::click(BackOffice->button("sbA11"));
+    const QStringList sheet = previewStatements({"Balance Sheet"}).value("Balance Sheet");
     const QString text = sheet.join('\n');
     // The bank's row follows the liabilities' heading, with its overdraft; the last line of
     // amounts, assets less liabilities and the period's result, is 0.00.

@@ -176,6 +176,21 @@ protected:
             .toString();
     }
     QString shiftFiles() const { return dataDir + "/ShiftFiles"; }
+    // A transfer of 5 TV and 2 SET from `firstSerial` sent as the window sends it (no employee,
+    // uploaded, no disk); the base name of its exported files.
+    QString sendTransfer(qint64 firstSerial)
+    {
+        open("sbP9");
+        enter("TV", 5);
+        enter("SET", 2, firstSerial);
+        dialogs->answerModal(ui::mrCancel); // no employee chosen
+        dialogs->answerYes().answerNo(); // upload, no disk
+        dialogs->answerModal(ui::mrNo);
+        w->bbSaveClick();
+        const QString base = "0002TRN" + lastDocument();
+        w->bbCloseClick();
+        return base;
+    }
     // The units a transfer took leave this data directory with it, as they leave a branch: the
     // tests send and receive in one data directory, where they would still be on hand.
     void unitsLeaveWithTheTransfer()
@@ -550,19 +565,7 @@ TEST_F(EdStockTransferTest, ExportedTransferIsImportedWithF9)
 // serial number already captured for a typed line is refused.
 TEST_F(EdStockTransferTest, ATransferFileIsReceivedOnce)
 {
-    const auto transferAndExport = [this](qint64 firstSerial) {
-        open("sbP9");
-        enter("TV", 5);
-        enter("SET", 2, firstSerial);
-        dialogs->answerModal(ui::mrCancel); // no employee chosen
-        dialogs->answerYes().answerNo(); // upload, no disk
-        dialogs->answerModal(ui::mrNo);
-        w->bbSaveClick();
-        const QString base = "0002TRN" + lastDocument();
-        w->bbCloseClick();
-        return base;
-    };
-    const QString first = transferAndExport(100), second = transferAndExport(102);
+    const QString first = sendTransfer(100), second = sendTransfer(102);
     ASSERT_NE(first, second);
     unitsLeaveWithTheTransfer();
     ASSERT_EQ(onHand("0005", "TV"), 10);
@@ -630,15 +633,7 @@ TEST_F(EdStockTransferTest, ATransferFileIsReceivedOnce)
 // number, standing in the window meanwhile, and is hidden once they are all in.
 TEST_F(EdStockTransferTest, AReceivedFileShowsItsLinesOnABarWhileTheyAreWritten)
 {
-    open("sbP9");
-    enter("TV", 5);
-    enter("SET", 2, 100);
-    dialogs->answerModal(ui::mrCancel); // no employee chosen
-    dialogs->answerYes().answerNo(); // upload, no disk
-    dialogs->answerModal(ui::mrNo);
-    w->bbSaveClick();
-    const QString base = "0002TRN" + lastDocument();
-    w->bbCloseClick();
+    const QString base = sendTransfer(100);
     unitsLeaveWithTheTransfer();
 
     open("sbP6");
