@@ -20,6 +20,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
