@@ -18,10 +18,10 @@
 #include "support/StationRow.h"
 #include "support/WidgetDriving.h"
 
-#include <QDir>
-#include <QFile>
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
@@ -105,6 +105,18 @@ protected:
         test::click(control);
         QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
         test::typeInto(control, text);
+    }
+    // VAT code A's rate typed into VAT Update, opened from the Manager menu behind its gate.
+    void setVatRateA(const QString &rate)
+    {
+        typePassword(OwnerPassword);
+        dialogs->answerModal(ui::mrOk, [rate](QDialog &d) {
+            test::showActive(d);
+            typeOver(d.findChild<QWidget *>("dbVATA"), rate);
+            test::click(d.findChild<QPushButton *>("bbSave"));
+        });
+        openMenu(BackOffice->sbManager);
+        test::click(BackOffice->button("sbM9"));
     }
     // The owner's statements as Financial Reports previews them, opened from the Back Office
     // menu behind the manager's and the accounting gates: the band rows of each item named, for

@@ -92,14 +92,7 @@ TEST_F(NewShopTest, AnEmptyDataDirectoryBecomesAShopThatSellsAndReports)
     test::click(BackOffice->button("sbS1"));
 
     // Manager: VAT code A at 16 %.
-    typePassword(OwnerPassword);
-    dialogs->answerModal(ui::mrOk, [](QDialog &d) {
-        test::showActive(d);
-        typeOver(d.findChild<QWidget *>("dbVATA"), "16");
-        test::click(d.findChild<QPushButton *>("bbSave"));
-    });
-    openMenu(BackOffice->sbManager);
-    test::click(BackOffice->button("sbM9"));
+    setVatRateA("16");
     ASSERT_TRUE(dmRivex->taVatRates.locate("Code", {"A"}));
     EXPECT_EQ(dmRivex->taVatRates.fieldByName(u"Rate")->asFloat(), 16.0);
 

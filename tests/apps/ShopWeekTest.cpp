@@ -104,14 +104,7 @@ protected:
         openMenu(BackOffice->sbSetup);
         test::click(BackOffice->button("sbS3"));
 
-        typePassword(OwnerPassword);
-        dialogs->answerModal(ui::mrOk, [](QDialog &d) {
-            test::showActive(d);
-            typeOver(d.findChild<QWidget *>("dbVATA"), "16");
-            test::click(d.findChild<QPushButton *>("bbSave"));
-        });
-        openMenu(BackOffice->sbManager);
-        test::click(BackOffice->button("sbM9"));
+        setVatRateA("16");
 
         dialogs->answerModal(ui::mrOk, [](QDialog &) {
             TfmEdProduct &w = *fmEdProduct;

@@ -19,6 +19,7 @@
 #include "reports/RptStatement.h"
 #include "support/GlobalWindows.h"
 #include "support/LedgerCheck.h"
+#include "support/ShelfPrices.h"
 #include "support/StationRow.h"
 #include "support/WidgetDriving.h"
 
@@ -976,10 +977,8 @@ TEST_F(EdInvoice2SaveTest, AnInvoiceChargesQuantityTimesTheShelfPrice)
 {
     product("TAXED", "7101", "Taxed", 1, 1e9, {{"ASKQUANTITY", true}});
     product("ZERO", "7102", "Zero Rated", 1, 1e9, {{"ASKQUANTITY", true}, {"VAT_CODE", ""}});
-    std::vector<long long> prices {105, 255, 2720, 27300};
-    for (long long cents = 1; cents <= 10000; cents += 997)
-        prices.push_back(cents);
-    const auto cents = [](double x) { return std::llround(x * 100); };
+    const std::vector<long long> prices = test::shelfPricesInCents(997);
+    const auto cents = test::inCents;
     db::Table &stock = dmRivex->taStocks;
     open("sbA4");
     header().fieldByName(u"CUSTNO")->setValue("C001");

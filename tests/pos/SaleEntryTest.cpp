@@ -6,6 +6,7 @@
 #include "platform/devices/Ports.h"
 #include "pos/EdPricing.h"
 #include "support/EnteredDocument.h"
+#include "support/ShelfPrices.h"
 #include "support/StationRow.h"
 
 #include <QKeyEvent>
@@ -218,10 +219,8 @@ TEST_F(SaleEntryTest, EachLineChargesQuantityTimesTheShelfPrice)
 {
     product("TAXED", "7001", "Taxed", 1, 1e9, {{"ASKQUANTITY", true}});
     product("ZERO", "7002", "Zero Rated", 1, 1e9, {{"ASKQUANTITY", true}, {"VAT_CODE", ""}});
-    std::vector<long long> prices {105, 255, 2720, 27300};
-    for (long long cents = 1; cents <= 10000; cents += 331)
-        prices.push_back(cents);
-    const auto cents = [](double x) { return std::llround(x * 100); };
+    const std::vector<long long> prices = test::shelfPricesInCents(331);
+    const auto cents = test::inCents;
     db::Table &stock = dmRivex->taStocks;
     db::Table &temp = dmQuery->taTemp;
     int wrong = 0;
@@ -230,7 +229,7 @@ TEST_F(SaleEntryTest, EachLineChargesQuantityTimesTheShelfPrice)
             enter("BREAD");
             typePassword("SECRET");
             dialogs->answerText("5");
-            main->txtDiscountDblClick();
+            QTest::mouseDClick(main->txtDiscount, Qt::LeftButton);
             ASSERT_EQ(gLineDiscountPct, 5.0);
             temp.first();
             temp.remove();
