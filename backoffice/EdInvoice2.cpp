@@ -334,7 +334,7 @@ double TfmEdInvoice2::sellingRulePrice() const
 {
     const db::Table &stock = dmRivex->taStocks;
     gLinePrice = pos::sellingPrice(stock, QDate::currentDate());
-    if (gAskPrice || flag(stock, u"SERV"))
+    if (dmRivex->Station.askPrice || flag(stock, u"SERV"))
         pos::askUnitPrice();
     return gLinePrice;
 }
@@ -455,7 +455,7 @@ void TfmEdInvoice2::enterItem(const QString &code)
             gLinePrice = typed ? *typed : proposal;
         }
         writeLine(true);
-        if (gPriceOverride && (gAskPrice || flag(stock, u"SERV")))
+        if (dmRivex->Station.priceOverride && (dmRivex->Station.askPrice || flag(stock, u"SERV")))
             askLineTotal();
     } else {
         gSerialised = flag(stock, u"Serialised");

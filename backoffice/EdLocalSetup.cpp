@@ -284,9 +284,8 @@ void TfmLocalSetup::BitBtn2Click()
     if (!Navigator->click(ui::DbNavigator::Edit) || !stationRowValid()
         || !Navigator->click(ui::DbNavigator::Post))
         return;
-    // What the till and the back office read from the station row comes from it again (the
-    // data module's station settings followed the row when it was posted).
-    CopyStationSettings();
+    // The data module's station settings followed the row when it was posted; the stock the
+    // till shows follows its warehouse.
     FilterStockOnStation();
     if (m_newStation)
         done(ui::mrOk);

@@ -365,7 +365,7 @@ void TfmEdProduct::FormActivate()
             if (e == db::DataSource::Event::Scrolled || e == db::DataSource::Event::FieldChanged)
                 ActiveSourceDataChange();
         });
-    pcPrices->setVisible(gAutoMode);
+    pcPrices->setVisible(dmRivex->Station.priceModeWindow);
     const bool manager = gUserLevel > 7;
     cbPrice->setVisible(manager);
     Details->setEnabled(manager);

@@ -14,8 +14,7 @@ namespace {
 
 // The document types whose lines are sales: everything the sales header table holds.
 const QStringList salesTypes = {QStringLiteral("CSL"), QStringLiteral("INV"),
-                                QStringLiteral("CRN"), QStringLiteral("RCT"),
-                                QStringLiteral("JRN"), QStringLiteral("DNO")};
+    QStringLiteral("CRN"), QStringLiteral("RCT"), QStringLiteral("JRN"), QStringLiteral("DNO")};
 
 QString number(double v)
 {
@@ -34,11 +33,12 @@ QString SalesUploadFile(const QDate &day)
 void AppendSalesUploadLine(const QDate &day, const QStringList &t)
 {
     Q_ASSERT(t.size() == 15);
-    auto left = [&](int i, int width) { return t.value(i).leftJustified(width, QLatin1Char(' ')); };
-    const QString line = left(0, 3) + ", " + left(1, 10) + ", " + left(2, 10) + ", "
-        + left(3, 10) + ", " + left(4, 4) + ", " + left(5, 15) + ", " + left(6, 10) + ", "
-        + left(7, 10) + ", " + left(8, 10) + "," + left(9, 10) + "," + left(10, 15) + ", "
-        + left(11, 15) + "," + left(12, 20) + "," + left(13, 20) + ", "
+    auto left
+        = [&](int i, int width) { return t.value(i).leftJustified(width, QLatin1Char(' ')); };
+    const QString line = left(0, 3) + ", " + left(1, 10) + ", " + left(2, 10) + ", " + left(3, 10)
+        + ", " + left(4, 4) + ", " + left(5, 15) + ", " + left(6, 10) + ", " + left(7, 10) + ", "
+        + left(8, 10) + "," + left(9, 10) + "," + left(10, 15) + ", " + left(11, 15) + ","
+        + left(12, 20) + "," + left(13, 20) + ", "
         + t.value(14).rightJustified(30, QLatin1Char(' '));
     const QString name = SalesUploadFile(day);
     QDir().mkpath(QFileInfo(name).absolutePath()); // a new installation has no folder yet
@@ -48,8 +48,8 @@ void AppendSalesUploadLine(const QDate &day, const QStringList &t)
         throw db::Error(QStringLiteral("Cannot write %1: %2").arg(name, file.errorString()));
 }
 
-void SendOutlookMail(const QString &mailTo, const QString &subject, const QString &body,
-                     const QString &attachment)
+void SendOutlookMail(
+    const QString &mailTo, const QString &subject, const QString &body, const QString &attachment)
 {
     devices::mailer().send({mailTo, subject, body, attachment});
 }
@@ -64,23 +64,26 @@ void ExportDailySales(const QDate &day)
     if (QFile::exists(file) && !QFile::remove(file))
         throw db::Error(QStringLiteral("Cannot replace %1").arg(file));
     for (q.first(); !q.eof(); q.next()) {
-        auto text = [&](const char *f) { return q.fieldByName(QString::fromLatin1(f))->asString(); };
-        auto value = [&](const char *f) { return q.fieldByName(QString::fromLatin1(f))->asFloat(); };
+        auto text
+            = [&](const char *f) { return q.fieldByName(QString::fromLatin1(f))->asString(); };
+        auto value
+            = [&](const char *f) { return q.fieldByName(QString::fromLatin1(f))->asFloat(); };
         if (!salesTypes.contains(text("TRANSTYPE").trimmed().toUpper()))
             continue;
         const double price = value("UNIT_PRICE");
-        AppendSalesUploadLine(day, {text("TRANSTYPE"), text("Transno"),
-                                    QString::number(q.fieldByName(u"LINENO")->asInteger()),
-                                    q.fieldByName(u"INV_DATE")->asDate().toString(
-                                        QStringLiteral("dd/MM/yyyy")),
-                                    text("WHOUSE"), text("PROD_CODE"), text("CUSTNO"),
-                                    number(value("QUANTITY")), number(value("DISC")),
-                                    number(value("VAT")), number(price),
-                                    number(value("VAT") + 100 == 0 ? 0 : price / (value("VAT") + 100)),
-                                    number(value("SERIALNO")), number(value("TOSERIALNO")),
-                                    text("Custname").trimmed()});
+        AppendSalesUploadLine(day,
+            {text("TRANSTYPE"), text("Transno"),
+                QString::number(q.fieldByName(u"LINENO")->asInteger()),
+                q.fieldByName(u"INV_DATE")->asDate().toString(QStringLiteral("dd/MM/yyyy")),
+                text("WHOUSE"), text("PROD_CODE"), text("CUSTNO"), number(value("QUANTITY")),
+                number(value("DISC")), number(value("VAT")), number(price),
+                number(value("VAT") + 100 == 0 ? 0 : price / (value("VAT") + 100)),
+                number(value("SERIALNO")), number(value("TOSERIALNO")),
+                text("Custname").trimmed()});
     }
     q.close();
-    SendOutlookMail(gSalesMailTo, QStringLiteral("Daily Branch Transactions - ") + gBranch,
-                    QStringLiteral("Daily Transactions in Branch"), file);
+    const StationSettings &station = dmRivex->Station;
+    SendOutlookMail(station.salesMailTo,
+        QStringLiteral("Daily Branch Transactions - ") + station.header.branch,
+        QStringLiteral("Daily Transactions in Branch"), file);
 }

@@ -20,6 +20,12 @@ TdmRivex &module()
     return *dmRivex;
 }
 
+// Without a data module (at exit) no display is open or opened.
+bool poleFitted()
+{
+    return dmRivex && dmRivex->Station.printing.poleDisplay;
+}
+
 QString stationSetting(const char16_t *field)
 {
     return module().taLastno.fieldByName(field)->asString();
@@ -121,7 +127,7 @@ QStringList poleMessage(const db::DataSet &line)
 
 void OpenPoleDisplay()
 {
-    if (!gPoleDisplay)
+    if (!poleFitted())
         return;
     const QString portName = QStringLiteral("COM") + stationSetting(u"POLEPORT").trimmed();
     gPoleFile.reset();
@@ -134,7 +140,7 @@ void OpenPoleDisplay()
 
 void ShowPoleDisplayLine()
 {
-    if (!gPoleDisplay || !gPoleFile)
+    if (!poleFitted() || !gPoleFile)
         return;
     ShowPoleDisplayLine(module().taItems);
 }
@@ -143,7 +149,7 @@ void ShowPoleDisplayLine(const db::DataSet &line)
 {
     // A closed display (after a refused exit, or with a sale left from an earlier run) shows
     // nothing until the next sale opens it; the till sells on regardless.
-    if (!gPoleDisplay || !gPoleFile)
+    if (!poleFitted() || !gPoleFile)
         return;
     const QStringList lines = poleMessage(line);
     if (!lines.isEmpty())
@@ -154,7 +160,7 @@ void ClosePoleDisplay()
 {
     // Closing what is not open is harmless, so that the exit is never blocked by a display
     // that failed to open.
-    if (!gPoleDisplay || !gPoleFile)
+    if (!poleFitted() || !gPoleFile)
         return;
     QStringList lines;
     if (gDisplayMode == 5)
@@ -186,9 +192,10 @@ void CutReceiptPaper()
     if (firstDigit(stationSetting(u"PRNTYPE")) <= 0)
         return;
     QStringList lines;
-    if (gPaperCutCode == u"1")
+    const QString &cutCode = module().Station.printing.paperCutCode;
+    if (cutCode == u"1")
         lines << QStringLiteral("\x1b\x6d"); // ESC m: partial cut
-    else if (gPaperCutCode == u"2")
+    else if (cutCode == u"2")
         lines << QStringLiteral("\x1b\x69"); // ESC i: full cut
     writeToPort(stationSetting(u"PRNPORT").trimmed(), lines);
 }

@@ -2,15 +2,15 @@
 
 // The till's small devices: the customer pole display, the cash drawer and the receipt printer's
 // paper cutter. Each routine writes control text to a port named by the station row
-// (dmRivex->taLastno) or by the shared variables loaded from it, and the windows decide when to
-// call.
+// (dmRivex->taLastno) or by the station settings loaded from it (dmRivex->Station), and the
+// windows decide when to call.
 //
 // Invariants: a port is reached only by its name in the client configuration's port map, never
 // by a path; every failure (a port not in the map, one that cannot be opened or written, a
 // device setting that is not a digit) raises an error with a clear text and leaves no stream
-// open behind it; the display routines touch nothing at all while gPoleDisplay is false;
-// gPoleFile is set exactly while the display is open; gPortFile is set only while a drawer or
-// cutter command is being written.
+// open behind it; the display routines touch nothing at all while the station has no pole
+// display; gPoleFile is set exactly while the display is open; gPortFile is set only while a
+// drawer or cutter command is being written.
 
 namespace db {
 class DataSet;
@@ -37,6 +37,7 @@ void ClosePoleDisplay();
 // 6 "LPT1"); 0 kicks nothing.
 void OpenCashDrawer();
 
-// Sends the cut command gPaperCutCode chooses ("1" partial, "2" full) to PRNPORT when the first
-// digit of PRNTYPE is above 0; the port is opened and closed even when the code chooses none.
+// Sends the cut command the station's paper-cut code chooses ("1" partial, "2" full) to PRNPORT
+// when the first digit of PRNTYPE is above 0; the port is opened and closed even when the code
+// chooses none.
 void CutReceiptPaper();

@@ -30,6 +30,13 @@ QString stationSetting(const char16_t *field)
     return dmRivex->taLastno.fieldByName(field)->asString();
 }
 
+// Without a data module nothing is known of the company or the station: its lines are blank.
+const StationSettings &station()
+{
+    static const StationSettings none;
+    return dmRivex ? dmRivex->Station : none;
+}
+
 } // namespace
 
 QString padded(const QString &text, int width)
@@ -88,27 +95,28 @@ QStringList companyHeader(bool normalStyleFirst)
     QStringList lines;
     if (normalStyleFirst)
         lines << normalStyle();
-    lines << doubleHeight(gCompanyName.trimmed()) << gCompanyAddress1.trimmed()
-          << gCompanyAddress2.trimmed() << gCompanyAddress3
-          << QStringLiteral("Tel.: ") + gCompanyPhone.trimmed()
-          << QStringLiteral("Fax : ") + gCompanyFax.trimmed()
-          << QStringLiteral("Email : ") + gCompanyEmail.trimmed();
-    if (!gStationName.isEmpty())
-        lines << doubleHeight(gStationName.trimmed())
-              << codes({0x1b, 0x0f}) + QStringLiteral("Tel. : ") + gStationPhone;
+    const ReceiptHeader &h = station().header;
+    lines << doubleHeight(h.company.trimmed()) << h.address1.trimmed() << h.address2.trimmed()
+          << gCompanyAddress3 << QStringLiteral("Tel.: ") + h.phone.trimmed()
+          << QStringLiteral("Fax : ") + h.fax.trimmed()
+          << QStringLiteral("Email : ") + h.email.trimmed();
+    if (!h.stationName.isEmpty())
+        lines << doubleHeight(h.stationName.trimmed())
+              << codes({0x1b, 0x0f}) + QStringLiteral("Tel. : ") + h.stationPhone;
     return lines;
 }
 
 QString branchLine(int width)
 {
-    return QStringLiteral("Branch  : ") + padded(gBranch, width) + QStringLiteral("Till No.: ")
-        + (dmRivex ? dmRivex->Station.tillNo : QString());
+    return QStringLiteral("Branch  : ") + padded(station().header.branch, width)
+        + QStringLiteral("Till No.: ") + station().tillNo;
 }
 
 QString pinVatLine()
 {
-    return QStringLiteral("PIN No. : ") + padded(gCompanyPinNo, 13) + QStringLiteral("VAT No.: ")
-        + padded(gCompanyVatNo, 8);
+    const ReceiptHeader &h = station().header;
+    return QStringLiteral("PIN No. : ") + padded(h.pinNo, 13) + QStringLiteral("VAT No.: ")
+        + padded(h.vatNo, 8);
 }
 
 int receiptPrinterType()

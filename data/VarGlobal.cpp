@@ -19,37 +19,12 @@ int gLoginAttempts = 0;
 bool gLoginOk = false;
 
 // Workstation and till.
-QString gBranch;
-QString gPrinterName;
-int gReceiptFeedLines = 0;
-QString gPaperCutCode;
-bool gPoleDisplay = false;
-bool gAskPrice = false;
-bool gPriceOverride = false;
-bool gAutoMode = false;
-bool gReceiptPrinting = false;
-bool gAutoPrintReceipt = false;
-bool gFiscalPrinter = false;
-bool gPosEnabled = false;
-bool gBackOfficeEnabled = false;
 bool gBackOfficeActive = false;
-QString gStationName;
-QString gStationPhone;
 qint32 gScreenWidth = 0;
 qint32 gScreenHeight = 0;
 
 // Company settings and control accounts.
-QString gCompanyName;
-QString gCompanyAddress1;
-QString gCompanyAddress2;
-QString gCompanyPhone;
-QString gCompanyFax;
-QString gCompanyEmail;
-QString gCompanyPinNo;
-QString gCompanyVatNo;
-QString gSalesMailTo;
 double gMaxDiscountPct = 0;
-bool gShowChange = false;
 
 // The document being entered.
 QString gCurrencyCode;

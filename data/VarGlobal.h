@@ -43,40 +43,16 @@ extern int gLoginAttempts; // OK presses in the login dialog; above 3 it closes
 extern bool gLoginOk; // the login (or a change-of-cashier password) was accepted
 
 // ---- Workstation and till (loaded from the station and company rows) ---------------------
-// The till, shift, cashier, warehouse, series and rounding are dmRivex->Station.
+// The till, shift, cashier, warehouse, series and rounding, the till's pages and price prompts,
+// the printers and devices and the receipt header (the company's too) are dmRivex->Station.
 
-extern QString gBranch; // branch code
-extern QString gPrinterName; // printer of the raw receipt output; empty = the default
-extern int gReceiptFeedLines; // feed lines after a receipt, voucher or shift report
-extern QString gPaperCutCode; // "1" or "2" selects the paper-cut command
-extern bool gPoleDisplay; // a customer pole display is fitted
-extern bool gAskPrice; // the price of every item is asked at entry
-extern bool gPriceOverride; // a prompted price is asked as a line total after the line
-extern bool gAutoMode; // a unit-price prompt opens the price mode window
-extern bool gReceiptPrinting; // the Print command prints the sale's receipt
-extern bool gAutoPrintReceipt; // Print sends the last sale to the receipt printer, else A4
-extern bool gFiscalPrinter; // receipts go through the text receipt or the fiscal printer
-extern bool gPosEnabled; // the POS page is shown
-extern bool gBackOfficeEnabled; // the Back Office page is shown
 extern bool gBackOfficeActive; // the Back Office page is the one showing
-extern QString gStationName; // printed under the company block of receipts
-extern QString gStationPhone; // printed after the station name
 extern qint32 gScreenWidth; // screen size at start-up, restored at exit
 extern qint32 gScreenHeight;
 
 // ---- Company settings and control accounts (loaded from the company row) -----------------
 
-extern QString gCompanyName;
-extern QString gCompanyAddress1;
-extern QString gCompanyAddress2;
-extern QString gCompanyPhone;
-extern QString gCompanyFax;
-extern QString gCompanyEmail;
-extern QString gCompanyPinNo;
-extern QString gCompanyVatNo;
-extern QString gSalesMailTo; // recipient of the daily sales mail
 extern double gMaxDiscountPct; // highest discount percent accepted at the till
-extern bool gShowChange; // the cash tender shows the change breakdown
 
 // ---- The document being entered ----------------------------------------------------------
 

@@ -238,7 +238,7 @@ double askUnitPrice()
         ~PriceEntryOff() { gPriceEntry = false; }
     } off;
     gLinePrice = listPrice;
-    const std::optional<double> typed = gAutoMode
+    const std::optional<double> typed = dmRivex->Station.priceModeWindow
         ? TfmEdPricing::Ask()
         : askValue(QStringLiteral("Input Value"), QString::number(listPrice, 'g', 15));
     gLinePrice = typed ? *typed : listPrice;

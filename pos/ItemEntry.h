@@ -70,9 +70,9 @@ std::optional<QString> browseProducts(const QString &warehouse);
 std::optional<double> askValue(const QString &caption, const QString &proposed = QString());
 // The quantity keypad, bordered with the product's name while it asks.
 std::optional<double> askQuantity(const QString &productName);
-// A unit price asked with gPriceEntry set: the price mode dialog under gAutoMode (its price on
-// OK), else the value keypad proposing the list price (the typed value on OK); the product's
-// list price (UNIT_PRICEINCL) on any other way out.
+// A unit price asked with gPriceEntry set: the price mode dialog when the station opens it for
+// a price prompt (its price on OK), else the value keypad proposing the list price (the typed
+// value on OK); the product's list price (UNIT_PRICEINCL) on any other way out.
 double askUnitPrice();
 // "Discount Entry ": true when a percent other than 0 was typed; gLineDiscountPct then holds it,
 // or 0 after the message when it lay outside 0..gMaxDiscountPct. Typing 0 clears it.

@@ -208,7 +208,7 @@ void writeSale(const SaleTender &tender, const PostingDocument &document, SaleKe
         QStringLiteral("LINENO;TRANSTYPE;TRANSNO"), {sale.lineNo, sale.type, sale.transNo});
     // The receipt as posted, read while the rows are this transaction's own: it prints after
     // the commit without asking the data again.
-    if (gReceiptPrinting && gAutoPrintReceipt)
+    if (dmRivex->Station.printing.receipts && dmRivex->Station.printing.autoPrint)
         written.receipt = ReadPostedSale(sale.type, sale.transNo, sale.lineNo);
 }
 

@@ -252,20 +252,21 @@ private:
     {
         const QString big = m_fiscal ? QString() : codes({0x1d, 0x21, 0x02});
         const QString normal = m_fiscal ? QString() : codes({0x1d, 0x21, 0x00});
+        const ReceiptHeader &h = dmRivex->Station.header;
         if (!m_fiscal) {
             add(codes({0x1b, 0x21, 0x00}));
-            add(big + gCompanyName.trimmed() + normal);
-            add(gCompanyAddress1.trimmed());
-            add(gCompanyAddress2.trimmed());
+            add(big + h.company.trimmed() + normal);
+            add(h.address1.trimmed());
+            add(h.address2.trimmed());
             add(gCompanyAddress3);
-            add(QStringLiteral("Tel.: ") + gCompanyPhone.trimmed());
-            add(QStringLiteral("Fax : ") + gCompanyFax.trimmed());
-            add(QStringLiteral("Email : ") + gCompanyEmail.trimmed());
+            add(QStringLiteral("Tel.: ") + h.phone.trimmed());
+            add(QStringLiteral("Fax : ") + h.fax.trimmed());
+            add(QStringLiteral("Email : ") + h.email.trimmed());
         }
-        if (!gStationName.isEmpty()) {
-            add(big + gStationName.trimmed() + normal);
+        if (!h.stationName.isEmpty()) {
+            add(big + h.stationName.trimmed() + normal);
             if (m_layout != ReceiptLayout::Spooler40)
-                add(codes({0x1b, 0x0f}) + QStringLiteral("Tel. : ") + gStationPhone);
+                add(codes({0x1b, 0x0f}) + QStringLiteral("Tel. : ") + h.stationPhone);
         }
         if (gReceiptMode == 1)
             add(big + QStringLiteral("* * R E P R I N T * *") + normal);
@@ -293,16 +294,16 @@ private:
             : QString();
         if (m_wide) {
             add(QStringLiteral("Date : ") + date + QStringLiteral("     Time : ") + s.time);
-            add(QStringLiteral("Branch  : ") + padded(gBranch, 13) + QStringLiteral("Till No.: ")
+            add(QStringLiteral("Branch  : ") + padded(h.branch, 13) + QStringLiteral("Till No.: ")
                 + dmRivex->Station.tillNo);
-            add(QStringLiteral("PIN No. : ") + padded(gCompanyPinNo.trimmed(), 13)
-                + QStringLiteral("VAT No.: ") + padded(gCompanyVatNo, 10));
+            add(QStringLiteral("PIN No. : ") + padded(h.pinNo.trimmed(), 13)
+                + QStringLiteral("VAT No.: ") + padded(h.vatNo, 10));
         } else {
             add(QStringLiteral("Date : ") + date + u' ' + s.time.trimmed());
-            add(QStringLiteral("Branch  : ") + padded(gBranch, 4) + QStringLiteral(" Till No.: ")
+            add(QStringLiteral("Branch  : ") + padded(h.branch, 4) + QStringLiteral(" Till No.: ")
                 + dmRivex->Station.tillNo);
-            add(QStringLiteral("PIN No. : ") + padded(gCompanyPinNo.trimmed(), 13));
-            add(QStringLiteral("VAT No.: ") + padded(gCompanyVatNo, 10));
+            add(QStringLiteral("PIN No. : ") + padded(h.pinNo.trimmed(), 13));
+            add(QStringLiteral("VAT No.: ") + padded(h.vatNo, 10));
         }
         add(rule());
         add(m_wide ? QStringLiteral("Item           Qty      Price      Total")
@@ -429,15 +430,15 @@ private:
 
     void footer()
     {
-        for (const QString *m :
-            {&gReceiptMessage1, &gReceiptMessage2, &gReceiptMessage3, &gReceiptMessage4}) {
-            const QString message = m->trimmed();
+        const StationSettings &station = dmRivex->Station;
+        for (const QString &m : station.header.messages) {
+            const QString message = m.trimmed();
             if (!message.isEmpty())
                 add(centred(message, m_width));
         }
         if (m_fiscal)
             return;
-        m_lines << textout::feedLines(gReceiptFeedLines);
+        m_lines << textout::feedLines(station.printing.feedLines);
         add(codes({0x1b, 0x40}));
         if (m_layout == ReceiptLayout::Text30)
             add(codes({0x1b, 0x40}));
@@ -471,7 +472,7 @@ public:
     SpoolerJob()
     {
         m_printer.DocumentTitle = QStringLiteral("POS Printer");
-        m_printer.PrinterName = gPrinterName;
+        m_printer.PrinterName = dmRivex->Station.printing.printerName;
     }
     bool begin()
     {
@@ -594,7 +595,7 @@ bool printHeld(const ReceiptSale &sale, const QString &what, const QString &note
     const bool wide = dmRivex->taLastno.fieldByName(u"PRNSIZE")->asInteger() == 40;
     const QScopedValueRollback<QString> telling(gFailureNote, note);
     bool reached = false;
-    if (gFiscalPrinter)
+    if (dmRivex->Station.printing.fiscalPrinter)
         printAsText(wide ? ReceiptLayout::Text40 : ReceiptLayout::Text30, &sale, what, &reached);
     else
         printThroughSpooler(
@@ -678,7 +679,7 @@ bool PrintTextReceipt30()
 bool PrintReceiptTestPage()
 {
     const QString what = QStringLiteral("The test page");
-    const QString name = gCompanyName.trimmed();
+    const QString name = dmRivex->Station.header.company.trimmed();
     SpoolerJob job;
     if (job.begin()) {
         job.line(codes({0x1d, 0x21, 0x01}) + name + codes({0x1d, 0x21, 0x00}));
@@ -743,7 +744,7 @@ bool PrintOpenSaleReceipt()
     try {
         saleQuery(); // both data modules are needed
         const bool wide = dmRivex->taLastno.fieldByName(u"PRNSIZE")->asInteger() == 40;
-        if (gFiscalPrinter)
+        if (dmRivex->Station.printing.fiscalPrinter)
             return wide ? PrintTextReceipt40() : PrintTextReceipt30();
         return wide ? ReceiptprintClick() : Receiptprint2Click();
     } catch (const std::exception &e) {
@@ -755,9 +756,9 @@ bool PrintOpenSaleReceipt()
 bool PrintPosReceipt(const QString &lastTransType, const QString &lastTransNo,
     const QVariant &lastLineNo, const std::function<void()> &fiscalReceipt)
 {
-    if (!gReceiptPrinting)
+    if (!dmRivex->Station.printing.receipts)
         return true;
-    if (!gAutoPrintReceipt)
+    if (!dmRivex->Station.printing.autoPrint)
         return PreviewSaleDocument(lastTransType, lastTransNo, lastLineNo);
     try {
         CloseSaleQuery closing;
@@ -767,7 +768,7 @@ bool PrintPosReceipt(const QString &lastTransType, const QString &lastTransNo,
             return false;
         }
         const bool wide = dmRivex->taLastno.fieldByName(u"PRNSIZE")->asInteger() == 40;
-        if (gFiscalPrinter && !wide) {
+        if (dmRivex->Station.printing.fiscalPrinter && !wide) {
             if (!fiscalReceipt) {
                 tell(Receipt, QStringLiteral("the fiscal printer is not available"));
                 return false;
@@ -786,14 +787,14 @@ bool PrintPostedReceipt(
     const ReceiptSale &sale, const std::function<bool(const ReceiptSale &)> &fiscalReceipt)
 {
     gPendingReceipt.reset();
-    if (!gReceiptPrinting)
+    if (!dmRivex->Station.printing.receipts)
         return true;
-    if (!gAutoPrintReceipt)
+    if (!dmRivex->Station.printing.autoPrint)
         return PreviewSaleDocument(sale.type, sale.number, sale.lineNo);
     try {
         saleQuery(); // both data modules are needed
         const bool wide = dmRivex->taLastno.fieldByName(u"PRNSIZE")->asInteger() == 40;
-        if (gFiscalPrinter && !wide) {
+        if (dmRivex->Station.printing.fiscalPrinter && !wide) {
             // Never printed twice by itself: the fiscal printer registers what it prints.
             if (!fiscalReceipt) {
                 tell(Receipt, QStringLiteral("the fiscal printer is not available"));

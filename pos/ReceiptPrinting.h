@@ -123,10 +123,10 @@ bool PrintReceiptTestPage();
 // lineNo takes the document by type and number alone.
 void OpenSaleQuery(const QString &transType, const QString &transNo, const QVariant &lineNo = {});
 
-// Prints the sale dmQuery->QSales holds on the printer the reprint and the void use: with
-// gFiscalPrinter set the text layouts (40 columns when the station's PRNSIZE is 40, else 30),
-// otherwise the spooler layouts. It never uses the fiscal printer and does not consult
-// gReceiptPrinting.
+// Prints the sale dmQuery->QSales holds on the printer the reprint and the void use: when the
+// station prints through the fiscal printer the text layouts (40 columns when the station's
+// PRNSIZE is 40, else 30), otherwise the spooler layouts. It never uses the fiscal printer and
+// does not consult whether the station prints receipts.
 bool PrintOpenSaleReceipt();
 
 // Shows the A4 document of the sales header of that type and number (and internal line number,
@@ -138,11 +138,11 @@ bool PreviewSaleDocument(
 // After a sale of type lastTransType numbered lastTransNo, of internal line number lastLineNo, was
 // posted (the main window's Print command); the sale is selected by both, since stations of
 // different categories number their cash sales alike. Nothing when the station prints no
-// receipts (gReceiptPrinting clear); with gAutoPrintReceipt set, QSales is opened on the sale
-// and the layout printed by gFiscalPrinter and the station's PRNSIZE (40 selects the 40-column
-// layouts; with gFiscalPrinter set any other size goes to fiscalReceipt, which then finds QSales
-// open on the sale); with gAutoPrintReceipt clear, the sale's A4 document is shown in the report
-// preview. True when the receipt was printed or shown, or none was asked for.
+// receipts (dmRivex->Station.printing.receipts clear); with its autoPrint set, QSales is opened
+// on the sale and the layout printed by its fiscalPrinter and the station's PRNSIZE (40 selects
+// the 40-column layouts; with fiscalPrinter set any other size goes to fiscalReceipt, which then
+// finds QSales open on the sale); with autoPrint clear, the sale's A4 document is shown in the
+// report preview. True when the receipt was printed or shown, or none was asked for.
 bool PrintPosReceipt(const QString &lastTransType, const QString &lastTransNo,
     const QVariant &lastLineNo, const std::function<void()> &fiscalReceipt = {});
 

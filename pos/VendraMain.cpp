@@ -59,7 +59,6 @@ TVendraMain *VendraMain = nullptr;
 QString gQuickGroup1, gQuickGroup2, gQuickGroup3, gQuickGroup4;
 QString gWarehouseFilter;
 bool gBannerMovingRight = true;
-QString gReceiptMessage1, gReceiptMessage2, gReceiptMessage3, gReceiptMessage4;
 
 namespace {
 
@@ -528,15 +527,16 @@ void TVendraMain::FormActivate()
     db::Table &station = dm.taLastno;
     company.refresh();
     station.refresh();
-    // Whether a display is fitted is known before a new sale opens it: on a desktop that
-    // activates the window only once, the first sale must find its display open.
     // A new station has no display type yet: that means no display, not a conversion error.
     const QString poleType = field(station, "POLETYPE")->asString().left(1);
     bool digit = false;
-    const int pole = poleType.toInt(&digit);
+    poleType.toInt(&digit);
     if (!poleType.isEmpty() && !digit)
         throw db::Error(QStringLiteral("'%1' is not a valid integer value").arg(poleType));
-    gPoleDisplay = pole > 0;
+    // Another station may have saved the company row since, and whether a display is fitted is
+    // known before a new sale opens it (on a desktop that activates the window only once, the
+    // first sale must find its display open): the settings are read again here.
+    dm.LoadStationSettings();
     // A new sale clears the customer and L.P.O.; a sale in progress keeps what was typed.
     if (temp.isEmpty()) {
         ClearSaleTotals();
@@ -548,10 +548,9 @@ void TVendraMain::FormActivate()
     gStockCheck = field(company, "STOCKCHECK")->asBoolean();
     pnSelector->setVisible(gUserLevel > 7);
     ensureTillRow();
-    copySettings();
-    MPages->setTabVisible(0, gPosEnabled);
-    MPages->setTabVisible(1, gBackOfficeEnabled);
-    Price1->setVisible(gPriceOverride);
+    MPages->setTabVisible(0, dm.Station.posPage);
+    MPages->setTabVisible(1, dm.Station.officePage);
+    Price1->setVisible(dm.Station.priceOverride);
     gCurrencyCode = QStringLiteral("LOC");
     // The user signed on is the station's cashier; the rows just refreshed (another station may
     // have closed the company's shift) are what the postings read from here on.
@@ -610,45 +609,6 @@ void FilterStockOnStation()
     } else {
         dm.taStocks.setFiltered(false);
     }
-}
-
-void CopyStationSettings()
-{
-    db::Table &s = dmRivex->taLastno;
-    gPosEnabled = field(s, "POS")->asBoolean();
-    gBackOfficeEnabled = field(s, "BOffice")->asBoolean();
-    gFiscalPrinter = field(s, "FCourt")->asBoolean();
-    gPrinterName = field(s, "PRNNAME")->asString();
-    gReceiptFeedLines = int(field(s, "STACK")->asInteger());
-    gReceiptPrinting = field(s, "RECDET")->asBoolean();
-    gPaperCutCode = field(s, "DRAWCODE")->asString();
-    gAskPrice = field(s, "ASKPRICE")->asBoolean();
-    gAutoMode = field(s, "AUTOMODE")->asBoolean();
-    gPriceOverride = field(s, "AUTOAUTH")->asBoolean();
-    gBranch = field(s, "BRANCH")->asString();
-    gStationName = field(s, "SYS_NAME")->asString();
-    gStationPhone = field(s, "SYS_TEL")->asString();
-    gAutoPrintReceipt = field(s, "AUTOPRN")->asBoolean();
-}
-
-void TVendraMain::copySettings()
-{
-    CopyStationSettings();
-    db::Table &c = dmRivex->taSystemId;
-    gShowChange = field(c, "SCHANGE")->asBoolean();
-    gCompanyName = field(c, "COMPANY")->asString();
-    gCompanyAddress1 = field(c, "ADDRESS1")->asString();
-    gCompanyAddress2 = field(c, "ADDRESS2")->asString();
-    gCompanyPhone = field(c, "TELEPHONE")->asString();
-    gCompanyFax = field(c, "FAX")->asString();
-    gCompanyEmail = field(c, "EMAIL")->asString();
-    gSalesMailTo = field(c, "EMAIL2")->asString();
-    gCompanyPinNo = field(c, "PINNO")->asString();
-    gCompanyVatNo = field(c, "VATNO")->asString();
-    gReceiptMessage1 = field(c, "MSG1")->asString();
-    gReceiptMessage2 = field(c, "MSG2")->asString();
-    gReceiptMessage3 = field(c, "MSG3")->asString();
-    gReceiptMessage4 = field(c, "MSG4")->asString();
 }
 
 void TVendraMain::ensureTillRow()
@@ -903,8 +863,9 @@ void TVendraMain::runEntry(const QString &code)
     const double vatRate = stock.fieldByName(u"VatRate")->asFloat();
     const bool round = data::roundsToCashStep(gCurrencyCode, dmRivex->Station.roundsCash);
     gLinePrice = pos::sellingPrice(stock, QDate::currentDate());
-    const bool priceAsked = gAskPrice || stock.fieldByName(u"SERV")->asBoolean();
-    if (priceAsked && (!askQuantity || !gPriceOverride)) {
+    const StationSettings &station = dmRivex->Station;
+    const bool priceAsked = station.askPrice || stock.fieldByName(u"SERV")->asBoolean();
+    if (priceAsked && (!askQuantity || !station.priceOverride)) {
         // A price that is asked proposes the selling price, not the offer.
         pos::askUnitPrice();
     }
@@ -932,7 +893,7 @@ void TVendraMain::runEntry(const QString &code)
         return;
     }
 
-    if (askQuantity && gPriceOverride && priceAsked) {
+    if (askQuantity && station.priceOverride && priceAsked) {
         gPriceKind = 1;
         gPriceEntry = true;
         gMinPrice = quantity * temp.fieldByName(u"Cost_Price")->asFloat();
@@ -1368,7 +1329,7 @@ void TVendraMain::bbCashClick()
         return;
     }
     const bool hasChange = std::abs(change) >= 0.005;
-    if (hasChange && gShowChange)
+    if (hasChange && dmRivex->Station.showChange)
         ui::dialogs().showModal(*fmpnChange);
     gDisplayMode = 4;
     ShowPoleDisplayLine();

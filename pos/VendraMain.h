@@ -27,15 +27,11 @@ class DbGrid;
 }
 
 // The window's own variables: the quick-group codes on its four buttons, the stock filter of
-// the station's warehouse, the banner's direction and the receipt's closing messages.
+// the station's warehouse and the banner's direction.
 extern QString gQuickGroup1, gQuickGroup2, gQuickGroup3, gQuickGroup4;
 extern QString gWarehouseFilter;
 extern bool gBannerMovingRight;
-extern QString gReceiptMessage1, gReceiptMessage2, gReceiptMessage3, gReceiptMessage4;
 
-// Loads every setting of the station row into the shared variables the till reads; the main
-// window's activation and the local setup's Save both use it, so a saved setting counts at once.
-void CopyStationSettings();
 // Filters the stock table on the station's warehouse (the head office "Z" sees every one): at
 // each activation on the till, and as soon as the station setup is saved.
 void FilterStockOnStation();
@@ -168,7 +164,6 @@ private:
     void buildPosPage();
     void buildBackOffice();
     void wireHandlers();
-    void copySettings();
     void ensureTillRow();
     void ensureShiftRow();
     // The void command's gate (logged), then the receipt query on this shift's or every cash sale.

@@ -198,8 +198,8 @@ QStringList PayoutSlipLines(const db::DataSet &row)
         << u'(' + AmountInWords(QStringLiteral("Shilling"), QStringLiteral("Cents"), amount) + u')'
         << QString() << QStringLiteral("Name :___________________________") << QString()
         << QStringLiteral("Sign :___________________________") << codes({0x1b, 0x0d})
-        << codes({0x1b, 0x0d}) << feedLines(gReceiptFeedLines) << codes({0x1b, 0x40})
-        << codes({0x1b, 0x21});
+        << codes({0x1b, 0x0d}) << feedLines(dmRivex->Station.printing.feedLines)
+        << codes({0x1b, 0x40}) << codes({0x1b, 0x21});
     return out;
 }
 

@@ -281,7 +281,7 @@ private:
         out << QStringLiteral("Shift No. : ") + QString::number(m_shift) << QString();
         out << QStringLiteral("From Date : ") + ui::Application::dateToStr(from)
             << QStringLiteral("To Date   : ") + ui::Application::dateToStr(to);
-        out << QStringLiteral("Branch  : ") + textout::padded(gBranch, 4)
+        out << QStringLiteral("Branch  : ") + textout::padded(dmRivex->Station.header.branch, 4)
                 + QStringLiteral("Till No.: ") + dmRivex->Station.tillNo
             << QString();
     }
@@ -526,7 +526,7 @@ private:
     void trailer()
     {
         dmQuery->QShiftSales.close();
-        out << textout::feedLines(gReceiptFeedLines);
+        out << textout::feedLines(dmRivex->Station.printing.feedLines);
         out << textout::codes({0x1b, 0x40}) << textout::codes({0x1b, 0x40})
             << textout::codes({0x1b, 0x21});
     }

@@ -112,7 +112,7 @@ struct CloseSale
 // automatic printing, otherwise its A4 document in the preview.
 void printDocument(const QString &type, const QString &transNo, const QVariant &lineNo = {})
 {
-    if (!gAutoPrintReceipt) {
+    if (!dmRivex->Station.printing.autoPrint) {
         PreviewSaleDocument(type, transNo, lineNo);
         return;
     }

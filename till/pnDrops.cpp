@@ -326,8 +326,8 @@ QStringList DropSlipLines(const db::DataSet &row)
             + u')'
         << QString() << QStringLiteral("Droped By : ________________________") << QString()
         << QStringLiteral("Sign :______________________________") << codes({0x1b, 0x0d})
-        << codes({0x1b, 0x0d}) << feedLines(gReceiptFeedLines) << codes({0x1b, 0x40})
-        << codes({0x1b, 0x21});
+        << codes({0x1b, 0x0d}) << feedLines(dmRivex->Station.printing.feedLines)
+        << codes({0x1b, 0x40}) << codes({0x1b, 0x21});
     return out;
 }
 

@@ -65,7 +65,8 @@ protected:
         set(dmRivex->taClients, {{"CUSTNO", "CASH01"}, {"CUSTNAME", "Cash Customer"}});
         set(dmRivex->taClients, {{"CUSTNO", "C001"}, {"CUSTNAME", "First Customer"}});
         set(dmRivex->taSuppliers, {{"CUSTNO", "S001"}, {"CUSTNAME", "First Supplier"}});
-        gAskPrice = gPriceOverride = gAutoMode = false;
+        test::setStationValues(
+            *dmRivex, {{"ASKPRICE", false}, {"AUTOAUTH", false}, {"AUTOMODE", false}});
         gLineDiscountPct = 0;
     }
     void TearDown() override
@@ -76,7 +77,6 @@ protected:
             header().cancel();
         }
         windows.dropAll();
-        gAskPrice = gPriceOverride = gAutoMode = false;
         gLineDiscountPct = 0;
         BackOfficeFixture::TearDown();
     }
@@ -232,7 +232,7 @@ TEST_F(EdInvoice2Test, EachTypePricesItsLines)
 // station's auto mode it is asked through the price mode dialog.
 TEST_F(EdInvoice2Test, AskedPricesProposeTheListPrice)
 {
-    gAskPrice = true;
+    test::setStationValues(*dmRivex, {{"ASKPRICE", true}});
     open("sbD9");
     typeValue("1");
     dialogs->answerModal(ui::mrOk, [](QDialog &) {
@@ -240,7 +240,7 @@ TEST_F(EdInvoice2Test, AskedPricesProposeTheListPrice)
         fmEdCalc->txtQuantity->setText("95");
     });
     enter("OFFER");
-    gAutoMode = true;
+    test::setStationValues(*dmRivex, {{"AUTOMODE", true}});
     typeValue("1");
     dialogs->answerModal(ui::mrOk, [](QDialog &) {
         fmEdPricing->FormActivate();
@@ -932,7 +932,7 @@ TEST_F(EdInvoice2SaveTest, AnInvoiceIsTypedAndSavedThroughItsControls)
         test::typeInto(w->txtItem, "TV", Qt::Key_Return);
         shown << shownLines(*w->dbItems).join(';');
         // The price of the described item is asked while its line is being entered.
-        gAskPrice = true;
+        test::setStationValues(*dmRivex, {{"ASKPRICE", true}});
         dialogs->answerModal(ui::mrCancel, [&](QDialog &) {
             QStringList descriptions;
             for (const QString &row : shownLines(*w->dbItems))
@@ -940,7 +940,7 @@ TEST_F(EdInvoice2SaveTest, AnInvoiceIsTypedAndSavedThroughItsControls)
             shown << descriptions.join(';');
         });
         test::typeInto(w->txtItem, "SVC", Qt::Key_Return);
-        gAskPrice = false;
+        test::setStationValues(*dmRivex, {{"ASKPRICE", false}});
         shown << shownLines(*w->dbItems).join(';');
         test::typeInto(w->txtItem, "BREAD", Qt::Key_Return);
         shown << shownLines(*w->dbItems).join(';');

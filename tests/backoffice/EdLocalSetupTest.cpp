@@ -13,6 +13,7 @@
 #include "pos/EdPassWord.h"
 #include "pos/PrintDlg.h"
 #include "pos/Qproducts.h"
+#include "pos/ReceiptPrinting.h"
 #include "pos/Startup.h"
 #include "pos/TillServices.h"
 #include "pos/VendraMain.h"
@@ -45,13 +46,12 @@ protected:
     void TearDown() override
     {
         w.reset();
-        gAskPrice = gPosEnabled = gBackOfficeEnabled = gFiscalPrinter = gAutoPrintReceipt = false;
         PosFixture::TearDown();
     }
     std::unique_ptr<TfmLocalSetup> w;
 };
 
-TEST_F(EdLocalSetupTest, SaveReloadsTheSharedVariablesAtOnce)
+TEST_F(EdLocalSetupTest, SaveReloadsTheStationSettingsAtOnce)
 {
     db::Table &s = dmRivex->taLastno;
     s.edit();
@@ -65,11 +65,11 @@ TEST_F(EdLocalSetupTest, SaveReloadsTheSharedVariablesAtOnce)
     EXPECT_EQ(s.state(), db::DataSetState::Browse);
     EXPECT_EQ(dmRivex->Station.tillNo, "07");
     EXPECT_EQ(dmRivex->Station.warehouse, "0002");
-    EXPECT_TRUE(gAskPrice);
-    EXPECT_TRUE(gAutoPrintReceipt);
-    EXPECT_TRUE(gFiscalPrinter);
-    EXPECT_FALSE(gPosEnabled);
-    EXPECT_TRUE(gBackOfficeEnabled);
+    EXPECT_TRUE(dmRivex->Station.askPrice);
+    EXPECT_TRUE(dmRivex->Station.printing.autoPrint);
+    EXPECT_TRUE(dmRivex->Station.printing.fiscalPrinter);
+    EXPECT_FALSE(dmRivex->Station.posPage);
+    EXPECT_TRUE(dmRivex->Station.officePage);
     db::Table file(&dmRivex->AdsCon, "RvLastno");
     file.open();
     EXPECT_EQ(file.fieldByName(u"TILLNO")->asString(), "07");
@@ -584,8 +584,8 @@ TEST_F(NewStationTest, TheA4DocumentChosenInTheSetupShowsForTheNextSale)
     });
     ui::dialogs().showModal(product); // as the Back Office page's "Add/Edit Items"
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
-    EXPECT_TRUE(gReceiptPrinting);
-    EXPECT_TRUE(gAutoPrintReceipt);
+    EXPECT_TRUE(dmRivex->Station.printing.receipts);
+    EXPECT_TRUE(dmRivex->Station.printing.autoPrint);
 
     dialogs->answerModal(ui::mrOk, [](QDialog &) {
         test::showActive(*fmLocalSetup);
@@ -596,8 +596,8 @@ TEST_F(NewStationTest, TheA4DocumentChosenInTheSetupShowsForTheNextSale)
         test::click(fmLocalSetup->BitBtn2);
     });
     ui::dialogs().showModal(*fmLocalSetup); // as the Back Office page's "Local Setup"
-    EXPECT_TRUE(gReceiptPrinting);
-    EXPECT_FALSE(gAutoPrintReceipt);
+    EXPECT_TRUE(dmRivex->Station.printing.receipts);
+    EXPECT_FALSE(dmRivex->Station.printing.autoPrint);
 
     // The sale is made on the till as it stands, without its window being activated again.
     QStringList lines;
@@ -754,4 +754,56 @@ TEST_F(NewStationTest, FindAnItemShowsTheWarehouseSavedInTheSetupAtOnce)
     EXPECT_EQ(dmQuery->taTemp.fieldByName(u"PROD_CODE")->asString(), "ROLL");
     EXPECT_EQ(dmQuery->taTemp.fieldByName(u"WHOUSE")->asString(), "0001");
     EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join('|').toStdString();
+}
+
+// The receipt settings saved in the local setup count for the very next sale of the running
+// till. A new shop's till writes its receipts as 40-column text to the working directory (no
+// printer on a port), headed by the company; with 3 typed under "Stack" the next receipt ends in
+// three feed lines.
+TEST_F(NewStationTest, ReceiptSettingsSavedInTheSetupCountForTheNextReceipt)
+{
+    startIn("station");
+    const auto receiptOfNewestSale = [this] {
+        const QString number = newestSale("a.TRANSNO").toString();
+        QFile receipt(ReceiptFileName("CSL", number));
+        EXPECT_TRUE(receipt.open(QIODevice::ReadOnly)) << receipt.fileName().toStdString();
+        const QStringList lines = QString::fromLatin1(receipt.readAll()).split("\r\n");
+        EXPECT_TRUE(lines.contains(QString::fromLatin1("\x1d\x21\x02") + "Corner Shop"
+            + QString::fromLatin1("\x1d\x21\x00", 3)))
+            << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines.contains("Cash Sale No. : " + number)) << number.toStdString();
+        return lines;
+    };
+    const auto widest = [](const QStringList &lines) {
+        qsizetype width = 0;
+        for (const QString &line : lines)
+            if (line.startsWith("Item "))
+                width = std::max(width, line.size());
+        return width;
+    };
+    sellBread();
+    const QStringList before = receiptOfNewestSale();
+    EXPECT_EQ(widest(before), 40);
+    // The last line ends like the others: an empty piece after it.
+    EXPECT_EQ(before.mid(before.size() - 3), QStringList({"\x1b@", "\x1b!", ""}));
+
+    dialogs->answerModal(ui::mrOk, [](QDialog &) {
+        test::showActive(*fmLocalSetup);
+        QWidget *stack = fmLocalSetup->controlFor("STACK");
+        test::click(stack);
+        QTest::keyClick(stack, Qt::Key_A, Qt::ControlModifier);
+        test::typeInto(stack, "3");
+        test::click(fmLocalSetup->BitBtn2);
+    });
+    ui::dialogs().showModal(*fmLocalSetup); // as the Back Office page's "Local Setup"
+    EXPECT_EQ(dmRivex->Station.printing.feedLines, 3);
+
+    sellBread();
+    const QStringList after = receiptOfNewestSale();
+    EXPECT_EQ(widest(after), 40);
+    EXPECT_EQ(after.mid(after.size() - 6),
+        QStringList({"\x1b\r", "\x1b\r", "\x1b\r", "\x1b@", "\x1b!", ""}));
+    EXPECT_EQ(after.size(), before.size() + 3);
+    EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join('|').toStdString();
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }

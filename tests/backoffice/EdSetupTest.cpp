@@ -3,6 +3,7 @@
 #include "BackOfficeFixture.h"
 #include "BackofficeTestSupport.h"
 #include "backoffice/DbPasswordEdit.h"
+#include "data/TextWriter.h"
 #include "platform/ui/DbCheckBox.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbLookupComboBox.h"
@@ -523,6 +524,31 @@ TEST_F(EdSetupTest, CompanySetupNeedsTheUsersCompanyRight)
         EXPECT_EQ(dialogs->messages(), c.shown ? QStringList() : QStringList {refused});
         EXPECT_EQ(dialogs->shown().size(), 1u);
     }
+}
+
+// The company's lines typed and saved in the setup are what the very next receipt or voucher
+// prints and the daily sales mail goes to, with no restart.
+TEST_F(EdSetupTest, SavedCompanyLinesCountForTheNextPrintout)
+{
+    const std::pair<const char *, const char *> typed[]
+        = {{"ADDRESS1", "P.O. Box 12"}, {"TELEPHONE", "020 123"},
+            {"EMAIL2", "head@office.example"}, {"PINNO", "P999"}, {"VATNO", "V77"}};
+    openSetup([&] {
+        for (const auto &[field, text] : typed)
+            typeOver(fmEdSetup->controlFor(&dmRivex->dsSystemId, field), text);
+        showPage(fmEdSetup->Default);
+        test::click(fmEdSetup->Save);
+        test::click(fmEdSetup->CloseBtn);
+    });
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('\n').toStdString();
+    const StationSettings &station = dmRivex->Station;
+    EXPECT_EQ(station.header.address1, "P.O. Box 12");
+    EXPECT_EQ(station.header.phone, "020 123");
+    EXPECT_EQ(station.salesMailTo, "head@office.example");
+    EXPECT_EQ(textout::pinVatLine(), "PIN No. : P999         VAT No.: V77     ");
+    const QStringList header = textout::companyHeader(false);
+    EXPECT_TRUE(header.contains("P.O. Box 12")) << header.join('|').toStdString();
+    EXPECT_TRUE(header.contains("Tel.: 020 123")) << header.join('|').toStdString();
 }
 
 } // namespace

@@ -37,8 +37,9 @@ protected:
         dmRivex->taLastno.first();
         dmRivex->taLastno.edit();
         dmRivex->taLastno.fieldByName(u"GST")->setValue("B01");
+        dmRivex->taLastno.fieldByName(u"ASKPRICE")->setValue(false);
+        dmRivex->taLastno.fieldByName(u"AUTOAUTH")->setValue(false);
         dmRivex->taLastno.post();
-        gAskPrice = gPriceOverride = false;
     }
     void TearDown() override
     {

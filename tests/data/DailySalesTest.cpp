@@ -7,6 +7,7 @@
 #include "platform/db/Error.h"
 #include "platform/devices/Mail.h"
 #include "support/GlobalWindows.h"
+#include "support/StationRow.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -44,8 +45,8 @@ protected:
             items.fieldByName(u"INV_DATE")->setValue(day);
             items.post();
         }
-        gSalesMailTo = "head@office.example";
-        gBranch = "07";
+        test::setCompanyValues(*dmRivex, {{"EMAIL2", "head@office.example"}});
+        test::setStationValues(*dmRivex, {{"BRANCH", "07"}});
     }
     void TearDown() override
     {
@@ -123,7 +124,8 @@ TEST_F(DailySalesTest, SendmailGetsTheAttachmentIntact)
 
 TEST_F(DailySalesTest, HeaderValuesWithLineBreaksAreRefused)
 {
-    gSalesMailTo = "head@office.example\r\nBcc: someone@else.example";
+    // As wide as the field: nothing of it is cut.
+    test::setCompanyValues(*dmRivex, {{"EMAIL2", "head@office.example\r\nBcc: x@y"}});
     EXPECT_THROW(ExportDailySales(day), db::Error);
 }
 

@@ -74,7 +74,7 @@ protected:
         add(dm->taLastno,
             {{u"TILLNO", "01"}, {u"POLETYPE", "1"}, {u"POLEPORT", "1"}, {u"DRAWTYPE", "0"},
                 {u"PRNTYPE", "0"}, {u"PRNPORT", "LPT1"}, {u"DRAWCODE", "1"}});
-        gPoleDisplay = true;
+        dm->LoadStationSettings(); // the station row's events are off in this fixture
     }
     void TearDown() override
     {
@@ -88,9 +88,7 @@ protected:
     {
         gPoleFile.reset();
         gPortFile.reset();
-        gPoleDisplay = false;
         gDisplayMode = 0;
-        gPaperCutCode.clear();
         gCurrencyCode.clear();
     }
 
@@ -155,6 +153,7 @@ protected:
         dm->taLastno.edit();
         set(dm->taLastno, values);
         dm->taLastno.post();
+        dm->LoadStationSettings();
     }
 
     // The bytes an action adds to a port's file.
@@ -423,17 +422,18 @@ TEST_F(PosDevicesTest, ClosingWritesTheClosingLinesOnlyInModeFiveThenAFormFeed)
 // module.
 TEST_F(PosDevicesTest, WithoutADisplayTheDisplayRoutinesTouchNothing)
 {
-    setStation({{u"POLEPORT", "7"}});
-    gPoleDisplay = false;
-    dmRivex = nullptr;
-    for (int mode = -1; mode <= 6; ++mode) {
-        SCOPED_TRACE(mode);
-        gDisplayMode = mode;
-        EXPECT_EQ(errorOf([] { OpenPoleDisplay(); }), "<no error>");
-        EXPECT_EQ(errorOf([] { ShowPoleDisplayLine(); }), "<no error>");
-        EXPECT_EQ(errorOf([this] { ShowPoleDisplayLine(dm->taItems); }), "<no error>");
-        EXPECT_EQ(errorOf([] { ClosePoleDisplay(); }), "<no error>");
-        EXPECT_FALSE(gPoleFile);
+    setStation({{u"POLEPORT", "7"}, {u"POLETYPE", "0-None"}});
+    for (TdmRivex *module : {dm.get(), static_cast<TdmRivex *>(nullptr)}) {
+        dmRivex = module;
+        for (int mode = -1; mode <= 6; ++mode) {
+            SCOPED_TRACE(mode);
+            gDisplayMode = mode;
+            EXPECT_EQ(errorOf([] { OpenPoleDisplay(); }), "<no error>");
+            EXPECT_EQ(errorOf([] { ShowPoleDisplayLine(); }), "<no error>");
+            EXPECT_EQ(errorOf([this] { ShowPoleDisplayLine(dm->taItems); }), "<no error>");
+            EXPECT_EQ(errorOf([] { ClosePoleDisplay(); }), "<no error>");
+            EXPECT_FALSE(gPoleFile);
+        }
     }
     for (const QString &name : allPorts)
         EXPECT_EQ(portBytes(name), "<none>") << name.toStdString();
@@ -498,8 +498,7 @@ TEST_F(PosDevicesTest, PaperIsCutByTheCodeOnThePrintersPort)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(old);
         }
-        setStation({{u"PRNTYPE", c.prnType}, {u"PRNPORT", c.prnPort}});
-        gPaperCutCode = c.code;
+        setStation({{u"PRNTYPE", c.prnType}, {u"PRNPORT", c.prnPort}, {u"DRAWCODE", c.code}});
         CutReceiptPaper();
         for (const QString &name : allPorts)
             EXPECT_EQ(portBytes(name).toHex(' '), (name == c.port ? c.bytes : old).toHex(' '))
@@ -557,7 +556,7 @@ TEST_F(PosDevicesTest, BadSettingsAndPortsAreRefusedClearly)
         {CutReceiptPaper, {{u"PRNTYPE", "x"}, {u"PRNPORT", "LPT1"}},
             "'x' is not a valid integer value"},
     };
-    gPaperCutCode = "1";
+    setStation({{u"DRAWCODE", "1"}});
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message.toStdString());
         setStation(c.station);

@@ -25,15 +25,10 @@ protected:
         ASSERT_TRUE(ini.open(QIODevice::Append));
         ini.write("\n[Fiscal]\nOperatorCode=0042\n");
         ini.close();
-        gStationName = "Moi Avenue Till";
-        gStationPhone = "0722 000111 ";
+        test::setStationValues(
+            *dmRivex, {{"SYS_NAME", "Moi Avenue Till"}, {"SYS_TEL", "0722 000111 "}});
+        test::setCompanyValues(*dmRivex, {{"MSG1", "Thank you for shopping with us"}});
         gUserName = "Clerk One";
-        gReceiptMessage1 = "Thank you for shopping with us";
-    }
-    void TearDown() override
-    {
-        gReceiptMessage1.clear();
-        PostedSaleFixture::TearDown();
     }
     // The sale's receipt on the recording driver.
     bool print(const QString &number = "1042")

@@ -55,34 +55,19 @@ protected:
         dmRivex->taCurrency.refresh();
         dmRivex->taPayDetails.refresh();
 
-        // The shared variables the till loads from the company and station rows.
-        gCompanyName = "Test Stores";
-        gCompanyAddress1 = c.fieldByName(u"ADDRESS1")->asString();
-        gCompanyAddress2 = c.fieldByName(u"ADDRESS2")->asString();
+        // The receipt header is the company row's above and the station's branch "01", without a
+        // station name; no feed lines after a receipt.
         gCompanyAddress3.clear();
-        gCompanyPhone = c.fieldByName(u"TELEPHONE")->asString();
-        gCompanyFax = c.fieldByName(u"FAX")->asString();
-        gCompanyEmail = c.fieldByName(u"EMAIL")->asString();
-        gCompanyPinNo = c.fieldByName(u"PINNO")->asString();
-        gCompanyVatNo = c.fieldByName(u"VATNO")->asString();
-        gStationName.clear();
-        gStationPhone.clear();
-        gBranch = "01";
-        test::setTill(*dmRivex, "02");
-        gReceiptFeedLines = 0;
+        test::setStationValues(*dmRivex,
+            {{"TILLNO", "02"}, {"BRANCH", "01"}, {"SYS_NAME", ""}, {"SYS_TEL", ""}, {"STACK", 0}});
         gReceiptMode = 0;
         test::setRounding(*dmRivex, false);
     }
 
     void TearDown() override
     {
-        for (QString *s : {&gCompanyName, &gCompanyAddress1, &gCompanyAddress2, &gCompanyPhone,
-                 &gCompanyFax, &gCompanyEmail, &gCompanyPinNo, &gCompanyVatNo, &gStationName,
-                 &gStationPhone, &gBranch, &gPrinterName, &gPaperCutCode, &gLogoFile})
-            s->clear();
-        gReceiptFeedLines = 0;
+        gLogoFile.clear();
         gReceiptMode = 0;
-        gReceiptPrinting = gAutoPrintReceipt = gFiscalPrinter = false;
         PosFixture::TearDown();
     }
 

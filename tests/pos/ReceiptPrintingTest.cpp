@@ -137,22 +137,16 @@ protected:
                       .arg(ports)
                       .toUtf8());
         ini.close();
-        setStation({{"PRNTYPE", "1 Port"}, {"PRNPORT", "LPT1"}, {"PRNSIZE", 40}});
-        gPaperCutCode = "1";
-        gStationName = "Moi Avenue Till";
-        gStationPhone = "0722 000111 ";
-        gReceiptFeedLines = 2;
-        gReceiptMessage1 = "Thank you for shopping with us";
-        gReceiptMessage2 = "   ";
-        gReceiptMessage3 = "  Karibu Tena  ";
-        gReceiptMessage4 = "Prices include VAT where applicable. E&OE";
+        setStation({{"PRNTYPE", "1 Port"}, {"PRNPORT", "LPT1"}, {"PRNSIZE", 40}, {"DRAWCODE", "1"},
+            {"SYS_NAME", "Moi Avenue Till"}, {"SYS_TEL", "0722 000111 "}, {"STACK", 2}});
+        test::setCompanyValues(*dmRivex,
+            {{"MSG1", "Thank you for shopping with us"}, {"MSG2", "   "},
+                {"MSG3", "  Karibu Tena  "},
+                {"MSG4", "Prices include VAT where applicable. E&OE"}});
         addStandardSale("CSL", "1042", 77, {{"SALESPERSON", "S01"}}, {{"DELIVERTO", "Jane Doe"}});
     }
     void TearDown() override
     {
-        for (QString *m :
-            {&gReceiptMessage1, &gReceiptMessage2, &gReceiptMessage3, &gReceiptMessage4})
-            m->clear();
         lpt1.reset();
         PostedSaleFixture::TearDown();
     }
@@ -408,11 +402,10 @@ TEST_F(ReceiptPrintingTest, ItemLinesCutNamesAndCodesAndShowSerialNumbers)
 
 TEST_F(ReceiptPrintingTest, FooterFeedAndShiftLinesFollowTheStationAndTheSale)
 {
-    gReceiptMessage1 = QString(41, 'M'); // W + 1: one blank before it
-    gReceiptMessage2 = "";
-    gReceiptMessage3 = "Hi";
-    gReceiptMessage4 = QString(50, 'L');
-    gBranch = "09";
+    test::setCompanyValues(*dmRivex,
+        {{"MSG1", QString(41, 'M')}, // W + 1: one blank before it
+            {"MSG2", ""}, {"MSG3", "Hi"}, {"MSG4", QString(50, 'L')}});
+    setStation({{"BRANCH", "09"}});
     test::setTill(*dmRivex, "07"); // another station reprinting the sale of till 02
     gUserName = "Mary Cashier";
     const struct
@@ -428,7 +421,7 @@ TEST_F(ReceiptPrintingTest, FooterFeedAndShiftLinesFollowTheStationAndTheSale)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.feed);
-        gReceiptFeedLines = c.feed;
+        setStation({{"STACK", c.feed}});
         const QStringList lines = compose(c.layout);
         EXPECT_EQ(lines.mid(lines.size() - c.tail.size()), c.tail);
         const int w = c.layout == ReceiptLayout::Spooler40 ? 40 : 30;
@@ -495,9 +488,9 @@ TEST_F(ReceiptPrintingTest, TheSaleHeldComposesAsTheSaleReadBack)
 // action, once; one that fails again is told, pointing to Reprint, and no longer kept.
 TEST_F(ReceiptPrintingTest, AHeldReceiptThatDidNotPrintIsPrintedOnceAtTheNextAction)
 {
-    gReceiptPrinting = gAutoPrintReceipt = gFiscalPrinter = true;
     const QString file = workingFile(ReceiptFileName("CSL", "1042"));
-    setStation({{"PRNTYPE", "0 File"}, {"PRNSIZE", 40}});
+    setStation({{"PRNTYPE", "0 File"}, {"PRNSIZE", 40}, {"RECDET", true}, {"AUTOPRN", true},
+        {"FCourt", true}});
     const ReceiptSale held = ReadPostedSale("CSL", "1042", 77);
     for (const bool backInTime : {true, false}) {
         SCOPED_TRACE(backInTime);
@@ -542,7 +535,6 @@ TEST_F(ReceiptPrintingTest, AHeldReceiptThatDidNotPrintIsPrintedOnceAtTheNextAct
     EXPECT_FALSE(ReceiptPending());
     EXPECT_TRUE(fileBytes(file).contains("Cash Sale No. : 1042"));
     EXPECT_TRUE(dialogs->messages().isEmpty());
-    gReceiptPrinting = gAutoPrintReceipt = gFiscalPrinter = false;
 }
 
 // ---- Failures -----------------------------------------------------------------------------
@@ -612,7 +604,7 @@ protected:
             GTEST_SKIP() << server->skipReason.toStdString();
         ASSERT_TRUE(server->failure.isEmpty()) << server->failure.toStdString();
         ASSERT_TRUE(server->running()) << server->serverLog().toStdString();
-        gPrinterName = printer;
+        setStation({{"PRNNAME", printer}});
     }
 
     // The bytes of the job the call made, or "<no job>".
@@ -656,8 +648,7 @@ TEST_F(ReceiptSpoolerTest, SpoolerLayoutsSendTheirStreamAsOneRawJobThenCut)
         EXPECT_FALSE(dmQuery->QSales.active());
     }
     // Printed on the default printer when the station names none; without a port, no cut.
-    gPrinterName.clear();
-    setStation({{"PRNTYPE", "0"}});
+    setStation({{"PRNNAME", ""}, {"PRNTYPE", "0"}});
     openSale();
     EXPECT_EQ(jobOf(ReceiptprintClick), golden("spooler40.prn"));
     EXPECT_EQ(lpt1->take(), QByteArray());
@@ -675,7 +666,7 @@ TEST_F(ReceiptSpoolerTest, TestPageCarriesTheCompanyAndTheBarcodes)
         expected += bytes({0x1d, 0x6b, system}) + "750224523908" + bytes({0x00}) + end;
     expected += bytes({0x0c}) + bytes({0x1b, 0x40}) + end + bytes({0x1b, 0x21, 0x00}) + end
         + bytes({0x1b, 0x40}) + end + bytes({0x1b, 0x21}) + end;
-    gCompanyName = " Test Stores ";
+    test::setCompanyValues(*dmRivex, {{"COMPANY", " Test Stores "}});
     EXPECT_EQ(
         readable(jobOf(PrintReceiptTestPage)).toStdString(), readable(expected).toStdString());
     EXPECT_EQ(lpt1->take(), partialCut);
@@ -694,7 +685,7 @@ TEST_F(ReceiptSpoolerTest, APrinterThatCannotBeOpenedIsToldAndGetsNoCut)
     for (const auto &c : cases) {
         for (const auto &print : {ReceiptprintClick, Receiptprint2Click, PrintReceiptTestPage}) {
             SCOPED_TRACE(c.reason);
-            gPrinterName = c.printerName;
+            setStation({{"PRNNAME", c.printerName}});
             dialogs->clear();
             openSale();
             EXPECT_EQ(jobOf(print, false), "<no job>");
@@ -714,7 +705,7 @@ TEST_F(ReceiptSpoolerTest, APrinterThatCannotBeOpenedIsToldAndGetsNoCut)
 
 TEST_F(ReceiptSpoolerTest, DispatchChoosesTheLayoutByTheStation)
 {
-    gReceiptPrinting = gAutoPrintReceipt = true;
+    setStation({{"RECDET", true}, {"AUTOPRN", true}});
     const struct
     {
         bool fiscal;
@@ -733,8 +724,7 @@ TEST_F(ReceiptSpoolerTest, DispatchChoosesTheLayoutByTheStation)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(QString("fiscal %1 size %2").arg(c.fiscal).arg(c.size).toStdString());
-        gFiscalPrinter = c.fiscal;
-        setStation({{"PRNSIZE", c.size}});
+        setStation({{"FCourt", c.fiscal}, {"PRNSIZE", c.size}});
         dmQuery->QSales.close();
         bool fiscalCalled = false;
         QString fiscalSale;
@@ -759,17 +749,15 @@ TEST_F(ReceiptSpoolerTest, DispatchChoosesTheLayoutByTheStation)
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('\n').toStdString();
 
     // No receipts at this station: nothing at all.
-    gReceiptPrinting = false;
+    setStation({{"RECDET", false}});
     EXPECT_EQ(jobOf([] { return PrintPosReceipt("CSL", "1042", 77); }), "<no job>");
     EXPECT_EQ(lpt1->take(), QByteArray());
 
     // A sale that cannot be found, or a fiscal station without its printer, is told.
-    gReceiptPrinting = true;
-    gFiscalPrinter = false;
+    setStation({{"RECDET", true}, {"FCourt", false}});
     EXPECT_EQ(jobOf([] { return PrintPosReceipt("CSL", "404", 77); }, false), "<no job>");
     EXPECT_EQ(dialogs->lastMessage(), "The receipt was not printed: sale 404 cannot be found");
-    gFiscalPrinter = true;
-    setStation({{"PRNSIZE", 30}});
+    setStation({{"FCourt", true}, {"PRNSIZE", 30}});
     EXPECT_FALSE(PrintPosReceipt("CSL", "1042", 77));
     EXPECT_EQ(dialogs->lastMessage(),
         "The receipt was not printed: the fiscal printer is not available");
@@ -779,8 +767,7 @@ TEST_F(ReceiptSpoolerTest, DispatchChoosesTheLayoutByTheStation)
 TEST_F(ReceiptPrintingTest, WithoutAutomaticPrintingTheSalesDocumentIsPreviewed)
 {
     fmInvoice2 = new TfmInvoice2;
-    gReceiptPrinting = true;
-    gAutoPrintReceipt = false;
+    setStation({{"RECDET", true}, {"AUTOPRN", false}});
     QStringList shown;
     dialogs->answerModal(ui::mrOk, [&](QDialog &d) {
         auto &preview = dynamic_cast<report::PreviewWindow &>(d);
@@ -820,12 +807,11 @@ protected:
         TillSaleFixture::SetUp();
         test::add(dmRivex->taClients, {{"CUSTNO", "CASH01"}, {"CUSTNAME", "Cash Customer"}});
         fmInvoice2 = new TfmInvoice2;
-        gReceiptPrinting = true;
+        setStation({{"RECDET", true}});
     }
     void TearDown() override
     {
         test::dropGlobal(fmInvoice2);
-        gReceiptPrinting = gAutoPrintReceipt = gFiscalPrinter = false;
         TillSaleFixture::TearDown();
     }
     void setStation(const QVariantMap &values)
@@ -851,7 +837,7 @@ protected:
 // as the sale read back after the commit. A station that prints no receipt at once holds none.
 TEST_F(TenderReceiptTest, ThePostingHoldsTheReceiptOfTheSaleItWrote)
 {
-    gAutoPrintReceipt = true;
+    setStation({{"AUTOPRN", true}});
     test::addOpenLine({"P1", 1, 116, 16});
     test::addOpenLine({"P2", 3, 58, 16});
     const SaleTender paid = test::setTender({1, "CASH01", 500, "PD"});
@@ -871,7 +857,7 @@ TEST_F(TenderReceiptTest, ThePostingHoldsTheReceiptOfTheSaleItWrote)
         EXPECT_EQ(ComposeReceipt(layout, *held).lines, ComposeReceipt(layout).lines);
     }
 
-    gAutoPrintReceipt = false;
+    setStation({{"AUTOPRN", false}});
     test::addOpenLine({"P1", 1, 116, 16});
     ASSERT_TRUE(PostPosSale(paid, test::tenderedSale(paid)));
     EXPECT_FALSE(LastSaleReceipt());
@@ -908,8 +894,7 @@ TEST_F(TenderReceiptTest, TheReceiptAfterATenderIsTheSaleJustPosted)
         SCOPED_TRACE(sale.codes.join(',').toStdString());
 
         // Printed: the receipt layout finds the sale's own rows open.
-        gAutoPrintReceipt = gFiscalPrinter = true;
-        setStation({{"PRNSIZE", 30}});
+        setStation({{"AUTOPRN", true}, {"FCourt", true}, {"PRNSIZE", 30}});
         QStringList printed;
         double printedNet = 0;
         EXPECT_TRUE(PrintPosReceipt("CSL", sale.number, sale.lineNo, [&] {
@@ -920,7 +905,7 @@ TEST_F(TenderReceiptTest, TheReceiptAfterATenderIsTheSaleJustPosted)
         EXPECT_NEAR(printedNet, sale.net, 1e-9);
 
         // Previewed: the A4 document of the sale's own header and lines.
-        gAutoPrintReceipt = false;
+        setStation({{"AUTOPRN", false}});
         QStringList previewed;
         dialogs->answerModal(ui::mrOk, [&](QDialog &) {
             previewed = codes(fmInvoice2->Query2);

@@ -138,7 +138,6 @@ protected:
     void TearDown() override
     {
         gPoleFile.reset();
-        gPoleDisplay = false;
         MainWindowFixture::TearDown();
     }
     // The program started afresh on this station, its window activated once (as on a desktop
@@ -147,7 +146,6 @@ protected:
     {
         main.reset();
         gPoleFile.reset();
-        gPoleDisplay = false;
         dialogs->answerNo(); // "Maximise Screen ?"
         main = std::make_unique<TVendraMain>();
         main->FormActivate();
@@ -317,14 +315,14 @@ TEST_F(SaleEntryTest, AskedPricesUseThePriceModeDialogInAutoMode)
     stock.edit();
     stock.fieldByName(u"PRICE_2")->setValue(104.4);
     stock.post();
-    gAskPrice = true;
+    test::setStationValues(*dmRivex, {{"ASKPRICE", true}});
     dialogs->answerModal(ui::mrOk, [](QDialog &w) {
         EXPECT_EQ(w.metaObject()->className(), QString("TfmEdCalc"));
         EXPECT_EQ(fmEdCalc->txtQuantity->text(), "116");
         fmEdCalc->txtQuantity->setText("110.2");
     });
     enter("BREAD");
-    gAutoMode = true;
+    test::setStationValues(*dmRivex, {{"AUTOMODE", true}});
     dialogs->answerModal(ui::mrOk, [](QDialog &) {
         fmEdPricing->FormActivate();
         fmEdPricing->bbWsaleClick();
@@ -332,7 +330,6 @@ TEST_F(SaleEntryTest, AskedPricesUseThePriceModeDialogInAutoMode)
     enter("BREAD");
     dialogs->answerModal(ui::mrCancel);
     enter("BREAD");
-    gAskPrice = gAutoMode = false;
     fmEdPricing = nullptr;
     EXPECT_EQ(lines(), QStringList({"BREAD x1 = 110.2", "BREAD x1 = 104.4", "BREAD x1 = 116"}));
 }

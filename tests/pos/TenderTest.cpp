@@ -68,7 +68,6 @@ TEST_F(TenderTest, TheAmountTenderedIsAskedUnderTheKeypadsOwnCaption)
 // change on it, whatever the window does when a dialog closes in between.
 TEST_F(TenderTest, TheChangeStaysOnShowUntilItIsGiven)
 {
-    gShowChange = true;
     dmRivex->taSystemId.edit();
     dmRivex->taSystemId.fieldByName(u"SCHANGE")->setValue(true);
     dmRivex->taSystemId.post();

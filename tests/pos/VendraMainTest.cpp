@@ -390,7 +390,8 @@ protected:
             {{"RECDET", true}, {"AUTOPRN", true}, {"FCourt", true}, {"PRNSIZE", 40},
                 {"DRAWCODE", "0"}, {"PRNTYPE", "1 Port"}, {"PRNPORT", "COM2"}});
         main->FormActivate();
-        ASSERT_TRUE(gReceiptPrinting && gAutoPrintReceipt && gFiscalPrinter);
+        const StationPrinting &printing = dmRivex->Station.printing;
+        ASSERT_TRUE(printing.receipts && printing.autoPrint && printing.fiscalPrinter);
     }
     static QByteArray fileBytes(const QString &path)
     {

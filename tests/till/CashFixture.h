@@ -17,10 +17,11 @@
 
 namespace test {
 
-// A till for the cash-control tests: the till world of PosFixture with the shared variables the
-// main window would load (shift 7, till "02", warehouse "0001", company and station lines), the
-// ports LPT1, LPT2 and COM1 mapped to files of a ports folder, and the alert and print question
-// windows. PRNTYPE "0": print-outs go to files of the working directory.
+// A till for the cash-control tests: the till world of PosFixture with its station and company
+// rows as the setup windows save them (shift 7, till "02", warehouse "0001", the company's and
+// the station's receipt lines, 2 feed lines after a print-out), the ports LPT1, LPT2 and COM1
+// mapped to files of a ports folder, and the alert and print question windows. PRNTYPE "0":
+// print-outs go to files of the working directory.
 class CashFixture : public PosFixture
 {
 protected:
@@ -37,26 +38,19 @@ protected:
         config.close();
 
         setStation({{"PRNTYPE", "0"}, {"PRNPORT", "LPT1"}, {"PRNSIZE", 40}, {"DRAWTYPE", "0"},
-            {"DRAWCODE", "0"}});
+            {"DRAWCODE", "0"}, {"BRANCH", "01"}, {"SYS_NAME", "Front Counter"},
+            {"SYS_TEL", "0722 000 111"}, {"STACK", 2}});
+        test::setCompanyValues(*dmRivex,
+            {{"COMPANY", "  Test Stores Ltd "}, {"ADDRESS1", "P.O. Box 100 "},
+                {"ADDRESS2", " Nairobi"}, {"TELEPHONE", "020 555 100 "}, {"FAX", "020 555 101"},
+                {"EMAIL", "info@teststores.example "}, {"PINNO", "P051234567X"},
+                {"VATNO", "0123456V"}});
         test::setShift(*dmRivex, 7);
         test::setTill(*dmRivex, "02");
         test::setWarehouse(*dmRivex, "0001");
-        gBranch = "01";
         test::setCashier(*dmRivex, "MARY");
-        gCompanyName = "  Test Stores Ltd ";
-        gCompanyAddress1 = "P.O. Box 100 ";
-        gCompanyAddress2 = " Nairobi";
-        gCompanyPhone = "020 555 100 ";
-        gCompanyFax = "020 555 101";
-        gCompanyEmail = "info@teststores.example ";
-        gCompanyPinNo = "P051234567X";
-        gCompanyVatNo = "0123456V";
-        gStationName = "Front Counter";
-        gStationPhone = "0722 000 111";
-        gReceiptFeedLines = 2;
         gCurrencyCode = "LOC";
         test::setRounding(*dmRivex, false);
-        gPaperCutCode = "0";
         gTenderEntry = false;
 
         windows.make(fmpnDropCash);
@@ -66,11 +60,7 @@ protected:
     {
         windows.dropAll();
         gPortFile.reset();
-        for (QString *s : {&gBranch, &gCompanyName, &gCompanyAddress1, &gCompanyAddress2,
-                 &gCompanyPhone, &gCompanyFax, &gCompanyEmail, &gCompanyPinNo, &gCompanyVatNo,
-                 &gStationName, &gStationPhone, &gCurrencyCode, &gPaperCutCode})
-            s->clear();
-        gReceiptFeedLines = 0;
+        gCurrencyCode.clear();
         gTenderEntry = false;
         gPayIn = false;
         gPayoutAmount = 0;

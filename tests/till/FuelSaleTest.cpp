@@ -30,9 +30,9 @@ protected:
         db::Table &company = dmRivex->taSystemId;
         company.first();
         company.edit();
-        for (const auto &[field, value] :
-            {std::pair {u"ADDRESS1", "P.O. Box 100"}, {u"ADDRESS2", "Nairobi"},
-                {u"TELEPHONE", "020 555 100"}, {u"PINNO", "P051234567X"}, {u"VATNO", "0123456V"}})
+        for (const auto &[field, value] : {std::pair {u"COMPANY", "Test Stores"},
+                 {u"ADDRESS1", "P.O. Box 100"}, {u"ADDRESS2", "Nairobi"},
+                 {u"TELEPHONE", "020 555 100"}, {u"PINNO", "P051234567X"}, {u"VATNO", "0123456V"}})
             company.fieldByName(field)->setValue(QString::fromLatin1(value));
         company.post();
         insertRow("Rvusers", {{"USER", "MARY"}, {"NAME", "Mary Wanjiru"}});

@@ -235,9 +235,7 @@ TEST_F(PayoutTest, APayInAddsToTheTakingsAndHasNoLimit)
 
 TEST_F(PayoutTest, NarrowPrinterAndNoStationLeaveTheirLinesOut)
 {
-    setStation({{"PRNSIZE", 32}});
-    gStationName.clear();
-    gReceiptFeedLines = 0;
+    setStation({{"PRNSIZE", 32}, {"SYS_NAME", ""}, {"STACK", 0}});
     open(false);
     enter("Tea", "", "10");
     w->bbOk->click();

@@ -282,7 +282,7 @@ TEST_F(QueryRctsTest, AVoidIsWrittenWholeOrNotAtAll)
     mark.execSql();
 
     // Without automatic printing the credit note's A4 document is previewed.
-    gAutoPrintReceipt = false;
+    test::setStationValues(*dmRivex, {{"AUTOPRN", false}});
     dialogs->clear();
     ASSERT_TRUE(select(ReceiptList::ShiftVoid, sale,
         [this] { dialogs->answerModal(ui::mrYes).answerModal(ui::mrOk); }));
@@ -397,7 +397,7 @@ TEST_F(QueryRctsTest, ReprintsOfEveryPayType)
     EXPECT_EQ(dialogs->shown()[2].text, "report::PreviewWindow");
     EXPECT_FALSE(dmQuery->QSales.active());
 
-    gAutoPrintReceipt = false;
+    test::setStationValues(*dmRivex, {{"AUTOPRN", false}});
     dialogs->clear();
     const QString invoice
         = value("Select TRANSNO From RvSales Where TRANSTYPE = 'INV'").toString();

@@ -22,8 +22,9 @@ protected:
         dmRivex->taLastno.edit();
         dmRivex->taLastno.fieldByName(u"PRNTYPE")->setValue("0");
         dmRivex->taLastno.fieldByName(u"PRNSIZE")->setValue(40);
+        dmRivex->taLastno.fieldByName(u"AUTOPRN")->setValue(true);
+        dmRivex->taLastno.fieldByName(u"FCourt")->setValue(true);
         dmRivex->taLastno.post();
-        gAutoPrintReceipt = gFiscalPrinter = true;
         windows.make(fmPrintDlg);
         windows.make(fmInvoice2);
         windows.make(PosRct);
@@ -32,7 +33,6 @@ protected:
     void TearDown() override
     {
         windows.dropAll();
-        gAutoPrintReceipt = gFiscalPrinter = false;
         gReceiptMode = 0;
         TillSaleFixture::TearDown();
     }

@@ -265,8 +265,7 @@ TEST_F(ShiftReportTest, ACustomerWithoutARowPrintsAnEmptyName)
 TEST_F(ShiftReportTest, YesWithAPrinterOnAPortWritesThePortThenCutsThePaper)
 {
     switches({"SHFBANKREP"});
-    setStation({{"PRNTYPE", "1"}});
-    gPaperCutCode = "1";
+    setStation({{"PRNTYPE", "1"}, {"DRAWCODE", "1"}});
     Fifo port(portFile("LPT1"));
     print(ShiftLayout::Columns40, ui::mrYes);
     const QByteArray expected
@@ -280,8 +279,7 @@ TEST_F(ShiftReportTest, YesWithAPrinterOnAPortWritesThePortThenCutsThePaper)
 TEST_F(ShiftReportTest, NoWritesTheFileEvenWithAPortAndStillCutsThePaper)
 {
     switches({});
-    setStation({{"PRNTYPE", "1"}});
-    gPaperCutCode = "2";
+    setStation({{"PRNTYPE", "1"}, {"DRAWCODE", "2"}});
     Fifo port(portFile("LPT1"));
     for (int answer : {int(ui::mrNo), int(ui::mrCancel)}) {
         QFile::remove(tmp.path() + "/station/SHIFT7.txt");

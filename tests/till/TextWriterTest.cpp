@@ -64,7 +64,7 @@ TEST_F(TextWriterTest, CompanyHeaderWithAndWithoutStation)
         QString::fromLatin1("\x1b\x0f") + "Tel. : 0722 000 111"};
     EXPECT_EQ(companyHeader(true), expected);
     EXPECT_EQ(companyHeader(false), expected.mid(1));
-    gStationName.clear();
+    setStation({{"SYS_NAME", ""}});
     EXPECT_EQ(companyHeader(false), expected.mid(1, 7));
     gCompanyAddress3.clear();
 }
@@ -74,7 +74,7 @@ TEST_F(TextWriterTest, BranchAndPinLines)
     EXPECT_EQ(branchLine(15), "Branch  : 01             Till No.: 02");
     EXPECT_EQ(branchLine(4), "Branch  : 01  Till No.: 02");
     EXPECT_EQ(pinVatLine(), "PIN No. : P051234567X  VAT No.: 0123456V");
-    gCompanyVatNo = "V1";
+    test::setCompanyValues(*dmRivex, {{"VATNO", "V1"}});
     EXPECT_EQ(pinVatLine(), "PIN No. : P051234567X  VAT No.: V1      ");
 }
 
