@@ -1,5 +1,5 @@
 #include "pos/VendraMain.h"
-#include "pos/ReportSelector.h"
+#include "pos/BackOfficePage.h"
 
 #include "data/LineValues.h"
 #include "pos/BrDateForm.h"
@@ -377,20 +377,12 @@ void TVendraMain::buildPosPage()
 
 void TVendraMain::buildBackOffice()
 {
-    // The page itself; its menus are attached by the back office at start-up.
-    MSystem = new QWidget;
-    MSystem->setObjectName(QStringLiteral("MSystem"));
-    MPages->addTab(MSystem, QStringLiteral("Back Office"));
-    pnSelector = new QFrame(MSystem);
-    pnSelector->setObjectName(QStringLiteral("pnSelector"));
-    new TReportSelector(pnSelector);
-    pnSpecial = new QFrame(MSystem);
-    pnSpecial->setObjectName(QStringLiteral("pnSpecial"));
-    pnSpecial->hide();
-    // The right-click menu of the setup and technical menus' "Global Setup" and "Upgrade Files".
-    popSpecial = new QMenu(MSystem);
-    VoidReceipt1 = popSpecial->addAction(QStringLiteral("Void Receipt"));
-    VoidReceipt1->setObjectName(QStringLiteral("VoidReceipt1"));
+    const BackOfficePage office = AddBackOfficePage(*MPages);
+    MSystem = office.page;
+    pnSelector = office.selector;
+    pnSpecial = office.special;
+    popSpecial = office.specialMenu;
+    VoidReceipt1 = office.voidReceipt;
 }
 
 // ---- set-up -------------------------------------------------------------------------------
@@ -681,8 +673,7 @@ void TVendraMain::applyCategory()
 
 void TVendraMain::ApplyMenuRights()
 {
-    if (backOfficeServices().applyMenuRights)
-        backOfficeServices().applyMenuRights();
+    ApplyBackOfficeMenuRights();
 }
 
 void TVendraMain::StartNewSale()
@@ -758,8 +749,7 @@ void TVendraMain::MPagesChange()
     } else {
         gBackOfficeActive = true;
     }
-    if (backOfficeServices().pageChanged)
-        backOfficeServices().pageChanged(); // leaving the page leaves its menus
+    BackOfficePageChanged(); // leaving the page leaves its menus
 }
 
 void TVendraMain::Panel2Click()
@@ -1066,41 +1056,18 @@ void TVendraMain::SalesOrderKey()
     ShowSaleTotals(gLastItemPrice);
 }
 
-namespace {
-
-// The manager password, the prompt's caption given back afterwards.
-bool ManagerGate()
-{
-    struct Caption
-    {
-        ~Caption() { fmPassword->setWindowTitle(QStringLiteral("Administrator Mode Entry")); }
-    } caption;
-    return PasswordGate(QStringLiteral("Manager Mode Entry"), {CompanyPassword("MPASSWORD")});
-}
-
-} // namespace
-
 // The branch update window behind the manager password, then the clear panel goes.
 void TVendraMain::BranchUpdateKey()
 {
-    if (!ManagerGate())
-        return;
-    if (backOfficeServices().branchUpdate)
-        backOfficeServices().branchUpdate();
-    sbContinueClick();
+    if (OpenBranchUpdate())
+        sbContinueClick();
 }
 
 // The manager's menu behind the manager password, then a clean till.
 void TVendraMain::ManagerMenuKey()
 {
-    if (!ManagerGate())
-        return;
-    {
-        const db::ControlsOff linesQuiet(dmRivex->taItems);
-        if (backOfficeServices().managerMenu)
-            backOfficeServices().managerMenu();
-    }
-    sbDeleteAllClick();
+    if (OpenManagerMenu())
+        sbDeleteAllClick();
 }
 
 // ---- open-sale editing --------------------------------------------------------------------
