@@ -55,6 +55,16 @@ inline QString cashCustomer(int payType)
     return QStringLiteral("CASH0") + QString::number(payType);
 }
 
+// The pay-type slot of the shift row (Cash n, Void n) a till document of this customer counts
+// in: the pay type of its cash pseudo-customer, 5 for every other customer.
+inline int shiftSlot(const QString &custNo)
+{
+    for (int payType = PayType::Cash; payType <= PayType::Voucher; ++payType)
+        if (custNo == cashCustomer(payType))
+            return payType;
+    return PayType::OnAccount;
+}
+
 // Payment status (TRANSST).
 namespace PayStatus {
 inline constexpr QLatin1String NotPaid {"NP"}; // every new sales, purchase and local header

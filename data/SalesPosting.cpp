@@ -393,12 +393,7 @@ void TdmRivex::taSalesAfterPost(db::DataSet &ds)
 // The takings column of the header's customer: its cash pseudo-customer's, or Cash5.
 void TdmRivex::postShiftTakings(const db::DataSet &header)
 {
-    const QString customer = text(header, u"CUSTNO");
-    int column = 5;
-    for (int payType = PayType::Cash; payType <= PayType::Voucher; ++payType)
-        if (customer == cashCustomer(payType))
-            column = payType;
-    AddShiftTakings(column, number(header, u"TRANSNET"));
+    AddShiftTakings(shiftSlot(text(header, u"CUSTNO")), number(header, u"TRANSNET"));
 }
 
 void TdmRivex::AddShiftTakings(int column, double net)

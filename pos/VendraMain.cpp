@@ -1,5 +1,5 @@
 #include "pos/VendraMain.h"
-#include "pos/ReportSelector.h"
+#include "pos/BackOfficePage.h"
 
 #include "data/LineValues.h"
 #include "pos/BrDateForm.h"
@@ -15,12 +15,12 @@
 #include "pos/QSerialno.h"
 #include "pos/Qproducts.h"
 #include "pos/ReceiptPrinting.h"
+#include "pos/TillShiftClose.h"
 #include "pos/pnCashDrop.h"
 #include "pos/pnChange.h"
 #include "pos/pnDebtors.h"
 #include "pos/pnKeyPad.h"
 
-#include "data/DailySales.h"
 #include "data/Data.h"
 #include "data/PosDevices.h"
 #include "data/Querys.h"
@@ -376,20 +376,12 @@ void TVendraMain::buildPosPage()
 
 void TVendraMain::buildBackOffice()
 {
-    // The page itself; its menus are attached by the back office at start-up.
-    MSystem = new QWidget;
-    MSystem->setObjectName(QStringLiteral("MSystem"));
-    MPages->addTab(MSystem, QStringLiteral("Back Office"));
-    pnSelector = new QFrame(MSystem);
-    pnSelector->setObjectName(QStringLiteral("pnSelector"));
-    new TReportSelector(pnSelector);
-    pnSpecial = new QFrame(MSystem);
-    pnSpecial->setObjectName(QStringLiteral("pnSpecial"));
-    pnSpecial->hide();
-    // The right-click menu of the setup and technical menus' "Global Setup" and "Upgrade Files".
-    popSpecial = new QMenu(MSystem);
-    VoidReceipt1 = popSpecial->addAction(QStringLiteral("Void Receipt"));
-    VoidReceipt1->setObjectName(QStringLiteral("VoidReceipt1"));
+    const BackOfficePage office = AddBackOfficePage(*MPages);
+    MSystem = office.page;
+    pnSelector = office.selector;
+    pnSpecial = office.special;
+    popSpecial = office.specialMenu;
+    VoidReceipt1 = office.voidReceipt;
 }
 
 // ---- set-up -------------------------------------------------------------------------------
@@ -641,8 +633,7 @@ void TVendraMain::applyCategory()
 
 void TVendraMain::ApplyMenuRights()
 {
-    if (backOfficeServices().applyMenuRights)
-        backOfficeServices().applyMenuRights();
+    ApplyBackOfficeMenuRights();
 }
 
 void TVendraMain::StartNewSale()
@@ -718,8 +709,7 @@ void TVendraMain::MPagesChange()
     } else {
         gBackOfficeActive = true;
     }
-    if (backOfficeServices().pageChanged)
-        backOfficeServices().pageChanged(); // leaving the page leaves its menus
+    BackOfficePageChanged(); // leaving the page leaves its menus
 }
 
 void TVendraMain::Panel2Click()
@@ -1027,41 +1017,18 @@ void TVendraMain::SalesOrderKey()
     ShowSaleTotals(gLastItemPrice);
 }
 
-namespace {
-
-// The manager password, the prompt's caption given back afterwards.
-bool ManagerGate()
-{
-    struct Caption
-    {
-        ~Caption() { fmPassword->setWindowTitle(QStringLiteral("Administrator Mode Entry")); }
-    } caption;
-    return PasswordGate(QStringLiteral("Manager Mode Entry"), {CompanyPassword("MPASSWORD")});
-}
-
-} // namespace
-
 // The branch update window behind the manager password, then the clear panel goes.
 void TVendraMain::BranchUpdateKey()
 {
-    if (!ManagerGate())
-        return;
-    if (backOfficeServices().branchUpdate)
-        backOfficeServices().branchUpdate();
-    sbContinueClick();
+    if (OpenBranchUpdate())
+        sbContinueClick();
 }
 
 // The manager's menu behind the manager password, then a clean till.
 void TVendraMain::ManagerMenuKey()
 {
-    if (!ManagerGate())
-        return;
-    {
-        const db::ControlsOff linesQuiet(dmRivex->taItems);
-        if (backOfficeServices().managerMenu)
-            backOfficeServices().managerMenu();
-    }
-    sbDeleteAllClick();
+    if (OpenManagerMenu())
+        sbDeleteAllClick();
 }
 
 // ---- open-sale editing --------------------------------------------------------------------
@@ -1642,43 +1609,12 @@ void TVendraMain::VoidReceipts(bool allTills)
 
 void TVendraMain::bbShiftClick()
 {
-    const qint32 current = dmRivex->Station.shiftNo;
-    // The prompt keeps whatever caption it last had.
-    if (!PasswordGate(QString(), {CompanyPassword("MPASSWORD")}, false))
-        return;
-    // The report may be of another shift; the till goes on in its own.
-    qint32 chosen = current;
-    if (!tillServices().chooseShift || !tillServices().chooseShift(chosen))
-        chosen = current;
-    if (tillServices().printShiftReport)
-        tillServices().printShiftReport(
-            dmRivex->taLastno.fieldByName(u"PRNSIZE")->asInteger() == 40 ? 40 : 32, chosen);
-    dmRivex->taUsers.locate(QStringLiteral("USER"), {gUserCode});
-    // The mail is the branch's report, not part of the close: one that fails (no mail set up)
-    // is told and the shift is closed all the same.
-    ui::Application::instance()->run([this] { sbSendsalesClick(); });
-    if (!ui::dialogs().confirm(QStringLiteral("Do you wish to close the current SHIFT ???\r"
-                                              "Please Note that this procedure is not "
-                                              "reversable !!!")))
-        return;
-    data::CloseShift(*dmRivex);
-    ui::dialogs().showMessage(QStringLiteral("Shift Change Successfully completed !!!"));
+    CloseTillShift();
 }
 
 void TVendraMain::sbSendsalesClick()
 {
-    if (!ui::dialogs().confirm(QStringLiteral("Send Daily Sales Report ?")))
-        return;
-    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
-    const QString typed = ui::dialogs()
-                              .inputBox(QStringLiteral("Export Sales For"),
-                                  QStringLiteral("Date of Transaction"), today)
-                              .value_or(today);
-    const QDate day = QDate::fromString(typed.trimmed(), QStringLiteral("dd/MM/yyyy"));
-    if (!day.isValid())
-        throw db::Error(QStringLiteral("'%1' is not a valid date").arg(typed));
-    ExportDailySales(day);
-    ui::dialogs().showMessage(QStringLiteral("Completed !!"));
+    SendDailySalesReport();
 }
 
 // The till stays locked until the logged-in user's password is typed.

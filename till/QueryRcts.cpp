@@ -92,10 +92,7 @@ int askPrintQuestion(const QString &caption, const QString &question)
 // The void column of the shift row the void is booked in: the cash pseudo-customer's, else 5.
 QString voidColumn(const QString &custNo)
 {
-    for (int payType = PayType::Cash; payType <= PayType::Voucher; ++payType)
-        if (custNo == cashCustomer(payType))
-            return QStringLiteral("Void") + QString::number(payType);
-    return QStringLiteral("Void5");
+    return QStringLiteral("Void") + QString::number(shiftSlot(custNo));
 }
 
 // Leaves the sale query closed however the printing ends.
