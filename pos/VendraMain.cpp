@@ -692,8 +692,8 @@ void TVendraMain::StartNewSale()
     gLineDiscountPct = 0;
     ClearSaleTotals();
     OpenPoleDisplay();
-    dmQuery->taTemp.refresh();
     popDebtors->hide();
+    dmQuery->taTemp.refresh();
 }
 
 void TVendraMain::changeSale(const std::function<void(PostingDocument &)> &change)
@@ -1298,7 +1298,7 @@ bool TVendraMain::settleUnknownSale()
     }
     ClosePoleDisplay();
     ClearSaleTotals();
-    StartNewSale();
+    ReadAfterPostedSale([this] { StartNewSale(); });
     txtItem->setFocus();
     txtItem->selectAll();
     return false;
@@ -1378,8 +1378,8 @@ void TVendraMain::bbCashClick()
     txtItem->setFocus();
     shown.reset();
     ClearSaleTotals();
-    cashDropCheck();
-    StartNewSale();
+    ReadAfterPostedSale([this] { cashDropCheck(); });
+    ReadAfterPostedSale([this] { StartNewSale(); });
 }
 
 // The drawer holds more than the station allows: time for a cash drop.
@@ -1437,7 +1437,7 @@ void TVendraMain::keypadTender(int payType)
     gDisplayMode = 4;
     ShowPoleDisplayLine();
     ClosePoleDisplay();
-    StartNewSale();
+    ReadAfterPostedSale([this] { StartNewSale(); });
     txtItem->setFocus();
     ClearSaleTotals();
 }
@@ -1492,7 +1492,7 @@ void TVendraMain::bbDebtorClick()
     gDisplayMode = 4;
     ShowPoleDisplayLine();
     ClosePoleDisplay();
-    StartNewSale();
+    ReadAfterPostedSale([this] { StartNewSale(); });
     txtItem->setFocus();
     ClearSaleTotals();
 }
