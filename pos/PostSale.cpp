@@ -430,6 +430,17 @@ void RecallUnknownSale()
         kept->lineNo, kept->type, kept->transNo, kept->tillNo, kept->change, std::nullopt, true};
 }
 
+void ReadAfterPostedSale(const std::function<void()> &read)
+{
+    try {
+        const db::NoReconnect held;
+        read();
+    } catch (const db::StorageError &) {
+        // Told at the next key, not by the window given back when the change's box closes.
+        ui::Application::instance()->noteStorageFailureTold();
+    }
+}
+
 void ForgetHeldSales() noexcept
 {
     gUnknownSale.reset();

@@ -92,6 +92,12 @@ void RecallUnknownSale();
 // station prints none at once, or the sale was found posted at a later start).
 const ReceiptSale *LastSaleReceipt();
 
+// Runs a read the till makes once a sale is posted and told (the next sale's empty lines read
+// again, the drawer's cash-drop check). The data out of reach there is not said: the tender
+// has told what became of the sale, and the next action reads and says it, once. The read
+// does not connect again; the next action does.
+void ReadAfterPostedSale(const std::function<void()> &read);
+
 // The program ends: the unsettled sale and the last receipt held in memory are let go (the
 // unsettled sale's file stays for the next start).
 void ForgetHeldSales() noexcept;

@@ -643,8 +643,8 @@ void TVendraMain::StartNewSale()
     gLineDiscountPct = 0;
     ClearSaleTotals();
     OpenPoleDisplay();
-    dmQuery->taTemp.refresh();
     popDebtors->hide();
+    dmQuery->taTemp.refresh();
 }
 
 void TVendraMain::changeSale(const std::function<void(PostingDocument &)> &change)
@@ -1226,7 +1226,7 @@ bool TVendraMain::settleUnknownSale()
     }
     ClosePoleDisplay();
     ClearSaleTotals();
-    StartNewSale();
+    ReadAfterPostedSale([this] { StartNewSale(); });
     txtItem->setFocus();
     txtItem->selectAll();
     return false;
@@ -1306,8 +1306,8 @@ void TVendraMain::bbCashClick()
     txtItem->setFocus();
     shown.reset();
     ClearSaleTotals();
-    cashDropCheck();
-    StartNewSale();
+    ReadAfterPostedSale([this] { cashDropCheck(); });
+    ReadAfterPostedSale([this] { StartNewSale(); });
 }
 
 // The drawer holds more than the station allows: time for a cash drop.
@@ -1365,7 +1365,7 @@ void TVendraMain::keypadTender(int payType)
     gDisplayMode = 4;
     ShowPoleDisplayLine();
     ClosePoleDisplay();
-    StartNewSale();
+    ReadAfterPostedSale([this] { StartNewSale(); });
     txtItem->setFocus();
     ClearSaleTotals();
 }
@@ -1420,7 +1420,7 @@ void TVendraMain::bbDebtorClick()
     gDisplayMode = 4;
     ShowPoleDisplayLine();
     ClosePoleDisplay();
-    StartNewSale();
+    ReadAfterPostedSale([this] { StartNewSale(); });
     txtItem->setFocus();
     ClearSaleTotals();
 }

@@ -550,6 +550,74 @@ TEST_F(ServerGoneTest, AReceiptNotPrintedAfterTheCommitIsPrintedAtTheNextKeyWith
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 
+// The server stops just after a sale's commit, while the till finishes the sale (its change
+// window, the change to give): the key that tendered says one thing, the change, with the
+// receipt printed from the sale the till holds. The next key says the server is gone, once;
+// with the server back the till goes on with an empty sale.
+TEST_F(ServerGoneTest, AServerGoneJustAfterTheCommitGivesOneMessageForTheTender)
+{
+    const QString printer = tmp.path() + "/printer";
+    ASSERT_TRUE(QDir().mkpath(printer));
+    PipeDevice device(printer + "/COM2");
+    ASSERT_TRUE(device.valid());
+    printReceiptsTo(printer + "/COM2");
+    for (const bool atChangeWindow : {true, false}) {
+        SCOPED_TRACE(atChangeWindow ? "gone at the change window" : "gone at the change");
+        if (lines().isEmpty()) {
+            test::typeInto(main->txtItem, "BREAD", Qt::Key_Return);
+            test::typeInto(main->txtItem, "MILK", Qt::Key_Return);
+        }
+        ASSERT_EQ(lines(), (QStringList {"BREAD x1 = 116", "MILK x1 = 50"}));
+        device.take();
+        dialogs->clear();
+        std::optional<test::ServerGone> gone;
+        gShowChange = atChangeWindow;
+        typeValue("200");
+        if (atChangeWindow)
+            dialogs->answerModal(ui::mrOk, [&](QDialog &) { gone.emplace(dataDir); });
+        else
+            dialogs->onMessage = [&](const QString &text) {
+                if (text == "Please Give the Change " && !gone)
+                    gone.emplace(dataDir);
+            };
+        test::click(main->bbCash);
+        activate();
+        activate();
+        dialogs->onMessage = {};
+        gShowChange = false;
+        ASSERT_TRUE(gone);
+        EXPECT_EQ(dialogs->messages(), QStringList {"Please Give the Change "});
+        const QByteArray receipt = device.take();
+        EXPECT_TRUE(receipt.contains("Cash Sale No. : " + gLastTransNo.toUtf8()))
+            << receipt.constData();
+        EXPECT_EQ(main->TotalValue->text(), "Total : 0.00");
+        EXPECT_TRUE(listed().isEmpty()) << listed().join(" | ").toStdString();
+
+        dialogs->clear();
+        test::typeInto(main->txtItem, "MILK", Qt::Key_Return);
+        activate();
+        ASSERT_EQ(dialogs->messages().size(), 1) << dialogs->messages().join(" | ").toStdString();
+        EXPECT_TRUE(dialogs->lastMessage().contains("connection"))
+            << dialogs->lastMessage().toStdString();
+        gone->back();
+        dialogs->clear();
+        QTest::keyClick(main->txtItem, Qt::Key_A, Qt::ControlModifier);
+        test::typeInto(main->txtItem, "MILK", Qt::Key_Return);
+        activate();
+        EXPECT_TRUE(dialogs->messages().isEmpty())
+            << dialogs->messages().join(" | ").toStdString();
+        EXPECT_EQ(lines(), QStringList {"MILK x1 = 50"});
+        EXPECT_EQ(main->TotalValue->text(), "Total : 50.00");
+        EXPECT_EQ(device.take(), QByteArray());
+        dialogs->clear();
+        tenderCash();
+        EXPECT_EQ(dialogs->messages(), QStringList {"Please Give the Change "});
+        EXPECT_TRUE(lines().isEmpty()) << lines().join(", ").toStdString();
+    }
+    EXPECT_EQ(cashSales(), 4);
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
 // A sale whose commit was cut, the server gone: the till keeps it in its folder. Quitting asks
 // first (No by default, and No keeps the till); Yes and the password end the program. The next
 // start, with the server back, settles it: posted, it is told, its receipt printed and its change
