@@ -6,12 +6,13 @@ namespace exchange {
 
 namespace {
 
-const QLatin1String NumberFields[] = {QLatin1String("QUANTITY"), QLatin1String("UNIT_PRICE"),
-    QLatin1String("DISC"), QLatin1String("VAT"), QLatin1String("SERVICE"), QLatin1String("LEVY"),
-    QLatin1String("COST_PRICE"), QLatin1String("SERIALNO"), QLatin1String("TOSERIALNO"),
-    QLatin1String("TRNSAMOUNT"), QLatin1String("TRANSDISC"), QLatin1String("TRANSVAT"),
-    QLatin1String("TRANSSERV"), QLatin1String("TRANSLEVY"), QLatin1String("TRANSNET"),
-    QLatin1String("TCURR_RATE"), QLatin1String("AMOUNTPAID")};
+// QString keys: a QLatin1String would be turned into a QString for every look-up of a row.
+const QString NumberFields[] = {QStringLiteral("QUANTITY"), QStringLiteral("UNIT_PRICE"),
+    QStringLiteral("DISC"), QStringLiteral("VAT"), QStringLiteral("SERVICE"),
+    QStringLiteral("LEVY"), QStringLiteral("COST_PRICE"), QStringLiteral("SERIALNO"),
+    QStringLiteral("TOSERIALNO"), QStringLiteral("TRNSAMOUNT"), QStringLiteral("TRANSDISC"),
+    QStringLiteral("TRANSVAT"), QStringLiteral("TRANSSERV"), QStringLiteral("TRANSLEVY"),
+    QStringLiteral("TRANSNET"), QStringLiteral("TCURR_RATE"), QStringLiteral("AMOUNTPAID")};
 
 } // namespace
 
@@ -43,8 +44,8 @@ bool readNumber(const QVariant &value, double &out)
 QString checkRow(const QVariantMap &row, const ProductCheck &productExists)
 {
     double value = 0;
-    for (const QLatin1String &field : NumberFields)
-        if (row.contains(field) && !readNumber(row.value(field), value))
+    for (const QString &field : NumberFields)
+        if (const auto it = row.constFind(field); it != row.cend() && !readNumber(*it, value))
             return QStringLiteral("%1 is not a number").arg(field);
     const QString product = row.value(QStringLiteral("PROD_CODE")).toString().trimmed();
     const QString warehouse = row.value(QStringLiteral("WHOUSE")).toString().trimmed();
@@ -68,22 +69,22 @@ QString checkRow(const QVariantMap &row, const ProductCheck &productExists)
 
 QString checkValues(const QVariantMap &row, bool isLine)
 {
-    static const QLatin1String Percentages[]
-        = {QLatin1String("DISC"), QLatin1String("VAT"), QLatin1String("LEVY")};
-    static const QLatin1String Present[]
-        = {QLatin1String("QUANTITY"), QLatin1String("UNIT_PRICE")};
+    static const QString Percentages[]
+        = {QStringLiteral("DISC"), QStringLiteral("VAT"), QStringLiteral("LEVY")};
+    static const QString Present[] = {QStringLiteral("QUANTITY"), QStringLiteral("UNIT_PRICE")};
     if (isLine)
-        for (const QLatin1String &field : Present) {
+        for (const QString &field : Present) {
             const QVariant value = row.value(field);
             if (!value.isValid() || value.isNull()
                 || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()))
                 return QStringLiteral("%1 is missing").arg(field);
         }
-    for (const QLatin1String &field : NumberFields) {
-        if (!row.contains(field))
+    for (const QString &field : NumberFields) {
+        const auto it = row.constFind(field);
+        if (it == row.cend())
             continue;
         double value = 0;
-        if (!readNumber(row.value(field), value))
+        if (!readNumber(*it, value))
             return QStringLiteral("%1 is not a number").arg(field);
         const bool serial
             = field == QLatin1String("SERIALNO") || field == QLatin1String("TOSERIALNO");
@@ -94,15 +95,15 @@ QString checkValues(const QVariantMap &row, bool isLine)
             return QStringLiteral("%1 %2 is beyond %3")
                 .arg(field, QString::number(value, 'g', 6), QString::number(limit, 'g', 6));
     }
-    for (const QLatin1String &field : Percentages) {
+    for (const QString &field : Percentages) {
         double value = 0;
-        if (row.contains(field) && readNumber(row.value(field), value)
-            && (value < 0 || value > 100))
+        if (const auto it = row.constFind(field);
+            it != row.cend() && readNumber(*it, value) && (value < 0 || value > 100))
             return QStringLiteral("%1 %2 is not a percentage")
                 .arg(field, QString::number(value, 'g', 6));
     }
     if (isLine)
-        for (const QLatin1String &field : Present) {
+        for (const QString &field : Present) {
             double value = 0;
             readNumber(row.value(field), value);
             if (value < 0)

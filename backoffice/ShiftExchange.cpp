@@ -71,56 +71,86 @@ QString transTitle(const QString &type)
 }
 
 // Whether a branch document was imported before: the same branch number, type and date, with
-// a line in the branch's warehouse. One query, asked again for each document.
+// a line in the branch's warehouse. One statement, prepared once and asked again for each
+// document: a query component would rebuild its fields for every answer.
 class ImportedBefore
 {
 public:
     explicit ImportedBefore(const QString &warehouse)
         : m_warehouse(warehouse)
-        , m_query(&dmRivex->dbRivex)
-    {
-        m_query.setSql(QStringLiteral(
-            "Select Count(*) From RvSales a Where a.DNOTENO = :mno And a.TRANSTYPE = :mtype\n"
-            "And a.TRANSDATE = :mdate And Exists (Select 1 From Rvitems c\n"
-            "Where c.LINENO = a.LINENO And c.TRANSTYPE = a.TRANSTYPE And c.WHOUSE = :mwhouse)"));
-    }
+        , m_statement(dmRivex->dbRivex.database().prepare(QStringLiteral(
+              "Select Count(*) From RvSales a Where a.DNOTENO = :mno And a.TRANSTYPE = :mtype\n"
+              "And a.TRANSDATE = :mdate And Exists (Select 1 From Rvitems c\n"
+              "Where c.LINENO = a.LINENO And c.TRANSTYPE = a.TRANSTYPE And c.WHOUSE = "
+              ":mwhouse)")))
+    { }
 
     bool operator()(const QVariantMap &header)
     {
-        m_query.close();
-        m_query.setParam(
+        db::Database::Statement &s = m_statement;
+        s.reset();
+        s.bind(
             QStringLiteral("mno"), header.value(QStringLiteral("TRANSNO")).toString().trimmed());
-        m_query.setParam(QStringLiteral("mtype"), header.value(QStringLiteral("TRANSTYPE")));
-        m_query.setParam(QStringLiteral("mdate"), header.value(QStringLiteral("TRANSDATE")));
-        m_query.setParam(QStringLiteral("mwhouse"), m_warehouse);
-        m_query.open();
-        const bool found = m_query.fields().front()->asInteger() > 0;
-        m_query.close();
+        s.bind(QStringLiteral("mtype"), header.value(QStringLiteral("TRANSTYPE")));
+        s.bind(QStringLiteral("mdate"), header.value(QStringLiteral("TRANSDATE")));
+        s.bind(QStringLiteral("mwhouse"), m_warehouse);
+        const bool found = s.step() && s.column(0).toLongLong() > 0;
+        s.reset();
         return found;
     }
 
 private:
     QString m_warehouse;
-    db::Query m_query;
+    db::Database::Statement m_statement;
 };
 
-void setFrom(db::Table &target, const QVariantMap &row, std::initializer_list<const char *> skip)
+// The data fields of a table a posted row takes from the pair, in the table's order, with their
+// names as the pair's rows spell them: named once for a whole import, and again should the
+// table make its fields anew.
+class FieldsFromPair
 {
-    for (db::Field *f : target.fields()) {
-        if (f->kind() != db::Field::Kind::Data)
-            continue;
-        const QString name = f->fieldName().toUpper();
-        bool skipped = false;
-        for (const char *s : skip)
-            skipped = skipped || name == QLatin1String(s);
-        const auto it = row.constFind(name);
-        if (!skipped && it != row.constEnd())
-            f->setValue(*it);
+public:
+    FieldsFromPair(db::Table &target, std::initializer_list<const char *> skip)
+        : m_target(target)
+        , m_skip(skip)
+    { }
+
+    // Sets each field from the row's value of its name, where the row has one.
+    void set(const QVariantMap &row)
+    {
+        if (m_stamp != m_target.fieldsStamp() || m_fields.empty())
+            name();
+        for (const auto &[field, name] : m_fields)
+            if (const auto it = row.constFind(name); it != row.constEnd())
+                field->setValue(*it);
     }
-}
+
+private:
+    void name()
+    {
+        m_fields.clear();
+        m_stamp = m_target.fieldsStamp();
+        for (db::Field *f : m_target.fields()) {
+            if (f->kind() != db::Field::Kind::Data)
+                continue;
+            const QString name = f->fieldName().toUpper();
+            bool skipped = false;
+            for (const char *s : m_skip)
+                skipped = skipped || name == QLatin1String(s);
+            if (!skipped)
+                m_fields.emplace_back(f, name);
+        }
+    }
+
+    db::Table &m_target;
+    std::vector<const char *> m_skip;
+    quint64 m_stamp = 0;
+    std::vector<std::pair<db::Field *, QString>> m_fields;
+};
 
 // Posts one branch document as a head-office sale, inside the caller's transaction.
-void postDocument(const QVariantMap &header, const std::vector<QVariantMap> &lines)
+void postDocument(const QVariantMap &header, const std::vector<QVariantMap> &lines,
+    FieldsFromPair &headerFields, FieldsFromPair &lineFields)
 {
     TdmRivex &dm = *dmRivex;
     const QString type = header.value(QStringLiteral("TRANSTYPE")).toString();
@@ -130,7 +160,7 @@ void postDocument(const QVariantMap &header, const std::vector<QVariantMap> &lin
     imported.title = transTitle(type);
     const PostingRun run(dm, imported);
     dm.taSales.append();
-    setFrom(dm.taSales, header, {"TRANSNO", "REF_NO", "COMMENTS", "LINENO"});
+    headerFields.set(header);
     dm.taSales.fieldByName(u"DNOTENO")
         ->setValue(header.value(QStringLiteral("TRANSNO")).toString().trimmed());
     dm.taSales.fieldByName(u"PRINTED")->setValue(false);
@@ -139,7 +169,7 @@ void postDocument(const QVariantMap &header, const std::vector<QVariantMap> &lin
         const LinesRetotalled entered(dm);
         for (const QVariantMap &line : lines) {
             dm.taItems.append();
-            setFrom(dm.taItems, line, {"INV_NO", "LINENO", "RECNO", "COMMENTS"});
+            lineFields.set(line);
             // Booked here once, whatever the branch's file says.
             dm.taItems.fieldByName(u"UPDATED")->setValue(false);
             dm.taItems.post();
@@ -433,10 +463,22 @@ public:
     // The fields of the header its checks read are those both carry.
     static QVariantMap posted(const QVariantMap &header, const QVariantMap &line)
     {
-        QVariantMap merged = header;
-        for (auto it = line.cbegin(); it != line.cend(); ++it)
-            if (!headerFields().contains(it.key()))
-                merged.insert(it.key(), it.value());
+        // Both maps are in the order of their names: merged in that order, each value is put
+        // at the end, with no search.
+        QVariantMap merged;
+        auto h = header.cbegin(), l = line.cbegin();
+        while (h != header.cend() || l != line.cend()) {
+            if (l == line.cend() || (h != header.cend() && h.key() <= l.key())) {
+                if (l != line.cend() && h.key() == l.key())
+                    ++l; // the header's value is the one posted
+                merged.insert(merged.cend(), h.key(), h.value());
+                ++h;
+            } else {
+                if (!headerFields().contains(l.key()))
+                    merged.insert(merged.cend(), l.key(), l.value());
+                ++l;
+            }
+        }
         return merged;
     }
 
@@ -719,6 +761,8 @@ ImportResult importPair(const QString &salesPath, const QString &itemsPath, cons
     PostingRun run(dm, update);
     run.write([&] {
         ImportedBefore importedBefore(key.warehouse);
+        FieldsFromPair headerFields(dm.taSales, {"TRANSNO", "REF_NO", "COMMENTS", "LINENO"});
+        FieldsFromPair lineFields(dm.taItems, {"INV_NO", "LINENO", "RECNO", "COMMENTS"});
         QVariantMap header;
         std::vector<QVariantMap> lines;
         for (const DocumentRef &doc : documents) {
@@ -727,7 +771,7 @@ ImportResult importPair(const QString &salesPath, const QString &itemsPath, cons
                 ++result.skipped;
                 continue;
             }
-            postDocument(header, lines);
+            postDocument(header, lines, headerFields, lineFields);
             ++result.imported;
             result.lines += int(lines.size());
             if (progress)

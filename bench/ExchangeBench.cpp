@@ -1,10 +1,11 @@
 // Branch update benchmark: the head office's Download of one branch shift.
 //
 // Data (made once in <temp>/vendra-exchange-bench, or under $VENDRA_BENCH_DIR, and reused while
-// its marker file is there; delete the folder to make it again): the real schema with
+// its marker file is there; delete the folder to make it again): the real schema with the rows a
+// new installation starts with (its chart, control accounts and the cash customer CASH01 the
+// branch sold to), and
 //   RvStocks     10,000 products of warehouse 0002 (BenchData's codes)
 //   RvWarehouse  the branch warehouse 0002
-//   RvClients    the customer CASH01 the branch sold to
 // and the shift exchange pair 0002Sales12 / 0002Items12 of 2,000 documents (cash sales,
 // invoices and every tenth a credit note) of 5 lines each, filled through the raw Database API.
 //
@@ -31,6 +32,7 @@
 #include "bench/BenchData.h"
 #include "bench/BenchWorld.h"
 #include "data/Schema.h"
+#include "data/StartingRows.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Application.h"
@@ -44,7 +46,7 @@
 
 namespace {
 
-const char *const Marker = "complete-v2";
+const char *const Marker = "complete-v3";
 const char *const Key = "bench-exchange-key";
 constexpr int Documents = 2000;
 constexpr int LinesPerDocument = 5;
@@ -54,12 +56,12 @@ QString dataDir;
 
 void fillOffice(db::Database &db)
 {
+    // The postings book to the control accounts these rows set; a ledger row without an account
+    // is refused.
+    data::WriteStartingRows(*dmRivex, QStringLiteral("Bench Shop"), QStringLiteral("BENCH"));
     db.startTransaction();
     bench::insertRow(db, bench::insertSql("RvWarehouse", {"CODE", "DESCRIPTION"}),
         {Shift.warehouse, QStringLiteral("Town Branch")});
-    // The branch's documents are sold to this customer; a document of an unknown one is refused.
-    bench::insertRow(db, bench::insertSql("RvClients", {"CUSTNO", "CUSTNAME"}),
-        {QStringLiteral("CASH01"), QStringLiteral("Cash Customer")});
     const QString stockSql
         = bench::insertSql("RvStocks", {"PROD_CODE", "WHOUSE", "PROD_NAME", "ON_HAND"});
     for (int c = 0; c < bench::Codes; ++c)

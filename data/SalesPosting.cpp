@@ -751,7 +751,10 @@ void TdmRivex::UpdateStockForSaleLine(
         if (updated == 0)
             ReportPostingMessage(QStringLiteral("Error updating Product Code: %1").arg(prodCode));
     }
-    if (hasRow(taItems) && taItems.fieldByName(u"Serialized")->asBoolean())
+    // A line without a serial range books no unit: its product's flag is not looked up.
+    if (hasRow(taItems)
+        && (number(taItems, u"SERIALNO") != 0 || number(taItems, u"TOSERIALNO") != 0)
+        && taItems.fieldByName(u"Serialized")->asBoolean())
         bookSerialUnits(warehouse, prodCode);
 }
 
