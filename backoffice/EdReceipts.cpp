@@ -58,9 +58,7 @@ const QString PaymentPosted = QStringLiteral("Payment Already Posted !!");
 // it is on file, else the first bank by code; never the row the Banks window last stood on.
 QString proposedBank()
 {
-    db::Table &station = dmRivex->taLastno;
-    const QString own
-        = station.active() && station.hasRecord() ? text(station, u"GST").trimmed() : QString();
+    const QString own = dmRivex->Station.bank.trimmed();
     if (!own.isEmpty()
         && !dmRivex->taBanks.lookup(QStringLiteral("CODE"), {own}, QStringLiteral("CODE"))
                 .isNull())
