@@ -571,7 +571,10 @@ TEST_F(ServerGoneTest, AServerGoneJustAfterTheCommitGivesOneMessageForTheTender)
         device.take();
         dialogs->clear();
         std::optional<test::ServerGone> gone;
-        gShowChange = atChangeWindow;
+        // The company's setting, saved as its window saves it, counts for the next tender.
+        dmRivex->taSystemId.edit();
+        dmRivex->taSystemId.fieldByName(u"SCHANGE")->setValue(atChangeWindow);
+        dmRivex->taSystemId.post();
         typeValue("200");
         if (atChangeWindow)
             dialogs->answerModal(ui::mrOk, [&](QDialog &) { gone.emplace(dataDir); });
@@ -584,7 +587,6 @@ TEST_F(ServerGoneTest, AServerGoneJustAfterTheCommitGivesOneMessageForTheTender)
         activate();
         activate();
         dialogs->onMessage = {};
-        gShowChange = false;
         ASSERT_TRUE(gone);
         EXPECT_EQ(dialogs->messages(), QStringList {"Please Give the Change "});
         const QByteArray receipt = device.take();
