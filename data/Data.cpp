@@ -955,7 +955,7 @@ qint32 TdmRivex::DrawCashSaleNumber(const QString &field)
 
 qint32 TdmRivex::NewLineNo(const QString &transType)
 {
-    // A row begun where no window enters a document and no posting runs has no series to draw.
+    // A document entered without its type has no series to draw.
     if (transType.isEmpty())
         throw db::Error(QStringLiteral("No document is being entered: the new row was not made."));
     NewKeyFieldName = QStringLiteral("New") + transType;
@@ -967,11 +967,14 @@ void TdmRivex::AssignLineNo(DocumentTable table, db::DataSet &header)
     db::Field *lineNo = header.fieldByName(u"LINENO");
     if (lineNo->asInteger() != 0)
         return;
-    QString type = Posting().transType;
+    // A journal and a green-leaf intake are of their table's type, whatever is entered.
+    QString type;
     if (table == DocumentTable::Journals)
         type = TransType::Journal;
     else if (table == DocumentTable::Green)
         type = TransType::Transfer;
+    else
+        type = Posting().transType;
     lineNo->setValue(NewLineNo(type));
 }
 

@@ -323,8 +323,9 @@ public:
     void DeleteDocument(db::DataSet &header, PostingDocument document);
 
     // The document the events book: the current posting run's. Outside a run (a row inserted
-    // or a line typed into a window before its posting) the newest document entry's; outside
-    // both, an empty document: the row belongs to none.
+    // or a line typed into a window before its posting) the newest document entry's. Outside
+    // both the action is refused (db::Error "No document is being entered"): a row written by
+    // an action that forgot to hold its entry would otherwise carry another document's type.
     const PostingDocument &Posting() const;
 
     // Whether a line posted now is booked (its stock, serial units and income row): only inside
@@ -767,6 +768,8 @@ private:
     // The documents windows are entering, oldest first.
     friend class DocumentEntry;
     std::vector<DocumentEntry *> m_entries;
+    // Posting()'s document, or none where nothing is being entered: for events that only read.
+    const PostingDocument *currentDocument() const;
 
     std::vector<db::Table *> m_openOrder;
     QHash<QString, db::Table *> m_components;

@@ -4,6 +4,7 @@
 #include "data/LineValues.h"
 #include "data/VarGlobal.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Error.h"
 
 #include <utility>
 
@@ -105,13 +106,20 @@ void PostingRun::write(const std::function<void()> &writer, Messages messages)
         m_dm.ShowHeldMessages();
 }
 
-const PostingDocument &TdmRivex::Posting() const
+const PostingDocument *TdmRivex::currentDocument() const
 {
     if (m_run)
-        return m_run->document();
+        return &m_run->document();
     if (!m_entries.empty())
-        return m_entries.back()->document();
-    // A row typed outside any entered document belongs to none.
-    static const PostingDocument none;
-    return none;
+        return &m_entries.back()->document();
+    return nullptr;
+}
+
+const PostingDocument &TdmRivex::Posting() const
+{
+    if (const PostingDocument *document = currentDocument())
+        return *document;
+    // Stamping some other document's type, or none, onto a row would go unnoticed: the action
+    // that forgot to hold its entry is refused instead.
+    throw db::Error(QStringLiteral("No document is being entered"));
 }

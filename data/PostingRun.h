@@ -71,8 +71,9 @@ PostingDocument TillDocument(const QString &transType, const QString &title);
 
 // The document a window is entering: the rows it inserts and the lines typed into it before it
 // is posted are stamped with it. A window holds one while it is shown and gives it up when it is
-// hidden; of the entries held, the newest is current when no posting run is. Entries need not end
-// in the order they began (two windows may close either way round).
+// hidden; of the entries held, the newest is current when no posting run is, and with neither a
+// row is refused. Entries need not end in the order they began (two windows may close either way
+// round).
 class DocumentEntry
 {
 public:

@@ -575,7 +575,12 @@ void TdmRivex::taSalesBeforeDelete(db::DataSet &ds)
 
 void TdmRivex::taSalesAfterScroll(db::DataSet &ds)
 {
-    if (Posting().transType == TransType::Journal || Posting().transType == TransType::Receipt
+    // Moving through the sales rows writes nothing: with no document entered (a report, a
+    // reprint) the delivery header simply follows.
+    const PostingDocument *entered = currentDocument();
+    if ((entered
+            && (entered->transType == TransType::Journal
+                || entered->transType == TransType::Receipt))
         || !taHeader.active() || !ds.hasRecord())
         return;
     taHeader.locate(QStringLiteral("Inv_No;TransType"),

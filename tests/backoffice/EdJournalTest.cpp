@@ -61,17 +61,22 @@ TEST_F(EdJournalTest, AMissingCustomerIsRefused)
     for (const auto &[module, type, code] : {std::tuple {"DR", "JRN", ""}, {"DR", "JRN", "C999"},
              {"CR", "JRV", ""}, {"CR", "JRV", "C001"}}) {
         SCOPED_TRACE(std::string(module) + " " + code);
-        begin(module, type);
-        EXPECT_EQ(w->cbPrinted->dataField(), QString(module) == "DR" ? "PRINT_FLAG" : "");
-        EXPECT_TRUE(w->bbSave->isEnabled());
-        header().fieldByName(u"CUSTNO")->setValue(code);
-        dialogs->clear();
-        w->bbSaveClick();
-        EXPECT_EQ(dialogs->messages(),
-            QStringList {"A required field has been left blank !!!!\rPlease check and rectify."});
-        EXPECT_TRUE(entry::isEditing(&header()));
-        w->bbCancelClick();
-        EXPECT_FALSE(entry::isEditing(&header()));
+        hand(module, type);
+        // Typed while the window is up, as only then can it be.
+        dialogs->answerModal(ui::mrOk, [this, module, code](QDialog &) {
+            EXPECT_EQ(w->cbPrinted->dataField(), QString(module) == "DR" ? "PRINT_FLAG" : "");
+            EXPECT_TRUE(w->bbSave->isEnabled());
+            header().fieldByName(u"CUSTNO")->setValue(code);
+            dialogs->clear();
+            w->bbSaveClick();
+            EXPECT_EQ(dialogs->messages(),
+                QStringList {
+                    "A required field has been left blank !!!!\rPlease check and rectify."});
+            EXPECT_TRUE(entry::isEditing(&header()));
+            w->bbCancelClick();
+            EXPECT_FALSE(entry::isEditing(&header()));
+        });
+        w->BeginJournalEntry();
     }
 }
 
@@ -114,23 +119,27 @@ TEST_F(EdJournalTest, AJournalNumberMustBeNewAndGiven)
 
 TEST_F(EdJournalTest, LeavingACellChecksTheAccountAndTheAmount)
 {
-    begin("DR", "JRN");
-    dmRivex->taGrlItems.append();
-    entry::selectColumn(*w->Gitems, TfmEdJournal::colCode);
-    w->GitemsColExit(TfmEdJournal::colCode);
-    EXPECT_EQ(dialogs->messages(), QStringList {"You must enter a valid Account number !!!"});
-    EXPECT_EQ(entry::selectedColumn(*w->Gitems), TfmEdJournal::colCode);
-    answerAccount("4000");
-    w->PickItem();
-    EXPECT_EQ(dmRivex->taGrlItems.fieldByName(u"PROD_CODE")->asString(), "4000");
-    EXPECT_EQ(entry::selectedColumn(*w->Gitems), TfmEdJournal::colAmount);
-    dialogs->clear();
-    w->GitemsColExit(TfmEdJournal::colAmount);
-    EXPECT_EQ(dialogs->messages(), QStringList {"You must enter a valid Amount !!!"});
-    dmRivex->taGrlItems.fieldByName(u"UNIT_PRICE")->setValue(15.0);
-    w->GitemsColExit(TfmEdJournal::colAmount);
-    EXPECT_EQ(entry::selectedColumn(*w->Gitems), TfmEdJournal::colCode);
-    w->bbCancelClick();
+    hand("DR", "JRN");
+    // Typed while the window is up, as only then can it be.
+    dialogs->answerModal(ui::mrOk, [this](QDialog &) {
+        dmRivex->taGrlItems.append();
+        entry::selectColumn(*w->Gitems, TfmEdJournal::colCode);
+        w->GitemsColExit(TfmEdJournal::colCode);
+        EXPECT_EQ(dialogs->messages(), QStringList {"You must enter a valid Account number !!!"});
+        EXPECT_EQ(entry::selectedColumn(*w->Gitems), TfmEdJournal::colCode);
+        answerAccount("4000");
+        w->PickItem();
+        EXPECT_EQ(dmRivex->taGrlItems.fieldByName(u"PROD_CODE")->asString(), "4000");
+        EXPECT_EQ(entry::selectedColumn(*w->Gitems), TfmEdJournal::colAmount);
+        dialogs->clear();
+        w->GitemsColExit(TfmEdJournal::colAmount);
+        EXPECT_EQ(dialogs->messages(), QStringList {"You must enter a valid Amount !!!"});
+        dmRivex->taGrlItems.fieldByName(u"UNIT_PRICE")->setValue(15.0);
+        w->GitemsColExit(TfmEdJournal::colAmount);
+        EXPECT_EQ(entry::selectedColumn(*w->Gitems), TfmEdJournal::colCode);
+        w->bbCancelClick();
+    });
+    w->BeginJournalEntry();
 }
 
 // A journal entered as a user does once its caller opened it: the customer picked from the

@@ -289,8 +289,12 @@ TEST_F(EdPurchasesTest, ClearCancelAndClose)
     EXPECT_TRUE(w->txtInvno->text().isEmpty());
     w->bbCloseClick();
     w->done(ui::mrCancel);
-    // Closed, the window enters its goods received no more.
-    EXPECT_NE(dmRivex->Posting().transType, "GRN");
+    // Closed, the window enters its goods received no more: another document, or none at all.
+    try {
+        EXPECT_NE(dmRivex->Posting().transType, "GRN");
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.message(), "No document is being entered");
+    }
     EXPECT_TRUE(dmRivex->taStocks.filtered());
     dmRivex->taStocks.setFiltered(false);
 }

@@ -32,9 +32,11 @@ protected:
         dmRivex->DataModuleCreate();
         db::Table &items = dmRivex->taItems;
         items.setMasterSource(nullptr, {});
-        // Only the lines matter here: they are not booked, as no document posts them.
+        // Only the lines matter here: each is typed into its document, which is never posted,
+        // so none is booked.
         for (auto [type, code, qty, vat, price] : {std::tuple {"CSL", "BREAD", 2.0, 16.0, 116.0},
                  {"CRN", "MILK", 1.0, 0.0, 50.0}, {"GRN", "FLOUR", 10.0, 16.0, 80.0}}) {
+            test::entered().enter(test::officeDocument(type));
             items.append();
             items.fieldByName(u"TRANSTYPE")->setValue(type);
             items.fieldByName(u"LINENO")->setValue(7);
@@ -45,6 +47,7 @@ protected:
             items.fieldByName(u"INV_DATE")->setValue(day);
             items.post();
         }
+        test::entered().leave();
         test::setCompanyValues(*dmRivex, {{"EMAIL2", "head@office.example"}});
         test::setStationValues(*dmRivex, {{"BRANCH", "07"}});
     }

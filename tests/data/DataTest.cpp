@@ -189,7 +189,7 @@ TEST_F(DataTest, AHeaderBegunWithNoDocumentEnteredIsRefusedInWords)
         dm->taSales.append();
         ADD_FAILURE() << "a header was begun with no document entered";
     } catch (const db::Error &e) {
-        EXPECT_EQ(e.message(), "No document is being entered: the new row was not made.");
+        EXPECT_EQ(e.message(), "No document is being entered");
     }
     if (dm->taSales.state() != db::DataSetState::Browse)
         dm->taSales.cancel();

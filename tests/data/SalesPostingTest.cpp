@@ -686,6 +686,48 @@ TEST_F(SalesPostingTest, LinesEnteredOutsideAPostingRunMoveOnlyTheTotals)
     dm->taSales.cancel();
 }
 
+// A row begun where no window enters a document and no posting runs would carry no document's
+// type, or another's: it is refused in words before anything is written or any number drawn,
+// and the table is left as it was. Entered again, the same row is made.
+TEST_F(SalesPostingTest, ARowBegunWithNoDocumentEnteredIsRefusedAndWritesNothing)
+{
+    postDocument("INV", "C1", invoiceLines);
+    const QStringList before = snapshot(); // counters included
+    const PostingDocument invoice = test::entered().document();
+    test::entered().leave();
+    struct Case
+    {
+        const char *what;
+        db::Table &table;
+    };
+    const Case cases[] = {{"sales header", dm->taSales}, {"sales line", dm->taItems},
+        {"purchase header", dm->taPurchases}, {"purchase line", dm->taPurItems},
+        {"order line", dm->taOrders}, {"stock note", dm->taTrans},
+        {"stock note line", dm->taTransItems}, {"journal line", dm->taGrlItems}};
+    for (const Case &c : cases) {
+        if (!c.table.active())
+            c.table.open();
+        const int rows = c.table.recordCount();
+        try {
+            c.table.append();
+            ADD_FAILURE() << c.what << " begun with no document entered";
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.message(), "No document is being entered") << c.what;
+        }
+        if (c.table.state() != db::DataSetState::Browse)
+            c.table.cancel();
+        EXPECT_EQ(c.table.recordCount(), rows) << c.what;
+    }
+    EXPECT_FALSE(dm->dbRivex.inTransaction());
+    EXPECT_EQ(snapshot(), before);
+
+    test::entered().bind(*dm);
+    test::entered().enter(invoice);
+    startDocument("INV", "C1", {{"P1", 1, 116, 0, 16}});
+    saveDocument();
+    EXPECT_EQ(str(dm->taSales, u"TRANSNO"), "2");
+}
+
 // Standing decision: a posted document is booked once. Posting its header again keeps its
 // numbers and amounts and books nothing, posting a booked line again books nothing, and
 // cancelling an edit of the header keeps its lines.

@@ -1,6 +1,7 @@
 #include "pos/ItemEntry.h"
 
 #include "PosFixture.h"
+#include "data/PostingRun.h"
 #include "support/StationRow.h"
 
 #include <cmath>
@@ -37,6 +38,7 @@ TEST_F(ItemEntryTables, StoredAmountsWorkedExamples)
         {3, 33.33, 16, 7.5, false, 86.20, 6.47, 12.76, 92.49},
         {-3, 33.33, 16, 7.5, false, -86.20, -6.47, -12.76, -92.49},
     };
+    const DocumentEntry tillSale(*dmRivex, TillDocument("CSL", "Cash Sale (POS)"));
     db::Table &t = dmQuery->taTemp;
     t.open();
     for (const Case &c : cases) {
@@ -85,6 +87,7 @@ TEST_F(ItemEntryTables, ReleasingSerialsTouchesOnlyTheLinesOwnRows)
              {1002.0, "P", "02"}, {1001.0, "P", "03"}, {1001.0, "Q", "02"}, {1003.0, "P", "02"}})
         set(dmRivex->taSerialno,
             {{"Serialno", serial}, {"Prod_Code", product}, {"TILLNO", till}, {"WHOUSE", "0001"}});
+    const DocumentEntry tillSale(*dmRivex, TillDocument("CSL", "Cash Sale (POS)"));
     db::Table &temp = dmQuery->taTemp;
     temp.open();
     set(temp,

@@ -231,7 +231,10 @@ TEST_F(VendraMainTest, AMissingWarehouseShowsNoName)
 TEST_F(VendraMainTest, ASaleInProgressKeepsItsLinesAndCustomer)
 {
     main->FormActivate();
-    set(dmQuery->taTemp, {{"Prod_code", "A"}, {"Quantity", 1.0}});
+    {
+        const DocumentEntry tillSale(*dmRivex, TillDocument("CSL", "Cash Sale (POS)"));
+        set(dmQuery->taTemp, {{"Prod_code", "A"}, {"Quantity", 1.0}});
+    }
     dialogs->answerText("Mr Otieno");
     main->Panel4Click();
     main->txtLpo->setText("L9");
@@ -302,6 +305,34 @@ TEST_F(TillKeysTest, ASaleRungUpAndPaidInCashByKeys)
     EXPECT_TRUE(dmQuery->taTemp.isEmpty());
     EXPECT_EQ(main->TotalValue->text(), "Total : 0.00");
     EXPECT_EQ(QApplication::focusWidget(), main->txtItem);
+}
+
+// The open sale's lines are written by the till's own actions, each holding the sale it rings
+// up: a line begun between them, outside any action, is refused in words and leaves the open
+// sale and its totals as they were; the next key goes on with the same sale.
+TEST_F(TillKeysTest, AnOpenSaleLineBegunOutsideTheTillsActionsIsRefused)
+{
+    test::showActive(*main);
+    test::typeInto(QApplication::focusWidget(), "bread", Qt::Key_Return);
+    ASSERT_EQ(lines(), QStringList {"BREAD x1 = 116"});
+    db::Table &temp = dmQuery->taTemp;
+    try {
+        temp.append();
+        ADD_FAILURE() << "an open-sale line was begun outside the till's actions";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.message(), "No document is being entered");
+    }
+    if (temp.state() != db::DataSetState::Browse)
+        temp.cancel();
+    EXPECT_EQ(lines(), QStringList {"BREAD x1 = 116"});
+    EXPECT_EQ(main->TotalValue->text(), "Total : 116.00");
+
+    ASSERT_EQ(QApplication::focusWidget(), main->txtItem);
+    test::typeInto(QApplication::focusWidget(), "6002", Qt::Key_Return);
+    EXPECT_EQ(lines(), (QStringList {"BREAD x1 = 116", "MILK x1 = 50"}));
+    EXPECT_EQ(main->TotalValue->text(), "Total : 166.00");
+    temp.first();
+    EXPECT_EQ(temp.fieldByName(u"Transtype")->asString(), "CSL");
 }
 
 // A receipt printer's port whose device is a named pipe the test reads: what a receipt writes
