@@ -379,10 +379,17 @@ protected:
             GTEST_SKIP() << "a server to lose is the server's";
         gUserPassword = db::hashPassword("MINE");
         test::showActive(*main);
-        test::typeInto(main->txtItem, "BREAD", Qt::Key_Return);
-        test::typeInto(main->txtItem, "MILK", Qt::Key_Return);
+        ringBreadAndMilk();
         ASSERT_EQ(lines(), (QStringList {"BREAD x1 = 116", "MILK x1 = 50"}));
         dialogs->clear();
+    }
+    // The sale every case tenders, rung up by its keys unless it is still on the till.
+    void ringBreadAndMilk()
+    {
+        if (!lines().isEmpty())
+            return;
+        test::typeInto(main->txtItem, "BREAD", Qt::Key_Return);
+        test::typeInto(main->txtItem, "MILK", Qt::Key_Return);
     }
     // Cash tendered for the open sale: 200 in the tender keypad, then the Cash button.
     void tenderCash()
@@ -594,10 +601,7 @@ TEST_F(ServerGoneTest, AServerGoneJustAfterTheCommitGivesOneMessageForTheTender)
     printReceiptsTo(printer + "/COM2");
     for (const bool atChangeWindow : {true, false}) {
         SCOPED_TRACE(atChangeWindow ? "gone at the change window" : "gone at the change");
-        if (lines().isEmpty()) {
-            test::typeInto(main->txtItem, "BREAD", Qt::Key_Return);
-            test::typeInto(main->txtItem, "MILK", Qt::Key_Return);
-        }
+        ringBreadAndMilk();
         ASSERT_EQ(lines(), (QStringList {"BREAD x1 = 116", "MILK x1 = 50"}));
         device.take();
         dialogs->clear();
@@ -667,10 +671,7 @@ TEST_F(ServerGoneTest, AQuitWithAnUnsettledSaleAsksFirstAndTheNextStartSettlesIt
     int posted = 0;
     for (const bool saved : {true, false}) {
         SCOPED_TRACE(saved ? "saved" : "not saved");
-        if (lines().isEmpty()) {
-            test::typeInto(main->txtItem, "BREAD", Qt::Key_Return);
-            test::typeInto(main->txtItem, "MILK", Qt::Key_Return);
-        }
+        ringBreadAndMilk();
         ASSERT_EQ(lines(), (QStringList {"BREAD x1 = 116", "MILK x1 = 50"}));
         device.take();
         dialogs->clear();
@@ -757,10 +758,7 @@ TEST_F(ServerGoneTest, ASaleCutOffInItsCommitIsToldAsItEndedAndPostedOnce)
     int posted = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "saved " << c.saved << ", gone " << c.gone);
-        if (lines().isEmpty()) {
-            test::typeInto(main->txtItem, "BREAD", Qt::Key_Return);
-            test::typeInto(main->txtItem, "MILK", Qt::Key_Return);
-        }
+        ringBreadAndMilk();
         ASSERT_EQ(lines(), (QStringList {"BREAD x1 = 116", "MILK x1 = 50"}));
         dialogs->clear();
         test::CommitCut cut(dataDir, c.saved, c.gone);
