@@ -1,5 +1,10 @@
 #pragma once
 
+// The till's main window: what the cashier sees and presses, from the first key of a sale to
+// its tender, and the frame around the back office. Postings, printing, the shift close and the
+// back-office menus live in their own units; this one wires keys and buttons to them and shows
+// what they return.
+
 #include "data/PostingRun.h"
 #include "platform/devices/SingleInstance.h"
 
@@ -36,10 +41,12 @@ extern bool gBannerMovingRight;
 // each activation on the till, and as soon as the station setup is saved.
 void FilterStockOnStation();
 
-// The main window: the till (POS page) and the back office (Back Office page). Each time it is
-// activated on the till it loads the company and station settings into the shared variables,
-// makes sure this till's row and the current shift row exist, filters the stock on the
-// station's warehouse and shows what the user's category and rights allow.
+// The main window: the till panel (POS page) and the frame of the back office (Back Office page,
+// made by BackOfficePage; the Shift command is TillShiftClose). Each time it is activated on the
+// till it reloads the station's settings from the stored rows, makes sure this till's row and
+// the current shift row exist, filters the stock on the station's warehouse and shows what the
+// user's category and rights allow. The sale being rung up is its own value (the sale's
+// document and its entry); every posting is handed that value, never the window's fields.
 class TVendraMain : public QMainWindow
 {
 public:
