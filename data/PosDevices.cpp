@@ -26,9 +26,9 @@ bool poleFitted()
     return dmRivex && dmRivex->Station.printing.poleDisplay;
 }
 
-QString stationSetting(const char16_t *field)
+const StationPrinting &devicesOf()
 {
-    return module().taLastno.fieldByName(field)->asString();
+    return module().Station.printing;
 }
 
 double valueOf(const db::DataSet &ds, const char16_t *field)
@@ -129,7 +129,7 @@ void OpenPoleDisplay()
 {
     if (!poleFitted())
         return;
-    const QString portName = QStringLiteral("COM") + stationSetting(u"POLEPORT").trimmed();
+    const QString portName = QStringLiteral("COM") + devicesOf().polePort.trimmed();
     gPoleFile.reset();
     gPoleFile = std::make_unique<devices::TextPort>(portName);
     const QString now
@@ -174,7 +174,7 @@ void ClosePoleDisplay()
 
 void OpenCashDrawer()
 {
-    const int drawType = firstDigit(stationSetting(u"DRAWTYPE"));
+    const int drawType = firstDigit(devicesOf().drawerType);
     if (drawType <= 0)
         return;
     if (drawType > 6)
@@ -189,7 +189,7 @@ void OpenCashDrawer()
 
 void CutReceiptPaper()
 {
-    if (firstDigit(stationSetting(u"PRNTYPE")) <= 0)
+    if (firstDigit(devicesOf().printerType) <= 0)
         return;
     QStringList lines;
     const QString &cutCode = module().Station.printing.paperCutCode;
@@ -197,5 +197,5 @@ void CutReceiptPaper()
         lines << QStringLiteral("\x1b\x6d"); // ESC m: partial cut
     else if (cutCode == u"2")
         lines << QStringLiteral("\x1b\x69"); // ESC i: full cut
-    writeToPort(stationSetting(u"PRNPORT").trimmed(), lines);
+    writeToPort(devicesOf().printerPort.trimmed(), lines);
 }

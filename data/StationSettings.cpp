@@ -49,7 +49,7 @@ StationSettings StationSettings::read(db::Connection &station, db::Connection &c
     q.setSql(QStringLiteral(
         "Select TILLNO, SHIFTNO, CASHIER, WHOUSE, CLOCKPRN, CSLCAT, GST, POS, BOffice, ASKPRICE, "
         "AUTOAUTH, AUTOMODE, RECDET, AUTOPRN, FCourt, PRNNAME, STACK, DRAWCODE, POLETYPE, "
-        "BRANCH, SYS_NAME, SYS_TEL From RvLastno"));
+        "BRANCH, SYS_NAME, SYS_TEL, PRNTYPE, PRNPORT, POLEPORT, DRAWTYPE, PRNSIZE From RvLastno"));
     q.open();
     if (!q.isEmpty()) {
         s.tillNo = text(q, u"TILLNO");
@@ -75,6 +75,11 @@ StationSettings StationSettings::read(db::Connection &station, db::Connection &c
         // A display type not starting with a digit (a new station has none) is no display; the
         // till's activation refuses a type it cannot read.
         p.poleDisplay = text(q, u"POLETYPE").left(1).toInt() > 0;
+        p.printerType = text(q, u"PRNTYPE");
+        p.printerPort = text(q, u"PRNPORT");
+        p.polePort = text(q, u"POLEPORT");
+        p.drawerType = text(q, u"DRAWTYPE");
+        p.columns = int(q.fieldByName(u"PRNSIZE")->asInteger());
         s.header.branch = text(q, u"BRANCH");
         s.header.stationName = text(q, u"SYS_NAME");
         s.header.stationPhone = text(q, u"SYS_TEL");

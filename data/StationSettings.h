@@ -31,6 +31,16 @@ struct StationPrinting
     QString paperCutCode; // DRAWCODE: "1" partial, "2" full paper cut; else none
     // POLETYPE: a customer pole display is fitted (its type's leading digit is not 0).
     bool poleDisplay = false;
+    // The device settings as stored: a type's leading digit names the kind (0: none), and a
+    // type not starting with a digit is refused by the device that reads it, not here.
+    QString printerType; // PRNTYPE
+    QString printerPort; // PRNPORT: the receipt printer's port ("LPT1", "COM2" ...)
+    QString polePort; // POLEPORT: the display's COM port number
+    QString drawerType; // DRAWTYPE: 1-4 a COM port, 5-6 the parallel port
+    int columns = 0; // PRNSIZE: the receipt's width
+
+    // 40 columns print wide; any other width prints the narrow 32-column layouts.
+    bool wide() const { return columns == 40; }
 };
 
 // What the heading and foot of a receipt or voucher print: the company's name, addresses and

@@ -23,11 +23,12 @@ QString numberFormat(int decimals, bool separators)
     return f;
 }
 
-QString stationSetting(const char16_t *field)
+// The receipt printer's settings: a printer is never chosen without the station's own.
+const StationPrinting &printing()
 {
     if (!dmRivex)
         throw db::Error(QStringLiteral("The main data module is not open"));
-    return dmRivex->taLastno.fieldByName(field)->asString();
+    return dmRivex->Station.printing;
 }
 
 // Without a data module nothing is known of the company or the station: its lines are blank.
@@ -121,7 +122,7 @@ QString pinVatLine()
 
 int receiptPrinterType()
 {
-    const QString first = stationSetting(u"PRNTYPE").left(1);
+    const QString first = printing().printerType.left(1);
     if (first.isEmpty() || first[0] < u'0' || first[0] > u'9')
         throw db::Error(QStringLiteral("'%1' is not a valid integer value").arg(first));
     return first[0].digitValue();
@@ -129,7 +130,7 @@ int receiptPrinterType()
 
 QString receiptPrinterPort()
 {
-    return stationSetting(u"PRNPORT").trimmed();
+    return printing().printerPort.trimmed();
 }
 
 } // namespace textout

@@ -592,7 +592,7 @@ std::optional<ReceiptSale> gPendingReceipt;
 // layout the station chooses; true when it reached the printer.
 bool printHeld(const ReceiptSale &sale, const QString &what, const QString &note)
 {
-    const bool wide = dmRivex->taLastno.fieldByName(u"PRNSIZE")->asInteger() == 40;
+    const bool wide = dmRivex->Station.printing.wide();
     const QScopedValueRollback<QString> telling(gFailureNote, note);
     bool reached = false;
     if (dmRivex->Station.printing.fiscalPrinter)
@@ -743,7 +743,7 @@ bool PrintOpenSaleReceipt()
 {
     try {
         saleQuery(); // both data modules are needed
-        const bool wide = dmRivex->taLastno.fieldByName(u"PRNSIZE")->asInteger() == 40;
+        const bool wide = dmRivex->Station.printing.wide();
         if (dmRivex->Station.printing.fiscalPrinter)
             return wide ? PrintTextReceipt40() : PrintTextReceipt30();
         return wide ? ReceiptprintClick() : Receiptprint2Click();
@@ -767,7 +767,7 @@ bool PrintPosReceipt(const QString &lastTransType, const QString &lastTransNo,
             tell(Receipt, QStringLiteral("sale %1 cannot be found").arg(lastTransNo));
             return false;
         }
-        const bool wide = dmRivex->taLastno.fieldByName(u"PRNSIZE")->asInteger() == 40;
+        const bool wide = dmRivex->Station.printing.wide();
         if (dmRivex->Station.printing.fiscalPrinter && !wide) {
             if (!fiscalReceipt) {
                 tell(Receipt, QStringLiteral("the fiscal printer is not available"));
@@ -793,7 +793,7 @@ bool PrintPostedReceipt(
         return PreviewSaleDocument(sale.type, sale.number, sale.lineNo);
     try {
         saleQuery(); // both data modules are needed
-        const bool wide = dmRivex->taLastno.fieldByName(u"PRNSIZE")->asInteger() == 40;
+        const bool wide = dmRivex->Station.printing.wide();
         if (dmRivex->Station.printing.fiscalPrinter && !wide) {
             // Never printed twice by itself: the fiscal printer registers what it prints.
             if (!fiscalReceipt) {

@@ -9,8 +9,8 @@
 // number and internal line number) and set gReceiptMode (1 prints the reprint banner); call the
 // layout. It reads the header from the row QSales stands on, walks the lines from the first to the
 // last, closes QSales, writes the receipt to its target and closes the target, then sends the
-// paper cut (CutReceiptPaper). The station's settings come from the shared variables and the
-// station row dmRivex->taLastno (PRNSIZE, PRNTYPE, PRNPORT).
+// paper cut (CutReceiptPaper). The station's settings (width, printer, header lines) come from
+// the station settings value, dmRivex->Station.
 //
 // A sale the till has just posted is printed from what it holds (ReceiptSale, read inside the
 // posting's own transaction), so a connection lost after the commit does not stop its receipt;

@@ -23,8 +23,7 @@ void CloseTillShift()
     if (!tillServices().chooseShift || !tillServices().chooseShift(chosen))
         chosen = current;
     if (tillServices().printShiftReport)
-        tillServices().printShiftReport(
-            dmRivex->taLastno.fieldByName(u"PRNSIZE")->asInteger() == 40 ? 40 : 32, chosen);
+        tillServices().printShiftReport(dmRivex->Station.printing.wide() ? 40 : 32, chosen);
     dmRivex->taUsers.locate(QStringLiteral("USER"), {gUserCode});
     // The mail is the branch's report, not part of the close: one that fails (no mail set up)
     // is told and the shift is closed all the same.

@@ -177,7 +177,7 @@ QStringList PayoutSlipLines(const db::DataSet &row)
     const auto value = [&row](const char16_t *field) { return row.fieldByName(field); };
     const bool payIn = value(u"Transtype")->asBoolean();
     const double amount = value(u"Amount")->asFloat();
-    const bool wide = dmRivex->taLastno.fieldByName(u"PRNSIZE")->asInteger() == 40;
+    const bool wide = dmRivex->Station.printing.wide();
 
     QStringList out = companyHeader(wide);
     out << doubleHeight(payIn ? QStringLiteral("** P A Y - I N  R E C E I P T **")

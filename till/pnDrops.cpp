@@ -306,7 +306,7 @@ QStringList DropSlipLines(const db::DataSet &row)
     using namespace textout;
     const auto value = [&row](const char16_t *field) { return row.fieldByName(field); };
     const double amount = value(u"Amount")->asFloat();
-    const bool wide = dmRivex->taLastno.fieldByName(u"PRNSIZE")->asInteger() == 40;
+    const bool wide = dmRivex->Station.printing.wide();
 
     QStringList out = companyHeader(wide);
     out << doubleHeight(QStringLiteral("* * * D R O P  R E C E I P T * * *")) << QString()
