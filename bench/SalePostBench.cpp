@@ -98,7 +98,7 @@ constexpr int LinesPerHeader = 20;
 constexpr int Warehouses = 5;
 constexpr int SaleLines = 10;
 // Bump when the tables or their contents change, so an old data directory is made again.
-const char *const Marker = "complete-v1";
+const char *const Marker = "complete-v3";
 const char *const BenchKey = "bench-sale-key";
 
 QString productCode(int n)
@@ -238,7 +238,10 @@ void openWorld(const Size &size, Backend backend, int till = 0)
             {{"DEBTORS", "1100"}, {"CASHBOOK", "1200"}, {"VAT", "2200"}, {"CLEVY", "2300"},
                 {"SALES", "4000"}, {"CASHSALES", "4100"}, {"SHIFTNO", 5}});
         add(dmRivex->taBanks, {{"CODE", "B01"}, {"NACC", "1210"}, {"TCURRENCY", "LOC"}});
-        add(dmRivex->taAccCharts, {{"ACCOUNTNO", "1210"}});
+        // Every account the sale books to is in the chart: the ledger refuses any other.
+        for (const char *account :
+            {"1100", "1200", "1210", "2200", "2300", "4000", "4010", "4100"})
+            add(dmRivex->taAccCharts, {{"ACCOUNTNO", account}});
         add(dmRivex->taShifts, {{"Shiftno", 5}, {"Cashier", "JO"}, {"Till", "02"}});
     };
     QString name = QStringLiteral("sale-bench-") + QLatin1String(size.name);
