@@ -431,6 +431,15 @@ protected:
         const StationPrinting &printing = dmRivex->Station.printing;
         ASSERT_TRUE(printing.receipts && printing.autoPrint && printing.fiscalPrinter);
     }
+    // A pipe the test reads, made the receipt printer's device.
+    std::unique_ptr<PipeDevice> receiptPipe()
+    {
+        const QString printer = tmp.path() + "/printer";
+        QDir().mkpath(printer);
+        auto device = std::make_unique<PipeDevice>(printer + "/COM2");
+        printReceiptsTo(printer + "/COM2");
+        return device;
+    }
     static QByteArray fileBytes(const QString &path)
     {
         QFile f(path);
@@ -594,16 +603,13 @@ TEST_F(ServerGoneTest, AReceiptNotPrintedAfterTheCommitIsPrintedAtTheNextKeyWith
 // with the server back the till goes on with an empty sale.
 TEST_F(ServerGoneTest, AServerGoneJustAfterTheCommitGivesOneMessageForTheTender)
 {
-    const QString printer = tmp.path() + "/printer";
-    ASSERT_TRUE(QDir().mkpath(printer));
-    PipeDevice device(printer + "/COM2");
-    ASSERT_TRUE(device.valid());
-    printReceiptsTo(printer + "/COM2");
+    const std::unique_ptr<PipeDevice> device = receiptPipe();
+    ASSERT_TRUE(device->valid());
     for (const bool atChangeWindow : {true, false}) {
         SCOPED_TRACE(atChangeWindow ? "gone at the change window" : "gone at the change");
         ringBreadAndMilk();
         ASSERT_EQ(lines(), (QStringList {"BREAD x1 = 116", "MILK x1 = 50"}));
-        device.take();
+        device->take();
         dialogs->clear();
         std::optional<test::ServerGone> gone;
         // The company's setting, saved as its window saves it, counts for the next tender.
@@ -624,7 +630,7 @@ TEST_F(ServerGoneTest, AServerGoneJustAfterTheCommitGivesOneMessageForTheTender)
         dialogs->onMessage = {};
         ASSERT_TRUE(gone);
         EXPECT_EQ(dialogs->messages(), QStringList {"Please Give the Change "});
-        const QByteArray receipt = device.take();
+        const QByteArray receipt = device->take();
         EXPECT_TRUE(receipt.contains("Cash Sale No. : " + gLastTransNo.toUtf8()))
             << receipt.constData();
         EXPECT_EQ(main->TotalValue->text(), "Total : 0.00");
@@ -645,7 +651,7 @@ TEST_F(ServerGoneTest, AServerGoneJustAfterTheCommitGivesOneMessageForTheTender)
             << dialogs->messages().join(" | ").toStdString();
         EXPECT_EQ(lines(), QStringList {"MILK x1 = 50"});
         EXPECT_EQ(main->TotalValue->text(), "Total : 50.00");
-        EXPECT_EQ(device.take(), QByteArray());
+        EXPECT_EQ(device->take(), QByteArray());
         dialogs->clear();
         tenderCash();
         EXPECT_EQ(dialogs->messages(), QStringList {"Please Give the Change "});
@@ -662,18 +668,15 @@ TEST_F(ServerGoneTest, AServerGoneJustAfterTheCommitGivesOneMessageForTheTender)
 // goes and the sale is posted once.
 TEST_F(ServerGoneTest, AQuitWithAnUnsettledSaleAsksFirstAndTheNextStartSettlesIt)
 {
-    const QString printer = tmp.path() + "/printer";
-    ASSERT_TRUE(QDir().mkpath(printer));
-    PipeDevice device(printer + "/COM2");
-    ASSERT_TRUE(device.valid());
-    printReceiptsTo(printer + "/COM2");
+    const std::unique_ptr<PipeDevice> device = receiptPipe();
+    ASSERT_TRUE(device->valid());
     const QString kept = QDir::current().filePath(PendingSaleFileName);
     int posted = 0;
     for (const bool saved : {true, false}) {
         SCOPED_TRACE(saved ? "saved" : "not saved");
         ringBreadAndMilk();
         ASSERT_EQ(lines(), (QStringList {"BREAD x1 = 116", "MILK x1 = 50"}));
-        device.take();
+        device->take();
         dialogs->clear();
         test::CommitCut cut(dataDir, saved, true);
         tenderCash();
@@ -714,7 +717,7 @@ TEST_F(ServerGoneTest, AQuitWithAnUnsettledSaleAsksFirstAndTheNextStartSettlesIt
             EXPECT_EQ(dialogs->messages(),
                 (QStringList {QStringLiteral("The sale %1 was posted.").arg(number),
                     QStringLiteral("Please Give the Change ")}));
-            const QByteArray receipt = device.take();
+            const QByteArray receipt = device->take();
             EXPECT_TRUE(receipt.contains("Cash Sale No. : " + number.toUtf8()))
                 << receipt.constData();
             EXPECT_TRUE(lines().isEmpty()) << lines().join(", ").toStdString();
@@ -722,7 +725,7 @@ TEST_F(ServerGoneTest, AQuitWithAnUnsettledSaleAsksFirstAndTheNextStartSettlesIt
             EXPECT_EQ(dialogs->messages(),
                 QStringList {"The sale left unsettled when the till was closed was not posted; "
                              "its lines are still on the till: tender it again."});
-            EXPECT_EQ(device.take(), QByteArray());
+            EXPECT_EQ(device->take(), QByteArray());
             EXPECT_EQ(lines(), (QStringList {"BREAD x1 = 116", "MILK x1 = 50"}));
             EXPECT_EQ(main->TotalValue->text(), "Total : 166.00");
             test::showActive(*main);
