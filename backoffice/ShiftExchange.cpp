@@ -2,6 +2,7 @@
 
 #include "data/Codes.h"
 #include "data/Data.h"
+#include "data/PostingHelpers.h"
 #include "data/PostingRun.h"
 #include "data/Routines.h"
 #include "data/Schema.h"
@@ -14,6 +15,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Application.h"
+#include "pos/PostSale.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -148,35 +150,54 @@ private:
     std::vector<std::pair<db::Field *, QString>> m_fields;
 };
 
-// Posts one branch document as a head-office sale, inside the caller's transaction.
+// Posts one branch document as a head-office sale, inside the caller's transaction. As the
+// till posts a sale: the header first, given the totals of its lines' amounts, then each line
+// written once under it, its own post booking it (stock and ledger).
 void postDocument(const QVariantMap &header, const std::vector<QVariantMap> &lines,
     FieldsFromPair &headerFields, FieldsFromPair &lineFields)
 {
     TdmRivex &dm = *dmRivex;
     const QString type = header.value(QStringLiteral("TRANSTYPE")).toString();
+    // The amounts each line stores, by the document's own currency, and their totals.
+    const QString currency = header.value(QStringLiteral("TCURRENCY")).toString();
+    std::vector<data::LineValues> amounts;
+    amounts.reserve(lines.size());
+    DocumentTotals totals;
+    for (const QVariantMap &line : lines) {
+        const auto value
+            = [&line](const char *field) { return line.value(QLatin1String(field)).toDouble(); };
+        amounts.push_back(SalesLineAmounts(
+            {value("QUANTITY"), value("UNIT_PRICE"), value("DISC"), value("VAT"), value("LEVY")},
+            currency.isEmpty() ? QString(LocalCurrency) : currency, dm.Station.roundsCash));
+        totals.add(amounts.back().gross, amounts.back().discount, amounts.back().vat,
+            amounts.back().levy);
+    }
     // An office document of its own type and title, never the till's.
     PostingDocument imported;
     imported.transType = type;
     imported.title = transTitle(type);
+    imported.totals = totals.rounded();
     const PostingRun run(dm, imported);
+    const LineCopy copy;
     dm.taSales.append();
     headerFields.set(header);
     dm.taSales.fieldByName(u"DNOTENO")
         ->setValue(header.value(QStringLiteral("TRANSNO")).toString().trimmed());
     dm.taSales.fieldByName(u"PRINTED")->setValue(false);
-    {
-        // Entered under the header, as a window enters them; its post books them.
-        const LinesRetotalled entered(dm);
-        for (const QVariantMap &line : lines) {
-            dm.taItems.append();
-            lineFields.set(line);
-            // Booked here once, whatever the branch's file says.
-            dm.taItems.fieldByName(u"UPDATED")->setValue(false);
-            dm.taItems.post();
-        }
-    }
-    // The header's post numbers the document and books its lines: stock and ledger.
+    // The header's post numbers the document and books its side of the ledger.
     dm.taSales.post();
+    const QString documentNo = dm.taSales.fieldByName(u"TRANSNO")->asString();
+    const QString comment = posting::numberedComment(imported.title, documentNo);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        dm.taItems.append();
+        lineFields.set(lines[i]);
+        dm.taItems.fieldByName(u"INV_NO")->setValue(documentNo);
+        dm.taItems.fieldByName(u"COMMENTS")->setValue(comment);
+        // Booked here once, whatever the branch's file says.
+        dm.taItems.fieldByName(u"UPDATED")->setValue(false);
+        StoreLineAmounts(dm.taItems, amounts[i]);
+        dm.taItems.post();
+    }
     for (const QVariantMap &line : lines) {
         double from = 0, to = 0;
         readNumber(line.value(QStringLiteral("SERIALNO")), from);

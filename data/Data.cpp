@@ -390,21 +390,31 @@ void CalcLineFields(db::DataSet &line, LineRule rule, bool round)
         put(lineValueFields[i], values[i]);
 }
 
-void StoreLineAmounts(db::DataSet &line, bool round)
+data::LineValues SalesLineAmounts(
+    const data::LineInputs &in, const QString &currency, bool roundsCash)
 {
-    const double quantity = line.fieldByName(u"QUANTITY")->asFloat();
-    data::LineValues v;
-    if (quantity != 0)
-        v = data::lineValues(
-            {quantity, line.fieldByName(u"UNIT_PRICE")->asFloat(),
-                line.fieldByName(u"DISC")->asFloat(), line.fieldByName(u"VAT")->asFloat(),
-                line.fieldByName(u"LEVY")->asFloat()},
-            data::roundsToCashStep(gCurrencyCode, round));
+    if (in.quantity == 0)
+        return {};
+    return data::lineValues(in, data::roundsToCashStep(currency, roundsCash));
+}
+
+void StoreLineAmounts(db::DataSet &line, const data::LineValues &v)
+{
     line.fieldByName(u"AMOUNTEXCL")->setAsFloat(v.gross);
     line.fieldByName(u"AMOUNTDISC")->setAsFloat(v.discount);
     line.fieldByName(u"AMOUNTVAT")->setAsFloat(v.vat);
     line.fieldByName(u"AMOUNTLEVY")->setAsFloat(v.levy);
     line.fieldByName(u"AMOUNTINCL")->setAsFloat(v.total);
+}
+
+void StoreLineAmounts(db::DataSet &line, bool round)
+{
+    StoreLineAmounts(line,
+        SalesLineAmounts(
+            {line.fieldByName(u"QUANTITY")->asFloat(), line.fieldByName(u"UNIT_PRICE")->asFloat(),
+                line.fieldByName(u"DISC")->asFloat(), line.fieldByName(u"VAT")->asFloat(),
+                line.fieldByName(u"LEVY")->asFloat()},
+            gCurrencyCode, round));
 }
 
 void WalkRows(db::DataSet &ds, const std::function<void()> &perRow)

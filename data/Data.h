@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/LedgerGuard.h"
+#include "data/LineValues.h"
 #include "data/PostingRun.h"
 #include "data/StationSettings.h"
 #include "ledger/LedgerAccounts.h"
@@ -132,6 +133,12 @@ void CalcLineFields(db::DataSet &line, LineRule rule);
 // AMOUNTINCL) as the PriceInclVat rule computes its values, zeros for a quantity of 0, so what a
 // document is booked with is what its lines keep.
 void StoreLineAmounts(db::DataSet &line, bool roundsCash);
+// The amounts a sales line of these inputs stores in a document of this currency, and stores
+// them: a header given its lines' totals before they are written sums the same values its lines
+// then store.
+data::LineValues SalesLineAmounts(
+    const data::LineInputs &in, const QString &currency, bool roundsCash);
+void StoreLineAmounts(db::DataSet &line, const data::LineValues &amounts);
 
 // Walks every row of a data set with its controls disabled, then returns to the row it stood on
 // (when it stood on one).
@@ -380,11 +387,11 @@ public:
     // column at 0 when there is none.
     void EnsureShiftRow(qint32 shiftNo, const QString &cashier, const QString &till);
 
-    // Set while a till posting writes a header with the totals it was given and copies its
-    // lines under it afterwards (the till's sale, a void): the header then takes the totals
-    // its posting was given rather than its lines' totals (it has none yet), lines may be
-    // added under it once it is posted, and a line's post books the line without walking the
-    // document again for totals nobody reads. Any other header is worth its own lines.
+    // Set while a posting writes a header with the totals it was given and copies its lines
+    // under it afterwards (the till's sale, a void, a branch's document): the header then takes
+    // the totals its posting was given rather than its lines' totals (it has none yet), lines
+    // may be added under it once it is posted, and a line's post books the line without walking
+    // the document again for totals nobody reads. Any other header is worth its own lines.
     bool CopyingPostedLines = false;
 
     // ---- The line being edited ---------------------------------------------------------
@@ -740,9 +747,9 @@ private:
     // typed): it only moves the totals. Inside a run it is booked, unless the run's own code
     // holds a LinesRetotalled scope, kept in the run and given back when the scope ends: while
     // walkHeaderLines walks a header's lines, while PostStockNote writes its posted lines, while
-    // a sales header's BeforePost stores a line still being entered, while the branch import
-    // and the stock-take variance enter the lines their header's post books. A run begun inside
-    // such a scope books its own lines. Read by the line BeforePost/AfterPost events.
+    // a sales header's BeforePost stores a line still being entered, while the stock-take
+    // variance enters the lines its header's post books. A run begun inside such a scope books
+    // its own lines. Read by the line BeforePost/AfterPost events.
     //
     // The public CopyingPostedLines (the till's sale) is set by its caller around one posting
     // and cleared by it afterwards; its own comment says what it changes.

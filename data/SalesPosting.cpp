@@ -7,10 +7,10 @@
 // header is posted only through its guard, lines and all, never by itself as a side effect of
 // an insert or a move; posting a posted header again keeps its numbers and amounts and books
 // nothing, and cancelling the edit of a posted header never deletes its lines. A header is
-// worth its own lines (only the till's posting gives the totals of the lines it copies under
-// it), and no line is added under a posted header. A line is booked once (UPDATED records it),
-// with the values it stores or, lacking those, the values its line rule computes. The ledger
-// rows of a document balance: the header posts debtors against VAT and levy, each line its
+// worth its own lines (only a posting that copies lines under it, the till's or a branch's,
+// gives their totals), and no line is added under a posted header. A line is booked once (UPDATED
+// records it), with the values it stores or, lacking those, the values its line rule computes. The
+// ledger rows of a document balance: the header posts debtors against VAT and levy, each line its
 // income without VAT and levy, and every row's side follows the sign of its amount. A stock row
 // that cannot be updated is reported and the posting goes on; any other error passes to the
 // caller, so a posting or delete run in one transaction (PostDocument, DeleteDocument, the
@@ -321,8 +321,8 @@ void TdmRivex::taSalesBeforePost(db::DataSet &ds)
         taItems.checkBrowseMode();
     }
     const QString type = text(ds, u"TRANSTYPE");
-    // A document of sales lines is worth its own lines (without any, nothing). Only a till
-    // posting gives the totals of the lines it copies under the header afterwards; a header
+    // A document of sales lines is worth its own lines (without any, nothing). Only a posting
+    // that copies lines under the header afterwards gives their totals; a header
     // without lines of its own takes those its posting was given, else its entry's.
     const bool ownLines = !CopyingPostedLines && carriesSalesLines(type);
     const DocumentTotals totals = ownLines ? sumHeaderLines()
@@ -347,7 +347,7 @@ void TdmRivex::taSalesBeforePost(db::DataSet &ds)
               .toLongLong()
         : 0;
     put(ds, u"DUEDATE", ds.fieldByName(u"TRANSDATE")->asDate().addDays(creditDays));
-    if (ownLines) {
+    if (ownLines || (carriesSalesLines(type) && Posting().totals)) {
         // The header's VAT, levy and discount rows balance its lines' income rows.
         put(ds, u"TRANSDISC", totals.discount);
         put(ds, u"TRANSVAT", totals.vat);
@@ -662,8 +662,9 @@ void TdmRivex::taItemsNewRecord(db::DataSet &ds)
 }
 
 // A line under a header that is posted already would be stored unbooked, outside the header's
-// totals and ledger rows: it is refused. Only a till posting copies lines under the header it
-// has just posted with their totals, and books each as it is posted.
+// totals and ledger rows: it is refused. Only a posting that copies lines (the till's, a
+// branch's) adds them under the header it has just posted with their totals, and books each as
+// it is posted.
 void TdmRivex::refuseLineUnderPostedHeader() const
 {
     if (CopyingPostedLines || !taSales.active() || !taSales.hasRecord()

@@ -187,6 +187,29 @@ protected:
         };
         EXPECT_GT(net("INV"), 0);
         EXPECT_DOUBLE_EQ(net("INV"), net("CSL"));
+        expectHeadersWorthTheirLines();
+    }
+
+    // Each imported header is worth the amounts its lines store, each line carries its header's
+    // number in its comment, and every reference balances.
+    void expectHeadersWorthTheirLines()
+    {
+        db::Query q(&dm->dbRivex);
+        q.setSql("Select s.TRANSNET - Sum(i.AMOUNTINCL), s.TRANSVAT - Sum(i.AMOUNTVAT), "
+                 "Sum(i.AMOUNTINCL), "
+                 "Sum(Case When i.COMMENTS Like '% No : ' || s.TRANSNO Then 0 Else 1 End) "
+                 "From RvSales s Join Rvitems i On i.LINENO = s.LINENO And i.TRANSTYPE = "
+                 "s.TRANSTYPE And i.INV_NO = s.TRANSNO "
+                 "Group By s.TRANSTYPE, s.TRANSNO, s.TRANSNET, s.TRANSVAT");
+        q.open();
+        int documents = 0;
+        for (q.first(); !q.eof(); q.next(), ++documents) {
+            EXPECT_NEAR(q.fields()[0]->asFloat(), 0, 0.001);
+            EXPECT_NEAR(q.fields()[1]->asFloat(), 0, 0.001);
+            EXPECT_GT(q.fields()[2]->asFloat(), 0);
+            EXPECT_EQ(q.fields()[3]->asInteger(), 0);
+        }
+        EXPECT_EQ(documents, count("RvSales"));
         EXPECT_LEDGER_BALANCED(dm->dbRivex);
     }
 
@@ -306,6 +329,7 @@ TEST_F(fmTransTest, DownloadPostsTheBranchDocumentsOnceAsHeadOfficeSales)
     EXPECT_EQ(unit(1002), "A");
     EXPECT_EQ(unit(1003), "S");
     EXPECT_EQ(unit(1004), "A");
+    expectHeadersWorthTheirLines();
 
     // Downloaded again, the pair imports nothing and says so.
     const QStringList before = snapshot();
