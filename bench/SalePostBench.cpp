@@ -224,6 +224,23 @@ PostingDocument tenderedSale(const SaleTender &)
     return sale;
 }
 
+// The query module on the open data module, with the till's open sale table open.
+void openQueryModule(Backend backend)
+{
+    dmQuery = new TdmQuery(*dmRivex);
+    try {
+        dmQuery->DataModuleCreate();
+    } catch (const db::Error &e) {
+        // The posting needs none of the module's queries: say so and measure it all the same.
+        static bool told = false;
+        if (backend == Backend::File || std::exchange(told, true) == false)
+            std::fprintf(stderr, "The query module did not open: %s\n", qPrintable(e.message()));
+        if (backend == Backend::File)
+            throw;
+    }
+    dmQuery->taTemp.open();
+}
+
 // The data modules open on the size's data directory (or its server database), with a fresh
 // station directory: the till of cash-sale category 1, its shift row, the bank its receipts go
 // to. On the server the tables are made once per process, and the floor's copy beside them.
@@ -260,31 +277,26 @@ void openWorld(const Size &size, Backend backend, int till = 0)
         dataDir = bench::openDataModule(name, BenchKey, Marker,
             make ? std::function<void(db::Database &)>(filler) : nullptr, serverDatabase(size),
             station);
-        if (make) {
-            // The floor's copy: the database as made, taken while no one is connected to it.
-            bench::closeDataModule();
-            bench::RawPg(serverUri())
-                .exec(("CREATE DATABASE sale_" + std::string(size.name) + "_floor TEMPLATE sale_"
-                    + size.name)
-                          .c_str());
-            bench::openDataModule(name, BenchKey, Marker, nullptr, serverDatabase(size), station);
-        }
     }
     // On the server the station's tables outlive the station directory.
     bench::setStation({{"TILLNO", tillCode}, {"CSLCAT", 1}, {"GST", "B01"}, {"CASHIER", "JO"},
         {"WHOUSE", "0001"}, {"SHIFTNO", 5}});
-    dmQuery = new TdmQuery(*dmRivex);
-    try {
-        dmQuery->DataModuleCreate();
-    } catch (const db::Error &e) {
-        // The posting needs none of the module's queries: say so and measure it all the same.
-        static bool told = false;
-        if (backend == Backend::File || std::exchange(told, true) == false)
-            std::fprintf(stderr, "The query module did not open: %s\n", qPrintable(e.message()));
-        if (backend == Backend::File)
-            throw;
+    openQueryModule(backend);
+    if (backend == Backend::Server && till == 0) {
+        // The floor's copy: the database as it stands, this station's own tables with it (a
+        // station directory made anew is a new station), taken while no one is connected to it.
+        delete dmQuery;
+        dmQuery = nullptr;
+        bench::closeDataModule();
+        const std::string floorName = "sale_" + std::string(size.name) + "_floor";
+        bench::RawPg(serverUri()).exec(("DROP DATABASE IF EXISTS " + floorName).c_str());
+        bench::RawPg(serverUri())
+            .exec(("CREATE DATABASE " + floorName + " TEMPLATE sale_" + size.name).c_str());
+        // Open again from the same station directory: the station's tables are the ones copied.
+        dmRivex = new TdmRivex;
+        dmRivex->DataModuleCreate();
+        openQueryModule(backend);
     }
-    dmQuery->taTemp.open();
     tillSale().emplace(*dmRivex, TillDocument(QStringLiteral("CSL"), CashSaleTitle));
     static std::set<std::string> told;
     const std::string context
