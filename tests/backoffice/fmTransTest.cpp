@@ -222,6 +222,22 @@ protected:
         return files;
     }
 
+    // Runs the statements on a file of the pair carried to the head office, as another program
+    // would change it; "Redeclare ..." stands for the statements redeclared() gives.
+    void changePair(const char *name, const QStringList &sql)
+    {
+        db::Connection file;
+        file.setConnectPath(dataDir("office"));
+        file.setFileName(name);
+        file.setEncrypted(false);
+        file.open();
+        for (const QString &statement : sql)
+            for (const QString &one : statement.startsWith("Redeclare ")
+                    ? redeclared(file, statement.split(' '))
+                    : QStringList {statement})
+                file.database().exec(one);
+    }
+
     // "Redeclare <table> <column> <declaration...>": the statements that give the file's table
     // that declaration of the column, its rows kept.
     static QStringList redeclared(db::Connection &file, const QStringList &words)
@@ -670,18 +686,7 @@ TEST_F(fmTransTest, AValueThatIsNotWhatItsColumnHoldsRefusesTheWholeFile)
         const QString good = dataDir("office") + "/" + c.file + ".good";
         QFile::remove(good);
         ASSERT_TRUE(QFile::copy(dataDir("office") + "/" + c.file, good));
-        {
-            db::Connection file;
-            file.setConnectPath(dataDir("office"));
-            file.setFileName(c.file);
-            file.setEncrypted(false);
-            file.open();
-            for (const QString &sql : c.sql)
-                for (const QString &statement : sql.startsWith("Redeclare ")
-                        ? redeclared(file, sql.split(' '))
-                        : QStringList {sql})
-                    file.database().exec(statement);
-        }
+        changePair(c.file, c.sql);
         w->bbDownload->click();
         if (!c.fault) {
             EXPECT_EQ(dialogs->messages(), QStringList {Downloaded});
@@ -713,6 +718,49 @@ TEST_F(fmTransTest, AValueThatIsNotWhatItsColumnHoldsRefusesTheWholeFile)
             expectShiftImported();
         }
         dialogs->clear();
+        close();
+        QDir(tmp.path() + "/office").removeRecursively();
+        QDir(tmp.path() + "/branch").removeRecursively();
+    }
+}
+
+// A branch's line is rounded to the cash step, as the head office's till setup asks, only in the
+// local currency; either way its document is worth what its lines store.
+TEST_F(fmTransTest, ABranchLineIsRoundedToTheCashStepInTheLocalCurrencyOnly)
+{
+    const struct
+    {
+        const char *currency;
+        double total; // cash sale 7: two of P1 at 1.02
+    } cases[] = {{"LOC", 2.05}, {"USD", 2.04}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.currency);
+        uploadAndCarry();
+        test::setStationValues(*dm, {{"CLOCKPRN", true}});
+        ASSERT_TRUE(dm->Station.roundsCash);
+        if (!dm->taCurrency.locate("CODE", {"USD"})) {
+            dm->taCurrency.append();
+            dm->taCurrency.fieldByName(u"CODE")->setValue("USD");
+            dm->taCurrency.fieldByName(u"CUR_RATE")->setValue(100.0);
+            dm->taCurrency.post();
+        }
+        changePair("0002Items12.db", {"Update Tr_Items Set UNIT_PRICE = 1.02 Where INV_NO = '7'"});
+        changePair("0002Sales12.db",
+            {QStringLiteral("Update Tr_Sales Set TCURRENCY = '%1', TCURR_RATE = 100 Where "
+                            "TRANSNO = '7'")
+                    .arg(c.currency)});
+        w->bbDownload->click();
+        EXPECT_EQ(dialogs->messages(), QStringList {Downloaded});
+        dialogs->clear();
+        EXPECT_NEAR(value("Select i.AMOUNTINCL From Rvitems i Join RvSales s On s.LINENO = "
+                          "i.LINENO And s.TRANSTYPE = i.TRANSTYPE Where s.DNOTENO = '7' And "
+                          "s.TRANSTYPE = 'CSL'")
+                        .toDouble(),
+            c.total, 0.001);
+        EXPECT_NEAR(value("Select TRANSNET From RvSales Where DNOTENO = '7' And TRANSTYPE = 'CSL'")
+                        .toDouble(),
+            c.total, 0.001);
+        expectHeadersWorthTheirLines();
         close();
         QDir(tmp.path() + "/office").removeRecursively();
         QDir(tmp.path() + "/branch").removeRecursively();
