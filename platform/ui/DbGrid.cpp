@@ -983,12 +983,26 @@ void DbGrid::fitShownRows()
     }
     if (!widened || viewport()->width() >= horizontalHeader()->length())
         return;
-    const int around = width() - viewport()->width();
-    int wanted = horizontalHeader()->length() + around;
-    if (const QScreen *s = screen())
-        wanted = std::min(wanted, s->availableGeometry().width() - (window()->width() - width()));
-    if (wanted > width())
-        setMinimumWidth(wanted);
+    widenWindow(horizontalHeader()->length() - viewport()->width());
+}
+
+// The grid's window made wider by `more`, as far as the screen allows, and kept within the
+// screen: none of its buttons is left where no click reaches. The window is resized, not given a
+// minimum, so a window manager may still place and size it, and the user narrow it again.
+void DbGrid::widenWindow(int more)
+{
+    QWidget *top = window();
+    const QScreen *s = screen();
+    if (!top || !top->isWindow() || !s || top->isMaximized() || top->isFullScreen())
+        return;
+    const QRect available = s->availableGeometry();
+    const int frame = top->frameGeometry().width() - top->width();
+    const int width = std::min(top->width() + more, available.width() - frame);
+    if (width > top->width())
+        top->resize(width, top->height());
+    const QRect placed = top->frameGeometry();
+    if (placed.right() > available.right())
+        top->move(std::max(available.left(), available.right() + 1 - placed.width()), placed.y());
 }
 
 } // namespace ui

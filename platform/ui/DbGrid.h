@@ -183,6 +183,7 @@ private:
     void followCursor(int row);
     void applyWidths();
     void fitShownRows();
+    void widenWindow(int more);
     DbGridModel *m_model;
     QStringList m_widthsFor; // the columns the widths were set for
     bool m_following = false;

@@ -3,11 +3,14 @@
 #include "platform/ui/DbGrid.h"
 #include "support/WidgetDriving.h"
 
+#include <QDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -101,6 +104,27 @@ TEST_F(DbGridTest, AColumnShowsItsTitleWhole)
     grid.setColumns({{"QTY", "QUANTITY", 20}, {"PROD_CODE", {}, 0}});
     const QFontMetrics title(grid.horizontalHeader()->font());
     EXPECT_GE(grid.columnWidth(0), title.horizontalAdvance("QUANTITY"));
+}
+
+// A window its grid widens to show a long value stays within the screen, wherever it stood.
+TEST_F(DbGridTest, AWindowItsGridWidensStaysOnTheScreen)
+{
+    addStock("0001", "A01", 1, QString(400, u'W'));
+    stocks.open();
+    QDialog window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *inWindow = new ui::DbGrid(&window);
+    layout->addWidget(inWindow);
+    inWindow->setDataSource(&ds);
+    const QRect available = window.screen()->availableGeometry();
+    window.resize(300, 200);
+    window.move(available.right() - 320, available.top() + 10);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    EXPECT_GT(window.width(), 300);
+    EXPECT_LE(window.frameGeometry().right(), available.right());
+    EXPECT_GE(window.frameGeometry().left(), available.left());
 }
 
 TEST_F(DbGridTest, TheCurrentRowFollowsTheCursorAndClicksAndKeysMoveIt)
