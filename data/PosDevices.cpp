@@ -192,7 +192,7 @@ void CutReceiptPaper()
     if (firstDigit(devicesOf().printerType) <= 0)
         return;
     QStringList lines;
-    const QString &cutCode = module().Station.printing.paperCutCode;
+    const QString &cutCode = devicesOf().paperCutCode;
     if (cutCode == u"1")
         lines << QStringLiteral("\x1b\x6d"); // ESC m: partial cut
     else if (cutCode == u"2")

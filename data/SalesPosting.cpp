@@ -322,8 +322,8 @@ void TdmRivex::taSalesBeforePost(db::DataSet &ds)
     }
     const QString type = text(ds, u"TRANSTYPE");
     // A document of sales lines is worth its own lines (without any, nothing). Only a posting
-    // that copies lines under the header afterwards gives their totals; a header
-    // without lines of its own takes those its posting was given, else its entry's.
+    // that copies lines under the header afterwards gives their totals; a header without lines
+    // of its own takes those its posting was given, else its entry's.
     const bool ownLines = !CopyingPostedLines && carriesSalesLines(type);
     const DocumentTotals totals = ownLines ? sumHeaderLines()
         : Posting().totals                 ? *Posting().totals

@@ -98,10 +98,9 @@ void writeSale(const SaleTender &tender, const PostingDocument &document, SaleKe
     db::Table &openSale = dmQuery->taTemp;
     const qint16 payType = tender.payType;
     const KeypadDetails &keypad = tender.keypad;
-    const DocumentTotals &totals = *document.totals;
 
-    // The header, with the open sale's totals, its lines copied under it once it is posted;
-    // its post draws the numbers and writes the header's side.
+    // The header, posted with the open sale's totals its posting was given, its lines copied
+    // under it once it is posted; its post draws the numbers and writes the header's side.
     const LineCopy copy;
     sales.insert();
     put(sales, u"CUSTNO", tender.account);
@@ -112,10 +111,6 @@ void writeSale(const SaleTender &tender, const PostingDocument &document, SaleKe
     put(sales, u"SALESPERSON", document.salesPerson);
     put(sales, u"TRANSST", tender.status);
     put(sales, u"PAYTYPE", payType);
-    put(sales, u"TRANSDISC", totals.discount);
-    put(sales, u"TRANSVAT", totals.vat);
-    put(sales, u"TRANSLEVY", totals.levy);
-    put(sales, u"TRNSAMOUNT", totals.gross);
     put(sales, u"VSP", dmRivex->Station.series);
     if (payType == PayType::Cheque || payType == PayType::Voucher)
         put(sales, u"CHEQUENO", tender.ref);

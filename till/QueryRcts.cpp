@@ -302,9 +302,6 @@ void TfmQueryRcts::VoidReceipt()
         put(sales, u"CASHIER", dmRivex->Station.cashier);
         put(sales, u"TRANSST", QString(PayStatus::Paid));
         put(sales, u"VOID", true);
-        put(sales, u"TRANSDISC", receipt.discount);
-        put(sales, u"TRANSVAT", receipt.vat);
-        put(sales, u"TRANSLEVY", receipt.levy);
         sales.post();
         creditNote = text(sales, u"TRANSNO");
         creditLineNo = qint32(sales.fieldByName(u"LINENO")->asInteger());

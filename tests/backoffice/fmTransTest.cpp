@@ -361,21 +361,12 @@ TEST_F(fmTransTest, DownloadPostsTheBranchDocumentsOnceAsHeadOfficeSales)
 TEST_F(fmTransTest, ADocumentOfAnotherShiftIsNamedNeverDroppedInSilence)
 {
     uploadAndCarry();
-    const auto change = [this](const char *file, const QStringList &sql) {
-        db::Connection con;
-        con.setConnectPath(dataDir("office"));
-        con.setFileName(file);
-        con.setEncrypted(false);
-        con.open();
-        for (const QString &statement : sql)
-            con.database().exec(statement);
-    };
     // The cash sale 7 again as sale 6 of shift 11, with its line.
-    change("0002Sales12.db",
+    changePair("0002Sales12.db",
         {"Insert Into Tr_Sales Select * From Tr_Sales Where TRANSNO = '7'",
             "Update Tr_Sales Set TRANSNO = '6', SHIFTNO = 11 Where rowid = (Select Max(rowid) "
             "From Tr_Sales)"});
-    change("0002Items12.db",
+    changePair("0002Items12.db",
         {"Insert Into Tr_Items Select * From Tr_Items Where INV_NO = '7'",
             "Update Tr_Items Set INV_NO = '6' Where rowid = (Select Max(rowid) From Tr_Items)"});
     const QString named = "\r1 document(s) of another shift were not imported: CSL 6 of shift 11.";
