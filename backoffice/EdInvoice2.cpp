@@ -306,6 +306,8 @@ void TfmEdInvoice2::FormActivate()
 void TfmEdInvoice2::ActiveSourceStateChange()
 {
     const bool entering = editing();
+    if (!entering)
+        m_lineDiscountPct = 0; // the document it was given for is saved or dropped
     bbSave->setEnabled(entering);
     bbCancel->setEnabled(entering);
     bbClose->setEnabled(!entering);
@@ -440,7 +442,7 @@ void TfmEdInvoice2::enterItem(const QString &code)
             appendLine();
         line.fieldByName(u"PROD_CODE")->setValue(productCode);
         line.fieldByName(u"QUANTITY")->setValue(*quantity);
-        line.fieldByName(u"DISC")->setValue(gLineDiscountPct);
+        line.fieldByName(u"DISC")->setValue(m_lineDiscountPct);
         if (is(TransType::CashSale) || is(TransType::Invoice)) {
             sellingRulePrice();
         } else {
@@ -465,7 +467,7 @@ void TfmEdInvoice2::enterItem(const QString &code)
         appendLine();
         line.fieldByName(u"PROD_CODE")->setValue(productCode);
         line.fieldByName(u"QUANTITY")->setValue(1.0);
-        line.fieldByName(u"DISC")->setValue(gLineDiscountPct);
+        line.fieldByName(u"DISC")->setValue(m_lineDiscountPct);
         sellingRulePrice();
         writeLine(false);
     }
@@ -576,7 +578,7 @@ void TfmEdInvoice2::sbDeleteAllClick()
     ClearPanel->hide();
     refreshHeaderTotals();
     focusItem();
-    gLineDiscountPct = 0;
+    m_lineDiscountPct = 0;
 }
 
 void TfmEdInvoice2::sbContinueClick()
@@ -591,7 +593,7 @@ void TfmEdInvoice2::sbContinueClick()
 
 void TfmEdInvoice2::Discount1Click()
 {
-    if (!pos::askLineDiscount())
+    if (!pos::askLineDiscount(m_lineDiscountPct))
         return;
     db::Table *h = header();
     db::Table &line = lines();
@@ -600,14 +602,14 @@ void TfmEdInvoice2::Discount1Click()
     try {
         const db::ControlsOff quiet(line);
         line.edit();
-        line.fieldByName(u"DISC")->setValue(gLineDiscountPct);
+        line.fieldByName(u"DISC")->setValue(m_lineDiscountPct);
         line.post();
     } catch (...) {
-        gLineDiscountPct = 0;
+        m_lineDiscountPct = 0;
         throw;
     }
     refreshHeaderTotals();
-    gLineDiscountPct = 0;
+    m_lineDiscountPct = 0;
 }
 
 void TfmEdInvoice2::Price1Click()

@@ -149,6 +149,9 @@ private:
     std::unique_ptr<entry::ItemPanel> m_items;
     int m_listener = 0;
     bool m_leavingInvoiceNo = false; // while the number box's exit runs
+    // The document's discount percent for the lines entered next: its own, never the till's, and
+    // gone with the document.
+    double m_lineDiscountPct = 0;
 };
 
 extern TfmEdInvoice2 *fmEdInvoice2;

@@ -33,7 +33,6 @@ db::Filter gDetailFilter;
 double gLastItemPrice = 0;
 
 // The sale or line being entered.
-double gLineDiscountPct = 0;
 double gLinePrice = 0;
 double gMinPrice = 0;
 int gPriceKind = 0;

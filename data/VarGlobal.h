@@ -67,7 +67,6 @@ extern double gLastItemPrice; // unit price of the last open-sale line
 
 // ---- The sale or line being entered ------------------------------------------------------
 
-extern double gLineDiscountPct; // discount percent applied to the lines of the sale
 extern double gLinePrice; // unit price of the line being entered
 extern double gMinPrice; // lowest selling price the value keypad accepts
 extern int gPriceKind; // 1 = selling price (not below gMinPrice), else price charged

@@ -245,25 +245,25 @@ double askUnitPrice()
     return gLinePrice;
 }
 
-bool askLineDiscount()
+bool askLineDiscount(double &pct)
 {
     const auto answer = ui::dialogs().inputBox(QStringLiteral("Discount Entry "),
         QStringLiteral("Enter discount % "), QStringLiteral("0"));
     if (!answer)
         return false;
     gInputText = *answer;
-    const double pct = ui::strToFloat(gInputText);
-    if (pct == 0) {
-        gLineDiscountPct = 0;
+    const double typed = ui::strToFloat(gInputText);
+    if (typed == 0) {
+        pct = 0;
         return false;
     }
-    gLineDiscountPct = pct;
+    pct = typed;
     // A discount beyond the allowed maximum, or below nothing, is taken back to none.
-    if (gLineDiscountPct > gMaxDiscountPct || gLineDiscountPct < 0) {
+    if (pct > gMaxDiscountPct || pct < 0) {
         ui::dialogs().showMessage(QStringLiteral("Selected discount value id greater than the "
                                                  "allowed !!!\r\nResetting the discount value to "
                                                  "Zero"));
-        gLineDiscountPct = 0;
+        pct = 0;
     }
     return true;
 }

@@ -640,7 +640,7 @@ void TVendraMain::StartNewSale()
 {
     changeSale([](PostingDocument &sale) { sale = newSale(); });
     txtLpo->clear();
-    gLineDiscountPct = 0;
+    m_lineDiscountPct = 0;
     ClearSaleTotals();
     OpenPoleDisplay();
     popDebtors->hide();
@@ -863,7 +863,7 @@ void TVendraMain::runEntry(const QString &code)
     temp.append();
     temp.fieldByName(u"Prod_code")->setValue(productCode);
     temp.fieldByName(u"Quantity")->setValue(quantity);
-    temp.fieldByName(u"Disc")->setValue(gLineDiscountPct);
+    temp.fieldByName(u"Disc")->setValue(m_lineDiscountPct);
     temp.fieldByName(u"Unit_price")->setValue(gLinePrice);
     temp.fieldByName(u"Cost_Price")->setValue(stock.fieldByName(u"CURR_COST")->asFloat());
     temp.fieldByName(u"Vat")->setValue(vatRate);
@@ -1080,7 +1080,7 @@ void TVendraMain::sbDeleteAllClick()
     dmQuery->UpdateTempTotals();
     ShowSaleTotals(temp.isEmpty() ? 0 : temp.fieldByName(u"Unit_price")->asFloat());
     changeSale([](PostingDocument &sale) { sale.orderNo.clear(); });
-    gLineDiscountPct = 0;
+    m_lineDiscountPct = 0;
 }
 
 void TVendraMain::discountLines(bool allLines)
@@ -1090,13 +1090,13 @@ void TVendraMain::discountLines(bool allLines)
         || !PasswordGate(
             QStringLiteral("Administrator Mode Entry"), {CompanyPassword("PASSWORD")}))
         return;
-    if (!pos::askLineDiscount())
+    if (!pos::askLineDiscount(m_lineDiscountPct))
         return;
     // A line discounted now is charged as one entered with the discount.
     const bool round = data::roundsToCashStep(gCurrencyCode, dmRivex->Station.roundsCash);
     auto apply = [&] {
         temp.edit();
-        temp.fieldByName(u"Disc")->setValue(gLineDiscountPct);
+        temp.fieldByName(u"Disc")->setValue(m_lineDiscountPct);
         pos::putAmounts(temp, round);
         temp.post();
     };
@@ -1113,7 +1113,7 @@ void TVendraMain::discountLines(bool allLines)
     dmQuery->UpdateTempTotals();
     ShowSaleTotals(temp.fieldByName(u"Unit_price")->asFloat());
     if (!allLines)
-        gLineDiscountPct = 0;
+        m_lineDiscountPct = 0;
 }
 
 void TVendraMain::txtDiscountDblClick()

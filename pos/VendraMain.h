@@ -160,6 +160,8 @@ public:
     void sbPrintClick();
     // The totals of the open sale on screen, with the given price as the last item's.
     void ShowSaleTotals(double lastItemPrice);
+    // The open sale's discount percent for the lines entered next.
+    double lineDiscountPct() const { return m_lineDiscountPct; }
 
 protected:
     bool event(QEvent *event) override;
@@ -205,6 +207,7 @@ private:
     bool m_showingChange = false; // the cash tender's change is on the total panel
     bool m_tendering = false; // a tender command is running: it finishes the till itself
     DocumentTotals m_shownTotals; // the open sale's totals as last read and shown
+    double m_lineDiscountPct = 0; // the open sale's own, given by the till's discount keys
     int m_currentPage = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "backoffice/EdCashbook.h"
 #include "backoffice/EdInvoice2.h"
 #include "backoffice/EdProduct.h"
+#include "backoffice/EdSetup.h"
 #include "data/Querys.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DbEdit.h"
@@ -24,7 +25,9 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QLabel>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <cmath>
 
 namespace {
@@ -197,6 +200,14 @@ protected:
         });
         openMenu(BackOffice->sbDebtors);
         test::click(BackOffice->button(QLatin1String(launcher)));
+    }
+
+    // The till's page, clicked on its tab.
+    static void tillPage()
+    {
+        QTabBar *tabs = VendraMain->MPages->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        ASSERT_EQ(VendraMain->MPages->currentIndex(), 0);
     }
 
     // A manager report of the shift given, printed through its window: its rows as laid out.
@@ -413,6 +424,71 @@ TEST_F(ShopWeekTest, TheBalanceSheetClosesWithTheBankOverdrawn)
     const QStringList amounts = sheet.filter(QRegularExpression("^groupFooter:"));
     ASSERT_FALSE(amounts.isEmpty()) << text.toStdString();
     EXPECT_EQ(amounts.last(), "groupFooter:0.00|0.00") << text.toStdString();
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+// A discount given for the lines to come is its own window's. Given in the office's invoice
+// window before any line, the document then dropped and the window closed, the till's next sale
+// charges the shelf price. Given at the till on its open sale, an invoice entered in the back
+// office meanwhile charges the shelf price, and the till's sale keeps its discount.
+TEST_F(ShopWeekTest, ADiscountForTheLinesToComeStaysInItsOwnWindow)
+{
+    setUpShop();
+    dialogs->clear();
+    start("ADMIN", OwnerPassword);
+    // Company Setup's General page: discounts of up to 10 %.
+    typePassword(OwnerPassword); // the setup gate
+    dialogs->answerModal(ui::mrOk, [](QDialog &) {
+        TfmEdSetup &w = *fmEdSetup;
+        test::showActive(w);
+        QTabBar *tabs = w.PageControl1->tabBar();
+        QTest::mouseClick(
+            tabs, Qt::LeftButton, {}, tabs->tabRect(w.PageControl1->indexOf(w.General)).center());
+        typeOver(w.findChild<QWidget *>("dbSERVICE"), "10");
+        test::click(w.Save);
+        test::click(w.CloseBtn);
+    });
+    openMenu(BackOffice->sbSetup);
+    test::click(BackOffice->button("sbS1"));
+    stop();
+    dialogs->clear();
+    start("ADMIN", OwnerPassword);
+
+    // The invoice window: a new invoice given 5 % for its lines to come, then dropped.
+    dialogs->answerModal(ui::mrOk, [this](QDialog &) {
+        TfmEdInvoice2 &w = *fmEdInvoice2;
+        test::showActive(w);
+        test::click(w.bbAdd);
+        dialogs->answerText("5");
+        w.Discount1->trigger(); // the lines' pop-up menu
+        test::click(w.bbCancel);
+        test::click(w.bbClose);
+    });
+    openMenu(BackOffice->sbDebtors);
+    test::click(BackOffice->button("sbD8"));
+    tillPage();
+    sell({{"ROLL", "3"}}, "5");
+    EXPECT_EQ(stored("Select Count(*) From RvItems Where TRANSTYPE = 'CSL' And DISC <> 0"), 0);
+    EXPECT_NEAR(stored("Select TRANSNET From RvSales Where TRANSTYPE = 'CSL'"), 3.15, 0.001);
+
+    // The till: 5 % on its open sale's lines and the lines to come; an invoice meanwhile.
+    dialogs->answerModal(ui::mrOk, [](QDialog &d) {
+        test::showActive(d);
+        eraseAndType(fmEdCalc->txtQuantity, "1");
+        d.hide();
+    });
+    test::typeInto(VendraMain->txtItem, "EGGS", Qt::Key_Return);
+    typePassword(OwnerPassword); // "Administrator Mode Entry"
+    dialogs->answerText("5");
+    QTest::mouseDClick(VendraMain->txtDiscount, Qt::LeftButton);
+    ASSERT_EQ(VendraMain->lineDiscountPct(), 5.0);
+    officeDocument("sbD8", {{"MILK", "1"}}, false);
+    EXPECT_EQ(stored("Select Count(*) From RvItems Where TRANSTYPE = 'INV' And DISC <> 0"), 0);
+    EXPECT_NEAR(stored("Select TRANSNET From RvSales Where TRANSTYPE = 'INV'"), 27.20, 0.001);
+    tillPage();
+    sell({{"ROLL", "1"}}, "10");
+    EXPECT_EQ(stored("Select Count(*) From RvItems Where TRANSTYPE = 'CSL' And DISC = 5"), 2);
+    EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join(" | ").toStdString();
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 

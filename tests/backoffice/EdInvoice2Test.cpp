@@ -67,7 +67,6 @@ protected:
         set(dmRivex->taSuppliers, {{"CUSTNO", "S001"}, {"CUSTNAME", "First Supplier"}});
         test::setStationValues(
             *dmRivex, {{"ASKPRICE", false}, {"AUTOAUTH", false}, {"AUTOMODE", false}});
-        gLineDiscountPct = 0;
     }
     void TearDown() override
     {
@@ -77,7 +76,6 @@ protected:
             header().cancel();
         }
         windows.dropAll();
-        gLineDiscountPct = 0;
         BackOfficeFixture::TearDown();
     }
 
@@ -310,12 +308,33 @@ TEST_F(EdInvoice2Test, DiscountsAreLimited)
     dialogs->answerText("5");
     w->Discount1Click();
     EXPECT_EQ(lines().fieldByName(u"DISC")->asFloat(), 5.0);
-    EXPECT_EQ(gLineDiscountPct, 0.0);
     dialogs->answerText("232");
     w->Price1Click(); // a new total of the line
     EXPECT_NEAR(lines().fieldByName(u"UNIT_PRICE")->asFloat(), 232, 1e-9);
     expectHeaderTotals();
     EXPECT_GT(header().fieldByName(u"TRANSDISC")->asFloat(), 0.0);
+    // The discount was the line's: the line entered next has none.
+    enter("TEA");
+    EXPECT_EQ(lines().fieldByName(u"PROD_CODE")->asString(), "TEA");
+    EXPECT_EQ(lines().fieldByName(u"DISC")->asFloat(), 0.0);
+}
+
+// A discount given before any line applies to the document's lines entered next, and ends with
+// the document: the next document in the window starts without it.
+TEST_F(EdInvoice2Test, ADiscountForTheLinesToComeEndsWithItsDocument)
+{
+    open("sbA4");
+    dialogs->answerText("5");
+    w->Discount1->trigger();
+    enter("BREAD");
+    EXPECT_EQ(lines().fieldByName(u"DISC")->asFloat(), 5.0);
+    dialogs->answerYes(); // "Cancel Transaction being inserted and delete all line items?"
+    test::click(w->bbCancel);
+    ASSERT_FALSE(w->bbSave->isEnabled());
+    test::click(w->bbAdd);
+    enter("BREAD");
+    EXPECT_EQ(lines().fieldByName(u"PROD_CODE")->asString(), "BREAD");
+    EXPECT_EQ(lines().fieldByName(u"DISC")->asFloat(), 0.0);
 }
 
 // A serialised line of 3 from 1001 carries its range and its memo; leaving the serial dialog

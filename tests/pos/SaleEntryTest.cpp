@@ -228,7 +228,7 @@ TEST_F(SaleEntryTest, EachLineChargesQuantityTimesTheShelfPrice)
             typePassword("SECRET");
             dialogs->answerText("5");
             QTest::mouseDClick(main->txtDiscount, Qt::LeftButton);
-            ASSERT_EQ(gLineDiscountPct, 5.0);
+            ASSERT_EQ(main->lineDiscountPct(), 5.0);
             temp.first();
             temp.remove();
         }
@@ -366,12 +366,15 @@ TEST_F(SaleEntryTest, ClearItemAndClearAllLogEveryLine)
     EXPECT_EQ(rows(dmRivex->taDelitems), 1);
     EXPECT_EQ(dmRivex->taDelitems.fieldByName(u"PROD_CODE")->asString(), "BREAD");
     EXPECT_EQ(main->TotalValue->text(), "Total : 166.00");
-    gLineDiscountPct = 3;
+    typePassword("SECRET"); // 3 % on every line, and on the lines to come
+    dialogs->answerText("3");
+    main->txtDiscountDblClick();
+    ASSERT_EQ(main->lineDiscountPct(), 3.0);
     main->sbDeleteAllClick();
     EXPECT_TRUE(lines().isEmpty());
     EXPECT_EQ(rows(dmRivex->taDelitems), 3);
     EXPECT_EQ(main->TotalValue->text(), "Total : 0.00");
-    EXPECT_EQ(gLineDiscountPct, 0.0);
+    EXPECT_EQ(main->lineDiscountPct(), 0.0);
 }
 
 TEST_F(SaleEntryTest, DiscountsAreGatedAndLimited)
@@ -388,17 +391,17 @@ TEST_F(SaleEntryTest, DiscountsAreGatedAndLimited)
     EXPECT_EQ(dialogs->lastMessage(),
         "Selected discount value id greater than the allowed !!!\r\n"
         "Resetting the discount value to Zero");
-    EXPECT_EQ(gLineDiscountPct, 0.0);
+    EXPECT_EQ(main->lineDiscountPct(), 0.0);
     // Below nothing is refused the same way.
     typePassword("SECRET");
     dialogs->answerText("-5");
     main->txtDiscountDblClick();
-    EXPECT_EQ(gLineDiscountPct, 0.0);
+    EXPECT_EQ(main->lineDiscountPct(), 0.0);
     // 5 % on every line, kept for the next lines.
     typePassword("SECRET");
     dialogs->answerText("5");
     main->txtDiscountDblClick();
-    EXPECT_EQ(gLineDiscountPct, 5.0);
+    EXPECT_EQ(main->lineDiscountPct(), 5.0);
     EXPECT_EQ(lines(), QStringList({"BREAD x1 = 110.2"}));
     enter("BREAD");
     EXPECT_EQ(lines().last(), "BREAD x1 = 110.2");
@@ -411,13 +414,16 @@ TEST_F(SaleEntryTest, DiscountsAreGatedAndLimited)
 TEST_F(SaleEntryTest, ALineDiscountOfNothingClearsTheDiscount)
 {
     enter("BREAD");
-    gLineDiscountPct = 5; // a discount for the lines to come
+    typePassword("SECRET"); // 5 % on every line, and on the lines to come
+    dialogs->answerText("5");
+    main->txtDiscountDblClick();
+    ASSERT_EQ(main->lineDiscountPct(), 5.0);
     typePassword("SECRET");
     dialogs->answerText("0");
     main->Discount1Click();
-    EXPECT_EQ(gLineDiscountPct, 0.0);
+    EXPECT_EQ(main->lineDiscountPct(), 0.0);
     enter("MILK");
-    EXPECT_EQ(lines(), QStringList({"BREAD x1 = 116", "MILK x1 = 50"}));
+    EXPECT_EQ(lines(), QStringList({"BREAD x1 = 110.2", "MILK x1 = 50"}));
 }
 
 // Leaving the till page in the middle of a document: Yes abandons it ("Clear All"), and the
