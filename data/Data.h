@@ -675,7 +675,8 @@ private:
     void taPurItemsBeforeDelete(db::DataSet &ds);
     bool bookPurchaseStock(
         const QString &warehouse, const QString &prodCode, double quantity, double cost);
-    void bookPurchaseSerialUnits(const QString &warehouse, const QString &prodCode);
+    void bookPurchaseSerialUnits(
+        const QString &warehouse, const QString &prodCode, qint64 first, qint64 last);
     // Record defaults and product price rules (Defaults.cpp).
     void bindDefaultEvents();
     void taAccChartsNewRecord(db::DataSet &ds);

@@ -146,13 +146,13 @@ void TdmRivex::UpdateStockForPurchaseLine(
     const QString &warehouse, const QString &prodCode, double quantity, double cost)
 {
     const bool serial = hasRow(taPurItems) && serialised(taPurItems);
-    // Refused before anything of the line is booked.
-    if (serial)
-        std::tie(gSerialFrom, gSerialTo) = serialRange(taPurItems);
+    // Refused before anything of the line is booked; the line's own range, never what a capture
+    // window left behind.
+    const auto [first, last] = serial ? serialRange(taPurItems) : std::pair<qint64, qint64> {};
     if (!warehouse.isEmpty() && !prodCode.isEmpty() && quantity != 0)
         bookPurchaseStock(warehouse, prodCode, quantity, cost);
     if (serial)
-        bookPurchaseSerialUnits(warehouse, prodCode);
+        bookPurchaseSerialUnits(warehouse, prodCode, first, last);
 }
 
 // The stock part: the costs of the product row through its own events (a new current cost
@@ -213,14 +213,15 @@ bool TdmRivex::bookPurchaseStock(
 // The serial part: the numbers captured for the line are consumed; received units are
 // registered as available, returned units leave the register. Another product's units with
 // the same numbers are left alone.
-void TdmRivex::bookPurchaseSerialUnits(const QString &warehouse, const QString &prodCode)
+void TdmRivex::bookPurchaseSerialUnits(
+    const QString &warehouse, const QString &prodCode, qint64 first, qint64 last)
 {
-    const double from = double(gSerialFrom);
-    const double to = double(gSerialTo);
+    const double from = double(first);
+    const double to = double(last);
     consumeCapturedSerials(prodCode, from, to);
     if (Posting().transType == TransType::GoodsReceived) {
         const QVariant lineDate = db::toStorage(taPurItems.fieldByName(u"INV_DATE")->value());
-        for (qint64 n = gSerialFrom; n <= gSerialTo; ++n)
+        for (qint64 n = first; n <= last; ++n)
             registerSerialUnit(prodCode, double(n), warehouse, lineDate);
     } else if (Posting().transType == TransType::PurchaseReturn) {
         RemoveSerialUnits(prodCode, from, to);
