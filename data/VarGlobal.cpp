@@ -4,7 +4,6 @@
 
 // Set from the start.
 bool gItemWeighted = false;
-bool gStockCheck = false;
 bool gCostByInvoice = false;
 
 // Logged-in user.
@@ -24,7 +23,6 @@ qint32 gScreenWidth = 0;
 qint32 gScreenHeight = 0;
 
 // Company settings and control accounts.
-double gMaxDiscountPct = 0;
 
 // The document being entered.
 QString gCurrencyCode;

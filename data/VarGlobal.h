@@ -22,8 +22,6 @@ class TextPort;
 
 // The product being entered is sold by weight: the quantity keypad accepts a decimal point.
 extern bool gItemWeighted;
-// Company setting STOCKCHECK: the till refuses a quantity above the stock on hand.
-extern bool gStockCheck;
 // Cost analysis ordered by department, type and document (true) or by department and group.
 extern bool gCostByInvoice;
 
@@ -51,8 +49,6 @@ extern qint32 gScreenWidth; // screen size at start-up, restored at exit
 extern qint32 gScreenHeight;
 
 // ---- Company settings and control accounts (loaded from the company row) -----------------
-
-extern double gMaxDiscountPct; // highest discount percent accepted at the till
 
 // ---- The document being entered ----------------------------------------------------------
 

@@ -258,8 +258,10 @@ bool askLineDiscount(double &pct)
         return false;
     }
     pct = typed;
-    // A discount beyond the allowed maximum, or below nothing, is taken back to none.
-    if (pct > gMaxDiscountPct || pct < 0) {
+    // A discount beyond the allowed maximum, or below nothing, is taken back to none. The
+    // company's maximum as it stands: one just saved in Company Setup counts at once.
+    const double allowed = dmRivex->taSystemId.fieldByName(u"SERVICE")->asFloat();
+    if (pct > allowed || pct < 0) {
         ui::dialogs().showMessage(QStringLiteral("Selected discount value id greater than the "
                                                  "allowed !!!\r\nResetting the discount value to "
                                                  "Zero"));

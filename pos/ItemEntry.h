@@ -75,9 +75,9 @@ std::optional<double> askQuantity(const QString &productName);
 // value on OK); the product's list price (UNIT_PRICEINCL) on any other way out.
 double askUnitPrice();
 // "Discount Entry ": true when a percent other than 0 was typed; pct then holds it, or 0 after
-// the message when it lay outside 0..gMaxDiscountPct. Typing 0 clears it. pct is the discount
-// its own window gives the lines entered next: the till's for its open sale, an office window's
-// for its document, never another window's.
+// the message when it lay outside 0 to the company's "Max Disc". Typing 0 clears it. pct is the
+// discount its own window gives the lines entered next: the till's for its open sale, an office
+// window's for its document, never another window's.
 bool askLineDiscount(double &pct);
 // "Extended Price Change Entry " proposing the line's total: the total typed, when not 0.
 std::optional<double> askLineTotal(double currentTotal);

@@ -536,8 +536,6 @@ void TVendraMain::FormActivate()
     }
     gReportFromDate = QDate::currentDate().addDays(-730);
     gReportToDate = QDate::currentDate();
-    gMaxDiscountPct = field(company, "SERVICE")->asFloat();
-    gStockCheck = field(company, "STOCKCHECK")->asBoolean();
     pnSelector->setVisible(gUserLevel > 7);
     ensureTillRow();
     MPages->setTabVisible(0, dm.Station.posPage);
@@ -871,8 +869,9 @@ void TVendraMain::runEntry(const QString &code)
     pos::putAmounts(temp, round);
     temp.post();
 
-    // The whole quantity of the product in the sale must be on hand, not just this line's.
-    if (gStockCheck
+    // The whole quantity of the product in the sale must be on hand, not just this line's; the
+    // company's switch as it stands, one just saved in Company Setup counting at once.
+    if (dmRivex->taSystemId.fieldByName(u"STOCKCHECK")->asBoolean()
         && pos::quantityInSale(temp, productCode, warehouse)
             > stock.fieldByName(u"ON_HAND")->asFloat() + 1e-9) {
         ui::dialogs().showMessage(QStringLiteral("No Stock Available to Sell !!!!"));

@@ -427,10 +427,11 @@ TEST_F(ShopWeekTest, TheBalanceSheetClosesWithTheBankOverdrawn)
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 
-// A discount given for the lines to come is its own window's. Given in the office's invoice
-// window before any line, the document then dropped and the window closed, the till's next sale
-// charges the shelf price. Given at the till on its open sale, an invoice entered in the back
-// office meanwhile charges the shelf price, and the till's sale keeps its discount.
+// A discount given for the lines to come is its own window's, within the maximum Company Setup
+// has just saved. Given in the office's invoice window before any line, the document then
+// dropped and the window closed, the till's next sale charges the shelf price. Given at the till
+// on its open sale, an invoice entered in the back office meanwhile charges the shelf price, and
+// the till's sale keeps its discount.
 TEST_F(ShopWeekTest, ADiscountForTheLinesToComeStaysInItsOwnWindow)
 {
     setUpShop();
@@ -450,17 +451,16 @@ TEST_F(ShopWeekTest, ADiscountForTheLinesToComeStaysInItsOwnWindow)
     });
     openMenu(BackOffice->sbSetup);
     test::click(BackOffice->button("sbS1"));
-    stop();
-    dialogs->clear();
-    start("ADMIN", OwnerPassword);
 
-    // The invoice window: a new invoice given 5 % for its lines to come, then dropped.
+    // The invoice window, the maximum just saved in force: a new invoice given 5 % for its
+    // lines to come, then dropped.
     dialogs->answerModal(ui::mrOk, [this](QDialog &) {
         TfmEdInvoice2 &w = *fmEdInvoice2;
         test::showActive(w);
         test::click(w.bbAdd);
         dialogs->answerText("5");
         w.Discount1->trigger(); // the lines' pop-up menu
+        EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
         test::click(w.bbCancel);
         test::click(w.bbClose);
     });

@@ -21,6 +21,14 @@ namespace {
 
 using SaleEntryTest = test::MainWindowFixture;
 
+// The company's "Check Stock Status" switch, saved as Company Setup saves it.
+void checkStock(bool on)
+{
+    dmRivex->taSystemId.edit();
+    dmRivex->taSystemId.fieldByName(u"STOCKCHECK")->setValue(on);
+    dmRivex->taSystemId.post();
+}
+
 // What the cashier types into the item field arrives in upper case, whichever way it comes.
 TEST_F(SaleEntryTest, TypedCodesAreTakenInUpperCase)
 {
@@ -85,10 +93,10 @@ TEST_F(SaleEntryTest, TotalsStayOnScreenAfterEveryTillDialog)
             }},
         {"item refused for want of stock",
             [&] {
-                gStockCheck = true;
+                checkStock(true);
                 enter("MILK");
                 enter("MILK");
-                gStockCheck = false;
+                checkStock(false);
             }},
         {"customer name",
             [&] {
@@ -291,11 +299,7 @@ TEST_F(SaleEntryTest, UnknownTextOpensTheSearchOnNames)
 
 TEST_F(SaleEntryTest, StockCheckCountsTheWholeOpenSale)
 {
-    gStockCheck = true;
-    dmRivex->taSystemId.edit();
-    dmRivex->taSystemId.fieldByName(u"STOCKCHECK")->setValue(true);
-    dmRivex->taSystemId.post();
-    main->FormActivate();
+    checkStock(true);
     enter("MILK");
     enter("MILK"); // exactly the two on hand
     enter("MILK"); // a third line would sell more than there is
