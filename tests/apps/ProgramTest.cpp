@@ -4,6 +4,7 @@
 #include "NewShopFixture.h"
 
 #include "backoffice/BackOffice.h"
+#include "backoffice/Backupfm.h"
 #include "backoffice/EdLocalSetup.h"
 #include "backoffice/EdProduct.h"
 #include "backoffice/EdSetup.h"
@@ -35,8 +36,11 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -255,6 +259,128 @@ TEST_F(NewShopTest, ASecondTillMadeAsTheReadmeSaysWritesItsReceipts)
     for (const char *part : {"Corner Shop", "Bar Soap", "Till No.: 02"})
         EXPECT_TRUE(receipt.contains(QLatin1String(part))) << part << "\n"
                                                            << receipt.toStdString();
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+// The README's restore on a new machine: the shop's archive made by its Backup window, its
+// client configuration and its till's folder kept; started in that folder on an empty data
+// directory, the program makes a shop of its own, whose Backup window restores the archive over
+// it. Started again, the till is the shop's: the owner's password, its product, the next
+// cash-sale number, the books balanced.
+TEST_F(NewShopTest, AShopRestoredAsTheReadmeSaysSellsOnFromWhereItWas)
+{
+    if (test::onServer())
+        GTEST_SKIP() << "a new machine's empty data directory is a folder of files";
+    const QString archives = tmp.path() + "/archives";
+    ASSERT_TRUE(QDir().mkpath(archives));
+    start("ADMIN", OwnerPassword, [this] {
+        dialogs->answerText("Corner Shop").answerText(OwnerPassword).answerText(OwnerPassword);
+    });
+    typePassword(OwnerPassword); // the setup gate
+    dialogs->answerModal(ui::mrOk, [](QDialog &) {
+        test::showActive(*fmLocalSetup);
+        typeOver(fmLocalSetup->controlFor("CSLCAT"), "1");
+        typeOver(fmLocalSetup->controlFor("DRAWLIMIT"), "20000");
+        test::click(fmLocalSetup->BitBtn2);
+    });
+    openMenu(BackOffice->sbSetup);
+    test::click(BackOffice->button("sbS3"));
+    dialogs->answerModal(ui::mrOk, [](QDialog &) {
+        TfmEdProduct &w = *fmEdProduct;
+        test::showActive(w);
+        test::click(w.bbAdd);
+        test::typeInto(w.DBEdit1, "soap");
+        typeOver(w.findChild<QWidget *>("dbPROD_NAME"), "Bar Soap");
+        typeOver(w.findChild<QWidget *>("dbUNIT_PRICEINCL"), "116");
+        test::click(w.bbSave);
+        test::click(w.bbClose);
+    });
+    openMenu(BackOffice->sbStocks);
+    test::click(BackOffice->button("sbP2"));
+    stop();
+    dialogs->clear();
+    start("ADMIN", OwnerPassword);
+    const auto sell = [this] {
+        dialogs->answerModal(ui::mrOk, [](QDialog &d) {
+            test::showActive(d); // the quantity
+            eraseAndType(fmEdCalc->txtQuantity, "1");
+            d.hide();
+        });
+        test::typeInto(VendraMain->txtItem, "SOAP", Qt::Key_Return);
+        dialogs->answerModal(ui::mrOk, [](QDialog &d) {
+            test::showActive(d); // the amount tendered
+            eraseAndType(fmEdCalc->txtQuantity, "200");
+            d.hide();
+        });
+        QTest::keyClick(VendraMain->txtItem, Qt::Key_F2);
+    };
+    sell();
+    ASSERT_TRUE(stationFile("RCTCSL1.txt").contains("Cash Sale No. : 1"));
+
+    // The archive, by the Backup window of the Setup menu.
+    typePassword(OwnerPassword); // the backup password
+    dialogs->answerModal(ui::mrCancel, [&](QDialog &) {
+        TfmBackup &w = *fmBackup;
+        test::showActive(w);
+        dialogs->answerText(TfmBackup::DataMask());
+        test::click(w.Button4);
+        dialogs->answerModal(ui::mrOk, [&archives](QDialog &d) {
+            dynamic_cast<QFileDialog &>(d).selectFile(archives + "/shop.bck");
+        });
+        test::click(w.Button2);
+        test::click(w.Button6);
+    });
+    openMenu(BackOffice->sbSetup);
+    test::click(BackOffice->button("sbS5"));
+    ASSERT_TRUE(QFile::exists(archives + "/shop.bck"))
+        << dialogs->messages().join('|').toStdString();
+    stop();
+
+    // The new machine: the same client configuration and till folder, an empty data directory.
+    QDir data(tmp.path() + "/data");
+    for (const QString &file : data.entryList(QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(data.remove(file)) << file.toStdString();
+    dialogs->clear();
+    start("ADMIN", "TEMP42",
+        [this] { dialogs->answerText("Restoring").answerText("TEMP42").answerText("TEMP42"); });
+    typePassword("TEMP42"); // the setup gate
+    typePassword("TEMP42"); // the backup password
+    QStringList restored;
+    dialogs->answerModal(ui::mrCancel, [&](QDialog &) {
+        TfmBackup &w = *fmBackup;
+        test::showActive(w);
+        QTabBar *tabs = w.PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        for (const char *folder : {"..", "archives"}) {
+            const auto items = w.DirectoryListBox1->findItems(folder, Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1) << folder;
+            QTest::mouseClick(w.DirectoryListBox1->viewport(), Qt::LeftButton, {},
+                w.DirectoryListBox1->visualItemRect(items[0]).center());
+            QTest::keyClick(w.DirectoryListBox1, Qt::Key_Return);
+        }
+        const auto archive = w.FileListBox1->findItems("shop.bck", Qt::MatchExactly);
+        ASSERT_EQ(archive.size(), 1);
+        QTest::mouseClick(w.FileListBox1->viewport(), Qt::LeftButton, {},
+            w.FileListBox1->visualItemRect(archive[0]).center());
+        ASSERT_TRUE(w.rbOrigpath->isChecked());
+        const qsizetype before = dialogs->messages().size();
+        test::click(w.Button3);
+        restored = dialogs->messages().mid(before);
+        test::click(w.Button6);
+    });
+    openMenu(BackOffice->sbSetup);
+    test::click(BackOffice->button("sbS5"));
+    EXPECT_EQ(restored, QStringList {"Restore successfully finished, 1 files of 1 restored"});
+    stop();
+
+    // The shop again, as it was when it was backed up.
+    dialogs->clear();
+    start("ADMIN", OwnerPassword);
+    EXPECT_EQ(dmRivex->Station.tillNo, "01");
+    sell();
+    EXPECT_TRUE(stationFile("RCTCSL2.txt").contains("Cash Sale No. : 2"))
+        << QDir::current().entryList({"RCT*"}).join(' ').toStdString();
+    EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join(" | ").toStdString();
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 
