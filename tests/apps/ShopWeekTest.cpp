@@ -14,6 +14,7 @@
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/DbLookupComboBox.h"
 #include "pos/EdCalc.h"
+#include "pos/EdPassWord.h"
 #include "pos/ReportSelector.h"
 #include "reports/EdReports.h"
 #include "reports/ReportCommand.h"
@@ -27,6 +28,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <cmath>
 
@@ -61,6 +63,40 @@ long long printedCents(const QString &text)
     EXPECT_TRUE(ok) << text.toStdString();
     return cents(v);
 }
+
+// Answers what the program asks as a user who opens a window, looks and leaves it: every
+// password gate with the owner's password, every other window shown and closed, every question
+// No, every input box cancelled. Keeps the windows it saw and the messages it was shown.
+class LookAndLeave : public ui::Dialogs
+{
+public:
+    void showMessage(const QString &text) override { messages << text; }
+    bool question(const QString &, const QString &, int) override { return false; }
+    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> passwordBox(const QString &, const QString &) override
+    {
+        return test::OwnerPassword;
+    }
+    int showModal(QDialog &window) override
+    {
+        if (&window == fmPassword) {
+            test::showActive(window);
+            test::typeInto(fmPassword->Password, test::OwnerPassword, Qt::Key_Return);
+            window.hide();
+            return ui::mrOk;
+        }
+        opened << QString::fromLatin1(window.metaObject()->className());
+        test::showActive(window);
+        window.reject();
+        window.hide();
+        return ui::mrCancel;
+    }
+
+    QStringList opened, messages;
+};
 
 class ShopWeekTest : public test::NewShopFixture
 {
@@ -489,6 +525,59 @@ TEST_F(ShopWeekTest, ADiscountForTheLinesToComeStaysInItsOwnWindow)
     sell({{"ROLL", "1"}}, "10");
     EXPECT_EQ(stored("Select Count(*) From RvItems Where TRANSTYPE = 'CSL' And DISC = 5"), 2);
     EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join(" | ").toStdString();
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+// Every window of the Back Office menus opened and closed, the way a manager looks around a
+// new shop; then the till sells at the shelf price, stock moves by what was sold and every
+// ledger reference balances: no window leaves the till anything of its own.
+TEST_F(ShopWeekTest, EveryBackOfficeWindowOpenedAndClosedLeavesTheTillAsItWas)
+{
+    setUpShop();
+    dialogs->clear();
+    start("ADMIN", OwnerPassword);
+    auto looking = std::make_unique<LookAndLeave>();
+    LookAndLeave &user = *looking;
+    // The scripted dialogs come back however the look round ends; the one that looked is kept
+    // for what it saw.
+    std::unique_ptr<ui::Dialogs> scripted
+        = ui::Application::instance()->setDialogs(std::move(looking));
+    std::unique_ptr<ui::Dialogs> looked;
+    {
+        const auto back = qScopeGuard(
+            [&] { looked = ui::Application::instance()->setDialogs(std::move(scripted)); });
+        const std::pair<QPushButton *, std::vector<const char *>> menus[]
+            = {{BackOffice->sbStocks,
+                   {"sbP1", "sbP2", "sbP3", "sbP4", "sbP5", "sbP6", "sbP7", "sbP8", "sbP9"}},
+                {BackOffice->sbDebtors,
+                    {"sbD1", "sbD2", "sbD3", "sbD4", "sbD5", "sbD6", "sbD7", "sbD8", "sbD9"}},
+                {BackOffice->sbCreditors, {"sbC1", "sbC2", "sbC3", "sbc4", "sbC5"}},
+                {BackOffice->sbManager,
+                    {"sbM1", "sbM2", "sbM3", "sbM4", "sbM5", "sbM6", "sbM7", "sbM9"}},
+                {BackOffice->sbManager,
+                    {"sbM8", "sbA1", "sbA2", "sbA3", "sbA4", "sbA5", "sbA6", "sbA7", "sbA8",
+                        "sbA9", "sbA10", "sbA12"}},
+                {BackOffice->sbSetup, {"sbS1", "sbS2", "sbS3", "sbS5"}}};
+        for (const auto &[menu, buttons] : menus) {
+            openMenu(menu);
+            for (const char *name : buttons) {
+                QPushButton *button = BackOffice->button(QLatin1String(name));
+                ASSERT_TRUE(button) << name;
+                ASSERT_TRUE(button->isVisible() && button->isEnabled()) << name;
+                test::click(button);
+            }
+        }
+    }
+    EXPECT_GE(user.opened.size(), 40) << user.opened.join(' ').toStdString();
+
+    tillPage();
+    sell({{"ROLL", "3"}, {"KETTLE", "1"}}, "300");
+    EXPECT_NEAR(stored("Select TRANSNET From RvSales Where TRANSTYPE = 'CSL'"), 276.15, 0.001)
+        << user.opened.join(' ').toStdString() << "\n"
+        << user.messages.join(" | ").toStdString();
+    EXPECT_EQ(stored("Select Count(*) From RvItems Where TRANSTYPE = 'CSL' And DISC <> 0"), 0);
+    EXPECT_NEAR(stored("Select Sum(ON_HAND) From RvStocks Where PROD_CODE = 'ROLL'"), -3, 1e-9);
+    EXPECT_NEAR(stored("Select Sum(ON_HAND) From RvStocks Where PROD_CODE = 'KETTLE'"), -1, 1e-9);
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 
