@@ -263,10 +263,10 @@ TEST_F(NewShopTest, ASecondTillMadeAsTheReadmeSaysWritesItsReceipts)
 }
 
 // The README's restore on a new machine: the shop's archive made by its Backup window, its
-// client configuration and its till's folder kept; started in that folder on an empty data
-// directory, the program makes a shop of its own, whose Backup window restores the archive over
-// it. Started again, the till is the shop's: the owner's password, its product, the next
-// cash-sale number, the books balanced.
+// client configuration and its till's folder kept; started in a new, empty folder on an empty
+// data directory, the program makes a shop of its own, whose Backup window restores the archive
+// over it. Started again in the till's folder, the till is the shop's: the owner's password, its
+// product, the next cash-sale number, the books balanced.
 TEST_F(NewShopTest, AShopRestoredAsTheReadmeSaysSellsOnFromWhereItWas)
 {
     if (test::onServer())
@@ -336,10 +336,13 @@ TEST_F(NewShopTest, AShopRestoredAsTheReadmeSaysSellsOnFromWhereItWas)
         << dialogs->messages().join('|').toStdString();
     stop();
 
-    // The new machine: the same client configuration and till folder, an empty data directory.
+    // The new machine: the same client configuration and till folder, an empty data directory,
+    // and a new, empty folder to restore from.
     QDir data(tmp.path() + "/data");
     for (const QString &file : data.entryList(QDir::Files | QDir::Hidden))
         ASSERT_TRUE(data.remove(file)) << file.toStdString();
+    ASSERT_TRUE(QDir().mkpath(tmp.path() + "/restoring"));
+    ASSERT_TRUE(QDir::setCurrent(tmp.path() + "/restoring"));
     dialogs->clear();
     start("ADMIN", "TEMP42",
         [this] { dialogs->answerText("Restoring").answerText("TEMP42").answerText("TEMP42"); });
@@ -373,7 +376,8 @@ TEST_F(NewShopTest, AShopRestoredAsTheReadmeSaysSellsOnFromWhereItWas)
     EXPECT_EQ(restored, QStringList {"Restore successfully finished, 1 files of 1 restored"});
     stop();
 
-    // The shop again, as it was when it was backed up.
+    // The shop again in the till's folder, as it was when it was backed up.
+    ASSERT_TRUE(QDir::setCurrent(tmp.path() + "/station"));
     dialogs->clear();
     start("ADMIN", OwnerPassword);
     EXPECT_EQ(dmRivex->Station.tillNo, "01");
