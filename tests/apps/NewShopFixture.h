@@ -6,8 +6,11 @@
 
 #include "backoffice/BackOffice.h"
 #include "backoffice/EdLocalSetup.h"
+#include "backoffice/EdProduct.h"
 #include "data/Data.h"
 #include "platform/db/DbFixture.h"
+#include "platform/ui/DbEdit.h"
+#include "pos/EdCalc.h"
 #include "pos/EdPassWord.h"
 #include "pos/Logform.h"
 #include "pos/VendraMain.h"
@@ -105,6 +108,53 @@ protected:
         test::click(control);
         QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
         test::typeInto(control, text);
+    }
+    // Local Setup, opened from the Setup menu behind its gate: the till's series of cash-sale
+    // numbers 1 and a drawer limit above a day's takings, saved.
+    void setUpTill()
+    {
+        typePassword(OwnerPassword); // the setup gate
+        dialogs->answerModal(ui::mrOk, [](QDialog &) {
+            test::showActive(*fmLocalSetup);
+            typeOver(fmLocalSetup->controlFor("CSLCAT"), "1");
+            typeOver(fmLocalSetup->controlFor("DRAWLIMIT"), "20000");
+            test::click(fmLocalSetup->BitBtn2);
+        });
+        openMenu(BackOffice->sbSetup);
+        test::click(BackOffice->button("sbS3"));
+    }
+    // "Bar Soap", code SOAP, at 116 under the first VAT code, added in Add/Edit Items.
+    void addBarSoap()
+    {
+        dialogs->answerModal(ui::mrOk, [](QDialog &) {
+            TfmEdProduct &w = *fmEdProduct;
+            test::showActive(w);
+            test::click(w.bbAdd);
+            test::typeInto(w.DBEdit1, "soap");
+            typeOver(w.findChild<QWidget *>("dbPROD_NAME"), "Bar Soap");
+            typeOver(w.findChild<QWidget *>("dbUNIT_PRICEINCL"), "116");
+            test::click(w.bbSave);
+            test::click(w.bbClose);
+        });
+        openMenu(BackOffice->sbStocks);
+        test::click(BackOffice->button("sbP2"));
+    }
+    // One bar of soap sold by the till's keys: its quantity in the keypad, its code, F2 and 200
+    // tendered.
+    void sellBarSoap()
+    {
+        dialogs->answerModal(ui::mrOk, [](QDialog &d) {
+            test::showActive(d); // the quantity
+            eraseAndType(fmEdCalc->txtQuantity, "1");
+            d.hide();
+        });
+        test::typeInto(VendraMain->txtItem, "SOAP", Qt::Key_Return);
+        dialogs->answerModal(ui::mrOk, [](QDialog &d) {
+            test::showActive(d); // the amount tendered
+            eraseAndType(fmEdCalc->txtQuantity, "200");
+            d.hide();
+        });
+        QTest::keyClick(VendraMain->txtItem, Qt::Key_F2);
     }
     // VAT code A's rate typed into VAT Update, opened from the Manager menu behind its gate.
     void setVatRateA(const QString &rate)

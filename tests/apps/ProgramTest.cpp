@@ -68,15 +68,7 @@ TEST_F(NewShopTest, AnEmptyDataDirectoryBecomesAShopThatSellsAndReports)
 
     // Setup: the till's series of cash-sale numbers and its drawer limit; its receipts are
     // printed already.
-    typePassword(OwnerPassword);
-    dialogs->answerModal(ui::mrOk, [](QDialog &) {
-        test::showActive(*fmLocalSetup);
-        typeOver(fmLocalSetup->controlFor("CSLCAT"), "1");
-        typeOver(fmLocalSetup->controlFor("DRAWLIMIT"), "20000");
-        test::click(fmLocalSetup->BitBtn2);
-    });
-    openMenu(BackOffice->sbSetup);
-    test::click(BackOffice->button("sbS3"));
+    setUpTill();
     EXPECT_EQ(dmRivex->taLastno.fieldByName(u"CSLCAT")->asInteger(), 1);
     EXPECT_TRUE(dmRivex->taLastno.fieldByName(u"RECDET")->asBoolean());
 
@@ -210,18 +202,7 @@ TEST_F(NewShopTest, ASecondTillMadeAsTheReadmeSaysWritesItsReceipts)
     start("ADMIN", OwnerPassword, [this] {
         dialogs->answerText("Corner Shop").answerText(OwnerPassword).answerText(OwnerPassword);
     });
-    dialogs->answerModal(ui::mrOk, [](QDialog &) {
-        TfmEdProduct &w = *fmEdProduct;
-        test::showActive(w);
-        test::click(w.bbAdd);
-        test::typeInto(w.DBEdit1, "soap");
-        typeOver(w.findChild<QWidget *>("dbPROD_NAME"), "Bar Soap");
-        typeOver(w.findChild<QWidget *>("dbUNIT_PRICEINCL"), "116");
-        test::click(w.bbSave);
-        test::click(w.bbClose);
-    });
-    openMenu(BackOffice->sbStocks);
-    test::click(BackOffice->button("sbP2"));
+    addBarSoap();
     stop();
 
     dialogs->clear();
@@ -241,18 +222,7 @@ TEST_F(NewShopTest, ASecondTillMadeAsTheReadmeSaysWritesItsReceipts)
     });
     ASSERT_EQ(dmRivex->Station.tillNo, "02");
     ASSERT_EQ(QApplication::focusWidget(), VendraMain->txtItem);
-    dialogs->answerModal(ui::mrOk, [](QDialog &d) {
-        test::showActive(d); // the quantity
-        eraseAndType(fmEdCalc->txtQuantity, "1");
-        d.hide();
-    });
-    test::typeInto(VendraMain->txtItem, "SOAP", Qt::Key_Return);
-    dialogs->answerModal(ui::mrOk, [](QDialog &d) {
-        test::showActive(d); // the amount tendered
-        eraseAndType(fmEdCalc->txtQuantity, "200");
-        d.hide();
-    });
-    QTest::keyClick(VendraMain->txtItem, Qt::Key_F2);
+    sellBarSoap();
     EXPECT_EQ(dialogs->messages(), QStringList {"Please Give the Change "});
     EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join(" | ").toStdString();
     const QString receipt = receiptFile();
@@ -276,45 +246,12 @@ TEST_F(NewShopTest, AShopRestoredAsTheReadmeSaysSellsOnFromWhereItWas)
     start("ADMIN", OwnerPassword, [this] {
         dialogs->answerText("Corner Shop").answerText(OwnerPassword).answerText(OwnerPassword);
     });
-    typePassword(OwnerPassword); // the setup gate
-    dialogs->answerModal(ui::mrOk, [](QDialog &) {
-        test::showActive(*fmLocalSetup);
-        typeOver(fmLocalSetup->controlFor("CSLCAT"), "1");
-        typeOver(fmLocalSetup->controlFor("DRAWLIMIT"), "20000");
-        test::click(fmLocalSetup->BitBtn2);
-    });
-    openMenu(BackOffice->sbSetup);
-    test::click(BackOffice->button("sbS3"));
-    dialogs->answerModal(ui::mrOk, [](QDialog &) {
-        TfmEdProduct &w = *fmEdProduct;
-        test::showActive(w);
-        test::click(w.bbAdd);
-        test::typeInto(w.DBEdit1, "soap");
-        typeOver(w.findChild<QWidget *>("dbPROD_NAME"), "Bar Soap");
-        typeOver(w.findChild<QWidget *>("dbUNIT_PRICEINCL"), "116");
-        test::click(w.bbSave);
-        test::click(w.bbClose);
-    });
-    openMenu(BackOffice->sbStocks);
-    test::click(BackOffice->button("sbP2"));
+    setUpTill();
+    addBarSoap();
     stop();
     dialogs->clear();
     start("ADMIN", OwnerPassword);
-    const auto sell = [this] {
-        dialogs->answerModal(ui::mrOk, [](QDialog &d) {
-            test::showActive(d); // the quantity
-            eraseAndType(fmEdCalc->txtQuantity, "1");
-            d.hide();
-        });
-        test::typeInto(VendraMain->txtItem, "SOAP", Qt::Key_Return);
-        dialogs->answerModal(ui::mrOk, [](QDialog &d) {
-            test::showActive(d); // the amount tendered
-            eraseAndType(fmEdCalc->txtQuantity, "200");
-            d.hide();
-        });
-        QTest::keyClick(VendraMain->txtItem, Qt::Key_F2);
-    };
-    sell();
+    sellBarSoap();
     ASSERT_TRUE(stationFile("RCTCSL1.txt").contains("Cash Sale No. : 1"));
 
     // The archive, by the Backup window of the Setup menu.
@@ -381,7 +318,7 @@ TEST_F(NewShopTest, AShopRestoredAsTheReadmeSaysSellsOnFromWhereItWas)
     dialogs->clear();
     start("ADMIN", OwnerPassword);
     EXPECT_EQ(dmRivex->Station.tillNo, "01");
-    sell();
+    sellBarSoap();
     EXPECT_TRUE(stationFile("RCTCSL2.txt").contains("Cash Sale No. : 2"))
         << QDir::current().entryList({"RCT*"}).join(' ').toStdString();
     EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join(" | ").toStdString();

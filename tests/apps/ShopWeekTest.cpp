@@ -132,16 +132,7 @@ protected:
         start("ADMIN", OwnerPassword, [this] {
             dialogs->answerText("Corner Shop").answerText(OwnerPassword).answerText(OwnerPassword);
         });
-        // The till's series of cash-sale numbers and a drawer limit above a day's takings.
-        typePassword(OwnerPassword);
-        dialogs->answerModal(ui::mrOk, [](QDialog &) {
-            test::showActive(*fmLocalSetup);
-            typeOver(fmLocalSetup->controlFor("CSLCAT"), "1");
-            typeOver(fmLocalSetup->controlFor("DRAWLIMIT"), "20000");
-            test::click(fmLocalSetup->BitBtn2);
-        });
-        openMenu(BackOffice->sbSetup);
-        test::click(BackOffice->button("sbS3"));
+        setUpTill();
 
         setVatRateA("16");
 
