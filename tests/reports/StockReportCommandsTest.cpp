@@ -367,7 +367,7 @@ TEST_F(StockReportCommandsTest, EveryCommandsReportReadsBackFromPdf)
         dialogs->answerModal(ui::mrYes);
         c.command();
         const QString text = test::pdfLines(path).join('\n');
-        for (const QString &code : {"A", "B", "L"}) {
+        for (const QString code : {"A", "B", "L"}) {
             const bool listed = c.atStation.count(code) > 0;
             EXPECT_EQ(text.contains("Item " + code), listed) << text.toStdString();
         }
