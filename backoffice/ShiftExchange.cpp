@@ -150,6 +150,14 @@ private:
     std::vector<std::pair<db::Field *, QString>> m_fields;
 };
 
+// A branch document's currency: the one its header names, the local currency when it names
+// none.
+QString documentCurrency(const QVariantMap &header)
+{
+    const QString named = header.value(QStringLiteral("TCURRENCY")).toString();
+    return named.isEmpty() ? QString(LocalCurrency) : named;
+}
+
 // Posts one branch document as a head-office sale, inside the caller's transaction. As the
 // till posts a sale: the header first, given the totals of its lines' amounts, then each line
 // written once under it, its own post booking it (stock and ledger).
@@ -159,7 +167,7 @@ void postDocument(const QVariantMap &header, const std::vector<QVariantMap> &lin
     TdmRivex &dm = *dmRivex;
     const QString type = header.value(QStringLiteral("TRANSTYPE")).toString();
     // The amounts each line stores, by the document's own currency, and their totals.
-    const QString currency = header.value(QStringLiteral("TCURRENCY")).toString();
+    const QString currency = documentCurrency(header);
     std::vector<data::LineValues> amounts;
     amounts.reserve(lines.size());
     DocumentTotals totals;
@@ -168,7 +176,7 @@ void postDocument(const QVariantMap &header, const std::vector<QVariantMap> &lin
             = [&line](const char *field) { return line.value(QLatin1String(field)).toDouble(); };
         amounts.push_back(SalesLineAmounts(
             {value("QUANTITY"), value("UNIT_PRICE"), value("DISC"), value("VAT"), value("LEVY")},
-            currency.isEmpty() ? QString(LocalCurrency) : currency, dm.Station.roundsCash));
+            currency, dm.Station.roundsCash));
         totals.add(amounts.back().gross, amounts.back().discount, amounts.back().vat,
             amounts.back().levy);
     }
@@ -410,9 +418,9 @@ QString linkFault(const QVariantMap &row, const char *number)
 // it). A negative rate is no rate for any currency.
 QString currencyFault(const QVariantMap &header, const QSet<QString> &currencies)
 {
-    const QString currency = header.value(QStringLiteral("TCURRENCY")).toString();
+    const QString currency = documentCurrency(header);
     const QVariant rate = header.value(QStringLiteral("TCURR_RATE"));
-    const bool local = currency.isEmpty() || currency == QLatin1String("LOC");
+    const bool local = currency == LocalCurrency;
     if (!local && !currencies.contains(currency))
         return QStringLiteral("currency %1 is not on file").arg(currency);
     if ((!local || !rate.isNull()) && (local ? rate.toDouble() < 0 : rate.toDouble() <= 0))

@@ -95,6 +95,13 @@ protected:
         ASSERT_EQ(VendraMain->MPages->currentIndex(), 1);
         test::click(menu);
     }
+    // The till's page, clicked on its tab.
+    static void tillPage()
+    {
+        QTabBar *tabs = VendraMain->MPages->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        ASSERT_EQ(VendraMain->MPages->currentIndex(), 0);
+    }
     void typePassword(const QString &password)
     {
         dialogs->answerModal(ui::mrOk, [password](QDialog &) {

@@ -229,14 +229,6 @@ protected:
         test::click(BackOffice->button(QLatin1String(launcher)));
     }
 
-    // The till's page, clicked on its tab.
-    static void tillPage()
-    {
-        QTabBar *tabs = VendraMain->MPages->tabBar();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
-        ASSERT_EQ(VendraMain->MPages->currentIndex(), 0);
-    }
-
     // A manager report of the shift given, printed through its window: its rows as laid out.
     QStringList managerReport(const char *button, qint64 shift)
     {
