@@ -145,7 +145,7 @@ QString verifyRestored(const QString &target, const QString &staged)
     return QStringLiteral("not a file that a backup of Vendra holds");
 }
 
-// Every table and query of the data modules on the data directory closed, and their
+// Every table and query the program holds on the data directory closed, and their
 // connections with them, so that the files can be replaced. The station database shares the
 // data directory's handle (its transactions), so it is closed too. Gives the data sets that
 // were open, to open again; released is true when nothing of this program holds the database
@@ -166,6 +166,14 @@ std::vector<db::DataSet *> closeDataDirectory(bool &released)
     }
     dmRivex->CloseFiles();
     dmRivex->AdsCon.close();
+    // Whatever else still reads the files (a report window's queries, a window's own tables)
+    // lets go of them too, and reads them again once they are restored.
+    if (dmRivex->dbRivex.connected())
+        for (db::DataSet *ds : dmRivex->dbRivex.database().openDataSets()) {
+            if (ds->active())
+                reopen.push_back(ds);
+            ds->close();
+        }
     const QString file = dmRivex->dbRivex.databaseFile();
     dmRivex->dbRivex.close();
     released = file.isEmpty() || !db::Database::isOpen(file);

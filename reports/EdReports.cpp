@@ -1,5 +1,6 @@
 #include "reports/EdReports.h"
 
+#include "data/Data.h"
 #include "data/Routines.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
@@ -30,6 +31,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -314,6 +316,12 @@ void TfmRepForm::enableItems(
 void TfmRepForm::runClick(
     const RadioGroup &group, const QStringList &design, const std::vector<Item> &items)
 {
+    // The pick read its first rows; what waits for Preview keeps no statement open, so no other
+    // workstation waits on this one's read.
+    const auto letGo = qScopeGuard([] {
+        if (dmRivex && dmRivex->dbRivex.connected())
+            dmRivex->dbRivex.database().endPasses();
+    });
     const QString item = selected(group, design);
     for (const Item &i : items)
         if (item == QLatin1String(i.text)) {

@@ -288,6 +288,12 @@ Database::~Database()
     m_backend->close(*this);
 }
 
+void Database::endPasses()
+{
+    for (DataSet *ds : openDataSets())
+        ds->endPass();
+}
+
 void Database::setBusyTimeout(int ms)
 {
     owner().m_busyMs = ms;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -267,6 +268,16 @@ public:
 
     void attach(DataSet *ds) { owner().m_dataSets.insert(ds); }
     void detach(DataSet *ds) { owner().m_dataSets.erase(ds); }
+    // The data sets open on the handle: this file's and those of the files attached to it.
+    std::vector<DataSet *> openDataSets() const
+    {
+        const std::set<DataSet *> &sets = owner().m_dataSets;
+        return {sets.begin(), sets.end()};
+    }
+    // Every data set open on the handle lets go of a statement it keeps between moves, and of
+    // the file's read lock with it: what waits for the user keeps no other workstation from
+    // writing. Their rows and positions stay.
+    void endPasses();
 
     // The file keeps its text as UTF-8 (files this engine makes do; every file attached to a
     // handle shares its encoding), so text can be taken from a row as the bytes it stands in.

@@ -325,6 +325,118 @@ TEST_F(NewShopTest, AShopRestoredAsTheReadmeSaysSellsOnFromWhereItWas)
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 
+// A restore over the data directory by the Backup window, from the archive the same window
+// made, after any report the launcher was set to: every report window lets go of the files
+// first, and the shop is restored.
+TEST_F(NewShopTest, ARestoreAfterAnyReportWindowRestores)
+{
+    if (test::onServer())
+        GTEST_SKIP() << "the files of a data directory";
+    const QString archives = tmp.path() + "/archives";
+    ASSERT_TRUE(QDir().mkpath(archives));
+    start("ADMIN", OwnerPassword, [this] {
+        dialogs->answerText("Corner Shop").answerText(OwnerPassword).answerText(OwnerPassword);
+    });
+    setUpTill();
+    addBarSoap();
+    stop();
+    dialogs->clear();
+    start("ADMIN", OwnerPassword);
+    typePassword(OwnerPassword); // the backup password
+    dialogs->answerModal(ui::mrCancel, [&](QDialog &) {
+        TfmBackup &w = *fmBackup;
+        test::showActive(w);
+        dialogs->answerText(TfmBackup::DataMask());
+        test::click(w.Button4);
+        dialogs->answerModal(ui::mrOk, [&archives](QDialog &d) {
+            dynamic_cast<QFileDialog &>(d).selectFile(archives + "/shop.bck");
+        });
+        test::click(w.Button2);
+        test::click(w.Button6);
+    });
+    openMenu(BackOffice->sbSetup);
+    test::click(BackOffice->button("sbS5"));
+    ASSERT_TRUE(QFile::exists(archives + "/shop.bck"))
+        << dialogs->messages().join('|').toStdString();
+
+    // Each item of each tab of the launcher, picked with the mouse, then the restore.
+    QList<std::pair<int, QString>> items;
+    {
+        TfmRepForm &f = *fmRepForm;
+        const ui::RadioGroup *groups[]
+            = {&f.AuditItems, &f.tbLists, &f.tbAnalyse, &f.Financial, &f.Management};
+        for (int tab = 0; tab < 5; ++tab)
+            for (int i = 0; i < groups[tab]->count(); ++i)
+                if (groups[tab]->group->button(i)->isEnabled())
+                    items << std::pair {tab, groups[tab]->item(i)};
+    }
+    ASSERT_GE(items.size(), 25);
+    for (const auto &[tab, item] : items) {
+        SCOPED_TRACE(item.toStdString());
+        dialogs->clear();
+        typePassword(OwnerPassword); // the manager's gate
+        typePassword(OwnerPassword); // the accounting gate
+        dialogs->answerModal(ui::mrCancel, [this, tab, item](QDialog &) {
+            TfmRepForm &f = *fmRepForm;
+            test::showActive(f);
+            QTabBar *tabs = f.PageControl1->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+            const ui::RadioGroup *groups[]
+                = {&f.AuditItems, &f.tbLists, &f.tbAnalyse, &f.Financial, &f.Management};
+            const ui::RadioGroup &g = *groups[tab];
+            if (item == "Stock Variances")
+                dialogs->answerNo(); // no stock update
+            for (int i = 0; i < g.count(); ++i)
+                if (g.item(i) == item) {
+                    QAbstractButton *b = g.group->button(i);
+                    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+                }
+            test::click(f.bbClose);
+        });
+        openMenu(BackOffice->sbManager);
+        test::click(BackOffice->button("sbM8"));
+        test::click(BackOffice->button("sbA11"));
+        test::click(BackOffice->button("sbA12")); // back from the accounting menu
+
+        typePassword(OwnerPassword); // the setup gate
+        typePassword(OwnerPassword); // the backup password
+        QStringList restored;
+        dialogs->answerModal(ui::mrCancel, [&](QDialog &) {
+            TfmBackup &w = *fmBackup;
+            test::showActive(w);
+            QTabBar *tabs = w.PageControl1->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+            // The archives' folder, from the till's folder the first time.
+            if (w.FileListBox1->findItems("shop.bck", Qt::MatchExactly).isEmpty())
+                for (const char *folder : {"..", "archives"}) {
+                    const auto items = w.DirectoryListBox1->findItems(folder, Qt::MatchExactly);
+                    ASSERT_EQ(items.size(), 1) << folder;
+                    QTest::mouseClick(w.DirectoryListBox1->viewport(), Qt::LeftButton, {},
+                        w.DirectoryListBox1->visualItemRect(items[0]).center());
+                    QTest::keyClick(w.DirectoryListBox1, Qt::Key_Return);
+                }
+            const auto archive = w.FileListBox1->findItems("shop.bck", Qt::MatchExactly);
+            ASSERT_EQ(archive.size(), 1);
+            QTest::mouseClick(w.FileListBox1->viewport(), Qt::LeftButton, {},
+                w.FileListBox1->visualItemRect(archive[0]).center());
+            ASSERT_TRUE(w.rbOrigpath->isChecked());
+            const qsizetype before = dialogs->messages().size();
+            test::click(w.Button3);
+            restored = dialogs->messages().mid(before);
+            test::click(w.Button6);
+        });
+        openMenu(BackOffice->sbSetup);
+        test::click(BackOffice->button("sbS5"));
+        ASSERT_EQ(restored, QStringList {"Restore successfully finished, 1 files of 1 restored"});
+        EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join(" | ").toStdString();
+    }
+    // The restored shop sells on.
+    tillPage();
+    sellBarSoap();
+    EXPECT_EQ(dialogs->lastMessage(), "Please Give the Change ");
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
 // The size a window opens at: the size it was given, else the one its contents ask, never
 // below the least its layout allows.
 QSize openingSize(const QWidget &w)

@@ -34,6 +34,7 @@
 #include "reports/RptTrialB.h"
 #include "support/GlobalWindows.h"
 #include "support/StationRow.h"
+#include "support/TestDatabase.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -1115,6 +1116,42 @@ TEST_F(EdReportsTest, TheLauncherLeavesTheDetailSwitchAsItWasSet)
         TfmRepForm launcher;
         EXPECT_EQ(gDetailedReport, detailed);
     }
+}
+
+// Another till sells while the launcher stands open on any report it was set to: a pick reads
+// its rows and keeps no read of the data directory open while it waits for Preview.
+TEST_F(EdReportsTest, AnotherTillSellsWhileAnyReportStandsPicked)
+{
+    QStringList picked;
+    dialogs->answerModal(ui::mrCancel, [&](QDialog &d) {
+        auto &form = dynamic_cast<TfmRepForm &>(d);
+        test::showActive(form);
+        TfmRepForm::RadioGroup *groups[] = {
+            &form.AuditItems, &form.tbLists, &form.tbAnalyse, &form.Financial, &form.Management};
+        QTabBar *tabs = form.PageControl1->tabBar();
+        for (int tab = Audit; tab <= Management && !HasFailure(); ++tab) {
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+            const TfmRepForm::RadioGroup &g = *groups[tab];
+            for (int i = 0; i < g.count() && !HasFailure(); ++i) {
+                if (!g.group->button(i)->isEnabled())
+                    continue;
+                const QString item = g.item(i);
+                SCOPED_TRACE(item.toStdString());
+                if (item == "Stock Variances")
+                    dialogs->answerNo(); // no stock update
+                clickItem(g, item);
+                picked << item;
+                // Till 02's sale: a write of its own, on its own connection.
+                test::execElsewhere(dataDir,
+                    "Begin Immediate; Insert Into RvSales (TRANSTYPE, TRANSNO) Values ('CSL', "
+                    "'T02'); Delete From RvSales Where TRANSNO = 'T02'; Commit");
+            }
+        }
+        test::click(form.bbClose);
+    });
+    sbA11Click();
+    EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join('\n').toStdString();
+    EXPECT_GE(picked.size(), 25) << picked.join('|').toStdString();
 }
 
 // Before any stock command of the main window ran, the stock-take lists cover the station's
