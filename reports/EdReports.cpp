@@ -36,6 +36,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 TfmRepForm *fmRepForm = nullptr;
 
 using namespace repform;
@@ -227,9 +229,10 @@ void TfmRepForm::FormCreate()
     txtCurrency->setText(QStringLiteral("LOC"));
     txtCustomer->setVisible(false);
     Label6->setVisible(false);
-    gAgeBySalesman = false;
-    gCashSalePayType = 0;
-    // gDetailedReport stays as the main window's popup or the report type last set it.
+    gAgeBySalesman = m_ageBySalesman = false;
+    gCashSalePayType = m_cashSalePayType = 0;
+    // gDetailedReport stays as the main window's popup set it: the report type is applied when
+    // a report of this dialog runs.
     // The report windows are created after the launcher when the program starts; the first
     // showing configures the invoice audit trail then.
     if (fmInvAudit)
@@ -239,6 +242,8 @@ void TfmRepForm::FormCreate()
 void TfmRepForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    if (!m_before)
+        m_before = Switches {gDetailedReport, gAgeBySalesman, gCashSalePayType};
     ui::handled([this] {
         if (!m_current && fmInvAudit)
             AuditItemsClick();
@@ -249,7 +254,19 @@ void TfmRepForm::showEvent(QShowEvent *event)
 void TfmRepForm::done(int result)
 {
     FormCloseQuery();
+    if (const std::optional<Switches> before = std::exchange(m_before, std::nullopt)) {
+        gDetailedReport = before->detailed;
+        gAgeBySalesman = before->ageBySalesman;
+        gCashSalePayType = before->cashSalePayType;
+    }
     QDialog::done(result);
+}
+
+void TfmRepForm::applyChoices() const
+{
+    gDetailedReport = RepType.itemIndex() == 1;
+    gAgeBySalesman = m_ageBySalesman;
+    gCashSalePayType = m_cashSalePayType;
 }
 
 void TfmRepForm::FormActivate()
@@ -356,7 +373,7 @@ void TfmRepForm::RepTypeClick()
 
 void TfmRepForm::popAgeingClick(bool bySalesman)
 {
-    gAgeBySalesman = bySalesman;
+    gAgeBySalesman = m_ageBySalesman = bySalesman;
 }
 
 void TfmRepForm::txtFromDateDblClick()
@@ -410,6 +427,7 @@ bool TfmRepForm::readyToRun(bool print)
     // A busy report is left alone: running its pick again would close the query it reads.
     if (m_current && busy())
         return false;
+    applyChoices();
     if (rerun(print))
         runTab(PageControl1->currentIndex());
     return !busy();

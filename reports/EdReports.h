@@ -19,6 +19,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -172,6 +173,19 @@ private:
     static const std::vector<Item> &managementItems();
 
     bool debtors() const;
+    // The switches the report windows read while they print (detail, ageing by salesman, cash
+    // sales' pay type) set from what this dialog shows, right before its report runs; what
+    // they were before it was shown is theirs again when it closes.
+    void applyChoices() const;
+    struct Switches
+    {
+        bool detailed;
+        int ageBySalesman;
+        int cashSalePayType;
+    };
+    std::optional<Switches> m_before;
+    bool m_ageBySalesman = false; // the ageing popup's choice
+    int m_cashSalePayType = 0; // the cash sale popup's choice, 0 all
     // Told before the current report is previewed or printed: why it has nothing to show.
     void tellWhyEmpty() const;
     report::Report *m_current = nullptr;

@@ -214,7 +214,7 @@ void TfmRepForm::CashSaleMenuClick(int payType)
         "Voucher Sales", "Credit Sales"};
     if (payType < 0 || payType > 5)
         return;
-    gCashSalePayType = payType;
+    gCashSalePayType = m_cashSalePayType = payType;
     AuditItems.setItem(5, QLatin1String(texts[payType]));
     AuditItemsClick();
 }

@@ -1118,6 +1118,58 @@ TEST_F(EdReportsTest, TheLauncherLeavesTheDetailSwitchAsItWasSet)
     }
 }
 
+// The report type the launcher shows is the one its reports print, whatever another window
+// left in the detail switch (the main window sets it at the login): a statement shown as
+// "Summary" prints what is open, and the journal audit trail's summary only the references
+// that do not balance. Once the launcher closes, the switch is the other window's again.
+TEST_F(EdReportsTest, TheReportTypeShownIsTheOnePrinted)
+{
+    struct Case
+    {
+        int tab;
+        const char *item, *customer, *to;
+        report::Report *report;
+        const char *band;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        // C002: invoice 452.40, paid 300.00 by a receipt allocated in full; credit note 116.00.
+        {Analysis, "Statement", "c002", "31/03/2023", &fmStatement->Report, "groupFooter",
+            {"Over 90 Days|152.40|60 Days|0.00|30 Days|-116.00|Current|0.00|Balance|36.40"}},
+        // Reference 2 of April does not balance; the four of March do.
+        {Financial, "Journal Audit Trail", "", "30/04/2023", &fmJournal->Report, "groupFooter",
+            {"2|100.00|90.00"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        gDetailedReport = true;
+        QStringList printed;
+        dialogs->answerModal(ui::mrCancel, [&](QDialog &d) {
+            auto &form = dynamic_cast<TfmRepForm &>(d);
+            test::showActive(form);
+            QTabBar *tabs = form.PageControl1->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(c.tab).center());
+            clickItem(*(c.tab == Analysis ? &form.tbAnalyse : &form.Financial), c.item);
+            ASSERT_EQ(form.RepType.itemIndex(), 0); // "Summary"
+            if (*c.customer) {
+                test::click(form.txtCustomer);
+                test::typeInto(form.txtCustomer, c.customer);
+            }
+            test::click(form.txttoDate);
+            QTest::keyClick(form.txttoDate, Qt::Key_A, Qt::ControlModifier);
+            test::typeInto(form.txttoDate, c.to);
+            dialogs->answerModal(ui::mrCancel); // the preview, closed
+            test::click(form.bbPreview);
+            printed = bandRows(*c.report, c.band);
+            test::click(form.bbClose);
+        });
+        sbA11Click();
+        EXPECT_EQ(printed, c.expected);
+        EXPECT_TRUE(gDetailedReport);
+    }
+    EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join('\n').toStdString();
+}
+
 // Another till sells while the launcher stands open on any report it was set to: a pick reads
 // its rows and keeps no read of the data directory open while it waits for Preview.
 TEST_F(EdReportsTest, AnotherTillSellsWhileAnyReportStandsPicked)
