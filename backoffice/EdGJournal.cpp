@@ -279,14 +279,8 @@ void TfmEdGJournal::removeLeftLines()
     // Lines this station typed for a journal that was neither saved nor cancelled (the program
     // ended under it) never become ledger; the journal in entry now keeps its own.
     db::Table &header = dmRivex->taJournals;
-    const qint64 own = entry::isEditing(&header) ? header.fieldByName(u"LINENO")->asInteger() : -1;
-    db::Query q(&dmRivex->dbRivex);
-    q.setSql(QStringLiteral("Delete From RvGeneral Where Coalesce(TRANSNO, '') = ''"
-                            " And REF_2 = :mstation And LINENO <> :mline"));
-    q.setParam(QStringLiteral("mstation"), JournalStation());
-    q.setParam(QStringLiteral("mline"), own);
-    if (q.execSql() > 0)
-        posting::refreshIfBrowsing(dmRivex->taGjournal);
+    dmRivex->RemoveLeftJournalLines(
+        entry::isEditing(&header) ? header.fieldByName(u"LINENO")->value() : QVariant());
 }
 
 void TfmEdGJournal::showBalance()

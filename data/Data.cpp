@@ -827,6 +827,8 @@ void TdmRivex::DataModuleCreate()
     ensureTables();
     // Lines a program killed during entry left behind, before their header was saved.
     data::RemoveUnsavedLines(dbRivex);
+    // A station runs in one process at a time: the journal lines it left are no one's now.
+    RemoveLeftJournalLines();
     m_ledgerGuard.install();
     CloseFiles();
     Openfiles();

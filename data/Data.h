@@ -225,6 +225,11 @@ public:
     void Openfiles();
     void CloseFiles();
 
+    // Removes the journal lines this station typed for a journal that was never saved nor
+    // cancelled (the program ended under it), but those of the journal keepLine: they never
+    // become ledger. Gives the number of lines removed.
+    int RemoveLeftJournalLines(const QVariant &keepLine = {});
+
     // The company's ledger accounts, read when the tables open and again whenever the company
     // row is saved; every posting books to these.
     LedgerAccounts Accounts;

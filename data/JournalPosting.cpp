@@ -19,9 +19,11 @@
 #include "data/Routines.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Query.h"
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <utility>
 
@@ -156,6 +158,23 @@ void TdmRivex::taJournalsBeforeDelete(db::DataSet &ds)
         && !ConfirmDestructive(QStringLiteral("Delete Transaction and item lines?")))
         throw SilentAbort();
     removeJournalLines(ds);
+}
+
+int TdmRivex::RemoveLeftJournalLines(const QVariant &keepLine)
+{
+    // A station without its identity yet has typed no line.
+    const QString station = QDir::current().filePath(QStringLiteral("station.db"));
+    if (db::stationIdentity(station).isEmpty() && !QFileInfo::exists(station))
+        return 0;
+    db::Query q(&dbRivex);
+    q.setSql(QStringLiteral("Delete From RvGeneral Where Coalesce(TRANSNO, '') = ''"
+                            " And REF_2 = :mstation And LINENO <> :mline"));
+    q.setParam(QStringLiteral("mstation"), JournalStation());
+    q.setParam(QStringLiteral("mline"), keepLine.isNull() ? QVariant(qint64(-1)) : keepLine);
+    const int removed = q.execSql();
+    if (removed > 0)
+        refreshIfBrowsing(taGjournal);
+    return removed;
 }
 
 // The journal's lines, its ledger rows, by its own line number.

@@ -7,6 +7,7 @@
 #include "platform/ui/DbGrid.h"
 #include "platform/ui/DbLookupComboBox.h"
 #include "support/GlobalWindows.h"
+#include "support/LedgerCheck.h"
 #include "support/RealMessages.h"
 #include "support/StationRow.h"
 #include "support/WidgetDriving.h"
@@ -499,6 +500,29 @@ TEST_F(GJournalPageTest, TheAccountSearchOpensAtTheTopAndShowsTheNamesWhole)
     clickEllipsis(*w->Gitems);
     EXPECT_EQ(row, 0);
     EXPECT_EQ(account, "1100"); // the lowest of the chart, the company's debtors account
+}
+
+// A line typed and moved off, then the program killed without a Save: when the program starts
+// again on the same files, the line is not in the ledger, whose references all balance, and no
+// ledger row is left without its reference, before any journal window opens.
+TEST_F(GJournalPageTest, AJournalKilledInEntryLeavesTheLedgerBalancedAtTheNextStart)
+{
+    open();
+    typeLine("1210", false, "left", "7");
+    press(Qt::Key_Down); // stored
+    ASSERT_EQ(pendingLines(), 1);
+    // The program ends without a word: nothing is saved or cancelled.
+    dmRivex->taGjournal.close();
+    dmRivex->taJournals.close();
+    w->hide();
+    // It starts again: its data module opens the files.
+    dmRivex->DataModuleCreate();
+    EXPECT_EQ(pendingLines(), 0);
+    EXPECT_EQ(value("Select Count(*) From RvGeneral Where LINENO Is Null Or TRANSNO Is Null"
+                    " Or Trim(TRANSNO) = ''")
+                  .toInt(),
+        0);
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 
 // Lines left by a program that ended under them are removed the next time the same station
