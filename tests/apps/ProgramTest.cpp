@@ -52,6 +52,59 @@ using test::OwnerPassword;
 
 class NewShopTest : public test::NewShopFixture
 {
+protected:
+    // The shop's archive "shop.bck" in the folder given, made by the Backup window of the Setup
+    // menu; its gates are scripted before.
+    void makeArchive(const QString &archives)
+    {
+        dialogs->answerModal(ui::mrCancel, [&](QDialog &) {
+            TfmBackup &w = *fmBackup;
+            test::showActive(w);
+            dialogs->answerText(TfmBackup::DataMask());
+            test::click(w.Button4);
+            dialogs->answerModal(ui::mrOk, [&archives](QDialog &d) {
+                dynamic_cast<QFileDialog &>(d).selectFile(archives + "/shop.bck");
+            });
+            test::click(w.Button2);
+            test::click(w.Button6);
+        });
+        openMenu(BackOffice->sbSetup);
+        test::click(BackOffice->button("sbS5"));
+    }
+    // "shop.bck" of the folder "archives" beside the working directory's, restored to the
+    // original path by the Backup window of the Setup menu; its gates are scripted before.
+    // Gives what the restore said.
+    QStringList restoreArchive()
+    {
+        QStringList restored;
+        dialogs->answerModal(ui::mrCancel, [&](QDialog &) {
+            TfmBackup &w = *fmBackup;
+            test::showActive(w);
+            QTabBar *tabs = w.PageControl1->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+            // The window stays in the folder it was last in.
+            if (w.FileListBox1->findItems("shop.bck", Qt::MatchExactly).isEmpty())
+                for (const char *folder : {"..", "archives"}) {
+                    const auto items = w.DirectoryListBox1->findItems(folder, Qt::MatchExactly);
+                    ASSERT_EQ(items.size(), 1) << folder;
+                    QTest::mouseClick(w.DirectoryListBox1->viewport(), Qt::LeftButton, {},
+                        w.DirectoryListBox1->visualItemRect(items[0]).center());
+                    QTest::keyClick(w.DirectoryListBox1, Qt::Key_Return);
+                }
+            const auto archive = w.FileListBox1->findItems("shop.bck", Qt::MatchExactly);
+            ASSERT_EQ(archive.size(), 1);
+            QTest::mouseClick(w.FileListBox1->viewport(), Qt::LeftButton, {},
+                w.FileListBox1->visualItemRect(archive[0]).center());
+            ASSERT_TRUE(w.rbOrigpath->isChecked());
+            const qsizetype before = dialogs->messages().size();
+            test::click(w.Button3);
+            restored = dialogs->messages().mid(before);
+            test::click(w.Button6);
+        });
+        openMenu(BackOffice->sbSetup);
+        test::click(BackOffice->button("sbS5"));
+        return restored;
+    }
 };
 
 // From an empty data directory to a shop that has sold: the first start's questions, the owner
@@ -256,19 +309,7 @@ TEST_F(NewShopTest, AShopRestoredAsTheReadmeSaysSellsOnFromWhereItWas)
 
     // The archive, by the Backup window of the Setup menu.
     typePassword(OwnerPassword); // the backup password
-    dialogs->answerModal(ui::mrCancel, [&](QDialog &) {
-        TfmBackup &w = *fmBackup;
-        test::showActive(w);
-        dialogs->answerText(TfmBackup::DataMask());
-        test::click(w.Button4);
-        dialogs->answerModal(ui::mrOk, [&archives](QDialog &d) {
-            dynamic_cast<QFileDialog &>(d).selectFile(archives + "/shop.bck");
-        });
-        test::click(w.Button2);
-        test::click(w.Button6);
-    });
-    openMenu(BackOffice->sbSetup);
-    test::click(BackOffice->button("sbS5"));
+    makeArchive(archives);
     ASSERT_TRUE(QFile::exists(archives + "/shop.bck"))
         << dialogs->messages().join('|').toStdString();
     stop();
@@ -285,32 +326,8 @@ TEST_F(NewShopTest, AShopRestoredAsTheReadmeSaysSellsOnFromWhereItWas)
         [this] { dialogs->answerText("Restoring").answerText("TEMP42").answerText("TEMP42"); });
     typePassword("TEMP42"); // the setup gate
     typePassword("TEMP42"); // the backup password
-    QStringList restored;
-    dialogs->answerModal(ui::mrCancel, [&](QDialog &) {
-        TfmBackup &w = *fmBackup;
-        test::showActive(w);
-        QTabBar *tabs = w.PageControl1->tabBar();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-        for (const char *folder : {"..", "archives"}) {
-            const auto items = w.DirectoryListBox1->findItems(folder, Qt::MatchExactly);
-            ASSERT_EQ(items.size(), 1) << folder;
-            QTest::mouseClick(w.DirectoryListBox1->viewport(), Qt::LeftButton, {},
-                w.DirectoryListBox1->visualItemRect(items[0]).center());
-            QTest::keyClick(w.DirectoryListBox1, Qt::Key_Return);
-        }
-        const auto archive = w.FileListBox1->findItems("shop.bck", Qt::MatchExactly);
-        ASSERT_EQ(archive.size(), 1);
-        QTest::mouseClick(w.FileListBox1->viewport(), Qt::LeftButton, {},
-            w.FileListBox1->visualItemRect(archive[0]).center());
-        ASSERT_TRUE(w.rbOrigpath->isChecked());
-        const qsizetype before = dialogs->messages().size();
-        test::click(w.Button3);
-        restored = dialogs->messages().mid(before);
-        test::click(w.Button6);
-    });
-    openMenu(BackOffice->sbSetup);
-    test::click(BackOffice->button("sbS5"));
-    EXPECT_EQ(restored, QStringList {"Restore successfully finished, 1 files of 1 restored"});
+    EXPECT_EQ(
+        restoreArchive(), QStringList {"Restore successfully finished, 1 files of 1 restored"});
     stop();
 
     // The shop again in the till's folder, as it was when it was backed up.
@@ -343,47 +360,52 @@ TEST_F(NewShopTest, ARestoreAfterAnyReportWindowRestores)
     dialogs->clear();
     start("ADMIN", OwnerPassword);
     typePassword(OwnerPassword); // the backup password
-    dialogs->answerModal(ui::mrCancel, [&](QDialog &) {
-        TfmBackup &w = *fmBackup;
-        test::showActive(w);
-        dialogs->answerText(TfmBackup::DataMask());
-        test::click(w.Button4);
-        dialogs->answerModal(ui::mrOk, [&archives](QDialog &d) {
-            dynamic_cast<QFileDialog &>(d).selectFile(archives + "/shop.bck");
-        });
-        test::click(w.Button2);
-        test::click(w.Button6);
-    });
-    openMenu(BackOffice->sbSetup);
-    test::click(BackOffice->button("sbS5"));
+    makeArchive(archives);
     ASSERT_TRUE(QFile::exists(archives + "/shop.bck"))
         << dialogs->messages().join('|').toStdString();
 
+    const auto restored = [this] {
+        typePassword(OwnerPassword); // the setup gate
+        typePassword(OwnerPassword); // the backup password
+        ASSERT_EQ(restoreArchive(),
+            QStringList {"Restore successfully finished, 1 files of 1 restored"});
+        EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join(" | ").toStdString();
+    };
+
+    // Manager › Reports › Pastel Link, its three files saved, then the restore.
+    typePassword(OwnerPassword); // the manager's gate
+    openMenu(BackOffice->sbManager);
+    test::click(BackOffice->button("sbM10"));
+    for (const char *file : {"/sales.csv", "/purchases.csv", "/cashbook.csv"})
+        dialogs->answerModal(ui::mrOk, [&archives, file](QDialog &d) {
+            dynamic_cast<QFileDialog &>(d).selectFile(archives + file);
+        });
+    test::click(BackOffice->bbPastel);
+    restored();
+
     // Each item of each tab of the launcher, picked with the mouse, then the restore.
-    QList<std::pair<int, QString>> items;
-    {
-        TfmRepForm &f = *fmRepForm;
+    const auto group = [](TfmRepForm &f, int tab) -> const ui::RadioGroup & {
         const ui::RadioGroup *groups[]
             = {&f.AuditItems, &f.tbLists, &f.tbAnalyse, &f.Financial, &f.Management};
-        for (int tab = 0; tab < 5; ++tab)
-            for (int i = 0; i < groups[tab]->count(); ++i)
-                if (groups[tab]->group->button(i)->isEnabled())
-                    items << std::pair {tab, groups[tab]->item(i)};
-    }
+        return *groups[tab];
+    };
+    QList<std::pair<int, QString>> items;
+    for (int tab = 0; tab < 5; ++tab)
+        for (int i = 0; i < group(*fmRepForm, tab).count(); ++i)
+            if (group(*fmRepForm, tab).group->button(i)->isEnabled())
+                items << std::pair {tab, group(*fmRepForm, tab).item(i)};
     ASSERT_GE(items.size(), 25);
     for (const auto &[tab, item] : items) {
         SCOPED_TRACE(item.toStdString());
         dialogs->clear();
         typePassword(OwnerPassword); // the manager's gate
         typePassword(OwnerPassword); // the accounting gate
-        dialogs->answerModal(ui::mrCancel, [this, tab, item](QDialog &) {
+        dialogs->answerModal(ui::mrCancel, [this, &group, tab, item](QDialog &) {
             TfmRepForm &f = *fmRepForm;
             test::showActive(f);
             QTabBar *tabs = f.PageControl1->tabBar();
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
-            const ui::RadioGroup *groups[]
-                = {&f.AuditItems, &f.tbLists, &f.tbAnalyse, &f.Financial, &f.Management};
-            const ui::RadioGroup &g = *groups[tab];
+            const ui::RadioGroup &g = group(f, tab);
             if (item == "Stock Variances")
                 dialogs->answerNo(); // no stock update
             for (int i = 0; i < g.count(); ++i)
@@ -397,38 +419,9 @@ TEST_F(NewShopTest, ARestoreAfterAnyReportWindowRestores)
         test::click(BackOffice->button("sbM8"));
         test::click(BackOffice->button("sbA11"));
         test::click(BackOffice->button("sbA12")); // back from the accounting menu
-
-        typePassword(OwnerPassword); // the setup gate
-        typePassword(OwnerPassword); // the backup password
-        QStringList restored;
-        dialogs->answerModal(ui::mrCancel, [&](QDialog &) {
-            TfmBackup &w = *fmBackup;
-            test::showActive(w);
-            QTabBar *tabs = w.PageControl1->tabBar();
-            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-            // The archives' folder, from the till's folder the first time.
-            if (w.FileListBox1->findItems("shop.bck", Qt::MatchExactly).isEmpty())
-                for (const char *folder : {"..", "archives"}) {
-                    const auto items = w.DirectoryListBox1->findItems(folder, Qt::MatchExactly);
-                    ASSERT_EQ(items.size(), 1) << folder;
-                    QTest::mouseClick(w.DirectoryListBox1->viewport(), Qt::LeftButton, {},
-                        w.DirectoryListBox1->visualItemRect(items[0]).center());
-                    QTest::keyClick(w.DirectoryListBox1, Qt::Key_Return);
-                }
-            const auto archive = w.FileListBox1->findItems("shop.bck", Qt::MatchExactly);
-            ASSERT_EQ(archive.size(), 1);
-            QTest::mouseClick(w.FileListBox1->viewport(), Qt::LeftButton, {},
-                w.FileListBox1->visualItemRect(archive[0]).center());
-            ASSERT_TRUE(w.rbOrigpath->isChecked());
-            const qsizetype before = dialogs->messages().size();
-            test::click(w.Button3);
-            restored = dialogs->messages().mid(before);
-            test::click(w.Button6);
-        });
-        openMenu(BackOffice->sbSetup);
-        test::click(BackOffice->button("sbS5"));
-        ASSERT_EQ(restored, QStringList {"Restore successfully finished, 1 files of 1 restored"});
-        EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join(" | ").toStdString();
+        restored();
+        if (HasFatalFailure())
+            return;
     }
     // The restored shop sells on.
     tillPage();
