@@ -53,6 +53,18 @@ using test::OwnerPassword;
 class NewShopTest : public test::NewShopFixture
 {
 protected:
+    // A new shop whose owner set up its till and added its bar of soap, started again.
+    void startSetUpShop()
+    {
+        start("ADMIN", OwnerPassword, [this] {
+            dialogs->answerText("Corner Shop").answerText(OwnerPassword).answerText(OwnerPassword);
+        });
+        setUpTill();
+        addBarSoap();
+        stop();
+        dialogs->clear();
+        start("ADMIN", OwnerPassword);
+    }
     // The shop's archive "shop.bck" in the folder given, made by the Backup window of the Setup
     // menu; its gates are scripted before.
     void makeArchive(const QString &archives)
@@ -296,14 +308,7 @@ TEST_F(NewShopTest, AShopRestoredAsTheReadmeSaysSellsOnFromWhereItWas)
         GTEST_SKIP() << "a new machine's empty data directory is a folder of files";
     const QString archives = tmp.path() + "/archives";
     ASSERT_TRUE(QDir().mkpath(archives));
-    start("ADMIN", OwnerPassword, [this] {
-        dialogs->answerText("Corner Shop").answerText(OwnerPassword).answerText(OwnerPassword);
-    });
-    setUpTill();
-    addBarSoap();
-    stop();
-    dialogs->clear();
-    start("ADMIN", OwnerPassword);
+    startSetUpShop();
     sellBarSoap();
     ASSERT_TRUE(stationFile("RCTCSL1.txt").contains("Cash Sale No. : 1"));
 
@@ -351,14 +356,7 @@ TEST_F(NewShopTest, ARestoreAfterAnyReportWindowRestores)
         GTEST_SKIP() << "the files of a data directory";
     const QString archives = tmp.path() + "/archives";
     ASSERT_TRUE(QDir().mkpath(archives));
-    start("ADMIN", OwnerPassword, [this] {
-        dialogs->answerText("Corner Shop").answerText(OwnerPassword).answerText(OwnerPassword);
-    });
-    setUpTill();
-    addBarSoap();
-    stop();
-    dialogs->clear();
-    start("ADMIN", OwnerPassword);
+    startSetUpShop();
     typePassword(OwnerPassword); // the backup password
     makeArchive(archives);
     ASSERT_TRUE(QFile::exists(archives + "/shop.bck"))
