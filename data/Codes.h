@@ -4,6 +4,8 @@
 // types with their cash pseudo-customers, payment status, the series letter and the local
 // currency. They are stored in the tables, so their text never changes.
 
+#include "ledger/LineValues.h"
+
 #include <QLatin1String>
 #include <QString>
 #include <QtGlobal>
@@ -79,4 +81,4 @@ inline constexpr QLatin1String VspLetter {"A"};
 inline constexpr QLatin1String NothingToPost {"Nothing to Post !!!\r\rPlease Check entries !!!"};
 
 // The currency code of the local currency (TCURRENCY, gCurrencyCode).
-inline constexpr QLatin1String LocalCurrency {"LOC"};
+using ledger::LocalCurrency;

@@ -65,7 +65,10 @@ const LookupSpec lookups[] = {
     {"taLocal", "Town", T::String, 30, "CUSTNO", "taClients", "CUSTNO", "TOWN"},
     {"taItems", "Description", T::String, 40, "PROD_CODE", "taStocks", "PROD_CODE", "PROD_NAME"},
     {"taItems", "ListPrice", T::Double, 0, "PROD_CODE", "taStocks", "PROD_CODE", "UNIT_PRICE"},
-    {"taItems", "AccountNo", T::String, 10, "PROD_CODE", "taStocks", "PROD_CODE", "SL_NLCAT"},
+    // A line's account is its product's in the line's own warehouse: a product may be kept with
+    // other accounts elsewhere.
+    {"taItems", "AccountNo", T::String, 10, "WHOUSE;PROD_CODE", "taStocks", "WHOUSE;PROD_CODE",
+        "SL_NLCAT"},
     {"taItems", "VatCode", T::String, 1, "PROD_CODE", "taStocks", "PROD_CODE", "VAT_CODE"},
     {"taItems", "Serialized", T::Boolean, 0, "PROD_CODE", "taStocks", "PROD_CODE", "Serialised"},
     {"taItems", "Warranty", T::String, 4, "PROD_CODE", "taStocks", "PROD_CODE", "WARRANTY"},
@@ -74,7 +77,8 @@ const LookupSpec lookups[] = {
         "ASKQUANTITY"},
     {"taPurItems", "AskQty", T::Boolean, 0, "WHOUSE;PROD_CODE", "taStocks", "WHOUSE;PROD_CODE",
         "ASKQUANTITY"},
-    {"taPurItems", "AccountNo", T::String, 10, "PROD_CODE", "taStocks", "PROD_CODE", "PL_NLCAT"},
+    {"taPurItems", "AccountNo", T::String, 10, "WHOUSE;PROD_CODE", "taStocks", "WHOUSE;PROD_CODE",
+        "PL_NLCAT"},
     {"taPurItems", "Description", T::String, 40, "PROD_CODE", "taStocks", "PROD_CODE",
         "PROD_NAME"},
     {"taPurItems", "Serialized", T::Boolean, 0, "PROD_CODE", "taStocks", "PROD_CODE",

@@ -3,13 +3,13 @@
 // hand, costs, mark-up and margin) and into the serial-number register.
 //
 // Invariants: a line is booked once, when its header is first posted (BookPurchaseLines, inside
-// the header's transaction); a line posted at any other time only moves the totals. A
-// serialised line without its serial range is refused before anything of it is written. The
-// average cost never divides by a quantity of 0. Costs, mark-up and margin change through the
-// product row's own events; the quantity on hand and the stock value move through the data
-// layer's stock-row statement, as every other stock change does. A stock row that is not there is
-// reported ("Error updating Product Code: %S") and the line's serial units are still booked; any
-// other error passes on and ends the posting.
+// the header's transaction), and keeps the amounts it was booked with; a line posted at any other
+// time only moves the totals. A serialised line without its serial range is refused before
+// anything of it is written. The average cost never divides by a quantity of 0. Costs, mark-up and
+// margin change through the product row's own events; the quantity on hand and the stock value
+// move through the data layer's stock-row statement, as every other stock change does. A stock row
+// that is not there is reported ("Error updating Product Code: %S") and the line's serial units
+// are still booked; any other error passes on and ends the posting.
 #include "data/Codes.h"
 #include "data/Data.h"
 #include "data/LineValues.h"
@@ -139,7 +139,18 @@ void TdmRivex::BookPurchaseLines(const db::DataSet &header)
     m_bookingPurchaseLines = true;
     const db::ControlsOff quiet(taPurItems);
     const auto reset = qScopeGuard([this] { m_bookingPurchaseLines = false; });
-    stampLines(taPurItems, documentNo, comment);
+    // Each line keeps the amounts it is booked with, as a sales line does: what a report adds
+    // and what the ledger rebuild books are these, whatever station's rounding reads them.
+    for (taPurItems.first(); !taPurItems.eof(); taPurItems.next()) {
+        const auto value = [this](QStringView field) { return number(taPurItems, field); };
+        const data::LineValues booked {value(u"GrossValue"), value(u"DiscValue"),
+            value(u"VatValue"), value(u"LevyValue"), value(u"Total")};
+        writeRow(taPurItems, false, [&] {
+            put(taPurItems, u"INV_NO", documentNo);
+            put(taPurItems, u"COMMENTS", comment);
+            StoreLineAmounts(taPurItems, booked);
+        });
+    }
 }
 
 void TdmRivex::UpdateStockForPurchaseLine(

@@ -34,7 +34,6 @@ struct ControlAccount
 const ControlAccount ControlAccounts[] = {
     {"CASHBOOK", "1000", "Cash Book"},
     {"PETTYCASH", "1010", "Cash in Hand"},
-    {"CASHSALES", "1020", "Cash Sales"},
     {"DEBTORS", "1100", "Debtors Control"},
     {"STOCKS", "1200", "Stock"},
     {"RMSTOCKS", "1210", "Raw Materials Stock"},
@@ -43,11 +42,14 @@ const ControlAccount ControlAccounts[] = {
     {"CLEVY", "2110", "Standards Levy"},
     {"SCHG", "2120", "Service Charge"},
     {"SALES", "4000", "Sales"},
+    // The income of a cash sale whose product names no account of its own: an income account,
+    // so the profit and loss statement shows it.
+    {"CASHSALES", "4010", "Cash Sales"},
     {"CREDIT", "4100", "Credit Sales"},
     {"PURCHASES", "5000", "Purchases"},
 };
 const char *const CashBookAccount = "1000";
-const char *const CashSalesAccount = "1020";
+const char *const DebtorsAccount = "1100";
 
 // The categories the profit and loss statement ("01" to "04") and the balance sheet ("05" and
 // above) read, each with the range of account numbers it holds.
@@ -127,7 +129,7 @@ void writeLedger(TdmRivex &dm)
 }
 
 // The pay types' cash-sale customers: the till books a cash, cheque, card or voucher sale to
-// CASH01 ... CASH04.
+// CASH01 ... CASH04, customers on the debtors control account as every new customer.
 void writeTenders(TdmRivex &dm)
 {
     const char *names[][2] = {{"Cash", "Cash Sales"}, {"Cheque", "Cheque Sales"},
@@ -137,7 +139,7 @@ void writeTenders(TdmRivex &dm)
         if (!customer.isEmpty())
             append(dm.taClients,
                 {{"CUSTNO", customer}, {"CUSTNAME", names[i][1]}, {"TCURRENCY", LocalCurrency},
-                    {"NLACC", CashSalesAccount}});
+                    {"NLACC", DebtorsAccount}});
         append(
             dm.taPaytypes, {{"CODE", i + 1}, {"DESCRIPTION", names[i][0]}, {"CUSTNO", customer}});
     }

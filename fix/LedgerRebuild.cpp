@@ -7,10 +7,11 @@
 // its allocation lines; a receipt or payment books its control account by its full net, its bank
 // (the one its cash-book row names) by the net less the settlement discount and the discount to
 // sales or purchases; a sale, credit note or goods document books its control account, VAT,
-// levy and each line's income or purchases at the line's value; a debtor journal books debtors
-// against sales; a creditor journal and a balance brought forward book nothing. A cash-book line
-// whose header is not found is left out and reported, never posted with another row's
-// reference; a cash-book header without a known bank (or whose bank's account is not in the
+// levy and each line's income or purchases at the value its posting booked (the amounts the
+// line stores, else its value by the one line rule), every row in whole cents; a debtor journal
+// books debtors against sales; a creditor journal and a balance brought forward book nothing. A
+// cash-book line whose header is not found is left out and reported, never posted with another
+// row's reference; a cash-book header without a known bank (or whose bank's account is not in the
 // chart) posts to the cash-book control account, as the postings do. The rebuilt rows of each
 // reference sum to 0 within half a cent and every row names an account, or the rebuild fails
 // naming the references that do not.
@@ -19,6 +20,7 @@
 #include "fix/DataFiles.h"
 #include "fix/Repairs.h"
 #include "ledger/LedgerRules.h"
+#include "ledger/LineValues.h"
 #include "platform/db/Error.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
@@ -217,31 +219,45 @@ QSet<QString> documentReferences(const DataFiles &files)
     return refs;
 }
 
-// The lines of the documents, each with its product's account (SL_NLCAT or PL_NLCAT, of the
-// product in the line's warehouse, else of the product anywhere) and its value as its posting
-// booked it: the value the till stored on it, else its value from price, quantity, discount and
-// VAT, to the cent.
+// Whether the folder's station rounds local money to the cash step ("Enable Rounding"): the
+// switch lines that store no amounts are first valued with. A folder without a station row (the
+// data directory of files) has none.
+bool stationRoundsCash(const DataFiles &files)
+{
+    const TableEntry *station = files.find(QStringLiteral("RvLastno"));
+    if (!station)
+        return false;
+    db::Table t(station->connection, station->name);
+    t.open();
+    t.first();
+    return !t.eof() && t.fieldByName(u"CLOCKPRN")->asBoolean();
+}
+
+// The lines of the documents, each with its product's account (SL_NLCAT or PL_NLCAT of the
+// product's row in the line's own warehouse, as the posting's line finds it; none without that
+// row) and the value its posting booked: the amounts stored on it, else its value by the one line
+// rule (ledger/LineValues.h) in the document's currency with the rounding its posting had.
 class DocumentLines
 {
 public:
     DocumentLines(const DataFiles &files, const char *productAccount)
+        : m_roundsCash(stationRoundsCash(files))
     {
-        QHash<QString, QString> accounts; // by product and warehouse, and by product alone
+        QHash<QString, QString> accounts; // by product and warehouse
         auto stocks = openTable(files, QStringLiteral("RvStocks"));
-        for (stocks->first(); !stocks->eof(); stocks->next()) {
-            const QString account = text(*stocks, productAccount);
-            const QString product = text(*stocks, "PROD_CODE");
-            accounts.insert(product + u'\n' + text(*stocks, "WHOUSE"), account);
-            if (!accounts.contains(product))
-                accounts.insert(product, account);
-        }
+        for (stocks->first(); !stocks->eof(); stocks->next())
+            accounts.insert(text(*stocks, "PROD_CODE") + u'\n' + text(*stocks, "WHOUSE"),
+                text(*stocks, productAccount));
         auto lines = openTable(files, QStringLiteral("Rvitems"));
         for (lines->first(); !lines->eof(); lines->next()) {
-            const QString product = text(*lines, "PROD_CODE");
+            Line line {accounts.value(text(*lines, "PROD_CODE") + u'\n' + text(*lines, "WHOUSE")),
+                std::nullopt,
+                {number(*lines, "QUANTITY"), number(*lines, "UNIT_PRICE"), number(*lines, "DISC"),
+                    number(*lines, "VAT"), number(*lines, "LEVY")}};
+            if (!lines->fieldByName(u"AMOUNTEXCL")->isNull())
+                line.booked = number(*lines, "AMOUNTEXCL") - number(*lines, "AMOUNTDISC");
             m_lines[lineKey(lines->fieldByName(u"LINENO")->value(), text(*lines, "TRANSTYPE"))]
-                .push_back({accounts.value(
-                                product + u'\n' + text(*lines, "WHOUSE"), accounts.value(product)),
-                    lineValue(*lines)});
+                .push_back(line);
         }
     }
 
@@ -250,30 +266,58 @@ public:
     // the lines leave (a document of older data) goes with its last line.
     std::vector<ledger::LineValue> of(const db::DataSet &header, double income) const
     {
-        std::vector<ledger::LineValue> lines = m_lines.value(
+        const auto found = m_lines.constFind(
             lineKey(header.fieldByName(u"LINENO")->value(), text(header, "TRANSTYPE")));
-        if (lines.empty())
+        if (found == m_lines.cend())
             return {{QString(), income}};
-        double worth = 0;
-        for (const ledger::LineValue &line : lines)
-            worth += line.value;
-        lines.back().value += income - worth;
+        // Lines that store no amounts are valued with the rounding switch their posting had:
+        // the one by which they add up to the income its header stored, else the station's.
+        const QString currency = text(header, "TCURRENCY");
+        std::vector<ledger::LineValue> lines = valued(*found, currency, m_roundsCash);
+        if (!isZero(worth(lines) - income)) {
+            std::vector<ledger::LineValue> other = valued(*found, currency, !m_roundsCash);
+            if (isZero(worth(other) - income))
+                lines = std::move(other);
+        }
+        lines.back().value = ledger::roundToCents(lines.back().value + (income - worth(lines)));
         return lines;
     }
 
 private:
-    static double lineValue(const db::DataSet &line)
+    struct Line
     {
-        if (!line.fieldByName(u"AMOUNTEXCL")->isNull())
-            return number(line, "AMOUNTEXCL") - number(line, "AMOUNTDISC");
-        const double disc = std::max(number(line, "DISC"), 0.0);
-        const double vat = std::max(number(line, "VAT"), 0.0);
-        return std::round(number(line, "QUANTITY") * number(line, "UNIT_PRICE") * (1 - disc / 100)
-                   / (1 + vat / 100) * 100)
-            / 100;
+        QString account;
+        std::optional<double> booked; // the amounts the line stores, when it stores them
+        ledger::LineInputs in;
+    };
+
+    // A line's value without VAT and levy, after its discount; a line of quantity 0 has none.
+    static double valueOf(const ledger::LineInputs &in, bool round)
+    {
+        if (in.quantity == 0)
+            return 0;
+        const ledger::LineValues v = ledger::lineValues(in, round);
+        return ledger::roundToCents((long double)v.gross - v.discount);
+    }
+    static std::vector<ledger::LineValue> valued(
+        const std::vector<Line> &lines, const QString &currency, bool roundSwitch)
+    {
+        const bool round = ledger::roundsToCashStep(currency, roundSwitch);
+        std::vector<ledger::LineValue> out;
+        for (const Line &line : lines)
+            out.push_back({line.account, line.booked ? *line.booked : valueOf(line.in, round)});
+        return out;
+    }
+    static long double worth(const std::vector<ledger::LineValue> &lines)
+    {
+        long double sum = 0;
+        for (const ledger::LineValue &line : lines)
+            sum += line.value;
+        return sum;
     }
 
-    QHash<QString, std::vector<ledger::LineValue>> m_lines; // by line number and type
+    bool m_roundsCash = false;
+    QHash<QString, std::vector<Line>> m_lines; // by line number and type
 };
 
 ledger::Totals totalsOf(const db::DataSet &doc)

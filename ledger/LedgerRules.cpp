@@ -1,5 +1,7 @@
 #include "ledger/LedgerRules.h"
 
+#include "ledger/LineValues.h"
+
 #include <cmath>
 
 namespace ledger {
@@ -18,9 +20,11 @@ bool isZeroMoney(double amount)
     return std::fabs(amount) < 0.005;
 }
 
+// Every row is written in whole cents, whatever the sum or difference of amounts it is made of.
 Row row(const QString &account, double amount, QLatin1String zeroSide, const QString &control)
 {
-    return {account, amount, sideOf(amount, zeroSide), control};
+    const double cents = roundToCents(amount);
+    return {account, cents, sideOf(cents, zeroSide), control};
 }
 
 } // namespace

@@ -7,10 +7,10 @@
 // ledger rebuild writes what they return for the stored documents. Nothing here touches a
 // table: the caller reads the document and writes the rows under the document's reference.
 //
-// Invariants: a row's amount is signed, a debit positive and a credit negative, and its side
-// follows its sign; an amount of 0 takes the side the document's rule names for it. The rows a
-// rule returns for a whole document sum to 0 when the document's totals are the sums of its
-// lines (the header rows of a sale with its lines' rows, a purchase, a settlement, a journal,
+// Invariants: a row's amount is whole cents and signed, a debit positive and a credit negative,
+// and its side follows its sign; an amount of 0 takes the side the document's rule names for it.
+// The rows a rule returns for a whole document sum to 0 when the document's totals are the sums of
+// its lines (the header rows of a sale with its lines' rows, a purchase, a settlement, a journal,
 // a cash-book entry with its lines).
 
 #include "ledger/LedgerAccounts.h"

@@ -258,6 +258,34 @@ TEST_F(NewShopTest, AnEmptyDataDirectoryBecomesAShopThatSellsAndReports)
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 
+// A product whose G/L code is blank (as an import without one leaves it), sold at the till of a
+// new shop: its income is the company's cash sales, an income account, so the profit and loss
+// statement shows it.
+TEST_F(NewShopTest, TheIncomeOfAProductWithoutAnAccountIsInTheProfitAndLoss)
+{
+    start("ADMIN", OwnerPassword, [this] {
+        dialogs->answerText("Corner Shop").answerText(OwnerPassword).answerText(OwnerPassword);
+    });
+    setUpTill();
+    addBarSoap();
+    db::Query::execute(dmRivex->dbRivex,
+        QStringLiteral("Update RvStocks Set SL_NLCAT = '' Where PROD_CODE = 'SOAP'"), {});
+    stop();
+    dialogs->clear();
+    start("ADMIN", OwnerPassword);
+    sellBarSoap();
+    EXPECT_EQ(dialogs->messages(), QStringList {"Please Give the Change "});
+    stop();
+
+    dialogs->clear();
+    start("ADMIN", OwnerPassword);
+    const QString profitLoss
+        = previewStatements({"Profit / Loss Account"}).value("Profit / Loss Account").join('\n');
+    EXPECT_TRUE(profitLoss.contains("Sales|116.00|116.00")) << profitLoss.toStdString();
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
 // The README's second till: a new, empty folder started with the same client configuration
 // asks the setup password and opens "Local System Setup" on the new station; given its code,
 // warehouse, series and drawer limit and saved, it sells by the till's keys and writes the

@@ -1,10 +1,12 @@
 #include "FixFixture.h"
 
 #include "data/Invoice2.h"
+#include "data/LineValues.h"
 #include "fix/EdUtilities.h"
 #include "pos/KeypadBase.h"
 #include "pos/PrintDlg.h"
 #include "support/LedgerCheck.h"
+#include "support/StationRow.h"
 #include "till/QueryRcts.h"
 #include "till/ReceiptWindowsFixture.h"
 #include "till/RptPosReceipt.h"
@@ -303,6 +305,7 @@ protected:
     {
         QString code;
         double quantity, price, vat, levy;
+        QString warehouse = "0001";
     };
     // A back-office document of sales or purchase lines, entered and saved as its window does.
     static QString document(const QString &type, const QString &account,
@@ -318,7 +321,7 @@ protected:
         header.fieldByName(u"CUSTNO")->setValue(account);
         for (const Line &l : lines) {
             items.append();
-            items.fieldByName(u"WHOUSE")->setValue("0001");
+            items.fieldByName(u"WHOUSE")->setValue(l.warehouse);
             items.fieldByName(u"PROD_CODE")->setValue(l.code);
             items.fieldByName(u"QUANTITY")->setValue(l.quantity);
             items.fieldByName(u"UNIT_PRICE")->setValue(l.price);
@@ -439,6 +442,21 @@ protected:
         return out;
     }
 
+    // Every ledger row's amount that is not whole cents, as "reference account amount".
+    static QStringList notWholeCents()
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql("Select TRANSNO, ACCOUNTNO, TRNSAMOUNT From RvGeneral");
+        q.open();
+        QStringList out;
+        for (q.first(); !q.eof(); q.next())
+            if (const double amount = num(q, u"TRNSAMOUNT"); amount != data::roundToCents(amount))
+                out << QStringLiteral("%1 %2 %3")
+                           .arg(str(q, u"TRANSNO").trimmed(), str(q, u"ACCOUNTNO").trimmed())
+                           .arg(amount, 0, 'g', 17);
+        return out;
+    }
+
     // Vendrafix's rebuild over the data directory, its question answered Yes.
     void rebuild()
     {
@@ -496,6 +514,76 @@ TEST_F(LedgerRebuildOfEveryDocumentTest, RebuildsPerAccountWhatThePostingsWrote)
     EXPECT_EQ(balances(false), byAccount);
     EXPECT_EQ(balances(true), byReference);
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+// Goods received and returned, and an invoice, of lines whose cents depend on the line rule and
+// the station's rounding switch: each posted at a station with rounding off and on, then the
+// ledger rebuilt in the data directory, which keeps no station row: every row as posted, in
+// whole cents.
+TEST_F(
+    LedgerRebuildOfEveryDocumentTest, RebuildsLinesToTheCentTheirPostingBookedWithEitherRounding)
+{
+    exec("Update RvStocks Set PL_NLCAT = '5000' Where PROD_CODE = 'P2'");
+    const std::initializer_list<Line> lines
+        = {{"P2", 1, 0.0254, 16, 0}, {"P1", 1, 9.99, 5, 0}, {"P1", 1, 0.0349, 5, 0},
+            {"P2", 1, 0.0149, 16, 0}, {"P1", 3, 0.0349, 5, 0}, {"P2", 7, 0.0149, 16, 2}};
+    for (const bool rounding : {false, true}) {
+        SCOPED_TRACE(rounding ? "rounding on" : "rounding off");
+        test::setStationValues(*dmRivex, {{"CLOCKPRN", rounding}});
+        ASSERT_EQ(dmRivex->Station.roundsCash, rounding);
+        document("GRN", "S1", lines, "SUP-1");
+        document("SRN", "S1", lines, "SUP-2");
+        document("INV", "C1", lines);
+    }
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+    const QStringList byAccount = balances(false);
+    const QStringList posted = rebuiltRows();
+    ASSERT_EQ(posted.filter(" 5010 ").size(), 12); // a row of each purchase line
+    ASSERT_EQ(posted.filter(" 5000 ").size(), 12);
+
+    // The returns' lines as lines stored before they kept their amounts: each is valued by the
+    // line rule with the rounding its posting had.
+    exec("Update Rvitems Set AMOUNTEXCL = Null, AMOUNTDISC = Null, AMOUNTVAT = Null, "
+         "AMOUNTLEVY = Null, AMOUNTINCL = Null Where TRANSTYPE = 'SRN'");
+    exec("Delete From RvGeneral");
+    rebuild();
+    EXPECT_EQ(dialogs->lastMessage(), "FINISHED Processing !!!");
+    EXPECT_EQ(rebuiltRows(), posted);
+    EXPECT_EQ(balances(false), byAccount);
+    EXPECT_EQ(notWholeCents(), QStringList());
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+// A product kept in two warehouses with an income and a purchases account of each: a line books
+// to the accounts of its own warehouse's row, at the till, in the back office and in the rebuild.
+TEST_F(LedgerRebuildOfEveryDocumentTest, ALineBooksToItsProductsAccountsInItsOwnWarehouse)
+{
+    for (const char *account : {"4200", "5200"})
+        test::add(dmRivex->taAccCharts, {{"ACCOUNTNO", account}});
+    test::add(dmRivex->taStocks,
+        {{"WHOUSE", "0002"}, {"PROD_CODE", "P1"}, {"PROD_NAME", "P1"}, {"ON_HAND", 50.0},
+            {"AVG_COST", 60.0}, {"CURR_COST", 70.0}, {"SL_NLCAT", "4200"}, {"PL_NLCAT", "5200"}});
+    ASSERT_EQ(count("RvStocks", "PROD_CODE = 'P1' And SL_NLCAT = '4010'"), 1);
+    sell({{"P1", 1, 58, 16}}, 58);
+    // The till of warehouse "0002".
+    test::setWarehouse(*dmRivex, "0002");
+    test::addOpenLine({"P1", 1, 116, 16});
+    const SaleTender paid = test::setTender({1, "CASH01", 116, "PD"});
+    ASSERT_TRUE(PostPosSale(paid, test::tenderedSale(paid)));
+    gTenderEntry = false;
+    document("INV", "C1", {{"P1", 2, 116, 16, 0, "0002"}});
+    document("GRN", "S1", {{"P1", 4, 58, 16, 0, "0002"}, {"P1", 1, 29, 16, 0}}, "SUP-1");
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+    const QStringList byAccount = balances(false);
+    for (const char *balance : {"4010 -50.00", "4200 -300.00", "5010 25.00", "5200 200.00"})
+        EXPECT_TRUE(byAccount.contains(balance))
+            << balance << " not in " << byAccount.join(", ").toStdString();
+
+    const QStringList posted = rebuiltRows();
+    exec("Delete From RvGeneral");
+    rebuild();
+    EXPECT_EQ(rebuiltRows(), posted);
+    EXPECT_EQ(balances(false), byAccount);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ledger/LedgerRules.h"
+#include "ledger/LineValues.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,24 @@ TEST(LedgerRulesTest, ABankOutsideTheChartBooksToTheCashBook)
 {
     EXPECT_EQ(ledger::bankLedgerAccount(accounts(), "1210"), "1210");
     EXPECT_EQ(ledger::bankLedgerAccount(accounts(), QString()), "1000");
+}
+
+// A row made of a difference or a sum of amounts is written in whole cents, never with the
+// binary remainder of the arithmetic (0.3 - 0.1 is 0.19999999999999998 in doubles).
+TEST(LedgerRulesTest, EveryRowIsWholeCents)
+{
+    const ledger::Rows rows[] = {
+        ledger::settlementRows(accounts(), true, {0.3, 0, 0, 0.1}, QString("1000")),
+        ledger::settlementRows(accounts(), false, {10.3, 0, 0, 0.1}, QString("1000")),
+        ledger::goodsRows(accounts(), "GRN", {0.3, 0.1, 0, 0}, {{"", 0.1 + 0.1}}, true),
+        ledger::cashbookRows(accounts(), "PMT", 0.1 + 0.2, "1000", {{"6000", 0.1 + 0.2}}),
+    };
+    for (const ledger::Rows &document : rows)
+        for (const ledger::Row &row : document)
+            EXPECT_EQ(row.amount, ledger::roundToCents(row.amount))
+                << row.account.toStdString() << " "
+                << QString::number(row.amount, 'g', 17).toStdString();
+    EXPECT_EQ(rows[0][1].amount, 0.2);
 }
 
 } // namespace
