@@ -5,6 +5,7 @@
 // its document would depend on.
 #include "NewShopFixture.h"
 
+#include "backoffice/EdCashbook.h"
 #include "backoffice/EdCodes.h"
 #include "backoffice/EdDeposits.h"
 #include "backoffice/EdGJournal.h"
@@ -255,6 +256,37 @@ protected:
         test::click(BackOffice->button("sbA12"));
     }
 
+    // A cash-book payment of rent from the bank, typed in Cashbook Payment under the number
+    // given: its payee, bank and one line on account 6000.
+    void payment(const QString &number, const QString &amount)
+    {
+        accountingGates();
+        dialogs->answerModal(ui::mrOk, [this, number, amount](QDialog &) {
+            TfmEdCashbook &w = *fmEdCashbook;
+            test::showActive(w);
+            test::click(w.txtTransNo);
+            test::typeInto(w.txtTransNo, number, Qt::Key_Return);
+            typeOver(w.dbName, "Landlord");
+            test::chooseByClick(w.dbLookBank, "Bank");
+            typeOver(w.DBEdit2, "Rent");
+            QTest::mouseClick(
+                w.Gitems->viewport(), Qt::LeftButton, {}, {5, w.Gitems->viewport()->height() - 5});
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            dialogs->answerModal(ui::mrOk, [](QDialog &) {
+                ASSERT_TRUE(dmRivex->taAccCharts.locate("ACCOUNTNO", {"6000"}));
+            });
+            const QRect ellipsis = w.Gitems->editButtonRect(w.Gitems->currentIndex());
+            ASSERT_FALSE(ellipsis.isEmpty());
+            QTest::mouseClick(w.Gitems->viewport(), Qt::LeftButton, {}, ellipsis.center());
+            test::typeCell(*w.Gitems, amount);
+            test::typeCell(*w.Gitems, "Rent");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            test::click(w.bbSave);
+            test::click(w.bbClose);
+        });
+        accounting("sbA8");
+    }
+
     // One step of a sequence: the document it saves, how it saves it and what it moves.
     struct Step
     {
@@ -303,6 +335,8 @@ protected:
                 {}},
             {"receipt", "RvCashbook", "RCT", [this] { receipt("20"); }, {}},
             {"journal", "RvJournals", "JRN", [this] { journal("5"); }, {}},
+            {"payment", "RvCashbook", "PMT",
+                [this] { payment(QStringLiteral("CHQ%1").arg(++m_cheques), "30"); }, {}},
         };
     }
     // The steps in the order given by their names, each checked once saved.
@@ -333,6 +367,8 @@ protected:
                 << dialogs->faults().join(" | ").toStdString();
         }
     }
+
+    int m_cheques = 0;
 };
 
 // Right after a delivery note, a transfer, an issue and an advice each move their stock.
@@ -344,7 +380,7 @@ TEST_F(BackOfficeSequenceTest, StockDocumentsAfterADeliveryNoteMoveTheirStock)
         expected);
 }
 
-// Every document window saves one document, in three orders; after each the stock of every
+// Every document window saves one document, in four orders; after each the stock of every
 // product in every warehouse is what the documents so far moved, and every reference balances.
 TEST_F(BackOfficeSequenceTest, EveryWindowSavesItsDocumentWhateverCameBefore)
 {
@@ -355,6 +391,8 @@ TEST_F(BackOfficeSequenceTest, EveryWindowSavesItsDocumentWhateverCameBefore)
     run({"journal", "receipt", "order", "invoice", "advice", "issue", "transfer", "delivery note"},
         expected);
     run({"invoice", "delivery note", "advice", "order", "transfer", "receipt", "issue", "journal"},
+        expected);
+    run({"payment", "receipt", "payment", "transfer", "payment", "delivery note", "advice"},
         expected);
 }
 
