@@ -32,11 +32,7 @@ namespace {
 
 using test::OwnerPassword;
 
-// A line of a document: the product's code and the quantity typed.
-struct Line
-{
-    const char *code, *quantity;
-};
+using test::Sold;
 
 // On hand per warehouse and product: "0000:SOAP".
 using Stock = std::map<QString, double>;
@@ -81,7 +77,7 @@ protected:
         dialogs->answerModal(ui::mrOk, [](QDialog &) {
             TfmEdProduct &w = *fmEdProduct;
             test::showActive(w);
-            for (const Line &p : {Line {"SOAP", "116"}, Line {"RICE", "58"}}) {
+            for (const Sold &p : {Sold {"SOAP", "116"}, Sold {"RICE", "58"}}) {
                 test::click(w.bbAdd);
                 test::typeInto(w.DBEdit1, QLatin1String(p.code));
                 typeOver(w.findChild<QWidget *>("dbPROD_NAME"), QLatin1String(p.code));
@@ -127,40 +123,10 @@ protected:
         test::click(BackOffice->button("sbA12"));
     }
 
-    // An office document of the invoice window for the cash customer: each product's quantity
-    // and code (and the price proposed, kept, when the document asks it), Save with Yes to its
-    // question and no print, then Close.
-    void invoiceWindow(
-        const std::function<void()> &open, std::initializer_list<Line> lines, bool asksPrice)
-    {
-        dialogs->answerModal(ui::mrOk, [this, lines, asksPrice](QDialog &window) {
-            TfmEdInvoice2 &w = *fmEdInvoice2;
-            test::showActive(w);
-            test::click(w.bbAdd);
-            test::chooseByClick(w.dbCustLook, "Cash Sales");
-            test::click(w.txtItem);
-            for (const Line &s : lines) {
-                dialogs->answerModal(ui::mrOk, [s](QDialog &d) {
-                    test::showActive(d);
-                    eraseAndType(fmEdCalc->txtQuantity, QLatin1String(s.quantity));
-                    d.hide();
-                });
-                if (asksPrice)
-                    dialogs->answerModal(ui::mrCancel);
-                test::typeInto(w.txtItem, QLatin1String(s.code), Qt::Key_Return);
-            }
-            dialogs->answerYes(); // "You have selected to SAVE !!! Do you wish to Continue"
-            dialogs->answerNo(); // the printer question
-            test::click(w.bbSave);
-            QTest::keyClick(&window, Qt::Key_Escape);
-        });
-        open();
-    }
-
     // A stock document of the Stock menu ("sbP9" a transfer to the Back Store, "sbP5" an issue,
     // "sbP6" an advice behind the administrator's gate): each product's quantity and code, Save
     // with no employee named, no upload and no note printed, then Close.
-    void stockDocument(const char *launcher, std::initializer_list<Line> lines)
+    void stockDocument(const char *launcher, std::initializer_list<Sold> lines)
     {
         const bool transfer = QLatin1String(launcher) == QLatin1String("sbP9");
         if (QLatin1String(launcher) == QLatin1String("sbP6"))
@@ -170,12 +136,8 @@ protected:
             test::showActive(w);
             if (transfer)
                 test::chooseByClick(w.cbTo, "Back Store");
-            for (const Line &s : lines) {
-                dialogs->answerModal(ui::mrOk, [s](QDialog &d) {
-                    test::showActive(d);
-                    eraseAndType(fmEdCalc->txtQuantity, QLatin1String(s.quantity));
-                    d.hide();
-                });
+            for (const Sold &s : lines) {
+                answerQuantity(QLatin1String(s.quantity));
                 test::typeInto(w.txtItem, QLatin1String(s.code), Qt::Key_Return);
             }
             if (transfer) {
@@ -192,18 +154,14 @@ protected:
 
     // A sales order of the Stock menu for the cash customer: each product's quantity and code,
     // Save, Close.
-    void salesOrder(std::initializer_list<Line> lines)
+    void salesOrder(std::initializer_list<Sold> lines)
     {
         dialogs->answerModal(ui::mrOk, [this, lines](QDialog &) {
             TfmEdOrders &w = *fmEdOrders;
             test::showActive(w);
             test::click(w.bbAdd);
-            for (const Line &s : lines) {
-                dialogs->answerModal(ui::mrOk, [s](QDialog &d) {
-                    test::showActive(d);
-                    eraseAndType(fmEdCalc->txtQuantity, QLatin1String(s.quantity));
-                    d.hide();
-                });
+            for (const Sold &s : lines) {
+                answerQuantity(QLatin1String(s.quantity));
                 test::typeInto(w.txtItem, QLatin1String(s.code), Qt::Key_Return);
             }
             test::click(w.bbSave);
@@ -256,33 +214,13 @@ protected:
         test::click(BackOffice->button("sbA12"));
     }
 
-    // A cash-book payment of rent from the bank, typed in Cashbook Payment under the number
-    // given: its payee, bank and one line on account 6000.
+    // Rent paid from the bank in Cashbook Payment, under the number given; the window closed.
     void payment(const QString &number, const QString &amount)
     {
         accountingGates();
         dialogs->answerModal(ui::mrOk, [this, number, amount](QDialog &) {
-            TfmEdCashbook &w = *fmEdCashbook;
-            test::showActive(w);
-            test::click(w.txtTransNo);
-            test::typeInto(w.txtTransNo, number, Qt::Key_Return);
-            typeOver(w.dbName, "Landlord");
-            test::chooseByClick(w.dbLookBank, "Bank");
-            typeOver(w.DBEdit2, "Rent");
-            QTest::mouseClick(
-                w.Gitems->viewport(), Qt::LeftButton, {}, {5, w.Gitems->viewport()->height() - 5});
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-            dialogs->answerModal(ui::mrOk, [](QDialog &) {
-                ASSERT_TRUE(dmRivex->taAccCharts.locate("ACCOUNTNO", {"6000"}));
-            });
-            const QRect ellipsis = w.Gitems->editButtonRect(w.Gitems->currentIndex());
-            ASSERT_FALSE(ellipsis.isEmpty());
-            QTest::mouseClick(w.Gitems->viewport(), Qt::LeftButton, {}, ellipsis.center());
-            test::typeCell(*w.Gitems, amount);
-            test::typeCell(*w.Gitems, "Rent");
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-            test::click(w.bbSave);
-            test::click(w.bbClose);
+            typeRentPayment(number, amount);
+            test::click(fmEdCashbook->bbClose);
         });
         accounting("sbA8");
     }
@@ -300,7 +238,7 @@ protected:
             {"delivery note", "RvLocal", "DNO",
                 [this] {
                     accountingGates();
-                    invoiceWindow([] { accounting("sbA5"); }, {{"SOAP", "2"}}, true);
+                    officeDocumentIn([] { accounting("sbA5"); }, {{"SOAP", "2"}}, true);
                 },
                 {}},
             {"transfer", "RvLocal", "TRN",
@@ -320,7 +258,7 @@ protected:
                 {{"0000:SOAP", 10}, {"0000:RICE", 4}}},
             {"invoice", "RvSales", "INV",
                 [this] {
-                    invoiceWindow(
+                    officeDocumentIn(
                         [] {
                             openMenu(BackOffice->sbDebtors);
                             test::click(BackOffice->button("sbD8"));
