@@ -69,30 +69,8 @@ protected:
     // The first start, VAT code A at 16 %, soap and rice at a cost, and a second warehouse.
     void setUpShop()
     {
-        start("ADMIN", OwnerPassword, [this] {
-            dialogs->answerText("Corner Shop").answerText(OwnerPassword).answerText(OwnerPassword);
-        });
-        setUpTill();
-        setVatRateA("16");
-        dialogs->answerModal(ui::mrOk, [](QDialog &) {
-            TfmEdProduct &w = *fmEdProduct;
-            test::showActive(w);
-            for (const Sold &p : {Sold {"SOAP", "116"}, Sold {"RICE", "58"}}) {
-                test::click(w.bbAdd);
-                test::typeInto(w.DBEdit1, QLatin1String(p.code));
-                typeOver(w.findChild<QWidget *>("dbPROD_NAME"), QLatin1String(p.code));
-                typeOver(w.findChild<QWidget *>("dbCURR_COST"), "40");
-                typeOver(w.findChild<QWidget *>("dbUNIT_PRICEINCL"), QLatin1String(p.quantity));
-                QComboBox *vat = w.DBLookupComboBox2;
-                for (int i = 0; i < vat->count(); ++i)
-                    if (vat->itemText(i).contains("16.00"))
-                        test::chooseByClick(vat, vat->itemText(i));
-                test::click(w.bbSave);
-            }
-            test::click(w.bbClose);
-        });
-        openMenu(BackOffice->sbStocks);
-        test::click(BackOffice->button("sbP2"));
+        openNewShop();
+        addProducts({{"SOAP", "Bar Soap", "116", "40"}, {"RICE", "Rice", "58", "40"}});
         // "Back Store", warehouse 0001, added in Add/Edit Warehouse.
         dialogs->answerModal(ui::mrOk, [](QDialog &d) {
             auto &w = dynamic_cast<TfmEdCodes &>(d);

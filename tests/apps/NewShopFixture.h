@@ -29,6 +29,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -38,10 +39,17 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <vector>
 
 namespace test {
 
 inline const QString OwnerPassword = QStringLiteral("OWNER7");
+
+// A product of the shop: its code, name and VAT-inclusive price, and its cost when given.
+struct ShopProduct
+{
+    const char *code, *name, *price, *cost = nullptr;
+};
 
 // A line of a document: the product's code and the quantity typed.
 struct Sold
@@ -176,6 +184,41 @@ protected:
             d.hide();
         });
         QTest::keyClick(VendraMain->txtItem, Qt::Key_F2);
+    }
+    // The products added in Add/Edit Items under VAT code A (at 16 %), opened from the Stock
+    // menu.
+    void addProducts(const std::vector<ShopProduct> &products)
+    {
+        dialogs->answerModal(ui::mrOk, [&products](QDialog &) {
+            TfmEdProduct &w = *fmEdProduct;
+            test::showActive(w);
+            for (const ShopProduct &p : products) {
+                test::click(w.bbAdd);
+                test::typeInto(w.DBEdit1, QLatin1String(p.code));
+                typeOver(w.findChild<QWidget *>("dbPROD_NAME"), QLatin1String(p.name));
+                if (p.cost)
+                    typeOver(w.findChild<QWidget *>("dbCURR_COST"), QLatin1String(p.cost));
+                typeOver(w.findChild<QWidget *>("dbUNIT_PRICEINCL"), QLatin1String(p.price));
+                QComboBox *vat = w.DBLookupComboBox2;
+                for (int i = 0; i < vat->count(); ++i)
+                    if (vat->itemText(i).contains("16.00"))
+                        test::chooseByClick(vat, vat->itemText(i));
+                test::click(w.bbSave);
+            }
+            test::click(w.bbClose);
+        });
+        openMenu(BackOffice->sbStocks);
+        test::click(BackOffice->button("sbP2"));
+    }
+    // The first start of a new shop, "Corner Shop", its owner's password typed twice, the owner
+    // logged in; its till set up and VAT code A at 16 %.
+    void openNewShop()
+    {
+        start("ADMIN", OwnerPassword, [this] {
+            dialogs->answerText("Corner Shop").answerText(OwnerPassword).answerText(OwnerPassword);
+        });
+        setUpTill();
+        setVatRateA("16");
     }
     // The quantity keypad's next question answered: its text erased and the quantity typed.
     void answerQuantity(const QString &quantity)

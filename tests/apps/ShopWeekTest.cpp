@@ -36,11 +36,8 @@ namespace {
 
 using test::OwnerPassword;
 
-// A product of the shop: its code, name and VAT-inclusive price.
-struct Product
-{
-    const char *code, *name, *price;
-};
+// The shop's products.
+using Product = test::ShopProduct;
 const Product Products[] = {{"ROLL", "Bread Roll", "1.05"}, {"MILK", "Milk Crate", "27.20"},
     {"EGGS", "Eggs Tray", "2.55"}, {"KETTLE", "Kettle", "273.00"}};
 
@@ -125,31 +122,8 @@ protected:
     // The first start, VAT code A at 16 % and the products, by the owner.
     void setUpShop()
     {
-        start("ADMIN", OwnerPassword, [this] {
-            dialogs->answerText("Corner Shop").answerText(OwnerPassword).answerText(OwnerPassword);
-        });
-        setUpTill();
-
-        setVatRateA("16");
-
-        dialogs->answerModal(ui::mrOk, [](QDialog &) {
-            TfmEdProduct &w = *fmEdProduct;
-            test::showActive(w);
-            for (const Product &p : Products) {
-                test::click(w.bbAdd);
-                test::typeInto(w.DBEdit1, QLatin1String(p.code));
-                typeOver(w.findChild<QWidget *>("dbPROD_NAME"), QLatin1String(p.name));
-                typeOver(w.findChild<QWidget *>("dbUNIT_PRICEINCL"), QLatin1String(p.price));
-                QComboBox *vat = w.DBLookupComboBox2;
-                for (int i = 0; i < vat->count(); ++i)
-                    if (vat->itemText(i).contains("16.00"))
-                        test::chooseByClick(vat, vat->itemText(i));
-                test::click(w.bbSave);
-            }
-            test::click(w.bbClose);
-        });
-        openMenu(BackOffice->sbStocks);
-        test::click(BackOffice->button("sbP2"));
+        openNewShop();
+        addProducts({std::begin(Products), std::end(Products)});
         ASSERT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
         stop();
     }
