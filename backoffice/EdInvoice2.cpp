@@ -856,6 +856,9 @@ void TfmEdInvoice2::UnhideHeader1Click()
 
 bool TfmEdInvoice2::FormCloseQuery()
 {
+    // The launcher filtered the headers for this window only: the next window reads them whole.
+    if (db::Table *h = header(); h && h->active() && !editing())
+        h->setFiltered(false);
     ActiveSource.setDataSet(nullptr);
     DataSource.setDataSet(nullptr);
     return true;

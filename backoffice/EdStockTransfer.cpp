@@ -248,14 +248,22 @@ void TfmEdStockTransfer::hideEvent(QHideEvent *event)
 {
     // However the window goes, its pending header goes with it: left in insert, the next window
     // moving the headers would be asked to post it.
-    if (!event->spontaneous() && dmRivex)
+    if (!event->spontaneous() && dmRivex) {
         ui::handled([this] { leaveDocument(); });
+        ui::handled([this] { m_headerView.reset(); });
+    }
     m_document.hidden(*event);
     QDialog::hideEvent(event);
 }
 
 void TfmEdStockTransfer::FormActivate()
 {
+    // The notes are read whole whatever filter another window left on the headers; that view
+    // comes back when the window is hidden.
+    if (!m_headerView) {
+        m_headerView.emplace(dmRivex->taLocal);
+        dmRivex->taLocal.setFiltered(false);
+    }
     dsItems.setDataSet(&lines());
     bbCancelClick();
     cbFrom->setEnabled(gUserLevel > 7);
@@ -432,7 +440,8 @@ void TfmEdStockTransfer::sbDelete1Click()
 void TfmEdStockTransfer::sbDeleteAllClick()
 {
     db::Table &line = lines();
-    if (line.active()) {
+    // Only the document being entered loses its lines: the header may stand on a saved one.
+    if (line.active() && dmRivex->taLocal.state() == db::DataSetState::Insert) {
         const db::ControlsOff quiet(line);
         for (line.first(); !line.isEmpty(); line.first())
             removeLine();

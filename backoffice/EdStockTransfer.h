@@ -2,11 +2,13 @@
 
 #include "backoffice/EnteredDocument.h"
 #include "backoffice/LaunchTarget.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QFrame;
@@ -108,6 +110,7 @@ private:
     void removeLine();
 
     EnteredDocument m_document;
+    std::optional<db::ViewKept> m_headerView; // the headers' view found when shown
     std::unique_ptr<pos::QuickGroups> m_groups;
     QString m_employee; // the receiving employee's name of the last transfer
 };

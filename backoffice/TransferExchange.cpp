@@ -56,6 +56,18 @@ TransferId transferOf(const QVariantMap &row)
         row.value(QStringLiteral("INV_DATE")).toDate()};
 }
 
+// Whether the product is serialised in any warehouse, as its posting asks.
+bool serialisedProduct(const QString &prodCode)
+{
+    db::Query q(&dmRivex->dbRivex);
+    q.setSql(QStringLiteral(
+        "Select Count(*) From RvStocks Where PROD_CODE = :mprod And Serialised = :myes"));
+    q.setParam(QStringLiteral("mprod"), prodCode);
+    q.setParam(QStringLiteral("myes"), true);
+    q.open();
+    return q.fields().front()->asInteger() > 0;
+}
+
 // Why the rows of a transfer file cannot go into the document being entered, empty when they
 // can: a transfer is received once, so a file whose transfer is among the lines of any document
 // of this type (this one, one being entered, one posted) is refused; so is a serial number
@@ -92,6 +104,21 @@ QString alreadyTaken(
             return QStringLiteral("File [%1] was received before: %2 %3 !!!")
                 .arg(name, type, received.fieldByName(u"TRANSNO")->asString().trimmed());
         }
+        // A saved document whose working lines are gone still has its posted lines, which keep
+        // the transfer's number (not its sender or date: any such line refuses the file).
+        db::Query posted(&rv.dbRivex);
+        posted.setSql(QStringLiteral(
+            "Select l.TRANSNO From Rvitems i\n"
+            "Left Join RvLocal l On l.LINENO = i.LINENO And l.TRANSTYPE = i.TRANSTYPE\n"
+            "Where i.TRANSTYPE = :mtype And i.ORDER_NO = :mno And Not Exists (Select 1 From "
+            "RvOrders o\nWhere o.LINENO = i.LINENO And o.TRANSTYPE = i.TRANSTYPE And o.ORDER_NO "
+            "= i.ORDER_NO)"));
+        posted.setParam(QStringLiteral("mtype"), type);
+        posted.setParam(QStringLiteral("mno"), id.number);
+        posted.open();
+        if (!posted.isEmpty())
+            return QStringLiteral("File [%1] was received before: %2 %3 !!!")
+                .arg(name, type, posted.fieldByName(u"TRANSNO")->asString().trimmed());
     }
     for (const QVariantMap &row : rows) {
         double from = 0, to = 0;
@@ -99,6 +126,10 @@ QString alreadyTaken(
         readNumber(row.value(QStringLiteral("TOSERIALNO")), to);
         if (from <= 0 || to <= 0)
             continue;
+        if (!serialisedProduct(textOf(row, "PROD_CODE")))
+            return QStringLiteral("File [%1]: %2 is not serialised; its serial numbers are not "
+                                  "taken !!!")
+                .arg(name, textOf(row, "PROD_CODE"));
         // The units of this line's product and range, as one query of the tables asks.
         const auto unitsOfRange = [&](db::Query &query, const QString &sql) {
             query.setSql(sql);

@@ -486,8 +486,10 @@ public:
     // warehouse (negative for a transfer or an issue; a transfer's names its destination) and,
     // for a transfer, an incoming line in the destination; each posted line moves its stock row
     // (created when missing) and its serial units. A transfer without both warehouses is
-    // refused before anything is written. The run only re-totals the posted lines while they
-    // are written (LinesRetotalled): each moves its stock and serial units itself.
+    // refused before anything is written. The working lines are those of the header's own line
+    // number and type; a note without any, or whose lines were not each written, is refused and
+    // rolled back. The run only re-totals the posted lines while they are written
+    // (LinesRetotalled): each moves its stock and serial units itself.
     void PostStockNote(const PostingDocument &document, const QString &custNo,
         const QString &fromWarehouse, const QString &toWarehouse);
 
@@ -653,7 +655,13 @@ private:
     void registerSerialUnit(
         const QString &prodCode, double serialNo, const QString &warehouse, const QVariant &date);
     // Stock notes of the transfer window (TransferPosting.cpp).
-    void postStockNoteLines(const QString &fromWarehouse, const QString &toWarehouse);
+    struct StockNoteKey
+    {
+        qint64 lineNo;
+        QString transType;
+    };
+    void postStockNoteLines(
+        const StockNoteKey &note, const QString &fromWarehouse, const QString &toWarehouse);
     void writeStockNoteLine(const QString &warehouse, double quantity, const QString &destination,
         const QString &source = {});
     void bookStockNoteStock(

@@ -34,6 +34,15 @@ bool isLocalDocument(const QString &type)
     return false;
 }
 
+// The working lines follow their header; a posting that found them otherwise would total or
+// stamp another document's lines: it is refused, and its transaction rolled back.
+void requireOwnLines(const db::Table &lines, const db::DataSource &header)
+{
+    if (lines.masterSource() != &header)
+        throw db::Error(QStringLiteral(
+            "The document was not saved: its lines could not be told from another's."));
+}
+
 } // namespace
 
 void TdmRivex::bindLocalEvents()
@@ -70,7 +79,7 @@ void TdmRivex::taLocalBeforePost(db::DataSet &ds)
     if (!isLocalDocument(Posting().transType))
         return;
     // The totals are the document's own lines', whatever another document left behind.
-    Q_ASSERT(taOrders.masterSource() == &dsLocal);
+    requireOwnLines(taOrders, dsLocal);
     const DocumentTotals totals = sumLineValues(taOrders);
     put(ds, u"TRANSDISC", totals.discount);
     put(ds, u"TRANSVAT", totals.vat);
@@ -106,7 +115,7 @@ void TdmRivex::taLocalBeforePost(db::DataSet &ds)
 // taken-over flag of a sales order its own way and stamps nothing here.
 void TdmRivex::taLocalAfterPost(db::DataSet &ds)
 {
-    Q_ASSERT(taOrders.masterSource() == &dsLocal);
+    requireOwnLines(taOrders, dsLocal);
     if (Posting().transType != TransType::CashSale) {
         const QString documentNo = text(ds, u"TRANSNO");
         stampHeaderLines(*this, taOrders, ds.fieldByName(u"LINENO")->value(), Posting().transType,
@@ -150,16 +159,18 @@ void TdmRivex::taOrdersNewRecord(db::DataSet &ds)
     put(ds, u"TRANSTYPE", Posting().transType);
 }
 
-// The serial units of the line's own product and range: no longer registered when they came
-// with a goods received advice or note, available again otherwise.
+// The serial units of the line's own product and range: no longer registered when its own
+// document is a goods received advice or note, available again otherwise.
 void TdmRivex::taOrdersBeforeDelete(db::DataSet &ds)
 {
     if (Posting().module == ModuleCode::Inventory) {
         const double from = number(ds, u"FRSERIALNO");
         const double to = number(ds, u"TOSERIALNO");
         if (from != 0 || to != 0) {
-            const bool received = Posting().transType == TransType::GoodsReceivedAdvice
-                || Posting().transType == TransType::GoodsReceived;
+            // The line's own document says how its units came, not the window deleting it.
+            const QString type = text(ds, u"TRANSTYPE");
+            const bool received
+                = type == TransType::GoodsReceivedAdvice || type == TransType::GoodsReceived;
             giveBackSerialUnits(text(ds, u"PROD_CODE"), from, to, received);
         }
     }

@@ -8,7 +8,10 @@
 // written: the sales line events book nothing of it (its run only re-totals those lines).
 //
 // Invariants: a note is posted in one transaction (header, every posted line, stock rows,
-// serial units), all of it or nothing; its messages come after the commit. A stock row missing
+// serial units), all of it or nothing; its messages come after the commit. Its working lines are
+// found by the note's own line number and type, never by where the header or line tables stand
+// (another window may have filtered them); a note without working lines, or one whose working
+// lines were not each written, is refused and nothing of it is kept. A stock row missing
 // in a warehouse is created from the working line's cost and, for a transfer, from the
 // product's row in the sending warehouse (its prices, VAT code, barcode, groups and ledger
 // categories), else from the working line's name and selling price; one that
@@ -47,7 +50,6 @@ qint64 serialOf(double value)
 void TdmRivex::PostStockNote(const PostingDocument &document, const QString &custNo,
     const QString &fromWarehouse, const QString &toWarehouse)
 {
-    Q_ASSERT(taOrders.masterSource() == &dsLocal);
     // A transfer without both warehouses would lose its stock.
     if (document.transType == TransType::Transfer
         && (fromWarehouse.isEmpty() || toWarehouse.isEmpty()))
@@ -55,12 +57,33 @@ void TdmRivex::PostStockNote(const PostingDocument &document, const QString &cus
     db::Table &header = taLocal;
     if (header.state() == db::DataSetState::Browse)
         header.edit();
+    const StockNoteKey note {
+        header.fieldByName(u"LINENO")->asInteger(), text(header, u"TRANSTYPE")};
     put(header, u"CUSTNO", custNo);
-    PostDocument(header, document, [&] { postStockNoteLines(fromWarehouse, toWarehouse); });
+    PostDocument(header, document, [&] { postStockNoteLines(note, fromWarehouse, toWarehouse); });
 }
 
-void TdmRivex::postStockNoteLines(const QString &fromWarehouse, const QString &toWarehouse)
+void TdmRivex::postStockNoteLines(
+    const StockNoteKey &note, const QString &fromWarehouse, const QString &toWarehouse)
 {
+    const auto refuse = [] {
+        throw db::Error(QStringLiteral(
+            "The document was not saved: its lines could not all be written. Nothing of it "
+            "was kept."));
+    };
+    // The header posted is the note (a filter another window set must not have moved it).
+    if (!hasRow(taLocal) || taLocal.fieldByName(u"LINENO")->asInteger() != note.lineNo
+        || text(taLocal, u"TRANSTYPE") != note.transType)
+        refuse();
+    db::Query counted(&dbRivex);
+    counted.setSql(QStringLiteral(
+        "Select Count(*) From RvOrders Where LINENO = :mlineno And TRANSTYPE = :mtype"));
+    counted.setParam(QStringLiteral("mlineno"), note.lineNo);
+    counted.setParam(QStringLiteral("mtype"), note.transType);
+    counted.open();
+    const qint64 working = counted.fields().front()->asInteger();
+    if (working == 0)
+        refuse();
     db::Table &work = taOrders;
     const db::ControlsOff quiet(work);
     // Each posted line books its own stock and serial units as it is written, nothing else.
@@ -71,14 +94,26 @@ void TdmRivex::postStockNoteLines(const QString &fromWarehouse, const QString &t
     const QString masterFields = taItems.masterFields();
     taItems.setMasterSource(&dsLocal, QStringLiteral("LINENO;TRANSTYPE"));
     const auto back = qScopeGuard([&] { taItems.setMasterSource(master, masterFields); });
+    // The working lines are walked by the note's key alone, not through the header's link.
+    db::DataSource *workMaster = work.masterSource();
+    const QString workFields = work.masterFields();
+    work.setMasterSource(nullptr, {});
+    const auto linked = qScopeGuard([&] { work.setMasterSource(workMaster, workFields); });
     const bool outgoing = Posting().transType != TransType::GoodsReceivedAdvice;
-    for (work.first(); !work.eof(); work.next()) {
+    qint64 walked = 0;
+    walkHeaderLines(*this, work, note.lineNo, note.transType, [&] {
+        if (work.fieldByName(u"LINENO")->asInteger() != note.lineNo
+            || text(work, u"TRANSTYPE") != note.transType)
+            refuse();
+        ++walked;
         const double quantity = number(work, u"QUANTITY");
         writeStockNoteLine(fromWarehouse, outgoing ? -quantity : quantity,
             (Posting().transType == TransType::Transfer) ? toWarehouse : QString());
         if ((Posting().transType == TransType::Transfer))
             writeStockNoteLine(toWarehouse, quantity, QString(), fromWarehouse);
-    }
+    });
+    if (walked != working)
+        refuse();
 }
 
 // One posted line of the working line under the cursor; its stock and serial units move before

@@ -329,6 +329,38 @@ private:
     int m_uncaught;
 };
 
+// Keeps the filter a data set has (and whether it is on) and puts it back when it ends, so that
+// a window that shows the rows its own way leaves the next user the view it found. Putting it
+// back never throws from the destructor (see cleanUp).
+class ViewKept
+{
+public:
+    explicit ViewKept(DataSet &ds)
+        : m_ds(ds)
+        , m_filter(ds.filter())
+        , m_filtered(ds.filtered())
+        , m_uncaught(std::uncaught_exceptions())
+    { }
+    ~ViewKept()
+    {
+        cleanUp(
+            [this] {
+                m_ds.setFiltered(false);
+                m_ds.setFilter(m_filter);
+                m_ds.setFiltered(m_filtered);
+            },
+            m_uncaught);
+    }
+    ViewKept(const ViewKept &) = delete;
+    ViewKept &operator=(const ViewKept &) = delete;
+
+private:
+    DataSet &m_ds;
+    Filter m_filter;
+    bool m_filtered;
+    int m_uncaught;
+};
+
 // Computes a data set's calculated fields only when they are read, until the scope is left,
 // then puts back the setting it found: for a batch that writes rows without reading them.
 class CalcFieldsWhenRead

@@ -4,12 +4,17 @@
 // whole-shop tests share.
 #include "apps/vendra/Program.h"
 
+#include "backoffice/EdCashbook.h"
+#include "backoffice/EdInvoice2.h"
+
 #include "backoffice/BackOffice.h"
 #include "backoffice/EdLocalSetup.h"
 #include "backoffice/EdProduct.h"
 #include "data/Data.h"
 #include "platform/db/DbFixture.h"
 #include "platform/ui/DbEdit.h"
+#include "platform/ui/DbGrid.h"
+#include "platform/ui/DbLookupComboBox.h"
 #include "pos/EdCalc.h"
 #include "pos/EdPassWord.h"
 #include "pos/Logform.h"
@@ -22,7 +27,9 @@
 #include "support/WidgetDriving.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -31,9 +38,24 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <vector>
+
 namespace test {
 
 inline const QString OwnerPassword = QStringLiteral("OWNER7");
+
+// A product of the shop: its code, name and VAT-inclusive price, and its cost when given.
+struct ShopProduct
+{
+    const char *code, *name, *price, *cost = nullptr;
+};
+
+// A line of a document: the product's code and the quantity typed.
+struct Sold
+{
+    const char *code, *quantity;
+};
 inline const QString CashierPassword = QStringLiteral("TILL42");
 
 class NewShopFixture : public test::DialogsFixture
@@ -162,6 +184,100 @@ protected:
             d.hide();
         });
         QTest::keyClick(VendraMain->txtItem, Qt::Key_F2);
+    }
+    // The products added in Add/Edit Items under VAT code A (at 16 %), opened from the Stock
+    // menu.
+    void addProducts(const std::vector<ShopProduct> &products)
+    {
+        dialogs->answerModal(ui::mrOk, [&products](QDialog &) {
+            TfmEdProduct &w = *fmEdProduct;
+            test::showActive(w);
+            for (const ShopProduct &p : products) {
+                test::click(w.bbAdd);
+                test::typeInto(w.DBEdit1, QLatin1String(p.code));
+                typeOver(w.findChild<QWidget *>("dbPROD_NAME"), QLatin1String(p.name));
+                if (p.cost)
+                    typeOver(w.findChild<QWidget *>("dbCURR_COST"), QLatin1String(p.cost));
+                typeOver(w.findChild<QWidget *>("dbUNIT_PRICEINCL"), QLatin1String(p.price));
+                QComboBox *vat = w.DBLookupComboBox2;
+                for (int i = 0; i < vat->count(); ++i)
+                    if (vat->itemText(i).contains("16.00"))
+                        test::chooseByClick(vat, vat->itemText(i));
+                test::click(w.bbSave);
+            }
+            test::click(w.bbClose);
+        });
+        openMenu(BackOffice->sbStocks);
+        test::click(BackOffice->button("sbP2"));
+    }
+    // The first start of a new shop, "Corner Shop", its owner's password typed twice, the owner
+    // logged in; its till set up and VAT code A at 16 %.
+    void openNewShop()
+    {
+        start("ADMIN", OwnerPassword, [this] {
+            dialogs->answerText("Corner Shop").answerText(OwnerPassword).answerText(OwnerPassword);
+        });
+        setUpTill();
+        setVatRateA("16");
+    }
+    // The quantity keypad's next question answered: its text erased and the quantity typed.
+    void answerQuantity(const QString &quantity)
+    {
+        dialogs->answerModal(ui::mrOk, [quantity](QDialog &d) {
+            test::showActive(d);
+            eraseAndType(fmEdCalc->txtQuantity, quantity);
+            d.hide();
+        });
+    }
+    // A sales document of the back office in the invoice window that `open` opens: the cash
+    // customer, each product's quantity and code (and the price proposed, kept, when the
+    // document asks it), Save with Yes to its question and no print; then Escape.
+    void officeDocumentIn(
+        const std::function<void()> &open, std::initializer_list<Sold> lines, bool asksPrice)
+    {
+        dialogs->answerModal(ui::mrOk, [this, lines, asksPrice](QDialog &window) {
+            TfmEdInvoice2 &w = *fmEdInvoice2;
+            test::showActive(w);
+            test::click(w.bbAdd);
+            test::chooseByClick(w.dbCustLook, "Cash Sales");
+            test::click(w.txtItem);
+            for (const Sold &s : lines) {
+                answerQuantity(QLatin1String(s.quantity));
+                if (asksPrice)
+                    dialogs->answerModal(ui::mrCancel);
+                test::typeInto(w.txtItem, QLatin1String(s.code), Qt::Key_Return);
+            }
+            dialogs->answerYes(); // "You have selected to SAVE !!! Do you wish to Continue"
+            dialogs->answerNo(); // the printer question
+            test::click(w.bbSave);
+            QTest::keyClick(&window, Qt::Key_Escape);
+        });
+        open();
+    }
+    // Rent paid from the bank, typed into the Cashbook Payment window on show under the number
+    // given: the landlord as payee, the bank, one line on account 6000 picked by its ellipsis,
+    // Save.
+    void typeRentPayment(const QString &number, const QString &amount)
+    {
+        TfmEdCashbook &w = *fmEdCashbook;
+        test::showActive(w);
+        test::click(w.txtTransNo);
+        test::typeInto(w.txtTransNo, number, Qt::Key_Return);
+        typeOver(w.dbName, "Landlord");
+        test::chooseByClick(w.dbLookBank, "Bank");
+        typeOver(w.DBEdit2, "Rent");
+        QTest::mouseClick(
+            w.Gitems->viewport(), Qt::LeftButton, {}, {5, w.Gitems->viewport()->height() - 5});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        dialogs->answerModal(ui::mrOk,
+            [](QDialog &) { ASSERT_TRUE(dmRivex->taAccCharts.locate("ACCOUNTNO", {"6000"})); });
+        const QRect ellipsis = w.Gitems->editButtonRect(w.Gitems->currentIndex());
+        ASSERT_FALSE(ellipsis.isEmpty());
+        QTest::mouseClick(w.Gitems->viewport(), Qt::LeftButton, {}, ellipsis.center());
+        test::typeCell(*w.Gitems, amount);
+        test::typeCell(*w.Gitems, "Rent");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        test::click(w.bbSave);
     }
     // VAT code A's rate typed into VAT Update, opened from the Manager menu behind its gate.
     void setVatRateA(const QString &rate)

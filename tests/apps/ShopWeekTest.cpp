@@ -36,19 +36,12 @@ namespace {
 
 using test::OwnerPassword;
 
-// A product of the shop: its code, name and VAT-inclusive price.
-struct Product
-{
-    const char *code, *name, *price;
-};
+// The shop's products.
+using Product = test::ShopProduct;
 const Product Products[] = {{"ROLL", "Bread Roll", "1.05"}, {"MILK", "Milk Crate", "27.20"},
     {"EGGS", "Eggs Tray", "2.55"}, {"KETTLE", "Kettle", "273.00"}};
 
-// A line of a sale: the product's code and the quantity typed.
-struct Sold
-{
-    const char *code, *quantity;
-};
+using test::Sold;
 
 long long cents(double amount)
 {
@@ -129,31 +122,8 @@ protected:
     // The first start, VAT code A at 16 % and the products, by the owner.
     void setUpShop()
     {
-        start("ADMIN", OwnerPassword, [this] {
-            dialogs->answerText("Corner Shop").answerText(OwnerPassword).answerText(OwnerPassword);
-        });
-        setUpTill();
-
-        setVatRateA("16");
-
-        dialogs->answerModal(ui::mrOk, [](QDialog &) {
-            TfmEdProduct &w = *fmEdProduct;
-            test::showActive(w);
-            for (const Product &p : Products) {
-                test::click(w.bbAdd);
-                test::typeInto(w.DBEdit1, QLatin1String(p.code));
-                typeOver(w.findChild<QWidget *>("dbPROD_NAME"), QLatin1String(p.name));
-                typeOver(w.findChild<QWidget *>("dbUNIT_PRICEINCL"), QLatin1String(p.price));
-                QComboBox *vat = w.DBLookupComboBox2;
-                for (int i = 0; i < vat->count(); ++i)
-                    if (vat->itemText(i).contains("16.00"))
-                        test::chooseByClick(vat, vat->itemText(i));
-                test::click(w.bbSave);
-            }
-            test::click(w.bbClose);
-        });
-        openMenu(BackOffice->sbStocks);
-        test::click(BackOffice->button("sbP2"));
+        openNewShop();
+        addProducts({std::begin(Products), std::end(Products)});
         ASSERT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
         stop();
     }
@@ -205,28 +175,12 @@ protected:
     // when the document asks it), Save.
     void officeDocument(const char *launcher, std::initializer_list<Sold> lines, bool asksPrice)
     {
-        dialogs->answerModal(ui::mrOk, [this, lines, asksPrice](QDialog &) {
-            TfmEdInvoice2 &w = *fmEdInvoice2;
-            test::showActive(w);
-            test::click(w.bbAdd);
-            test::chooseByClick(w.dbCustLook, "Cash Sales");
-            test::click(w.txtItem);
-            for (const Sold &s : lines) {
-                dialogs->answerModal(ui::mrOk, [s](QDialog &d) {
-                    test::showActive(d);
-                    eraseAndType(fmEdCalc->txtQuantity, QLatin1String(s.quantity));
-                    d.hide();
-                });
-                if (asksPrice)
-                    dialogs->answerModal(ui::mrCancel);
-                test::typeInto(w.txtItem, QLatin1String(s.code), Qt::Key_Return);
-            }
-            dialogs->answerYes(); // "You have selected to SAVE !!! Do you wish to Continue"
-            dialogs->answerNo(); // the printer question
-            test::click(w.bbSave);
-        });
-        openMenu(BackOffice->sbDebtors);
-        test::click(BackOffice->button(QLatin1String(launcher)));
+        officeDocumentIn(
+            [launcher] {
+                openMenu(BackOffice->sbDebtors);
+                test::click(BackOffice->button(QLatin1String(launcher)));
+            },
+            lines, asksPrice);
     }
 
     // A manager report of the shift given, printed through its window: its rows as laid out.
@@ -401,27 +355,7 @@ TEST_F(ShopWeekTest, TheBalanceSheetClosesWithTheBankOverdrawn)
     start("ADMIN", OwnerPassword);
     typePassword(OwnerPassword); // the manager's gate
     typePassword(OwnerPassword); // the accounting gate
-    dialogs->answerModal(ui::mrOk, [this](QDialog &) {
-        TfmEdCashbook &w = *fmEdCashbook;
-        test::showActive(w);
-        test::click(w.txtTransNo);
-        test::typeInto(w.txtTransNo, "CHQ1", Qt::Key_Return);
-        typeOver(w.dbName, "Landlord");
-        test::chooseByClick(w.dbLookBank, "Bank");
-        typeOver(w.DBEdit2, "Rent");
-        QTest::mouseClick(
-            w.Gitems->viewport(), Qt::LeftButton, {}, {5, w.Gitems->viewport()->height() - 5});
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        dialogs->answerModal(ui::mrOk,
-            [](QDialog &) { ASSERT_TRUE(dmRivex->taAccCharts.locate("ACCOUNTNO", {"6000"})); });
-        const QRect ellipsis = w.Gitems->editButtonRect(w.Gitems->currentIndex());
-        ASSERT_FALSE(ellipsis.isEmpty());
-        QTest::mouseClick(w.Gitems->viewport(), Qt::LeftButton, {}, ellipsis.center());
-        test::typeCell(*w.Gitems, "500");
-        test::typeCell(*w.Gitems, "Rent");
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        test::click(w.bbSave);
-    });
+    dialogs->answerModal(ui::mrOk, [this](QDialog &) { typeRentPayment("CHQ1", "500"); });
     openMenu(BackOffice->sbManager);
     test::click(BackOffice->button("sbM8"));
     test::click(BackOffice->button("sbA8"));

@@ -629,6 +629,115 @@ TEST_F(EdStockTransferTest, ATransferFileIsReceivedOnce)
     EXPECT_EQ(tablesAsText(), typed);
 }
 
+// A saved advice received from a transfer file, and a saved issue of one of its units: the
+// window closed, opened again from its button and closed with its Close button leaves the saved
+// documents' lines, their units and the advice's record of the file as they were; the same file
+// is still refused.
+TEST_F(EdStockTransferTest, AReopenedWindowLeavesTheSavedDocumentsAsTheyWere)
+{
+    const QString base = sendTransfer(100);
+    unitsLeaveWithTheTransfer();
+    // Opening draws a line number for the document it starts and logs the gate's entry.
+    const auto documents = [] {
+        return test::sharedTablesAsText(*dmRivex, {"RvLineno", "RvLogFile"});
+    };
+    const auto reopenAndClose = [this](const char *button) {
+        if (QString(button) == "sbP6")
+            typePassword(CompanyPassword); // the administrator's
+        dialogs->answerModal(ui::mrCancel, [this](QDialog &window) {
+            test::showActive(window);
+            test::click(w->bbClose);
+        });
+        test::showActive(*main);
+        test::click(page->sbStocks);
+        test::click(page->button(QLatin1String(button)));
+        EXPECT_FALSE(w->isVisible());
+    };
+
+    open("sbP6");
+    test::showActive(*w);
+    dialogs->answerText(base);
+    QTest::keyClick(w->txtItem, Qt::Key_F9);
+    ASSERT_EQ(dmRivex->taOrders.recordCount(), 2);
+    dialogs->answerModal(ui::mrNo); // no advice printed
+    test::click(w->bbSave);
+    const QString advice = lastDocument();
+    ASSERT_EQ(batch("SET", 100), "A:0005:GRA");
+    test::click(w->bbClose);
+    const QStringList advised = documents();
+    reopenAndClose("sbP6");
+    EXPECT_EQ(documents(), advised);
+    EXPECT_EQ(batch("SET", 101), "A:0005:GRA");
+
+    open("sbP5");
+    enter("SET", 1, 101);
+    save();
+    test::click(w->bbClose);
+    ASSERT_EQ(batch("SET", 101), "S:0005:ISS");
+    const QStringList issued = documents();
+    reopenAndClose("sbP5");
+    EXPECT_EQ(documents(), issued);
+    EXPECT_EQ(batch("SET", 101), "S:0005:ISS");
+
+    open("sbP6");
+    test::showActive(*w);
+    dialogs->answerText(base);
+    QTest::keyClick(w->txtItem, Qt::Key_F9);
+    EXPECT_EQ(dialogs->lastMessage(),
+        "File [" + base + ".Adt] was received before: GRA " + advice + " !!!");
+    EXPECT_TRUE(dmRivex->taOrders.isEmpty());
+    EXPECT_EQ(documents(), issued);
+}
+
+// A received file is refused once its advice is saved, even should the advice's working lines
+// be gone: its posted lines keep the transfer's number.
+TEST_F(EdStockTransferTest, AFileIsRefusedByTheAdvicesPostedLines)
+{
+    const QString base = sendTransfer(100);
+    unitsLeaveWithTheTransfer();
+    open("sbP6");
+    dialogs->answerText(base);
+    w->FormKeyDown(Qt::Key_F9);
+    ASSERT_EQ(dmRivex->taOrders.recordCount(), 2);
+    dialogs->answerModal(ui::mrNo); // no advice printed
+    w->bbSaveClick();
+    const QString advice = lastDocument();
+    w->bbCloseClick();
+    {
+        db::Query gone(&dmRivex->dbRivex);
+        gone.setSql("Delete From RvOrders Where TRANSTYPE = 'GRA'");
+        gone.execSql();
+    }
+    open("sbP6");
+    const QStringList before = tablesAsText();
+    dialogs->answerText(base);
+    w->FormKeyDown(Qt::Key_F9);
+    EXPECT_EQ(dialogs->lastMessage(),
+        "File [" + base + ".Adt] was received before: GRA " + advice + " !!!");
+    EXPECT_EQ(tablesAsText(), before);
+    EXPECT_EQ(onHand("0005", "TV"), 20);
+}
+
+// Serial numbers are taken only for a serialised product: a file whose television line carries
+// serial numbers is refused with a message, and nothing is captured or entered.
+TEST_F(EdStockTransferTest, SerialNumbersOfAProductWithoutThemAreRefused)
+{
+    const QString base = sendTransfer(100);
+    unitsLeaveWithTheTransfer();
+    changeFile(base + ".Adt",
+        {"Update TempItems Set SERIALNO = 700, TOSERIALNO = 704 Where PROD_CODE = 'TV'"});
+    open("sbP6");
+    test::showActive(*w);
+    const QStringList before = tablesAsText();
+    dialogs->answerText(base);
+    QTest::keyClick(w->txtItem, Qt::Key_F9);
+    EXPECT_EQ(dialogs->lastMessage(),
+        "File [" + base + ".Adt]: TV is not serialised; its serial numbers are not taken !!!");
+    EXPECT_TRUE(dmRivex->taOrders.isEmpty());
+    EXPECT_EQ(value("Select Count(*) From RvSerialno").toInt(), 0);
+    EXPECT_EQ(tablesAsText(), before);
+}
+
 // F9 shows a bar while the received file's lines are written: it counts them up to their
 // number, standing in the window meanwhile, and is hidden once they are all in.
 TEST_F(EdStockTransferTest, AReceivedFileShowsItsLinesOnABarWhileTheyAreWritten)
@@ -731,6 +840,7 @@ TEST_F(EdStockTransferTest, AUnitOnHandIsNotReceivedAgain)
     w->bbSaveClick();
     const QString base = "0002TRN" + lastDocument();
     w->bbCloseClick();
+    unitsLeaveWithTheTransfer();
 
     open("sbP6");
     // The units the file brings, on hand here: one at the depot, one in Westlands.

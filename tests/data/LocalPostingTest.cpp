@@ -176,6 +176,31 @@ TEST_F(LocalPostingTest, ADeletedLineGivesBackItsSerialUnits)
     dm->taLocal.cancel();
 }
 
+// The units of a deleted line follow the line's own document, whatever document another window
+// has since made current: an advice's units are no longer registered, a transfer's are available
+// again.
+TEST_F(LocalPostingTest, ADeletedLineGivesBackItsUnitsAsItsOwnDocumentSays)
+{
+    struct Case
+    {
+        const char *lineType, *current;
+        int unitsLeft, available;
+    };
+    for (const Case &c : {Case {"GRA", "ISS", 3, 0}, Case {"TRN", "GRA", 5, 2}}) {
+        SCOPED_TRACE(c.lineType);
+        addUnits("P1", 100, 104);
+        start(c.lineType);
+        addLine({"P1", 2, 0, 0, 103, 104});
+        test::enterType(c.current);
+        dm->taOrders.remove();
+        EXPECT_EQ(count("RvBatch", "PROD_CODE = 'P1'"), c.unitsLeft);
+        EXPECT_EQ(count("RvBatch", "PROD_CODE = 'P1' And STATUS = 'A'"), c.available);
+        test::enterType(c.lineType);
+        dm->taLocal.cancel();
+        dm->dbRivex.database().exec("Delete From RvBatch");
+    }
+}
+
 TEST_F(LocalPostingTest, CancellingANewDocumentAsksOnlyWhenItHasLines)
 {
     start("SOP");

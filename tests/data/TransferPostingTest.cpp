@@ -174,6 +174,51 @@ TEST_F(TransferPostingTest, AFailureMidwayRollsBackEverything)
     EXPECT_EQ(dm->taLocal.state(), db::DataSetState::Insert);
 }
 
+// A note is written with its own working lines or not at all: a header without lines, and a
+// transfer posted while the headers are filtered on delivery notes (as the delivery-note window
+// leaves them) so that the posted header falls out of view, are each refused with a message,
+// and nothing of them is kept: no number, no posted line, no stock moved.
+TEST_F(TransferPostingTest, ANoteIsWrittenOnlyWithItsOwnLines)
+{
+    const QString refused = "The document was not saved: its lines could not all be written. "
+                            "Nothing of it was kept.";
+    struct Case
+    {
+        const char *what;
+        std::function<void()> enterNote;
+    };
+    const Case cases[] = {
+        {"a header without its lines", [this] { enter("ISS", {}); }},
+        {"the headers filtered on delivery notes",
+            [this] {
+                enter("DNO", {{"RADIO", 1, 0, 0}});
+                dm->PostDocument(dm->taLocal, dm->Posting());
+                dm->taLocal.setFilter(db::Filter::eq("TransType", "DNO"));
+                dm->taLocal.setFiltered(true);
+                enter("TRN", {{"TV", 4, 0, 0}});
+            }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.enterNote();
+        const QStringList before = snapshot({"RvLineno"});
+        const int numbered = count("RvLocal", "TRANSNO <> ''");
+        QString message;
+        try {
+            dm->PostStockNote(dm->Posting(), "E2", "0005", "0002");
+        } catch (const db::Error &e) {
+            message = e.message();
+        }
+        EXPECT_EQ(message, refused);
+        EXPECT_EQ(snapshot({"RvLineno"}), before);
+        EXPECT_EQ(count("RvLocal", "TRANSNO <> ''"), numbered);
+        EXPECT_TRUE(posted().isEmpty());
+        EXPECT_EQ(stock("TV", "ON_HAND", "0005"), 10);
+        if (dm->taLocal.state() == db::DataSetState::Insert && dm->taOrders.isEmpty())
+            dm->taLocal.cancel();
+    }
+}
+
 // A transfer without its destination is refused before anything is written.
 TEST_F(TransferPostingTest, ATransferWithoutItsDestinationIsRefused)
 {

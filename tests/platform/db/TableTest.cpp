@@ -521,6 +521,30 @@ TEST_F(TableTest, BookmarksSurviveRefreshAndFilterSwitching)
     EXPECT_THROW(t.gotoBookmark(db::Bookmark {}), db::Error);
 }
 
+// A view kept while another filter is used comes back whole when the keeping ends: the filter
+// it had, on or off as it was, also when the scope is left by an error.
+TEST_F(TableTest, AKeptViewComesBackAsItWas)
+{
+    Table t(&conn, "RvStocks");
+    t.setIndexName("PRIMARY");
+    t.open();
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        t.setFilter(Filter::eq("WHOUSE", "0001"));
+        t.setFiltered(on);
+        try {
+            const db::ViewKept kept(t);
+            t.setFilter(Filter::eq("WHOUSE", "0002"));
+            t.setFiltered(true);
+            EXPECT_EQ(walk(t, "PROD_CODE"), QStringList({"B01"}));
+            throw db::Error("left by an error");
+        } catch (const db::Error &) { }
+        EXPECT_EQ(t.filtered(), on);
+        EXPECT_EQ(walk(t, "PROD_CODE"),
+            on ? QStringList({"A01", "B02", "C03"}) : QStringList({"A01", "B02", "C03", "B01"}));
+    }
+}
+
 TEST_F(TableTest, ExclusiveOpenStandsAlone)
 {
     Table shared(&conn, "RvStocks"), excl(&conn, "RvStocks");
