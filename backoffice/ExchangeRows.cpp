@@ -67,6 +67,22 @@ QString checkRow(const QVariantMap &row, const ProductCheck &productExists)
     return {};
 }
 
+QString serialCountFault(const QVariantMap &row)
+{
+    double quantity = 0, from = 0, to = 0;
+    readNumber(row.value(QStringLiteral("QUANTITY")), quantity);
+    readNumber(row.value(QStringLiteral("SERIALNO")), from);
+    readNumber(row.value(QStringLiteral("TOSERIALNO")), to);
+    const double units = from == 0 && to == 0 ? 0 : to - from + 1;
+    if (units == quantity)
+        return {};
+    return QStringLiteral("the serial numbers %1 to %2 of the serialised product %3 are %4 "
+                          "unit(s), not its quantity %5")
+        .arg(QString::number(from, 'g', 17), QString::number(to, 'g', 17),
+            row.value(QStringLiteral("PROD_CODE")).toString().trimmed(),
+            QString::number(units, 'g', 17), QString::number(quantity, 'g', 17));
+}
+
 QString checkValues(const QVariantMap &row, bool isLine)
 {
     static const QString Percentages[]

@@ -15,6 +15,11 @@ using ProductCheck = std::function<bool(const QString &warehouse, const QString 
 // whole numbers and no longer than the line's quantity. Gives the fault, empty when none.
 QString checkRow(const QVariantMap &row, const ProductCheck &productExists);
 
+// The fault of a line of a serialised product whose serial range (SERIALNO to TOSERIALNO, none
+// when both are 0) does not count as many units as its QUANTITY: each unit a line moves is
+// named. Empty when they agree.
+QString serialCountFault(const QVariantMap &row);
+
 // The longest serial range one line of a transfer file may carry: each of its numbers becomes a
 // pending capture at the receiving branch.
 inline constexpr double MaxTransferRange = 100000;

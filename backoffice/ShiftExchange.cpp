@@ -158,10 +158,17 @@ QString documentCurrency(const QVariantMap &header)
     return named.isEmpty() ? QString(LocalCurrency) : named;
 }
 
+// A line of a branch document as it is posted, with its row in the items file.
+struct BranchLine
+{
+    QVariantMap values;
+    int rowNo = 0;
+};
+
 // Posts one branch document as a head-office sale, inside the caller's transaction. As the
 // till posts a sale: the header first, given the totals of its lines' amounts, then each line
 // written once under it, its own post booking it (stock and ledger).
-void postDocument(const QVariantMap &header, const std::vector<QVariantMap> &lines,
+void postDocument(const QVariantMap &header, const std::vector<BranchLine> &lines,
     FieldsFromPair &headerFields, FieldsFromPair &lineFields)
 {
     TdmRivex &dm = *dmRivex;
@@ -171,9 +178,10 @@ void postDocument(const QVariantMap &header, const std::vector<QVariantMap> &lin
     std::vector<data::LineValues> amounts;
     amounts.reserve(lines.size());
     DocumentTotals totals;
-    for (const QVariantMap &line : lines) {
-        const auto value
-            = [&line](const char *field) { return line.value(QLatin1String(field)).toDouble(); };
+    for (const BranchLine &line : lines) {
+        const auto value = [&line](const char *field) {
+            return line.values.value(QLatin1String(field)).toDouble();
+        };
         amounts.push_back(SalesLineAmounts(
             {value("QUANTITY"), value("UNIT_PRICE"), value("DISC"), value("VAT"), value("LEVY")},
             currency, dm.Station.roundsCash));
@@ -198,7 +206,7 @@ void postDocument(const QVariantMap &header, const std::vector<QVariantMap> &lin
     const QString comment = posting::numberedComment(imported.title, documentNo);
     for (size_t i = 0; i < lines.size(); ++i) {
         dm.taItems.append();
-        lineFields.set(lines[i]);
+        lineFields.set(lines[i].values);
         dm.taItems.fieldByName(u"INV_NO")->setValue(documentNo);
         dm.taItems.fieldByName(u"COMMENTS")->setValue(comment);
         // Booked here once, whatever the branch's file says.
@@ -206,17 +214,84 @@ void postDocument(const QVariantMap &header, const std::vector<QVariantMap> &lin
         StoreLineAmounts(dm.taItems, amounts[i]);
         dm.taItems.post();
     }
-    for (const QVariantMap &line : lines) {
-        double from = 0, to = 0;
-        readNumber(line.value(QStringLiteral("SERIALNO")), from);
-        readNumber(line.value(QStringLiteral("TOSERIALNO")), to);
-        if (from == 0 && to == 0)
-            continue;
-        dm.SetSerialUnits(line.value(QStringLiteral("PROD_CODE")).toString(), from, to,
-            {type, type == TransType::CreditNote ? QStringLiteral("A") : QStringLiteral("S"),
-                line.value(QStringLiteral("WHOUSE")).toString()});
-    }
 }
+
+// The serial units of a branch document's lines: a credit note returns sold units to stock, a
+// sale takes units in stock. Each unit of a serialised product must be in the state the move
+// starts from, asked before the document is posted (so a unit sold by an earlier document of
+// the file is sold) and moved by no other line of the document.
+class UnitMoves
+{
+public:
+    UnitMoves()
+        : m_inState(dmRivex->dbRivex.database().prepare(
+            QStringLiteral("Select Count(*) From RvBatch Where Prod_Code = :mprod\n"
+                           "And Serialno Between :mfrom And :mto And Status = :mstatus\n"
+                           "And (:mstatus = 'S' Or WHOUSE = :mwhouse)")))
+    { }
+
+    struct Range
+    {
+        QString product;
+        double from = 0, to = 0;
+    };
+
+    static Range rangeOf(const BranchLine &line)
+    {
+        Range range {line.values.value(QStringLiteral("PROD_CODE")).toString(), 0, 0};
+        readNumber(line.values.value(QStringLiteral("SERIALNO")), range.from);
+        readNumber(line.values.value(QStringLiteral("TOSERIALNO")), range.to);
+        return range;
+    }
+
+    // The fault of the serialised lines' units, checked in the order given (each checked line
+    // added to moved); empty when every unit may move.
+    QString fault(const QString &type, const BranchLine &line, std::vector<Range> &moved)
+    {
+        const Range range = rangeOf(line);
+        if (range.from == 0 && range.to == 0)
+            return {};
+        const QString number = QStringLiteral("the serial numbers %1 to %2 of %3")
+                                   .arg(QString::number(range.from, 'g', 17),
+                                       QString::number(range.to, 'g', 17), range.product);
+        for (const Range &other : moved)
+            if (other.product == range.product && range.from <= other.to && other.from <= range.to)
+                return number + QStringLiteral(" are moved by another line of the document");
+        moved.push_back(range);
+        const bool returned = type == TransType::CreditNote;
+        const QString warehouse = line.values.value(QStringLiteral("WHOUSE")).toString();
+        db::Database::Statement &s = m_inState;
+        s.reset();
+        s.bind(QStringLiteral("mprod"), range.product);
+        s.bind(QStringLiteral("mfrom"), range.from);
+        s.bind(QStringLiteral("mto"), range.to);
+        s.bind(QStringLiteral("mstatus"), returned ? QStringLiteral("S") : QStringLiteral("A"));
+        s.bind(QStringLiteral("mwhouse"), warehouse);
+        const double units = s.step() ? s.column(0).toDouble() : 0;
+        s.reset();
+        if (units == range.to - range.from + 1)
+            return {};
+        return number + QStringLiteral(" are not all ")
+            + (returned ? QStringLiteral("sold")
+                        : QStringLiteral("in stock in warehouse ") + warehouse);
+    }
+
+    // Moves the units of a posted document's lines into its state, in the line's warehouse.
+    static void move(const QString &type, const std::vector<BranchLine> &lines)
+    {
+        for (const BranchLine &line : lines) {
+            const Range range = rangeOf(line);
+            if (range.from == 0 && range.to == 0)
+                continue;
+            dmRivex->SetSerialUnits(range.product, range.from, range.to,
+                {type, type == TransType::CreditNote ? QStringLiteral("A") : QStringLiteral("S"),
+                    line.values.value(QStringLiteral("WHOUSE")).toString()});
+        }
+    }
+
+private:
+    db::Database::Statement m_inState;
+};
 
 // Attaches an exchange file of the pair to the data directory's transactions.
 void attachPairFile(db::Connection &con, const QString &path)
@@ -463,9 +538,7 @@ class PairCheck
 public:
     explicit PairCheck(const ShiftKey &key)
         : m_key(key)
-        , m_products(
-              codesOf(QStringLiteral("Select PROD_CODE From RvStocks Where WHOUSE = :mwhouse"),
-                  key.warehouse))
+        , m_products(productsOf(key.warehouse))
         , m_customers(codesOf(QStringLiteral("Select CUSTNO From RvClients")))
         , m_currencies(codesOf(QStringLiteral("Select CODE From RvCurrency")))
     { }
@@ -523,12 +596,32 @@ public:
         };
         if (QString fault = checkRow(line, known); !fault.isEmpty())
             return fault;
-        return checkValues(line, true);
+        if (QString fault = checkValues(line, true); !fault.isEmpty())
+            return fault;
+        return serialised(textOf(line, "PROD_CODE")) ? serialCountFault(line) : QString();
     }
 
+    // Whether the product of the branch's warehouse is serialised: each unit it moves is named.
+    bool serialised(const QString &product) const { return m_products.value(product); }
+
 private:
+    // The warehouse's products, each with whether it is serialised.
+    static QHash<QString, bool> productsOf(const QString &warehouse)
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql(
+            QStringLiteral("Select PROD_CODE, Serialised From RvStocks Where WHOUSE = :mwhouse"));
+        q.setParam(QStringLiteral("mwhouse"), warehouse);
+        q.open();
+        QHash<QString, bool> products;
+        for (q.first(); !q.eof(); q.next())
+            products.insert(q.fields()[0]->asString().trimmed(), q.fields()[1]->asBoolean());
+        return products;
+    }
+
     const ShiftKey &m_key;
-    const QSet<QString> m_products, m_customers, m_currencies;
+    const QHash<QString, bool> m_products;
+    const QSet<QString> m_customers, m_currencies;
 };
 
 // A document of the shift in the pair: where its header and its lines stand in their files, and
@@ -547,15 +640,14 @@ struct DocumentRef
 // each document once, of a type these files carry, checked by PairCheck when it is one of the
 // key's shift, with at least one line; every line linked to a document of the file, checked as
 // it is posted. One fault refuses the whole pair, naming the file and the row. Gives the
-// documents of the shift in the order they are posted, by type and number; holds a few values
-// of each document, none of its lines'.
+// documents of the shift in the order they are found in the file, and every header of the file
+// by its link, with its document's place when it is one of the shift's (-1 when not); holds a
+// few values of each document, none of its lines'.
 std::vector<DocumentRef> checkPair(const PairCheck &check, PairFileReader &sales,
     PairFileReader &items, const QString &salesPath, const QString &itemsPath,
-    QStringList &otherShifts)
+    QStringList &otherShifts, QHash<QString, int> &headers)
 {
     std::vector<DocumentRef> documents;
-    // Every header of the file by its link, with its document when it is one of the shift's.
-    QHash<QString, int> headers;
     QSet<QString> numbers;
     while (const FileRow *read = sales.next()) {
         const FileRow &row = *read;
@@ -605,10 +697,105 @@ std::vector<DocumentRef> checkPair(const PairCheck &check, PairFileReader &sales
             refuseRow(salesPath, doc.rowNo, doc.number,
                 QStringLiteral("no line of %1 belongs to the document")
                     .arg(QFileInfo(itemsPath).fileName()));
-    std::sort(documents.begin(), documents.end(), [](const DocumentRef &a, const DocumentRef &b) {
-        return std::pair(a.type, a.number) < std::pair(b.type, b.number);
-    });
     return documents;
+}
+
+// The documents in the order they are posted, by type and number.
+std::vector<const DocumentRef *> postingOrder(const std::vector<DocumentRef> &documents)
+{
+    std::vector<const DocumentRef *> order;
+    order.reserve(documents.size());
+    for (const DocumentRef &doc : documents)
+        order.push_back(&doc);
+    std::sort(order.begin(), order.end(), [](const DocumentRef *a, const DocumentRef *b) {
+        return std::pair(a->type, a->number) < std::pair(b->type, b->number);
+    });
+    return order;
+}
+
+// A branch document the posting refused, named as the branch numbered it; the head office's
+// number it was given goes with the rollback, so the posting's naming of it is left out.
+[[noreturn]] void refuseDocument(
+    const QString &salesPath, const DocumentRef &doc, const QString &reason)
+{
+    static const QString notPosted = QStringLiteral(" was not posted: ");
+    QString fault = reason;
+    if (const qsizetype at = fault.indexOf(notPosted);
+        at >= 0 && fault.startsWith(transTitle(doc.type) + QStringLiteral(" No : ")))
+        fault = fault.mid(at + notPosted.size());
+    while (fault.endsWith(u'.'))
+        fault.chop(1);
+    throw db::Error(QStringLiteral("Nothing was imported: %1 %2 (row %3 of %4) was not posted: "
+                                   "%5.")
+                        .arg(doc.type, doc.number)
+                        .arg(doc.rowNo)
+                        .arg(QFileInfo(salesPath).fileName(), fault));
+}
+
+// Each row of one file of the pair by the fields it is linked by, read as the first pass reads
+// them (the first three of fields: type, number, line number; then the others).
+void eachLink(db::Connection &con, const db::TableDef &table, const QStringList &fields,
+    const std::function<void(const QVariantMap &)> &row)
+{
+    db::Database::Statement s = con.database().prepare(
+        QStringLiteral("Select %1 From %2")
+            .arg(fields.join(QStringLiteral(", ")), inFile(con, table.name)));
+    std::vector<const db::FieldDef *> defs;
+    for (const QString &name : fields)
+        defs.push_back(table.field(name));
+    QVariantMap values;
+    while (s.step()) {
+        for (int i = 0; i < fields.size(); ++i)
+            values.insert(fields[i], storedValue(*defs[size_t(i)], s.column(i)));
+        row(values);
+    }
+}
+
+// The rows of the pair counted again once every document is posted: a row added to a document
+// of the shift, a header added, or a line moved to another document since the first pass would
+// go unposted, and refuses the pair as a changed value does. Reads only the fields that link a
+// row; a row removed was already missed when its document was read again.
+void recountPair(const PairCheck &check, db::Connection &sales, db::Connection &items,
+    const std::vector<DocumentRef> &documents, const QHash<QString, int> &headers,
+    const QString &salesPath, const QString &itemsPath)
+{
+    const auto changed = [](const QString &path, const QString &type, const QString &number,
+                             const QString &what) {
+        throw db::Error(QStringLiteral("Nothing was imported: %1 changed while it was read: "
+                                       "%2 %3 %4.")
+                            .arg(QFileInfo(path).fileName(), type, number, what));
+    };
+    QSet<QString> seen;
+    eachLink(sales, data::exchangeSales(),
+        {QStringLiteral("TRANSTYPE"), QStringLiteral("TRANSNO"), QStringLiteral("LINENO"),
+            QStringLiteral("SHIFTNO")},
+        [&](const QVariantMap &row) {
+            const QString link = linkOf(row, "TRANSNO");
+            const auto header = headers.constFind(link);
+            if (header == headers.constEnd() || seen.contains(link)
+                || (*header >= 0) != check.inShift(row))
+                changed(salesPath, textOf(row, "TRANSTYPE"), textOf(row, "TRANSNO"),
+                    QStringLiteral("is a document it did not hold when it was checked"));
+            seen.insert(link);
+        });
+    std::vector<size_t> lines(documents.size());
+    eachLink(items, data::exchangeItems(),
+        {QStringLiteral("TRANSTYPE"), QStringLiteral("INV_NO"), QStringLiteral("LINENO")},
+        [&](const QVariantMap &row) {
+            const auto header = headers.constFind(linkOf(row, "INV_NO"));
+            if (header == headers.constEnd())
+                changed(itemsPath, textOf(row, "TRANSTYPE"), textOf(row, "INV_NO"),
+                    QStringLiteral("has a line of no document of ")
+                        + QFileInfo(salesPath).fileName());
+            if (*header >= 0)
+                ++lines[size_t(*header)];
+        });
+    for (size_t i = 0; i < documents.size(); ++i)
+        if (lines[i] != documents[i].lines.size())
+            changed(itemsPath, documents[i].type, documents[i].number,
+                QStringLiteral("has %1 line(s), %2 when it was checked")
+                    .arg(lines[i])
+                    .arg(documents[i].lines.size()));
 }
 
 // A document of the shift read again from the pair as checkPair found it, its lines by product
@@ -616,7 +803,7 @@ std::vector<DocumentRef> checkPair(const PairCheck &check, PairFileReader &sales
 // first pass refuses the pair, and what is posted is always what was checked.
 void readDocument(const PairCheck &check, PairFileReader &sales, PairFileReader &items,
     const DocumentRef &doc, const QString &salesPath, const QString &itemsPath,
-    QVariantMap &header, std::vector<QVariantMap> &lines)
+    QVariantMap &header, std::vector<BranchLine> &lines)
 {
     const QString changed = QStringLiteral("the file changed while it was read");
     const FileRow *row = sales.at(doc.rowId, doc.rowNo);
@@ -633,10 +820,10 @@ void readDocument(const PairCheck &check, PairFileReader &sales, PairFileReader 
         QVariantMap line = PairCheck::posted(header, row->values);
         if (const QString fault = check.lineFault(line); !fault.isEmpty())
             refuseRow(itemsPath, rowNo, doc.number, fault);
-        lines.push_back(std::move(line));
+        lines.push_back({std::move(line), rowNo});
     }
-    std::stable_sort(lines.begin(), lines.end(), [](const QVariantMap &a, const QVariantMap &b) {
-        return textOf(a, "PROD_CODE") < textOf(b, "PROD_CODE");
+    std::stable_sort(lines.begin(), lines.end(), [](const BranchLine &a, const BranchLine &b) {
+        return textOf(a.values, "PROD_CODE") < textOf(b.values, "PROD_CODE");
     });
 }
 
@@ -776,8 +963,9 @@ ImportResult importPair(const QString &salesPath, const QString &itemsPath, cons
     const PairCheck check(key);
 
     ImportResult result;
-    const std::vector<DocumentRef> documents
-        = checkPair(check, salesRows, itemsRows, salesPath, itemsPath, result.otherShifts);
+    QHash<QString, int> headers;
+    const std::vector<DocumentRef> documents = checkPair(
+        check, salesRows, itemsRows, salesPath, itemsPath, result.otherShifts, headers);
 
     // Each line's values are set one by one and read by the posting only once they are all
     // there: its calculated values are computed when they are read, not at every value set.
@@ -792,20 +980,36 @@ ImportResult importPair(const QString &salesPath, const QString &itemsPath, cons
         ImportedBefore importedBefore(key.warehouse);
         FieldsFromPair headerFields(dm.taSales, {"TRANSNO", "REF_NO", "COMMENTS", "LINENO"});
         FieldsFromPair lineFields(dm.taItems, {"INV_NO", "LINENO", "RECNO", "COMMENTS"});
+        UnitMoves units;
+        std::vector<UnitMoves::Range> moved;
         QVariantMap header;
-        std::vector<QVariantMap> lines;
-        for (const DocumentRef &doc : documents) {
-            readDocument(check, salesRows, itemsRows, doc, salesPath, itemsPath, header, lines);
+        std::vector<BranchLine> lines;
+        for (const DocumentRef *doc : postingOrder(documents)) {
+            readDocument(check, salesRows, itemsRows, *doc, salesPath, itemsPath, header, lines);
             if (importedBefore(header)) {
                 ++result.skipped;
                 continue;
             }
-            postDocument(header, lines, headerFields, lineFields);
+            moved.clear();
+            for (const BranchLine &line : lines)
+                if (check.serialised(textOf(line.values, "PROD_CODE")))
+                    if (const QString fault = units.fault(doc->type, line, moved);
+                        !fault.isEmpty())
+                        refuseRow(itemsPath, line.rowNo, doc->number, fault);
+            try {
+                postDocument(header, lines, headerFields, lineFields);
+            } catch (const db::StorageError &) {
+                throw; // the storage's own message, told as such
+            } catch (const std::runtime_error &e) {
+                refuseDocument(salesPath, *doc, QString::fromUtf8(e.what()));
+            }
+            UnitMoves::move(doc->type, lines);
             ++result.imported;
             result.lines += int(lines.size());
             if (progress)
                 progress(result.imported + result.skipped, int(documents.size()));
         }
+        recountPair(check, sales, items, documents, headers, salesPath, itemsPath);
     });
     return result;
 }
