@@ -228,13 +228,17 @@ public:
         , m_skip(skip)
     { }
 
-    // Sets each field from the pair's value of its name, where the pair has one.
+    // Sets each field from the pair's value of its name, where the pair has one. An empty
+    // value on a field still empty and watched by nothing changes nothing, and is passed by.
     void set(const Values &header, const Values &line = {})
     {
         if (m_stamp != m_target.fieldsStamp() || m_fields.empty())
             name();
-        for (const auto &[field, at] : m_fields)
-            field->setValue((at.fromHeader ? header : line)[size_t(at.place)]);
+        for (const auto &[field, at] : m_fields) {
+            const QVariant &value = (at.fromHeader ? header : line)[size_t(at.place)];
+            if (!value.isNull() || !field->isNull() || field->onChange)
+                field->setValue(value);
+        }
     }
 
 private:

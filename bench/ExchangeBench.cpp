@@ -41,6 +41,7 @@
 #include "platform/ui/ScriptedDialogs.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QHash>
 #include <QSet>
@@ -48,6 +49,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -61,6 +64,45 @@ constexpr int LinesPerDocument = 5;
 const exchange::ShiftKey Shift {QStringLiteral("0002"), 12};
 
 QString dataDir;
+
+// Counts the statements the engine runs on the data directory's handle (the pair's files are
+// attached to it) while a benchmark's work runs; VENDRA_BENCH_TRACE=1 prints each.
+class StatementCount
+{
+public:
+    void start()
+    {
+        m_count = 0;
+        m_trace = qEnvironmentVariableIntValue("VENDRA_BENCH_TRACE") == 1;
+        m_handle = sqlite3_db_handle(
+            dmRivex->dbRivex.database().prepare(QStringLiteral("Select 1")).raw());
+        sqlite3_trace_v2(m_handle, SQLITE_TRACE_STMT, &StatementCount::onTrace, this);
+    }
+    // The statements run since start, per document.
+    double stop()
+    {
+        sqlite3_trace_v2(m_handle, 0, nullptr, nullptr);
+        return double(m_count) / Documents;
+    }
+
+private:
+    static int onTrace(unsigned, void *context, void *, void *sql)
+    {
+        // Statements of triggers come as comments; only statements the engine ran count.
+        if (std::strncmp(static_cast<const char *>(sql), "--", 2) != 0) {
+            auto *self = static_cast<StatementCount *>(context);
+            ++self->m_count;
+            if (self->m_trace)
+                std::fprintf(stderr, "%s\n", static_cast<const char *>(sql));
+        }
+        return 0;
+    }
+
+    sqlite3 *m_handle = nullptr;
+    qint64 m_count = 0;
+    bool m_trace = false;
+};
+StatementCount statements;
 
 void fillOffice(db::Database &db)
 {
@@ -138,15 +180,18 @@ void redate()
 void downloadShift(benchmark::State &state)
 {
     long before = 0, peak = 0;
+    double perDocument = 0;
     for (auto _ : state) {
         state.PauseTiming();
         redate();
         bench::resetPeakKb();
         before = bench::residentKb();
+        statements.start();
         state.ResumeTiming();
         const exchange::ImportResult r = exchange::importPair(
             dataDir + '/' + Shift.salesFile(), dataDir + '/' + Shift.itemsFile(), Shift);
         state.PauseTiming();
+        perDocument = statements.stop();
         peak = bench::statusKb("VmHWM:");
         if (r.imported != Documents || r.lines != Documents * LinesPerDocument)
             state.SkipWithError("not every document was imported");
@@ -155,6 +200,7 @@ void downloadShift(benchmark::State &state)
     state.counters["documents"] = Documents;
     state.counters["peak_rss_kB"] = double(peak);
     state.counters["rss_growth_kB"] = double(peak - before);
+    state.counters["statements"] = perDocument;
 }
 BENCHMARK(downloadShift)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
 
@@ -331,15 +377,18 @@ int downloadFloor()
 void downloadShiftFloor(benchmark::State &state)
 {
     long before = 0, peak = 0;
+    double perDocument = 0;
     for (auto _ : state) {
         state.PauseTiming();
         redate();
         const auto last = lastRows();
         bench::resetPeakKb();
         before = bench::residentKb();
+        statements.start();
         state.ResumeTiming();
         const int written = downloadFloor();
         state.PauseTiming();
+        perDocument = statements.stop();
         peak = bench::statusKb("VmHWM:");
         dropRowsAfter(last);
         if (written != Documents)
@@ -349,6 +398,7 @@ void downloadShiftFloor(benchmark::State &state)
     state.counters["documents"] = Documents;
     state.counters["peak_rss_kB"] = double(peak);
     state.counters["rss_growth_kB"] = double(peak - before);
+    state.counters["statements"] = perDocument;
 }
 BENCHMARK(downloadShiftFloor)
     ->Iterations(1)
@@ -686,15 +736,18 @@ int sameWorkFloor()
 void downloadShiftSameWorkFloor(benchmark::State &state)
 {
     long before = 0, peak = 0;
+    double perDocument = 0;
     for (auto _ : state) {
         state.PauseTiming();
         redate();
         const auto last = lastRows();
         bench::resetPeakKb();
         before = bench::residentKb();
+        statements.start();
         state.ResumeTiming();
         const int written = sameWorkFloor();
         state.PauseTiming();
+        perDocument = statements.stop();
         peak = bench::statusKb("VmHWM:");
         dropRowsAfter(last);
         if (written != Documents)
@@ -704,6 +757,7 @@ void downloadShiftSameWorkFloor(benchmark::State &state)
     state.counters["documents"] = Documents;
     state.counters["peak_rss_kB"] = double(peak);
     state.counters["rss_growth_kB"] = double(peak - before);
+    state.counters["statements"] = perDocument;
 }
 BENCHMARK(downloadShiftSameWorkFloor)
     ->Iterations(1)
