@@ -11,19 +11,27 @@
 //
 // Measures, with the goal it checks:
 //   downloadShift       the whole import: the pair attached and read (twice: every row checked
-//                       first, then each document's rows read again by row id as it is posted),
-//                       2,000 documents posted with their 10,000 lines booked, in one
-//                       transaction; goal within 1.5 times downloadShiftFloor of the same run
-//                       (and under 60 s)
-//   downloadShiftFloor  the same rows written by hand through the raw engine: the pair attached
-//                       to the data directory's handle, the shift's lines with their documents'
-//                       fields read by one query in posting order, and per document its three
-//                       numbers drawn, the look for an earlier import, then the header, its
-//                       lines, their stock rows, the ledger rows and the delivery header written
-//                       through prepared statements, in one transaction; what it wrote is deleted
-//                       again untimed
-// Both give peak_rss_kB, the resident high-water mark during the run, and rss_growth_kB, how far
-// it rose above the resident size at the start.
+//                       first, then each document's rows read again by row id as it is posted,
+//                       the rows' links counted once more at the end), 2,000 documents posted
+//                       with their 10,000 lines booked, in one transaction; goal within 1.5
+//                       times downloadShiftSameWorkFloor of the same run (and under 60 s)
+//   downloadShiftSameWorkFloor
+//                       the download's own work by hand through the raw engine: both files read
+//                       twice with every column and every value checked by the download's rule,
+//                       the links, customer, currency and product checked, per document the same
+//                       look for an earlier import, its numbers drawn, the line amounts by
+//                       data::lineValues, header, lines, stock rows, ledger rows on their accounts
+//                       (the chart read once) and delivery header written, the reference's
+//                       balance asked before the commit, the links counted once more; in one
+//                       transaction, what it wrote deleted again untimed
+//   downloadShiftFloor  bare, for information: the shift's lines with their documents' fields
+//                       read by one query in posting order, and per document its three numbers
+//                       drawn, the look for an earlier import, then the header, its lines, their
+//                       stock rows, the ledger rows (no accounts) and the delivery header written
+//                       through prepared statements; nothing checked
+// Each gives peak_rss_kB, the resident high-water mark during the run, rss_growth_kB, how far it
+// rose above the resident size at the start, and statements, the statements the engine ran per
+// document (VENDRA_BENCH_TRACE=1 prints them).
 // Each repetition dates the pair's documents the day after the last sale, so none of them was
 // imported before.
 //
@@ -374,7 +382,8 @@ int downloadFloor()
     return written;
 }
 
-void downloadShiftFloor(benchmark::State &state)
+// Runs a floor: what it wrote is deleted again untimed.
+void runFloor(benchmark::State &state, int (*floor)())
 {
     long before = 0, peak = 0;
     double perDocument = 0;
@@ -386,7 +395,7 @@ void downloadShiftFloor(benchmark::State &state)
         before = bench::residentKb();
         statements.start();
         state.ResumeTiming();
-        const int written = downloadFloor();
+        const int written = floor();
         state.PauseTiming();
         perDocument = statements.stop();
         peak = bench::statusKb("VmHWM:");
@@ -399,6 +408,11 @@ void downloadShiftFloor(benchmark::State &state)
     state.counters["peak_rss_kB"] = double(peak);
     state.counters["rss_growth_kB"] = double(peak - before);
     state.counters["statements"] = perDocument;
+}
+
+void downloadShiftFloor(benchmark::State &state)
+{
+    runFloor(state, downloadFloor);
 }
 BENCHMARK(downloadShiftFloor)
     ->Iterations(1)
@@ -735,29 +749,7 @@ int sameWorkFloor()
 
 void downloadShiftSameWorkFloor(benchmark::State &state)
 {
-    long before = 0, peak = 0;
-    double perDocument = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        redate();
-        const auto last = lastRows();
-        bench::resetPeakKb();
-        before = bench::residentKb();
-        statements.start();
-        state.ResumeTiming();
-        const int written = sameWorkFloor();
-        state.PauseTiming();
-        perDocument = statements.stop();
-        peak = bench::statusKb("VmHWM:");
-        dropRowsAfter(last);
-        if (written != Documents)
-            state.SkipWithError("not every document was written");
-        state.ResumeTiming();
-    }
-    state.counters["documents"] = Documents;
-    state.counters["peak_rss_kB"] = double(peak);
-    state.counters["rss_growth_kB"] = double(peak - before);
-    state.counters["statements"] = perDocument;
+    runFloor(state, sameWorkFloor);
 }
 BENCHMARK(downloadShiftSameWorkFloor)
     ->Iterations(1)

@@ -301,6 +301,12 @@ protected:
             EXPECT_EQ(dialogs->messages(), QStringList {Downloaded});
             expectShiftImported();
         }
+        removeSites();
+    }
+
+    // Both sites gone, for the next case to start again from the branch's upload.
+    void removeSites()
+    {
         dialogs->clear();
         close();
         QDir(tmp.path() + "/office").removeRecursively();
@@ -798,10 +804,7 @@ TEST_F(fmTransTest, ALineAddedOrRemovedWhileTheDownloadPostsRefusesThePair)
         test::click(w->bbDownload);
         EXPECT_EQ(dialogs->messages(), QStringList {Downloaded});
         expectShiftImported();
-        dialogs->clear();
-        close();
-        QDir(tmp.path() + "/office").removeRecursively();
-        QDir(tmp.path() + "/branch").removeRecursively();
+        removeSites();
     }
 }
 
