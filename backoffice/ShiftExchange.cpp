@@ -33,21 +33,18 @@ namespace exchange {
 
 namespace {
 
-// The header's field names, upper case.
-const QSet<QString> &headerFields()
+// The place of a field in a row of the table (the table's order), -1 when it has none.
+int placeOf(const db::TableDef &table, QStringView name)
 {
-    static const QSet<QString> names = [] {
-        QSet<QString> fields;
-        for (const db::FieldDef &f : data::exchangeSales().fields)
-            fields.insert(f.name.toUpper());
-        return fields;
-    }();
-    return names;
+    for (size_t i = 0; i < table.fields.size(); ++i)
+        if (table.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
 }
 
 bool inHeader(const QString &field)
 {
-    return headerFields().contains(field.toUpper());
+    return placeOf(data::exchangeSales(), field) >= 0;
 }
 
 // The header's fields from alias a, the line's own from alias b: where both carry a field, the
@@ -72,6 +69,118 @@ QString transTitle(const QString &type)
     return QStringLiteral("Debtors Invoice");
 }
 
+// A row of one file of the pair: each field of its table, in the table's order, as this
+// program stores it.
+using Values = std::vector<QVariant>;
+
+// A field of a line as it is posted: the header's value where the header carries the field
+// (the branch sent them so), the line's own otherwise.
+struct LinePlace
+{
+    int place = -1;
+    bool fromHeader = false;
+};
+
+LinePlace linePlaceOf(QStringView name)
+{
+    if (const int h = placeOf(data::exchangeSales(), name); h >= 0)
+        return {h, true};
+    return {placeOf(data::exchangeItems(), name), false};
+}
+
+// Where the values the download reads lie in the rows of the pair: found once, from the tables'
+// fields, for every row of every file.
+struct PairLayout
+{
+    int type = 0, number = 0, lineNo = 0, shift = 0, customer = 0, currency = 0, rate = 0,
+        date = 0; // of a header
+    int lineType = 0, lineNumber = 0, lineLineNo = 0; // of a line
+    std::array<int, size_t(RowField::Count)> header {}; // each checked field of a header
+    std::array<LinePlace, size_t(RowField::Count)> line {}; // each of a posted line
+    LinePlace product, warehouse, quantity, price, disc, vat, levy;
+
+    PairLayout()
+    {
+        const db::TableDef &h = data::exchangeSales(), &l = data::exchangeItems();
+        type = placeOf(h, u"TRANSTYPE");
+        number = placeOf(h, u"TRANSNO");
+        lineNo = placeOf(h, u"LINENO");
+        shift = placeOf(h, u"SHIFTNO");
+        customer = placeOf(h, u"CUSTNO");
+        currency = placeOf(h, u"TCURRENCY");
+        rate = placeOf(h, u"TCURR_RATE");
+        date = placeOf(h, u"TRANSDATE");
+        lineType = placeOf(l, u"TRANSTYPE");
+        lineNumber = placeOf(l, u"INV_NO");
+        lineLineNo = placeOf(l, u"LINENO");
+        for (size_t f = 0; f < size_t(RowField::Count); ++f) {
+            header[f] = placeOf(h, fieldName(RowField(f)));
+            line[f] = linePlaceOf(fieldName(RowField(f)));
+        }
+        product = line[size_t(RowField::ProdCode)];
+        warehouse = line[size_t(RowField::Whouse)];
+        quantity = line[size_t(RowField::Quantity)];
+        price = line[size_t(RowField::UnitPrice)];
+        disc = line[size_t(RowField::Disc)];
+        vat = line[size_t(RowField::Vat)];
+        levy = line[size_t(RowField::Levy)];
+        for (const int place : {type, number, lineNo, shift, customer, currency, rate, date,
+                 lineType, lineNumber, lineLineNo})
+            if (place < 0)
+                throw db::Error(QStringLiteral("The shift exchange tables lack a field."));
+    }
+};
+
+const PairLayout &layout()
+{
+    static const PairLayout pair;
+    return pair;
+}
+
+// A header's values as its checks read them.
+class HeaderValues final : public RowValues
+{
+public:
+    explicit HeaderValues(const Values &header)
+        : m_header(header)
+    { }
+
+    const QVariant *value(RowField field) const override
+    {
+        const int place = layout().header[size_t(field)];
+        return place < 0 ? nullptr : &m_header[size_t(place)];
+    }
+
+private:
+    const Values &m_header;
+};
+
+// A line as it is posted: the line of the file with its header's values where both carry a
+// field (and the header's other fields, for the line's own table).
+class PostedLine final : public RowValues
+{
+public:
+    PostedLine(const Values &header, const Values &line)
+        : m_header(header)
+        , m_line(line)
+    { }
+
+    const QVariant *value(RowField field) const override
+    {
+        const LinePlace at = layout().line[size_t(field)];
+        return at.place < 0 ? nullptr : &of(at);
+    }
+
+    const QVariant &of(LinePlace at) const
+    {
+        return (at.fromHeader ? m_header : m_line)[size_t(at.place)];
+    }
+
+private:
+    const Values &m_header;
+    const Values &m_line;
+};
+
 // Whether a branch document was imported before: the same branch number, type and date, with
 // a line in the branch's warehouse. One statement, prepared once and asked again for each
 // document: a query component would rebuild its fields for every answer.
@@ -87,14 +196,14 @@ public:
               ":mwhouse)")))
     { }
 
-    bool operator()(const QVariantMap &header)
+    bool operator()(const Values &header)
     {
+        const PairLayout &at = layout();
         db::Database::Statement &s = m_statement;
         s.reset();
-        s.bind(
-            QStringLiteral("mno"), header.value(QStringLiteral("TRANSNO")).toString().trimmed());
-        s.bind(QStringLiteral("mtype"), header.value(QStringLiteral("TRANSTYPE")));
-        s.bind(QStringLiteral("mdate"), header.value(QStringLiteral("TRANSDATE")));
+        s.bind(QStringLiteral("mno"), header[size_t(at.number)].toString().trimmed());
+        s.bind(QStringLiteral("mtype"), header[size_t(at.type)]);
+        s.bind(QStringLiteral("mdate"), header[size_t(at.date)]);
         s.bind(QStringLiteral("mwhouse"), m_warehouse);
         const bool found = s.step() && s.column(0).toLongLong() > 0;
         s.reset();
@@ -106,25 +215,30 @@ private:
     db::Database::Statement m_statement;
 };
 
-// The data fields of a table a posted row takes from the pair, in the table's order, with their
-// names as the pair's rows spell them: named once for a whole import, and again should the
-// table make its fields anew.
+// The data fields of a table a posted row takes from the pair, in the table's order, each with
+// where its value lies in the pair's rows (a header's fields from the header; a line's from its
+// header where both carry one, else from the line): found once for a whole import, and again
+// should the table make its fields anew.
 class FieldsFromPair
 {
 public:
-    FieldsFromPair(db::Table &target, std::initializer_list<const char *> skip)
+    FieldsFromPair(db::Table &target, bool line, std::initializer_list<const char *> skip)
         : m_target(target)
+        , m_line(line)
         , m_skip(skip)
     { }
 
-    // Sets each field from the row's value of its name, where the row has one.
-    void set(const QVariantMap &row)
+    // Sets each field from the pair's value of its name, where the pair has one. An empty
+    // value on a field still empty and watched by nothing changes nothing, and is passed by.
+    void set(const Values &header, const Values &line = {})
     {
         if (m_stamp != m_target.fieldsStamp() || m_fields.empty())
             name();
-        for (const auto &[field, name] : m_fields)
-            if (const auto it = row.constFind(name); it != row.constEnd())
-                field->setValue(*it);
+        for (const auto &[field, at] : m_fields) {
+            const QVariant &value = (at.fromHeader ? header : line)[size_t(at.place)];
+            if (!value.isNull() || !field->isNull() || field->onChange)
+                field->setValue(value);
+        }
     }
 
 private:
@@ -135,48 +249,60 @@ private:
         for (db::Field *f : m_target.fields()) {
             if (f->kind() != db::Field::Kind::Data)
                 continue;
-            const QString name = f->fieldName().toUpper();
+            const QString name = f->fieldName();
             bool skipped = false;
             for (const char *s : m_skip)
-                skipped = skipped || name == QLatin1String(s);
-            if (!skipped)
-                m_fields.emplace_back(f, name);
+                skipped = skipped || name.compare(QLatin1String(s), Qt::CaseInsensitive) == 0;
+            const LinePlace at = m_line ? linePlaceOf(name)
+                                        : LinePlace {placeOf(data::exchangeSales(), name), true};
+            if (!skipped && at.place >= 0)
+                m_fields.emplace_back(f, at);
         }
     }
 
     db::Table &m_target;
+    bool m_line;
     std::vector<const char *> m_skip;
     quint64 m_stamp = 0;
-    std::vector<std::pair<db::Field *, QString>> m_fields;
+    std::vector<std::pair<db::Field *, LinePlace>> m_fields;
 };
 
 // A branch document's currency: the one its header names, the local currency when it names
 // none.
-QString documentCurrency(const QVariantMap &header)
+QString documentCurrency(const Values &header)
 {
-    const QString named = header.value(QStringLiteral("TCURRENCY")).toString();
+    const QString named = header[size_t(layout().currency)].toString();
     return named.isEmpty() ? QString(LocalCurrency) : named;
 }
+
+// A line of a branch document as it is read, with its row in the items file.
+struct BranchLine
+{
+    Values values;
+    int rowNo = 0;
+};
 
 // Posts one branch document as a head-office sale, inside the caller's transaction. As the
 // till posts a sale: the header first, given the totals of its lines' amounts, then each line
 // written once under it, its own post booking it (stock and ledger).
-void postDocument(const QVariantMap &header, const std::vector<QVariantMap> &lines,
+void postDocument(const Values &header, const std::vector<BranchLine> &lines,
     FieldsFromPair &headerFields, FieldsFromPair &lineFields)
 {
     TdmRivex &dm = *dmRivex;
-    const QString type = header.value(QStringLiteral("TRANSTYPE")).toString();
+    const PairLayout &at = layout();
+    const QString type = header[size_t(at.type)].toString();
     // The amounts each line stores, by the document's own currency, and their totals.
     const QString currency = documentCurrency(header);
     std::vector<data::LineValues> amounts;
     amounts.reserve(lines.size());
     DocumentTotals totals;
-    for (const QVariantMap &line : lines) {
-        const auto value
-            = [&line](const char *field) { return line.value(QLatin1String(field)).toDouble(); };
-        amounts.push_back(SalesLineAmounts(
-            {value("QUANTITY"), value("UNIT_PRICE"), value("DISC"), value("VAT"), value("LEVY")},
-            currency, dm.Station.roundsCash));
+    for (const BranchLine &line : lines) {
+        const PostedLine posted(header, line.values);
+        amounts.push_back(
+            SalesLineAmounts({posted.of(at.quantity).toDouble(), posted.of(at.price).toDouble(),
+                                 posted.of(at.disc).toDouble(), posted.of(at.vat).toDouble(),
+                                 posted.of(at.levy).toDouble()},
+                currency, dm.Station.roundsCash));
         totals.add(amounts.back().gross, amounts.back().discount, amounts.back().vat,
             amounts.back().levy);
     }
@@ -189,8 +315,7 @@ void postDocument(const QVariantMap &header, const std::vector<QVariantMap> &lin
     const LineCopy copy;
     dm.taSales.append();
     headerFields.set(header);
-    dm.taSales.fieldByName(u"DNOTENO")
-        ->setValue(header.value(QStringLiteral("TRANSNO")).toString().trimmed());
+    dm.taSales.fieldByName(u"DNOTENO")->setValue(header[size_t(at.number)].toString().trimmed());
     dm.taSales.fieldByName(u"PRINTED")->setValue(false);
     // The header's post numbers the document and books its side of the ledger.
     dm.taSales.post();
@@ -198,7 +323,7 @@ void postDocument(const QVariantMap &header, const std::vector<QVariantMap> &lin
     const QString comment = posting::numberedComment(imported.title, documentNo);
     for (size_t i = 0; i < lines.size(); ++i) {
         dm.taItems.append();
-        lineFields.set(lines[i]);
+        lineFields.set(header, lines[i].values);
         dm.taItems.fieldByName(u"INV_NO")->setValue(documentNo);
         dm.taItems.fieldByName(u"COMMENTS")->setValue(comment);
         // Booked here once, whatever the branch's file says.
@@ -206,17 +331,86 @@ void postDocument(const QVariantMap &header, const std::vector<QVariantMap> &lin
         StoreLineAmounts(dm.taItems, amounts[i]);
         dm.taItems.post();
     }
-    for (const QVariantMap &line : lines) {
-        double from = 0, to = 0;
-        readNumber(line.value(QStringLiteral("SERIALNO")), from);
-        readNumber(line.value(QStringLiteral("TOSERIALNO")), to);
-        if (from == 0 && to == 0)
-            continue;
-        dm.SetSerialUnits(line.value(QStringLiteral("PROD_CODE")).toString(), from, to,
-            {type, type == TransType::CreditNote ? QStringLiteral("A") : QStringLiteral("S"),
-                line.value(QStringLiteral("WHOUSE")).toString()});
-    }
 }
+
+// The serial units of a branch document's lines: a credit note returns sold units to stock, a
+// sale takes units in stock. Each unit of a serialised product must be in the state the move
+// starts from, asked before the document is posted (so a unit sold by an earlier document of
+// the file is sold) and moved by no other line of the document.
+class UnitMoves
+{
+public:
+    UnitMoves()
+        : m_inState(dmRivex->dbRivex.database().prepare(
+            QStringLiteral("Select Count(*) From RvBatch Where Prod_Code = :mprod\n"
+                           "And Serialno Between :mfrom And :mto And Status = :mstatus\n"
+                           "And (:mstatus = 'S' Or WHOUSE = :mwhouse)")))
+    { }
+
+    struct Range
+    {
+        QString product;
+        double from = 0, to = 0;
+    };
+
+    static Range rangeOf(const RowValues &line)
+    {
+        const auto number = [&line](RowField field) {
+            double value = 0;
+            if (const QVariant *v = line.value(field))
+                readNumber(*v, value);
+            return value;
+        };
+        return {line.value(RowField::ProdCode)->toString(), number(RowField::SerialNo),
+            number(RowField::ToSerialNo)};
+    }
+
+    // The fault of a serialised line's units, checked in the order of the document's lines
+    // (each checked line added to moved); empty when every unit may move.
+    QString fault(const QString &type, const RowValues &line, std::vector<Range> &moved)
+    {
+        const Range range = rangeOf(line);
+        if (range.from == 0 && range.to == 0)
+            return {};
+        const QString number = QStringLiteral("the serial numbers %1 to %2 of %3")
+                                   .arg(QString::number(range.from, 'g', 17),
+                                       QString::number(range.to, 'g', 17), range.product);
+        for (const Range &other : moved)
+            if (other.product == range.product && range.from <= other.to && other.from <= range.to)
+                return number + QStringLiteral(" are moved by another line of the document");
+        moved.push_back(range);
+        const bool returned = type == TransType::CreditNote;
+        const QString warehouse = line.value(RowField::Whouse)->toString();
+        db::Database::Statement &s = m_inState;
+        s.reset();
+        s.bind(QStringLiteral("mprod"), range.product);
+        s.bind(QStringLiteral("mfrom"), range.from);
+        s.bind(QStringLiteral("mto"), range.to);
+        s.bind(QStringLiteral("mstatus"), returned ? QStringLiteral("S") : QStringLiteral("A"));
+        s.bind(QStringLiteral("mwhouse"), warehouse);
+        const double units = s.step() ? s.column(0).toDouble() : 0;
+        s.reset();
+        if (units == range.to - range.from + 1)
+            return {};
+        return number + QStringLiteral(" are not all ")
+            + (returned ? QStringLiteral("sold")
+                        : QStringLiteral("in stock in warehouse ") + warehouse);
+    }
+
+    // Moves the units of a posted line into the document's state, in the line's warehouse.
+    static void move(const QString &type, const RowValues &line)
+    {
+        const Range range = rangeOf(line);
+        if (range.from == 0 && range.to == 0)
+            return;
+        dmRivex->SetSerialUnits(range.product, range.from, range.to,
+            {type, type == TransType::CreditNote ? QStringLiteral("A") : QStringLiteral("S"),
+                line.value(RowField::Whouse)->toString(), {}, {}});
+    }
+
+private:
+    db::Database::Statement m_inState;
+};
 
 // Attaches an exchange file of the pair to the data directory's transactions.
 void attachPairFile(db::Connection &con, const QString &path)
@@ -247,12 +441,10 @@ QString inFile(const db::Connection &con, const QString &table)
 }
 
 // The trimmed values of a query's first column.
-QSet<QString> codesOf(const QString &sql, const QString &warehouse = {})
+QSet<QString> codesOf(const QString &sql)
 {
     db::Query q(&dmRivex->dbRivex);
     q.setSql(sql);
-    if (!warehouse.isNull())
-        q.setParam(QStringLiteral("mwhouse"), warehouse);
     q.open();
     QSet<QString> codes;
     for (q.first(); !q.eof(); q.next())
@@ -266,7 +458,7 @@ struct FileRow
 {
     qint64 rowId = 0;
     int rowNo = 0;
-    QVariantMap values;
+    Values values;
 };
 
 [[noreturn]] void refuseRow(
@@ -279,9 +471,10 @@ struct FileRow
 
 // The rows of one file of the pair, each of the table's fields read as this program stores it
 // (storedValue), whatever type or collation the file declares for its column: what is checked
-// is what is posted. A row at a time, in the file's order or by its row id: a shift of any size
-// is read without holding its rows. A column missing, one that would stand in for the row id,
-// or a value the field cannot hold refuses the file at that row.
+// is what is posted. The columns are found once per file; each value is checked and kept where
+// its field lies in the table. A row at a time, in the file's order or by its row id: a shift
+// of any size is read without holding its rows. A column missing, one that would stand in for
+// the row id, or a value the field cannot hold refuses the file at that row.
 class PairFileReader
 {
 public:
@@ -310,11 +503,8 @@ public:
             if (f.name.compare(QLatin1String(number), Qt::CaseInsensitive) == 0)
                 m_numberColumn = column;
             m_columnOf.push_back(column);
-            m_names.push_back(f.name.toUpper());
-            m_inKeyOrder.push_back(m_inKeyOrder.size());
         }
-        std::sort(m_inKeyOrder.begin(), m_inKeyOrder.end(),
-            [this](size_t a, size_t b) { return m_names[a] < m_names[b]; });
+        m_row.values.resize(table.fields.size());
     }
 
     // The file's next row; null after the last. Valid until the next read.
@@ -357,37 +547,22 @@ private:
 
     void read(const db::Database::Statement &stored, int rowNo)
     {
-        FileRow &row = m_row;
         const std::vector<db::FieldDef> &fields = m_table.fields;
-        row.rowId = stored.column(0).toLongLong();
-        row.rowNo = rowNo;
-        m_raw.resize(fields.size());
+        m_row.rowId = stored.column(0).toLongLong();
+        m_row.rowNo = rowNo;
         for (size_t i = 0; i < fields.size(); ++i) {
-            m_raw[i] = stored.column(m_columnOf[i]);
-            if (const QString fault = storedValueFault(fields[i], m_raw[i]); !fault.isEmpty())
+            const QVariant raw = stored.column(m_columnOf[i]);
+            if (const QString fault = storedValueFault(fields[i], raw); !fault.isEmpty())
                 refuseRow(
                     m_path, rowNo, stored.column(m_numberColumn).toString().trimmed(), fault);
+            m_row.values[i] = storedValue(fields[i], raw);
         }
-        // The values of the row read before are replaced where they stand: the same fields, in
-        // the map's order of their names.
-        if (size_t(row.values.size()) == fields.size()) {
-            auto it = row.values.begin();
-            for (const size_t i : m_inKeyOrder)
-                (it++).value() = storedValue(fields[i], m_raw[i]);
-            return;
-        }
-        row.values.clear();
-        for (size_t i = 0; i < fields.size(); ++i)
-            row.values.insert(m_names[i], storedValue(fields[i], m_raw[i]));
     }
 
     const db::TableDef &m_table;
     QString m_path;
     db::Database::Statement m_all, m_one;
-    std::vector<int> m_columnOf;
-    std::vector<QString> m_names; // the fields' names, upper case
-    std::vector<size_t> m_inKeyOrder; // the fields in the order of their names
-    std::vector<QVariant> m_raw; // the row being read, as the file stores it
+    std::vector<int> m_columnOf; // each field's column
     FileRow m_row; // the row read last
     int m_numberColumn = 1;
     int m_rowNo = 0;
@@ -399,27 +574,51 @@ bool shiftDocumentType(const QString &type)
         || type == TransType::CreditNote;
 }
 
+// Where a file's rows keep the fields they are linked by: type, number and line number.
+struct LinkPlaces
+{
+    int type, number, lineNo;
+    const char *numberName;
+};
+
+LinkPlaces headerLink()
+{
+    return {layout().type, layout().number, layout().lineNo, "TRANSNO"};
+}
+
+LinkPlaces lineLink()
+{
+    return {layout().lineType, layout().lineNumber, layout().lineLineNo, "INV_NO"};
+}
+
 // The fault of a row's link fields (type, number, line number), empty when none: only the
 // documents of a shift travel in these files, and every row names one.
-QString linkFault(const QVariantMap &row, const char *number)
+QString linkFault(const Values &row, const LinkPlaces &at)
 {
-    const QString type = row.value(QStringLiteral("TRANSTYPE")).toString();
+    const QString type = row[size_t(at.type)].toString();
     if (!shiftDocumentType(type))
         return QStringLiteral("TRANSTYPE '%1' is not a cash sale, invoice or credit note")
             .arg(type);
-    for (const QLatin1String field : {QLatin1String(number), QLatin1String("LINENO")})
-        if (row.value(field).isNull() || row.value(field).toString().isEmpty())
-            return QStringLiteral("%1 is missing").arg(field);
+    for (const auto &[place, name] : {std::pair {at.number, at.numberName}, {at.lineNo, "LINENO"}})
+        if (row[size_t(place)].isNull() || row[size_t(place)].toString().isEmpty())
+            return QStringLiteral("%1 is missing").arg(QLatin1String(name));
     return {};
+}
+
+// The link a line joins its document on: type, number and line number, compared as stored.
+QString linkOf(const Values &row, const LinkPlaces &at)
+{
+    return row[size_t(at.type)].toString() + u'\x1f' + row[size_t(at.number)].toString() + u'\x1f'
+        + QString::number(row[size_t(at.lineNo)].toLongLong());
 }
 
 // The fault of a header's currency, empty when none: the local currency ("LOC", or none
 // named), whatever its rate, or a currency on file with a rate above 0 (amounts are divided by
 // it). A negative rate is no rate for any currency.
-QString currencyFault(const QVariantMap &header, const QSet<QString> &currencies)
+QString currencyFault(const Values &header, const QSet<QString> &currencies)
 {
     const QString currency = documentCurrency(header);
-    const QVariant rate = header.value(QStringLiteral("TCURR_RATE"));
+    const QVariant &rate = header[size_t(layout().rate)];
     const bool local = currency == LocalCurrency;
     if (!local && !currencies.contains(currency))
         return QStringLiteral("currency %1 is not on file").arg(currency);
@@ -429,92 +628,41 @@ QString currencyFault(const QVariantMap &header, const QSet<QString> &currencies
     return {};
 }
 
-// The link a line joins its document on: type, number and line number, compared as stored.
-QString linkOf(const QVariantMap &row, const char *number)
-{
-    return row.value(QStringLiteral("TRANSTYPE")).toString() + u'\x1f'
-        + row.value(QLatin1String(number)).toString() + u'\x1f'
-        + QString::number(row.value(QStringLiteral("LINENO")).toLongLong());
-}
-
-// The fields a line carries that its header carries too: the header's value is the one posted.
-const QStringList &sharedFields()
-{
-    static const QStringList fields = [] {
-        QStringList names;
-        for (const db::FieldDef &f : data::exchangeItems().fields)
-            if (inHeader(f.name))
-                names << f.name.toUpper();
-        return names;
-    }();
-    return fields;
-}
-
-QString textOf(const QVariantMap &row, const char *field)
-{
-    return row.value(QLatin1String(field)).toString();
-}
-
 // The checks of the rows of a pair against the data directory, for the key's shift: a header's
 // customer on file (an invoice always has one), its values and currency; a line in the branch's
-// warehouse with a product of it, its values present and in range.
+// warehouse with a product of it, its values present and in range, and a serialised product's
+// units counting its quantity.
 class PairCheck
 {
 public:
     explicit PairCheck(const ShiftKey &key)
         : m_key(key)
-        , m_products(
-              codesOf(QStringLiteral("Select PROD_CODE From RvStocks Where WHOUSE = :mwhouse"),
-                  key.warehouse))
+        , m_products(productsOf(key.warehouse))
         , m_customers(codesOf(QStringLiteral("Select CUSTNO From RvClients")))
         , m_currencies(codesOf(QStringLiteral("Select CODE From RvCurrency")))
     { }
 
-    bool inShift(const QVariantMap &header) const
+    bool inShift(const Values &header) const
     {
-        return header.value(QStringLiteral("SHIFTNO")).toLongLong() == m_key.shift;
+        return header[size_t(layout().shift)].toLongLong() == m_key.shift;
     }
 
     // The fault of a header of the shift, empty when none.
-    QString headerFault(const QVariantMap &header) const
+    QString headerFault(const Values &header) const
     {
-        const QString type = textOf(header, "TRANSTYPE");
-        const QString customer = textOf(header, "CUSTNO");
+        const QString type = header[size_t(layout().type)].toString();
+        const QString customer = header[size_t(layout().customer)].toString();
         if ((type == TransType::Invoice || !customer.isEmpty()) && !m_customers.contains(customer))
             return QStringLiteral("customer %1 is not on file").arg(customer);
-        if (QString fault = checkValues(header, false); !fault.isEmpty())
+        if (QString fault = checkValues(HeaderValues(header), false); !fault.isEmpty())
             return fault;
         return currencyFault(header, m_currencies);
     }
 
-    // The line as it is posted: the file's line with the header's values where both carry a
-    // field, as the branch sent it (and the header's other fields, for the line's own table).
-    // The fields of the header its checks read are those both carry.
-    static QVariantMap posted(const QVariantMap &header, const QVariantMap &line)
-    {
-        // Both maps are in the order of their names: merged in that order, each value is put
-        // at the end, with no search.
-        QVariantMap merged;
-        auto h = header.cbegin(), l = line.cbegin();
-        while (h != header.cend() || l != line.cend()) {
-            if (l == line.cend() || (h != header.cend() && h.key() <= l.key())) {
-                if (l != line.cend() && h.key() == l.key())
-                    ++l; // the header's value is the one posted
-                merged.insert(merged.cend(), h.key(), h.value());
-                ++h;
-            } else {
-                if (!headerFields().contains(l.key()))
-                    merged.insert(merged.cend(), l.key(), l.value());
-                ++l;
-            }
-        }
-        return merged;
-    }
-
     // The fault of a line as it is posted, empty when none.
-    QString lineFault(const QVariantMap &line) const
+    QString lineFault(const PostedLine &line) const
     {
-        const QString warehouse = textOf(line, "WHOUSE");
+        const QString warehouse = line.of(layout().warehouse).toString();
         if (warehouse != m_key.warehouse)
             return QStringLiteral("the line is in warehouse %1, not in %2")
                 .arg(warehouse, m_key.warehouse);
@@ -523,23 +671,48 @@ public:
         };
         if (QString fault = checkRow(line, known); !fault.isEmpty())
             return fault;
-        return checkValues(line, true);
+        if (QString fault = checkValues(line, true); !fault.isEmpty())
+            return fault;
+        return serialised(line) ? serialCountFault(line) : QString();
+    }
+
+    // Whether the line's product is serialised in the branch's warehouse: each unit it moves
+    // is named.
+    bool serialised(const PostedLine &line) const
+    {
+        return m_products.value(line.of(layout().product).toString());
     }
 
 private:
+    // The warehouse's products, each with whether it is serialised.
+    static QHash<QString, bool> productsOf(const QString &warehouse)
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql(
+            QStringLiteral("Select PROD_CODE, Serialised From RvStocks Where WHOUSE = :mwhouse"));
+        q.setParam(QStringLiteral("mwhouse"), warehouse);
+        q.open();
+        QHash<QString, bool> products;
+        for (q.first(); !q.eof(); q.next())
+            products.insert(q.fields()[0]->asString().trimmed(), q.fields()[1]->asBoolean());
+        return products;
+    }
+
     const ShiftKey &m_key;
-    const QSet<QString> m_products, m_customers, m_currencies;
+    const QHash<QString, bool> m_products;
+    const QSet<QString> m_customers, m_currencies;
 };
 
 // A document of the shift in the pair: where its header and its lines stand in their files, and
-// the header's values its lines are posted with. Its rows are read again when it is posted.
+// its header's values, which its lines are checked with. Its rows are read again when it is
+// posted.
 struct DocumentRef
 {
     QString type, number;
     QString link;
     qint64 rowId = 0;
     int rowNo = 0;
-    QVariantMap shared;
+    Values header;
     std::vector<std::pair<qint64, int>> lines; // row id and number in the items file
 };
 
@@ -547,21 +720,21 @@ struct DocumentRef
 // each document once, of a type these files carry, checked by PairCheck when it is one of the
 // key's shift, with at least one line; every line linked to a document of the file, checked as
 // it is posted. One fault refuses the whole pair, naming the file and the row. Gives the
-// documents of the shift in the order they are posted, by type and number; holds a few values
-// of each document, none of its lines'.
+// documents of the shift in the order they are found in the file, and every header of the file
+// by its link, with its document's place when it is one of the shift's (-1 when not); holds the
+// header of each document of the shift, none of its lines.
 std::vector<DocumentRef> checkPair(const PairCheck &check, PairFileReader &sales,
     PairFileReader &items, const QString &salesPath, const QString &itemsPath,
-    QStringList &otherShifts)
+    QStringList &otherShifts, QHash<QString, int> &headers)
 {
+    const PairLayout &at = layout();
     std::vector<DocumentRef> documents;
-    // Every header of the file by its link, with its document when it is one of the shift's.
-    QHash<QString, int> headers;
     QSet<QString> numbers;
     while (const FileRow *read = sales.next()) {
         const FileRow &row = *read;
-        const QString type = textOf(row.values, "TRANSTYPE");
-        const QString number = textOf(row.values, "TRANSNO");
-        QString fault = linkFault(row.values, "TRANSNO");
+        const QString type = row.values[size_t(at.type)].toString();
+        const QString number = row.values[size_t(at.number)].toString();
+        QString fault = linkFault(row.values, headerLink());
         if (fault.isEmpty() && numbers.contains(type + u' ' + number))
             fault = QStringLiteral("%1 %2 appears twice in the file").arg(type, number);
         const bool inShift = check.inShift(row.values);
@@ -570,24 +743,21 @@ std::vector<DocumentRef> checkPair(const PairCheck &check, PairFileReader &sales
         if (!fault.isEmpty())
             refuseRow(salesPath, row.rowNo, number, fault);
         numbers.insert(type + u' ' + number);
-        const QString link = linkOf(row.values, "TRANSNO");
+        const QString link = linkOf(row.values, headerLink());
         headers.insert(link, inShift ? int(documents.size()) : -1);
         if (inShift) {
-            DocumentRef doc {type, number, link, row.rowId, row.rowNo, {}, {}};
-            for (const QString &field : sharedFields())
-                doc.shared.insert(field, row.values.value(field));
-            documents.push_back(std::move(doc));
+            documents.push_back({type, number, link, row.rowId, row.rowNo, row.values, {}});
         } else {
             otherShifts << QStringLiteral("%1 %2 of shift %3")
                                .arg(type, number)
-                               .arg(row.values.value(QStringLiteral("SHIFTNO")).toLongLong());
+                               .arg(row.values[size_t(at.shift)].toLongLong());
         }
     }
     while (const FileRow *read = items.next()) {
         const FileRow &row = *read;
-        const QString number = textOf(row.values, "INV_NO");
-        QString fault = linkFault(row.values, "INV_NO");
-        const auto header = headers.constFind(linkOf(row.values, "INV_NO"));
+        const QString number = row.values[size_t(at.lineNumber)].toString();
+        QString fault = linkFault(row.values, lineLink());
+        const auto header = headers.constFind(linkOf(row.values, lineLink()));
         if (fault.isEmpty() && header == headers.constEnd())
             fault = QStringLiteral("the line belongs to no document of %1")
                         .arg(QFileInfo(salesPath).fileName());
@@ -596,7 +766,7 @@ std::vector<DocumentRef> checkPair(const PairCheck &check, PairFileReader &sales
         if (*header < 0)
             continue; // a line of another shift's document
         DocumentRef &doc = documents[size_t(*header)];
-        if (fault = check.lineFault(PairCheck::posted(doc.shared, row.values)); !fault.isEmpty())
+        if (fault = check.lineFault(PostedLine(doc.header, row.values)); !fault.isEmpty())
             refuseRow(itemsPath, row.rowNo, number, fault);
         doc.lines.emplace_back(row.rowId, row.rowNo);
     }
@@ -605,39 +775,143 @@ std::vector<DocumentRef> checkPair(const PairCheck &check, PairFileReader &sales
             refuseRow(salesPath, doc.rowNo, doc.number,
                 QStringLiteral("no line of %1 belongs to the document")
                     .arg(QFileInfo(itemsPath).fileName()));
-    std::sort(documents.begin(), documents.end(), [](const DocumentRef &a, const DocumentRef &b) {
-        return std::pair(a.type, a.number) < std::pair(b.type, b.number);
-    });
     return documents;
+}
+
+// The documents in the order they are posted, by type and number.
+std::vector<const DocumentRef *> postingOrder(const std::vector<DocumentRef> &documents)
+{
+    std::vector<const DocumentRef *> order;
+    order.reserve(documents.size());
+    for (const DocumentRef &doc : documents)
+        order.push_back(&doc);
+    std::sort(order.begin(), order.end(), [](const DocumentRef *a, const DocumentRef *b) {
+        return std::pair(a->type, a->number) < std::pair(b->type, b->number);
+    });
+    return order;
+}
+
+// A branch document the posting refused, named as the branch numbered it; the head office's
+// number it was given goes with the rollback, so the posting's naming of it is left out.
+[[noreturn]] void refuseDocument(
+    const QString &salesPath, const DocumentRef &doc, const QString &reason)
+{
+    static const QString notPosted = QStringLiteral(" was not posted: ");
+    QString fault = reason;
+    if (const qsizetype at = fault.indexOf(notPosted);
+        at >= 0 && fault.startsWith(transTitle(doc.type) + QStringLiteral(" No : ")))
+        fault = fault.mid(at + notPosted.size());
+    while (fault.endsWith(u'.'))
+        fault.chop(1);
+    throw db::Error(QStringLiteral("Nothing was imported: %1 %2 (row %3 of %4) was not posted: "
+                                   "%5.")
+                        .arg(doc.type, doc.number)
+                        .arg(doc.rowNo)
+                        .arg(QFileInfo(salesPath).fileName(), fault));
+}
+
+// The link of each row of one file of the pair (and, for headers, whether it is one of the
+// shift's), read as the first pass reads them, from only the fields that link a row.
+void eachLink(db::Connection &con, const db::TableDef &table, const LinkPlaces &at, int shift,
+    const std::function<void(const QString &link, const Values &row)> &row)
+{
+    std::vector<int> places {at.type, at.number, at.lineNo};
+    if (shift >= 0)
+        places.push_back(shift);
+    QStringList columns;
+    for (const int place : places)
+        columns << table.fields[size_t(place)].name;
+    db::Database::Statement s = con.database().prepare(
+        QStringLiteral("Select %1 From %2")
+            .arg(columns.join(QStringLiteral(", ")), inFile(con, table.name)));
+    Values values(table.fields.size());
+    while (s.step()) {
+        for (size_t i = 0; i < places.size(); ++i)
+            values[size_t(places[i])]
+                = storedValue(table.fields[size_t(places[i])], s.column(int(i)));
+        row(linkOf(values, at), values);
+    }
+}
+
+// The rows of the pair counted again once every document is posted: a row added to a document
+// of the shift, a header added, or a line moved to another document since the first pass would
+// go unposted, and refuses the pair as a changed value does. Reads only the fields that link a
+// row; a row removed was already missed when its document was read again.
+void recountPair(const PairCheck &check, db::Connection &sales, db::Connection &items,
+    const std::vector<DocumentRef> &documents, const QHash<QString, int> &headers,
+    const QString &salesPath, const QString &itemsPath)
+{
+    const auto changed = [](const QString &path, const QString &type, const QString &number,
+                             const QString &what) {
+        throw db::Error(QStringLiteral("Nothing was imported: %1 changed while it was read: "
+                                       "%2 %3 %4.")
+                            .arg(QFileInfo(path).fileName(), type, number, what));
+    };
+    const PairLayout &at = layout();
+    QSet<QString> seen;
+    eachLink(sales, data::exchangeSales(), headerLink(), at.shift,
+        [&](const QString &link, const Values &row) {
+            const auto header = headers.constFind(link);
+            if (header == headers.constEnd() || seen.contains(link)
+                || (*header >= 0) != check.inShift(row))
+                changed(salesPath, row[size_t(at.type)].toString(),
+                    row[size_t(at.number)].toString(),
+                    QStringLiteral("is a document it did not hold when it was checked"));
+            seen.insert(link);
+        });
+    std::vector<size_t> lines(documents.size());
+    eachLink(
+        items, data::exchangeItems(), lineLink(), -1, [&](const QString &link, const Values &row) {
+            const auto header = headers.constFind(link);
+            if (header == headers.constEnd())
+                changed(itemsPath, row[size_t(at.lineType)].toString(),
+                    row[size_t(at.lineNumber)].toString(),
+                    QStringLiteral("has a line of no document of ")
+                        + QFileInfo(salesPath).fileName());
+            if (*header >= 0)
+                ++lines[size_t(*header)];
+        });
+    for (size_t i = 0; i < documents.size(); ++i)
+        if (lines[i] != documents[i].lines.size())
+            changed(itemsPath, documents[i].type, documents[i].number,
+                QStringLiteral("has %1 line(s), %2 when it was checked")
+                    .arg(lines[i])
+                    .arg(documents[i].lines.size()));
 }
 
 // A document of the shift read again from the pair as checkPair found it, its lines by product
 // as they are posted. The rows are checked again as they are read now: a file changed since the
-// first pass refuses the pair, and what is posted is always what was checked.
+// first pass refuses the pair, and what is posted is always what was checked. The vectors given
+// are reused from one document to the next.
 void readDocument(const PairCheck &check, PairFileReader &sales, PairFileReader &items,
-    const DocumentRef &doc, const QString &salesPath, const QString &itemsPath,
-    QVariantMap &header, std::vector<QVariantMap> &lines)
+    const DocumentRef &doc, const QString &salesPath, const QString &itemsPath, Values &header,
+    std::vector<BranchLine> &lines)
 {
     const QString changed = QStringLiteral("the file changed while it was read");
     const FileRow *row = sales.at(doc.rowId, doc.rowNo);
-    if (!row || linkOf(row->values, "TRANSNO") != doc.link || !check.inShift(row->values))
+    if (!row || linkOf(row->values, headerLink()) != doc.link || !check.inShift(row->values))
         refuseRow(salesPath, doc.rowNo, doc.number, changed);
     if (const QString fault = check.headerFault(row->values); !fault.isEmpty())
         refuseRow(salesPath, doc.rowNo, doc.number, fault);
     header = row->values;
-    lines.clear();
-    for (const auto &[rowId, rowNo] : doc.lines) {
+    lines.resize(doc.lines.size());
+    for (size_t i = 0; i < doc.lines.size(); ++i) {
+        const auto [rowId, rowNo] = doc.lines[i];
         row = items.at(rowId, rowNo);
-        if (!row || linkOf(row->values, "INV_NO") != doc.link)
+        if (!row || linkOf(row->values, lineLink()) != doc.link)
             refuseRow(itemsPath, rowNo, doc.number, changed);
-        QVariantMap line = PairCheck::posted(header, row->values);
-        if (const QString fault = check.lineFault(line); !fault.isEmpty())
+        if (const QString fault = check.lineFault(PostedLine(header, row->values));
+            !fault.isEmpty())
             refuseRow(itemsPath, rowNo, doc.number, fault);
-        lines.push_back(std::move(line));
+        lines[i].values = row->values;
+        lines[i].rowNo = rowNo;
     }
-    std::stable_sort(lines.begin(), lines.end(), [](const QVariantMap &a, const QVariantMap &b) {
-        return textOf(a, "PROD_CODE") < textOf(b, "PROD_CODE");
-    });
+    const LinePlace product = layout().product;
+    std::stable_sort(
+        lines.begin(), lines.end(), [&header, product](const BranchLine &a, const BranchLine &b) {
+            return PostedLine(header, a.values).of(product).toString()
+                < PostedLine(header, b.values).of(product).toString();
+        });
 }
 
 } // namespace
@@ -776,8 +1050,9 @@ ImportResult importPair(const QString &salesPath, const QString &itemsPath, cons
     const PairCheck check(key);
 
     ImportResult result;
-    const std::vector<DocumentRef> documents
-        = checkPair(check, salesRows, itemsRows, salesPath, itemsPath, result.otherShifts);
+    QHash<QString, int> headers;
+    const std::vector<DocumentRef> documents = checkPair(
+        check, salesRows, itemsRows, salesPath, itemsPath, result.otherShifts, headers);
 
     // Each line's values are set one by one and read by the posting only once they are all
     // there: its calculated values are computed when they are read, not at every value set.
@@ -790,22 +1065,40 @@ ImportResult importPair(const QString &salesPath, const QString &itemsPath, cons
     PostingRun run(dm, update);
     run.write([&] {
         ImportedBefore importedBefore(key.warehouse);
-        FieldsFromPair headerFields(dm.taSales, {"TRANSNO", "REF_NO", "COMMENTS", "LINENO"});
-        FieldsFromPair lineFields(dm.taItems, {"INV_NO", "LINENO", "RECNO", "COMMENTS"});
-        QVariantMap header;
-        std::vector<QVariantMap> lines;
-        for (const DocumentRef &doc : documents) {
-            readDocument(check, salesRows, itemsRows, doc, salesPath, itemsPath, header, lines);
+        FieldsFromPair headerFields(
+            dm.taSales, false, {"TRANSNO", "REF_NO", "COMMENTS", "LINENO"});
+        FieldsFromPair lineFields(dm.taItems, true, {"INV_NO", "LINENO", "RECNO", "COMMENTS"});
+        UnitMoves units;
+        std::vector<UnitMoves::Range> moved;
+        Values header;
+        std::vector<BranchLine> lines;
+        for (const DocumentRef *doc : postingOrder(documents)) {
+            readDocument(check, salesRows, itemsRows, *doc, salesPath, itemsPath, header, lines);
             if (importedBefore(header)) {
                 ++result.skipped;
                 continue;
             }
-            postDocument(header, lines, headerFields, lineFields);
+            moved.clear();
+            for (const BranchLine &line : lines)
+                if (const PostedLine posted(header, line.values); check.serialised(posted))
+                    if (const QString fault = units.fault(doc->type, posted, moved);
+                        !fault.isEmpty())
+                        refuseRow(itemsPath, line.rowNo, doc->number, fault);
+            try {
+                postDocument(header, lines, headerFields, lineFields);
+            } catch (const db::StorageError &) {
+                throw; // the storage's own message, told as such
+            } catch (const std::runtime_error &e) {
+                refuseDocument(salesPath, *doc, QString::fromUtf8(e.what()));
+            }
+            for (const BranchLine &line : lines)
+                UnitMoves::move(doc->type, PostedLine(header, line.values));
             ++result.imported;
             result.lines += int(lines.size());
             if (progress)
                 progress(result.imported + result.skipped, int(documents.size()));
         }
+        recountPair(check, sales, items, documents, headers, salesPath, itemsPath);
     });
     return result;
 }
@@ -814,7 +1107,8 @@ QString storedValueFault(const db::FieldDef &field, const QVariant &raw)
 {
     if (raw.isNull())
         return {};
-    const QString name = field.name.toUpper();
+    // Named only in a fault: a value that holds needs no name.
+    const auto name = [&field] { return field.name.toUpper(); };
     const bool stringOrNumber = raw.typeId() == QMetaType::QString
         || raw.typeId() == QMetaType::LongLong || raw.typeId() == QMetaType::Double;
     double number = 0;
@@ -823,21 +1117,21 @@ QString storedValueFault(const db::FieldDef &field, const QVariant &raw)
     case db::FieldType::Integer:
     case db::FieldType::AutoInc: {
         if (!readNumber(raw, number) || number != std::floor(number))
-            return QStringLiteral("%1 is not a whole number").arg(name);
+            return QStringLiteral("%1 is not a whole number").arg(name());
         const double limit = field.type == db::FieldType::SmallInt ? 32767 : 2147483647;
         if (std::fabs(number) > limit)
             return QStringLiteral("%1 %2 is beyond %3")
-                .arg(name, QString::number(number, 'g', 17), QString::number(limit, 'g', 17));
+                .arg(name(), QString::number(number, 'g', 17), QString::number(limit, 'g', 17));
         return {};
     }
     case db::FieldType::Double:
         if (!readNumber(raw, number))
-            return QStringLiteral("%1 is not a number").arg(name);
+            return QStringLiteral("%1 is not a number").arg(name());
         return {};
     case db::FieldType::Boolean:
         if (raw.typeId() == QMetaType::QString || !readNumber(raw, number)
             || (number != 0 && number != 1))
-            return QStringLiteral("%1 is not true or false").arg(name);
+            return QStringLiteral("%1 is not true or false").arg(name());
         return {};
     case db::FieldType::Date:
     case db::FieldType::Time:
@@ -847,25 +1141,25 @@ QString storedValueFault(const db::FieldDef &field, const QVariant &raw)
             && (raw.toString().isEmpty() || read.toDate().isValid() || read.toTime().isValid()
                 || read.toDateTime().isValid());
         if (!valid)
-            return QStringLiteral("%1 is not a date or time").arg(name);
+            return QStringLiteral("%1 is not a date or time").arg(name());
         return {};
     }
     case db::FieldType::String: {
         if (!stringOrNumber)
-            return QStringLiteral("%1 is not text").arg(name);
+            return QStringLiteral("%1 is not text").arg(name());
         // Stored trimmed: a line break or tab at either end goes, one inside stays and would
         // make a code no search finds.
         const QString text = raw.toString().trimmed();
         if (field.size > 0 && text.size() > field.size)
-            return QStringLiteral("%1 is longer than %2 characters").arg(name).arg(field.size);
+            return QStringLiteral("%1 is longer than %2 characters").arg(name()).arg(field.size);
         for (const QChar c : text)
             if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
-                return QStringLiteral("%1 holds a control character").arg(name);
+                return QStringLiteral("%1 holds a control character").arg(name());
         return {};
     }
     case db::FieldType::Memo:
         if (!stringOrNumber)
-            return QStringLiteral("%1 is not text").arg(name);
+            return QStringLiteral("%1 is not text").arg(name());
         return {};
     default:
         return {};

@@ -82,12 +82,17 @@ struct ImportResult
 // head-office sales, in one transaction: new numbers, DNOTENO the branch's number, the lines
 // booked, and the serial units in a line's range set to "A" for a credit note, "S" otherwise.
 // A document imported before (same branch number, type, date and branch warehouse) is skipped;
-// a document of another shift is not imported and is named in the result.
+// a document of another shift is not imported and is named in the result. A line of a
+// serialised product moves exactly its quantity of units, each in the state the move starts
+// from (in stock in the warehouse to be sold, sold to come back).
 // Any fault (a file that is not an exchange file, a row that fails its check, a line that no
-// document of the file claims, a document of the shift without lines, a storage error) raises
-// before the commit and leaves the data directory as it was.
+// document of the file claims, a document of the shift without lines, a document whose rows
+// changed in number or value while the pair was read, a posting the data layer refuses, a
+// storage error) raises before the commit, says that nothing was imported and names the
+// branch's own document, and leaves the data directory as it was.
 // The pair is read a row at a time, twice: every row checked first, then each document's rows
-// read again (and checked again) as it is posted; no more than one document's rows are held.
+// read again (and checked again) as it is posted, and the rows' links counted once more before
+// the commit; no more than one document's lines are held.
 // progress, when given, is told the documents dealt with so far and their number after each.
 ImportResult importPair(const QString &salesPath, const QString &itemsPath, const ShiftKey &key,
     const std::function<void(int done, int total)> &progress = {});

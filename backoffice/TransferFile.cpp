@@ -168,7 +168,8 @@ struct SeenRows
 // before it, in the values the import reads (row: each field of the file's table as this program
 // stores it, whatever the file declares): gives the fault, empty when none.
 QString transferRowFault(const QVariantMap &stored, const ProductCheck &known,
-    const QSet<QString> &warehouses, SeenRows &seen, QVariantMap &row)
+    const QSet<QString> &serialised, const QSet<QString> &warehouses, SeenRows &seen,
+    QVariantMap &row)
 {
     if (++seen.count > MaxTransferLines)
         return QStringLiteral("the file carries more than %1 lines").arg(MaxTransferLines);
@@ -186,6 +187,10 @@ QString transferRowFault(const QVariantMap &stored, const ProductCheck &known,
         return QStringLiteral("warehouse %1 is not on file").arg(warehouse);
     if (QString fault = checkTransferRow(row, known); !fault.isEmpty())
         return fault;
+    if (serialised.contains(
+            warehouse + u'\x1f' + row.value(QStringLiteral("PROD_CODE")).toString().trimmed()))
+        if (QString fault = serialCountFault(row); !fault.isEmpty())
+            return fault;
     if (QString fault = checkValues(row, true); !fault.isEmpty())
         return fault;
     // The same line twice would be received twice, its serial numbers captured twice.
@@ -218,14 +223,18 @@ QString transferRowFault(const QVariantMap &stored, const ProductCheck &known,
 
 std::vector<QVariantMap> readTransferFile(const QString &path)
 {
-    QSet<QString> stock; // warehouse and product
+    QSet<QString> stock, serialised; // warehouse and product
     {
         db::Query q(&dmRivex->dbRivex);
-        q.setSql(QStringLiteral("Select WHOUSE, PROD_CODE From RvStocks"));
+        q.setSql(QStringLiteral("Select WHOUSE, PROD_CODE, Serialised From RvStocks"));
         q.open();
-        for (q.first(); !q.eof(); q.next())
-            stock.insert(q.fields()[0]->asString().trimmed() + u'\x1f'
-                + q.fields()[1]->asString().trimmed());
+        for (q.first(); !q.eof(); q.next()) {
+            const QString key = q.fields()[0]->asString().trimmed() + u'\x1f'
+                + q.fields()[1]->asString().trimmed();
+            stock.insert(key);
+            if (q.fields()[2]->asBoolean())
+                serialised.insert(key);
+        }
     }
     const ProductCheck known = [&](const QString &warehouse, const QString &product) {
         return stock.contains(warehouse + u'\x1f' + product);
@@ -273,7 +282,8 @@ std::vector<QVariantMap> readTransferFile(const QString &path)
             QVariantMap raw, row;
             for (int i = 0; i < stored.columnCount(); ++i)
                 raw.insert(stored.columnName(i).toUpper(), textAsMeant(stored, i));
-            if (const QString fault = transferRowFault(raw, known, warehouses, seen, row);
+            if (const QString fault
+                = transferRowFault(raw, known, serialised, warehouses, seen, row);
                 !fault.isEmpty())
                 throw refuse(rowNo, fault);
             rows.push_back(std::move(row));

@@ -11,26 +11,36 @@
 //
 // Measures, with the goal it checks:
 //   downloadShift       the whole import: the pair attached and read (twice: every row checked
-//                       first, then each document's rows read again by row id as it is posted),
-//                       2,000 documents posted with their 10,000 lines booked, in one
-//                       transaction; goal within 1.5 times downloadShiftFloor of the same run
-//                       (and under 60 s)
-//   downloadShiftFloor  the same rows written by hand through the raw engine: the pair attached
-//                       to the data directory's handle, the shift's lines with their documents'
-//                       fields read by one query in posting order, and per document its three
-//                       numbers drawn, the look for an earlier import, then the header, its
-//                       lines, their stock rows, the ledger rows and the delivery header written
-//                       through prepared statements, in one transaction; what it wrote is deleted
-//                       again untimed
-// Both give peak_rss_kB, the resident high-water mark during the run, and rss_growth_kB, how far
-// it rose above the resident size at the start.
+//                       first, then each document's rows read again by row id as it is posted,
+//                       the rows' links counted once more at the end), 2,000 documents posted
+//                       with their 10,000 lines booked, in one transaction; goal within 1.5
+//                       times downloadShiftSameWorkFloor of the same run (and under 60 s)
+//   downloadShiftSameWorkFloor
+//                       the download's own work by hand through the raw engine: both files read
+//                       twice with every column and every value checked by the download's rule,
+//                       the links, customer, currency and product checked, per document the same
+//                       look for an earlier import, its numbers drawn, the line amounts by
+//                       data::lineValues, header, lines, stock rows, ledger rows on their accounts
+//                       (the chart read once) and delivery header written, the reference's
+//                       balance asked before the commit, the links counted once more; in one
+//                       transaction, what it wrote deleted again untimed
+//   downloadShiftFloor  bare, for information: the shift's lines with their documents' fields
+//                       read by one query in posting order, and per document its three numbers
+//                       drawn, the look for an earlier import, then the header, its lines, their
+//                       stock rows, the ledger rows (no accounts) and the delivery header written
+//                       through prepared statements; nothing checked
+// Each gives peak_rss_kB, the resident high-water mark during the run, rss_growth_kB, how far it
+// rose above the resident size at the start, and statements, the statements the engine ran per
+// document (VENDRA_BENCH_TRACE=1 prints them).
 // Each repetition dates the pair's documents the day after the last sale, so none of them was
 // imported before.
 //
 // Run: build-bench/bench/exchange_bench
+#include "backoffice/ExchangeRows.h"
 #include "backoffice/ShiftExchange.h"
 #include "bench/BenchData.h"
 #include "bench/BenchWorld.h"
+#include "data/LineValues.h"
 #include "data/Schema.h"
 #include "data/StartingRows.h"
 #include "data/VarGlobal.h"
@@ -39,8 +49,17 @@
 #include "platform/ui/ScriptedDialogs.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -53,6 +72,45 @@ constexpr int LinesPerDocument = 5;
 const exchange::ShiftKey Shift {QStringLiteral("0002"), 12};
 
 QString dataDir;
+
+// Counts the statements the engine runs on the data directory's handle (the pair's files are
+// attached to it) while a benchmark's work runs; VENDRA_BENCH_TRACE=1 prints each.
+class StatementCount
+{
+public:
+    void start()
+    {
+        m_count = 0;
+        m_trace = qEnvironmentVariableIntValue("VENDRA_BENCH_TRACE") == 1;
+        m_handle = sqlite3_db_handle(
+            dmRivex->dbRivex.database().prepare(QStringLiteral("Select 1")).raw());
+        sqlite3_trace_v2(m_handle, SQLITE_TRACE_STMT, &StatementCount::onTrace, this);
+    }
+    // The statements run since start, per document.
+    double stop()
+    {
+        sqlite3_trace_v2(m_handle, 0, nullptr, nullptr);
+        return double(m_count) / Documents;
+    }
+
+private:
+    static int onTrace(unsigned, void *context, void *, void *sql)
+    {
+        // Statements of triggers come as comments; only statements the engine ran count.
+        if (std::strncmp(static_cast<const char *>(sql), "--", 2) != 0) {
+            auto *self = static_cast<StatementCount *>(context);
+            ++self->m_count;
+            if (self->m_trace)
+                std::fprintf(stderr, "%s\n", static_cast<const char *>(sql));
+        }
+        return 0;
+    }
+
+    sqlite3 *m_handle = nullptr;
+    qint64 m_count = 0;
+    bool m_trace = false;
+};
+StatementCount statements;
 
 void fillOffice(db::Database &db)
 {
@@ -130,15 +188,18 @@ void redate()
 void downloadShift(benchmark::State &state)
 {
     long before = 0, peak = 0;
+    double perDocument = 0;
     for (auto _ : state) {
         state.PauseTiming();
         redate();
         bench::resetPeakKb();
         before = bench::residentKb();
+        statements.start();
         state.ResumeTiming();
         const exchange::ImportResult r = exchange::importPair(
             dataDir + '/' + Shift.salesFile(), dataDir + '/' + Shift.itemsFile(), Shift);
         state.PauseTiming();
+        perDocument = statements.stop();
         peak = bench::statusKb("VmHWM:");
         if (r.imported != Documents || r.lines != Documents * LinesPerDocument)
             state.SkipWithError("not every document was imported");
@@ -147,6 +208,7 @@ void downloadShift(benchmark::State &state)
     state.counters["documents"] = Documents;
     state.counters["peak_rss_kB"] = double(peak);
     state.counters["rss_growth_kB"] = double(peak - before);
+    state.counters["statements"] = perDocument;
 }
 BENCHMARK(downloadShift)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond)->UseRealTime();
 
@@ -320,18 +382,22 @@ int downloadFloor()
     return written;
 }
 
-void downloadShiftFloor(benchmark::State &state)
+// Runs a floor: what it wrote is deleted again untimed.
+void runFloor(benchmark::State &state, int (*floor)())
 {
     long before = 0, peak = 0;
+    double perDocument = 0;
     for (auto _ : state) {
         state.PauseTiming();
         redate();
         const auto last = lastRows();
         bench::resetPeakKb();
         before = bench::residentKb();
+        statements.start();
         state.ResumeTiming();
-        const int written = downloadFloor();
+        const int written = floor();
         state.PauseTiming();
+        perDocument = statements.stop();
         peak = bench::statusKb("VmHWM:");
         dropRowsAfter(last);
         if (written != Documents)
@@ -341,8 +407,351 @@ void downloadShiftFloor(benchmark::State &state)
     state.counters["documents"] = Documents;
     state.counters["peak_rss_kB"] = double(peak);
     state.counters["rss_growth_kB"] = double(peak - before);
+    state.counters["statements"] = perDocument;
+}
+
+void downloadShiftFloor(benchmark::State &state)
+{
+    runFloor(state, downloadFloor);
 }
 BENCHMARK(downloadShiftFloor)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// The pair's rows as the same-work floor reads them: every column of a row as the file holds
+// it, each value checked by the download's rule for its field.
+class RawRows
+{
+public:
+    RawRows(db::Database &db, const db::TableDef &table, const QString &qualified)
+        : m_table(table)
+        , m_all(db.prepare(QStringLiteral("Select rowid, * From %1").arg(qualified)))
+        , m_one(db.prepare(
+              QStringLiteral("Select rowid, * From %1 Where rowid = ?1").arg(qualified)))
+        , m_values(table.fields.size())
+    { }
+
+    int place(const char *name) const
+    {
+        for (size_t i = 0; i < m_table.fields.size(); ++i)
+            if (m_table.fields[i].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    }
+
+    // The next row, or the row of the row id; false when there is none. Any value its field
+    // cannot hold fails the floor.
+    bool next() { return read(m_all); }
+    bool at(qint64 rowId)
+    {
+        m_one.reset();
+        m_one.bind(1, rowId);
+        const bool found = read(m_one);
+        m_one.reset();
+        return found;
+    }
+
+    qint64 rowId() const { return m_rowId; }
+    const QVariant &operator[](int place) const { return m_values[size_t(place)]; }
+    QString text(int place) const { return m_values[size_t(place)].toString().trimmed(); }
+    double number(int place) const
+    {
+        double value = 0;
+        exchange::readNumber(m_values[size_t(place)], value);
+        return value;
+    }
+    bool faulty = false;
+
+private:
+    bool read(db::Database::Statement &s)
+    {
+        if (!s.step())
+            return false;
+        m_rowId = s.column(0).toLongLong();
+        for (size_t i = 0; i < m_values.size(); ++i) {
+            m_values[i] = s.column(int(i) + 1);
+            faulty
+                = faulty || !exchange::storedValueFault(m_table.fields[i], m_values[i]).isEmpty();
+        }
+        return true;
+    }
+
+    const db::TableDef &m_table;
+    db::Database::Statement m_all, m_one;
+    std::vector<QVariant> m_values;
+    qint64 m_rowId = 0;
+};
+
+// The checks of a line's numbers the download makes (present, within range, percentages from
+// 0 to 100, quantity and price not negative) and of its product; false on a fault.
+bool lineHolds(const RawRows &line, const QSet<QString> &products, int quantity, int price,
+    const std::array<int, 3> &percentages, int product, int warehouse)
+{
+    if (line[quantity].isNull() || line[price].isNull())
+        return false;
+    const double q = line.number(quantity), p = line.number(price);
+    if (q < 0 || p < 0 || q > exchange::MaxQuantity || p > exchange::MaxAmount)
+        return false;
+    for (const int place : percentages)
+        if (const double v = line.number(place); v < 0 || v > 100)
+            return false;
+    return line.text(warehouse) == Shift.warehouse && products.contains(line.text(product));
+}
+
+// The download's work done by hand through the raw engine: both files read twice with every
+// column (all rows first, then each document's by row id as it is posted) and every value
+// checked by the download's rule, the links, customer, currency and product checked, the rows
+// linked counted once more; per document the same look for an earlier import, its three numbers
+// drawn, the line amounts by data::lineValues, the header, lines, stock rows, ledger rows on
+// their accounts (the chart read once) and the delivery header written, and the reference's
+// balance asked, all in one transaction. Gives the documents written.
+int sameWorkFloor()
+{
+    db::Database &db = dmRivex->dbRivex.database();
+    db::Connection salesFile, itemsFile;
+    for (auto [con, file] :
+        {std::pair {&salesFile, Shift.salesFile()}, {&itemsFile, Shift.itemsFile()}}) {
+        con->setConnectPath(dataDir);
+        con->setFileName(file);
+        con->setEncrypted(false);
+        con->setMainConnection(&dmRivex->dbRivex);
+        con->open();
+    }
+    const QString salesTable = salesFile.database().qualified(QStringLiteral("Tr_Sales"));
+    const QString itemsTable = itemsFile.database().qualified(QStringLiteral("Tr_Items"));
+    const auto codes = [&db](const QString &sql) {
+        QSet<QString> found;
+        db::Database::Statement s = db.prepare(sql);
+        while (s.step())
+            found.insert(s.column(0).toString().trimmed());
+        return found;
+    };
+    const QSet<QString> products = codes(
+        QStringLiteral("Select PROD_CODE From RvStocks Where WHOUSE = '%1'").arg(Shift.warehouse));
+    const QSet<QString> customers = codes(QStringLiteral("Select CUSTNO From RvClients"));
+    const QSet<QString> currencies = codes(QStringLiteral("Select CODE From RvCurrency"));
+    const QSet<QString> chart = codes(QStringLiteral("Select ACCOUNTNO From RvAcCharts"));
+    QString debtors, vatAccount, salesAccount, cashSalesAccount;
+    {
+        db::Database::Statement s
+            = db.prepare(QStringLiteral("Select DEBTORS, VAT, SALES, CASHSALES From RvSystemid"));
+        s.step();
+        debtors = s.column(0).toString().trimmed();
+        vatAccount = s.column(1).toString().trimmed();
+        salesAccount = s.column(2).toString().trimmed();
+        cashSalesAccount = s.column(3).toString().trimmed();
+    }
+    const auto draw = [&db](const QString &table, const QString &field) {
+        db.prepare(QStringLiteral("Update %1 Set %2 = %2 + 1").arg(table, field)).step();
+        db::Database::Statement s
+            = db.prepare(QStringLiteral("Select %2 From %1").arg(table, field));
+        s.step();
+        return s.column(0).toLongLong();
+    };
+    const auto lastOf = [&db](const char *table, const char *field) {
+        db::Database::Statement s
+            = db.prepare(QStringLiteral("Select Coalesce(Max(%2), 0) From %1").arg(table, field));
+        s.step();
+        return s.column(0).toLongLong();
+    };
+    const QString headerSql = bench::insertSql("RvSales",
+        {"TRANSTYPE", "TRANSNO", "LINENO", "VSP", "TRANSDATE", "DNOTENO", "DUEDATE", "CUSTNO",
+            "TRNSAMOUNT", "TRANSVAT", "TRANSNET", "TCURRENCY", "REF_NO", "COMMENTS", "SHIFTNO",
+            "Tillno", "CASHIER", "PAYTYPE", "PRINTED"});
+    const QString lineSql = bench::insertSql("Rvitems",
+        {"TRANSTYPE", "INV_NO", "LINENO", "RECNO", "VSP", "INV_DATE", "WHOUSE", "PROD_CODE",
+            "CUSTNO", "QUANTITY", "UNIT_PRICE", "DISC", "VAT", "LEVY", "COST_PRICE", "COMMENTS",
+            "UPDATED", "AMOUNTEXCL", "AMOUNTDISC", "AMOUNTVAT", "AMOUNTLEVY", "AMOUNTINCL"});
+    const QString ledgerSql = bench::insertSql("RvGeneral",
+        {"TRANSNO", "ACCOUNTNO", "TRANSREC", "DEPARTMENT", "TRANSDATE", "TCURRENCY", "TRNSAMOUNT",
+            "COMMENTS", "TRANSTYPE"});
+    const QString deliverySql = bench::insertSql(
+        "RvHeader", {"TRANSTYPE", "INV_NO", "LINENO", "VSP", "INV_DATE", "DEL_DATE", "CUST_NO"});
+    const QString stockSql = QStringLiteral(
+        "Update RvStocks Set ON_HAND = Coalesce(ON_HAND, 0) + ?, TOT_SALE1 = "
+        "Coalesce(TOT_SALE1, 0) + ?, MTD_SALES = Coalesce(MTD_SALES, 0) + ? * "
+        "Coalesce(AVG_COST, 0), YTD_SALES = Coalesce(YTD_SALES, 0) + ? * Coalesce(AVG_COST, 0) "
+        "Where PROD_CODE = ? And WHOUSE = ?");
+    const QString before = QStringLiteral(
+        "Select Count(*) From RvSales a Where a.DNOTENO = ? And a.TRANSTYPE = ? And a.TRANSDATE "
+        "= ? And Exists (Select 1 From Rvitems c Where c.LINENO = a.LINENO And c.TRANSTYPE = "
+        "a.TRANSTYPE And c.WHOUSE = ?)");
+    const QString balance
+        = QStringLiteral("Select Coalesce(Sum(TRNSAMOUNT), 0) From RvGeneral Where TRANSNO = ?");
+
+    db.startTransaction();
+    RawRows sales(db, data::exchangeSales(), salesTable);
+    RawRows items(db, data::exchangeItems(), itemsTable);
+    const int hType = sales.place("TRANSTYPE"), hNo = sales.place("TRANSNO"),
+              hLine = sales.place("LINENO"), hVsp = sales.place("VSP"),
+              hDate = sales.place("TRANSDATE"), hCust = sales.place("CUSTNO"),
+              hShift = sales.place("SHIFTNO"), hTill = sales.place("Tillno"),
+              hCashier = sales.place("CASHIER"), hCurrency = sales.place("TCURRENCY"),
+              hPay = sales.place("PAYTYPE"), hRate = sales.place("TCURR_RATE");
+    const int lType = items.place("TRANSTYPE"), lNo = items.place("INV_NO"),
+              lLine = items.place("LINENO"), lDate = items.place("INV_DATE"),
+              lHouse = items.place("WHOUSE"), lProd = items.place("PROD_CODE"),
+              lQty = items.place("QUANTITY"), lPrice = items.place("UNIT_PRICE"),
+              lDisc = items.place("DISC"), lVat = items.place("VAT"), lLevy = items.place("LEVY"),
+              lCost = items.place("COST_PRICE");
+    const std::array<int, 3> percentages {lDisc, lVat, lLevy};
+    const auto linkOf = [](const RawRows &row, int type, int number, int lineNo) {
+        return row[type].toString() + u'\x1f' + row[number].toString().trimmed() + u'\x1f'
+            + QString::number(row[lineNo].toLongLong());
+    };
+    const auto headerHolds = [&](const RawRows &h) {
+        const QString currency = h.text(hCurrency);
+        return customers.contains(h.text(hCust))
+            && (currency.isEmpty() || currency == QLatin1String("LOC")
+                || currencies.contains(currency))
+            && h.number(hRate) >= 0;
+    };
+    struct Document
+    {
+        QString type, number;
+        qint64 rowId = 0;
+        std::vector<qint64> lines;
+    };
+    std::vector<Document> documents;
+    QHash<QString, int> links;
+    bool faulty = false;
+    // The first pass: every row of both files.
+    while (sales.next()) {
+        faulty = faulty || !headerHolds(sales) || sales.number(hShift) != Shift.shift;
+        links.insert(linkOf(sales, hType, hNo, hLine), int(documents.size()));
+        documents.push_back({sales.text(hType), sales.text(hNo), sales.rowId(), {}});
+    }
+    while (items.next()) {
+        const auto doc = links.constFind(linkOf(items, lType, lNo, lLine));
+        faulty = faulty || doc == links.constEnd()
+            || !lineHolds(items, products, lQty, lPrice, percentages, lProd, lHouse);
+        if (doc != links.constEnd())
+            documents[size_t(*doc)].lines.push_back(items.rowId());
+    }
+    std::vector<const Document *> order;
+    for (const Document &doc : documents)
+        order.push_back(&doc);
+    std::sort(order.begin(), order.end(), [](const Document *a, const Document *b) {
+        return std::pair(a->type, a->number) < std::pair(b->type, b->number);
+    });
+    qint64 recNo = lastOf("Rvitems", "RECNO"), transRec = lastOf("RvGeneral", "TRANSREC");
+    struct Line
+    {
+        QString product, warehouse, date;
+        double quantity, price, disc, vat, levy, cost;
+    };
+    std::vector<Line> lines;
+    int written = 0;
+    const auto ledger
+        = [&](const QString &reference, const QString &account, const QVariant &date,
+              const QVariant &currency, double amount, const QString &comment, const char *side) {
+              faulty = faulty || !chart.contains(account);
+              bench::insertRow(db, ledgerSql,
+                  {reference, account, ++transRec, QStringLiteral("0000"), date, currency, amount,
+                      comment, QLatin1String(side)});
+          };
+    // The second pass: each document's rows read again by row id, checked, and posted.
+    for (const Document *next : order) {
+        const Document &doc = *next;
+        faulty = faulty || !sales.at(doc.rowId) || !headerHolds(sales);
+        lines.clear();
+        for (const qint64 rowId : doc.lines) {
+            faulty = faulty || !items.at(rowId)
+                || !lineHolds(items, products, lQty, lPrice, percentages, lProd, lHouse);
+            lines.push_back({items.text(lProd), items.text(lHouse), items[lDate].toString(),
+                items.number(lQty), items.number(lPrice), items.number(lDisc), items.number(lVat),
+                items.number(lLevy), items.number(lCost)});
+        }
+        std::stable_sort(lines.begin(), lines.end(),
+            [](const Line &a, const Line &b) { return a.product < b.product; });
+        const QString type = doc.type;
+        db::Database::Statement earlier = db.prepare(before);
+        earlier.bind(1, doc.number);
+        earlier.bind(2, type);
+        earlier.bind(3, sales[hDate]);
+        earlier.bind(4, Shift.warehouse);
+        earlier.step();
+        if (earlier.column(0).toLongLong() > 0)
+            continue;
+        const bool credit = type == QLatin1String("CRN");
+        const QString counter = type == QLatin1String("INV") ? QStringLiteral("RvNextInv")
+            : credit                                         ? QStringLiteral("RvNextCrn")
+                                                             : QStringLiteral("RvNextCsl");
+        const QString number = QString::number(draw(counter, QStringLiteral("NewKey")));
+        const qint64 lineNo = draw(QStringLiteral("RvLineno"),
+            QStringLiteral("New") + type.left(1) + type.mid(1).toLower());
+        const QString reference = QString::number(draw(QStringLiteral("RvNextGrlNo"), "NewKey"));
+        const QString comment = transTitleOf(type) + QStringLiteral(" No : ") + number;
+        const QString income = type == QLatin1String("CSL") ? cashSalesAccount : salesAccount;
+        const QVariant currency = sales[hCurrency], date = sales[hDate];
+        const double sign = credit ? 1 : -1;
+        double net = 0, vat = 0;
+        for (const Line &l : lines) {
+            const data::LineValues amount
+                = data::lineValues({l.quantity, l.price, l.disc, l.vat, l.levy}, false);
+            const double lineNet = amount.total - amount.vat - amount.levy;
+            net += lineNet;
+            vat += amount.vat;
+            bench::insertRow(db, lineSql,
+                {type, number, lineNo, ++recNo, sales[hVsp], l.date, l.warehouse, l.product,
+                    sales[hCust], l.quantity, l.price, l.disc, l.vat, l.levy, l.cost, comment,
+                    false, amount.gross, amount.discount, amount.vat, amount.levy, amount.total});
+            db::Database::Statement stock = db.prepare(stockSql);
+            const double sold = credit ? -l.quantity : l.quantity;
+            const QVariantList values {credit ? l.quantity : -l.quantity,
+                amount.total * (credit ? -1 : 1), sold, sold, l.product, l.warehouse};
+            for (int i = 0; i < values.size(); ++i)
+                stock.bind(i + 1, values[i]);
+            stock.step();
+            ledger(reference, income, date, currency, sign * lineNet, comment, "CR");
+        }
+        ledger(reference, debtors, date, currency, -sign * (net + vat), comment, "DR");
+        ledger(reference, vatAccount, date, currency, sign * vat, comment, "CR");
+        bench::insertRow(db, headerSql,
+            {type, number, lineNo, sales[hVsp], date, doc.number, date, sales[hCust], net, vat,
+                net + vat, currency, reference, comment, sales[hShift], sales[hTill],
+                sales[hCashier], sales[hPay], false});
+        bench::insertRow(
+            db, deliverySql, {type, number, lineNo, sales[hVsp], date, date, sales[hCust]});
+        db::Database::Statement sum = db.prepare(balance);
+        sum.bind(1, reference);
+        sum.step();
+        faulty = faulty || std::fabs(sum.column(0).toDouble()) >= 0.005;
+        ++written;
+    }
+    // The rows linked counted once more, from only the fields that link them.
+    std::vector<size_t> counted(documents.size());
+    for (const auto &[table, number, isLine] :
+        {std::tuple {salesTable, "TRANSNO", false}, {itemsTable, "INV_NO", true}}) {
+        db::Database::Statement s = db.prepare(
+            QStringLiteral("Select TRANSTYPE, %1, LINENO From %2").arg(number, table));
+        while (s.step()) {
+            const auto doc = links.constFind(s.column(0).toString() + u'\x1f'
+                + s.column(1).toString().trimmed() + u'\x1f'
+                + QString::number(s.column(2).toLongLong()));
+            faulty = faulty || doc == links.constEnd();
+            if (isLine && doc != links.constEnd())
+                ++counted[size_t(*doc)];
+        }
+    }
+    for (size_t i = 0; i < documents.size(); ++i)
+        faulty = faulty || counted[i] != documents[i].lines.size();
+    if (faulty) {
+        db.rollback();
+        return -1;
+    }
+    db.commit();
+    db.noteForeignWrite();
+    return written;
+}
+
+void downloadShiftSameWorkFloor(benchmark::State &state)
+{
+    runFloor(state, sameWorkFloor);
+}
+BENCHMARK(downloadShiftSameWorkFloor)
     ->Iterations(1)
     ->Repetitions(3)
     ->Unit(benchmark::kSecond)

@@ -913,7 +913,8 @@ TEST_F(EdStockTransferTest, ImportRefusesBadNamesAndRows)
     ui::handled([this] { w->FormKeyDown(Qt::Key_F9); });
     EXPECT_EQ(dialogs->lastMessage(), "Nothing was imported: FIFO.Adt is not a regular file.");
     EXPECT_TRUE(dmRivex->taOrders.isEmpty());
-    // A good row first, then a line of a billion units with their billion serial numbers.
+    // A good row first (two units, each named), then a line of a billion units with their
+    // billion serial numbers.
     {
         db::Connection con;
         con.setConnectPath(shiftFiles());
@@ -929,8 +930,8 @@ TEST_F(EdStockTransferTest, ImportRefusesBadNamesAndRows)
             t.fieldByName(u"WHOUSE")->setValue("0005");
             t.fieldByName(u"UNIT_PRICE")->setValue(40.0);
             t.fieldByName(u"QUANTITY")->setValue(last > 0 ? last : 2.0);
-            t.fieldByName(u"SERIALNO")->setValue(last > 0 ? 1.0 : 0.0);
-            t.fieldByName(u"TOSERIALNO")->setValue(last);
+            t.fieldByName(u"SERIALNO")->setValue(1.0);
+            t.fieldByName(u"TOSERIALNO")->setValue(last > 0 ? last : 2.0);
             t.post();
         }
     }
@@ -1018,6 +1019,11 @@ TEST_F(EdStockTransferTest, AFaultyTransferFileIsRefusedWholeAndWritesNothing)
             "row 3 of CASE.Adt: the line repeats row 1"},
         {"a receiver's code reaching outside", {"Update TempItems Set CUSTNO = '../../x'"},
             "row 1 of CASE.Adt: CUSTNO is longer than 6 characters"},
+        // Each unit a serialised line moves is named.
+        {"a serialised line whose units do not count its quantity",
+            {"Update TempItems Set TOSERIALNO = SERIALNO Where PROD_CODE = 'SET'"},
+            "row 2 of CASE.Adt: the serial numbers 100 to 100 of the serialised product SET are "
+            "1 unit(s), not its quantity 2"},
         // Each line within its own bound, the whole file beyond what a transfer carries.
         {"two more lines of 100000 serial numbers each",
             {"Insert Into TempItems (" + columns.arg("UNIT_PRICE, ") + ") With Recursive n(i) "

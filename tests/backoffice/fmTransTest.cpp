@@ -258,6 +258,61 @@ protected:
             QStringLiteral("Alter Table Other Rename To %1").arg(table)};
     }
 
+    // The pair carried from the branch, one of its files changed by the statements: fault null,
+    // the shift imports as the branch sold it; else the download refuses the whole pair with a
+    // message naming the fault and the file, writes nothing, and the file as the branch wrote
+    // it then imports whole. Both sites are removed after.
+    void expectChangedPair(const char *file, const QStringList &sql, const char *fault)
+    {
+        uploadAndCarry();
+        const QStringList before = snapshot();
+        const QStringList filesBefore = dataFiles();
+        const QString good = dataDir("office") + "/" + file + ".good";
+        QFile::remove(good);
+        ASSERT_TRUE(QFile::copy(dataDir("office") + "/" + file, good));
+        changePair(file, sql);
+        w->bbDownload->click();
+        if (!fault) {
+            EXPECT_EQ(dialogs->messages(), QStringList {Downloaded});
+            expectShiftImported();
+        } else {
+            ASSERT_EQ(dialogs->messages().size(), 1);
+            EXPECT_TRUE(dialogs->messages()[0].startsWith("Nothing was imported"))
+                << dialogs->messages()[0].toStdString();
+            EXPECT_TRUE(dialogs->messages()[0].contains(fault))
+                << dialogs->messages()[0].toStdString();
+            EXPECT_TRUE(dialogs->messages()[0].contains(QString(" of ") + file))
+                << dialogs->messages()[0].toStdString();
+            EXPECT_EQ(snapshot(), before);
+            QStringList filesAfter = dataFiles();
+            filesAfter.removeOne(QString(file) + ".good");
+            EXPECT_EQ(filesAfter, filesBefore);
+            dialogs->clear();
+
+            // The file as the branch wrote it then imports whole.
+            w.reset();
+            fmEdTrans = nullptr;
+            ASSERT_TRUE(QFile::remove(dataDir("office") + "/" + file));
+            ASSERT_TRUE(QFile::rename(good, dataDir("office") + "/" + file));
+            w = std::make_unique<TfmEdTrans>();
+            fmEdTrans = w.get();
+            w->FormActivate();
+            w->bbDownload->click();
+            EXPECT_EQ(dialogs->messages(), QStringList {Downloaded});
+            expectShiftImported();
+        }
+        removeSites();
+    }
+
+    // Both sites gone, for the next case to start again from the branch's upload.
+    void removeSites()
+    {
+        dialogs->clear();
+        close();
+        QDir(tmp.path() + "/office").removeRecursively();
+        QDir(tmp.path() + "/branch").removeRecursively();
+    }
+
     std::unique_ptr<TfmEdTrans> w;
 };
 
@@ -671,48 +726,103 @@ TEST_F(fmTransTest, AValueThatIsNotWhatItsColumnHoldsRefusesTheWholeFile)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sql.join("; ").toStdString());
+        expectChangedPair(c.file, c.sql, c.fault);
+    }
+}
+
+// A serialised product's line moves exactly its quantity of named units, each in the state the
+// move starts from: in stock in the branch's warehouse to be sold, sold to come back. The head
+// office holds units 1001 and 1002 sold, 1003 to 1005 in stock.
+TEST_F(fmTransTest, ASerialisedLineMovesItsQuantityOfUnitsEachInTheStateItLeaves)
+{
+    struct Case
+    {
+        const char *sql;
+        const char *fault;
+    };
+    const Case cases[] = {
+        {"Update Tr_Items Set TOSERIALNO = 1001 Where INV_NO = '3'",
+            "row 1 of 0002Items12.db (document 3): the serial numbers 1001 to 1001 of the "
+            "serialised product SER are 1 unit(s), not its quantity 2"},
+        {"Update Tr_Items Set SERIALNO = 0, TOSERIALNO = 0 Where INV_NO = '9' And PROD_CODE = "
+         "'SER'",
+            "(document 9): the serial numbers 0 to 0 of the serialised product SER are 0 "
+            "unit(s), not its quantity 1"},
+        {"Update Tr_Items Set SERIALNO = 5555, TOSERIALNO = 5555 Where INV_NO = '9' And "
+         "PROD_CODE = 'SER'",
+            "(document 9): the serial numbers 5555 to 5555 of SER are not all in stock in "
+            "warehouse 0002"},
+        {"Update Tr_Items Set SERIALNO = 1003, TOSERIALNO = 1004 Where INV_NO = '3'",
+            "row 1 of 0002Items12.db (document 3): the serial numbers 1003 to 1004 of SER are "
+            "not all sold"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        expectChangedPair("0002Items12.db", {c.sql}, c.fault);
+    }
+}
+
+// A line added to a document or taken out of it while the download posts the shift (here as
+// soon as the first document is posted) refuses the pair as a changed value does: nothing of it
+// is imported, and the pair imports whole once it stands still.
+TEST_F(fmTransTest, ALineAddedOrRemovedWhileTheDownloadPostsRefusesThePair)
+{
+    struct Case
+    {
+        const char *sql;
+        QString message;
+    };
+    const Case cases[] = {
+        {"Insert Into Tr_Items Select * From Tr_Items Where INV_NO = '9' And PROD_CODE = 'P1'",
+            "Nothing was imported: 0002Items12.db changed while it was read: INV 9 has 3 "
+            "line(s), 2 when it was checked."},
+        {"Delete From Tr_Items Where INV_NO = '9' And PROD_CODE = 'SER'",
+            "Nothing was imported: row 4 of 0002Items12.db (document 9): the file changed while "
+            "it was read."},
+        {"Insert Into Tr_Items Select * From Tr_Items Where INV_NO = '7'",
+            "Nothing was imported: 0002Items12.db changed while it was read: CSL 7 has 2 "
+            "line(s), 1 when it was checked."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
         uploadAndCarry();
         const QStringList before = snapshot();
-        const QStringList filesBefore = dataFiles();
-        const QString good = dataDir("office") + "/" + c.file + ".good";
-        QFile::remove(good);
-        ASSERT_TRUE(QFile::copy(dataDir("office") + "/" + c.file, good));
-        changePair(c.file, c.sql);
-        w->bbDownload->click();
-        if (!c.fault) {
-            EXPECT_EQ(dialogs->messages(), QStringList {Downloaded});
-            expectShiftImported();
-        } else {
-            ASSERT_EQ(dialogs->messages().size(), 1);
-            EXPECT_TRUE(dialogs->messages()[0].startsWith("Nothing was imported"))
-                << dialogs->messages()[0].toStdString();
-            EXPECT_TRUE(dialogs->messages()[0].contains(c.fault))
-                << dialogs->messages()[0].toStdString();
-            EXPECT_TRUE(dialogs->messages()[0].contains(QString(" of ") + c.file))
-                << dialogs->messages()[0].toStdString();
-            EXPECT_EQ(snapshot(), before);
-            QStringList filesAfter = dataFiles();
-            filesAfter.removeOne(QString(c.file) + ".good");
-            EXPECT_EQ(filesAfter, filesBefore);
-            dialogs->clear();
-
-            // The file as the branch wrote it then imports whole.
-            w.reset();
-            fmEdTrans = nullptr;
-            ASSERT_TRUE(QFile::remove(dataDir("office") + "/" + c.file));
-            ASSERT_TRUE(QFile::rename(good, dataDir("office") + "/" + c.file));
-            w = std::make_unique<TfmEdTrans>();
-            fmEdTrans = w.get();
-            w->FormActivate();
-            w->bbDownload->click();
-            EXPECT_EQ(dialogs->messages(), QStringList {Downloaded});
-            expectShiftImported();
-        }
+        bool changed = false;
+        const QMetaObject::Connection hook
+            = QObject::connect(w->pbDownload, &QProgressBar::valueChanged, [&](int done) {
+                  if (done == 1 && !changed) {
+                      changed = true;
+                      changePair("0002Items12.db", {c.sql});
+                  }
+              });
+        test::click(w->bbDownload);
+        QObject::disconnect(hook);
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(dialogs->messages(), QStringList {c.message});
+        EXPECT_EQ(snapshot(), before);
         dialogs->clear();
-        close();
-        QDir(tmp.path() + "/office").removeRecursively();
-        QDir(tmp.path() + "/branch").removeRecursively();
+        test::click(w->bbDownload);
+        EXPECT_EQ(dialogs->messages(), QStringList {Downloaded});
+        expectShiftImported();
+        removeSites();
     }
+}
+
+// A document the posting refuses (its sales account taken out of the head office's chart) is
+// named as the branch numbered it, never by the number the head office would have given it,
+// and the message says that nothing was imported.
+TEST_F(fmTransTest, ADocumentThePostingRefusesIsNamedAsTheBranchNumberedIt)
+{
+    uploadAndCarry();
+    ASSERT_TRUE(dm->taAccCharts.locate("ACCOUNTNO", {"4000"}));
+    dm->taAccCharts.remove();
+    const QStringList before = snapshot();
+    test::click(w->bbDownload);
+    EXPECT_EQ(dialogs->messages(),
+        QStringList {"Nothing was imported: CRN 3 (row 1 of 0002Sales12.db) was not posted: its "
+                     "ledger account 4000 is not in the chart of accounts."});
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(count("RvSales"), 0);
 }
 
 // A branch's line is rounded to the cash step, as the head office's till setup asks, only in the
