@@ -134,6 +134,20 @@ int openRegularFile(const QString &path, QString &why)
     return fd;
 }
 
+bool openRegularFile(QFile &file, const QString &path, QString &why)
+{
+    const int fd = openRegularFile(path, why);
+    if (fd < 0)
+        return false;
+    // Opened from its descriptor, the file keeps no name: callers name it by path.
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        why = QStringLiteral("%1: %2").arg(path, file.errorString());
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 // ---- the folder taken --------------------------------------------------------------------
 
 bool FolderLock::take(const QString &folder, QString &why)
@@ -263,8 +277,11 @@ void StagedFiles::discard()
 void finishInterruptedRestore(
     const QString &folder, const std::function<void(const QString &)> &placed)
 {
-    QFile journal(journalPath(folder));
-    if (!journal.open(QIODevice::ReadOnly))
+    // A folder of archives is the user's: only a regular file is read as a journal, without
+    // waiting on whatever else stands at its name.
+    QFile journal;
+    if (QString why; !QFileInfo::exists(journalPath(folder))
+        || !openRegularFile(journal, journalPath(folder), why))
         return;
     const QList<QByteArray> lines = journal.readAll().split('\n');
     journal.close();
@@ -295,7 +312,7 @@ void finishInterruptedRestore(
     }
     for (const QString &f : std::as_const(folders))
         syncFolder(f);
-    QFile::remove(journal.fileName());
+    QFile::remove(journalPath(folder));
     syncFolder(dir.absolutePath());
 }
 

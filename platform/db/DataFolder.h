@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QStringList>
+
+class QFile;
 #include <functional>
 #include <vector>
 
@@ -97,6 +99,9 @@ int createExclusive(const QString &path, QString &why);
 // (a FIFO, a device): the descriptor, or -1 with the reason in why ("not a regular file" for
 // anything else).
 int openRegularFile(const QString &path, QString &why);
+// The same into file, open for reading (its descriptor closed with it); false, with the reason
+// in why, when it is not a regular file or cannot be opened.
+bool openRegularFile(QFile &file, const QString &path, QString &why);
 
 // Writes an open file's buffered data through to the disk; false when that fails.
 bool syncToDisk(int fd);

@@ -3,6 +3,7 @@
 #include "platform/db/ClientConfig.h"
 #include "platform/db/Error.h"
 #include "support/FaultVfs.h"
+#include "support/WaitingFifo.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -267,6 +268,36 @@ TEST_F(ConnectionTest, AStationKnownByItsMachineAndFolderIsTakenOverOnce)
     ASSERT_TRUE(QFile::remove(folder + "/station.id"));
     conn.open();
     EXPECT_FALSE(station.exists());
+}
+
+// The station's identity is read only from a regular file, opened without waiting on what
+// stands at its name: a FIFO there (the working directory is the user's) is refused at once,
+// never read, and the station's tables are not reached through it.
+TEST_F(ConnectionTest, AStationIdentityThatIsNoRegularFileIsRefusedAtOnce)
+{
+    const QString folder = tmp.path() + "/till";
+    QDir().mkpath(folder);
+    const QString file = folder + "/station.db";
+    {
+        db::Connection station;
+        station.setConnectPath(folder);
+        station.setMainConnection(&conn);
+        station.createMissingTables({db::TableDef {"RvLines", {db::str("CODE", 6)}, {}}});
+    }
+    const QString id = db::stationIdentity(file);
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(QFile::remove(folder + "/station.id"));
+    test::WaitingFifo fifo(folder + "/station.id", id.toLatin1() + '\n');
+    ASSERT_TRUE(fifo.made());
+    QString said;
+    try {
+        db::stationIdentity(file);
+    } catch (const db::Error &e) {
+        said = e.message();
+    }
+    EXPECT_EQ(said,
+        "Cannot read the station's identity: " + QFileInfo(file).absolutePath()
+            + "/station.id: not a regular file.");
 }
 
 // A file opened within the main file's transactions (the station's): written in one
