@@ -499,6 +499,34 @@ QString missingTables(sqlite3 *db, const std::vector<TableDef> &tables)
     return missing;
 }
 
+// The first trigger or view the file holds, named with its table: the program makes neither, and
+// a trigger would run statements of its own at the program's next posting.
+QString triggerOrView(sqlite3 *db)
+{
+    sqlite3_stmt *stmt = nullptr;
+    QString found;
+    if (sqlite3_prepare_v2(db,
+            "SELECT type, name, tbl_name FROM sqlite_master WHERE type IN ('trigger', 'view')"
+            " ORDER BY type, name LIMIT 1",
+            -1, &stmt, nullptr)
+        != SQLITE_OK)
+        found = QStringLiteral("damaged (%1)").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+    else if (sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto column = [stmt](int i) {
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)))
+                .left(64);
+        };
+        found = column(0) == QLatin1String("trigger")
+            ? QStringLiteral("holds the trigger %1 on the table %2, which no database of the "
+                             "program has")
+                  .arg(column(1), column(2))
+            : QStringLiteral("holds the view %1, which no database of the program has")
+                  .arg(column(1));
+    }
+    sqlite3_finalize(stmt);
+    return found;
+}
+
 } // namespace
 
 QString checkDatabaseFile(
@@ -532,7 +560,9 @@ QString checkDatabaseFile(
         sqlite3_close(db);
         return QStringLiteral("damaged (%1)").arg(fault);
     }
-    const QString missing = missingTables(db, tables);
+    QString missing = missingTables(db, tables);
+    if (missing.isEmpty() && !tables.empty())
+        missing = triggerOrView(db);
     sqlite3_close(db);
     return missing;
 }

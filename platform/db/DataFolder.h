@@ -76,8 +76,9 @@ void finishInterruptedRestore(
 // the program reads it as (a text at least as wide). Gives the fault in one short line ("made
 // with another table password", "kept without the table password", "damaged (" and the first
 // problem found ")", "holds none of the program's tables", "lacks the table ...", "holds ... as
-// a view, not a table", "lacks the field ...", "keeps the field ..."), empty when the file is
-// sound.
+// a view, not a table", "lacks the field ...", "keeps the field ...", "holds the trigger ... on
+// the table ...", "holds the view ..."), empty when the file is sound. Triggers and views are
+// looked for only where tables are asked for: the program's own databases hold neither.
 QString checkDatabaseFile(
     const QString &path, const QString &key, const std::vector<TableDef> &tables = {});
 
