@@ -58,6 +58,14 @@ protected:
 
     QString dataDir(const QString &site) const { return tmp.path() + "/" + site + "/data"; }
 
+    // Replaces a box's text as the user does: a click, all selected, the text typed, Tab.
+    static void retype(QLineEdit *box, const QString &text)
+    {
+        test::click(box);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        test::typeInto(box, text, Qt::Key_Tab);
+    }
+
     // Opens a site's station and data module, with its till and the window.
     void open(const QString &site, const QString &till, const QString &removable = {})
     {
@@ -437,11 +445,6 @@ TEST_F(fmTransTest, AViewOrATriggerInThePairIsRefusedBeforeARowIsRead)
 // head office's stock moves by the branch's sales and each posting's ledger balances.
 TEST_F(fmTransTest, UploadAndDownloadAreTypedAndClicked)
 {
-    const auto retype = [](QLineEdit *box, const QString &text) {
-        test::click(box);
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        test::typeInto(box, text, Qt::Key_Tab);
-    };
     open("branch", "02");
     addBranchSales();
     test::showActive(*w);
@@ -475,11 +478,6 @@ TEST_F(fmTransTest, UploadAndDownloadAreTypedAndClicked)
 TEST_F(fmTransTest, ADriveThatNoFolderStandsForIsRefusedAlike)
 {
     const QString noFolder = "No folder stands for Drive A: the files were not copied !!!";
-    const auto retype = [](QLineEdit *box, const QString &text) {
-        test::click(box);
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        test::typeInto(box, text, Qt::Key_Tab);
-    };
     open("branch", "02");
     addBranchSales();
     test::showActive(*w);

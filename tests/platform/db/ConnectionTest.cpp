@@ -15,6 +15,20 @@ namespace {
 
 class ConnectionTest : public test::DbFixture
 {
+protected:
+    // A station made in folder (created), with an open sale's line "OPEN1": its file.
+    QString stationWithALine(const QString &folder)
+    {
+        QDir().mkpath(folder);
+        db::Connection station;
+        station.setConnectPath(folder);
+        station.setMainConnection(&conn);
+        station.createMissingTables({db::TableDef {"RvLines", {db::str("CODE", 6)}, {}}});
+        db::Table t(&station, "RvLines");
+        t.open();
+        t.appendRecord({"OPEN1"});
+        return folder + "/station.db";
+    }
 };
 
 void touch(const QString &path)
@@ -223,17 +237,7 @@ TEST_F(ConnectionTest, AStationIsKnownByTheIdentityMadeWithIt)
 TEST_F(ConnectionTest, AStationKnownByItsMachineAndFolderIsTakenOverOnce)
 {
     const QString folder = tmp.path() + "/till";
-    QDir().mkpath(folder);
-    const QString file = folder + "/station.db";
-    {
-        db::Connection station;
-        station.setConnectPath(folder);
-        station.setMainConnection(&conn);
-        station.createMissingTables({db::TableDef {"RvLines", {db::str("CODE", 6)}, {}}});
-        db::Table t(&station, "RvLines");
-        t.open();
-        t.appendRecord({"OPEN1"});
-    }
+    const QString file = stationWithALine(folder);
     const QString old = db::hostFolderStationKey(file);
     if (test::onServer()) {
         // As an older version named it.
@@ -276,14 +280,7 @@ TEST_F(ConnectionTest, AStationKnownByItsMachineAndFolderIsTakenOverOnce)
 TEST_F(ConnectionTest, AStationIdentityThatIsNoRegularFileIsRefusedAtOnce)
 {
     const QString folder = tmp.path() + "/till";
-    QDir().mkpath(folder);
-    const QString file = folder + "/station.db";
-    {
-        db::Connection station;
-        station.setConnectPath(folder);
-        station.setMainConnection(&conn);
-        station.createMissingTables({db::TableDef {"RvLines", {db::str("CODE", 6)}, {}}});
-    }
+    const QString file = stationWithALine(folder);
     const QString id = db::stationIdentity(file);
     ASSERT_FALSE(id.isEmpty());
     ASSERT_TRUE(QFile::remove(folder + "/station.id"));
