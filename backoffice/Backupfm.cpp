@@ -513,8 +513,9 @@ void TfmBackup::Button2Click()
         return;
     // Drive "A" is the removable-media folder; a backup there is split over disks. With no
     // folder standing for it nothing is written.
-    if (drive::namesDriveA(name)) {
-        const QString onDisk = drive::resolve(name);
+    const QString typed = SaveDialog().directory().relativeFilePath(name);
+    if (drive::namesDriveA(typed)) {
+        const QString onDisk = drive::resolve(typed);
         if (onDisk.isEmpty())
             return;
         name = QDir(removableFolder()).filePath(QFileInfo(onDisk).fileName());

@@ -16,18 +16,13 @@ namespace {
 // out; nothing when the path does not name the drive.
 std::optional<QStringList> afterDrive(const QString &path)
 {
-    const QStringList parts = path.split(u'/');
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        if (!parts[i].startsWith(QLatin1String("a:"), Qt::CaseInsensitive))
-            continue;
-        QString rest = (QStringList {parts[i].mid(2)} + parts.mid(i + 1)).join(u'/');
-        QStringList below;
-        for (const QString &part : rest.replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts))
-            if (part != QLatin1String(".") && part != QLatin1String(".."))
-                below << part;
-        return below;
-    }
-    return std::nullopt;
+    if (!path.startsWith(QLatin1String("a:"), Qt::CaseInsensitive))
+        return std::nullopt;
+    QStringList below;
+    for (const QString &part : path.mid(2).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts))
+        if (part != QLatin1String(".") && part != QLatin1String(".."))
+            below << part;
+    return below;
 }
 
 } // namespace

@@ -11,8 +11,8 @@ namespace drive {
 // The refusal when no folder stands for the drive.
 QString noFolderMessage();
 
-// Whether a path names the drive: one of its parts begins "A:" (either case), as a name typed
-// in a file dialog ("/till/A:\x.bck") or an edit ("A:", "a:\") comes.
+// Whether a path as typed names the drive: it begins "A:" (either case), as in "A:",
+// "a:\" or "A:\x.bck".
 bool namesDriveA(const QString &path);
 
 // The folder that stands for the drive; empty, after the refusal is said, when none does.
