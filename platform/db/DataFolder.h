@@ -4,10 +4,10 @@
 
 #include <QString>
 #include <QStringList>
-
-class QFile;
 #include <functional>
 #include <vector>
+
+class QFile;
 
 namespace db {
 
