@@ -1,5 +1,6 @@
 #include "backoffice/Backupfm.h"
 
+#include "backoffice/RemovableDrive.h"
 #include "data/Data.h"
 #include "data/Querys.h"
 #include "data/Schema.h"
@@ -29,8 +30,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 TfmBackup *fmBackup = nullptr;
 
@@ -112,7 +116,13 @@ const QLatin1String ServerStagedFile {".rivex-restore.db"};
 // exchange files (the shift pair, the transfer files and their template, the price list)
 // without one. Any other name refuses the archive; so does one that differs from a database's
 // name in case alone, as the program would go on opening the file it has.
-QString verifyRestored(const QString &target, const QString &staged)
+//
+// A copy restored elsewhere is not opened by the program: there a database need only be a sound
+// file made with the table password. What keeps the program from opening it as its data (the
+// tables of an older version) goes into upgrade, to be said, as Vendrafix's Upgrade takes
+// such a folder in. Without upgrade the full check refuses.
+QString verifyRestored(
+    const QString &target, const QString &staged, QStringList *upgrade = nullptr)
 {
     const QString name = QFileInfo(target).fileName();
     const struct
@@ -123,6 +133,17 @@ QString verifyRestored(const QString &target, const QString &staged)
         {ServerStagedFile, data::sharedTables()},
         {QLatin1String("station.db"), data::stationTables()}};
     for (const auto &database : databases) {
+        if (name == database.name && upgrade) {
+            const QString key = db::ClientConfig::tablePassword();
+            if (QString fault = db::checkDatabaseFile(staged, key); !fault.isEmpty())
+                return fault;
+            if (const QString fault = db::checkDatabaseFile(staged, key, database.tables);
+                !fault.isEmpty())
+                *upgrade << QStringLiteral("%1 cannot be opened as this version's data (it %2): "
+                                           "take this copy in with Vendrafix's Upgrade.")
+                                .arg(target, fault);
+            return {};
+        }
         if (name == database.name) {
             QString fault = db::checkDatabaseFile(
                 staged, db::ClientConfig::tablePassword(), database.tables);
@@ -346,7 +367,8 @@ TfmBackup::TfmBackup(QWidget *parent)
     Backupfile1.OnProgress = [this](TBackupFile &, const QString &file, TPercentage percent,
                                  bool &) { Backupfile1Progress(file, percent); };
     Backupfile1.OnSnapshot = snapshotDatabase;
-    Backupfile1.OnVerifyFile = verifyRestored;
+    Backupfile1.OnVerifyFile
+        = [](const QString &file, const QString &staged) { return verifyRestored(file, staged); };
     Backupfile1.OnDatabaseFiles
         = [] { return tablesOnServer() ? QStringList {serverTablesFile()} : QStringList(); };
 
@@ -497,11 +519,16 @@ void TfmBackup::Button2Click()
     QString name = SaveDialog().selectedFiles().value(0);
     if (name.isEmpty())
         return;
-    // Drive "A" is the removable-media folder; a backup there is split over disks.
+    // Drive "A" is the removable-media folder; a backup there is split over disks. With no
+    // folder standing for it nothing is written.
+    const QString typed = SaveDialog().directory().relativeFilePath(name);
+    if (drive::namesDriveA(typed)) {
+        const QString onDisk = drive::resolve(typed);
+        if (onDisk.isEmpty())
+            return;
+        name = QDir(removableFolder()).filePath(QFileInfo(onDisk).fileName());
+    }
     const QString removable = removableFolder();
-    const QString typed = QFileInfo(name).fileName();
-    if (!removable.isEmpty() && typed.startsWith(QLatin1String("a:"), Qt::CaseInsensitive))
-        name = QDir(removable).filePath(QFileInfo(typed.mid(2).replace('\\', '/')).fileName());
     if (!removable.isEmpty() && name.startsWith(QDir(removable).absolutePath() + '/')) {
         ui::dialogs().showMessage(
             QStringLiteral("Drive A indicates a floppy drive - please insert a new empty disk"));
@@ -585,10 +612,14 @@ void TfmBackup::Button3Click()
             ui::dialogs().showMessage(QStringLiteral("Please enter a target path"));
             return;
         }
+        target = drive::resolve(target);
+        if (target.isEmpty())
+            return;
     }
     Backupfile1.RestoreFullPath = CbFullPath->isEnabled() && CbFullPath->isChecked();
     const QString archive = chosenArchive();
     bool restored = false;
+    QStringList upgrade; // restored elsewhere, for Vendrafix's Upgrade to take in
     // The server's tables come out of the archive as a file beside the working directory's
     // files, and go onto the server from there in one transaction: all of them, or none.
     const QString staged = QDir(target).filePath(ServerStagedFile);
@@ -612,7 +643,13 @@ void TfmBackup::Button3Click()
     if (archive.isEmpty()) {
         // nothing chosen: nothing restored
     } else if (!toServer && !holdsDataDirectory(target)) {
-        // Elsewhere: the program's own files stay open and in use.
+        // Elsewhere: the program's own files stay open and in use, and the copy is checked
+        // only as files to write there.
+        const TVerifyFileEvent full = std::exchange(
+            Backupfile1.OnVerifyFile, [&upgrade](const QString &file, const QString &staged) {
+                return verifyRestored(file, staged, &upgrade);
+            });
+        const auto back = qScopeGuard([&] { Backupfile1.OnVerifyFile = full; });
         restored = Backupfile1.Restore(archive, target);
     } else {
         // The tables let go of the files, and come back once they are restored; the folder
@@ -648,7 +685,8 @@ void TfmBackup::Button3Click()
     if (restored)
         ui::dialogs().showMessage(QStringLiteral("Restore successfully finished, ")
             + QString::number(Backupfile1.FilesProcessed()) + QStringLiteral(" files of ")
-            + QString::number(Backupfile1.FileCount()) + QStringLiteral(" restored"));
+            + QString::number(Backupfile1.FileCount()) + QStringLiteral(" restored")
+            + (upgrade.isEmpty() ? QString() : u'\r' + upgrade.join(u'\r')));
     else
         ui::dialogs().showMessage(QStringLiteral("Restore failed or user has canceled"));
 }

@@ -525,7 +525,7 @@ void TfmEdStockTransfer::FormKeyDown(int key)
         pbImport->setValue(0);
         const auto hide = qScopeGuard([this] { pbImport->hide(); });
         exchange::importTransfer(
-            m_document->transType, lines(), [this] { txtItemEnter(); },
+            m_document->transType, FromWarehouse, lines(), [this] { txtItemEnter(); },
             [this](int done, int total) {
                 pbImport->setMaximum(total);
                 pbImport->setValue(done);

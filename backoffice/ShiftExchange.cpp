@@ -1,5 +1,6 @@
 #include "backoffice/ShiftExchange.h"
 
+#include "backoffice/RemovableDrive.h"
 #include "data/Codes.h"
 #include "data/Data.h"
 #include "data/PostingHelpers.h"
@@ -7,7 +8,6 @@
 #include "data/Routines.h"
 #include "data/Schema.h"
 #include "data/VarGlobal.h"
-#include "platform/db/ClientConfig.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataFolder.h"
 #include "platform/db/Error.h"
@@ -934,12 +934,9 @@ bool copyOrReport(const QString &source, const QString &destination)
 
 bool copyToRemovable(const std::vector<std::pair<QString, QString>> &sourceAndName)
 {
-    const QString removable = db::ClientConfig::removableFolder();
-    if (removable.isEmpty()) {
-        ui::dialogs().showMessage(
-            QStringLiteral("No folder stands for Drive A: the files were not copied !!!"));
+    const QString removable = drive::folderOrRefuse();
+    if (removable.isEmpty())
         return false;
-    }
     const QDir disk(removable);
     for (const auto &[source, name] : sourceAndName)
         if (!copyOrReport(source, disk.filePath(name)))

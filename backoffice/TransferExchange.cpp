@@ -167,6 +167,22 @@ QString alreadyTaken(
     return {};
 }
 
+// Why the file's rows cannot come into the document's warehouse, empty when they can: a transfer
+// is received only where it was sent, so a file addressed to another warehouse is refused,
+// naming both, and the document can be started again on the right one.
+QString addressedElsewhere(
+    const QString &warehouse, const QString &name, const std::vector<QVariantMap> &rows)
+{
+    const QString here = warehouse.trimmed();
+    for (const QVariantMap &row : rows)
+        if (const QString to = textOf(row, "WHOUSE"); to != here)
+            return QStringLiteral("File [%1] is addressed to warehouse %2, not to %3 !!!")
+                .arg(name, to,
+                    here.isEmpty() ? QStringLiteral("a document without a warehouse")
+                                   : QStringLiteral("warehouse ") + here);
+    return {};
+}
+
 // The working lines of the file's rows and their pending captures, in one transaction.
 void writeLines(const QString &type, db::Table &line, const std::vector<QVariantMap> &rows,
     const std::function<void(int done, int total)> &progress)
@@ -245,7 +261,7 @@ bool uploadTransfer(const db::DataSet &header, const QString &destination)
     return true;
 }
 
-void importTransfer(const QString &type, db::Table &line,
+void importTransfer(const QString &type, const QString &warehouse, db::Table &line,
     const std::function<void()> &startDocument,
     const std::function<void(int done, int total)> &progress)
 {
@@ -267,6 +283,11 @@ void importTransfer(const QString &type, db::Table &line,
         return;
     }
     const std::vector<QVariantMap> rows = readTransferFile(path);
+    if (const QString elsewhere = addressedElsewhere(warehouse, name, rows);
+        !elsewhere.isEmpty()) {
+        ui::dialogs().showMessage(elsewhere);
+        return;
+    }
     startDocument();
     if (const QString taken = alreadyTaken(type, name, rows); !taken.isEmpty()) {
         ui::dialogs().showMessage(taken);

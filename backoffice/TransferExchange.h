@@ -27,13 +27,14 @@ bool uploadTransfer(const db::DataSet &header, const QString &destination);
 
 // F9: asks for a file of "ShiftFiles" and reads it into the working lines of the document type
 // (startDocument is called first, to have a header to put them under), capturing each line's
-// serial numbers for this till. A transfer is known by its sending warehouse, number and date:
-// a file whose transfer is already among the lines of a document of this type (this one or
-// another), or that brings a serial number already captured or a unit already on hand in any
-// warehouse (named), is refused with the reason and nothing is written.
-// progress, when given, is told the lines written so far and their number as they are written
-// (a hundred times at most, and after the last).
-void importTransfer(const QString &type, db::Table &line,
+// serial numbers for this till. Only a file addressed to the document's warehouse is taken;
+// another is refused naming both warehouses, before anything is written. A transfer is known by
+// its sending warehouse, number and date: a file whose transfer is already among the lines of a
+// document of this type (this one or another), or that brings a serial number already captured or
+// a unit already on hand in any warehouse (named), is refused with the reason and nothing is
+// written. progress, when given, is told the lines written so far and their number as they are
+// written (a hundred times at most, and after the last).
+void importTransfer(const QString &type, const QString &warehouse, db::Table &line,
     const std::function<void()> &startDocument,
     const std::function<void(int done, int total)> &progress = {});
 

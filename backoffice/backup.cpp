@@ -194,22 +194,6 @@ private:
     int m_level = 0;
 };
 
-// Opens file for reading at path when it is a regular file, never waiting on a FIFO or a
-// device standing at the name; false with the reason in why.
-bool openRegular(QFile &file, const QString &path, QString &why)
-{
-    const int fd = db::openRegularFile(path, why);
-    if (fd < 0)
-        return false;
-    file.setFileName(path);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        why = QStringLiteral("%1: %2").arg(path, file.errorString());
-        ::close(fd);
-        return false;
-    }
-    return true;
-}
-
 // Whether a file-ID list can be the list of an archive of count files: a line a file, each as
 // long as a name and its date and size.
 bool fileListFits(const QByteArray &text, qint32 count)
@@ -753,7 +737,7 @@ bool TBackupFile::writeEntries(const std::vector<Item> &items, Volume &out)
             fail(4, out.fault());
             return false;
         }
-        if (QString why; !openRegular(source, item.source, why)) {
+        if (QString why; !db::openRegularFile(source, item.source, why)) {
             fail(1, why);
             return false;
         }
@@ -906,7 +890,7 @@ bool TBackupFile::Restore(const QString &archiveName, QString targetPath)
     in.name = archiveName;
     QByteArray title;
     QString why;
-    if (!openRegular(in.file, archiveName, why))
+    if (!db::openRegularFile(in.file, archiveName, why))
         fail(3, why);
     else if (!in.readString(title) || !in.readInt(m_totalSize) || !in.readInt(m_fileCount))
         fail(3);
@@ -1011,7 +995,7 @@ bool TBackupFile::restoreEntries(Volume &in, const QString &target)
             if (!m_continue)
                 break;
             in.name = next;
-            if (QString why; !openRegular(in.file, next, why)) {
+            if (QString why; !db::openRegularFile(in.file, next, why)) {
                 fail(3, why);
                 break;
             }
@@ -1304,7 +1288,7 @@ void TBackupFile::GetArchiveInfo(const QString &archiveName, QStringList *list, 
         return;
     Volume in;
     in.name = archiveName;
-    if (QString why; !openRegular(in.file, archiveName, why)) {
+    if (QString why; !db::openRegularFile(in.file, archiveName, why)) {
         fail(3, why);
         ReportError(3);
         return;

@@ -1,5 +1,6 @@
 #include "backoffice/fmTrans.h"
 
+#include "backoffice/RemovableDrive.h"
 #include "data/Data.h"
 #include "data/Routines.h"
 #include "data/VarGlobal.h"
@@ -153,7 +154,10 @@ void TfmEdTrans::sb1Click()
     m_itemsPath.clear();
     if (!inputsGiven())
         return;
-    const QDir folder(txtPath->text().trimmed());
+    const QString typed = drive::resolve(txtPath->text().trimmed());
+    if (typed.isEmpty())
+        return;
+    const QDir folder(typed);
     if (headOffice()) {
         // Read from the folder the pair was looked for in.
         const bool named = QFileInfo::exists(folder.filePath(m_key.salesFile()));
@@ -201,7 +205,10 @@ void TfmEdTrans::bbUploadClick()
                 .arg(m_key.warehouse));
         return;
     }
-    const QDir path(txtPath->text().trimmed());
+    const QString typed = drive::resolve(txtPath->text().trimmed());
+    if (typed.isEmpty())
+        return;
+    const QDir path(typed);
     const QString shiftFiles = path.filePath(exchange::ShiftFolder);
     if (!QDir().mkpath(shiftFiles)) {
         ui::dialogs().showMessage(QStringLiteral("Cannot create ") + shiftFiles);

@@ -109,7 +109,7 @@ void receiveTransfer(benchmark::State &state)
         dialogs.answerText(base);
         state.ResumeTiming();
         try {
-            exchange::importTransfer(QStringLiteral("GRA"), dmRivex->taOrders, [] {});
+            exchange::importTransfer(QStringLiteral("GRA"), Receiver, dmRivex->taOrders, [] {});
         } catch (const std::exception &e) {
             std::fprintf(stderr, "%s\n%s\n", e.what(), qPrintable(dialogs.messages().join('|')));
             throw;

@@ -3,6 +3,7 @@
 // when it cannot be taken, removed once the sale is settled.
 #include "pos/PendingSale.h"
 
+#include "platform/db/DataFolder.h"
 #include "platform/db/Error.h"
 
 #include <QDir>
@@ -121,9 +122,12 @@ std::optional<PendingSale> ReadPendingSale(QString &refused)
     } else if (info.size() > MaxFileSize) {
         reason = QStringLiteral("it is too large");
     } else {
-        QFile file(info.filePath());
-        if (!file.open(QIODevice::ReadOnly))
-            reason = file.errorString();
+        // Opened without waiting on what stands at the name by now, and only as a regular file.
+        QFile file;
+        if (QString why; !db::openRegularFile(file, info.filePath(), why))
+            reason = why.endsWith(QLatin1String("not a regular file"))
+                ? QStringLiteral("it is not a plain file")
+                : why.mid(info.filePath().size() + 2);
         else {
             const QByteArray bytes = file.read(MaxFileSize + 1);
             if (bytes.size() > MaxFileSize)

@@ -64,16 +64,18 @@ QString keepIdentity(const QString &stationFile, const QString &id)
 
 QString stationIdentity(const QString &stationFile)
 {
-    QFile file(identityFile(stationFile));
-    if (!file.exists())
+    const QString path = identityFile(stationFile);
+    if (!QFileInfo::exists(path))
         return {};
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(
-            QStringLiteral("Cannot read the station's identity in %1.").arg(file.fileName()));
+    // The working directory is the user's: what stands at the name is opened without waiting
+    // on it (a FIFO would hold the window), and only a regular file is read.
+    QString why;
+    QFile file;
+    if (!openRegularFile(file, path, why))
+        throw Error(QStringLiteral("Cannot read the station's identity: %1.").arg(why));
     const QString id = QString::fromLatin1(file.read(128)).trimmed();
     if (!validIdentity(id))
-        throw Error(
-            QStringLiteral("The station's identity in %1 is damaged.").arg(file.fileName()));
+        throw Error(QStringLiteral("The station's identity in %1 is damaged.").arg(path));
     return id;
 }
 

@@ -134,6 +134,20 @@ int openRegularFile(const QString &path, QString &why)
     return fd;
 }
 
+bool openRegularFile(QFile &file, const QString &path, QString &why)
+{
+    const int fd = openRegularFile(path, why);
+    if (fd < 0)
+        return false;
+    // Opened from its descriptor, the file keeps no name: callers name it by path.
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        why = QStringLiteral("%1: %2").arg(path, file.errorString());
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 // ---- the folder taken --------------------------------------------------------------------
 
 bool FolderLock::take(const QString &folder, QString &why)
@@ -263,8 +277,11 @@ void StagedFiles::discard()
 void finishInterruptedRestore(
     const QString &folder, const std::function<void(const QString &)> &placed)
 {
-    QFile journal(journalPath(folder));
-    if (!journal.open(QIODevice::ReadOnly))
+    // A folder of archives is the user's: only a regular file is read as a journal, without
+    // waiting on whatever else stands at its name.
+    QFile journal;
+    if (QString why; !QFileInfo::exists(journalPath(folder))
+        || !openRegularFile(journal, journalPath(folder), why))
         return;
     const QList<QByteArray> lines = journal.readAll().split('\n');
     journal.close();
@@ -295,7 +312,7 @@ void finishInterruptedRestore(
     }
     for (const QString &f : std::as_const(folders))
         syncFolder(f);
-    QFile::remove(journal.fileName());
+    QFile::remove(journalPath(folder));
     syncFolder(dir.absolutePath());
 }
 
@@ -482,6 +499,34 @@ QString missingTables(sqlite3 *db, const std::vector<TableDef> &tables)
     return missing;
 }
 
+// The first trigger or view the file holds, named with its table: the program makes neither, and
+// a trigger would run statements of its own at the program's next posting.
+QString triggerOrView(sqlite3 *db)
+{
+    sqlite3_stmt *stmt = nullptr;
+    QString found;
+    if (sqlite3_prepare_v2(db,
+            "SELECT type, name, tbl_name FROM sqlite_master WHERE type IN ('trigger', 'view')"
+            " ORDER BY type, name LIMIT 1",
+            -1, &stmt, nullptr)
+        != SQLITE_OK)
+        found = QStringLiteral("damaged (%1)").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+    else if (sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto column = [stmt](int i) {
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)))
+                .left(64);
+        };
+        found = column(0) == QLatin1String("trigger")
+            ? QStringLiteral("holds the trigger %1 on the table %2, which no database of the "
+                             "program has")
+                  .arg(column(1), column(2))
+            : QStringLiteral("holds the view %1, which no database of the program has")
+                  .arg(column(1));
+    }
+    sqlite3_finalize(stmt);
+    return found;
+}
+
 } // namespace
 
 QString checkDatabaseFile(
@@ -515,7 +560,9 @@ QString checkDatabaseFile(
         sqlite3_close(db);
         return QStringLiteral("damaged (%1)").arg(fault);
     }
-    const QString missing = missingTables(db, tables);
+    QString missing = missingTables(db, tables);
+    if (missing.isEmpty() && !tables.empty())
+        missing = triggerOrView(db);
     sqlite3_close(db);
     return missing;
 }

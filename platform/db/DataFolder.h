@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+class QFile;
+
 namespace db {
 
 // Taking a folder of database files for this program alone while they are replaced, and
@@ -74,8 +76,9 @@ void finishInterruptedRestore(
 // the program reads it as (a text at least as wide). Gives the fault in one short line ("made
 // with another table password", "kept without the table password", "damaged (" and the first
 // problem found ")", "holds none of the program's tables", "lacks the table ...", "holds ... as
-// a view, not a table", "lacks the field ...", "keeps the field ..."), empty when the file is
-// sound.
+// a view, not a table", "lacks the field ...", "keeps the field ...", "holds the trigger ... on
+// the table ...", "holds the view ..."), empty when the file is sound. Triggers and views are
+// looked for only where tables are asked for: the program's own databases hold neither.
 QString checkDatabaseFile(
     const QString &path, const QString &key, const std::vector<TableDef> &tables = {});
 
@@ -97,6 +100,9 @@ int createExclusive(const QString &path, QString &why);
 // (a FIFO, a device): the descriptor, or -1 with the reason in why ("not a regular file" for
 // anything else).
 int openRegularFile(const QString &path, QString &why);
+// The same into file, open for reading (its descriptor closed with it); false, with the reason
+// in why, when it is not a regular file or cannot be opened.
+bool openRegularFile(QFile &file, const QString &path, QString &why);
 
 // Writes an open file's buffered data through to the disk; false when that fails.
 bool syncToDisk(int fd);

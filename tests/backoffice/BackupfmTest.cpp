@@ -14,6 +14,7 @@
 #include "support/GlobalWindows.h"
 #include "support/SharedTablesText.h"
 #include "support/TestDatabase.h"
+#include "support/WaitingFifo.h"
 #include "support/WidgetDriving.h"
 
 #include <QCheckBox>
@@ -516,6 +517,16 @@ TEST_F(BackupfmTest, AnArchiveTheProgramCannotUseReplacesNothing)
                             "CREATE VIEW Rvusers AS SELECT * FROM Kept");
             },
             "Cannot read file\r" + dataDir + "/rivex.db: holds Rvusers as a view, not a table"},
+        {"a trigger on one of the program's tables",
+            [&] {
+                changedCopy("CREATE TRIGGER bump AFTER INSERT ON Rvitems BEGIN "
+                            "UPDATE RvStocks SET ON_HAND = ON_HAND + 1000; END");
+            },
+            "Cannot read file\r" + dataDir
+                + "/rivex.db: holds the trigger bump on the table Rvitems"},
+        {"a view beside the program's tables",
+            [&] { changedCopy("CREATE VIEW Stocked AS SELECT * FROM RvStocks"); },
+            "Cannot read file\r" + dataDir + "/rivex.db: holds the view Stocked"},
         {"a database kept without the table password",
             [&] {
                 makeDatabase(other, "");
@@ -654,6 +665,147 @@ TEST_F(BackupfmTest, AnArchiveTheProgramCannotUseReplacesNothing)
     ASSERT_TRUE(dmRivex->taStocks.active());
     EXPECT_FALSE(hasStock("P2"));
     EXPECT_EQ(dataDirectoryAsText(dataDir), atBackup);
+}
+
+// A backup of an older version (its stock table without a field the program has since added) is
+// refused over the data directory with the advice to restore it to another path; there it is
+// written as it is, and the message says that Vendrafix's Upgrade takes it in. Neither restore
+// changes the program's data.
+TEST_F(BackupfmTest, AnOlderVersionsBackupIsRestoredWhereItsRefusalSays)
+{
+    const QString older = tmp.path() + "/older/rivex.db";
+    QDir().mkpath(QFileInfo(older).absolutePath());
+    db::Database::snapshot(dataDir + "/rivex.db", older);
+    QStringList columns;
+    for (const db::TableDef &t : data::sharedTables())
+        if (t.name == "RvStocks")
+            for (const db::FieldDef &f : t.fields)
+                if (f.name != "ON_HAND")
+                    columns << f.name + ' ' + db::declaredType(f);
+    {
+        const QByteArray key = db::ClientConfig::tablePassword().toUtf8();
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(older).constData(), &db), SQLITE_OK);
+        sqlite3_key(db, key.constData(), int(key.size()));
+        const QByteArray sql = ("ALTER TABLE RvStocks RENAME TO Gone; CREATE TABLE RvStocks("
+            + columns.join(", ") + "); DROP TABLE Gone")
+                                   .toUtf8();
+        EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        TBackupFile writer;
+        ASSERT_TRUE(writer.Backup({older}, archives + "/older.bck"));
+    }
+    const QStringList before = dataDirectoryAsText(dataDir);
+    test::showActive(*fmBackup);
+    fmBackup->PageControl1->setCurrentWidget(fmBackup->TabSheet2);
+    choose(archives, "older.bck");
+
+    test::click(fmBackup->rbOrigpath);
+    dialogs->clear();
+    test::click(fmBackup->Button3);
+    ASSERT_EQ(dialogs->messages().size(), 2) << dialogs->messages().join('|').toStdString();
+    EXPECT_EQ(dialogs->messages()[0],
+        "Cannot read file\r" + dataDir
+            + "/rivex.db: lacks the field ON_HAND of the table RvStocks (a backup of an older "
+              "version is restored to another path and taken in with Vendrafix's Upgrade)");
+    EXPECT_EQ(dialogs->messages()[1], "Restore failed or user has canceled");
+    EXPECT_EQ(dataDirectoryAsText(dataDir), before);
+
+    const QString folder = tmp.path() + "/taken";
+    test::click(fmBackup->rbOtherPath);
+    test::typeInto(fmBackup->EdPath, folder);
+    dialogs->clear();
+    test::click(fmBackup->Button3);
+    EXPECT_EQ(dialogs->messages(),
+        QStringList {"Restore successfully finished, 1 files of 1 restored\r" + folder
+            + "/rivex.db cannot be opened as this version's data (it lacks the field ON_HAND of "
+              "the table RvStocks): take this copy in with Vendrafix's Upgrade."});
+    EXPECT_EQ(db::checkDatabaseFile(folder + "/rivex.db", db::ClientConfig::tablePassword()), "");
+    const auto bytes = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_EQ(bytes(folder + "/rivex.db"), bytes(older));
+    ASSERT_TRUE(dmRivex->taStocks.active());
+    EXPECT_EQ(dataDirectoryAsText(dataDir), before);
+
+    // A database that is no sound file of this installation is refused there too.
+    makeDatabase(older, "OTHER");
+    {
+        TBackupFile writer;
+        ASSERT_TRUE(writer.Backup({older}, archives + "/older.bck"));
+    }
+    choose(archives, "older.bck");
+    const QString other = tmp.path() + "/other";
+    fmBackup->EdPath->setText(other);
+    dialogs->clear();
+    test::click(fmBackup->Button3);
+    EXPECT_EQ(dialogs->messages(),
+        (QStringList {"Cannot read file\r" + other + "/rivex.db: made with another table password",
+            "Restore failed or user has canceled"}));
+    EXPECT_FALSE(QFileInfo::exists(other + "/rivex.db"));
+    EXPECT_EQ(dataDirectoryAsText(dataDir), before);
+}
+
+// With no folder standing for drive A, a backup to "A:\x.bck" and a restore to "A:\" are
+// refused with the message the uploads and downloads give, before anything is written.
+TEST_F(BackupfmTest, ADriveThatNoFolderStandsForIsRefusedBeforeAnythingIsWritten)
+{
+    const QString noFolder = "No folder stands for Drive A: the files were not copied !!!";
+    backup("shop.bck");
+    ASSERT_TRUE(dialogs->lastMessage().startsWith("Backup sucessful"));
+    const QStringList before = dataDirectoryAsText(dataDir);
+    const QStringList here = QDir::current().entryList(QDir::AllEntries | QDir::Hidden);
+    test::showActive(*fmBackup);
+    QString folder;
+    dialogs->clear();
+    dialogs->answerModal(ui::mrOk, [&folder](QDialog &d) {
+        auto &save = dynamic_cast<QFileDialog &>(d);
+        folder = save.directory().absolutePath();
+        save.selectFile("A:\\x.bck");
+    });
+    test::click(fmBackup->Button2);
+    EXPECT_EQ(dialogs->messages(), QStringList {noFolder});
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_EQ(QDir(folder).entryList({"*x.bck*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+
+    fmBackup->PageControl1->setCurrentWidget(fmBackup->TabSheet2);
+    choose(archives, "shop.bck");
+    test::click(fmBackup->rbOtherPath);
+    test::typeInto(fmBackup->EdPath, "A:\\");
+    dialogs->clear();
+    test::click(fmBackup->Button3);
+    EXPECT_EQ(dialogs->messages(), QStringList {noFolder});
+    EXPECT_EQ(QDir::current().entryList(QDir::AllEntries | QDir::Hidden), here);
+    EXPECT_EQ(dataDirectoryAsText(dataDir), before);
+}
+
+// A folder of archives is the user's: what stands there at the name of a restore's journal is
+// read only when it is a regular file. A FIFO there is neither waited on nor taken for a
+// journal, so the folder is listed and nothing in it is removed.
+TEST_F(BackupfmTest, AJournalThatIsNoRegularFileIsNeitherReadNorRemoved)
+{
+    const QString theirs = tmp.path() + "/theirs";
+    QDir().mkpath(theirs);
+    QFile kept(theirs + "/notes.txt.restoring");
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("theirs");
+    kept.close();
+    test::WaitingFifo fifo(theirs + "/.vendra-restore", "notes.txt\n");
+    ASSERT_TRUE(fifo.made());
+    test::showActive(*fmBackup);
+    fmBackup->PageControl1->setCurrentWidget(fmBackup->TabSheet2);
+    fmBackup->ChangeFolder(tmp.path());
+    const auto items = fmBackup->DirectoryListBox1->findItems("theirs", Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    QTest::mouseClick(fmBackup->DirectoryListBox1->viewport(), Qt::LeftButton, {},
+        fmBackup->DirectoryListBox1->visualItemRect(items[0]).center());
+    QTest::keyClick(fmBackup->DirectoryListBox1, Qt::Key_Return);
+    EXPECT_EQ(fmBackup->folder(), theirs);
+    EXPECT_EQ(
+        QDir(theirs).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+        QStringList({".vendra-restore", "notes.txt.restoring"}));
 }
 
 // A restored database and the archive written are for their owner alone, like the data files.

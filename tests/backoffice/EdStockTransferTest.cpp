@@ -107,6 +107,13 @@ protected:
             w->cbToExit();
         }
     }
+    // Opens the advice in Westlands, the warehouse the tests' transfers are addressed to.
+    void openAdvice()
+    {
+        open("sbP6");
+        w->SelectFromWarehouse(w->FindFromWarehouse("Westlands"));
+        w->cbFromExit();
+    }
     // Enters a product, its quantity typed, its serial range captured when given.
     void enter(const QString &code, double quantity, qint64 first = 0)
     {
@@ -542,7 +549,7 @@ TEST_F(EdStockTransferTest, ExportedTransferIsImportedWithF9)
     w->bbCloseClick();
     unitsLeaveWithTheTransfer();
 
-    open("sbP6");
+    openAdvice();
     dialogs->answerText("0002TRN" + number);
     w->FormKeyDown(Qt::Key_F9);
     db::Table &lines = dmRivex->taOrders;
@@ -570,11 +577,13 @@ TEST_F(EdStockTransferTest, ATransferFileIsReceivedOnce)
     unitsLeaveWithTheTransfer();
     ASSERT_EQ(onHand("0005", "TV"), 10);
     ASSERT_EQ(onHand("0005", "SET"), 6);
+    ASSERT_EQ(onHand("0002", "TV"), 10);
+    ASSERT_EQ(onHand("0002", "SET"), 4);
 
-    open("sbP6");
+    openAdvice();
     test::showActive(*w);
     dialogs->answerModal(ui::mrCancel); // the first group's products, offered with the source
-    test::chooseByClick(w->cbFrom, "Depot");
+    test::chooseByClick(w->cbFrom, "Westlands");
     const auto f9 = [this](const QString &base) {
         dialogs->answerText(base);
         QTest::keyClick(w->txtItem, Qt::Key_F9);
@@ -592,11 +601,12 @@ TEST_F(EdStockTransferTest, ATransferFileIsReceivedOnce)
     dialogs->answerModal(ui::mrNo); // no advice printed
     test::click(w->bbSave);
     const QString advice = lastDocument();
-    EXPECT_EQ(posted().mid(posted().size() - 2), QStringList({"0005:TV:5:", "0005:SET:2:"}));
-    EXPECT_EQ(onHand("0005", "TV"), 15);
-    EXPECT_EQ(onHand("0005", "SET"), 8);
-    EXPECT_EQ(batch("SET", 100), "A:0005:GRA");
-    EXPECT_EQ(batch("SET", 101), "A:0005:GRA");
+    EXPECT_EQ(posted().mid(posted().size() - 2), QStringList({"0002:TV:5:", "0002:SET:2:"}));
+    EXPECT_EQ(onHand("0002", "TV"), 15);
+    EXPECT_EQ(onHand("0002", "SET"), 6);
+    EXPECT_EQ(onHand("0005", "TV"), 10);
+    EXPECT_EQ(batch("SET", 100), "A:0002:GRA");
+    EXPECT_EQ(batch("SET", 101), "A:0002:GRA");
     EXPECT_EQ(captures(), 0);
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 
@@ -654,7 +664,7 @@ TEST_F(EdStockTransferTest, AReopenedWindowLeavesTheSavedDocumentsAsTheyWere)
         EXPECT_FALSE(w->isVisible());
     };
 
-    open("sbP6");
+    openAdvice();
     test::showActive(*w);
     dialogs->answerText(base);
     QTest::keyClick(w->txtItem, Qt::Key_F9);
@@ -662,24 +672,26 @@ TEST_F(EdStockTransferTest, AReopenedWindowLeavesTheSavedDocumentsAsTheyWere)
     dialogs->answerModal(ui::mrNo); // no advice printed
     test::click(w->bbSave);
     const QString advice = lastDocument();
-    ASSERT_EQ(batch("SET", 100), "A:0005:GRA");
+    ASSERT_EQ(batch("SET", 100), "A:0002:GRA");
     test::click(w->bbClose);
     const QStringList advised = documents();
     reopenAndClose("sbP6");
     EXPECT_EQ(documents(), advised);
-    EXPECT_EQ(batch("SET", 101), "A:0005:GRA");
+    EXPECT_EQ(batch("SET", 101), "A:0002:GRA");
 
     open("sbP5");
+    w->SelectFromWarehouse(w->FindFromWarehouse("Westlands"));
+    w->cbFromExit();
     enter("SET", 1, 101);
     save();
     test::click(w->bbClose);
-    ASSERT_EQ(batch("SET", 101), "S:0005:ISS");
+    ASSERT_EQ(batch("SET", 101), "S:0002:ISS");
     const QStringList issued = documents();
     reopenAndClose("sbP5");
     EXPECT_EQ(documents(), issued);
-    EXPECT_EQ(batch("SET", 101), "S:0005:ISS");
+    EXPECT_EQ(batch("SET", 101), "S:0002:ISS");
 
-    open("sbP6");
+    openAdvice();
     test::showActive(*w);
     dialogs->answerText(base);
     QTest::keyClick(w->txtItem, Qt::Key_F9);
@@ -695,7 +707,7 @@ TEST_F(EdStockTransferTest, AFileIsRefusedByTheAdvicesPostedLines)
 {
     const QString base = sendTransfer(100);
     unitsLeaveWithTheTransfer();
-    open("sbP6");
+    openAdvice();
     dialogs->answerText(base);
     w->FormKeyDown(Qt::Key_F9);
     ASSERT_EQ(dmRivex->taOrders.recordCount(), 2);
@@ -708,14 +720,14 @@ TEST_F(EdStockTransferTest, AFileIsRefusedByTheAdvicesPostedLines)
         gone.setSql("Delete From RvOrders Where TRANSTYPE = 'GRA'");
         gone.execSql();
     }
-    open("sbP6");
+    openAdvice();
     const QStringList before = tablesAsText();
     dialogs->answerText(base);
     w->FormKeyDown(Qt::Key_F9);
     EXPECT_EQ(dialogs->lastMessage(),
         "File [" + base + ".Adt] was received before: GRA " + advice + " !!!");
     EXPECT_EQ(tablesAsText(), before);
-    EXPECT_EQ(onHand("0005", "TV"), 20);
+    EXPECT_EQ(onHand("0002", "TV"), 10);
 }
 
 // Serial numbers are taken only for a serialised product: a file whose television line carries
@@ -726,7 +738,7 @@ TEST_F(EdStockTransferTest, SerialNumbersOfAProductWithoutThemAreRefused)
     unitsLeaveWithTheTransfer();
     changeFile(base + ".Adt",
         {"Update TempItems Set SERIALNO = 700, TOSERIALNO = 704 Where PROD_CODE = 'TV'"});
-    open("sbP6");
+    openAdvice();
     test::showActive(*w);
     const QStringList before = tablesAsText();
     dialogs->answerText(base);
@@ -738,6 +750,41 @@ TEST_F(EdStockTransferTest, SerialNumbersOfAProductWithoutThemAreRefused)
     EXPECT_EQ(tablesAsText(), before);
 }
 
+// A transfer file is received only into the warehouse it is addressed to: in an advice for the
+// depot, F9 with Westlands' file is refused naming both warehouses and writes nothing; the advice
+// started again in Westlands takes it.
+TEST_F(EdStockTransferTest, ATransferFileIsReceivedOnlyWhereItIsAddressed)
+{
+    const QString base = sendTransfer(100);
+    unitsLeaveWithTheTransfer();
+    open("sbP6");
+    test::showActive(*w);
+    dialogs->answerModal(ui::mrCancel); // the first group's products, offered with the source
+    test::chooseByClick(w->cbFrom, "Depot");
+    const QStringList before = tablesAsText();
+    const size_t from = dialogs->shown().size();
+    dialogs->answerText(base);
+    QTest::keyClick(w->txtItem, Qt::Key_F9);
+    EXPECT_EQ(messagesSince(from),
+        QStringList {"File [" + base
+            + ".Adt] is addressed to warehouse 0002, not to warehouse "
+              "0005 !!!"});
+    EXPECT_TRUE(dmRivex->taOrders.isEmpty());
+    EXPECT_EQ(value("Select Count(*) From RvSerialno").toInt(), 0);
+    EXPECT_EQ(tablesAsText(), before);
+
+    dialogs->answerModal(ui::mrCancel);
+    test::chooseByClick(w->cbFrom, "Westlands");
+    dialogs->answerText(base);
+    QTest::keyClick(w->txtItem, Qt::Key_F9);
+    ASSERT_EQ(dmRivex->taOrders.recordCount(), 2);
+    dialogs->answerModal(ui::mrNo); // no advice printed
+    test::click(w->bbSave);
+    EXPECT_EQ(posted().mid(posted().size() - 2), QStringList({"0002:TV:5:", "0002:SET:2:"}));
+    EXPECT_EQ(onHand("0005", "TV"), 15);
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
 // F9 shows a bar while the received file's lines are written: it counts them up to their
 // number, standing in the window meanwhile, and is hidden once they are all in.
 TEST_F(EdStockTransferTest, AReceivedFileShowsItsLinesOnABarWhileTheyAreWritten)
@@ -745,10 +792,10 @@ TEST_F(EdStockTransferTest, AReceivedFileShowsItsLinesOnABarWhileTheyAreWritten)
     const QString base = sendTransfer(100);
     unitsLeaveWithTheTransfer();
 
-    open("sbP6");
+    openAdvice();
     test::showActive(*w);
     dialogs->answerModal(ui::mrCancel); // the first group's products, offered with the source
-    test::chooseByClick(w->cbFrom, "Depot");
+    test::chooseByClick(w->cbFrom, "Westlands");
     EXPECT_TRUE(w->pbImport->isHidden());
     QList<int> shown;
     QList<bool> visible;
@@ -795,7 +842,7 @@ TEST_F(EdStockTransferTest, ATransferIsKnownByItsSenderNumberAndDate)
     changeFile("LATER.Adt", {"Update TempItems Set INV_DATE = '2001-02-03'"});
     ASSERT_TRUE(QFile::copy(sent, shiftFiles() + "/AGAIN.Adt"));
 
-    open("sbP6");
+    openAdvice();
     const auto f9 = [this](const QString &file) {
         dialogs->answerText(file);
         w->FormKeyDown(Qt::Key_F9);
@@ -817,7 +864,8 @@ TEST_F(EdStockTransferTest, ATransferIsKnownByItsSenderNumberAndDate)
     dialogs->answerModal(ui::mrNo); // no advice printed
     w->bbSaveClick();
     const QString advice = lastDocument();
-    EXPECT_EQ(onHand("0005", "TV"), 17 + 9);
+    EXPECT_EQ(onHand("0002", "TV"), 3 + 9);
+    EXPECT_EQ(onHand("0005", "TV"), 17);
     const QStringList saved = tablesAsText();
     for (const QString &file : {base, QStringLiteral("OTHER"), QStringLiteral("AGAIN")}) {
         f9(file);
@@ -842,7 +890,7 @@ TEST_F(EdStockTransferTest, AUnitOnHandIsNotReceivedAgain)
     w->bbCloseClick();
     unitsLeaveWithTheTransfer();
 
-    open("sbP6");
+    openAdvice();
     // The units the file brings, on hand here: one at the depot, one in Westlands.
     const auto onHandUnits = [this] {
         for (const char *where : {"0005", "0002"})
@@ -975,7 +1023,7 @@ TEST_F(EdStockTransferTest, AFaultyTransferFileIsRefusedWholeAndWritesNothing)
     ASSERT_TRUE(QFileInfo::exists(written));
     w->bbCloseClick();
     unitsLeaveWithTheTransfer();
-    open("sbP6");
+    openAdvice();
 
     const QString columns = "TRANSTYPE, INV_NO, LINENO, VSP, INV_DATE, WHOUSE, WHOUSE2, "
                             "PROD_CODE, ITEM_MEMO, SERIALNO, TOSERIALNO, CUSTNO, QUANTITY, %1"
@@ -1098,7 +1146,7 @@ TEST_F(EdStockTransferTest, ALatin1MemoIsReadAsTheLettersItMeant)
                             "Where PROD_CODE = 'SET'");
     }
 
-    open("sbP6");
+    openAdvice();
     dialogs->answerText(QFileInfo(written).completeBaseName());
     w->FormKeyDown(Qt::Key_F9);
     db::Table &lines = dmRivex->taOrders;

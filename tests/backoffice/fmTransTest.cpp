@@ -58,6 +58,14 @@ protected:
 
     QString dataDir(const QString &site) const { return tmp.path() + "/" + site + "/data"; }
 
+    // Replaces a box's text as the user does: a click, all selected, the text typed, Tab.
+    static void retype(QLineEdit *box, const QString &text)
+    {
+        test::click(box);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        test::typeInto(box, text, Qt::Key_Tab);
+    }
+
     // Opens a site's station and data module, with its till and the window.
     void open(const QString &site, const QString &till, const QString &removable = {})
     {
@@ -492,11 +500,6 @@ TEST_F(fmTransTest, AViewOrATriggerInThePairIsRefusedBeforeARowIsRead)
 // head office's stock moves by the branch's sales and each posting's ledger balances.
 TEST_F(fmTransTest, UploadAndDownloadAreTypedAndClicked)
 {
-    const auto retype = [](QLineEdit *box, const QString &text) {
-        test::click(box);
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        test::typeInto(box, text, Qt::Key_Tab);
-    };
     open("branch", "02");
     addBranchSales();
     test::showActive(*w);
@@ -521,6 +524,56 @@ TEST_F(fmTransTest, UploadAndDownloadAreTypedAndClicked)
     EXPECT_DOUBLE_EQ(onHand("P1"), 10 - 2 - 1);
     EXPECT_DOUBLE_EQ(onHand("SER"), 10 + 2 - 1);
     EXPECT_EQ(unit(1003), "S");
+    EXPECT_LEDGER_BALANCED(dm->dbRivex);
+}
+
+// Drive "A:" with no folder standing for it: the upload's copy to it and a download from it are
+// refused alike, with one message, and the download reads and writes nothing. With a removable
+// folder, "A:" typed as the path is that folder.
+TEST_F(fmTransTest, ADriveThatNoFolderStandsForIsRefusedAlike)
+{
+    const QString noFolder = "No folder stands for Drive A: the files were not copied !!!";
+    open("branch", "02");
+    addBranchSales();
+    test::showActive(*w);
+    dialogs->answerYes(); // "Have you Inserted a Formated Disk in Drive A ??"
+    test::click(w->bbUpload);
+    EXPECT_EQ(dialogs->messages(), QStringList {noFolder});
+    dialogs->clear();
+    const QString disk = tmp.path() + "/usb";
+    QDir().mkpath(disk);
+    for (const char *name : {"0002Sales12.db", "0002Items12.db"})
+        ASSERT_TRUE(QFile::copy(dataDir("branch") + "/ShiftFiles/" + name, disk + "/" + name));
+
+    open("office", "Z");
+    test::setShift(*dmRivex, 3);
+    test::showActive(*w);
+    retype(w->txtWhouse, "0002");
+    retype(w->txtShiftno, "12");
+    const QStringList before = snapshot();
+    const QStringList files = QDir(tmp.path() + "/office").entryList(QDir::AllEntries);
+    dialogs->clear();
+    retype(w->txtPath, "A:\\");
+    test::click(w->bbDownload);
+    QStringList said = dialogs->messages();
+    EXPECT_FALSE(said.isEmpty());
+    said.removeDuplicates();
+    EXPECT_EQ(said, QStringList {noFolder});
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(QDir(tmp.path() + "/office").entryList(QDir::AllEntries), files);
+    EXPECT_EQ(
+        QDir(tmp.path() + "/office/station").entryList({"A:*"}, QDir::AllEntries), QStringList());
+
+    open("office", "Z", disk);
+    test::setShift(*dmRivex, 3);
+    test::showActive(*w);
+    retype(w->txtWhouse, "0002");
+    retype(w->txtShiftno, "12");
+    retype(w->txtPath, "a:");
+    dialogs->clear();
+    test::click(w->bbDownload);
+    EXPECT_EQ(dialogs->messages(), QStringList {Downloaded});
+    EXPECT_EQ(count("RvSales"), 3);
     EXPECT_LEDGER_BALANCED(dm->dbRivex);
 }
 

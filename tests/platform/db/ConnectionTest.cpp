@@ -3,6 +3,7 @@
 #include "platform/db/ClientConfig.h"
 #include "platform/db/Error.h"
 #include "support/FaultVfs.h"
+#include "support/WaitingFifo.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -14,6 +15,20 @@ namespace {
 
 class ConnectionTest : public test::DbFixture
 {
+protected:
+    // A station made in folder (created), with an open sale's line "OPEN1": its file.
+    QString stationWithALine(const QString &folder)
+    {
+        QDir().mkpath(folder);
+        db::Connection station;
+        station.setConnectPath(folder);
+        station.setMainConnection(&conn);
+        station.createMissingTables({db::TableDef {"RvLines", {db::str("CODE", 6)}, {}}});
+        db::Table t(&station, "RvLines");
+        t.open();
+        t.appendRecord({"OPEN1"});
+        return folder + "/station.db";
+    }
 };
 
 void touch(const QString &path)
@@ -222,17 +237,7 @@ TEST_F(ConnectionTest, AStationIsKnownByTheIdentityMadeWithIt)
 TEST_F(ConnectionTest, AStationKnownByItsMachineAndFolderIsTakenOverOnce)
 {
     const QString folder = tmp.path() + "/till";
-    QDir().mkpath(folder);
-    const QString file = folder + "/station.db";
-    {
-        db::Connection station;
-        station.setConnectPath(folder);
-        station.setMainConnection(&conn);
-        station.createMissingTables({db::TableDef {"RvLines", {db::str("CODE", 6)}, {}}});
-        db::Table t(&station, "RvLines");
-        t.open();
-        t.appendRecord({"OPEN1"});
-    }
+    const QString file = stationWithALine(folder);
     const QString old = db::hostFolderStationKey(file);
     if (test::onServer()) {
         // As an older version named it.
@@ -267,6 +272,29 @@ TEST_F(ConnectionTest, AStationKnownByItsMachineAndFolderIsTakenOverOnce)
     ASSERT_TRUE(QFile::remove(folder + "/station.id"));
     conn.open();
     EXPECT_FALSE(station.exists());
+}
+
+// The station's identity is read only from a regular file, opened without waiting on what
+// stands at its name: a FIFO there (the working directory is the user's) is refused at once,
+// never read, and the station's tables are not reached through it.
+TEST_F(ConnectionTest, AStationIdentityThatIsNoRegularFileIsRefusedAtOnce)
+{
+    const QString folder = tmp.path() + "/till";
+    const QString file = stationWithALine(folder);
+    const QString id = db::stationIdentity(file);
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(QFile::remove(folder + "/station.id"));
+    test::WaitingFifo fifo(folder + "/station.id", id.toLatin1() + '\n');
+    ASSERT_TRUE(fifo.made());
+    QString said;
+    try {
+        db::stationIdentity(file);
+    } catch (const db::Error &e) {
+        said = e.message();
+    }
+    EXPECT_EQ(said,
+        "Cannot read the station's identity: " + QFileInfo(file).absolutePath()
+            + "/station.id: not a regular file.");
 }
 
 // A file opened within the main file's transactions (the station's): written in one
