@@ -34,11 +34,18 @@ using Summary = TDecisionCube::Summary;
 // The lines of invoices and cash sales: a document's lines by its internal line number and type
 // (never by its visible number alone), the product's row of the line's warehouse, joined outer
 // so that a line without one still counts. The query groups them by every dimension and sums
-// the document's net once per line, as the grouping gives it.
+// each line's share of its document's net (NETSHARE): the total the line stored, or for an
+// older line that stored none an equal share, so a document's net counts once, however many
+// lines it has.
 const char *const CubeFrom
     = "FROM RvSales a\n"
-      "JOIN RvItems b ON a.TRANSNO = b.Inv_no AND a.LINENO = b.LINENO"
-      " AND a.TRANSTYPE = b.TRANSTYPE\n"
+      "JOIN (SELECT x.INV_NO, x.LINENO, x.TRANSTYPE, x.PROD_CODE, x.QUANTITY, x.UNIT_PRICE,"
+      " x.COST_PRICE, x.WHOUSE, Coalesce(x.AMOUNTINCL, s.TRANSNET / (SELECT Count(*)"
+      " FROM RvItems i WHERE i.INV_NO = x.INV_NO AND i.LINENO = x.LINENO"
+      " AND i.TRANSTYPE = x.TRANSTYPE)) AS NETSHARE\n"
+      "FROM RvItems x JOIN RvSales s ON s.TRANSNO = x.INV_NO AND s.LINENO = x.LINENO"
+      " AND s.TRANSTYPE = x.TRANSTYPE) b"
+      " ON a.TRANSNO = b.Inv_no AND a.LINENO = b.LINENO AND a.TRANSTYPE = b.TRANSTYPE\n"
       "LEFT JOIN RvStocks c ON b.PROD_CODE = c.Prod_code AND b.WHOUSE = c.WHOUSE\n"
       "Where ((a.TransType = 'INV') or (a.TransType = 'CSL'))";
 
@@ -150,7 +157,7 @@ TfmDsalesView::TfmDsalesView(QWidget *parent)
     , DQuery(&dmRivex->dbRivex)
     , DecisionCube1(cubeDimensions(),
           {{QStringLiteral("EXPR"), QStringLiteral("Sum of TransNet"), true,
-               QStringLiteral("a.TRANSNET")},
+               QStringLiteral("b.NETSHARE")},
               {QStringLiteral("EXPR_1"), QStringLiteral("Sum of Quantity"), true,
                   QStringLiteral("b.QUANTITY")}})
     , m_rows {CASHIER, DEPARTMENT, PROD_CODE, QUANTITY}

@@ -8,6 +8,7 @@
 #include "backoffice/EdInvoice2.h"
 #include "backoffice/EdProduct.h"
 #include "backoffice/EdSetup.h"
+#include "backoffice/fmSpecialmn.h"
 #include "data/Querys.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DbEdit.h"
@@ -16,9 +17,13 @@
 #include "pos/EdCalc.h"
 #include "pos/EdPassWord.h"
 #include "pos/ReportSelector.h"
+#include "reports/DSales.h"
 #include "reports/EdReports.h"
 #include "reports/ReportCommand.h"
+#include "reports/RptAbcAnal.h"
+#include "reports/RptInvAudit.h"
 #include "reports/RptProLoss.h"
+#include "reports/RptSalesAnal2.h"
 #include "support/LedgerCheck.h"
 #include "support/ReportRows.h"
 
@@ -42,7 +47,7 @@ struct Product
     const char *code, *name, *price;
 };
 const Product Products[] = {{"ROLL", "Bread Roll", "1.05"}, {"MILK", "Milk Crate", "27.20"},
-    {"EGGS", "Eggs Tray", "2.55"}, {"KETTLE", "Kettle", "273.00"}};
+    {"EGGS", "Eggs Tray", "2.55"}, {"KETTLE", "Kettle", "273.00"}, {"PEN", "Ball Pen", "9.99"}};
 
 // A line of a sale: the product's code and the quantity typed.
 struct Sold
@@ -246,6 +251,67 @@ protected:
         return rows;
     }
 
+    // The program ended and started again, each gate to be asked anew.
+    void restart()
+    {
+        stop();
+        dialogs->clear();
+        start("ADMIN", OwnerPassword);
+    }
+    // "Enable Rounding" of Local Setup ticked or cleared, saved, the program started anew.
+    void roundCash(bool on)
+    {
+        typePassword(OwnerPassword); // the setup gate
+        dialogs->answerModal(ui::mrOk, [on](QDialog &) {
+            test::showActive(*fmLocalSetup);
+            auto *box = qobject_cast<QAbstractButton *>(fmLocalSetup->controlFor("CLOCKPRN"));
+            ASSERT_TRUE(box);
+            if (box->isChecked() != on)
+                test::click(box);
+            test::click(fmLocalSetup->BitBtn2);
+        });
+        openMenu(BackOffice->sbSetup);
+        test::click(BackOffice->button("sbS3"));
+        restart();
+        ASSERT_EQ(dmRivex->Station.roundsCash, on);
+    }
+
+    // The Accounting Reports window's previews of the items named on one of its tabs (by its
+    // index), over the whole of time in the local currency: each item's report rows.
+    QMap<QString, QStringList> previewReports(int tab, const QStringList &items,
+        ui::RadioGroup TfmRepForm::*group, report::Report &(*report)())
+    {
+        QMap<QString, QStringList> out;
+        typePassword(OwnerPassword); // the manager's gate
+        typePassword(OwnerPassword); // the accounting gate
+        dialogs->answerModal(ui::mrCancel, [&](QDialog &) {
+            TfmRepForm &f = *fmRepForm;
+            test::showActive(f);
+            QTabBar *tabs = f.PageControl1->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+            typeOver(f.txtFromDate, "01/01/2000");
+            typeOver(f.txttoDate, "31/12/2099");
+            typeOver(f.txtCurrency, "LOC");
+            for (const QString &item : items) {
+                ui::RadioGroup &g = f.*group;
+                for (int i = 0; i < g.count(); ++i)
+                    if (g.item(i) == item) {
+                        QAbstractButton *b = g.group->button(i);
+                        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+                    }
+                test::click(f.bbPreview);
+                out[item] = test::bandRows(report());
+            }
+            test::click(f.bbClose);
+        });
+        for (qsizetype n = 0; n < items.size(); ++n)
+            dialogs->answerModal(ui::mrOk); // each report's preview
+        openMenu(BackOffice->sbManager);
+        test::click(BackOffice->button("sbM8"));
+        test::click(BackOffice->button("sbA11"));
+        return out;
+    }
+
     // The amounts of the report's last row of the band type given (its last `count` cells).
     static std::vector<long long> lastAmounts(
         const QStringList &rows, const QString &band, int count)
@@ -383,6 +449,94 @@ TEST_F(ShopWeekTest, ReportsAddTheAmountsThePostingsStored)
                             " Where ACCOUNTNO = '2100'")),
         cents(stored("Select Sum(Case When TRANSTYPE = 'CRN' Then -AMOUNTVAT Else AMOUNTVAT End)"
                      " From RvItems Where TRANSTYPE In ('INV', 'CSL', 'CRN')")));
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+// Sales at a till that rounds cash, the reports previewed after rounding is switched off: every
+// sales report of the Accounting Reports window adds what the lines stored, to the cent; the
+// Sales Analysis cross-tab counts each document's net once; the Manager's Menu "Daily Sales
+// List" prints the shift typed in the selector, after that shift was closed.
+TEST_F(ShopWeekTest, ReportsOfAnotherRoundingAddWhatTheTillStored)
+{
+    setUpShop();
+    dialogs->clear();
+    start("ADMIN", OwnerPassword);
+    roundCash(true);
+    const qint64 soldShift = dmRivex->Station.shiftNo;
+    sell({{"PEN", "1"}, {"ROLL", "1"}, {"EGGS", "3"}}, "100");
+    sell({{"PEN", "7"}, {"MILK", "1"}}, "200");
+    sell({{"KETTLE", "1"}, {"PEN", "3"}}, "400");
+    shiftReport(true);
+    roundCash(false);
+    ASSERT_NE(dmRivex->Station.shiftNo, soldShift);
+
+    const auto lines = [](const char *amount) {
+        return cents(stored(QStringLiteral("Select Sum(%1) From RvItems"
+                                           " Where TRANSTYPE In ('INV', 'CSL')")
+                                .arg(QLatin1String(amount))));
+    };
+    const long long net = lines("AMOUNTEXCL - AMOUNTDISC"), vat = lines("AMOUNTVAT");
+    const std::vector<long long> expected {net, vat, net + vat};
+    // The stored amounts are the rounding till's: what this station would compute differs.
+    ASSERT_NE(lines("AMOUNTINCL"),
+        cents(stored("Select Sum(QUANTITY * UNIT_PRICE) From RvItems"
+                     " Where TRANSTYPE In ('INV', 'CSL')")));
+
+    const QMap<QString, QStringList> analyses
+        = previewReports(2, {"Daily Sales", "A-B-C Analysis"}, &TfmRepForm::tbAnalyse,
+            []() -> report::Report & { return fmAbcAnal->Report; });
+    for (const QString &item : {QStringLiteral("Daily Sales"), QStringLiteral("A-B-C Analysis")}) {
+        SCOPED_TRACE(item.toStdString());
+        EXPECT_EQ(lastAmounts(analyses.value(item), "summary", 3), expected)
+            << analyses.value(item).join('\n').toStdString();
+    }
+    restart();
+    const QMap<QString, QStringList> costs
+        = previewReports(4, {"Cost Analysis by Group", "Cost Analysis by Inv/Csl"},
+            &TfmRepForm::Management, []() -> report::Report & { return fmSalesAnal2->Report; });
+    for (const QString &item :
+        {QStringLiteral("Cost Analysis by Group"), QStringLiteral("Cost Analysis by Inv/Csl")}) {
+        SCOPED_TRACE(item.toStdString());
+        const std::vector<long long> costed = lastAmounts(costs.value(item), "summary", 7);
+        EXPECT_EQ(std::vector<long long>(costed.begin() + 1, costed.begin() + 4), expected)
+            << costs.value(item).join('\n').toStdString();
+    }
+
+    // The cross-tab's grand total of "Sum of TransNet" is the documents' nets, each once.
+    restart();
+    double crossTotal = 0;
+    typePassword(OwnerPassword); // the manager's gate
+    dialogs->answerModal(ui::mrOk, [&crossTotal](QDialog &) {
+        crossTotal = fmDsalesView->DecisionCube1.Build({}, {}, 0).value(0, 0);
+    });
+    openMenu(BackOffice->sbManager);
+    test::click(BackOffice->button("sbM10"));
+    test::click(BackOffice->button("sbMR7"));
+    test::click(BackOffice->button("sbMR10"));
+    EXPECT_EQ(cents(crossTotal),
+        cents(stored("Select Sum(TRANSNET) From RvSales Where TRANSTYPE In ('INV', 'CSL')")));
+
+    // The Manager's Menu "Daily Sales List" of the closed shift, typed in the selector.
+    restart();
+    QStringList listed;
+    typePassword(OwnerPassword); // the manager's gate
+    openMenu(BackOffice->sbManager);
+    test::click(BackOffice->button("sbM10"));
+    ASSERT_TRUE(ReportSelector && ReportSelector->Shown());
+    typeOver(ReportSelector->txtFromDate, QString::number(soldShift));
+    PrintReport = [&listed](report::Report &r) { listed = test::bandRows(r); };
+    const auto reset = qScopeGuard([] { PrintReport = nullptr; });
+    typePassword(OwnerPassword); // the Manager's Menu
+    dialogs->answerModal(ui::mrCancel, [this](QDialog &) {
+        test::showActive(*mnSpecial);
+        dialogs->answerModal(ui::mrYes); // the print question: print
+        test::click(mnSpecial->BitBtn10);
+    });
+    QTest::keyClick(VendraMain, Qt::Key_F12);
+    EXPECT_EQ(fmInvAudit->Query1.param("mshiftno").toLongLong(), soldShift);
+    EXPECT_EQ(listed.filter(QRegularExpression("^detail:")).size(), 3)
+        << listed.join('\n').toStdString();
+    EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join(" | ").toStdString();
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 
