@@ -5,8 +5,11 @@
 #include "NewShopFixture.h"
 
 #include "backoffice/EdCashbook.h"
+#include "backoffice/EdCustomer.h"
 #include "backoffice/EdInvoice2.h"
 #include "backoffice/EdProduct.h"
+#include "backoffice/EdPurchases.h"
+#include "backoffice/EdReceipts.h"
 #include "backoffice/EdSetup.h"
 #include "backoffice/fmSpecialmn.h"
 #include "data/Querys.h"
@@ -21,9 +24,11 @@
 #include "reports/EdReports.h"
 #include "reports/ReportCommand.h"
 #include "reports/RptAbcAnal.h"
+#include "reports/RptAgeing.h"
 #include "reports/RptInvAudit.h"
 #include "reports/RptProLoss.h"
 #include "reports/RptSalesAnal2.h"
+#include "reports/RptStatement.h"
 #include "support/LedgerCheck.h"
 #include "support/ReportRows.h"
 
@@ -279,7 +284,7 @@ protected:
     // The Accounting Reports window's previews of the items named on one of its tabs (by its
     // index), over the whole of time in the local currency: each item's report rows.
     QMap<QString, QStringList> previewReports(int tab, const QStringList &items,
-        ui::RadioGroup TfmRepForm::*group, report::Report &(*report)())
+        ui::RadioGroup TfmRepForm::*group, report::Report &(*report)(), int source = 0)
     {
         QMap<QString, QStringList> out;
         typePassword(OwnerPassword); // the manager's gate
@@ -292,6 +297,10 @@ protected:
             typeOver(f.txtFromDate, "01/01/2000");
             typeOver(f.txttoDate, "31/12/2099");
             typeOver(f.txtCurrency, "LOC");
+            // The ledger side and the summary form, each clicked.
+            for (QAbstractButton *b :
+                {f.ReportSource.group->button(source), f.RepType.group->button(0)})
+                QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
             for (const QString &item : items) {
                 ui::RadioGroup &g = f.*group;
                 for (int i = 0; i < g.count(); ++i)
@@ -537,6 +546,125 @@ TEST_F(ShopWeekTest, ReportsOfAnotherRoundingAddWhatTheTillStored)
     EXPECT_EQ(listed.filter(QRegularExpression("^detail:")).size(), 3)
         << listed.join('\n').toStdString();
     EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join(" | ").toStdString();
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+// A supplier's account kept through the windows: goods received of 2,146.00, a return of part
+// of them, payment CHQ0815 of what is left allocated to that note, then a second note of
+// 3,793.00. The creditors' ageing and the supplier's statement owe the second note alone, as the
+// creditors' control account does.
+TEST_F(ShopWeekTest, TheCreditorsAgeingOwesWhatTheControlAccountOwes)
+{
+    setUpShop();
+    dialogs->clear();
+    start("ADMIN", OwnerPassword);
+
+    dialogs->answerModal(ui::mrOk, [](QDialog &) {
+        TfmEdCustomer &w = *fmEdCustomer;
+        test::showActive(w);
+        test::click(w.bbAdd);
+        test::typeInto(w.dbCustno, "s001");
+        typeOver(w.findChild<QWidget *>("dbCUSTNAME"), "Paper Mill");
+        test::click(w.bbSave);
+        test::click(w.bbClose);
+    });
+    openMenu(BackOffice->sbCreditors);
+    test::click(BackOffice->button("sbC1"));
+
+    // Goods received in "Receive Goods": a note's number, the supplier, one line of kettles at
+    // the unit value typed.
+    const auto receive = [this](const char *number, const char *quantity, const char *value) {
+        dialogs->answerModal(ui::mrOk, [=, this](QDialog &) {
+            TfmEdPurchases &w = *fmEdPurchases;
+            test::showActive(w);
+            test::click(w.txtInvno);
+            test::typeInto(w.txtInvno, QLatin1String(number), Qt::Key_Tab);
+            test::chooseByClick(w.luSupplier, "Paper Mill");
+            test::click(w.txtCode);
+            test::typeInto(w.txtCode, "KETTLE", Qt::Key_Return);
+            test::typeInto(w.txtQuantity, QLatin1String(quantity), Qt::Key_Return);
+            QTest::keyClick(w.txtValueInc, Qt::Key_A, Qt::ControlModifier);
+            test::typeInto(w.txtValueInc, QLatin1String(value), Qt::Key_Return);
+            test::click(w.bbInsert);
+            dialogs->answerModal(ui::mrNo); // "Print Advice ?"
+            test::click(w.bbSave);
+            test::click(w.bbClose);
+        });
+        openMenu(BackOffice->sbStocks);
+        test::click(BackOffice->button("sbP4"));
+    };
+    receive("G-1", "10", "214.60");
+    ASSERT_NEAR(stored("Select TRANSNET From RvPurchases Where TRANSNO = 'G-1'"), 2146, 0.005)
+        << dialogs->messages().join('|').toStdString();
+
+    // A kettle returned in "Purchase Returns", at the price the window proposes.
+    dialogs->answerModal(ui::mrOk, [this](QDialog &) {
+        TfmEdInvoice2 &w = *fmEdInvoice2;
+        test::showActive(w);
+        test::click(w.txtInvoiceNo);
+        test::typeInto(w.txtInvoiceNo, "R-1", Qt::Key_Tab);
+        test::chooseByClick(w.dbCustLook, "Paper Mill");
+        test::click(w.txtItem);
+        dialogs->answerModal(ui::mrOk, [](QDialog &d) {
+            test::showActive(d);
+            eraseAndType(fmEdCalc->txtQuantity, "1");
+            d.hide();
+        });
+        dialogs->answerModal(ui::mrCancel); // the price asked: the one proposed
+        test::typeInto(w.txtItem, "KETTLE", Qt::Key_Return);
+        dialogs->answerYes(); // "You have selected to SAVE !!! Do you wish to Continue"
+        dialogs->answerNo(); // the printer question
+        test::click(w.bbSave);
+    });
+    openMenu(BackOffice->sbCreditors);
+    test::click(BackOffice->button("sbC5"));
+    const double returned = stored("Select TRANSNET From RvPurchases Where TRANSNO = 'R-1'");
+    ASSERT_GT(returned, 0) << dialogs->messages().join('|').toStdString();
+
+    // Payment CHQ0815 of what is left of the note, allocated to it.
+    const double left = 2146 - returned;
+    dialogs->answerModal(ui::mrOk, [left](QDialog &) {
+        TfmEdReceipts &w = *fmEdReceipts;
+        test::showActive(w);
+        test::typeInto(w.txtChequeno, "CHQ0815", Qt::Key_Tab);
+        test::click(w.DBEdit2);
+        test::typeInto(w.DBEdit2, "s001", Qt::Key_Tab);
+        test::click(w.DBEdit8);
+        QTest::keyClick(w.DBEdit8, Qt::Key_A, Qt::ControlModifier);
+        test::typeInto(w.DBEdit8, QString::number(left, 'f', 2), Qt::Key_Tab);
+        test::chooseByClick(w.cbBank, "Bank");
+        test::click(w.txtBalance);
+        test::typeInto(w.txtBalance, "G-1", Qt::Key_Return);
+        test::click(w.bbSave);
+        test::click(w.bbClose);
+    });
+    openMenu(BackOffice->sbCreditors);
+    test::click(BackOffice->button("sbC2"));
+    ASSERT_NEAR(stored("Select TRANSNET From RvPurchases Where TRANSNO = 'CHQ0815'"), left, 0.005)
+        << dialogs->messages().join('|').toStdString();
+
+    receive("G-2", "10", "379.30");
+    EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join(" | ").toStdString();
+    const long long owed = -cents(stored("Select Sum(TRNSAMOUNT) From RvGeneral"
+                                         " Where ACCOUNTNO = '2000'"));
+    ASSERT_EQ(owed, 379300);
+
+    restart();
+    const QMap<QString, QStringList> ageing = previewReports(
+        2, {"Ageing"}, &TfmRepForm::tbAnalyse,
+        []() -> report::Report & { return fmAgeing->Report; }, 1);
+    EXPECT_EQ(lastAmounts(ageing.value("Ageing"), "summary", 5).front(), owed)
+        << ageing.value("Ageing").join('\n').toStdString();
+    // The supplier's statement closes on the same balance.
+    restart();
+    const QStringList statement = previewReports(
+        2, {"Statement"}, &TfmRepForm::tbAnalyse,
+        []() -> report::Report & { return fmStatement->Report; }, 1)
+                                      .value("Statement");
+    const QStringList footers = statement.filter(QRegularExpression("^groupFooter:"));
+    ASSERT_FALSE(footers.isEmpty()) << statement.join('\n').toStdString();
+    EXPECT_EQ(printedCents(footers.last().section('|', -1)), owed)
+        << statement.join('\n').toStdString();
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 
