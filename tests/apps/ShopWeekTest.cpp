@@ -321,6 +321,28 @@ protected:
         return out;
     }
 
+    // A report of the Manager's Menu (F12, behind the manager's password) for the shift typed
+    // in the manager reports' selector, printed: its rows as laid out.
+    QStringList managerMenuReport(QPushButton *TmnSpecial::*button, qint64 shift)
+    {
+        QStringList rows;
+        typePassword(OwnerPassword); // the manager's gate
+        openMenu(BackOffice->sbManager);
+        test::click(BackOffice->button("sbM10"));
+        EXPECT_TRUE(ReportSelector && ReportSelector->Shown());
+        typeOver(ReportSelector->txtFromDate, QString::number(shift));
+        PrintReport = [&rows](report::Report &r) { rows = test::bandRows(r); };
+        typePassword(OwnerPassword); // the Manager's Menu
+        dialogs->answerModal(ui::mrCancel, [this, button](QDialog &) {
+            test::showActive(*mnSpecial);
+            dialogs->answerModal(ui::mrYes); // the print question: print
+            test::click(mnSpecial->*button);
+        });
+        QTest::keyClick(VendraMain, Qt::Key_F12);
+        PrintReport = nullptr;
+        return rows;
+    }
+
     // The amounts of the report's last row of the band type given (its last `count` cells).
     static std::vector<long long> lastAmounts(
         const QStringList &rows, const QString &band, int count)
@@ -527,24 +549,21 @@ TEST_F(ShopWeekTest, ReportsOfAnotherRoundingAddWhatTheTillStored)
 
     // The Manager's Menu "Daily Sales List" of the closed shift, typed in the selector.
     restart();
-    QStringList listed;
-    typePassword(OwnerPassword); // the manager's gate
-    openMenu(BackOffice->sbManager);
-    test::click(BackOffice->button("sbM10"));
-    ASSERT_TRUE(ReportSelector && ReportSelector->Shown());
-    typeOver(ReportSelector->txtFromDate, QString::number(soldShift));
-    PrintReport = [&listed](report::Report &r) { listed = test::bandRows(r); };
-    const auto reset = qScopeGuard([] { PrintReport = nullptr; });
-    typePassword(OwnerPassword); // the Manager's Menu
-    dialogs->answerModal(ui::mrCancel, [this](QDialog &) {
-        test::showActive(*mnSpecial);
-        dialogs->answerModal(ui::mrYes); // the print question: print
-        test::click(mnSpecial->BitBtn10);
-    });
-    QTest::keyClick(VendraMain, Qt::Key_F12);
+    const QStringList listed = managerMenuReport(&TmnSpecial::BitBtn10, soldShift);
     EXPECT_EQ(fmInvAudit->Query1.param("mshiftno").toLongLong(), soldShift);
     EXPECT_EQ(listed.filter(QRegularExpression("^detail:")).size(), 3)
         << listed.join('\n').toStdString();
+    // Its daily sales by group ("Daily Drop List") and the Summary Shift of the manager reports:
+    // their totals are the stored lines' amounts.
+    restart();
+    const QStringList byGroup = managerMenuReport(&TmnSpecial::BitBtn8, soldShift);
+    const std::vector<long long> amounts {
+        lines("AMOUNTEXCL"), lines("AMOUNTDISC"), lines("AMOUNTVAT"), lines("AMOUNTINCL")};
+    EXPECT_EQ(lastAmounts(byGroup, "groupFooter", 4), amounts) << byGroup.join('\n').toStdString();
+    restart();
+    const QStringList summaryShift = managerReport("sbMR9", soldShift);
+    EXPECT_EQ(lastAmounts(summaryShift, "summary", 1).front(), lines("AMOUNTINCL"))
+        << summaryShift.join('\n').toStdString();
     EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join(" | ").toStdString();
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
