@@ -38,16 +38,17 @@ using Summary = TDecisionCube::Summary;
 // older line that stored none an equal share, so a document's net counts once, however many
 // lines it has.
 const char *const CubeFrom
-    = "FROM RvSales a\n"
-      "JOIN (SELECT x.INV_NO, x.LINENO, x.TRANSTYPE, x.PROD_CODE, x.QUANTITY, x.UNIT_PRICE,"
-      " x.COST_PRICE, x.WHOUSE, Coalesce(x.AMOUNTINCL, s.TRANSNET / (SELECT Count(*)"
-      " FROM RvItems i WHERE i.INV_NO = x.INV_NO AND i.LINENO = x.LINENO"
-      " AND i.TRANSTYPE = x.TRANSTYPE)) AS NETSHARE\n"
-      "FROM RvItems x JOIN RvSales s ON s.TRANSNO = x.INV_NO AND s.LINENO = x.LINENO"
-      " AND s.TRANSTYPE = x.TRANSTYPE) b"
-      " ON a.TRANSNO = b.Inv_no AND a.LINENO = b.LINENO AND a.TRANSTYPE = b.TRANSTYPE\n"
+    = "FROM (SELECT a.TRANSTYPE, a.TRANSNO, a.TRANSDATE, a.TRANSTIME, a.CUSTNO, a.TRANSNET,"
+      " a.SHIFTNO, a.VOID, a.CASHIER, a.PAYTYPE, a.DEPARTMENT, b.PROD_CODE, b.QUANTITY,"
+      " b.UNIT_PRICE, b.COST_PRICE, c.GROUPA, b.WHOUSE,"
+      " Coalesce(b.AMOUNTINCL, a.TRANSNET / (SELECT Count(*) FROM RvItems i"
+      " WHERE i.INV_NO = b.INV_NO AND i.LINENO = b.LINENO AND i.TRANSTYPE = b.TRANSTYPE))"
+      " AS NETSHARE\n"
+      "FROM RvSales a\n"
+      "JOIN RvItems b ON a.TRANSNO = b.Inv_no AND a.LINENO = b.LINENO"
+      " AND a.TRANSTYPE = b.TRANSTYPE\n"
       "LEFT JOIN RvStocks c ON b.PROD_CODE = c.Prod_code AND b.WHOUSE = c.WHOUSE\n"
-      "Where ((a.TransType = 'INV') or (a.TransType = 'CSL'))";
+      "Where ((a.TransType = 'INV') or (a.TransType = 'CSL'))) s";
 
 std::vector<Dimension> cubeDimensions()
 {
@@ -55,14 +56,14 @@ std::vector<Dimension> cubeDimensions()
     {
         const char *column, *name;
         bool active;
-    } table[] = {{"a.TRANSTYPE", "TYPE", false}, {"a.TRANSNO", "Number", false},
-        {"a.TRANSDATE", "DATE", false}, {"a.TRANSTIME", "TIME", false},
-        {"a.CUSTNO", "CODE", false}, {"a.TRANSNET", "TOTAL", false}, {"a.SHIFTNO", "SHIFT", false},
-        {"a.VOID", "VOID", false}, {"a.CASHIER", "CASHIER", true}, {"a.PAYTYPE", "PAYTYPE", true},
-        {"a.DEPARTMENT", "DEPARTMENT", true}, {"b.PROD_CODE", "PRODUCT", true},
-        {"b.QUANTITY", "QUANTITY", true}, {"b.UNIT_PRICE", "PRICE", false},
-        {"b.COST_PRICE", "COST", false}, {"c.GROUPA", "GROUP", false},
-        {"b.WHOUSE", "WAREHOUSE", false}};
+    } table[] = {{"s.TRANSTYPE", "TYPE", false}, {"s.TRANSNO", "Number", false},
+        {"s.TRANSDATE", "DATE", false}, {"s.TRANSTIME", "TIME", false},
+        {"s.CUSTNO", "CODE", false}, {"s.TRANSNET", "TOTAL", false}, {"s.SHIFTNO", "SHIFT", false},
+        {"s.VOID", "VOID", false}, {"s.CASHIER", "CASHIER", true}, {"s.PAYTYPE", "PAYTYPE", true},
+        {"s.DEPARTMENT", "DEPARTMENT", true}, {"s.PROD_CODE", "PRODUCT", true},
+        {"s.QUANTITY", "QUANTITY", true}, {"s.UNIT_PRICE", "PRICE", false},
+        {"s.COST_PRICE", "COST", false}, {"s.GROUPA", "GROUP", false},
+        {"s.WHOUSE", "WAREHOUSE", false}};
     std::vector<Dimension> out;
     for (const auto &d : table) {
         const QString column = QLatin1String(d.column);
@@ -157,9 +158,9 @@ TfmDsalesView::TfmDsalesView(QWidget *parent)
     , DQuery(&dmRivex->dbRivex)
     , DecisionCube1(cubeDimensions(),
           {{QStringLiteral("EXPR"), QStringLiteral("Sum of TransNet"), true,
-               QStringLiteral("b.NETSHARE")},
+               QStringLiteral("s.NETSHARE")},
               {QStringLiteral("EXPR_1"), QStringLiteral("Sum of Quantity"), true,
-                  QStringLiteral("b.QUANTITY")}})
+                  QStringLiteral("s.QUANTITY")}})
     , m_rows {CASHIER, DEPARTMENT, PROD_CODE, QUANTITY}
     , m_columns {PAYTYPE}
 {
