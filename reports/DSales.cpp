@@ -41,12 +41,13 @@ const char *const CubeFrom
     = "FROM (SELECT a.TRANSTYPE, a.TRANSNO, a.TRANSDATE, a.TRANSTIME, a.CUSTNO, a.TRANSNET,"
       " a.SHIFTNO, a.VOID, a.CASHIER, a.PAYTYPE, a.DEPARTMENT, b.PROD_CODE, b.QUANTITY,"
       " b.UNIT_PRICE, b.COST_PRICE, c.GROUPA, b.WHOUSE,"
-      " Coalesce(b.AMOUNTINCL, a.TRANSNET / (SELECT Count(*) FROM RvItems i"
-      " WHERE i.INV_NO = b.INV_NO AND i.LINENO = b.LINENO AND i.TRANSTYPE = b.TRANSTYPE))"
-      " AS NETSHARE\n"
+      " Coalesce(b.AMOUNTINCL, a.TRANSNET / n.LINES) AS NETSHARE\n"
       "FROM RvSales a\n"
       "JOIN RvItems b ON a.TRANSNO = b.Inv_no AND a.LINENO = b.LINENO"
       " AND a.TRANSTYPE = b.TRANSTYPE\n"
+      "JOIN (SELECT INV_NO, LINENO, TRANSTYPE, Count(*) AS LINES FROM RvItems"
+      " GROUP BY INV_NO, LINENO, TRANSTYPE) n ON n.INV_NO = b.INV_NO AND n.LINENO = b.LINENO"
+      " AND n.TRANSTYPE = b.TRANSTYPE\n"
       "LEFT JOIN RvStocks c ON b.PROD_CODE = c.Prod_code AND b.WHOUSE = c.WHOUSE\n"
       "Where ((a.TransType = 'INV') or (a.TransType = 'CSL'))) s";
 
