@@ -654,9 +654,10 @@ void TfmEdReceipts::bbSaveClick()
     put(t, u"SHIFTNO", dmRivex->Station.shiftNo);
     put(t, u"Tillno", dmRivex->Station.tillNo);
     put(t, u"CASHIER", dmRivex->Station.cashier);
+    // A payment's allocation settles it as a receipt's does.
     if (!inFull)
         put(t, u"TRANSST", QString(PayStatus::NotPaid));
-    else if (!payment())
+    else
         put(t, u"TRANSST",
             QString(isZeroMoney(amount - allocated) ? PayStatus::Paid : PayStatus::PartPaid));
     const std::vector<Allocation> rows = inFull ? m_rows : std::vector<Allocation> {};

@@ -97,8 +97,9 @@ void runListing(const QString &heading, const QString &accounts)
 
 } // namespace
 
-// The invoices and cash sales of the shift (the previous one below level 9) at this till;
-// the station's own shift is left as it is.
+// The invoices and cash sales of the report shift (the previous one below level 9, or the one
+// typed in the manager reports' selector) at this till; the station's own shift is left as it
+// is.
 void sbDR1Click()
 {
     TfmInvAudit &w = auditWindow(QStringLiteral("Debtors Sales Audit Trail"), Debtors);
@@ -107,7 +108,7 @@ void sbDR1Click()
             QStringLiteral("Where ((TransType = 'INV') or (TransType = 'CSL'))"),
             {{QStringLiteral("And a.Shiftno = :mshiftno")},
                 {QStringLiteral("And a.Tillno = :mtillno"), Line::Till}}),
-        QStringLiteral("mshiftno"), ReportedShift());
+        QStringLiteral("mshiftno"), TakeReportShift(ReportedShift()));
 }
 
 void sbDR2Click()

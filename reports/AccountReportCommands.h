@@ -7,7 +7,7 @@
 
 #include "reports/ReportCommand.h"
 
-void sbDR1Click(); // "Transaction Listing": the debtors' sales of the previous shift
+void sbDR1Click(); // "Transaction Listing": the debtors' sales of the report shift
 void sbDR2Click(); // "Debtors Listing"
 void sbDR3Click(); // "Overdue Accounts": up to today
 void sbDR4Click(); // "Overlimit Accounts": local currency up to today

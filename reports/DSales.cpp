@@ -34,13 +34,22 @@ using Summary = TDecisionCube::Summary;
 // The lines of invoices and cash sales: a document's lines by its internal line number and type
 // (never by its visible number alone), the product's row of the line's warehouse, joined outer
 // so that a line without one still counts. The query groups them by every dimension and sums
-// the document's net once per line, as the grouping gives it.
+// each line's share of its document's net (NETSHARE): the total the line stored, or for an
+// older line that stored none an equal share, so a document's net counts once, however many
+// lines it has.
 const char *const CubeFrom
-    = "FROM RvSales a\n"
+    = "FROM (SELECT a.TRANSTYPE, a.TRANSNO, a.TRANSDATE, a.TRANSTIME, a.CUSTNO, a.TRANSNET,"
+      " a.SHIFTNO, a.VOID, a.CASHIER, a.PAYTYPE, a.DEPARTMENT, b.PROD_CODE, b.QUANTITY,"
+      " b.UNIT_PRICE, b.COST_PRICE, c.GROUPA, b.WHOUSE,"
+      " Coalesce(b.AMOUNTINCL, a.TRANSNET / n.LINES) AS NETSHARE\n"
+      "FROM RvSales a\n"
       "JOIN RvItems b ON a.TRANSNO = b.Inv_no AND a.LINENO = b.LINENO"
       " AND a.TRANSTYPE = b.TRANSTYPE\n"
+      "JOIN (SELECT INV_NO, LINENO, TRANSTYPE, Count(*) AS LINES FROM RvItems"
+      " GROUP BY INV_NO, LINENO, TRANSTYPE) n ON n.INV_NO = b.INV_NO AND n.LINENO = b.LINENO"
+      " AND n.TRANSTYPE = b.TRANSTYPE\n"
       "LEFT JOIN RvStocks c ON b.PROD_CODE = c.Prod_code AND b.WHOUSE = c.WHOUSE\n"
-      "Where ((a.TransType = 'INV') or (a.TransType = 'CSL'))";
+      "Where ((a.TransType = 'INV') or (a.TransType = 'CSL'))) s";
 
 std::vector<Dimension> cubeDimensions()
 {
@@ -48,14 +57,14 @@ std::vector<Dimension> cubeDimensions()
     {
         const char *column, *name;
         bool active;
-    } table[] = {{"a.TRANSTYPE", "TYPE", false}, {"a.TRANSNO", "Number", false},
-        {"a.TRANSDATE", "DATE", false}, {"a.TRANSTIME", "TIME", false},
-        {"a.CUSTNO", "CODE", false}, {"a.TRANSNET", "TOTAL", false}, {"a.SHIFTNO", "SHIFT", false},
-        {"a.VOID", "VOID", false}, {"a.CASHIER", "CASHIER", true}, {"a.PAYTYPE", "PAYTYPE", true},
-        {"a.DEPARTMENT", "DEPARTMENT", true}, {"b.PROD_CODE", "PRODUCT", true},
-        {"b.QUANTITY", "QUANTITY", true}, {"b.UNIT_PRICE", "PRICE", false},
-        {"b.COST_PRICE", "COST", false}, {"c.GROUPA", "GROUP", false},
-        {"b.WHOUSE", "WAREHOUSE", false}};
+    } table[] = {{"s.TRANSTYPE", "TYPE", false}, {"s.TRANSNO", "Number", false},
+        {"s.TRANSDATE", "DATE", false}, {"s.TRANSTIME", "TIME", false},
+        {"s.CUSTNO", "CODE", false}, {"s.TRANSNET", "TOTAL", false}, {"s.SHIFTNO", "SHIFT", false},
+        {"s.VOID", "VOID", false}, {"s.CASHIER", "CASHIER", true}, {"s.PAYTYPE", "PAYTYPE", true},
+        {"s.DEPARTMENT", "DEPARTMENT", true}, {"s.PROD_CODE", "PRODUCT", true},
+        {"s.QUANTITY", "QUANTITY", true}, {"s.UNIT_PRICE", "PRICE", false},
+        {"s.COST_PRICE", "COST", false}, {"s.GROUPA", "GROUP", false},
+        {"s.WHOUSE", "WAREHOUSE", false}};
     std::vector<Dimension> out;
     for (const auto &d : table) {
         const QString column = QLatin1String(d.column);
@@ -150,9 +159,9 @@ TfmDsalesView::TfmDsalesView(QWidget *parent)
     , DQuery(&dmRivex->dbRivex)
     , DecisionCube1(cubeDimensions(),
           {{QStringLiteral("EXPR"), QStringLiteral("Sum of TransNet"), true,
-               QStringLiteral("a.TRANSNET")},
+               QStringLiteral("s.NETSHARE")},
               {QStringLiteral("EXPR_1"), QStringLiteral("Sum of Quantity"), true,
-                  QStringLiteral("b.QUANTITY")}})
+                  QStringLiteral("s.QUANTITY")}})
     , m_rows {CASHIER, DEPARTMENT, PROD_CODE, QUANTITY}
     , m_columns {PAYTYPE}
 {

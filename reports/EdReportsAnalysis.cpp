@@ -7,6 +7,7 @@
 #include "platform/report/Report.h"
 #include "platform/ui/DbFormat.h"
 #include "reports/EdReportsPick.h"
+#include "reports/ReportCommand.h"
 #include "reports/RptAbcAnal.h"
 #include "reports/RptAgeing.h"
 #include "reports/RptLedger.h"
@@ -166,11 +167,10 @@ void TfmRepForm::salesAnalysis(bool daily)
     if (daily)
         TillReports = true;
     // A line belongs to its document by line number and type; products, groups and
-    // warehouses are joined outer, so every line counts.
+    // warehouses are joined outer, so every line counts. The amounts a line stored are what it
+    // adds.
     setLines(w.Query1,
-        {QStringLiteral("Select a.Shiftno, a.TransNo, a.Transtype, c.Inv_No, c.Whouse,"
-                        " c.Prod_Code, c.Quantity, c.Unit_Price, c.Disc, c.Vat, c.Levy,"
-                        " d.Prod_Name, d.GroupA, e.Description, g.Description"),
+        {QStringLiteral("Select ") + AnalysisColumns + StoredAmountColumns,
             QStringLiteral("From RvSales a"),
             QStringLiteral("Join RvItems c On a.Lineno = c.Lineno And a.Transtype = c.Transtype"),
             QStringLiteral("Left Join RvStocks d On c.Prod_code = d.Prod_code And c.Whouse = "

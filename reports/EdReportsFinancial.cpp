@@ -110,28 +110,6 @@ void TfmRepForm::journal()
 
 namespace {
 
-// The statement lines of the profit and loss account (mode 1) or the balance sheet (2): every
-// ledger line in every category range it falls in, the chart and the category joined outer.
-QStringList statementLines(int mode, bool currency)
-{
-    QStringList lines = {
-        QStringLiteral("Select TransNo, TransDate,a.AccountNo, Account,Bsccode,TrnsAmount,"
-                       " Transtype, %1, CatCode,c.Code,c.Description,d.Description,Low,High")
-            .arg(mode == 2 ? QStringLiteral("TCurrency") : QStringLiteral("Tcurrency")),
-        QStringLiteral("from RvGeneral a"),
-        QStringLiteral("Join RvCatAccounts c On a.AccountNo >= c.Low And a.AccountNo <= c.High"),
-        QStringLiteral("Left Join RvCategories d On c.Catcode = d.Code"),
-        QStringLiteral("Left Join RvAcCharts b On a.AccountNo = b.AccountNo"),
-        QStringLiteral("Where a.TransNo <> ''"), QStringLiteral("And Transdate >= :mfromDate"),
-        QStringLiteral("And Transdate <= :mtoDate")};
-    if (currency)
-        lines << QStringLiteral("And TCurrency = :mtype");
-    lines << (mode == 2 ? QStringLiteral("And c.CatCode > '04'")
-                        : QStringLiteral("And c.CatCode < '05'"))
-          << QStringLiteral("Order By c.CatCode, c.Code, a.AccountNo,Transdate");
-    return lines;
-}
-
 void setStatementParams(db::Query &q, const QDate &from, const QDate &to, const QString &currency)
 {
     q.setParam(QStringLiteral("mfromDate"), from);
@@ -182,7 +160,7 @@ void TfmRepForm::statementOfAccounts(int mode)
     if (mode == 2) {
         // The period's result, from the profit and loss lines; without a currency, amounts in
         // another currency count at the rate typed.
-        setLines(w.Query2, statementLines(1, currency));
+        setLines(w.Query2, TfmProLoss::StatementLines(1, currency));
         setStatementParams(w.Query2, p.from, p.to, p.currency);
         w.Query2.open();
         double debits = 0, credits = 0;
@@ -199,7 +177,7 @@ void TfmRepForm::statementOfAccounts(int mode)
         }
         gPeriodResult = debits - credits;
     }
-    setLines(w.Query1, statementLines(mode, currency));
+    setLines(w.Query1, TfmProLoss::StatementLines(mode, currency));
     setStatementParams(w.Query1, p.from, p.to, p.currency);
     if (mode == 2) {
         w.QRLabelHeading->caption = QStringLiteral("BALANCE SHEET");

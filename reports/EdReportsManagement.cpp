@@ -60,10 +60,11 @@ void TfmRepForm::costAnalysis(const Pick &p)
     TfmSalesAnal2 &w = created(fmSalesAnal2);
     gReportCurrency = p.currency;
     // A line belongs to its document by line number and type; the department is joined outer
-    // whether or not one is asked for, so each line counts once.
+    // whether or not one is asked for, so each line counts once, with the amounts it stored.
     QStringList lines = {
         QStringLiteral("Select Inv_No, b.Transtype, Inv_Date, b.Prod_code, Quantity,"
-                       " b.Unit_price, Cost_Price, b.Vat, b.Disc, b.Levy, Prod_name,GroupA,"
+                       " b.Unit_price, Cost_Price, b.Vat, b.Disc, b.Levy, b.AmountExcl,"
+                       " b.AmountDisc, b.AmountVat, b.AmountLevy, b.AmountIncl, Prod_name,GroupA,"
                        "Transno,a.TCurrency,a.VSP,a.Department,a.Custno, e.Description,"
                        "b.lineno, g.Description"),
         QStringLiteral("From RvSales a"),

@@ -13,7 +13,8 @@ TfmDVoidRpt::TfmDVoidRpt()
             {QStringLiteral("Left Join RvUsers b On a.Cashier = b.\"User\"")},
             {QStringLiteral("Where a.Void = 1")}, {QStringLiteral("And a.Shiftno = :mshiftno")},
             {QStringLiteral("And a.Tillno = :mtillno"), Line::Till},
-            {QStringLiteral("Order by a.Shiftno, a.Tillno, a.Transno")}})
+            // Receipt numbers in their order as numbers: a shorter number comes first.
+            {QStringLiteral("Order by a.Shiftno, a.Tillno, Length(Trim(a.Transno)), a.Transno")}})
 {
     build([this] { return Query1.fieldByName(u"SHIFTNO")->value(); },
         {{"Shift No. :", u"SHIFTNO"}, {"Date : ", u"TRANSDATE"}},

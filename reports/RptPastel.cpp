@@ -35,7 +35,8 @@ QString lineQuery(const Batch &b)
 {
     return QStringLiteral(
         "Select a.TransType, a.TransNo, a.TransDate, a.Custno, c.Quantity, c.Unit_Price,"
-        " c.Disc, c.Vat, c.Levy, d.Prod_Name, d.Vat_Code, g.GLCat,"
+        " c.Disc, c.Vat, c.Levy, c.AmountExcl, c.AmountDisc, c.AmountVat, c.AmountLevy,"
+        " c.AmountIncl, d.Prod_Name, d.Vat_Code, g.GLCat,"
         " h.Department As Department_1\n"
         "From %1 a, RvUsers b, RvItems c, RvStocks d, RvGroups e, %2 f, RvSubGroups g,"
         " RvWarehouse h\n"
@@ -185,7 +186,8 @@ QString TfmPastelRpt::CountSql() const
     return allLinesQuery(batch());
 }
 
-// The line value rule on the signed amount: credit notes and goods received count negative.
+// The amounts the line stored (computed by the line value rule where it stored none), signed:
+// credit notes and goods received count negative.
 void TfmPastelRpt::Query1CalcFields(db::DataSet &ds)
 {
     const auto text = [&ds](const char16_t *name) { return ds.fieldByName(name)->asString(); };
@@ -193,19 +195,15 @@ void TfmPastelRpt::Query1CalcFields(db::DataSet &ds)
         = gExportPurchases == 0 ? text(u"Department_1").trimmed() : QStringLiteral("2000");
     ds.fieldByName(u"DepGL")->setAsString(account + text(u"GLCat").trimmed());
 
+    CalcLineFields(ds, LineRule::Stored);
     const QString type = text(u"TRANSTYPE");
-    const bool negative = type == QLatin1String("CRN") || type == QLatin1String("GRN");
-    const double quantity = ds.fieldByName(u"QUANTITY")->asFloat();
-    const data::LineInputs in {negative ? -quantity : quantity,
-        ds.fieldByName(u"UNIT_PRICE")->asFloat(), ds.fieldByName(u"DISC")->asFloat(),
-        ds.fieldByName(u"VAT")->asFloat(), ds.fieldByName(u"LEVY")->asFloat()};
-    const data::LineValues v
-        = data::lineValues(in, data::roundsToCashStep(gCurrencyCode, dmRivex->Station.roundsCash));
-    ds.fieldByName(u"GrossValue")->setAsFloat(v.gross);
-    ds.fieldByName(u"DiscValue")->setAsFloat(v.discount);
-    ds.fieldByName(u"VatValue")->setAsFloat(v.vat);
-    ds.fieldByName(u"LevyValue")->setAsFloat(v.levy);
-    ds.fieldByName(u"Total")->setAsFloat(v.total);
+    if (type != QLatin1String("CRN") && type != QLatin1String("GRN"))
+        return;
+    for (const char16_t *name :
+        {u"GrossValue", u"DiscValue", u"VatValue", u"LevyValue", u"Total"}) {
+        db::Field *f = ds.fieldByName(name);
+        f->setAsFloat(-f->asFloat());
+    }
 }
 
 PastelLine TfmPastelRpt::DetailLine() const

@@ -20,25 +20,48 @@ bool isZero(double value)
 
 } // namespace
 
-QString TfmProLoss::StatementSql(int mode)
+static QStringList sourceLines()
 {
     // Every ledger line of the period in every range it falls in; the chart and the category
-    // are joined outer, so a line of an account without a chart row still counts.
-    return QStringLiteral(
-        "Select TransNo, TransDate, a.AccountNo, Account, Bsccode, TrnsAmount, a.Transtype,"
-        " TCurrency, CatCode, c.Code, c.Description, d.Description, Low, High\n"
-        "From RvGeneral a\n"
-        "Join RvCatAccounts c On a.AccountNo >= c.Low And a.AccountNo <= c.High\n"
-        "Left Join RvCategories d On c.Catcode = d.Code\n"
-        "Left Join RvAcCharts b On a.AccountNo = b.AccountNo\n"
-        "Where a.TransNo <> ''\n"
-        "And Transdate >= :mfromDate\n"
-        "And Transdate <= :mtoDate\n"
-        "And TCurrency = :mtype\n"
-        "%1\n"
-        "Order By c.CatCode, c.Code, a.AccountNo, Transdate")
-        .arg(mode == 2 ? QStringLiteral("And c.CatCode > '04'")
-                       : QStringLiteral("And c.CatCode < '05'"));
+    // are joined outer, so a line of an account without a chart row still counts. A bank whose
+    // account lies in no range above "06" is also placed in the first of them, so an overdraft
+    // has a line among the liabilities whatever the chart; Overdrafts tells whether the chart
+    // has such a range at all.
+    return {
+        QStringLiteral(
+            "Select TransNo, TransDate, a.AccountNo, Account, Bsccode, TrnsAmount, a.Transtype,"
+            " TCurrency, CatCode, c.Code, c.Description, d.Description, Low, High,"
+            " Case When Exists (Select 1 From RvCatAccounts y Where y.CatCode > '06')"
+            " Then 1 Else 0 End As Overdrafts"),
+        QStringLiteral("From RvGeneral a"),
+        QStringLiteral("Left Join RvAcCharts b On a.AccountNo = b.AccountNo"),
+        QStringLiteral(
+            "Join RvCatAccounts c On (a.AccountNo >= c.Low And a.AccountNo <= c.High)"
+            " Or (b.Bsccode = 'B'"
+            " And c.CatCode = (Select Min(x.CatCode) From RvCatAccounts x Where x.CatCode > '06')"
+            " And c.Code = (Select Min(x.Code) From RvCatAccounts x Where x.CatCode = c.CatCode)"
+            " And Not Exists (Select 1 From RvCatAccounts y Where y.CatCode > '06'"
+            " And a.AccountNo >= y.Low And a.AccountNo <= y.High))"),
+        QStringLiteral("Left Join RvCategories d On c.Catcode = d.Code")};
+}
+
+QStringList TfmProLoss::StatementLines(int mode, bool currency)
+{
+    QStringList lines = sourceLines();
+    lines << QStringLiteral("Where a.TransNo <> ''")
+          << QStringLiteral("And Transdate >= :mfromDate")
+          << QStringLiteral("And Transdate <= :mtoDate");
+    if (currency)
+        lines << QStringLiteral("And TCurrency = :mtype");
+    lines << (mode == 2 ? QStringLiteral("And c.CatCode > '04'")
+                        : QStringLiteral("And c.CatCode < '05'"))
+          << QStringLiteral("Order By c.CatCode, c.Code, a.AccountNo, Transdate");
+    return lines;
+}
+
+QString TfmProLoss::StatementSql(int mode)
+{
+    return StatementLines(mode, true).join(QLatin1Char('\n'));
 }
 
 bool TfmProLoss::balanceSheet()
@@ -212,6 +235,7 @@ void TfmProLoss::QRGroupCategoryBeforePrint()
 void TfmProLoss::QRGroupAccountBeforePrint()
 {
     m_bsccode = text(u"Bsccode");
+    m_overdrafts = number(u"Overdrafts") != 0;
 }
 
 void TfmProLoss::DetailBand1BeforePrint()
@@ -227,10 +251,11 @@ void TfmProLoss::QRBandAccountBeforePrint(bool &print)
 {
     const double value = net(m_account);
     // A bank account shows only where its balance belongs: a credit balance not among the
-    // assets ("05", "06"), a debit balance not among the liabilities ("07" and above).
+    // assets ("05", "06") when the chart has liabilities to show it in ("07" and above), a
+    // debit balance not among the liabilities.
     const bool bank = m_bsccode == u"B";
     const bool wrongSide = bank
-        && ((m_categoryCode > u"04" && m_categoryCode < u"07" && value < 0)
+        && ((m_categoryCode > u"04" && m_categoryCode < u"07" && value < 0 && m_overdrafts)
             || (m_categoryCode > u"06" && value > 0));
     if (wrongSide) {
         m_account.zero();

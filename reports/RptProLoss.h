@@ -21,6 +21,8 @@ public:
     // (gFinReportMode 1), above "04" for the balance sheet (2). Query1 and Query2 start with
     // the profit and loss text.
     static QString StatementSql(int mode);
+    // The same, line by line; without a currency, every currency's lines.
+    static QStringList StatementLines(int mode, bool currency);
 
     report::Label *QRLabelHeading; // "PROFIT & LOSS STATEMENT" or "BALANCE SHEET"
     report::Label *QRLabelResult; // the summary's caption
@@ -53,6 +55,7 @@ private:
     double m_accountValue = 0;
     QString m_categoryCode;
     QString m_bsccode;
+    bool m_overdrafts = false; // the chart has a range above "06" for an overdrawn bank
 };
 
 extern TfmProLoss *fmProLoss;

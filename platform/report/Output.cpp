@@ -652,6 +652,22 @@ QString sheetFormat(const QString &mask)
     return f;
 }
 
+// A date the page printed: the value of a date item, or a text in the short date form
+// (dd/mm/yyyy); nothing for any other item.
+std::optional<QDate> dateOf(const Cell &c)
+{
+    if (c.text.trimmed().isEmpty())
+        return std::nullopt;
+    if (c.value.typeId() == QMetaType::QDate && c.value.toDate().isValid())
+        return c.value.toDate();
+    static const QRegularExpression form(QStringLiteral(R"(^\d\d/\d\d/\d{4}$)"));
+    const QString t = c.text.trimmed();
+    if (!form.match(t).hasMatch())
+        return std::nullopt;
+    const QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
 void writeXlsx(PageSource &source, const QString &path)
 {
     // libxlsxwriter writes the file itself: it goes to a temporary name first, which is
@@ -686,6 +702,9 @@ void writeXlsx(PageSource &source, const QString &path)
         }
         return slot;
     };
+    // Dates are date cells, shown as the page shows them.
+    lxw_format *dateFormat = workbook_add_format(book);
+    format_set_num_format(dateFormat, "dd/mm/yyyy");
     lxw_error error = LXW_NO_ERROR;
     lxw_row_t r = 0;
     for (const QString &heading : table.headings) {
@@ -695,9 +714,14 @@ void writeXlsx(PageSource &source, const QString &path)
     for (const auto &record : table.records) {
         for (size_t col = 0; col < record.size() && error == LXW_NO_ERROR; ++col) {
             const auto &items = record[col];
+            const std::optional<QDate> date
+                = items.size() == 1 ? dateOf(*items.front()) : std::nullopt;
             const std::optional<double> number
-                = items.size() == 1 ? amountOf(*items.front()) : std::nullopt;
-            if (number) {
+                = items.size() == 1 && !date ? amountOf(*items.front()) : std::nullopt;
+            if (date) {
+                lxw_datetime when {date->year(), date->month(), date->day(), 0, 0, 0};
+                error = worksheet_write_datetime(sheet, r, lxw_col_t(col), &when, dateFormat);
+            } else if (number) {
                 const Cell &c = *items.front();
                 QString mask = isNumber(c.value) && !c.mask.isEmpty() ? c.mask : columnMasks[col];
                 if (mask.isEmpty() && !isNumber(c.value))

@@ -5,9 +5,13 @@
 #include "NewShopFixture.h"
 
 #include "backoffice/EdCashbook.h"
+#include "backoffice/EdCustomer.h"
 #include "backoffice/EdInvoice2.h"
 #include "backoffice/EdProduct.h"
+#include "backoffice/EdPurchases.h"
+#include "backoffice/EdReceipts.h"
 #include "backoffice/EdSetup.h"
+#include "backoffice/fmSpecialmn.h"
 #include "data/Querys.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DbEdit.h"
@@ -16,9 +20,15 @@
 #include "pos/EdCalc.h"
 #include "pos/EdPassWord.h"
 #include "pos/ReportSelector.h"
+#include "reports/DSales.h"
 #include "reports/EdReports.h"
 #include "reports/ReportCommand.h"
+#include "reports/RptAbcAnal.h"
+#include "reports/RptAgeing.h"
+#include "reports/RptInvAudit.h"
 #include "reports/RptProLoss.h"
+#include "reports/RptSalesAnal2.h"
+#include "reports/RptStatement.h"
 #include "support/LedgerCheck.h"
 #include "support/ReportRows.h"
 
@@ -39,7 +49,7 @@ using test::OwnerPassword;
 // The shop's products.
 using Product = test::ShopProduct;
 const Product Products[] = {{"ROLL", "Bread Roll", "1.05"}, {"MILK", "Milk Crate", "27.20"},
-    {"EGGS", "Eggs Tray", "2.55"}, {"KETTLE", "Kettle", "273.00"}};
+    {"EGGS", "Eggs Tray", "2.55"}, {"KETTLE", "Kettle", "273.00"}, {"PEN", "Ball Pen", "9.99"}};
 
 using test::Sold;
 
@@ -200,6 +210,93 @@ protected:
         return rows;
     }
 
+    // The program ended and started again, each gate to be asked anew.
+    void restart()
+    {
+        stop();
+        dialogs->clear();
+        start("ADMIN", OwnerPassword);
+    }
+    // "Enable Rounding" of Local Setup ticked or cleared, saved, the program started anew.
+    void roundCash(bool on)
+    {
+        typePassword(OwnerPassword); // the setup gate
+        dialogs->answerModal(ui::mrOk, [on](QDialog &) {
+            test::showActive(*fmLocalSetup);
+            auto *box = qobject_cast<QAbstractButton *>(fmLocalSetup->controlFor("CLOCKPRN"));
+            ASSERT_TRUE(box);
+            if (box->isChecked() != on)
+                test::click(box);
+            test::click(fmLocalSetup->BitBtn2);
+        });
+        openMenu(BackOffice->sbSetup);
+        test::click(BackOffice->button("sbS3"));
+        restart();
+        ASSERT_EQ(dmRivex->Station.roundsCash, on);
+    }
+
+    // The Accounting Reports window's previews of the items named on one of its tabs (by its
+    // index), over the whole of time in the local currency: each item's report rows.
+    QMap<QString, QStringList> previewReports(int tab, const QStringList &items,
+        ui::RadioGroup TfmRepForm::*group, report::Report &(*report)(), int source = 0)
+    {
+        QMap<QString, QStringList> out;
+        typePassword(OwnerPassword); // the manager's gate
+        typePassword(OwnerPassword); // the accounting gate
+        dialogs->answerModal(ui::mrCancel, [&](QDialog &) {
+            TfmRepForm &f = *fmRepForm;
+            test::showActive(f);
+            QTabBar *tabs = f.PageControl1->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+            typeOver(f.txtFromDate, "01/01/2000");
+            typeOver(f.txttoDate, "31/12/2099");
+            typeOver(f.txtCurrency, "LOC");
+            // The ledger side and the summary form, each clicked.
+            for (QAbstractButton *b :
+                {f.ReportSource.group->button(source), f.RepType.group->button(0)})
+                QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+            for (const QString &item : items) {
+                ui::RadioGroup &g = f.*group;
+                for (int i = 0; i < g.count(); ++i)
+                    if (g.item(i) == item) {
+                        QAbstractButton *b = g.group->button(i);
+                        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+                    }
+                test::click(f.bbPreview);
+                out[item] = test::bandRows(report());
+            }
+            test::click(f.bbClose);
+        });
+        for (qsizetype n = 0; n < items.size(); ++n)
+            dialogs->answerModal(ui::mrOk); // each report's preview
+        openMenu(BackOffice->sbManager);
+        test::click(BackOffice->button("sbM8"));
+        test::click(BackOffice->button("sbA11"));
+        return out;
+    }
+
+    // A report of the Manager's Menu (F12, behind the manager's password) for the shift typed
+    // in the manager reports' selector, printed: its rows as laid out.
+    QStringList managerMenuReport(QPushButton *TmnSpecial::*button, qint64 shift)
+    {
+        QStringList rows;
+        typePassword(OwnerPassword); // the manager's gate
+        openMenu(BackOffice->sbManager);
+        test::click(BackOffice->button("sbM10"));
+        EXPECT_TRUE(ReportSelector && ReportSelector->Shown());
+        typeOver(ReportSelector->txtFromDate, QString::number(shift));
+        PrintReport = [&rows](report::Report &r) { rows = test::bandRows(r); };
+        typePassword(OwnerPassword); // the Manager's Menu
+        dialogs->answerModal(ui::mrCancel, [this, button](QDialog &) {
+            test::showActive(*mnSpecial);
+            dialogs->answerModal(ui::mrYes); // the print question: print
+            test::click(mnSpecial->*button);
+        });
+        QTest::keyClick(VendraMain, Qt::Key_F12);
+        PrintReport = nullptr;
+        return rows;
+    }
+
     // The amounts of the report's last row of the band type given (its last `count` cells).
     static std::vector<long long> lastAmounts(
         const QStringList &rows, const QString &band, int count)
@@ -337,6 +434,210 @@ TEST_F(ShopWeekTest, ReportsAddTheAmountsThePostingsStored)
                             " Where ACCOUNTNO = '2100'")),
         cents(stored("Select Sum(Case When TRANSTYPE = 'CRN' Then -AMOUNTVAT Else AMOUNTVAT End)"
                      " From RvItems Where TRANSTYPE In ('INV', 'CSL', 'CRN')")));
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+// Sales at a till that rounds cash, the reports previewed after rounding is switched off: every
+// sales report of the Accounting Reports window adds what the lines stored, to the cent; the
+// Sales Analysis cross-tab counts each document's net once; the Manager's Menu "Daily Sales
+// List" prints the shift typed in the selector, after that shift was closed.
+TEST_F(ShopWeekTest, ReportsOfAnotherRoundingAddWhatTheTillStored)
+{
+    setUpShop();
+    dialogs->clear();
+    start("ADMIN", OwnerPassword);
+    roundCash(true);
+    const qint64 soldShift = dmRivex->Station.shiftNo;
+    sell({{"PEN", "1"}, {"ROLL", "1"}, {"EGGS", "3"}}, "100");
+    sell({{"PEN", "7"}, {"MILK", "1"}}, "200");
+    sell({{"KETTLE", "1"}, {"PEN", "3"}}, "400");
+    shiftReport(true);
+    roundCash(false);
+    ASSERT_NE(dmRivex->Station.shiftNo, soldShift);
+
+    const auto lines = [](const char *amount) {
+        return cents(stored(QStringLiteral("Select Sum(%1) From RvItems"
+                                           " Where TRANSTYPE In ('INV', 'CSL')")
+                                .arg(QLatin1String(amount))));
+    };
+    const long long net = lines("AMOUNTEXCL - AMOUNTDISC"), vat = lines("AMOUNTVAT");
+    const std::vector<long long> expected {net, vat, net + vat};
+    // The stored amounts are the rounding till's: what this station would compute differs.
+    ASSERT_NE(lines("AMOUNTINCL"),
+        cents(stored("Select Sum(QUANTITY * UNIT_PRICE) From RvItems"
+                     " Where TRANSTYPE In ('INV', 'CSL')")));
+
+    const QMap<QString, QStringList> analyses
+        = previewReports(2, {"Daily Sales", "A-B-C Analysis"}, &TfmRepForm::tbAnalyse,
+            []() -> report::Report & { return fmAbcAnal->Report; });
+    for (const QString &item : {QStringLiteral("Daily Sales"), QStringLiteral("A-B-C Analysis")}) {
+        SCOPED_TRACE(item.toStdString());
+        EXPECT_EQ(lastAmounts(analyses.value(item), "summary", 3), expected)
+            << analyses.value(item).join('\n').toStdString();
+    }
+    restart();
+    const QMap<QString, QStringList> costs
+        = previewReports(4, {"Cost Analysis by Group", "Cost Analysis by Inv/Csl"},
+            &TfmRepForm::Management, []() -> report::Report & { return fmSalesAnal2->Report; });
+    for (const QString &item :
+        {QStringLiteral("Cost Analysis by Group"), QStringLiteral("Cost Analysis by Inv/Csl")}) {
+        SCOPED_TRACE(item.toStdString());
+        const std::vector<long long> costed = lastAmounts(costs.value(item), "summary", 7);
+        EXPECT_EQ(std::vector<long long>(costed.begin() + 1, costed.begin() + 4), expected)
+            << costs.value(item).join('\n').toStdString();
+    }
+
+    // The cross-tab's grand total of "Sum of TransNet" is the documents' nets, each once.
+    restart();
+    double crossTotal = 0;
+    typePassword(OwnerPassword); // the manager's gate
+    dialogs->answerModal(ui::mrOk, [&crossTotal](QDialog &) {
+        crossTotal = fmDsalesView->DecisionCube1.Build({}, {}, 0).value(0, 0);
+    });
+    openMenu(BackOffice->sbManager);
+    test::click(BackOffice->button("sbM10"));
+    test::click(BackOffice->button("sbMR7"));
+    test::click(BackOffice->button("sbMR10"));
+    EXPECT_EQ(cents(crossTotal),
+        cents(stored("Select Sum(TRANSNET) From RvSales Where TRANSTYPE In ('INV', 'CSL')")));
+
+    // The Manager's Menu "Daily Sales List" of the closed shift, typed in the selector.
+    restart();
+    const QStringList listed = managerMenuReport(&TmnSpecial::BitBtn10, soldShift);
+    EXPECT_EQ(fmInvAudit->Query1.param("mshiftno").toLongLong(), soldShift);
+    EXPECT_EQ(listed.filter(QRegularExpression("^detail:")).size(), 3)
+        << listed.join('\n').toStdString();
+    // Its daily sales by group ("Daily Drop List") and the Summary Shift of the manager reports:
+    // their totals are the stored lines' amounts.
+    restart();
+    const QStringList byGroup = managerMenuReport(&TmnSpecial::BitBtn8, soldShift);
+    const std::vector<long long> amounts {
+        lines("AMOUNTEXCL"), lines("AMOUNTDISC"), lines("AMOUNTVAT"), lines("AMOUNTINCL")};
+    EXPECT_EQ(lastAmounts(byGroup, "groupFooter", 4), amounts) << byGroup.join('\n').toStdString();
+    restart();
+    const QStringList summaryShift = managerReport("sbMR9", soldShift);
+    EXPECT_EQ(lastAmounts(summaryShift, "summary", 1).front(), lines("AMOUNTINCL"))
+        << summaryShift.join('\n').toStdString();
+    EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join(" | ").toStdString();
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+// A supplier's account kept through the windows: goods received of 2,146.00, a return of part
+// of them, payment CHQ0815 of what is left allocated to that note, then a second note of
+// 3,793.00. The creditors' ageing and the supplier's statement owe the second note alone, as the
+// creditors' control account does.
+TEST_F(ShopWeekTest, TheCreditorsAgeingOwesWhatTheControlAccountOwes)
+{
+    setUpShop();
+    dialogs->clear();
+    start("ADMIN", OwnerPassword);
+
+    dialogs->answerModal(ui::mrOk, [](QDialog &) {
+        TfmEdCustomer &w = *fmEdCustomer;
+        test::showActive(w);
+        test::click(w.bbAdd);
+        test::typeInto(w.dbCustno, "s001");
+        typeOver(w.findChild<QWidget *>("dbCUSTNAME"), "Paper Mill");
+        test::click(w.bbSave);
+        test::click(w.bbClose);
+    });
+    openMenu(BackOffice->sbCreditors);
+    test::click(BackOffice->button("sbC1"));
+
+    // Goods received in "Receive Goods": a note's number, the supplier, one line of kettles at
+    // the unit value typed.
+    const auto receive = [this](const char *number, const char *quantity, const char *value) {
+        dialogs->answerModal(ui::mrOk, [=, this](QDialog &) {
+            TfmEdPurchases &w = *fmEdPurchases;
+            test::showActive(w);
+            test::click(w.txtInvno);
+            test::typeInto(w.txtInvno, QLatin1String(number), Qt::Key_Tab);
+            test::chooseByClick(w.luSupplier, "Paper Mill");
+            test::click(w.txtCode);
+            test::typeInto(w.txtCode, "KETTLE", Qt::Key_Return);
+            test::typeInto(w.txtQuantity, QLatin1String(quantity), Qt::Key_Return);
+            QTest::keyClick(w.txtValueInc, Qt::Key_A, Qt::ControlModifier);
+            test::typeInto(w.txtValueInc, QLatin1String(value), Qt::Key_Return);
+            test::click(w.bbInsert);
+            dialogs->answerModal(ui::mrNo); // "Print Advice ?"
+            test::click(w.bbSave);
+            test::click(w.bbClose);
+        });
+        openMenu(BackOffice->sbStocks);
+        test::click(BackOffice->button("sbP4"));
+    };
+    receive("G-1", "10", "214.60");
+    ASSERT_NEAR(stored("Select TRANSNET From RvPurchases Where TRANSNO = 'G-1'"), 2146, 0.005)
+        << dialogs->messages().join('|').toStdString();
+
+    // A kettle returned in "Purchase Returns", at the price the window proposes.
+    dialogs->answerModal(ui::mrOk, [this](QDialog &) {
+        TfmEdInvoice2 &w = *fmEdInvoice2;
+        test::showActive(w);
+        test::click(w.txtInvoiceNo);
+        test::typeInto(w.txtInvoiceNo, "R-1", Qt::Key_Tab);
+        test::chooseByClick(w.dbCustLook, "Paper Mill");
+        test::click(w.txtItem);
+        dialogs->answerModal(ui::mrOk, [](QDialog &d) {
+            test::showActive(d);
+            eraseAndType(fmEdCalc->txtQuantity, "1");
+            d.hide();
+        });
+        dialogs->answerModal(ui::mrCancel); // the price asked: the one proposed
+        test::typeInto(w.txtItem, "KETTLE", Qt::Key_Return);
+        dialogs->answerYes(); // "You have selected to SAVE !!! Do you wish to Continue"
+        dialogs->answerNo(); // the printer question
+        test::click(w.bbSave);
+    });
+    openMenu(BackOffice->sbCreditors);
+    test::click(BackOffice->button("sbC5"));
+    const double returned = stored("Select TRANSNET From RvPurchases Where TRANSNO = 'R-1'");
+    ASSERT_GT(returned, 0) << dialogs->messages().join('|').toStdString();
+
+    // Payment CHQ0815 of what is left of the note, allocated to it.
+    const double left = 2146 - returned;
+    dialogs->answerModal(ui::mrOk, [left](QDialog &) {
+        TfmEdReceipts &w = *fmEdReceipts;
+        test::showActive(w);
+        test::typeInto(w.txtChequeno, "CHQ0815", Qt::Key_Tab);
+        test::click(w.DBEdit2);
+        test::typeInto(w.DBEdit2, "s001", Qt::Key_Tab);
+        test::click(w.DBEdit8);
+        QTest::keyClick(w.DBEdit8, Qt::Key_A, Qt::ControlModifier);
+        test::typeInto(w.DBEdit8, QString::number(left, 'f', 2), Qt::Key_Tab);
+        test::chooseByClick(w.cbBank, "Bank");
+        test::click(w.txtBalance);
+        test::typeInto(w.txtBalance, "G-1", Qt::Key_Return);
+        test::click(w.bbSave);
+        test::click(w.bbClose);
+    });
+    openMenu(BackOffice->sbCreditors);
+    test::click(BackOffice->button("sbC2"));
+    ASSERT_NEAR(stored("Select TRANSNET From RvPurchases Where TRANSNO = 'CHQ0815'"), left, 0.005)
+        << dialogs->messages().join('|').toStdString();
+
+    receive("G-2", "10", "379.30");
+    EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join(" | ").toStdString();
+    const long long owed = -cents(stored("Select Sum(TRNSAMOUNT) From RvGeneral"
+                                         " Where ACCOUNTNO = '2000'"));
+    ASSERT_EQ(owed, 379300);
+
+    restart();
+    const QMap<QString, QStringList> ageing = previewReports(
+        2, {"Ageing"}, &TfmRepForm::tbAnalyse,
+        []() -> report::Report & { return fmAgeing->Report; }, 1);
+    EXPECT_EQ(lastAmounts(ageing.value("Ageing"), "summary", 5).front(), owed)
+        << ageing.value("Ageing").join('\n').toStdString();
+    // The supplier's statement closes on the same balance.
+    restart();
+    const QStringList statement = previewReports(
+        2, {"Statement"}, &TfmRepForm::tbAnalyse,
+        []() -> report::Report & { return fmStatement->Report; }, 1)
+                                      .value("Statement");
+    const QStringList footers = statement.filter(QRegularExpression("^groupFooter:"));
+    ASSERT_FALSE(footers.isEmpty()) << statement.join('\n').toStdString();
+    EXPECT_EQ(printedCents(footers.last().section('|', -1)), owed)
+        << statement.join('\n').toStdString();
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 

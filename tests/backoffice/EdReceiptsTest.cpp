@@ -237,7 +237,7 @@ TEST_F(EdReceiptsTest, APaymentSettlesGoodsReceivedAndItsNumberIsTakenOnce)
     allocate("G2");
     w().bbSaveClick();
     EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
-    EXPECT_EQ(field("RvPurchases", "PMT", "CHQ1", "TRANSST").toString(), "NP");
+    EXPECT_EQ(field("RvPurchases", "PMT", "CHQ1", "TRANSST").toString(), "PD");
     EXPECT_DOUBLE_EQ(field("RvPurchases", "PMT", "CHQ1", "AMOUNTPAID").toDouble(), 250);
     EXPECT_EQ(field("RvPurchases", "GRN", "G1", "TRANSST").toString(), "PD");
     EXPECT_EQ(field("RvPurchases", "GRN", "G2", "TRANSST").toString(), "PP");

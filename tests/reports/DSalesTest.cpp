@@ -85,8 +85,8 @@ void choosePlace(QToolButton *button, const QString &place)
     EXPECT_TRUE(chosen) << button->text().toStdString() << " to " << place.toStdString();
 }
 
-// The grand totals are the sums of the query's two sums; a document's net counts once per
-// line. A purchase line with an invoice's number and another warehouse's row of a product stay
+// The grand totals are the sums of the query's two sums; a document's net counts once, however
+// many lines it has. A purchase line with an invoice's number and another warehouse's row of a product stay
 // out.
 TEST_F(DSalesTest, TotalsAreTheSumsOfTheQuery)
 {
@@ -105,8 +105,8 @@ TEST_F(DSalesTest, TotalsAreTheSumsOfTheQuery)
     }
     // Voided sales are in; shift 6's too: 2+1 +1 +1 +1+3+1 +4+1 +1 +9 lines' quantities.
     EXPECT_DOUBLE_EQ(quantity, 25);
-    // Each sale's net once per line: 160x2 + 100 + 50 + 420x3 + 290x2 + 120 + 450.
-    EXPECT_DOUBLE_EQ(net, 2880);
+    // Each sale's net once: 160 + 100 + 50 + 420 + 290 + 120 + 450.
+    EXPECT_DOUBLE_EQ(net, 1590);
     const auto totals = [this](int summary) {
         const auto p = w->DecisionCube1.Build({}, {}, summary);
         return p.value(0, 0);
@@ -152,9 +152,9 @@ TEST_F(DSalesTest, TheChartFollowsThePivot)
     EXPECT_EQ(sets(), QStringList({"Sum of Quantity:1,4,20"}));
     w->ShowSummary(0);
     w->MoveDimension(8, TfmDsalesView::Place::Columns);
-    // No sale has a department: one bar; each cashier's nets, once per line.
+    // No sale has a department: one bar; each cashier's nets, each once.
     EXPECT_EQ(categories(), QStringList({"(none)"}));
-    EXPECT_EQ(sets(), QStringList({"ANNE:50", "CLERK:420", "MARY:2410"}));
+    EXPECT_EQ(sets(), QStringList({"ANNE:50", "CLERK:260", "MARY:1280"}));
 }
 
 // "Sales Analysis" reads the cube for the window's showing and lets it go afterwards, also when

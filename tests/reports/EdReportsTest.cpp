@@ -390,6 +390,7 @@ TEST_F(EdReportsTest, ReportsExportAsTablesASpreadsheetCanUse)
             // The sheet holds what the file holds: texts as texts, numbers as numbers, which
             // the file writes plainly, as a spreadsheet in any language reads them.
             static const QRegularExpression separated(R"(^\(?-?\d{1,3}(,\d{3})+(\.\d+)?\)?$)");
+            int dates = 0;
             for (int r = 0; r < records->size(); ++r)
                 for (int col = 0; col < head.size(); ++col) {
                     const QString field = (*records)[r][col];
@@ -400,6 +401,16 @@ TEST_F(EdReportsTest, ReportsExportAsTablesASpreadsheetCanUse)
                         EXPECT_TRUE(cell.value.isEmpty()) << r << ',' << col;
                         continue;
                     }
+                    // A date is a date cell: the day's serial number, shown as the page shows
+                    // it.
+                    if (const QDate day = QDate::fromString(field, "dd/MM/yyyy"); day.isValid()) {
+                        ++dates;
+                        EXPECT_EQ(cell.type, "n") << field.toStdString();
+                        EXPECT_EQ(cell.format, "dd/mm/yyyy") << field.toStdString();
+                        EXPECT_EQ(cell.value.toLongLong(), QDate(1899, 12, 30).daysTo(day))
+                            << field.toStdString();
+                        continue;
+                    }
                     if (cell.type == "n") {
                         const auto value = test::plainNumber(field);
                         ASSERT_TRUE(value) << field.toStdString();
@@ -408,6 +419,8 @@ TEST_F(EdReportsTest, ReportsExportAsTablesASpreadsheetCanUse)
                         EXPECT_EQ(cell.value, field);
                     }
                 }
+            if (c.captions.contains("DATE"))
+                EXPECT_GT(dates, 0) << "a statement's dates";
             // The text file: the title, the company and the date or period, then the captions
             // in their order.
             QFile text(dir + "/report.txt");

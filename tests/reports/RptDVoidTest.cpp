@@ -76,4 +76,17 @@ TEST_F(RptDVoidTest, LinesByInternalLineNumberAndType)
     EXPECT_TRUE(all.filter("subDetail:P2|Bread Loaf").size() == 1);
 }
 
+// Voided receipts 2, 11 and 10 list as numbers run: 2, 10, 11, then the fixture's 1010.
+TEST_F(RptDVoidTest, ReceiptNumbersSortAsNumbers)
+{
+    sale("CSL", "2", 41, "02", "MARY", 1, "CASH01", true, {{"P1", 1, 50}});
+    sale("CSL", "11", 42, "02", "MARY", 1, "CASH01", true, {{"P1", 1, 50}});
+    sale("CSL", "10", 43, "02", "MARY", 1, "CASH01", true, {{"P1", 1, 50}});
+    open("02");
+    QStringList numbers;
+    for (const QString &row : rows(r->Report).filter(QRegularExpression("^detail:")))
+        numbers << row.section(':', 1).section('|', 0, 0);
+    EXPECT_EQ(numbers, QStringList({"2", "10", "11", "1010", "CN01", "R001"}));
+}
+
 } // namespace

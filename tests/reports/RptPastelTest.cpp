@@ -2,6 +2,7 @@
 
 #include "PastelFixture.h"
 
+#include "data/Data.h"
 #include "platform/db/Error.h"
 #include "support/GlobalWindows.h"
 #include "support/StationRow.h"
@@ -200,6 +201,26 @@ TEST_F(RptPastelTest, FiveCentRoundingFollowsCurrencyAndSwitch)
             << c.currency << c.round << line.toStdString();
     }
     test::setRounding(*dmRivex, false);
+}
+
+// A line posted at a till that rounds to 0.05 exports the amounts it stored, on a station that
+// does not round: 9.99 stored as 10.00 with VAT 1.40.
+TEST_F(RptPastelTest, AStoredLineExportsWhatItStored)
+{
+    document("RvSales", "CSL", "555", 30, QDate(2024, 3, 5), "CASH01", {{"P4", 1, 9.99}});
+    const data::LineValues v = SalesLineAmounts({1, 9.99, 0, 16, 0}, "LOC", true);
+    db::Query q(&dmRivex->dbRivex);
+    q.setSql("Update Rvitems Set AMOUNTEXCL = :e, AMOUNTDISC = :d, AMOUNTVAT = :v,"
+             " AMOUNTLEVY = :l, AMOUNTINCL = :i Where TRANSTYPE = 'CSL' And LINENO = 30");
+    for (const auto &[name, value] :
+        {std::pair {"e", v.gross}, {"d", v.discount}, {"v", v.vat}, {"l", v.levy}, {"i", v.total}})
+        q.setParam(name, value);
+    q.execSql();
+    ASSERT_NEAR(v.total, 10.00, 0.001);
+    test::setRounding(*dmRivex, false);
+    const QStringList f = fields(lineWith(linesOf(0), "555", "SUGAR 1KG"));
+    ASSERT_EQ(f.size(), 18);
+    EXPECT_EQ(QStringList({f[6], f[8], f[17]}).join('|'), "10|1.4|10");
 }
 
 } // namespace

@@ -205,31 +205,48 @@ protected:
         gPeriodResult = 0;
         ReportFixture::TearDown();
     }
+    // The bank overdrawn by 800.00 paying an expense: the bank shows once, among the
+    // liabilities, and the sheet closes at 0.00 with the period's loss.
+    void expectOverdraftAmongTheLiabilities()
+    {
+        const QDate day(2026, 3, 5);
+        for (const auto &[account, amount] : {std::pair {"1000", -800.0}, {"6000", 800.0}})
+            insert("RvGeneral",
+                {{"TRANSNO", "1"}, {"ACCOUNTNO", account}, {"TRANSDATE", day},
+                    {"TCURRENCY", "LOC"}, {"TRNSAMOUNT", amount},
+                    {"TRANSTYPE", amount > 0 ? "DR" : "CR"}});
+        gFinReportMode = 2;
+        gPeriodResult = 800; // the expense: a loss
+        TfmProLoss *r = fmProLoss;
+        r->Query1.setSql(TfmProLoss::StatementSql(2));
+        r->Query1.setParam("mfromDate", QDate(2026, 3, 1));
+        r->Query1.setParam("mtoDate", QDate(2026, 3, 31));
+        r->Query1.setParam("mtype", "LOC");
+        r->Query1.open();
+        const QStringList all = rows(r->Report);
+        const QStringList bank = all.filter("1000|");
+        ASSERT_EQ(bank.size(), 1) << all.join('\n').toStdString();
+        EXPECT_EQ(bank.front(), "groupFooter:1000|Cash Book|800.00|800.00");
+        EXPECT_GT(all.indexOf(bank.front()), all.indexOf("groupHeader:Bank Overdraft"));
+        EXPECT_EQ(all.last(), "groupFooter:0.00|0.00") << all.join('\n').toStdString();
+    }
 };
 
 // A bank overdrawn by 800.00 paying an expense: the bank shows once, among the liabilities, and
 // the sheet closes at 0.00 with the period's loss.
 TEST_F(StartingChartBalanceSheetTest, AnOverdrawnBankShowsAmongTheLiabilities)
 {
-    const QDate day(2026, 3, 5);
-    for (const auto &[account, amount] : {std::pair {"1000", -800.0}, {"6000", 800.0}})
-        insert("RvGeneral",
-            {{"TRANSNO", "1"}, {"ACCOUNTNO", account}, {"TRANSDATE", day}, {"TCURRENCY", "LOC"},
-                {"TRNSAMOUNT", amount}, {"TRANSTYPE", amount > 0 ? "DR" : "CR"}});
-    gFinReportMode = 2;
-    gPeriodResult = 800; // the expense: a loss
-    TfmProLoss *r = fmProLoss;
-    r->Query1.setSql(TfmProLoss::StatementSql(2));
-    r->Query1.setParam("mfromDate", QDate(2026, 3, 1));
-    r->Query1.setParam("mtoDate", QDate(2026, 3, 31));
-    r->Query1.setParam("mtype", "LOC");
-    r->Query1.open();
-    const QStringList all = rows(r->Report);
-    const QStringList bank = all.filter("1000|");
-    ASSERT_EQ(bank.size(), 1) << all.join('\n').toStdString();
-    EXPECT_EQ(bank.front(), "groupFooter:1000|Cash Book|800.00|800.00");
-    EXPECT_GT(all.indexOf(bank.front()), all.indexOf("groupHeader:Bank Overdraft"));
-    EXPECT_EQ(all.last(), "groupFooter:0.00|0.00") << all.join('\n').toStdString();
+    expectOverdraftAmongTheLiabilities();
+}
+
+// A chart whose bank account lies only in an asset range (the overdraft range given over to
+// loans): the bank overdrawn by 800.00 shows once, among the liabilities, and the sheet closes.
+TEST_F(StartingChartBalanceSheetTest, ABankOnlyAmongTheAssetsShowsItsOverdraftAmongTheLiabilities)
+{
+    dmRivex->dbRivex.database().exec(
+        "UPDATE RvCatAccounts SET Low = '2500', High = '2599', Description = 'Loans'"
+        " WHERE CatCode = '07'");
+    expectOverdraftAmongTheLiabilities();
 }
 
 TEST(ReportCurrency, OneNegativeFormWithoutSymbol)
