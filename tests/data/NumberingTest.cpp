@@ -165,6 +165,55 @@ TEST_F(NumberingTest, EachTypeDrawsFromItsOwnCounter)
     }
 }
 
+// Whatever a series' counter is set back to, its next document takes a number no document of its
+// type holds, and the counter then stands past it: each counter of the table above, set back
+// by one after its document, and by two after the next.
+TEST_F(NumberingTest, ACounterSetBackNeverGivesANumberItsDocumentsHold)
+{
+    using D = DocumentTable;
+    struct Case
+    {
+        D table;
+        db::Table TdmRivex::*component;
+        const char *type;
+        const char *module;
+        const char *counterTable;
+        const char *field;
+        const char *numberField;
+    };
+    const Case cases[] = {
+        {D::Sales, &TdmRivex::taSales, "INV", "IN", "RvNextInv", "NewKey", "TRANSNO"},
+        {D::Sales, &TdmRivex::taSales, "CRN", "IN", "RvNextCrn", "NewKey", "TRANSNO"},
+        {D::Sales, &TdmRivex::taSales, "JRN", "IN", "RvNextJrn", "NewKey", "TRANSNO"},
+        {D::Sales, &TdmRivex::taSales, "RCT", "IN", "RvNextRct", "NewKey", "TRANSNO"},
+        {D::Purchases, &TdmRivex::taPurchases, "JRV", "IN", "RvNextJrn", "NewKey", "TRANSNO"},
+        {D::Local, &TdmRivex::taLocal, "SOP", "IN", "RvNextOrd", "NewKey", "TRANSNO"},
+        {D::Local, &TdmRivex::taLocal, "DNO", "IN", "RvNextDel", "NewKey", "TRANSNO"},
+        {D::Cashbook, &TdmRivex::taCashbook, "RCT", "CB", "RvNextRct", "NewKey", "TRANSNO"},
+        {D::Journals, &TdmRivex::taJournals, "JRN", "IN", "RvNextGJrn", "NewKey", "TRANSNO"},
+        {D::Trans, &TdmRivex::taTrans, "ADJ", "IN", "RvNextAdj", "NewKey", "TransNo"},
+        {D::Issues, &TdmRivex::taIssues, "ISS", "IN", "RvNextIss", "NewKey", "IssueNo"},
+        {D::Green, &TdmRivex::taGreen, "GLF", "IN", "RvNextInv", "NewKey6", "Transno"},
+    };
+    qint64 start = 100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.counterTable) + "." + c.field + " for " + c.type);
+        start += 10;
+        test::enterTill(false);
+        test::enterModule(c.module);
+        QStringList numbers;
+        for (qint64 setTo : {start, start, start}) {
+            setCounter(c.counterTable, c.field, setTo);
+            db::Table &header = post((*dm).*c.component, c.type);
+            numbers << header.fieldByName(QString(c.numberField))->asString();
+        }
+        EXPECT_EQ(numbers,
+            QStringList(
+                {QString::number(start), QString::number(start + 1), QString::number(start + 2)}));
+        EXPECT_EQ(counter(c.counterTable, c.field), start + 3);
+    }
+}
+
 TEST_F(NumberingTest, TypedNumbersOwnLineNumberAndTheCallersNumber)
 {
     test::enterTitle("Supplier Payment");
