@@ -28,6 +28,9 @@
 
 #include <QSet>
 
+#include <memory>
+#include <optional>
+
 #include <limits>
 
 TdmRivex *dmRivex = nullptr;
@@ -929,44 +932,28 @@ QString numberedComment(const QString &title, const QString &number)
 
 namespace {
 
-// Whether a document of the series carries the number.
-bool seriesHolds(db::Connection &rivex, const DocumentSeries &series, qint64 number)
+// The numbers the documents of the series carry: all of them, or only the one given.
+std::unique_ptr<db::Query> seriesNumbers(
+    db::Connection &rivex, const DocumentSeries &series, std::optional<qint64> only = {})
 {
+    const QString number = db::Database::quoted(series.numberField);
+    QStringList where;
+    if (!series.typeField.isEmpty())
+        where << QStringLiteral("%1 = :mtype").arg(db::Database::quoted(series.typeField));
+    if (only)
+        where << number + QStringLiteral(" = :mno");
     QString sql
-        = QStringLiteral("Select %1 From %2 Where %1 = :mno")
-              .arg(db::Database::quoted(series.numberField), db::Database::quoted(series.table));
+        = QStringLiteral("Select %1 From %2").arg(number, db::Database::quoted(series.table));
+    if (!where.isEmpty())
+        sql += QStringLiteral(" Where ") + where.join(QStringLiteral(" And "));
+    auto held = std::make_unique<db::Query>(&rivex);
+    held->setSql(sql);
     if (!series.typeField.isEmpty())
-        sql += QStringLiteral(" And %1 = :mtype").arg(db::Database::quoted(series.typeField));
-    db::Query held(&rivex);
-    held.setSql(sql);
-    held.setParam(QStringLiteral("mno"), QString::number(number));
-    if (!series.typeField.isEmpty())
-        held.setParam(QStringLiteral("mtype"), series.type);
-    held.open();
-    return !held.isEmpty();
-}
-
-// Every number the documents of the series carry.
-QSet<qint64> seriesNumbers(db::Connection &rivex, const DocumentSeries &series)
-{
-    QString sql
-        = QStringLiteral("Select %1 From %2")
-              .arg(db::Database::quoted(series.numberField), db::Database::quoted(series.table));
-    if (!series.typeField.isEmpty())
-        sql += QStringLiteral(" Where %1 = :mtype").arg(db::Database::quoted(series.typeField));
-    db::Query held(&rivex);
-    held.setSql(sql);
-    if (!series.typeField.isEmpty())
-        held.setParam(QStringLiteral("mtype"), series.type);
-    QSet<qint64> numbers;
-    held.open();
-    for (held.first(); !held.eof(); held.next()) {
-        bool ok = false;
-        const qint64 n = held.fields().front()->asString().trimmed().toLongLong(&ok);
-        if (ok)
-            numbers.insert(n);
-    }
-    return numbers;
+        held->setParam(QStringLiteral("mtype"), series.type);
+    if (only)
+        held->setParam(QStringLiteral("mno"), QString::number(*only));
+    held->open();
+    return held;
 }
 
 } // namespace
@@ -975,10 +962,17 @@ qint32 TdmRivex::DrawFreeNumber(db::Table &counter, const QString &field,
     const DocumentSeries &series, const std::function<qint64(qint64)> &resumeFrom)
 {
     const qint64 drawn = DrawCounter(counter, field);
-    if (!seriesHolds(dbRivex, series, drawn))
+    if (seriesNumbers(dbRivex, series, drawn)->isEmpty())
         return documentNumber(counter, drawn);
     // The counter was set back: the numbers held are stepped over, read once.
-    const QSet<qint64> held = seriesNumbers(dbRivex, series);
+    QSet<qint64> held;
+    const auto all = seriesNumbers(dbRivex, series);
+    for (all->first(); !all->eof(); all->next()) {
+        bool ok = false;
+        const qint64 n = all->fields().front()->asString().trimmed().toLongLong(&ok);
+        if (ok)
+            held.insert(n);
+    }
     qint64 number = resumeFrom ? resumeFrom(drawn + 1) : drawn + 1;
     while (held.contains(number))
         ++number;

@@ -113,47 +113,47 @@ TEST_F(NumberingTest, TwoInvoicesInARowTakeConsecutiveNumbers)
     EXPECT_FALSE(dm->taLineno.active());
 }
 
+using D = DocumentTable;
+
 // Each header table and type against the counter field its visible number comes from.
+struct CounterCase
+{
+    D table;
+    db::Table TdmRivex::*component;
+    const char *type;
+    bool pos;
+    const char *module;
+    const char *counterTable;
+    const char *field;
+    const char *numberField;
+};
+const CounterCase counterCases[] = {
+    {D::Sales, &TdmRivex::taSales, "INV", false, "IN", "RvNextInv", "NewKey", "TRANSNO"},
+    {D::Sales, &TdmRivex::taSales, "CSL", true, "IN", "RvNextCsl", "NewKey3", "TRANSNO"},
+    {D::Sales, &TdmRivex::taSales, "CSL", false, "IN", "RvNextCsl", "NewKey", "TRANSNO"},
+    {D::Sales, &TdmRivex::taSales, "CRN", false, "IN", "RvNextCrn", "NewKey", "TRANSNO"},
+    {D::Sales, &TdmRivex::taSales, "JRN", false, "IN", "RvNextJrn", "NewKey", "TRANSNO"},
+    {D::Sales, &TdmRivex::taSales, "RCT", false, "IN", "RvNextRct", "NewKey", "TRANSNO"},
+    {D::Purchases, &TdmRivex::taPurchases, "JRV", false, "IN", "RvNextJrn", "NewKey", "TRANSNO"},
+    {D::Local, &TdmRivex::taLocal, "SOP", false, "IN", "RvNextOrd", "NewKey", "TRANSNO"},
+    {D::Local, &TdmRivex::taLocal, "POP", false, "IN", "RvNextOrd", "NewKey1", "TRANSNO"},
+    {D::Local, &TdmRivex::taLocal, "DNO", false, "IN", "RvNextDel", "NewKey", "TRANSNO"},
+    {D::Local, &TdmRivex::taLocal, "TRN", false, "IN", "RvNextIss", "NewKey1", "TRANSNO"},
+    {D::Local, &TdmRivex::taLocal, "ISS", false, "IN", "RvNextIss", "NewKey", "TRANSNO"},
+    {D::Local, &TdmRivex::taLocal, "GRA", false, "IN", "RvNextIss", "NewKey2", "TRANSNO"},
+    {D::Cashbook, &TdmRivex::taCashbook, "RCT", false, "CB", "RvNextRct", "NewKey", "TRANSNO"},
+    {D::Journals, &TdmRivex::taJournals, "JRN", false, "IN", "RvNextGJrn", "NewKey", "TRANSNO"},
+    {D::Trans, &TdmRivex::taTrans, "GRA", false, "IN", "RvNextGrn", "NewKey", "TransNo"},
+    {D::Trans, &TdmRivex::taTrans, "ISS", false, "IN", "RvNextIss", "NewKey", "TransNo"},
+    {D::Trans, &TdmRivex::taTrans, "ADJ", false, "IN", "RvNextAdj", "NewKey", "TransNo"},
+    {D::Issues, &TdmRivex::taIssues, "ISS", false, "IN", "RvNextIss", "NewKey", "IssueNo"},
+    {D::Green, &TdmRivex::taGreen, "GLF", false, "IN", "RvNextInv", "NewKey6", "Transno"},
+};
+
 TEST_F(NumberingTest, EachTypeDrawsFromItsOwnCounter)
 {
-    using D = DocumentTable;
-    struct Case
-    {
-        D table;
-        db::Table TdmRivex::*component;
-        const char *type;
-        bool pos;
-        const char *module;
-        const char *counterTable;
-        const char *field;
-        const char *numberField;
-    };
-    const Case cases[] = {
-        {D::Sales, &TdmRivex::taSales, "INV", false, "IN", "RvNextInv", "NewKey", "TRANSNO"},
-        {D::Sales, &TdmRivex::taSales, "CSL", true, "IN", "RvNextCsl", "NewKey3", "TRANSNO"},
-        {D::Sales, &TdmRivex::taSales, "CSL", false, "IN", "RvNextCsl", "NewKey", "TRANSNO"},
-        {D::Sales, &TdmRivex::taSales, "CRN", false, "IN", "RvNextCrn", "NewKey", "TRANSNO"},
-        {D::Sales, &TdmRivex::taSales, "JRN", false, "IN", "RvNextJrn", "NewKey", "TRANSNO"},
-        {D::Sales, &TdmRivex::taSales, "RCT", false, "IN", "RvNextRct", "NewKey", "TRANSNO"},
-        {D::Purchases, &TdmRivex::taPurchases, "JRV", false, "IN", "RvNextJrn", "NewKey",
-            "TRANSNO"},
-        {D::Local, &TdmRivex::taLocal, "SOP", false, "IN", "RvNextOrd", "NewKey", "TRANSNO"},
-        {D::Local, &TdmRivex::taLocal, "POP", false, "IN", "RvNextOrd", "NewKey1", "TRANSNO"},
-        {D::Local, &TdmRivex::taLocal, "DNO", false, "IN", "RvNextDel", "NewKey", "TRANSNO"},
-        {D::Local, &TdmRivex::taLocal, "TRN", false, "IN", "RvNextIss", "NewKey1", "TRANSNO"},
-        {D::Local, &TdmRivex::taLocal, "ISS", false, "IN", "RvNextIss", "NewKey", "TRANSNO"},
-        {D::Local, &TdmRivex::taLocal, "GRA", false, "IN", "RvNextIss", "NewKey2", "TRANSNO"},
-        {D::Cashbook, &TdmRivex::taCashbook, "RCT", false, "CB", "RvNextRct", "NewKey", "TRANSNO"},
-        {D::Journals, &TdmRivex::taJournals, "JRN", false, "IN", "RvNextGJrn", "NewKey",
-            "TRANSNO"},
-        {D::Trans, &TdmRivex::taTrans, "GRA", false, "IN", "RvNextGrn", "NewKey", "TransNo"},
-        {D::Trans, &TdmRivex::taTrans, "ISS", false, "IN", "RvNextIss", "NewKey", "TransNo"},
-        {D::Trans, &TdmRivex::taTrans, "ADJ", false, "IN", "RvNextAdj", "NewKey", "TransNo"},
-        {D::Issues, &TdmRivex::taIssues, "ISS", false, "IN", "RvNextIss", "NewKey", "IssueNo"},
-        {D::Green, &TdmRivex::taGreen, "GLF", false, "IN", "RvNextInv", "NewKey6", "Transno"},
-    };
     qint64 start = 100;
-    for (const Case &c : cases) {
+    for (const CounterCase &c : counterCases) {
         SCOPED_TRACE(std::string(c.counterTable) + "." + c.field + " for " + c.type);
         start += 10;
         setCounter(c.counterTable, c.field, start);
@@ -166,40 +166,18 @@ TEST_F(NumberingTest, EachTypeDrawsFromItsOwnCounter)
 }
 
 // Whatever a series' counter is set back to, its next document takes a number no document of its
-// type holds, and the counter then stands past it: each counter of the table above, set back
-// by one after its document, and by two after the next.
+// type holds, and the counter then stands past it: each counter of the table above is set back
+// to the same number before each of three documents.
 TEST_F(NumberingTest, ACounterSetBackNeverGivesANumberItsDocumentsHold)
 {
-    using D = DocumentTable;
-    struct Case
-    {
-        D table;
-        db::Table TdmRivex::*component;
-        const char *type;
-        const char *module;
-        const char *counterTable;
-        const char *field;
-        const char *numberField;
-    };
-    const Case cases[] = {
-        {D::Sales, &TdmRivex::taSales, "INV", "IN", "RvNextInv", "NewKey", "TRANSNO"},
-        {D::Sales, &TdmRivex::taSales, "CRN", "IN", "RvNextCrn", "NewKey", "TRANSNO"},
-        {D::Sales, &TdmRivex::taSales, "JRN", "IN", "RvNextJrn", "NewKey", "TRANSNO"},
-        {D::Sales, &TdmRivex::taSales, "RCT", "IN", "RvNextRct", "NewKey", "TRANSNO"},
-        {D::Purchases, &TdmRivex::taPurchases, "JRV", "IN", "RvNextJrn", "NewKey", "TRANSNO"},
-        {D::Local, &TdmRivex::taLocal, "SOP", "IN", "RvNextOrd", "NewKey", "TRANSNO"},
-        {D::Local, &TdmRivex::taLocal, "DNO", "IN", "RvNextDel", "NewKey", "TRANSNO"},
-        {D::Cashbook, &TdmRivex::taCashbook, "RCT", "CB", "RvNextRct", "NewKey", "TRANSNO"},
-        {D::Journals, &TdmRivex::taJournals, "JRN", "IN", "RvNextGJrn", "NewKey", "TRANSNO"},
-        {D::Trans, &TdmRivex::taTrans, "ADJ", "IN", "RvNextAdj", "NewKey", "TransNo"},
-        {D::Issues, &TdmRivex::taIssues, "ISS", "IN", "RvNextIss", "NewKey", "IssueNo"},
-        {D::Green, &TdmRivex::taGreen, "GLF", "IN", "RvNextInv", "NewKey6", "Transno"},
-    };
     qint64 start = 100;
-    for (const Case &c : cases) {
+    for (const CounterCase &c : counterCases) {
+        // Cash sales step over what any series holds: their own test.
+        if (QByteArray(c.type) == "CSL")
+            continue;
         SCOPED_TRACE(std::string(c.counterTable) + "." + c.field + " for " + c.type);
         start += 10;
-        test::enterTill(false);
+        test::enterTill(c.pos);
         test::enterModule(c.module);
         QStringList numbers;
         for (qint64 setTo : {start, start, start}) {
