@@ -50,6 +50,13 @@ void CancelAccountEntry(db::Table &header)
     dmRivex->taPurchasesAfterCancel(header);
 }
 
+QString FieldBlankMessage(const QString &field)
+{
+    return QStringLiteral("A required field has been left Blank !!!\r%1\rPlease Check and "
+                          "rectify !")
+        .arg(field);
+}
+
 bool IsEnterPress(const QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)

@@ -30,5 +30,8 @@ void ClearAccountFields(QLineEdit &name, QLineEdit *limit, QLineEdit *balance);
 // handlers, with the cash-book row a new receipt or payment started.
 void CancelAccountEntry(db::Table &header);
 
+// The message of a required field left blank, naming it.
+QString FieldBlankMessage(const QString &field);
+
 // Whether the event is a press of Return or Enter.
 bool IsEnterPress(const QEvent *event);

@@ -44,6 +44,7 @@ void TfmEdBank::bbSaveClick()
     // Only a bank whose ledger account is in the chart is saved.
     if (account.trimmed().isEmpty() || !accounts.locate(QStringLiteral("ACCOUNTNO"), {account}))
         return;
+    FocusCodeOnFile();
     SaveTogether(
         dm.dbRivex,
         [&] {

@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbText.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/TabOrder.h"
 #include "pos/QClients.h"
 
@@ -236,13 +237,31 @@ void TfmEdDeposits::bbSaveClick()
     if (!header())
         return;
     db::Table &t = *header();
-    if (t.state() == db::DataSetState::Browse || text(t, u"CUSTNO").trimmed().isEmpty())
+    if (t.state() == db::DataSetState::Browse)
         return;
+    if (text(t, u"CUSTNO").trimmed().isEmpty()) {
+        ui::dialogs().showMessage(FieldBlankMessage(QStringLiteral("Account")));
+        DBEdit2->setFocus();
+        return;
+    }
+    const bool receipt = text(t, u"TRANSTYPE") == TransType::Receipt;
+    // A deposit is money in a bank: the station's default bank, which the bank table must hold.
+    const QString bank = dmRivex->Station.bank.trimmed();
+    if (receipt
+        && (bank.isEmpty()
+            || dmRivex->taBanks.lookup(QStringLiteral("CODE"), {bank}, QStringLiteral("CODE"))
+                   .isNull())) {
+        ui::dialogs().showMessage(
+            QStringLiteral("The deposit was not saved: this station's Default Bank%1 is not "
+                           "on file.\rChoose one in Local System Setup first.")
+                .arg(bank.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(bank)));
+        return;
+    }
     const double amount = posting::number(t, u"TRANSNET");
     PostingDocument document = *m_document;
-    if (text(t, u"TRANSTYPE") == TransType::Receipt) {
+    if (receipt) {
         put(t, u"AMOUNTPAID", amount);
-        document.bank = dmRivex->Station.bank;
+        document.bank = bank;
     }
     // A journal has no lines: it is worth the amount typed.
     document.totals = DocumentTotals {amount, 0, 0, 0, amount};

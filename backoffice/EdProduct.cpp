@@ -602,9 +602,24 @@ void TfmEdProduct::F4Click()
         return;
     const auto answer = ui::dialogs().inputBox(
         QStringLiteral("Copy Stocks to Warehouse"), QStringLiteral("Warehouse"), QString());
-    const QString target = answer.value_or(QString()).trimmed().toUpper();
-    runBatch([&] { product::CopyToWarehouse(dmRivex->Station.warehouse, target); });
-    ui::dialogs().showMessage(QStringLiteral("End of Copy to Warehouse : [%1]").arg(target));
+    // Cancelled, nothing is copied and nothing said.
+    if (!answer)
+        return;
+    const QString target = answer->trimmed().toUpper();
+    const QString from = dmRivex->Station.warehouse;
+    if (target.isEmpty() || target == from || !product::IsWarehouse(target)) {
+        ui::dialogs().showMessage((target == from && !target.isEmpty()
+                                          ? QStringLiteral("Warehouse [%1] is this station's own")
+                                          : QStringLiteral("Warehouse [%1] is not on file"))
+                                      .arg(target)
+            + QStringLiteral(": nothing was copied."));
+        return;
+    }
+    int copied = 0;
+    runBatch([&] { copied = product::CopyToWarehouse(from, target); });
+    ui::dialogs().showMessage(QStringLiteral("End of Copy to Warehouse : [%1]\r").arg(target)
+        + (copied == 0 ? QStringLiteral("Nothing was copied: the warehouse holds every product.")
+                       : QStringLiteral("%1 product(s) copied.").arg(copied)));
 }
 
 void TfmEdProduct::F5Click()

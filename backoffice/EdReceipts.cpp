@@ -49,9 +49,6 @@ const QString GridFull
     = QStringLiteral("No more rows left for Allocation !!!\r\rPlease Save or Cancel this Entry.");
 const QString PartAllocated
     = QStringLiteral("The Amount is NOT fully Allocated !!!\r\rNothing has been Saved.");
-// The field left blank is named between the two lines.
-const QString FieldBlank
-    = QStringLiteral("A required field has been left Blank !!!\r%1\rPlease Check and rectify !");
 const QString PaymentPosted = QStringLiteral("Payment Already Posted !!");
 
 // The bank a receipt or payment is proposed: the till's own ("Default Bank" of its setup) when
@@ -624,7 +621,7 @@ void TfmEdReceipts::bbSaveClick()
     for (const auto &r : required) {
         if (!r.blank)
             continue;
-        ui::dialogs().showMessage(FieldBlank.arg(r.name));
+        ui::dialogs().showMessage(FieldBlankMessage(r.name));
         r.control->setFocus();
         return;
     }
@@ -642,7 +639,7 @@ void TfmEdReceipts::bbSaveClick()
     }
     // The posting books the receipt or payment to the bank chosen, which the bank table has.
     if (dmRivex->taBanks.lookup(QStringLiteral("CODE"), {bank}, QStringLiteral("CODE")).isNull()) {
-        ui::dialogs().showMessage(FieldBlank.arg(QStringLiteral("Bank")));
+        ui::dialogs().showMessage(FieldBlankMessage(QStringLiteral("Bank")));
         cbBank->setFocus();
         return;
     }

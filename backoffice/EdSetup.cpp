@@ -514,6 +514,9 @@ void TfmEdSetup::SaveClick()
             users.edit();
         db::Field *code = users.fieldByName(u"USER");
         code->setValue(code->asString().toUpper());
+        // A user code on file is refused by the post; the keyboard stays on the code.
+        if (!dmRivex->MasterKeyRefusal(users).isEmpty())
+            dbUser->setFocus();
         users.post();
         return;
     }

@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DbEdit.h"
 #include "platform/ui/DbLink.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -58,6 +59,18 @@ void TfmEdVat::bbSaveClick()
         return;
     TdmRivex &dm = *dmRivex;
     db::Table &company = dm.taSystemId;
+    // A rate is a percentage of the price: below 0 or above 100 it is refused, and nothing is
+    // saved.
+    for (int i = 0; i < 5; ++i) {
+        const QChar letter(u'A' + i);
+        const double rate = company.fieldByName(QStringLiteral("VAT") + letter)->asFloat();
+        if (rate >= 0 && rate <= 100)
+            continue;
+        ui::dialogs().showMessage(
+            QStringLiteral("The VAT rate of code %1 must be from 0 to 100 %.").arg(letter));
+        Rates[size_t(i)]->setFocus();
+        return;
+    }
     db::Table &vat = dm.taVatRates;
     SaveTogether(
         dm.dbRivex,

@@ -1,5 +1,6 @@
 #include "backoffice/EntryForm.h"
 
+#include "data/Data.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
@@ -45,6 +46,12 @@ TEntryForm::TEntryForm(QWidget *parent)
     layout->addWidget(Body, 1);
     layout->addLayout(Buttons);
 
+    // A code another row holds is refused by the post; the keyboard stays on the code, to be
+    // typed again.
+    Navigator->beforeAction = [this](ui::DbNavigator::Button b) {
+        if (b == ui::DbNavigator::Post)
+            FocusCodeOnFile();
+    };
     connect(bbAdd, &QPushButton::clicked, this, [this] { ui::handled([this] { bbAddClick(); }); });
     connect(
         bbSave, &QPushButton::clicked, this, [this] { ui::handled([this] { bbSaveClick(); }); });
@@ -106,6 +113,13 @@ void TEntryForm::setCodeControl(ui::DbEdit *code)
     if (m_code)
         m_code->installEventFilter(this);
     ActiveSourceStateChange();
+}
+
+void TEntryForm::FocusCodeOnFile()
+{
+    const db::DataSet *ds = activeSet();
+    if (m_code && ds && dmRivex && !dmRivex->MasterKeyRefusal(*ds).isEmpty())
+        m_code->setFocus();
 }
 
 void TEntryForm::ActiveSourceStateChange()

@@ -61,6 +61,10 @@ public:
     void setCodeControl(ui::DbEdit *code);
     ui::DbEdit *codeControl() const { return m_code; }
 
+    // The row's code is held by another row on file: the keyboard goes to the code, and the
+    // post that follows is refused, naming that row.
+    void FocusCodeOnFile();
+
     virtual void ActiveSourceStateChange();
     virtual void bbAddClick();
     virtual void bbSaveClick();

@@ -152,13 +152,6 @@ std::unique_ptr<db::Query> productsOf(const QString &warehouse, Reading reading 
     return q;
 }
 
-bool isWarehouse(const QString &code)
-{
-    db::Table w(&dmRivex->dbRivex, QStringLiteral("RvWarehouse"));
-    w.open();
-    return w.locate(QStringLiteral("CODE"), {code});
-}
-
 bool locateStock(const QString &warehouse, const QString &code)
 {
     return stocks().locate(QStringLiteral("WHOUSE;PROD_CODE"), {warehouse, code});
@@ -486,9 +479,16 @@ void RecalculatePrices()
         View::Station);
 }
 
+bool IsWarehouse(const QString &code)
+{
+    db::Table w(&dmRivex->dbRivex, QStringLiteral("RvWarehouse"));
+    w.open();
+    return w.locate(QStringLiteral("CODE"), {code});
+}
+
 int CopyToWarehouse(const QString &from, const QString &to)
 {
-    if (to.isEmpty() || to == from || !isWarehouse(to))
+    if (to.isEmpty() || to == from || !IsWarehouse(to))
         return 0;
     return batch<int>([&] {
         const auto products = productsOf(from);

@@ -30,6 +30,9 @@ Movement movementOf(const QString &transType, double quantity);
 // and its price without VAT from its VAT-inclusive price.
 void RecalculatePrices();
 
+// The warehouse table holds the code.
+bool IsWarehouse(const QString &code);
+
 // Copies each product of warehouse `from` that `to` lacks into `to`, with on hand 0. Rows
 // already in `to` are looked for in the whole stock table. Returns the rows created; nothing
 // when `to` is empty, is `from` or names no warehouse.

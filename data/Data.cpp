@@ -26,6 +26,11 @@
 #include "platform/db/Error.h"
 #include "platform/ui/Application.h"
 
+#include <QSet>
+
+#include <memory>
+#include <optional>
+
 #include <limits>
 
 TdmRivex *dmRivex = nullptr;
@@ -621,6 +626,9 @@ void TdmRivex::bindEvents()
                 own(ds);
         };
     }
+    // A master's key names one row, whichever component posts it.
+    for (db::Table *t : m_components)
+        m_masterKeys.install(*t);
     // The sales line's edit takes the snapshot first, then runs whatever the sales events add.
     taItems.beforeEdit = [this, own = std::move(taItems.beforeEdit)](db::DataSet &ds) {
         LineSnapshot.fill(ds);
@@ -930,43 +938,76 @@ QString numberedComment(const QString &title, const QString &number)
 
 namespace {
 
-// A cash sale, of any series, carries the number.
-bool cashSaleHolds(db::Connection &rivex, qint64 number)
+// The numbers the documents of the series carry: all of them, or only the one given.
+std::unique_ptr<db::Query> seriesNumbers(
+    db::Connection &rivex, const DocumentSeries &series, std::optional<qint64> only = {})
 {
-    db::Query held(&rivex);
-    held.setSql(QStringLiteral("Select TRANSNO From RvSales Where TRANSNO = :mno"
-                               " And TRANSTYPE = :mtype"));
-    held.setParam(QStringLiteral("mno"), QString::number(number));
-    held.setParam(QStringLiteral("mtype"), QString(TransType::CashSale));
-    held.open();
-    return !held.isEmpty();
+    const QString number = db::Database::quoted(series.numberField);
+    QStringList where;
+    if (!series.typeField.isEmpty())
+        where << QStringLiteral("%1 = :mtype").arg(db::Database::quoted(series.typeField));
+    if (only)
+        where << number + QStringLiteral(" = :mno");
+    QString sql
+        = QStringLiteral("Select %1 From %2").arg(number, db::Database::quoted(series.table));
+    if (!where.isEmpty())
+        sql += QStringLiteral(" Where ") + where.join(QStringLiteral(" And "));
+    auto held = std::make_unique<db::Query>(&rivex);
+    held->setSql(sql);
+    if (!series.typeField.isEmpty())
+        held->setParam(QStringLiteral("mtype"), series.type);
+    if (only)
+        held->setParam(QStringLiteral("mno"), QString::number(*only));
+    held->open();
+    return held;
 }
 
 } // namespace
 
-qint32 TdmRivex::DrawCashSaleNumber(const QString &field)
+qint32 TdmRivex::DrawFreeNumber(db::Table &counter, const QString &field,
+    const DocumentSeries &series, const std::function<qint64(qint64)> &resumeFrom)
 {
-    const qint64 drawn = DrawCounter(taNextCsl, field);
-    if (!cashSaleHolds(dbRivex, drawn))
-        return documentNumber(taNextCsl, drawn);
-    // Past the highest next number of every series: no cash sale holds a number above those
-    // unless a counter was set back, and then the numbers held are stepped over one by one.
-    qint64 number = drawn + 1;
-    db::Query counters(&dbRivex);
-    counters.setSql(QStringLiteral("Select * From RvNextCsl"));
-    counters.open();
-    if (!counters.isEmpty())
-        for (const db::Field *f : counters.fields())
-            if (f->fieldName().startsWith(QLatin1String("NewKey"), Qt::CaseInsensitive))
-                number = std::max(number, f->asInteger());
-    counters.close();
-    while (cashSaleHolds(dbRivex, number))
+    const qint64 drawn = DrawCounter(counter, field);
+    if (seriesNumbers(dbRivex, series, drawn)->isEmpty())
+        return documentNumber(counter, drawn);
+    // The counter was set back: the numbers held are stepped over, read once.
+    QSet<qint64> held;
+    const auto all = seriesNumbers(dbRivex, series);
+    for (all->first(); !all->eof(); all->next()) {
+        bool ok = false;
+        const qint64 n = all->fields().front()->asString().trimmed().toLongLong(&ok);
+        if (ok)
+            held.insert(n);
+    }
+    qint64 number = resumeFrom ? resumeFrom(drawn + 1) : drawn + 1;
+    while (held.contains(number))
         ++number;
-    const qint32 given = documentNumber(taNextCsl, number);
+    const qint32 given = documentNumber(counter, number);
     db::Query::execute(dbRivex,
-        QStringLiteral("Update RvNextCsl Set %1 = :mnext").arg(db::Database::quoted(field)),
+        QStringLiteral("Update %1 Set %2 = :mnext")
+            .arg(db::Database::quoted(db::Database::plainName(counter.tableName())),
+                db::Database::quoted(field)),
         {qint64(given) + 1});
     return given;
+}
+
+qint32 TdmRivex::DrawCashSaleNumber(const QString &field)
+{
+    const DocumentSeries cashSales {QStringLiteral("RvSales"), QStringLiteral("TRANSNO"),
+        QStringLiteral("TRANSTYPE"), QString(TransType::CashSale)};
+    // Past the highest next number of every series: no cash sale holds a number above those
+    // unless a counter was set back, and then the numbers held are stepped over.
+    return DrawFreeNumber(taNextCsl, field, cashSales, [this](qint64 from) {
+        qint64 number = from;
+        db::Query counters(&dbRivex);
+        counters.setSql(QStringLiteral("Select * From RvNextCsl"));
+        counters.open();
+        if (!counters.isEmpty())
+            for (const db::Field *f : counters.fields())
+                if (f->fieldName().startsWith(QLatin1String("NewKey"), Qt::CaseInsensitive))
+                    number = std::max(number, f->asInteger());
+        return number;
+    });
 }
 
 qint32 TdmRivex::NewLineNo(const QString &transType)
@@ -1079,6 +1120,41 @@ NumberSource TdmRivex::DocumentNumberSource(DocumentTable table, const QString &
     return {};
 }
 
+namespace {
+
+// The documents that share a header table's numbers: those of the type, where the table holds
+// several; a general journal's and a green-leaf intake's table is one series.
+DocumentSeries documentSeries(DocumentTable table, const QString &numberField, const QString &type)
+{
+    using T = DocumentTable;
+    const auto typed = [&](const char *name, const char *typeField) {
+        return DocumentSeries {QLatin1String(name), numberField, QLatin1String(typeField), type};
+    };
+    switch (table) {
+    case T::Sales:
+        return typed("RvSales", "TRANSTYPE");
+    case T::Purchases:
+        return typed("RvPurchases", "TRANSTYPE");
+    case T::Local:
+        return typed("RvLocal", "TRANSTYPE");
+    case T::Cashbook:
+        return typed("RvCashbook", "TRANSTYPE");
+    case T::Trans:
+        return typed("RvTrans", "TransType");
+    case T::Issues:
+        return typed("RvIssues", "Transtype");
+    case T::Journals:
+        return {QStringLiteral("RvJournals"), numberField, {}, {}};
+    case T::Green:
+        return {QStringLiteral("RvGreen"), numberField, {}, {}};
+    case T::Requisitions:
+        break;
+    }
+    return {QStringLiteral("RvRequests"), numberField, {}, {}};
+}
+
+} // namespace
+
 bool TdmRivex::NumberDocument(DocumentTable table, db::DataSet &header)
 {
     Q_ASSERT(
@@ -1113,7 +1189,8 @@ bool TdmRivex::NumberDocument(DocumentTable table, db::DataSet &header)
             throw db::Error(QStringLiteral("No Number was Entered."));
         number->setValue(QString::number(source.counter == &taNextCsl
                 ? DrawCashSaleNumber(source.field)
-                : documentNumber(*source.counter, DrawCounter(*source.counter, source.field))));
+                : DrawFreeNumber(*source.counter, source.field,
+                    documentSeries(table, number->fieldName(), Posting().transType))));
         break;
     case NumberSource::From::InvoiceNo:
     case NumberSource::From::PaymentNo:

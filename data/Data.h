@@ -2,6 +2,7 @@
 
 #include "data/LedgerGuard.h"
 #include "data/LineValues.h"
+#include "data/MasterKeys.h"
 #include "data/PostingRun.h"
 #include "data/StationSettings.h"
 #include "ledger/LedgerAccounts.h"
@@ -172,6 +173,16 @@ enum class DocumentTable {
     Green, // RvGreen: green-leaf intake (number in Transno)
 };
 
+// The documents that share a series of numbers: the header table's rows of one type (of every
+// row when no type field is named), and the field that carries their number.
+struct DocumentSeries
+{
+    QString table;
+    QString numberField;
+    QString typeField;
+    QString type;
+};
+
 // Where the visible number of a document comes from.
 struct NumberSource
 {
@@ -264,6 +275,12 @@ public:
     // journal ("JRN") and a green-leaf intake ("TRN"), which always draw from their own type.
     // A row that already has a line number keeps it.
     void AssignLineNo(DocumentTable table, db::DataSet &header);
+
+    // Draws a number of the counter field that no document of the series carries: the counter's
+    // own, or, when a document holds it (the counter was set back), the first free one after
+    // it (after `resumeFrom` of it, when given); the counter then stands past the number given.
+    qint32 DrawFreeNumber(db::Table &counter, const QString &field, const DocumentSeries &series,
+        const std::function<qint64(qint64)> &resumeFrom = {});
 
     // A cash sale's number, drawn from the RvNextCsl counter field of its series. A number that
     // another cash sale holds (another series reached it first, or the counter was set back) is
@@ -509,6 +526,13 @@ public:
     }
     db::Table *component(const QString &name) const;
     db::DataSource *dataSource(const QString &name) const;
+
+    // Why a post of the master row would be refused now (another row holds its key), naming
+    // that row; empty when it may be posted. Every master component's post is refused so.
+    QString MasterKeyRefusal(const db::DataSet &row) const
+    {
+        return m_masterKeys.refusal(row);
+    }
 
 private:
     void declareFields();
@@ -781,6 +805,8 @@ private:
     QStringList m_heldMessages;
     // Refuses the commit of a posting whose ledger rows do not balance per reference.
     LedgerGuard m_ledgerGuard {dbRivex};
+    // Refuses a master row whose key another row holds.
+    data::MasterKeyGuard m_masterKeys {dbRivex};
 
     // The posting run whose document the events book; none outside a posting.
     friend class PostingRun;

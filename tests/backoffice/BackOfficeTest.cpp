@@ -9,6 +9,7 @@
 #include "backoffice/EdOrders.h"
 #include "backoffice/EdPurchases.h"
 #include "backoffice/EdSalesman.h"
+#include "backoffice/EdSetup.h"
 #include "backoffice/EdStockTransfer.h"
 #include "backoffice/EntryWindow.h"
 #include "backoffice/Maintenance.h"
@@ -1554,6 +1555,46 @@ TEST_F(PostingAfterWindowsTest, ADepositGoesToTheStationsBankWhicheverBankWasLef
     bank.open();
     ASSERT_EQ(bank.recordCount(), 1);
     EXPECT_EQ(bank.fieldByName(u"BANK")->asString(), "B01");
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+// Company Setup's Default Numbers: the invoice counter "Normal" set back from 2 to 1 after
+// invoice 1; the next two invoices are numbered 2 and 3, never 1 again, and the counter stands
+// past them.
+TEST_F(PostingAfterWindowsTest, AnInvoiceCounterSetBackNeverGivesANumberTwice)
+{
+    companyAccounts();
+    test::GlobalWindows setupWindows;
+    setupWindows.make(fmEdSetup);
+    RegisterBackOfficeWindow("TfmEdSetup", [] { RunCompanySetup(); });
+    QStringList numbers {documentByClicks("sbD8", "Acme Traders", 1)};
+    ASSERT_EQ(numbers, QStringList {"1"});
+    dialogs->answerModal(ui::mrCancel, [](QDialog &w) {
+        test::showActive(w);
+        QTabBar *tabs = fmEdSetup->PageControl1->tabBar();
+        test::click(tabs);
+        QTest::mouseClick(tabs, Qt::LeftButton, {},
+            tabs->tabRect(fmEdSetup->PageControl1->indexOf(fmEdSetup->Default)).center());
+        QWidget *normal = fmEdSetup->controlFor(&dmRivex->dsNextInv, "NewKey");
+        ASSERT_TRUE(normal);
+        EXPECT_EQ(qobject_cast<QLineEdit *>(normal)->text(), "2");
+        test::click(normal);
+        QTest::keyClick(normal, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(normal, "1");
+        test::click(fmEdSetup->Save);
+        test::click(fmEdSetup->CloseBtn);
+    });
+    ASSERT_TRUE(page->RunCommand(QStringLiteral("sbS1")));
+    ASSERT_EQ(test::stored("RvNextInv", {}, {}, "NewKey").toInt(), 1);
+    for (int n = 0; n < 2; ++n)
+        numbers << documentByClicks("sbD8", "Acme Traders", 1);
+    EXPECT_EQ(numbers, (QStringList {"1", "2", "3"}));
+    db::Query held(&dmRivex->dbRivex);
+    held.setSql("Select Count(*) As N From RvSales Where TRANSTYPE = 'INV' And TRANSNO = '1'");
+    held.open();
+    EXPECT_EQ(held.fieldByName(u"N")->asInteger(), 1);
+    EXPECT_EQ(test::stored("RvNextInv", {}, {}, "NewKey").toInt(), 4);
+    RegisterBackOfficeWindow("TfmEdSetup", static_cast<LaunchTarget *>(nullptr));
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 

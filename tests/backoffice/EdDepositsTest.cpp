@@ -39,6 +39,8 @@ TEST_F(EdDepositsTest, DepositsAndJournalsAreStoredWithTheirAmount)
         {"sbD5", "RvSales", "JRN", "C001", -250, 0},
         {"sbC3", "RvPurchases", "JRV", "S001", 75, 0},
     };
+    // A deposit goes to the station's default bank.
+    test::setStationValues(*dmRivex, {{"GST", "B01"}});
     for (const auto &c : cases) {
         SCOPED_TRACE(c.type);
         enter(c.button, c.account, c.amount);
@@ -90,6 +92,57 @@ TEST_F(EdDepositsTest, ShownWithoutALedgerTheWindowOpensAndCloses)
     test::click(w().bbClose);
     EXPECT_FALSE(w().isVisible());
     EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join('|').toStdString();
+}
+
+// A deposit needs a bank on file: without the station's default bank, or with one the bank
+// table lacks, Save says so and nothing is posted; with it, the cash book names the bank.
+// Without an account Save names the field left blank.
+TEST_F(EdDepositsTest, ADepositWithoutABankOnFileOrAnAccountPostsNothing)
+{
+    const auto typeDeposit = [this](const QString &account) {
+        dialogs->answerModal(ui::mrOk, [&](QDialog &window) {
+            test::showActive(window);
+            if (!account.isEmpty()) {
+                test::click(w().DBEdit2);
+                test::typeInto(w().DBEdit2, account, Qt::Key_Tab);
+            }
+            test::click(w().DBEdit8);
+            test::typeInto(w().DBEdit8, "500", Qt::Key_Tab);
+            test::click(w().bbSave);
+            test::click(w().bbCancel);
+            test::click(w().bbClose);
+        });
+        ASSERT_TRUE(page->RunCommand(QStringLiteral("sbD3")));
+    };
+    const struct
+    {
+        const char *bank, *account, *message;
+    } refused[] = {
+        {"", "c001",
+            "The deposit was not saved: this station's Default Bank is not on file.\rChoose one "
+            "in Local System Setup first."},
+        {"B99", "c001",
+            "The deposit was not saved: this station's Default Bank (B99) is not on file.\r"
+            "Choose one in Local System Setup first."},
+        {"B01", "",
+            "A required field has been left Blank !!!\rAccount\rPlease Check and rectify !"},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.bank);
+        dialogs->clear();
+        test::setStationValues(*dmRivex, {{"GST", QString(r.bank)}});
+        typeDeposit(r.account);
+        EXPECT_EQ(dialogs->messages(), QStringList {r.message});
+        EXPECT_EQ(count("RvSales", "RCT"), 0);
+        EXPECT_EQ(count("RvCashbook", "RCT"), 0);
+        EXPECT_EQ(count("RvGeneral", "DR"), 0);
+    }
+    dialogs->clear();
+    test::setStationValues(*dmRivex, {{"GST", "B01"}});
+    typeDeposit("c001");
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    EXPECT_EQ(count("RvSales", "RCT"), 1);
+    EXPECT_EQ(test::stored("RvCashbook", "TRANSTYPE", "RCT", "BANK").toString(), "B01");
 }
 
 } // namespace

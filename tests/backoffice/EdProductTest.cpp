@@ -192,16 +192,17 @@ TEST_F(EdProductTest, LevelsAndTheTillGateTheCommands)
         EXPECT_EQ(w->bbAdd->isEnabled(), c.manager);
         EXPECT_EQ(!w->sbUpdate->isHidden(), c.rebuild);
     }
-    // F6 outside the code box at level 7 does nothing; F4 asks for its warehouse.
+    // F6 outside the code box at level 7 does nothing; F4 asks for its warehouse, and cancelled
+    // copies nothing and says nothing.
     gUserLevel = 7;
     dialogs->clear();
     w->FormKeyDown(Qt::Key_F6, false);
     EXPECT_TRUE(dialogs->shown().empty());
     dialogs->answerCancel();
     w->FormKeyDown(Qt::Key_F4, false);
-    ASSERT_FALSE(dialogs->shown().empty());
+    ASSERT_EQ(dialogs->shown().size(), 1u);
     EXPECT_EQ(dialogs->shown().front().caption, "Copy Stocks to Warehouse");
-    EXPECT_EQ(dialogs->lastMessage(), "End of Copy to Warehouse : []");
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
 }
 
 TEST_F(EdProductTest, TheSalesPageShowsTheProductsSalesWithTheirValues)

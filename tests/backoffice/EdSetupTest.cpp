@@ -337,6 +337,30 @@ TEST_F(EdSetupTest, TheUsersPagesOwnSaveStoresTheUser)
         db::verifyPassword("SECRET2", stored("Rvusers", "USER", "ANN", "TPASSWORD").toString()));
 }
 
+// A user code on file, added again on the Users page, is refused by Save with a message naming
+// the user on file; the keyboard stays on the code and no second user is stored.
+TEST_F(EdSetupTest, AUserCodeOnFileIsRefused)
+{
+    openSetup([this] {
+        showPage(fmEdSetup->Users);
+        for (const char *name : {"Bob Baker", "Bob Other"}) {
+            test::click(fmEdSetup->bbAdd);
+            test::typeInto(fmEdSetup->dbUser, "bob");
+            typeOver(fmEdSetup->dbUserName, name);
+            test::click(fmEdSetup->Save);
+        }
+        EXPECT_EQ(dialogs->messages(), QStringList {"User BOB is already on file: Bob Baker."});
+        EXPECT_EQ(QApplication::focusWidget(), fmEdSetup->dbUser);
+        EXPECT_EQ(dmRivex->taUsers.state(), db::DataSetState::Insert);
+        test::click(fmEdSetup->CloseBtn);
+    });
+    db::Query q(&dmRivex->dbRivex);
+    q.setSql("Select NAME From Rvusers Where \"USER\" = 'BOB'");
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.fieldByName(u"NAME")->asString(), "Bob Baker");
+}
+
 // A code set in lower case by any other way than the code's own control is upper-cased by Save
 // as well.
 TEST_F(EdSetupTest, SaveUpperCasesTheUserCode)

@@ -1,6 +1,11 @@
 #include "backoffice/EdVat.h"
 
 #include "BackofficeTestSupport.h"
+#include "platform/ui/DbEdit.h"
+#include "support/WidgetDriving.h"
+
+#include <QApplication>
+#include <QTest>
 
 namespace {
 
@@ -56,6 +61,36 @@ TEST_F(EdVatTest, ClosingWithoutSaveDropsTheTypedRates)
     company.post();
     EXPECT_DOUBLE_EQ(stored("RvSystemid", {}, {}, "VATA").toDouble(), 0);
     EXPECT_DOUBLE_EQ(stored("RvVatRate", "Code", "A", "Rate").toDouble(), 0);
+}
+
+// A rate below 0 or above 100, typed and saved, is refused with a message naming its code; the
+// keyboard goes back to it and nothing is stored. A rate from 0 to 100 is saved.
+TEST_F(EdVatTest, ARateOutsideNoughtToAHundredIsRefused)
+{
+    test::showActive(*w);
+    ui::DbEdit *rateC = w->Rates[2];
+    const auto typeRate = [&](const char *rate) {
+        test::click(rateC);
+        QTest::keyClick(rateC, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(rateC, rate);
+        test::click(w->bbSave);
+    };
+    for (const char *rate : {"-3", "-100", "100.5"}) {
+        SCOPED_TRACE(rate);
+        dialogs->clear();
+        typeRate(rate);
+        EXPECT_EQ(
+            dialogs->messages(), QStringList {"The VAT rate of code C must be from 0 to 100 %."});
+        EXPECT_EQ(QApplication::focusWidget(), rateC);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_DOUBLE_EQ(stored("RvSystemid", {}, {}, "VATC").toDouble(), 0);
+        EXPECT_DOUBLE_EQ(stored("RvVatRate", "Code", "C", "Rate").toDouble(), 0);
+        EXPECT_EQ(stored("RvVatRate", "Code", "C", "Description").toString(), "old");
+    }
+    dialogs->clear();
+    typeRate("100");
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('|').toStdString();
+    EXPECT_DOUBLE_EQ(stored("RvVatRate", "Code", "C", "Rate").toDouble(), 100);
 }
 
 } // namespace

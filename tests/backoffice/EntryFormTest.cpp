@@ -137,3 +137,135 @@ TEST_F(EntryFormTest, SaveTogetherKeepsAllWritesOrNone)
 }
 
 } // namespace
+
+#include "BackOfficeFixture.h"
+#include "backoffice/EdAccount.h"
+#include "backoffice/EdCodes.h"
+#include "backoffice/EdCustomer.h"
+#include "backoffice/EdEmployees.h"
+#include "backoffice/EdProduct.h"
+
+#include <QTest>
+
+namespace {
+
+// Every master window of the Back Office page, opened by its command with every right.
+class MasterCodePageTest : public test::BackOfficeFixture
+{
+protected:
+    void SetUp() override
+    {
+        BackOfficeFixture::SetUp();
+        everyRight();
+        gUserLevel = 9;
+        for (auto gate : {TBackOffice::ManagerGate, TBackOffice::SetupGate,
+                 TBackOffice::AccountingGate, TBackOffice::GoodsGate})
+            page->gatePassed(gate);
+    }
+    void TearDown() override
+    {
+        gUserLevel = 5;
+        BackOfficeFixture::TearDown();
+    }
+    static int rows(const QString &table, const QString &field, const QString &code)
+    {
+        db::Query q(&dmRivex->dbRivex);
+        q.setSql(QString("Select Count(*) As N From %1 Where %2 = :c").arg(table, field));
+        q.setParam("c", code);
+        q.open();
+        return int(q.fieldByName(u"N")->asInteger());
+    }
+};
+
+// A master's window, its command and its keys: `add` starts a new row (the code control then
+// has the keyboard), `name` is the edit of the row's name.
+struct MasterWindow
+{
+    const char *command;
+    const char *table;
+    const char *codeField;
+    const char *code;
+    std::function<std::unique_ptr<TEntryForm>()> make;
+    const char *windowClass;
+    std::function<void(TEntryForm &)> add;
+    std::function<QWidget *(TEntryForm &)> name;
+};
+
+ui::DbEdit *editOf(TEntryForm &w, const char *field)
+{
+    for (ui::DbEdit *e : w.findChildren<ui::DbEdit *>())
+        if (e->dataField().compare(QLatin1String(field), Qt::CaseInsensitive) == 0
+            && e != w.codeControl())
+            return e;
+    return nullptr;
+}
+
+// A code added through a master window is refused the second time it is added: the message
+// names the row on file, the keyboard stays on the code and nothing more is written.
+TEST_F(MasterCodePageTest, ACodeOnFileIsRefusedByEveryMasterWindow)
+{
+    const auto byAdd = [](TEntryForm &w) { test::click(w.bbAdd); };
+    const auto named = [](const char *field) {
+        return [field](TEntryForm &w) -> QWidget * { return editOf(w, field); };
+    };
+    const auto codeWindow = [&](const char *command, const char *table, const char *code) {
+        return MasterWindow {command, table, "CODE", code,
+            [] { return std::make_unique<TfmEdCodes>(); }, "TfmEdCodes", byAdd,
+            [](TEntryForm &w) -> QWidget * { return static_cast<TfmEdCodes &>(w).DBEdit2; }};
+    };
+    const MasterWindow windows[] = {
+        {"sbD1", "RvClients", "CUSTNO", "C100", [] { return std::make_unique<TfmEdCustomer>(); },
+            "TfmEdCustomer", byAdd, named("CUSTNAME")},
+        {"sbC1", "RvSuppliers", "CUSTNO", "S100", [] { return std::make_unique<TfmEdCustomer>(); },
+            "TfmEdCustomer", byAdd, named("CUSTNAME")},
+        {"sbP2", "RvStocks", "PROD_CODE", "P100", [] { return std::make_unique<TfmEdProduct>(); },
+            "TfmEdProduct", byAdd, named("PROD_NAME")},
+        {"sbA1", "RvAcCharts", "ACCOUNTNO", "6100",
+            [] { return std::make_unique<TfmEdAccount>(); }, "TfmEdAccount", byAdd,
+            named("ACCOUNT")},
+        {"sbM7", "RvEmployees", "CODE", "E100", [] { return std::make_unique<TfmEdEmployees>(); },
+            "TfmEdEmployees", byAdd, named("EMPLOYEE")},
+        codeWindow("sbP7", "RvWarehouse", "0100"),
+        codeWindow("sbM5", "RvDepartments", "D100"),
+        codeWindow("sbM6", "RvLocations", "L100"),
+        codeWindow("sbP1", "RvGroups", "G100"),
+    };
+    for (const MasterWindow &m : windows) {
+        SCOPED_TRACE(m.command);
+        std::unique_ptr<TEntryForm> w = m.make();
+        if (auto *target = dynamic_cast<LaunchTarget *>(w.get()))
+            RegisterBackOfficeWindow(m.windowClass, target);
+        else
+            RegisterBackOfficeWindow(m.windowClass, [&w] { ui::dialogs().showModal(*w); });
+        dialogs->clear();
+        QWidget *focused = nullptr;
+        dialogs->answerModal(ui::mrCancel, [&](QDialog &) {
+            test::showActive(*w);
+            for (const char *name : {"First One", "Second One"}) {
+                m.add(*w);
+                ASSERT_EQ(QApplication::focusWidget(), w->codeControl());
+                QTest::keyClicks(w->codeControl(), m.code);
+                QWidget *nameEdit = m.name(*w);
+                ASSERT_TRUE(nameEdit);
+                test::click(nameEdit);
+                QTest::keyClicks(nameEdit, name);
+                test::click(w->bbSave);
+            }
+            focused = QApplication::focusWidget();
+            EXPECT_TRUE(w->Inserting());
+            test::click(w->bbCancel);
+            test::click(w->bbClose);
+        });
+        ASSERT_TRUE(page->RunCommand(QString(m.command)));
+        EXPECT_EQ(rows(m.table, m.codeField, m.code), 1);
+        ASSERT_EQ(dialogs->messages().size(), 1) << dialogs->messages().join('|').toStdString();
+        const QString message = dialogs->messages().front();
+        EXPECT_TRUE(message.contains(QString(m.code) + " ")) << message.toStdString();
+        EXPECT_TRUE(message.contains("is already on file")) << message.toStdString();
+        EXPECT_TRUE(message.contains("First One", Qt::CaseInsensitive)) << message.toStdString();
+        EXPECT_EQ(focused, w->codeControl());
+        RegisterBackOfficeWindow(m.windowClass, static_cast<LaunchTarget *>(nullptr));
+    }
+}
+
+} // namespace

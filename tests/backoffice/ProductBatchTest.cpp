@@ -358,7 +358,8 @@ namespace {
 using ProductBatchPageTest = test::BackOfficeFixture;
 
 // The product window opened from the Back Office page copies the station's products into the
-// warehouse typed after F4, on hand 0, and says so; pressed again it creates no duplicate.
+// warehouse typed after F4, on hand 0, and says how many; pressed again it creates no duplicate
+// and says it copied nothing. A warehouse not on file, or the station's own, is refused.
 TEST_F(ProductBatchPageTest, F4CopiesTheProductsIntoTheWarehouseTyped)
 {
     set(dmRivex->taWhouse, {{"CODE", "0002"}, {"DESCRIPTION", "Depot"}});
@@ -379,8 +380,8 @@ TEST_F(ProductBatchPageTest, F4CopiesTheProductsIntoTheWarehouseTyped)
     };
     dialogs->answerModal(ui::mrOk, [&](QDialog &) {
         test::showActive(w);
-        for (int press = 0; press < 2; ++press) {
-            dialogs->answerText("0002");
+        for (const char *typed : {"9999", "0001", "0002", "0002"}) {
+            dialogs->answerText(typed);
             ASSERT_TRUE(QApplication::focusWidget());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
             QApplication::processEvents(); // the notice gone, the window takes the keys back
@@ -389,7 +390,13 @@ TEST_F(ProductBatchPageTest, F4CopiesTheProductsIntoTheWarehouseTyped)
     });
     QTest::mouseClick(page->sbStocks, Qt::LeftButton);
     QTest::mouseClick(page->button("sbP2"), Qt::LeftButton);
-    EXPECT_EQ(dialogs->messages(), QStringList(2, "End of Copy to Warehouse : [0002]"));
+    EXPECT_EQ(dialogs->messages(),
+        QStringList({"Warehouse [9999] is not on file: nothing was copied.",
+            "Warehouse [0001] is this station's own: nothing was copied.",
+            "End of Copy to Warehouse : [0002]\r4 product(s) copied.",
+            "End of Copy to Warehouse : [0002]\rNothing was copied: the warehouse holds every "
+            "product."}));
+    EXPECT_TRUE(rowsIn("9999").isEmpty());
     EXPECT_EQ(rowsIn("0002"), QStringList({"BREAD=0", "MILK=0", "PHONE=0", "RICE=0"}));
     EXPECT_EQ(rowsIn("0001").size(), 4);
     gUserLevel = 5;

@@ -113,47 +113,47 @@ TEST_F(NumberingTest, TwoInvoicesInARowTakeConsecutiveNumbers)
     EXPECT_FALSE(dm->taLineno.active());
 }
 
+using D = DocumentTable;
+
 // Each header table and type against the counter field its visible number comes from.
+struct CounterCase
+{
+    D table;
+    db::Table TdmRivex::*component;
+    const char *type;
+    bool pos;
+    const char *module;
+    const char *counterTable;
+    const char *field;
+    const char *numberField;
+};
+const CounterCase counterCases[] = {
+    {D::Sales, &TdmRivex::taSales, "INV", false, "IN", "RvNextInv", "NewKey", "TRANSNO"},
+    {D::Sales, &TdmRivex::taSales, "CSL", true, "IN", "RvNextCsl", "NewKey3", "TRANSNO"},
+    {D::Sales, &TdmRivex::taSales, "CSL", false, "IN", "RvNextCsl", "NewKey", "TRANSNO"},
+    {D::Sales, &TdmRivex::taSales, "CRN", false, "IN", "RvNextCrn", "NewKey", "TRANSNO"},
+    {D::Sales, &TdmRivex::taSales, "JRN", false, "IN", "RvNextJrn", "NewKey", "TRANSNO"},
+    {D::Sales, &TdmRivex::taSales, "RCT", false, "IN", "RvNextRct", "NewKey", "TRANSNO"},
+    {D::Purchases, &TdmRivex::taPurchases, "JRV", false, "IN", "RvNextJrn", "NewKey", "TRANSNO"},
+    {D::Local, &TdmRivex::taLocal, "SOP", false, "IN", "RvNextOrd", "NewKey", "TRANSNO"},
+    {D::Local, &TdmRivex::taLocal, "POP", false, "IN", "RvNextOrd", "NewKey1", "TRANSNO"},
+    {D::Local, &TdmRivex::taLocal, "DNO", false, "IN", "RvNextDel", "NewKey", "TRANSNO"},
+    {D::Local, &TdmRivex::taLocal, "TRN", false, "IN", "RvNextIss", "NewKey1", "TRANSNO"},
+    {D::Local, &TdmRivex::taLocal, "ISS", false, "IN", "RvNextIss", "NewKey", "TRANSNO"},
+    {D::Local, &TdmRivex::taLocal, "GRA", false, "IN", "RvNextIss", "NewKey2", "TRANSNO"},
+    {D::Cashbook, &TdmRivex::taCashbook, "RCT", false, "CB", "RvNextRct", "NewKey", "TRANSNO"},
+    {D::Journals, &TdmRivex::taJournals, "JRN", false, "IN", "RvNextGJrn", "NewKey", "TRANSNO"},
+    {D::Trans, &TdmRivex::taTrans, "GRA", false, "IN", "RvNextGrn", "NewKey", "TransNo"},
+    {D::Trans, &TdmRivex::taTrans, "ISS", false, "IN", "RvNextIss", "NewKey", "TransNo"},
+    {D::Trans, &TdmRivex::taTrans, "ADJ", false, "IN", "RvNextAdj", "NewKey", "TransNo"},
+    {D::Issues, &TdmRivex::taIssues, "ISS", false, "IN", "RvNextIss", "NewKey", "IssueNo"},
+    {D::Green, &TdmRivex::taGreen, "GLF", false, "IN", "RvNextInv", "NewKey6", "Transno"},
+};
+
 TEST_F(NumberingTest, EachTypeDrawsFromItsOwnCounter)
 {
-    using D = DocumentTable;
-    struct Case
-    {
-        D table;
-        db::Table TdmRivex::*component;
-        const char *type;
-        bool pos;
-        const char *module;
-        const char *counterTable;
-        const char *field;
-        const char *numberField;
-    };
-    const Case cases[] = {
-        {D::Sales, &TdmRivex::taSales, "INV", false, "IN", "RvNextInv", "NewKey", "TRANSNO"},
-        {D::Sales, &TdmRivex::taSales, "CSL", true, "IN", "RvNextCsl", "NewKey3", "TRANSNO"},
-        {D::Sales, &TdmRivex::taSales, "CSL", false, "IN", "RvNextCsl", "NewKey", "TRANSNO"},
-        {D::Sales, &TdmRivex::taSales, "CRN", false, "IN", "RvNextCrn", "NewKey", "TRANSNO"},
-        {D::Sales, &TdmRivex::taSales, "JRN", false, "IN", "RvNextJrn", "NewKey", "TRANSNO"},
-        {D::Sales, &TdmRivex::taSales, "RCT", false, "IN", "RvNextRct", "NewKey", "TRANSNO"},
-        {D::Purchases, &TdmRivex::taPurchases, "JRV", false, "IN", "RvNextJrn", "NewKey",
-            "TRANSNO"},
-        {D::Local, &TdmRivex::taLocal, "SOP", false, "IN", "RvNextOrd", "NewKey", "TRANSNO"},
-        {D::Local, &TdmRivex::taLocal, "POP", false, "IN", "RvNextOrd", "NewKey1", "TRANSNO"},
-        {D::Local, &TdmRivex::taLocal, "DNO", false, "IN", "RvNextDel", "NewKey", "TRANSNO"},
-        {D::Local, &TdmRivex::taLocal, "TRN", false, "IN", "RvNextIss", "NewKey1", "TRANSNO"},
-        {D::Local, &TdmRivex::taLocal, "ISS", false, "IN", "RvNextIss", "NewKey", "TRANSNO"},
-        {D::Local, &TdmRivex::taLocal, "GRA", false, "IN", "RvNextIss", "NewKey2", "TRANSNO"},
-        {D::Cashbook, &TdmRivex::taCashbook, "RCT", false, "CB", "RvNextRct", "NewKey", "TRANSNO"},
-        {D::Journals, &TdmRivex::taJournals, "JRN", false, "IN", "RvNextGJrn", "NewKey",
-            "TRANSNO"},
-        {D::Trans, &TdmRivex::taTrans, "GRA", false, "IN", "RvNextGrn", "NewKey", "TransNo"},
-        {D::Trans, &TdmRivex::taTrans, "ISS", false, "IN", "RvNextIss", "NewKey", "TransNo"},
-        {D::Trans, &TdmRivex::taTrans, "ADJ", false, "IN", "RvNextAdj", "NewKey", "TransNo"},
-        {D::Issues, &TdmRivex::taIssues, "ISS", false, "IN", "RvNextIss", "NewKey", "IssueNo"},
-        {D::Green, &TdmRivex::taGreen, "GLF", false, "IN", "RvNextInv", "NewKey6", "Transno"},
-    };
     qint64 start = 100;
-    for (const Case &c : cases) {
+    for (const CounterCase &c : counterCases) {
         SCOPED_TRACE(std::string(c.counterTable) + "." + c.field + " for " + c.type);
         start += 10;
         setCounter(c.counterTable, c.field, start);
@@ -162,6 +162,33 @@ TEST_F(NumberingTest, EachTypeDrawsFromItsOwnCounter)
         db::Table &header = post((*dm).*c.component, c.type);
         EXPECT_EQ(header.fieldByName(QString(c.numberField))->asString(), QString::number(start));
         EXPECT_EQ(counter(c.counterTable, c.field), start + 1);
+    }
+}
+
+// Whatever a series' counter is set back to, its next document takes a number no document of its
+// type holds, and the counter then stands past it: each counter of the table above is set back
+// to the same number before each of three documents.
+TEST_F(NumberingTest, ACounterSetBackNeverGivesANumberItsDocumentsHold)
+{
+    qint64 start = 100;
+    for (const CounterCase &c : counterCases) {
+        // Cash sales step over what any series holds: their own test.
+        if (QByteArray(c.type) == "CSL")
+            continue;
+        SCOPED_TRACE(std::string(c.counterTable) + "." + c.field + " for " + c.type);
+        start += 10;
+        test::enterTill(c.pos);
+        test::enterModule(c.module);
+        QStringList numbers;
+        for (qint64 setTo : {start, start, start}) {
+            setCounter(c.counterTable, c.field, setTo);
+            db::Table &header = post((*dm).*c.component, c.type);
+            numbers << header.fieldByName(QString(c.numberField))->asString();
+        }
+        EXPECT_EQ(numbers,
+            QStringList(
+                {QString::number(start), QString::number(start + 1), QString::number(start + 2)}));
+        EXPECT_EQ(counter(c.counterTable, c.field), start + 3);
     }
 }
 
