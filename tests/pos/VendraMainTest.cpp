@@ -307,6 +307,22 @@ TEST_F(TillKeysTest, ASaleRungUpAndPaidInCashByKeys)
     EXPECT_EQ(QApplication::focusWidget(), main->txtItem);
 }
 
+// An entry the till did not take (its quantity asked and cancelled) stays in the box selected:
+// the next code typed replaces it, and is rung up alone.
+TEST_F(TillKeysTest, TheNextCodeReplacesAnEntryThatWasNotTaken)
+{
+    test::showActive(*main);
+    dialogs->answerModal(ui::mrCancel); // the quantity of rice
+    test::typeInto(QApplication::focusWidget(), "6003", Qt::Key_Return);
+    EXPECT_TRUE(lines().isEmpty()) << lines().join(", ").toStdString();
+    ASSERT_EQ(QApplication::focusWidget(), main->txtItem);
+    EXPECT_EQ(main->txtItem->selectedText(), "6003");
+    test::typeInto(QApplication::focusWidget(), "6002", Qt::Key_Return);
+    EXPECT_EQ(lines(), QStringList {"MILK x1 = 50"});
+    EXPECT_EQ(main->txtItem->text(), "");
+    EXPECT_EQ(dialogs->pendingAnswers(), 0);
+}
+
 // The open sale's lines are written by the till's own actions, each holding the sale it rings
 // up: a line begun between them, outside any action, is refused in words and leaves the open
 // sale and its totals as they were; the next key goes on with the same sale.
