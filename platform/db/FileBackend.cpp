@@ -492,6 +492,8 @@ void FileBackend::close(Database &db)
 {
     if (db.m_lockFd >= 0)
         ::close(db.m_lockFd);
+    if (db.m_stationFd >= 0)
+        ::close(db.m_stationFd);
     // The marker row goes with the handle; one left by a killed program is only a row. Closing
     // never waits for another workstation's write for it.
     if (!db.m_commitOwner.isEmpty() && !db.owner().m_inTransaction) {
@@ -1100,6 +1102,41 @@ quint64 FileBackend::dataVersion(Database &file)
 }
 
 // ---- open locks -------------------------------------------------------------------------------
+
+// A lock file per station in the data directory, locked with flock(): the lock belongs to the
+// open file, so a second open of it conflicts within one process as between two, and the
+// kernel lets it go with the process however it ends.
+bool FileBackend::holdStation(Database &station, const QString &id)
+{
+    if (station.m_stationFd >= 0)
+        return true;
+    const QString dataDir = QFileInfo(station.owner().m_path).absolutePath();
+    const QByteArray path
+        = QDir(dataDir).filePath(QStringLiteral(".station-%1.lock").arg(id)).toLocal8Bit();
+    int fd;
+    do {
+        fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        throw Error(
+            QStringLiteral("Cannot create the lock file %1: %2")
+                .arg(QString::fromLocal8Bit(path), QString::fromLocal8Bit(strerror(errno))));
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK)
+            return false;
+        throw Error(
+            QStringLiteral("Cannot lock the file %1: %2")
+                .arg(QString::fromLocal8Bit(path), QString::fromLocal8Bit(strerror(error))));
+    }
+    station.m_stationFd = fd;
+    return true;
+}
 
 bool FileBackend::lockOpen(Database &db, const QString &key, bool exclusive)
 {

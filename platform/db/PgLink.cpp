@@ -33,6 +33,8 @@ namespace {
 // by the first number.
 constexpr int WriterLockClass = 0x56454e44;
 constexpr int TableLockClass = 0x56454e45;
+// The station locks' numbers: a class of their own.
+constexpr int StationLockClass = 0x56535441;
 
 // SQLSTATE classes that mean the data could not be kept, as opposed to a refused statement.
 bool isStorageFailure(const QByteArray &state)
@@ -466,8 +468,14 @@ void PgLink::reconnect()
     ++m_session; // the statements prepared on the server went with the old connection
     for (const auto &[name, sql] : m_settings)
         run(sql);
+    for (const qint32 key : m_stations)
+        if (!tryLockOnServer(key, true, StationLockClass))
+            throw Error(QStringLiteral("The connection to the database %1 was made again, but "
+                                       "another copy of this station now runs on it: close "
+                                       "this one.")
+                            .arg(m_display));
     for (const auto &[key, exclusive] : m_locks)
-        if (!tryLockOnServer(key, exclusive))
+        if (!tryLockOnServer(key, exclusive, TableLockClass))
             throw Error(QStringLiteral("The connection to the database %1 was made again, but "
                                        "another workstation now holds a table this one had "
                                        "open.")
@@ -841,18 +849,40 @@ QVariant PgLink::column(PgStatement *stmt, int i) const
     return pg::fromText(PQftype(r, c), PQgetvalue(r, stmt->row, c), PQgetlength(r, stmt->row, c));
 }
 
+bool PgLink::holdStation(qint32 key)
+{
+    if (m_stations.count(key))
+        return true;
+    const bool got = tryLockOnServer(key, true, StationLockClass);
+    if (got)
+        m_stations.insert(key);
+    return got;
+}
+
+void PgLink::letGoStation(qint32 key)
+{
+    if (!m_stations.erase(key))
+        return;
+    // A lost connection took its locks with it.
+    if (m_lost || PQstatus(m_conn) != CONNECTION_OK)
+        return;
+    const QByteArray sql = "SELECT pg_advisory_unlock(" + QByteArray::number(StationLockClass)
+        + ", " + QByteArray::number(key) + ")";
+    PQclear(PQexec(m_conn, sql.constData()));
+}
+
 bool PgLink::tryLock(qint32 key, bool exclusive)
 {
-    const bool got = tryLockOnServer(key, exclusive);
+    const bool got = tryLockOnServer(key, exclusive, TableLockClass);
     if (got)
         m_locks.insert({key, exclusive});
     return got;
 }
 
-bool PgLink::tryLockOnServer(qint32 key, bool exclusive)
+bool PgLink::tryLockOnServer(qint32 key, bool exclusive, int lockClass)
 {
     const QByteArray sql = QByteArray("SELECT pg_try_advisory_lock") + (exclusive ? "" : "_shared")
-        + "(" + QByteArray::number(TableLockClass) + ", " + QByteArray::number(key) + ")";
+        + "(" + QByteArray::number(lockClass) + ", " + QByteArray::number(key) + ")";
     PGresult *r = send([&] { return PQexec(m_conn, sql.constData()); });
     if (!r || PQresultStatus(r) != PGRES_TUPLES_OK)
         fail(r);

@@ -14,6 +14,16 @@ namespace db {
 
 namespace {
 
+// The number of a station's lock.
+qint32 stationLockKey(const QString &id)
+{
+    return qint32(lockOffset(QStringLiteral("station.") + id));
+}
+
+} // namespace
+
+namespace {
+
 // A station's own tables on the server: a schema named after its identity, so that each
 // workstation keeps its open sale apart from the others'.
 QString schemaOf(const QString &stationKey)
@@ -225,6 +235,9 @@ void ServerBackend::close(Database &db)
 {
     if (!db.m_main && db.m_inTransaction)
         db.m_link->rollback();
+    // The station's tables closed, another copy may run it; the connection may stay.
+    if (db.m_main && !db.m_stationFolder.isEmpty())
+        db.m_main->m_link->letGoStation(stationLockKey(db.m_stationId));
 }
 
 bool ServerBackend::othersMayHaveItOpen(const Database &) const
@@ -556,6 +569,11 @@ QString ServerBackend::noteAutoIncSql(const QString &book, int rows) const
 }
 
 // ---- open locks -------------------------------------------------------------------------------
+
+bool ServerBackend::holdStation(Database &station, const QString &id)
+{
+    return station.owner().m_link->holdStation(stationLockKey(id));
+}
 
 bool ServerBackend::lockOpen(Database &db, const QString &key, bool exclusive)
 {
