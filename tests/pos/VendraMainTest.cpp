@@ -7,6 +7,7 @@
 #include "support/TestDatabase.h"
 #include "support/WidgetDriving.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/ServerBackend.h"
 #include "platform/ui/DbGrid.h"
 #include "pos/PendingSale.h"
@@ -305,6 +306,51 @@ TEST_F(TillKeysTest, ASaleRungUpAndPaidInCashByKeys)
     EXPECT_TRUE(dmQuery->taTemp.isEmpty());
     EXPECT_EQ(main->TotalValue->text(), "Total : 0.00");
     EXPECT_EQ(QApplication::focusWidget(), main->txtItem);
+}
+
+// The file of an unsettled sale written by another till (or another station) for a sale that
+// is in the data: this till tells it and sets it aside, and settles nothing: no receipt, no
+// change, no drawer, its last sale unchanged.
+TEST_F(TillKeysTest, AnUnsettledSaleFileOfAnotherTillIsToldAndSetAside)
+{
+    test::showActive(*main);
+    test::typeInto(QApplication::focusWidget(), "bread", Qt::Key_Return);
+    typeValue("200");
+    test::click(main->bbCash);
+    ASSERT_EQ(dialogs->lastMessage(), "Please Give the Change ");
+    const QString number = gLastTransNo;
+    const qint32 lineNo = gLastLineNo;
+    ASSERT_FALSE(number.isEmpty());
+    const QString station = db::stationIdentity(QDir::current().filePath("station.db"));
+    const QString key = "00112233445566778899aabbccddeeff";
+    const struct
+    {
+        const char *what;
+        PendingSale file;
+        const char *reason;
+    } cases[] = {
+        {"another till", {"CSL", number, lineNo, "01", 84, station, key}, "another till (01)"},
+        {"another station", {"CSL", number, lineNo, "02", 84, "fedcba9876543210", key},
+            "another station"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        KeepPendingSale(c.file);
+        dialogs->clear();
+        gLastTransNo.clear();
+        main->FormActivate();
+        ASSERT_EQ(dialogs->messages().size(), 1) << dialogs->messages().join(" | ").toStdString();
+        EXPECT_TRUE(dialogs->lastMessage().contains(c.reason))
+            << dialogs->lastMessage().toStdString();
+        EXPECT_TRUE(dialogs->lastMessage().contains("set aside as pending-sale.refused"))
+            << dialogs->lastMessage().toStdString();
+        EXPECT_FALSE(SaleOutcomeUnknown());
+        EXPECT_TRUE(gLastTransNo.isEmpty());
+        EXPECT_EQ(main->TotalValue->text(), "Total : 0.00");
+        EXPECT_FALSE(QFileInfo::exists(PendingSaleFileName));
+    }
+    EXPECT_TRUE(QFileInfo::exists(RefusedPendingSaleFileName));
+    EXPECT_TRUE(QFileInfo::exists("pending-sale.refused-2.json"));
 }
 
 // An entry the till did not take (its quantity asked and cancelled) stays in the box selected:
@@ -751,6 +797,73 @@ TEST_F(ServerGoneTest, AQuitWithAnUnsettledSaleAsksFirstAndTheNextStartSettlesIt
             ++posted;
         }
         EXPECT_EQ(cashSales(), posted);
+        test::showActive(*main);
+    }
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+// A sale whose commit was cut, the server gone, the till quit and its folder copied (as a
+// backup keeps it): whichever folder starts first, the original or the copy, tells the sale with
+// its receipt and change; the other, started after it, says only that it was posted earlier:
+// no second receipt, no change.
+TEST_F(ServerGoneTest, ACopyOfTheTillsFolderNeverTellsASaleASecondTime)
+{
+    const std::unique_ptr<PipeDevice> device = receiptPipe();
+    ASSERT_TRUE(device->valid());
+    const QString till = QDir::currentPath();
+    int posted = 0;
+    for (const bool copyFirst : {false, true}) {
+        SCOPED_TRACE(copyFirst ? "the copy first" : "the original first");
+        ringBreadAndMilk();
+        device->take();
+        dialogs->clear();
+        test::CommitCut cut(dataDir, true, true);
+        tenderCash();
+        ASSERT_TRUE(cut.join()) << "the commit was not held";
+        activate();
+        ASSERT_EQ(dialogs->messages().size(), 1) << dialogs->messages().join(" | ").toStdString();
+        const QString number
+            = QJsonDocument::fromJson(fileBytes(QDir(till).filePath(PendingSaleFileName)))
+                  .object()
+                  .value("transNo")
+                  .toString();
+        ASSERT_FALSE(number.isEmpty());
+        dialogs->clear();
+        dialogs->answerYes();
+        typePassword("MINE");
+        main->close();
+        activate();
+        EXPECT_EQ(dialogs->pendingAnswers(), 0);
+
+        const QString copy = tmp.path() + (copyFirst ? "/copy2" : "/copy1");
+        ASSERT_TRUE(QDir().mkpath(copy));
+        for (const QString &f : QDir(till).entryList(QDir::Files | QDir::Hidden))
+            ASSERT_TRUE(QFile::copy(till + '/' + f, copy + '/' + f));
+
+        QDir::setCurrent(copyFirst ? copy : till);
+        restartAfter(cut);
+        EXPECT_EQ(dialogs->messages(),
+            (QStringList {QStringLiteral("The sale %1 was posted.").arg(number),
+                QStringLiteral("Please Give the Change ")}));
+        const QByteArray receipt = device->take();
+        EXPECT_TRUE(receipt.contains("Cash Sale No. : " + number.toUtf8())) << receipt.constData();
+
+        QDir::setCurrent(copyFirst ? till : copy);
+        restartAfter(cut);
+        EXPECT_EQ(dialogs->messages(),
+            QStringList {QStringLiteral("The sale %1 was posted earlier; its receipt and change "
+                                        "were given then.")
+                             .arg(number)});
+        EXPECT_EQ(device->take(), QByteArray());
+        EXPECT_NE(main->TotalValue->text(), "Change : 34.00");
+        EXPECT_FALSE(QFileInfo::exists(PendingSaleFileName));
+        EXPECT_FALSE(SaleOutcomeUnknown());
+
+        QDir::setCurrent(till);
+        restartAfter(cut);
+        EXPECT_TRUE(dialogs->messages().isEmpty())
+            << dialogs->messages().join(" | ").toStdString();
+        EXPECT_EQ(cashSales(), ++posted);
         test::showActive(*main);
     }
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
