@@ -36,6 +36,18 @@ constexpr int TableLockClass = 0x56454e45;
 // The station locks' numbers: a class of their own.
 constexpr int StationLockClass = 0x56535441;
 
+std::function<void(const QByteArray &)> &statementObserver()
+{
+    static std::function<void(const QByteArray &)> observer;
+    return observer;
+}
+
+void noteSent(const QByteArray &sql)
+{
+    if (statementObserver())
+        statementObserver()(sql);
+}
+
 // SQLSTATE classes that mean the data could not be kept, as opposed to a refused statement.
 bool isStorageFailure(const QByteArray &state)
 {
@@ -493,8 +505,14 @@ void PgLink::setSession(const QByteArray &name, const QByteArray &sql)
     m_settings.emplace_back(name, sql);
 }
 
+void PgLink::observeStatements(std::function<void(const QByteArray &sql)> observer)
+{
+    statementObserver() = std::move(observer);
+}
+
 void PgLink::run(const QByteArray &sql)
 {
+    noteSent(sql);
     PGresult *r = send([&] { return PQexec(m_conn, sql.constData()); });
     const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
@@ -511,6 +529,7 @@ void PgLink::begin()
     const QByteArray sql = QByteArray("BEGIN; SELECT pg_advisory_xact_lock(")
         + QByteArray::number(WriterLockClass) + ", 0), txid_current()";
     try {
+        noteSent(sql);
         PGresult *r = send([&] { return PQexec(m_conn, sql.constData()); });
         if (!r || PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != 1)
             fail(r);
@@ -525,6 +544,7 @@ void PgLink::begin()
 
 void PgLink::commit()
 {
+    noteSent("COMMIT");
     PGresult *r = PQexec(m_conn, "COMMIT");
     noteLoss(r);
     m_inTransaction = false;
@@ -603,6 +623,7 @@ void PgLink::rollback()
     m_inTransaction = false;
     if (PQtransactionStatus(m_conn) == PQTRANS_IDLE || m_lost || PQstatus(m_conn) != CONNECTION_OK)
         return;
+    noteSent("ROLLBACK");
     PQclear(PQexec(m_conn, "ROLLBACK"));
 }
 
@@ -721,6 +742,7 @@ bool PgLink::step(PgStatement *stmt)
         for (size_t i = 0; i < values.size(); ++i)
             values[i] = stmt->params[i].null ? nullptr : stmt->params[i].text.constData();
         const int n = int(values.size());
+        noteSent(stmt->sql.text);
         PGresult *r = send([&]() -> PGresult * {
             if (stmt->name.isEmpty())
                 return PQexecParams(m_conn, stmt->sql.text.constData(), n,
@@ -868,6 +890,7 @@ void PgLink::letGoStation(qint32 key)
         return;
     const QByteArray sql = "SELECT pg_advisory_unlock(" + QByteArray::number(StationLockClass)
         + ", " + QByteArray::number(key) + ")";
+    noteSent(sql);
     PQclear(PQexec(m_conn, sql.constData()));
 }
 
@@ -883,6 +906,7 @@ bool PgLink::tryLockOnServer(qint32 key, bool exclusive, int lockClass)
 {
     const QByteArray sql = QByteArray("SELECT pg_try_advisory_lock") + (exclusive ? "" : "_shared")
         + "(" + QByteArray::number(lockClass) + ", " + QByteArray::number(key) + ")";
+    noteSent(sql);
     PGresult *r = send([&] { return PQexec(m_conn, sql.constData()); });
     if (!r || PQresultStatus(r) != PGRES_TUPLES_OK)
         fail(r);
@@ -901,6 +925,7 @@ void PgLink::unlock(qint32 key, bool exclusive)
         return;
     const QByteArray sql = QByteArray("SELECT pg_advisory_unlock") + (exclusive ? "" : "_shared")
         + "(" + QByteArray::number(TableLockClass) + ", " + QByteArray::number(key) + ")";
+    noteSent(sql);
     PQclear(PQexec(m_conn, sql.constData()));
 }
 

@@ -104,6 +104,10 @@ public:
     bool tryLock(qint32 key, bool exclusive);
     void unlock(qint32 key, bool exclusive);
 
+    // Shown the text of every statement any link sends to its server from now on (one round
+    // trip each), to count what an action costs; an empty function stops it.
+    static void observeStatements(std::function<void(const QByteArray &sql)> observer);
+
     // Called with each statement's written rows: the table and the count.
     std::function<void(int op, const QString &table, qint64 rows)> onRowsWritten;
 

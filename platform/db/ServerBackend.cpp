@@ -345,9 +345,14 @@ const FieldDef *ServerBackend::sourceField(const Database::Statement &s, int i, 
         if (!file)
             return nullptr;
     }
-    if (!instance().hasTable(*file, table))
-        return nullptr;
-    const auto info = file->tableInfo(table);
+    // The structure read once is kept (until the schema changes): a result column asks the
+    // server's catalogue nothing more.
+    std::shared_ptr<const TableInfo> info = file->m_tables.value(table.toLower());
+    if (!info) {
+        if (!instance().hasTable(*file, table))
+            return nullptr;
+        info = file->tableInfo(table);
+    }
     if (column < 0 || column >= int(info->def.fields.size()))
         return nullptr;
     if (declared)
@@ -412,6 +417,10 @@ QStringList ServerBackend::tableNames(Database &db)
 
 bool ServerBackend::hasTable(Database &db, const QString &name)
 {
+    // A table whose structure this connection holds is there until the schema changes (the
+    // holding is dropped then).
+    if (db.m_tables.contains(name.toLower()))
+        return true;
     Database::Statement s = db.prepare(pg::hasTableSql());
     s.bind(1, db.m_serverSchema);
     s.bind(2, name.toLower());

@@ -8,6 +8,7 @@
 #include "support/WidgetDriving.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/PgLink.h"
 #include "platform/db/ServerBackend.h"
 #include "platform/ui/DbGrid.h"
 #include "pos/PendingSale.h"
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <algorithm>
+#include <iostream>
 #include <optional>
 
 #include <fcntl.h>
@@ -351,6 +354,50 @@ TEST_F(TillKeysTest, AnUnsettledSaleFileOfAnotherTillIsToldAndSetAside)
     }
     EXPECT_TRUE(QFileInfo::exists(RefusedPendingSaleFileName));
     EXPECT_TRUE(QFileInfo::exists("pending-sale.refused-2.json"));
+}
+
+// A till sale on a server, by the keys: the statements it sends, counted. Once the till has
+// sold on its connection, a sale asks the server's catalogue nothing: each table's answer is
+// kept for the connection.
+TEST_F(TillKeysTest, ATillSaleOnAServerAsksTheCatalogueNothingTwice)
+{
+    if (!test::onServer())
+        GTEST_SKIP() << "the statements counted are those sent to a server";
+    test::showActive(*main);
+    QList<QByteArray> sent;
+    db::PgLink::observeStatements([&sent](const QByteArray &sql) { sent << sql; });
+    const auto sell = [&] {
+        sent.clear();
+        test::typeInto(QApplication::focusWidget(), "bread", Qt::Key_Return);
+        typeValue("200");
+        test::click(main->bbCash);
+        EXPECT_EQ(dialogs->lastMessage(), "Please Give the Change ");
+    };
+    const auto catalogue = [&sent] {
+        return int(std::count_if(sent.cbegin(), sent.cend(),
+            [](const QByteArray &sql) { return sql.contains("pg_tables"); }));
+    };
+    sell();
+    const int firstCatalogue = catalogue();
+    sell();
+    const int total = int(sent.size());
+    // The sale's own transaction: the longest of the action's.
+    int inSale = 0;
+    for (auto begin = sent.cbegin(); begin != sent.cend(); ++begin) {
+        if (!begin->startsWith("BEGIN"))
+            continue;
+        const auto commit = std::find(begin, sent.cend(), QByteArray("COMMIT"));
+        inSale = std::max(inSale, int(commit - begin) + 1);
+    }
+    db::PgLink::observeStatements({});
+    RecordProperty("statements", total);
+    RecordProperty("statementsInTheSale", inSale);
+    std::cout << "first sale's catalogue queries: " << firstCatalogue
+              << "; the next sale: " << total << " statements, " << inSale
+              << " in its transaction\n";
+    EXPECT_EQ(catalogue(), 0) << total << " statements";
+    EXPECT_LT(inSale, 150);
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 
 // An entry the till did not take (its quantity asked and cancelled) stays in the box selected:
