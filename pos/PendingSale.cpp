@@ -96,28 +96,26 @@ std::optional<PendingSale> parse(const QByteArray &bytes, QString &reason)
 // file, or anything else). The name it is kept under; empty when it could not be moved.
 QString setAside()
 {
-    const QString from = path(PendingSaleFileName);
+    const QByteArray from = path(PendingSaleFileName).toLocal8Bit();
     for (int n = 1; n <= 100; ++n) {
         const QString name = n == 1 ? RefusedPendingSaleFileName
                                     : QStringLiteral("pending-sale.refused-%1.json").arg(n);
-        const QFileInfo to(path(name));
-        if (to.exists() || to.isSymLink())
-            continue;
-        // A link keeps the name taken only when nothing is there; the file itself is never
-        // written over.
-        if (::link(from.toLocal8Bit().constData(), to.filePath().toLocal8Bit().constData()) == 0) {
-            ::unlink(from.toLocal8Bit().constData());
-            return name;
-        }
-        if (errno == EEXIST)
-            continue;
-        // Not a file that links (a folder in its place): renamed, when nothing has the name.
-        if (::renameat2(AT_FDCWD, from.toLocal8Bit().constData(), AT_FDCWD,
-                to.filePath().toLocal8Bit().constData(), RENAME_NOREPLACE)
+        const QByteArray to = path(name).toLocal8Bit();
+        // Moved only onto a free name: whatever has the name is never written over.
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE)
             == 0)
             return name;
-        if (errno != EEXIST)
+        if (errno == EEXIST)
+            continue;
+        // A file system that cannot rename so: a second name made only where none is, then
+        // the first let go.
+        if (errno != EINVAL || ::link(from.constData(), to.constData()) != 0) {
+            if (errno == EEXIST)
+                continue;
             return {};
+        }
+        ::unlink(from.constData());
+        return name;
     }
     return {};
 }

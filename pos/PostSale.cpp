@@ -12,10 +12,13 @@
 // updated and the pole display all come after it. A sale whose commit nobody could tell saved
 // or not is kept by its own numbers until the data says which, and is never posted again
 // meanwhile; it is kept in the station's folder too (PendingSale) before the cashier is told,
-// so that a quit or a crash does not lose it. The receipt of the sale is read inside its own
-// transaction and held, so that it prints whatever becomes of the connection after the commit.
-// The lines are written with the whole-cent amounts the till stored on them, and
-// the header with their sums.
+// so that a quit or a crash does not lose it. Each sale's posting writes, with it, a key of its
+// own (RvSaleOutcome) that the kept file names too: a later start, of the till's folder or of any
+// copy of it, finds the sale by that key and claims its telling (receipt, change, drawer) in one
+// transaction, so that it is told once; the change told is the stored sale's, never the file's.
+// The receipt of the sale is read inside its own transaction and held, so that it prints
+// whatever becomes of the connection after the commit. The lines are written with the
+// whole-cent amounts the till stored on them, and the header with their sums.
 #include "pos/PostSale.h"
 
 #include "data/Codes.h"

@@ -1,6 +1,7 @@
 #include "platform/db/FileBackend.h"
 
 #include "platform/db/ClientConfig.h"
+#include "platform/db/DataFolder.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Error.h"
 #include "platform/db/StoredCopy.h"
@@ -1111,31 +1112,8 @@ bool FileBackend::holdStation(Database &station, const QString &id)
     if (station.m_stationFd >= 0)
         return true;
     const QString dataDir = QFileInfo(station.owner().m_path).absolutePath();
-    const QByteArray path
-        = QDir(dataDir).filePath(QStringLiteral(".station-%1.lock").arg(id)).toLocal8Bit();
-    int fd;
-    do {
-        fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        throw Error(
-            QStringLiteral("Cannot create the lock file %1: %2")
-                .arg(QString::fromLocal8Bit(path), QString::fromLocal8Bit(strerror(errno))));
-    int rc;
-    do {
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        const int error = errno;
-        ::close(fd);
-        if (error == EWOULDBLOCK)
-            return false;
-        throw Error(
-            QStringLiteral("Cannot lock the file %1: %2")
-                .arg(QString::fromLocal8Bit(path), QString::fromLocal8Bit(strerror(error))));
-    }
-    station.m_stationFd = fd;
-    return true;
+    return takeFileLock(
+        QDir(dataDir).filePath(QStringLiteral(".station-%1.lock").arg(id)), station.m_stationFd);
 }
 
 bool FileBackend::lockOpen(Database &db, const QString &key, bool exclusive)

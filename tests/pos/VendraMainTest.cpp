@@ -506,6 +506,31 @@ protected:
         typeValue("200");
         test::click(main->bbCash);
     }
+    // Cash tendered while `cut` holds the commit and the server goes: the till says once that
+    // it cannot be told yet whether the sale was posted.
+    void tenderCutOff(test::CommitCut &cut)
+    {
+        dialogs->clear();
+        tenderCash();
+        ASSERT_TRUE(cut.join()) << "the commit was not held";
+        activate();
+        ASSERT_EQ(dialogs->messages().size(), 1) << dialogs->messages().join(" | ").toStdString();
+        EXPECT_TRUE(dialogs->lastMessage().contains("cannot be told yet"))
+            << dialogs->lastMessage().toStdString();
+    }
+    // The till closed with an unsettled sale: Yes to the question, the password, and the
+    // program ends saying nothing more.
+    void quitWithPassword()
+    {
+        dialogs->clear();
+        dialogs->answerYes();
+        typePassword("MINE");
+        main->close();
+        activate();
+        EXPECT_EQ(dialogs->pendingAnswers(), 0);
+        EXPECT_TRUE(dialogs->messages().isEmpty())
+            << dialogs->messages().join(" | ").toStdString();
+    }
     // The till's list as it paints: each row's cells.
     QStringList listed() const
     {
@@ -629,12 +654,7 @@ TEST_F(ServerGoneTest, TheListShowsTheLinesItReadWithoutAskingTheServerWhileTheS
     int connections = 0;
     {
         test::CommitCut cut(dataDir, false, true);
-        tenderCash();
-        ASSERT_TRUE(cut.join()) << "the commit was not held";
-        activate();
-        ASSERT_EQ(dialogs->messages().size(), 1) << dialogs->messages().join(" | ").toStdString();
-        EXPECT_TRUE(dialogs->lastMessage().contains("cannot be told yet"))
-            << dialogs->lastMessage().toStdString();
+        ASSERT_NO_FATAL_FAILURE(tenderCutOff(cut));
         connections = db::ServerBackend::connectionsMade(dmRivex->dbRivex.database());
         main->dbItems->grab();
         activate();
@@ -786,14 +806,8 @@ TEST_F(ServerGoneTest, AQuitWithAnUnsettledSaleAsksFirstAndTheNextStartSettlesIt
         ringBreadAndMilk();
         ASSERT_EQ(lines(), (QStringList {"BREAD x1 = 116", "MILK x1 = 50"}));
         device->take();
-        dialogs->clear();
         test::CommitCut cut(dataDir, saved, true);
-        tenderCash();
-        ASSERT_TRUE(cut.join()) << "the commit was not held";
-        activate();
-        ASSERT_EQ(dialogs->messages().size(), 1) << dialogs->messages().join(" | ").toStdString();
-        EXPECT_TRUE(dialogs->lastMessage().contains("cannot be told yet"))
-            << dialogs->lastMessage().toStdString();
+        ASSERT_NO_FATAL_FAILURE(tenderCutOff(cut));
         ASSERT_TRUE(QFileInfo::exists(kept));
         const QString number
             = QJsonDocument::fromJson(fileBytes(kept)).object().value("transNo").toString();
@@ -809,14 +823,7 @@ TEST_F(ServerGoneTest, AQuitWithAnUnsettledSaleAsksFirstAndTheNextStartSettlesIt
         EXPECT_EQ(dialogs->shown().front().defaultButton, ui::mrNo);
         EXPECT_TRUE(SaleOutcomeUnknown());
 
-        dialogs->clear();
-        dialogs->answerYes();
-        typePassword("MINE");
-        main->close();
-        activate();
-        EXPECT_EQ(dialogs->pendingAnswers(), 0);
-        EXPECT_TRUE(dialogs->messages().isEmpty())
-            << dialogs->messages().join(" | ").toStdString();
+        ASSERT_NO_FATAL_FAILURE(quitWithPassword());
         dialogs->clear();
         restartAfter(cut);
         EXPECT_FALSE(QFileInfo::exists(kept));
@@ -863,24 +870,15 @@ TEST_F(ServerGoneTest, ACopyOfTheTillsFolderNeverTellsASaleASecondTime)
         SCOPED_TRACE(copyFirst ? "the copy first" : "the original first");
         ringBreadAndMilk();
         device->take();
-        dialogs->clear();
         test::CommitCut cut(dataDir, true, true);
-        tenderCash();
-        ASSERT_TRUE(cut.join()) << "the commit was not held";
-        activate();
-        ASSERT_EQ(dialogs->messages().size(), 1) << dialogs->messages().join(" | ").toStdString();
+        ASSERT_NO_FATAL_FAILURE(tenderCutOff(cut));
         const QString number
             = QJsonDocument::fromJson(fileBytes(QDir(till).filePath(PendingSaleFileName)))
                   .object()
                   .value("transNo")
                   .toString();
         ASSERT_FALSE(number.isEmpty());
-        dialogs->clear();
-        dialogs->answerYes();
-        typePassword("MINE");
-        main->close();
-        activate();
-        EXPECT_EQ(dialogs->pendingAnswers(), 0);
+        ASSERT_NO_FATAL_FAILURE(quitWithPassword());
 
         const QString copy = tmp.path() + (copyFirst ? "/copy2" : "/copy1");
         ASSERT_TRUE(QDir().mkpath(copy));
