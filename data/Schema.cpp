@@ -1237,6 +1237,24 @@ TableDef payTypes()
         {primary("CODE")}};
 }
 
+// One row per till sale, written with it: the key its posting drew, which the station keeps
+// beside the sale's numbers while its outcome is not known, and the key of whoever told that
+// outcome (receipt, change, drawer) at a later start; empty while nobody has. A sale is told at
+// most once, whichever copy of the till's folder starts.
+TableDef saleOutcomes()
+{
+    return {"RvSaleOutcome",
+        {
+            db::i32("LINENO"),
+            db::str("TRANSTYPE", 3),
+            db::str("TRANSNO", NumberWidth),
+            db::str("Tillno", 2),
+            db::str("TELLKEY", 32),
+            db::str("TOLDKEY", 32),
+        },
+        {index("IDXLINENO_TYPE_TRANSNO", "LINENO;TRANSTYPE;TRANSNO")}};
+}
+
 // Log of logins, changes of cashier and passed password gates, in the order they happened.
 TableDef logFile()
 {
@@ -1419,6 +1437,7 @@ std::vector<TableDef> buildSharedTables()
         purchases(),
         requisitions(),
         sales(),
+        saleOutcomes(),
         shifts(),
         stocks(),
         stockTake(),

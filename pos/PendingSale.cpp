@@ -14,15 +14,20 @@
 #include <QJsonValue>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <fcntl.h>
 #include <limits>
+#include <unistd.h>
 
 const QString PendingSaleFileName = QStringLiteral("pending-sale.json");
 const QString RefusedPendingSaleFileName = QStringLiteral("pending-sale.refused.json");
 
 namespace {
 
-constexpr int FormatVersion = 1;
+// 2: the station's identity and the posting's key are part of it.
+constexpr int FormatVersion = 2;
 // What this format ever needs, with room; anything larger is not ours.
 constexpr qint64 MaxFileSize = 4096;
 
@@ -64,12 +69,14 @@ std::optional<PendingSale> parse(const QByteArray &bytes, QString &reason)
     const std::optional<QString> type = text(o, "type", 3);
     const std::optional<QString> transNo = text(o, "transNo", 10);
     const std::optional<QString> tillNo = text(o, "tillNo", 2);
+    const std::optional<QString> station = text(o, "station", 32);
+    const std::optional<QString> tellKey = text(o, "tellKey", 32);
     const QJsonValue lineNo = o.value(QLatin1String("lineNo"));
     const QJsonValue change = o.value(QLatin1String("change"));
     const double line = lineNo.toDouble(-1);
     const double owed = change.toDouble(std::numeric_limits<double>::quiet_NaN());
     if (!type || (*type != QLatin1String("CSL") && *type != QLatin1String("INV")) || !transNo
-        || !tillNo || !lineNo.isDouble() || line < 1
+        || !tillNo || !station || !tellKey || !lineNo.isDouble() || line < 1
         || line > double(std::numeric_limits<qint32>::max()) || line != std::floor(line)
         || !change.isDouble() || !std::isfinite(owed) || std::fabs(owed) > 1e12) {
         reason = QStringLiteral("its values are not those of a sale");
@@ -80,15 +87,38 @@ std::optional<PendingSale> parse(const QByteArray &bytes, QString &reason)
     sale.tillNo = *tillNo;
     sale.lineNo = qint32(line);
     sale.change = owed;
+    sale.station = *station;
+    sale.tellKey = *tellKey;
     return sale;
 }
 
-// Moves a file that cannot be taken out of the way, keeping it for whoever looks into it.
-void setAside()
+// Moves a file that cannot be taken out of the way, keeping it for whoever looks into it: under
+// the set-aside name, or the first free one after it when that is taken (by an earlier refused
+// file, or anything else). The name it is kept under; empty when it could not be moved.
+QString setAside()
 {
-    QFile::remove(path(RefusedPendingSaleFileName));
-    if (!QFile::rename(path(PendingSaleFileName), path(RefusedPendingSaleFileName)))
-        QFile::remove(path(PendingSaleFileName));
+    const QByteArray from = path(PendingSaleFileName).toLocal8Bit();
+    for (int n = 1; n <= 100; ++n) {
+        const QString name = n == 1 ? RefusedPendingSaleFileName
+                                    : QStringLiteral("pending-sale.refused-%1.json").arg(n);
+        const QByteArray to = path(name).toLocal8Bit();
+        // Moved only onto a free name: whatever has the name is never written over.
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE)
+            == 0)
+            return name;
+        if (errno == EEXIST)
+            continue;
+        // A file system that cannot rename so: a second name made only where none is, then
+        // the first let go.
+        if (errno != EINVAL || ::link(from.constData(), to.constData()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return {};
+        }
+        ::unlink(from.constData());
+        return name;
+    }
+    return {};
 }
 
 } // namespace
@@ -102,6 +132,8 @@ void KeepPendingSale(const PendingSale &sale)
     o.insert(QStringLiteral("lineNo"), sale.lineNo);
     o.insert(QStringLiteral("tillNo"), sale.tillNo);
     o.insert(QStringLiteral("change"), sale.change);
+    o.insert(QStringLiteral("station"), sale.station);
+    o.insert(QStringLiteral("tellKey"), sale.tellKey);
     QSaveFile file(path(PendingSaleFileName));
     if (!file.open(QIODevice::WriteOnly)
         || file.write(QJsonDocument(o).toJson(QJsonDocument::Compact)) < 0 || !file.commit())
@@ -109,9 +141,11 @@ void KeepPendingSale(const PendingSale &sale)
             QStringLiteral("Cannot write %1: %2").arg(file.fileName(), file.errorString()));
 }
 
-std::optional<PendingSale> ReadPendingSale(QString &refused)
+std::optional<PendingSale> ReadPendingSale(
+    const QString &tillNo, const QString &station, QString &refused, QString &asideAs)
 {
     refused.clear();
+    asideAs.clear();
     const QFileInfo info(path(PendingSaleFileName));
     if (!info.exists() && !info.isSymLink())
         return std::nullopt;
@@ -136,11 +170,24 @@ std::optional<PendingSale> ReadPendingSale(QString &refused)
                 sale = parse(bytes, reason);
         }
     }
+    // Only the station that wrote it settles it: a file brought from another till, or left by
+    // another station, names a sale this one never tendered.
+    if (sale && (sale->tillNo != tillNo || sale->station != station)) {
+        reason = sale->tillNo != tillNo
+            ? QStringLiteral("it names a sale of another till (%1)").arg(sale->tillNo)
+            : QStringLiteral("it names a sale of another station");
+        sale.reset();
+    }
     if (!sale) {
-        setAside();
+        asideAs = setAside();
         refused = reason;
     }
     return sale;
+}
+
+QString SetAsidePendingSale()
+{
+    return setAside();
 }
 
 void ForgetPendingSale()

@@ -8,7 +8,8 @@
 // Invariants: the file is written whole or not at all (written aside, then renamed in place);
 // it is outside input when read back: a file that is too large, not a regular file, not the
 // format written here, or whose values are out of their ranges is refused whole, never half
-// used; a refused file is set aside under another name, not read again and not lost.
+// used; a file that names another station or another till is not this till's to settle; a
+// refused file is set aside under a free name, not read again and never deleted.
 
 #include <QString>
 #include <QtGlobal>
@@ -23,9 +24,12 @@ struct PendingSale
     qint32 lineNo = 0; // LINENO
     QString tillNo; // the station's till, whose sales the number belongs to
     double change = 0; // the change a cash tender owes
+    QString station; // the identity of the station that wrote it
+    QString tellKey; // the key its posting wrote beside the sale, telling this posting apart
 };
 
-// The file's name, and the name a refused file is set aside under.
+// The file's name, and the name a refused file is set aside under (when that is taken, the first
+// free one of "pending-sale.refused-2.json", "-3", ...).
 extern const QString PendingSaleFileName;
 extern const QString RefusedPendingSaleFileName;
 
@@ -33,9 +37,15 @@ extern const QString RefusedPendingSaleFileName;
 // reason when it cannot be written.
 void KeepPendingSale(const PendingSale &sale);
 
-// The sale kept, if any. A file that cannot be taken is set aside and `refused` is given the
-// reason; it then returns nothing.
-std::optional<PendingSale> ReadPendingSale(QString &refused);
+// The sale kept, if any, when it is the sale of this station (`station`, its identity) and till
+// (`tillNo`). A file that cannot be taken is set aside and `refused` is given the reason and
+// `asideAs` the name it was kept under; it then returns nothing.
+std::optional<PendingSale> ReadPendingSale(
+    const QString &tillNo, const QString &station, QString &refused, QString &asideAs);
+
+// Sets the file aside (its values do not agree with the data): the name it is kept under, or
+// empty when it could not be moved.
+QString SetAsidePendingSale();
 
 // Removes the file once the sale is settled. Raises db::Error when it stays.
 void ForgetPendingSale();

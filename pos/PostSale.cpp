@@ -12,10 +12,13 @@
 // updated and the pole display all come after it. A sale whose commit nobody could tell saved
 // or not is kept by its own numbers until the data says which, and is never posted again
 // meanwhile; it is kept in the station's folder too (PendingSale) before the cashier is told,
-// so that a quit or a crash does not lose it. The receipt of the sale is read inside its own
-// transaction and held, so that it prints whatever becomes of the connection after the commit.
-// The lines are written with the whole-cent amounts the till stored on them, and
-// the header with their sums.
+// so that a quit or a crash does not lose it. Each sale's posting writes, with it, a key of its
+// own (RvSaleOutcome) that the kept file names too: a later start, of the till's folder or of any
+// copy of it, finds the sale by that key and claims its telling (receipt, change, drawer) in one
+// transaction, so that it is told once; the change told is the stored sale's, never the file's.
+// The receipt of the sale is read inside its own transaction and held, so that it prints
+// whatever becomes of the connection after the commit. The lines are written with the
+// whole-cent amounts the till stored on them, and the header with their sums.
 #include "pos/PostSale.h"
 
 #include "data/Codes.h"
@@ -25,6 +28,7 @@
 #include "data/PostingRun.h"
 #include "data/Querys.h"
 #include "data/VarGlobal.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Error.h"
 #include "platform/db/NoReconnect.h"
 #include "platform/ui/Application.h"
@@ -33,8 +37,12 @@
 #include "pos/ReceiptPrinting.h"
 #include "pos/VendraMain.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QRandomGenerator>
 #include <QScopeGuard>
+
+#include <cmath>
 
 #include <optional>
 
@@ -83,14 +91,40 @@ struct UnknownSale
     double change = 0;
     std::optional<ReceiptSale> receipt;
     bool earlierRun = false; // read back from the station's folder at a start
+    QString tellKey; // the key the posting wrote beside the sale
+    QString claimKey; // this run's key for telling it, once drawn
 };
 std::optional<UnknownSale> gUnknownSale;
 // The receipt of the sale posted last, held as the posting read it.
 std::optional<ReceiptSale> gLastReceipt;
 
+// 32 hex digits at random: a key no other posting or start draws.
+QString newKey()
+{
+    quint32 random[4];
+    QRandomGenerator::system()->fillRange(random);
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char *>(random), sizeof random).toHex());
+}
+
+// The identity of the station whose folder the till runs in.
+QString thisStation()
+{
+    return db::stationIdentity(
+        QDir(dmRivex->AdsCon.directory()).filePath(QStringLiteral("station.db")));
+}
+
+// What a cash tender of the stored sale owes back: the amount paid less its net.
+double changeOwed(qint16 payType, double amountPaid, double net)
+{
+    return payType == PayType::Cash ? data::roundToCents((long double)amountPaid - net) : 0.0;
+}
+
 // Writes the sale inside the open transaction; any error ends it there. `written` is given the
-// header's numbers as soon as it has them.
-void writeSale(const SaleTender &tender, const PostingDocument &document, SaleKey &written)
+// header's numbers as soon as it has them. `tellKey` is written beside it, so that this very
+// posting is told apart from any other that draws the same numbers.
+void writeSale(const SaleTender &tender, const PostingDocument &document, const QString &tellKey,
+    SaleKey &written)
 {
     TdmRivex &rv = *dmRivex;
     db::Table &sales = rv.taSales;
@@ -125,6 +159,18 @@ void writeSale(const SaleTender &tender, const PostingDocument &document, SaleKe
         text(sales, u"TRANSNO"), text(sales, u"CUSTNO"), number(sales, u"TRANSNET"), {}};
     written = sale;
     const QString &custNo = sale.custNo;
+    {
+        db::Query outcome(&rv.dbRivex);
+        outcome.setSql(QStringLiteral(
+            "Insert Into RvSaleOutcome (LINENO, TRANSTYPE, TRANSNO, Tillno, TELLKEY, TOLDKEY)\n"
+            "Values (:mline, :mtype, :mno, :mtill, :mkey, '')"));
+        outcome.setParam(QStringLiteral("mline"), sale.lineNo);
+        outcome.setParam(QStringLiteral("mtype"), sale.type);
+        outcome.setParam(QStringLiteral("mno"), sale.transNo);
+        outcome.setParam(QStringLiteral("mtill"), rv.Station.tillNo);
+        outcome.setParam(QStringLiteral("mkey"), tellKey);
+        outcome.execSql();
+    }
 
     // One line per open-sale line, with the amounts the till stored on it; each post books it.
     {
@@ -366,63 +412,161 @@ bool SaleOutcomeUnknown()
     return gUnknownSale.has_value();
 }
 
+namespace {
+
+// Tells a file of an unsettled sale that was not taken: why, and where it was kept.
+void tellSetAside(const QString &why, const QString &asideAs)
+{
+    const QString kept = asideAs.isEmpty()
+        ? QStringLiteral("It could not be moved and stays as %1").arg(PendingSaleFileName)
+        : QStringLiteral("It was set aside as %1").arg(asideAs);
+    ui::dialogs().showMessage(
+        QStringLiteral("The file %1 of a sale whose outcome was not known %2. %3; check in the "
+                       "back office whether the till's last sale was posted.")
+            .arg(PendingSaleFileName, why, kept));
+}
+
+// A query of the sale's own rows: its outcome row under the key its posting wrote, or its
+// header.
+void bindSale(db::Query &q, const UnknownSale &sale)
+{
+    q.setParam(QStringLiteral("mline"), sale.lineNo);
+    q.setParam(QStringLiteral("mtype"), sale.type);
+    q.setParam(QStringLiteral("mno"), sale.transNo);
+    q.setParam(QStringLiteral("mtill"), sale.tillNo);
+}
+
+enum class Outcome { NotPosted, Tell, ToldEarlier, Disagrees };
+
+// In one transaction: whether the sale's posting committed (its outcome row is there under its
+// key), and, when it did and nobody told it yet, the claim to tell it, written under this run's
+// key. A claim of this run whose commit could not be told is found again as its own.
+Outcome claimSale(UnknownSale &sale, double &change, QString &custNo, double &net)
+{
+    db::Connection &con = dmRivex->dbRivex;
+    con.startTransaction();
+    try {
+        Outcome outcome = Outcome::NotPosted;
+        db::Query told(&con);
+        told.setSql(QStringLiteral(
+            "Select TOLDKEY From RvSaleOutcome\n"
+            "Where LINENO = :mline And TRANSTYPE = :mtype And TRANSNO = :mno And Tillno = :mtill\n"
+            "And TELLKEY = :mkey"));
+        bindSale(told, sale);
+        told.setParam(QStringLiteral("mkey"), sale.tellKey);
+        told.open();
+        if (!told.eof()) {
+            const QString toldBy = told.fieldByName(u"TOLDKEY")->asString();
+            db::Query header(&con);
+            header.setSql(
+                QStringLiteral("Select TRANSNET, AMOUNTPAID, PAYTYPE, CUSTNO From RvSales\n"
+                               "Where LINENO = :mline And TRANSTYPE = :mtype And TRANSNO = :mno\n"
+                               "And Tillno = :mtill"));
+            bindSale(header, sale);
+            header.open();
+            if (header.eof()) {
+                outcome = Outcome::ToldEarlier; // posted, and since moved or removed
+            } else {
+                net = header.fieldByName(u"TRANSNET")->asFloat();
+                custNo = header.fieldByName(u"CUSTNO")->asString();
+                change = changeOwed(qint16(header.fieldByName(u"PAYTYPE")->asInteger()),
+                    header.fieldByName(u"AMOUNTPAID")->asFloat(), net);
+                if (std::fabs(change - sale.change) >= 0.005)
+                    outcome = Outcome::Disagrees;
+                else if (!toldBy.isEmpty())
+                    outcome = toldBy == sale.claimKey ? Outcome::Tell : Outcome::ToldEarlier;
+                else {
+                    db::Query claim(&con);
+                    claim.setSql(QStringLiteral(
+                        "Update RvSaleOutcome Set TOLDKEY = :mclaim\n"
+                        "Where LINENO = :mline And TRANSTYPE = :mtype And TRANSNO = :mno\n"
+                        "And Tillno = :mtill And TELLKEY = :mkey\n"
+                        "And (TOLDKEY Is Null Or TOLDKEY = '')"));
+                    bindSale(claim, sale);
+                    claim.setParam(QStringLiteral("mkey"), sale.tellKey);
+                    claim.setParam(QStringLiteral("mclaim"), sale.claimKey);
+                    outcome = claim.execSql() == 1 ? Outcome::Tell : Outcome::ToldEarlier;
+                }
+            }
+        }
+        con.commit();
+        return outcome;
+    } catch (...) {
+        con.rollback();
+        throw;
+    }
+}
+
+} // namespace
+
 FoundSale FindUnknownSale()
 {
     Q_ASSERT(dmRivex && dmQuery);
     if (!gUnknownSale)
         return {}; // nothing to find: no sale's outcome is open
-    const UnknownSale sale = *gUnknownSale;
-    db::Query q(&dmRivex->dbRivex);
-    q.setSql(QStringLiteral("Select TRANSNET, CUSTNO From RvSales\n"
-                            "Where LINENO = :mline And TRANSTYPE = :mtype And TRANSNO = :mno\n"
-                            "And Tillno = :mtill"));
-    q.setParam(QStringLiteral("mline"), sale.lineNo);
-    q.setParam(QStringLiteral("mtype"), sale.type);
-    q.setParam(QStringLiteral("mno"), sale.transNo);
-    q.setParam(QStringLiteral("mtill"), sale.tillNo);
-    q.open();
-    // The sale and the emptying of its open sale were one transaction: both are there, or
-    // neither. A header without the emptying is another station's that drew the same numbers.
+    UnknownSale &open = *gUnknownSale;
+    if (open.claimKey.isEmpty())
+        open.claimKey = newKey();
+    double change = 0;
+    double net = 0;
+    QString custNo;
+    const Outcome outcome = claimSale(open, change, custNo, net);
+    const UnknownSale sale = open;
+    gUnknownSale.reset();
     db::Table &openSale = dmQuery->taTemp;
     if (openSale.active())
         openSale.refresh();
     else
         openSale.open();
-    const bool posted = !q.eof() && openSale.isEmpty();
-    if (posted) {
-        rememberLastSale(
-            {sale.lineNo, sale.type, sale.transNo, q.fieldByName(u"CUSTNO")->asString(),
-                q.fieldByName(u"TRANSNET")->asFloat(), sale.receipt});
+    FoundSale found;
+    found.earlierRun = sale.earlierRun;
+    if (outcome == Outcome::Tell) {
+        found.posted = true;
+        found.change = change;
+        rememberLastSale({sale.lineNo, sale.type, sale.transNo, custNo, net, sale.receipt});
         afterCommit();
     } else {
+        found.posted = outcome == Outcome::ToldEarlier;
+        found.toldEarlier = found.posted;
+        found.transNo = sale.transNo;
         dmQuery->UpdateTempTotals();
     }
-    gUnknownSale.reset();
+    if (outcome == Outcome::Disagrees) {
+        // The file's amount is not the stored sale's: not this till's to tell.
+        found.refused = true;
+        tellSetAside(QStringLiteral("was not taken: its amount is not that of the sale %1 stored")
+                         .arg(sale.transNo),
+            SetAsidePendingSale());
+        return found;
+    }
     // Settled: a file left behind would only settle it again at the next start.
     try {
         ForgetPendingSale();
     } catch (const std::exception &e) {
         ui::dialogs().showMessage(QString::fromUtf8(e.what()));
     }
-    return {posted, sale.change, sale.earlierRun};
+    return found;
 }
 
 void RecallUnknownSale()
 {
     QString refused;
-    const std::optional<PendingSale> kept = ReadPendingSale(refused);
+    QString asideAs;
+    std::optional<PendingSale> kept;
+    try {
+        kept = ReadPendingSale(dmRivex->Station.tillNo, thisStation(), refused, asideAs);
+    } catch (const std::exception &e) {
+        ui::dialogs().showMessage(QString::fromUtf8(e.what()));
+        return;
+    }
     if (!refused.isEmpty()) {
-        ui::dialogs().showMessage(
-            QStringLiteral("The file %1 of a sale whose outcome was not known could not be "
-                           "read: %2. It was set aside as %3; check in the back office whether "
-                           "the till's last sale was posted.")
-                .arg(PendingSaleFileName, refused, RefusedPendingSaleFileName));
+        tellSetAside(QStringLiteral("could not be read: %1").arg(refused), asideAs);
         return;
     }
     if (!kept || gUnknownSale)
         return;
-    gUnknownSale = UnknownSale {
-        kept->lineNo, kept->type, kept->transNo, kept->tillNo, kept->change, std::nullopt, true};
+    gUnknownSale = UnknownSale {kept->lineNo, kept->type, kept->transNo, kept->tillNo,
+        kept->change, std::nullopt, true, kept->tellKey, {}};
 }
 
 void ReadAfterPostedSale(const std::function<void()> &read)
@@ -475,6 +619,7 @@ bool PostPosSale(const SaleTender &tender, const PostingDocument &sale)
     // emptied inside the transaction shows once that is kept. A sale not posted (or whose end
     // cannot be told) leaves its lines on show even when they cannot be read again now.
     SaleKey written;
+    const QString tellKey = newKey();
     TillPosting done = TillPosting::NotPosted;
     {
         openSale.disableControls();
@@ -488,13 +633,12 @@ bool PostPosSale(const SaleTender &tender, const PostingDocument &sale)
         // Kept in memory and in the station's folder before the cashier is told, so that a quit
         // or a crash while the data is out of reach does not lose it.
         const auto keepUnknown = [&]() -> QString {
-            const double change
-                = tender.payType == PayType::Cash ? tender.amount - totals.net : 0.0;
+            const double change = changeOwed(tender.payType, tender.amount, totals.net);
             gUnknownSale = UnknownSale {written.lineNo, written.type, written.transNo,
-                dmRivex->Station.tillNo, change, written.receipt, false};
+                dmRivex->Station.tillNo, change, written.receipt, false, tellKey, {}};
             try {
                 KeepPendingSale({written.type, written.transNo, written.lineNo.toInt(),
-                    dmRivex->Station.tillNo, change});
+                    dmRivex->Station.tillNo, change, thisStation(), tellKey});
             } catch (const std::exception &e) {
                 return QStringLiteral("\rIt could not be kept on this station (%1): do not close "
                                       "the till before it is found out.")
@@ -503,7 +647,7 @@ bool PostPosSale(const SaleTender &tender, const PostingDocument &sale)
             return {};
         };
         done = PostTillTransaction(
-            document, [&] { writeSale(tender, document, written); }, notPosted,
+            document, [&] { writeSale(tender, document, tellKey, written); }, notPosted,
             QStringLiteral("The data went out of reach while the sale was being saved, so it "
                            "cannot be told yet whether it was posted. The till finds out as soon "
                            "as it reaches its data again, and does not post the sale twice."),

@@ -75,11 +75,20 @@ bool SaleOutcomeUnknown();
 // gLastCustNo and gLastLineNo name it and the steps after a posting's commit are done; `change` is
 // what its tender owes. Not posted: the open sale's lines and totals are read again. Raises the
 // storage error when the data cannot be read yet; the sale stays unknown.
+//
+// A sale's outcome is told once, whichever copy of the till's folder starts: the till that finds
+// it posted claims the telling in the data, in one transaction, and tells it only when the claim
+// is its own; one told already is only said to be posted (toldEarlier). The change is computed
+// from the stored sale; a file whose amount is not the stored sale's is set aside and told
+// (refused), and settles nothing.
 struct FoundSale
 {
     bool posted = false;
     double change = 0;
     bool earlierRun = false; // it was left by an earlier run of the till
+    bool toldEarlier = false; // posted, and told by an earlier start (of this folder or a copy)
+    bool refused = false; // the file does not agree with the data: set aside and told
+    QString transNo; // the sale's number, when it was not told now
 };
 FoundSale FindUnknownSale();
 

@@ -49,6 +49,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QStackedWidget>
@@ -807,6 +808,12 @@ DocumentTotals TVendraMain::dueTotals()
 
 void TVendraMain::sbHidenClick()
 {
+    // An entry that was not taken (refused, cancelled, failed) stays in the box selected, so
+    // the next code typed replaces it rather than joining it.
+    const auto selectLeftOver = qScopeGuard([this] {
+        if (!txtItem->text().isEmpty())
+            txtItem->selectAll();
+    });
     if (!beginAction())
         return;
     runEntry(txtItem->text());
@@ -1202,12 +1209,24 @@ bool TVendraMain::settleUnknownSale()
     if (!SaleOutcomeUnknown())
         return true;
     const FoundSale found = FindUnknownSale();
-    if (!found.posted) {
+    if (!found.posted || found.toldEarlier) {
         ShowSaleTotals(gLastItemPrice);
-        ui::dialogs().showMessage(found.earlierRun
-                ? QStringLiteral("The sale left unsettled when the till was closed was not "
-                                 "posted; its lines are still on the till: tender it again.")
-                : QStringLiteral("The sale was not posted; its lines are still on the till."));
+        // A file refused was told as it was set aside.
+        if (found.toldEarlier)
+            ui::dialogs().showMessage(
+                QStringLiteral("The sale %1 was posted earlier; its receipt and change were "
+                               "given then.")
+                    .arg(found.transNo));
+        else if (found.refused) {
+        } else if (dmQuery->taTemp.isEmpty())
+            ui::dialogs().showMessage(
+                QStringLiteral("The sale left unsettled was not posted, and no lines of it are "
+                               "on the till: check in the back office what became of it."));
+        else
+            ui::dialogs().showMessage(found.earlierRun
+                    ? QStringLiteral("The sale left unsettled when the till was closed was not "
+                                     "posted; its lines are still on the till: tender it again.")
+                    : QStringLiteral("The sale was not posted; its lines are still on the till."));
         txtItem->setFocus();
         txtItem->selectAll(); // the entry that found it out was not taken
         return false;

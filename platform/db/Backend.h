@@ -118,6 +118,11 @@ public:
     // (its owner and serial); that file, or null when the backend keeps no marker.
     virtual Database *markCommit(Database &) { return nullptr; }
 
+    // The station lock: held by one process of a station (its identity `id`) at a time,
+    // whatever folder its tables are opened from, until the station database is closed or the
+    // process ends; false when another holds it. On the station database.
+    virtual bool holdStation(Database &station, const QString &id) = 0;
+
     // Open locks.
     virtual bool lockOpen(Database &db, const QString &key, bool exclusive) = 0;
     virtual void unlockOpen(Database &db, const QString &key, bool exclusive) = 0;

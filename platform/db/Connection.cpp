@@ -181,8 +181,12 @@ void Connection::open()
     // is made.
     if (t.main && !t.key.isEmpty() && !m_existingOnly && !Database::exists(t.path, t.key, t.main))
         makeStationIdentity(t.path);
-    m_db = Database::open(t.path, t.key, t.main,
+    std::shared_ptr<Database> db = Database::open(t.path, t.key, t.main,
         m_existingOnly ? Database::OpenMode::ExistingOnly : Database::OpenMode::CreateIfMissing);
+    // One program runs a station at a time, whichever copy of its folder starts it.
+    if (t.main && !t.key.isEmpty() && !m_existingOnly)
+        db->holdStation(stationKey(t.path), t.directory);
+    m_db = std::move(db);
     m_directory = t.directory;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/db/DataFolder.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/Error.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,6 +151,43 @@ bool openRegularFile(QFile &file, const QString &path, QString &why)
 }
 
 // ---- the folder taken --------------------------------------------------------------------
+
+bool takeFileLock(const QString &path, int &fd)
+{
+    // Each open() gives a new open file description, and flock() locks belong to it: two locks
+    // of one process conflict just as two processes do. O_CLOEXEC keeps programs started from
+    // here from inheriting (and so prolonging) the lock. A lock on a file opened for reading is
+    // a lock all the same: another user, who may only read the file, takes it or is refused by
+    // it like its maker.
+    const QByteArray file = path.toLocal8Bit();
+    int opened;
+    do {
+        opened = ::open(file.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    } while (opened < 0 && errno == EINTR);
+    if (opened < 0)
+        throw Error(QStringLiteral("Cannot create the lock file %1: %2")
+                        .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    // Whatever the maker's umask, others may read a lock file.
+    struct stat st
+    {
+    };
+    if (::fstat(opened, &st) == 0 && st.st_uid == ::geteuid())
+        ::fchmod(opened, 0644);
+    int rc;
+    do {
+        rc = ::flock(opened, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const int error = errno;
+        ::close(opened);
+        if (error == EWOULDBLOCK)
+            return false;
+        throw Error(QStringLiteral("Cannot lock the file %1: %2")
+                        .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    fd = opened;
+    return true;
+}
 
 bool FolderLock::take(const QString &folder, QString &why)
 {

@@ -19,6 +19,13 @@ namespace db {
 // set of staged files is put in place only after each was written and flushed, and a journal
 // beside them decides after an interruption: before its commit mark nothing was replaced and
 // the staged files go; after it every one is put in place.
+// Opens the lock file `path` (made when missing, readable by every user, never through a
+// symbolic link) and locks it with flock() without waiting: true with `fd` holding the lock,
+// false when another open of the file, in this process or another, holds it. The kernel lets
+// it go when fd is closed or the process ends in any way. Raises db::Error naming the file and
+// the system's reason when it cannot be made or locked.
+bool takeFileLock(const QString &path, int &fd);
+
 class FolderLock
 {
 public:

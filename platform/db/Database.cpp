@@ -268,6 +268,28 @@ bool Database::isOpen(const QString &filePath)
     return !openDatabases().value(Backend::forPath(filePath).registryKey(filePath)).expired();
 }
 
+void Database::holdStation(const QString &id, const QString &folder)
+{
+    const auto refused = [&id](const QString &where) {
+        return Error(
+            QStringLiteral("The station %1 is already running%2. A station runs in one program "
+                           "at a time, whichever copy of its folder starts it: close the other "
+                           "one first. To make a new till, start Vendra in a new, empty folder; a "
+                           "copy of a till's folder is for restoring that till's machine, not for "
+                           "a second till.")
+                .arg(id, where));
+    };
+    if (!m_stationFolder.isEmpty()) {
+        if (m_stationFolder != folder)
+            throw refused(QStringLiteral(" from the folder %1").arg(m_stationFolder));
+        return;
+    }
+    if (!m_backend->holdStation(*this, id))
+        throw refused(QStringLiteral(" in another program"));
+    m_stationFolder = folder;
+    m_stationId = id;
+}
+
 bool Database::othersMayHaveItOpen() const
 {
     return m_backend->othersMayHaveItOpen(*this);

@@ -104,6 +104,11 @@ public:
     sqlite3 *handle() const { return m_db; }
     // The tables live on a database server rather than in a file.
     bool onServer() const { return bool(owner().m_link); }
+    // On a station database opened from `folder`: takes the station lock of the identity `id`
+    // (Backend::holdStation) unless this handle holds it already. Raises db::Error, naming the
+    // station and what to do, when another process holds it or this one holds it for another
+    // folder (a copy of the till's folder).
+    void holdStation(const QString &id, const QString &folder);
 
     // A prepared statement, cached by its text; reset and unbound when the object goes.
     class Statement
@@ -324,6 +329,9 @@ private:
     std::set<Database *> m_attached; // on an owner: the files attached to its handle
     QByteArray m_keyDigest; // file: to check the key of later opens that share this handle
     int m_lockFd = -1; // file: the side file of the open locks
+    int m_stationFd = -1; // file: the station lock's file, while held
+    QString m_stationFolder; // the folder the station lock is held for, once held
+    QString m_stationId; // the identity it is held for
     int m_busyMs = 10000;
     bool m_inTransaction = false;
     bool m_utf8 = false;

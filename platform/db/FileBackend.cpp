@@ -1,6 +1,7 @@
 #include "platform/db/FileBackend.h"
 
 #include "platform/db/ClientConfig.h"
+#include "platform/db/DataFolder.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Error.h"
 #include "platform/db/StoredCopy.h"
@@ -492,6 +493,8 @@ void FileBackend::close(Database &db)
 {
     if (db.m_lockFd >= 0)
         ::close(db.m_lockFd);
+    if (db.m_stationFd >= 0)
+        ::close(db.m_stationFd);
     // The marker row goes with the handle; one left by a killed program is only a row. Closing
     // never waits for another workstation's write for it.
     if (!db.m_commitOwner.isEmpty() && !db.owner().m_inTransaction) {
@@ -1100,6 +1103,18 @@ quint64 FileBackend::dataVersion(Database &file)
 }
 
 // ---- open locks -------------------------------------------------------------------------------
+
+// A lock file per station in the data directory, locked with flock(): the lock belongs to the
+// open file, so a second open of it conflicts within one process as between two, and the
+// kernel lets it go with the process however it ends.
+bool FileBackend::holdStation(Database &station, const QString &id)
+{
+    if (station.m_stationFd >= 0)
+        return true;
+    const QString dataDir = QFileInfo(station.owner().m_path).absolutePath();
+    return takeFileLock(
+        QDir(dataDir).filePath(QStringLiteral(".station-%1.lock").arg(id)), station.m_stationFd);
+}
 
 bool FileBackend::lockOpen(Database &db, const QString &key, bool exclusive)
 {

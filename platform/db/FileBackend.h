@@ -77,6 +77,7 @@ public:
     quint64 dataVersion(Database &file) override;
     Database *markCommit(Database &owner) override;
 
+    bool holdStation(Database &station, const QString &id) override;
     bool lockOpen(Database &db, const QString &key, bool exclusive) override;
     void unlockOpen(Database &db, const QString &key, bool exclusive) override;
 

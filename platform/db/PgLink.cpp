@@ -33,6 +33,20 @@ namespace {
 // by the first number.
 constexpr int WriterLockClass = 0x56454e44;
 constexpr int TableLockClass = 0x56454e45;
+// The station locks' numbers: a class of their own.
+constexpr int StationLockClass = 0x56535441;
+
+std::function<void(const QByteArray &)> &statementObserver()
+{
+    static std::function<void(const QByteArray &)> observer;
+    return observer;
+}
+
+void noteSent(const QByteArray &sql)
+{
+    if (statementObserver())
+        statementObserver()(sql);
+}
 
 // SQLSTATE classes that mean the data could not be kept, as opposed to a refused statement.
 bool isStorageFailure(const QByteArray &state)
@@ -466,8 +480,14 @@ void PgLink::reconnect()
     ++m_session; // the statements prepared on the server went with the old connection
     for (const auto &[name, sql] : m_settings)
         run(sql);
+    for (const qint32 key : m_stations)
+        if (!tryLockOnServer(key, true, StationLockClass))
+            throw Error(QStringLiteral("The connection to the database %1 was made again, but "
+                                       "another copy of this station now runs on it: close "
+                                       "this one.")
+                            .arg(m_display));
     for (const auto &[key, exclusive] : m_locks)
-        if (!tryLockOnServer(key, exclusive))
+        if (!tryLockOnServer(key, exclusive, TableLockClass))
             throw Error(QStringLiteral("The connection to the database %1 was made again, but "
                                        "another workstation now holds a table this one had "
                                        "open.")
@@ -485,8 +505,14 @@ void PgLink::setSession(const QByteArray &name, const QByteArray &sql)
     m_settings.emplace_back(name, sql);
 }
 
+void PgLink::observeStatements(std::function<void(const QByteArray &sql)> observer)
+{
+    statementObserver() = std::move(observer);
+}
+
 void PgLink::run(const QByteArray &sql)
 {
+    noteSent(sql);
     PGresult *r = send([&] { return PQexec(m_conn, sql.constData()); });
     const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
@@ -503,6 +529,7 @@ void PgLink::begin()
     const QByteArray sql = QByteArray("BEGIN; SELECT pg_advisory_xact_lock(")
         + QByteArray::number(WriterLockClass) + ", 0), txid_current()";
     try {
+        noteSent(sql);
         PGresult *r = send([&] { return PQexec(m_conn, sql.constData()); });
         if (!r || PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != 1)
             fail(r);
@@ -517,6 +544,7 @@ void PgLink::begin()
 
 void PgLink::commit()
 {
+    noteSent("COMMIT");
     PGresult *r = PQexec(m_conn, "COMMIT");
     noteLoss(r);
     m_inTransaction = false;
@@ -595,6 +623,7 @@ void PgLink::rollback()
     m_inTransaction = false;
     if (PQtransactionStatus(m_conn) == PQTRANS_IDLE || m_lost || PQstatus(m_conn) != CONNECTION_OK)
         return;
+    noteSent("ROLLBACK");
     PQclear(PQexec(m_conn, "ROLLBACK"));
 }
 
@@ -713,6 +742,7 @@ bool PgLink::step(PgStatement *stmt)
         for (size_t i = 0; i < values.size(); ++i)
             values[i] = stmt->params[i].null ? nullptr : stmt->params[i].text.constData();
         const int n = int(values.size());
+        noteSent(stmt->sql.text);
         PGresult *r = send([&]() -> PGresult * {
             if (stmt->name.isEmpty())
                 return PQexecParams(m_conn, stmt->sql.text.constData(), n,
@@ -841,18 +871,42 @@ QVariant PgLink::column(PgStatement *stmt, int i) const
     return pg::fromText(PQftype(r, c), PQgetvalue(r, stmt->row, c), PQgetlength(r, stmt->row, c));
 }
 
+bool PgLink::holdStation(qint32 key)
+{
+    if (m_stations.count(key))
+        return true;
+    const bool got = tryLockOnServer(key, true, StationLockClass);
+    if (got)
+        m_stations.insert(key);
+    return got;
+}
+
+void PgLink::letGoStation(qint32 key)
+{
+    if (!m_stations.erase(key))
+        return;
+    // A lost connection took its locks with it.
+    if (m_lost || PQstatus(m_conn) != CONNECTION_OK)
+        return;
+    const QByteArray sql = "SELECT pg_advisory_unlock(" + QByteArray::number(StationLockClass)
+        + ", " + QByteArray::number(key) + ")";
+    noteSent(sql);
+    PQclear(PQexec(m_conn, sql.constData()));
+}
+
 bool PgLink::tryLock(qint32 key, bool exclusive)
 {
-    const bool got = tryLockOnServer(key, exclusive);
+    const bool got = tryLockOnServer(key, exclusive, TableLockClass);
     if (got)
         m_locks.insert({key, exclusive});
     return got;
 }
 
-bool PgLink::tryLockOnServer(qint32 key, bool exclusive)
+bool PgLink::tryLockOnServer(qint32 key, bool exclusive, int lockClass)
 {
     const QByteArray sql = QByteArray("SELECT pg_try_advisory_lock") + (exclusive ? "" : "_shared")
-        + "(" + QByteArray::number(TableLockClass) + ", " + QByteArray::number(key) + ")";
+        + "(" + QByteArray::number(lockClass) + ", " + QByteArray::number(key) + ")";
+    noteSent(sql);
     PGresult *r = send([&] { return PQexec(m_conn, sql.constData()); });
     if (!r || PQresultStatus(r) != PGRES_TUPLES_OK)
         fail(r);
@@ -871,6 +925,7 @@ void PgLink::unlock(qint32 key, bool exclusive)
         return;
     const QByteArray sql = QByteArray("SELECT pg_advisory_unlock") + (exclusive ? "" : "_shared")
         + "(" + QByteArray::number(TableLockClass) + ", " + QByteArray::number(key) + ")";
+    noteSent(sql);
     PQclear(PQexec(m_conn, sql.constData()));
 }
 

@@ -95,9 +95,18 @@ public:
     qint64 lastInsertRowid() const { return m_lastRowid; }
     int changes() const { return m_changes; }
 
+    // The session lock of a station (a number made from its identity), held for the life of
+    // the connection and taken again on a new one: false when another connection holds it.
+    bool holdStation(qint32 key);
+    void letGoStation(qint32 key);
+
     // Session locks of a table's open, held until given back.
     bool tryLock(qint32 key, bool exclusive);
     void unlock(qint32 key, bool exclusive);
+
+    // Shown the text of every statement any link sends to its server from now on (one round
+    // trip each), to count what an action costs; an empty function stops it.
+    static void observeStatements(std::function<void(const QByteArray &sql)> observer);
 
     // Called with each statement's written rows: the table and the count.
     std::function<void(int op, const QString &table, qint64 rows)> onRowsWritten;
@@ -112,7 +121,7 @@ private:
     void reconnect();
     void settleLostCommit();
     void checkTls() const;
-    bool tryLockOnServer(qint32 key, bool exclusive);
+    bool tryLockOnServer(qint32 key, bool exclusive, int lockClass);
     pg_result *prepareOnServer(PgStatement *stmt);
     void describe(PgStatement *stmt);
     void mapColumns(PgStatement *stmt, pg_result *shape);
@@ -128,6 +137,7 @@ private:
     bool m_lost = false; // the server went away: nothing more is sent before a reconnection
     std::vector<std::pair<QByteArray, QByteArray>> m_settings; // by name, in order
     std::multiset<std::pair<qint32, bool>> m_locks; // the table locks held: key, exclusive
+    std::set<qint32> m_stations; // the station locks held
     qint64 m_lastRowid = 0;
     int m_changes = 0;
     mutable QString m_failure;

@@ -14,6 +14,16 @@ namespace db {
 
 namespace {
 
+// The number of a station's lock.
+qint32 stationLockKey(const QString &id)
+{
+    return qint32(lockOffset(QStringLiteral("station.") + id));
+}
+
+} // namespace
+
+namespace {
+
 // A station's own tables on the server: a schema named after its identity, so that each
 // workstation keeps its open sale apart from the others'.
 QString schemaOf(const QString &stationKey)
@@ -225,6 +235,9 @@ void ServerBackend::close(Database &db)
 {
     if (!db.m_main && db.m_inTransaction)
         db.m_link->rollback();
+    // The station's tables closed, another copy may run it; the connection may stay.
+    if (db.m_main && !db.m_stationFolder.isEmpty())
+        db.m_main->m_link->letGoStation(stationLockKey(db.m_stationId));
 }
 
 bool ServerBackend::othersMayHaveItOpen(const Database &) const
@@ -332,9 +345,14 @@ const FieldDef *ServerBackend::sourceField(const Database::Statement &s, int i, 
         if (!file)
             return nullptr;
     }
-    if (!instance().hasTable(*file, table))
-        return nullptr;
-    const auto info = file->tableInfo(table);
+    // The structure read once is kept (until the schema changes): a result column asks the
+    // server's catalogue nothing more.
+    std::shared_ptr<const TableInfo> info = file->m_tables.value(table.toLower());
+    if (!info) {
+        if (!instance().hasTable(*file, table))
+            return nullptr;
+        info = file->tableInfo(table);
+    }
     if (column < 0 || column >= int(info->def.fields.size()))
         return nullptr;
     if (declared)
@@ -399,6 +417,10 @@ QStringList ServerBackend::tableNames(Database &db)
 
 bool ServerBackend::hasTable(Database &db, const QString &name)
 {
+    // A table whose structure this connection holds is there until the schema changes (the
+    // holding is dropped then).
+    if (db.m_tables.contains(name.toLower()))
+        return true;
     Database::Statement s = db.prepare(pg::hasTableSql());
     s.bind(1, db.m_serverSchema);
     s.bind(2, name.toLower());
@@ -556,6 +578,11 @@ QString ServerBackend::noteAutoIncSql(const QString &book, int rows) const
 }
 
 // ---- open locks -------------------------------------------------------------------------------
+
+bool ServerBackend::holdStation(Database &station, const QString &id)
+{
+    return station.owner().m_link->holdStation(stationLockKey(id));
+}
 
 bool ServerBackend::lockOpen(Database &db, const QString &key, bool exclusive)
 {

@@ -76,6 +76,7 @@ public:
         const QString &book) const override;
     QString noteAutoIncSql(const QString &book, int rows) const override;
 
+    bool holdStation(Database &station, const QString &id) override;
     bool lockOpen(Database &db, const QString &key, bool exclusive) override;
     void unlockOpen(Database &db, const QString &key, bool exclusive) override;
 

@@ -129,7 +129,9 @@ TEST(UnsavedLinesWorker, DISABLED_EnterAndDie)
 {
     const QString home = qEnvironmentVariable("VENDRA_WORKER_HOME");
     ASSERT_FALSE(home.isEmpty());
-    QDir::setCurrent(home + "/station");
+    // Another workstation: one station runs in one program at a time.
+    QDir().mkpath(home + "/other-station");
+    QDir::setCurrent(home + "/other-station");
     TdmRivex dm;
     dm.DataModuleCreate();
     enterInvoice(dm, 8);
@@ -141,7 +143,9 @@ TEST(UnsavedLinesWorker, DISABLED_HoldOpen)
 {
     const QString home = qEnvironmentVariable("VENDRA_WORKER_HOME");
     ASSERT_FALSE(home.isEmpty());
-    QDir::setCurrent(home + "/station");
+    // Another workstation: one station runs in one program at a time.
+    QDir().mkpath(home + "/other-station");
+    QDir::setCurrent(home + "/other-station");
     TdmRivex dm;
     dm.DataModuleCreate();
     touch(home + "/ready");

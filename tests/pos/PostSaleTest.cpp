@@ -4,11 +4,13 @@
 
 #include "TillSaleFixture.h"
 #include "data/LineValues.h"
+#include "platform/db/Connection.h"
 #include "support/FaultVfs.h"
 #include "support/GlobalWindows.h"
 #include "support/StationRow.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <csignal>
@@ -676,7 +678,9 @@ TEST_F(PostSaleFaultTest, ASaleWhoseCommitCannotBeToldIsFoundOutOnceTheFilesCanB
     ASSERT_TRUE(SaleOutcomeUnknown());
     // Kept in the station's folder too, by its own numbers, until it is found out.
     QString refused;
-    const std::optional<PendingSale> kept = ReadPendingSale(refused);
+    QString asideAs;
+    const std::optional<PendingSale> kept = ReadPendingSale(dmRivex->Station.tillNo,
+        db::stationIdentity(QDir::current().filePath("station.db")), refused, asideAs);
     ASSERT_TRUE(kept) << refused.toStdString();
     EXPECT_EQ(kept->type, "CSL");
     EXPECT_FALSE(kept->transNo.isEmpty());
@@ -691,6 +695,77 @@ TEST_F(PostSaleFaultTest, ASaleWhoseCommitCannotBeToldIsFoundOutOnceTheFilesCanB
     EXPECT_EQ(rows("RvSales Where TRANSTYPE = 'CSL'"), sales + 1);
     EXPECT_EQ(dmQuery->taTemp.recordCount(), 0);
     EXPECT_FALSE(gLastTransNo.isEmpty());
+    expectBooksConsistent();
+    gTenderEntry = false;
+}
+
+// The file of a sale whose outcome was not known, as a copy of the till's folder keeps it: once
+// one start has told the sale (receipt, change), a start with the same file finds it told and
+// tells nothing again; a file whose change is not the stored sale's is set aside and told, and
+// tells nothing.
+TEST_F(PostSaleFaultTest, ASaleIsToldOnceWhicheverStartFindsItsFile)
+{
+    SKIP_ON_SERVER("the failing commit is that of the data files' layer");
+    addOpenLine({"P1", 1, 116, 16});
+    const SaleTender paid = setTender({1, "CASH01", 200, "PD"});
+    dialogs->clear();
+    FaultVfs::armDelete("-mj", true, "rivex");
+    EXPECT_FALSE(PostPosSale(paid, tenderedSale(paid)));
+    FaultVfs::disarm();
+    ASSERT_TRUE(FaultVfs::fired());
+    ASSERT_TRUE(SaleOutcomeUnknown());
+    const QString kept = QDir::current().filePath(PendingSaleFileName);
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray copy = file.readAll();
+    file.close();
+    const auto putBack = [&](const QByteArray &bytes) {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+
+    // The first start that finds it tells it, with the change of the stored sale.
+    ForgetHeldSales();
+    RecallUnknownSale();
+    ASSERT_TRUE(SaleOutcomeUnknown());
+    const FoundSale first = FindUnknownSale();
+    EXPECT_TRUE(first.posted);
+    EXPECT_FALSE(first.toldEarlier);
+    EXPECT_NEAR(first.change, 200 - 116, 0.005);
+    const QString number = gLastTransNo;
+    ASSERT_FALSE(number.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(kept));
+
+    // A start from a copy holding the same file: posted, told already, no change.
+    putBack(copy);
+    gLastTransNo.clear();
+    dialogs->clear();
+    RecallUnknownSale();
+    ASSERT_TRUE(SaleOutcomeUnknown());
+    const FoundSale again = FindUnknownSale();
+    EXPECT_TRUE(again.posted);
+    EXPECT_TRUE(again.toldEarlier);
+    EXPECT_EQ(again.transNo, number);
+    EXPECT_TRUE(gLastTransNo.isEmpty()); // no receipt or drawer names it again
+    EXPECT_FALSE(QFileInfo::exists(kept));
+    EXPECT_TRUE(dialogs->messages().isEmpty()) << dialogs->messages().join('\n').toStdString();
+
+    // The same file with another change: not the stored sale's, set aside and told.
+    putBack(QByteArray(copy).replace("\"change\":84", "\"change\":999999"));
+    ASSERT_NE(QByteArray(copy).replace("\"change\":84", ""), copy) << copy.constData();
+    RecallUnknownSale();
+    ASSERT_TRUE(SaleOutcomeUnknown());
+    const FoundSale forged = FindUnknownSale();
+    EXPECT_FALSE(forged.posted);
+    EXPECT_TRUE(forged.refused);
+    EXPECT_FALSE(SaleOutcomeUnknown());
+    EXPECT_FALSE(QFileInfo::exists(kept));
+    EXPECT_TRUE(QFileInfo::exists(QDir::current().filePath(RefusedPendingSaleFileName)));
+    ASSERT_EQ(dialogs->messages().size(), 1);
+    EXPECT_TRUE(dialogs->lastMessage().contains("not that of the sale " + number))
+        << dialogs->lastMessage().toStdString();
+    EXPECT_EQ(rows("RvSales Where TRANSTYPE = 'CSL'"), 1);
     expectBooksConsistent();
     gTenderEntry = false;
 }

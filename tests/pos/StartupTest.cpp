@@ -3,6 +3,7 @@
 #include "data/Querys.h"
 #include "data/StartingRows.h"
 #include "data/VarGlobal.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DbFixture.h"
 #include "platform/db/Passwords.h"
 #include "platform/devices/SingleInstance.h"
@@ -310,6 +311,36 @@ TEST_F(StartupTest, ACopyOfAnotherSessionInThisFolderRefusesThisOne)
     EXPECT_EQ(dmRivex, nullptr);
     other.closeWriteChannel();
     ASSERT_TRUE(other.waitForFinished());
+}
+
+// A copy of a till's folder started while the till runs (its data module open) is the same
+// station: it is refused before the login, told which station and what to do, and nothing is
+// built; the till runs on.
+TEST_F(StartupTest, ACopyOfARunningTillsFolderIsRefusedNamingTheStation)
+{
+    giveTillCode();
+    TdmRivex running;
+    running.DataModuleCreate();
+    const QString folder = QDir::currentPath();
+    const QString copy = tmp.path() + "/copy";
+    ASSERT_TRUE(QDir().mkpath(copy));
+    for (const QString &f : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(QFile::copy(folder + '/' + f, copy + '/' + f));
+    const QString id = db::stationIdentity(folder + "/station.db");
+    ASSERT_FALSE(id.isEmpty());
+    QDir::setCurrent(copy);
+    dialogs->answerNo(); // "Maximise Screen ?"
+    EXPECT_FALSE(VendraStartup());
+    QDir::setCurrent(folder);
+    ASSERT_EQ(dialogs->messages().size(), 1) << dialogs->messages().join(" | ").toStdString();
+    EXPECT_TRUE(dialogs->lastMessage().contains("The station " + id + " is already running"))
+        << dialogs->lastMessage().toStdString();
+    EXPECT_TRUE(dialogs->lastMessage().contains("new, empty folder"))
+        << dialogs->lastMessage().toStdString();
+    EXPECT_EQ(VendraMain, nullptr);
+    EXPECT_EQ(dmRivex, nullptr);
+    running.taLastno.refresh();
+    EXPECT_EQ(running.taLastno.fieldByName(u"TILLNO")->asString(), "01");
 }
 
 TEST_F(StartupTest, ATableThatCannotOpenEndsTheProgramWithItsError)

@@ -7,6 +7,8 @@
 #include "support/TestDatabase.h"
 #include "support/WidgetDriving.h"
 
+#include "platform/db/Connection.h"
+#include "platform/db/PgLink.h"
 #include "platform/db/ServerBackend.h"
 #include "platform/ui/DbGrid.h"
 #include "pos/PendingSale.h"
@@ -22,6 +24,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <algorithm>
+#include <iostream>
 #include <optional>
 
 #include <fcntl.h>
@@ -307,6 +311,111 @@ TEST_F(TillKeysTest, ASaleRungUpAndPaidInCashByKeys)
     EXPECT_EQ(QApplication::focusWidget(), main->txtItem);
 }
 
+// The file of an unsettled sale written by another till (or another station) for a sale that
+// is in the data: this till tells it and sets it aside, and settles nothing: no receipt, no
+// change, no drawer, its last sale unchanged.
+TEST_F(TillKeysTest, AnUnsettledSaleFileOfAnotherTillIsToldAndSetAside)
+{
+    test::showActive(*main);
+    test::typeInto(QApplication::focusWidget(), "bread", Qt::Key_Return);
+    typeValue("200");
+    test::click(main->bbCash);
+    ASSERT_EQ(dialogs->lastMessage(), "Please Give the Change ");
+    const QString number = gLastTransNo;
+    const qint32 lineNo = gLastLineNo;
+    ASSERT_FALSE(number.isEmpty());
+    const QString station = db::stationIdentity(QDir::current().filePath("station.db"));
+    const QString key = "00112233445566778899aabbccddeeff";
+    const struct
+    {
+        const char *what;
+        PendingSale file;
+        const char *reason;
+    } cases[] = {
+        {"another till", {"CSL", number, lineNo, "01", 84, station, key}, "another till (01)"},
+        {"another station", {"CSL", number, lineNo, "02", 84, "fedcba9876543210", key},
+            "another station"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        KeepPendingSale(c.file);
+        dialogs->clear();
+        gLastTransNo.clear();
+        main->FormActivate();
+        ASSERT_EQ(dialogs->messages().size(), 1) << dialogs->messages().join(" | ").toStdString();
+        EXPECT_TRUE(dialogs->lastMessage().contains(c.reason))
+            << dialogs->lastMessage().toStdString();
+        EXPECT_TRUE(dialogs->lastMessage().contains("set aside as pending-sale.refused"))
+            << dialogs->lastMessage().toStdString();
+        EXPECT_FALSE(SaleOutcomeUnknown());
+        EXPECT_TRUE(gLastTransNo.isEmpty());
+        EXPECT_EQ(main->TotalValue->text(), "Total : 0.00");
+        EXPECT_FALSE(QFileInfo::exists(PendingSaleFileName));
+    }
+    EXPECT_TRUE(QFileInfo::exists(RefusedPendingSaleFileName));
+    EXPECT_TRUE(QFileInfo::exists("pending-sale.refused-2.json"));
+}
+
+// A till sale on a server, by the keys: the statements it sends, counted. Once the till has
+// sold on its connection, a sale asks the server's catalogue nothing: each table's answer is
+// kept for the connection.
+TEST_F(TillKeysTest, ATillSaleOnAServerAsksTheCatalogueNothingTwice)
+{
+    if (!test::onServer())
+        GTEST_SKIP() << "the statements counted are those sent to a server";
+    test::showActive(*main);
+    QList<QByteArray> sent;
+    db::PgLink::observeStatements([&sent](const QByteArray &sql) { sent << sql; });
+    const auto sell = [&] {
+        sent.clear();
+        test::typeInto(QApplication::focusWidget(), "bread", Qt::Key_Return);
+        typeValue("200");
+        test::click(main->bbCash);
+        EXPECT_EQ(dialogs->lastMessage(), "Please Give the Change ");
+    };
+    const auto catalogue = [&sent] {
+        return int(std::count_if(sent.cbegin(), sent.cend(),
+            [](const QByteArray &sql) { return sql.contains("pg_tables"); }));
+    };
+    sell();
+    const int firstCatalogue = catalogue();
+    sell();
+    const int total = int(sent.size());
+    // The sale's own transaction: the longest of the action's.
+    int inSale = 0;
+    for (auto begin = sent.cbegin(); begin != sent.cend(); ++begin) {
+        if (!begin->startsWith("BEGIN"))
+            continue;
+        const auto commit = std::find(begin, sent.cend(), QByteArray("COMMIT"));
+        inSale = std::max(inSale, int(commit - begin) + 1);
+    }
+    db::PgLink::observeStatements({});
+    RecordProperty("statements", total);
+    RecordProperty("statementsInTheSale", inSale);
+    std::cout << "first sale's catalogue queries: " << firstCatalogue
+              << "; the next sale: " << total << " statements, " << inSale
+              << " in its transaction\n";
+    EXPECT_EQ(catalogue(), 0) << total << " statements";
+    EXPECT_LT(inSale, 150);
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+// An entry the till did not take (its quantity asked and cancelled) stays in the box selected:
+// the next code typed replaces it, and is rung up alone.
+TEST_F(TillKeysTest, TheNextCodeReplacesAnEntryThatWasNotTaken)
+{
+    test::showActive(*main);
+    dialogs->answerModal(ui::mrCancel); // the quantity of rice
+    test::typeInto(QApplication::focusWidget(), "6003", Qt::Key_Return);
+    EXPECT_TRUE(lines().isEmpty()) << lines().join(", ").toStdString();
+    ASSERT_EQ(QApplication::focusWidget(), main->txtItem);
+    EXPECT_EQ(main->txtItem->selectedText(), "6003");
+    test::typeInto(QApplication::focusWidget(), "6002", Qt::Key_Return);
+    EXPECT_EQ(lines(), QStringList {"MILK x1 = 50"});
+    EXPECT_EQ(main->txtItem->text(), "");
+    EXPECT_EQ(dialogs->pendingAnswers(), 0);
+}
+
 // The open sale's lines are written by the till's own actions, each holding the sale it rings
 // up: a line begun between them, outside any action, is refused in words and leaves the open
 // sale and its totals as they were; the next key goes on with the same sale.
@@ -396,6 +505,31 @@ protected:
     {
         typeValue("200");
         test::click(main->bbCash);
+    }
+    // Cash tendered while `cut` holds the commit and the server goes: the till says once that
+    // it cannot be told yet whether the sale was posted.
+    void tenderCutOff(test::CommitCut &cut)
+    {
+        dialogs->clear();
+        tenderCash();
+        ASSERT_TRUE(cut.join()) << "the commit was not held";
+        activate();
+        ASSERT_EQ(dialogs->messages().size(), 1) << dialogs->messages().join(" | ").toStdString();
+        EXPECT_TRUE(dialogs->lastMessage().contains("cannot be told yet"))
+            << dialogs->lastMessage().toStdString();
+    }
+    // The till closed with an unsettled sale: Yes to the question, the password, and the
+    // program ends saying nothing more.
+    void quitWithPassword()
+    {
+        dialogs->clear();
+        dialogs->answerYes();
+        typePassword("MINE");
+        main->close();
+        activate();
+        EXPECT_EQ(dialogs->pendingAnswers(), 0);
+        EXPECT_TRUE(dialogs->messages().isEmpty())
+            << dialogs->messages().join(" | ").toStdString();
     }
     // The till's list as it paints: each row's cells.
     QStringList listed() const
@@ -520,12 +654,7 @@ TEST_F(ServerGoneTest, TheListShowsTheLinesItReadWithoutAskingTheServerWhileTheS
     int connections = 0;
     {
         test::CommitCut cut(dataDir, false, true);
-        tenderCash();
-        ASSERT_TRUE(cut.join()) << "the commit was not held";
-        activate();
-        ASSERT_EQ(dialogs->messages().size(), 1) << dialogs->messages().join(" | ").toStdString();
-        EXPECT_TRUE(dialogs->lastMessage().contains("cannot be told yet"))
-            << dialogs->lastMessage().toStdString();
+        ASSERT_NO_FATAL_FAILURE(tenderCutOff(cut));
         connections = db::ServerBackend::connectionsMade(dmRivex->dbRivex.database());
         main->dbItems->grab();
         activate();
@@ -677,14 +806,8 @@ TEST_F(ServerGoneTest, AQuitWithAnUnsettledSaleAsksFirstAndTheNextStartSettlesIt
         ringBreadAndMilk();
         ASSERT_EQ(lines(), (QStringList {"BREAD x1 = 116", "MILK x1 = 50"}));
         device->take();
-        dialogs->clear();
         test::CommitCut cut(dataDir, saved, true);
-        tenderCash();
-        ASSERT_TRUE(cut.join()) << "the commit was not held";
-        activate();
-        ASSERT_EQ(dialogs->messages().size(), 1) << dialogs->messages().join(" | ").toStdString();
-        EXPECT_TRUE(dialogs->lastMessage().contains("cannot be told yet"))
-            << dialogs->lastMessage().toStdString();
+        ASSERT_NO_FATAL_FAILURE(tenderCutOff(cut));
         ASSERT_TRUE(QFileInfo::exists(kept));
         const QString number
             = QJsonDocument::fromJson(fileBytes(kept)).object().value("transNo").toString();
@@ -700,14 +823,7 @@ TEST_F(ServerGoneTest, AQuitWithAnUnsettledSaleAsksFirstAndTheNextStartSettlesIt
         EXPECT_EQ(dialogs->shown().front().defaultButton, ui::mrNo);
         EXPECT_TRUE(SaleOutcomeUnknown());
 
-        dialogs->clear();
-        dialogs->answerYes();
-        typePassword("MINE");
-        main->close();
-        activate();
-        EXPECT_EQ(dialogs->pendingAnswers(), 0);
-        EXPECT_TRUE(dialogs->messages().isEmpty())
-            << dialogs->messages().join(" | ").toStdString();
+        ASSERT_NO_FATAL_FAILURE(quitWithPassword());
         dialogs->clear();
         restartAfter(cut);
         EXPECT_FALSE(QFileInfo::exists(kept));
@@ -735,6 +851,64 @@ TEST_F(ServerGoneTest, AQuitWithAnUnsettledSaleAsksFirstAndTheNextStartSettlesIt
             ++posted;
         }
         EXPECT_EQ(cashSales(), posted);
+        test::showActive(*main);
+    }
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+// A sale whose commit was cut, the server gone, the till quit and its folder copied (as a
+// backup keeps it): whichever folder starts first, the original or the copy, tells the sale with
+// its receipt and change; the other, started after it, says only that it was posted earlier:
+// no second receipt, no change.
+TEST_F(ServerGoneTest, ACopyOfTheTillsFolderNeverTellsASaleASecondTime)
+{
+    const std::unique_ptr<PipeDevice> device = receiptPipe();
+    ASSERT_TRUE(device->valid());
+    const QString till = QDir::currentPath();
+    int posted = 0;
+    for (const bool copyFirst : {false, true}) {
+        SCOPED_TRACE(copyFirst ? "the copy first" : "the original first");
+        ringBreadAndMilk();
+        device->take();
+        test::CommitCut cut(dataDir, true, true);
+        ASSERT_NO_FATAL_FAILURE(tenderCutOff(cut));
+        const QString number
+            = QJsonDocument::fromJson(fileBytes(QDir(till).filePath(PendingSaleFileName)))
+                  .object()
+                  .value("transNo")
+                  .toString();
+        ASSERT_FALSE(number.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(quitWithPassword());
+
+        const QString copy = tmp.path() + (copyFirst ? "/copy2" : "/copy1");
+        ASSERT_TRUE(QDir().mkpath(copy));
+        for (const QString &f : QDir(till).entryList(QDir::Files | QDir::Hidden))
+            ASSERT_TRUE(QFile::copy(till + '/' + f, copy + '/' + f));
+
+        QDir::setCurrent(copyFirst ? copy : till);
+        restartAfter(cut);
+        EXPECT_EQ(dialogs->messages(),
+            (QStringList {QStringLiteral("The sale %1 was posted.").arg(number),
+                QStringLiteral("Please Give the Change ")}));
+        const QByteArray receipt = device->take();
+        EXPECT_TRUE(receipt.contains("Cash Sale No. : " + number.toUtf8())) << receipt.constData();
+
+        QDir::setCurrent(copyFirst ? till : copy);
+        restartAfter(cut);
+        EXPECT_EQ(dialogs->messages(),
+            QStringList {QStringLiteral("The sale %1 was posted earlier; its receipt and change "
+                                        "were given then.")
+                             .arg(number)});
+        EXPECT_EQ(device->take(), QByteArray());
+        EXPECT_NE(main->TotalValue->text(), "Change : 34.00");
+        EXPECT_FALSE(QFileInfo::exists(PendingSaleFileName));
+        EXPECT_FALSE(SaleOutcomeUnknown());
+
+        QDir::setCurrent(till);
+        restartAfter(cut);
+        EXPECT_TRUE(dialogs->messages().isEmpty())
+            << dialogs->messages().join(" | ").toStdString();
+        EXPECT_EQ(cashSales(), ++posted);
         test::showActive(*main);
     }
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);

@@ -1,6 +1,7 @@
 #include "till/CashMovements.h"
 
 #include "CashFixture.h"
+#include "data/Schema.h"
 #include "support/GlobalWindows.h"
 #include "support/StationRow.h"
 
@@ -80,9 +81,14 @@ TEST(CashNumberingWorker, DISABLED_Post)
     ASSERT_FALSE(home.isEmpty());
     qputenv("XDG_CONFIG_HOME", (home + "/config").toUtf8());
     qputenv("XDG_RUNTIME_DIR", (home + "/run").toUtf8());
-    QDir::setCurrent(home + "/station");
+    // A workstation of its own: one station runs in one program at a time.
+    const QString folder
+        = home + "/station-" + QString::number(QCoreApplication::applicationPid());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QDir::setCurrent(folder);
     TdmRivex module;
     dmRivex = &module;
+    module.AdsCon.createMissingTables(data::stationTables());
     module.Openfiles();
     test::setShift(*dmRivex, 7);
     test::setCashier(*dmRivex, "MARY");

@@ -231,6 +231,63 @@ TEST_F(ConnectionTest, AStationIsKnownByTheIdentityMadeWithIt)
     EXPECT_EQ(db::stationIdentity(copy + "/station.db"), id);
 }
 
+// A station runs in one program at a time, whichever copy of its folder starts it: while its
+// tables are open, another copy of the folder, in this program or another, is refused with a
+// message naming the station and what to do; once they are closed, the copy opens.
+TEST_F(ConnectionTest, AStationOpenInOneProgramRefusesAnyOtherCopyOfItsFolder)
+{
+    const QString folder = tmp.path() + "/till", copy = tmp.path() + "/copy";
+    QDir().mkpath(folder);
+    QDir().mkpath(copy);
+    auto station = std::make_unique<db::Connection>();
+    station->setConnectPath(folder);
+    station->setMainConnection(&conn);
+    station->createMissingTables({db::TableDef {"RvLines", {db::str("CODE", 6)}, {}}});
+    station->open();
+    const QString id = db::stationIdentity(folder + "/station.db");
+    for (const QString &f : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(QFile::copy(folder + '/' + f, copy + '/' + f));
+    // The same folder again, in this program: the same station, not a copy.
+    {
+        db::Connection again;
+        again.setConnectPath(folder);
+        again.setMainConnection(&conn);
+        EXPECT_NO_THROW(again.open());
+    }
+    const auto refusedHere = [&] {
+        db::Connection other;
+        other.setConnectPath(copy);
+        other.setMainConnection(&conn);
+        try {
+            other.open();
+        } catch (const db::Error &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    const auto refusedElsewhere = [&] {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VENDRA_WORKER_HOME", copy);
+        QProcess worker;
+        worker.setProcessEnvironment(env);
+        worker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        worker.start(QCoreApplication::applicationFilePath(),
+            {"--gtest_filter=StationWorker.DISABLED_Open", "--gtest_also_run_disabled_tests"});
+        EXPECT_TRUE(worker.waitForFinished(120000));
+        QFile said(copy + "/said");
+        return said.open(QIODevice::ReadOnly) ? QString::fromUtf8(said.readAll()) : QString();
+    };
+    for (const QString &said : {refusedHere(), refusedElsewhere()}) {
+        EXPECT_TRUE(said.contains("The station " + id + " is already running"))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains("new, empty folder")) << said.toStdString();
+        EXPECT_TRUE(said.contains("not for a second till")) << said.toStdString();
+    }
+    station.reset();
+    EXPECT_EQ(refusedHere(), QString());
+    EXPECT_EQ(refusedElsewhere(), "opened");
+}
+
 // A station made before identities were kept (known by this machine and its folder) is found
 // again, with its open sale, and takes an identity of its own: another machine of the same name
 // and folder does not find it after that.
@@ -615,6 +672,26 @@ TEST(KilledMakingWorker, DISABLED_Open)
     conn.createMissingTables(test::sampleTables());
     station.createMissingTables({db::TableDef {"RvLines", {db::str("CODE", 6)}, {}}});
     ADD_FAILURE() << "the making was not killed";
+}
+
+// Opens the station of its folder and writes what became of it into the folder's file "said".
+TEST(StationWorker, DISABLED_Open)
+{
+    const QString home = qEnvironmentVariable("VENDRA_WORKER_HOME");
+    ASSERT_FALSE(home.isEmpty());
+    db::Connection conn, station;
+    conn.setAliasName("Rivex");
+    station.setConnectPath(home);
+    station.setMainConnection(&conn);
+    QString said = QStringLiteral("opened");
+    try {
+        station.open();
+    } catch (const db::Error &e) {
+        said = e.message();
+    }
+    QFile out(home + "/said");
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(said.toUtf8());
 }
 
 // Keeps the data directory open until told to let go.
