@@ -197,7 +197,7 @@ TEST_F(PendingSaleTest, AFileThatCannotBeWrittenOrRemovedRaisesItsReason)
 {
     // A folder of that name holding a file: it can be neither replaced nor removed.
     ASSERT_TRUE(QDir().mkpath(file(PendingSaleFileName) + "/inside"));
-    EXPECT_THROW(KeepPendingSale({"CSL", "1", 1, "02", 0}), db::Error);
+    EXPECT_THROW(KeepPendingSale({"CSL", "1", 1, "02", 0, {}, {}}), db::Error);
     EXPECT_THROW(ForgetPendingSale(), db::Error);
 }
 
