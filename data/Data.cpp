@@ -942,14 +942,15 @@ namespace {
 std::unique_ptr<db::Query> seriesNumbers(
     db::Connection &rivex, const DocumentSeries &series, std::optional<qint64> only = {})
 {
-    const QString number = db::Database::quoted(series.numberField);
+    // The names are the program's own constants, left unquoted: a quoted name has the query
+    // list every table to check it, a catalogue read per sale on a server.
+    const QString &number = series.numberField;
     QStringList where;
     if (!series.typeField.isEmpty())
-        where << QStringLiteral("%1 = :mtype").arg(db::Database::quoted(series.typeField));
+        where << series.typeField + QStringLiteral(" = :mtype");
     if (only)
         where << number + QStringLiteral(" = :mno");
-    QString sql
-        = QStringLiteral("Select %1 From %2").arg(number, db::Database::quoted(series.table));
+    QString sql = QStringLiteral("Select %1 From %2").arg(number, series.table);
     if (!where.isEmpty())
         sql += QStringLiteral(" Where ") + where.join(QStringLiteral(" And "));
     auto held = std::make_unique<db::Query>(&rivex);
