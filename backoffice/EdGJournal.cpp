@@ -277,7 +277,7 @@ bool TfmEdGJournal::cancelEntry()
 void TfmEdGJournal::removeLeftLines()
 {
     // Lines this station typed for a journal that was neither saved nor cancelled (the program
-    // ended under it) never become ledger; the journal in entry now keeps its own.
+    // ended under it) are given up; the journal in entry now keeps its own.
     db::Table &header = dmRivex->taJournals;
     dmRivex->RemoveLeftJournalLines(
         entry::isEditing(&header) ? header.fieldByName(u"LINENO")->value() : QVariant());
@@ -286,11 +286,14 @@ void TfmEdGJournal::removeLeftLines()
 void TfmEdGJournal::showBalance()
 {
     const db::Table &header = dmRivex->taJournals;
-    if (entry::isEditing(&dmRivex->taGjournal) || !header.active() || !header.hasRecord())
+    const db::Table &lines = dmRivex->taGjournal;
+    if (entry::isEditing(&lines) || !header.active() || !header.hasRecord())
         return;
-    db::Query q(&dmRivex->dbRivex);
-    q.setSql(QStringLiteral("Select Coalesce(Sum(TRNSAMOUNT), 0) As BALANCE From RvGeneral"
-                            " Where LINENO = :mline"));
+    // The lines' own table: the working lines of a journal being typed, else the ledger.
+    db::Query q(lines.connection());
+    q.setSql(QStringLiteral("Select Coalesce(Sum(TRNSAMOUNT), 0) As BALANCE From %1"
+                            " Where LINENO = :mline")
+                 .arg(lines.tableName()));
     q.setParam(QStringLiteral("mline"), header.fieldByName(u"LINENO")->value());
     q.open();
     txtBalance->setText(

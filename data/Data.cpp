@@ -839,7 +839,8 @@ void TdmRivex::DataModuleCreate()
     ensureTables();
     // Lines a program killed during entry left behind, before their header was saved.
     data::RemoveUnsavedLines(dbRivex);
-    // A station runs in one process at a time: the journal lines it left are no one's now.
+    // A station runs in one process at a time: the journal lines it was typing when it ended
+    // are no one's now (they never reached the ledger).
     RemoveLeftJournalLines();
     m_ledgerGuard.install();
     CloseFiles();
@@ -861,6 +862,7 @@ void TdmRivex::DataModuleDestroy()
 void TdmRivex::Openfiles()
 {
     // Amounts are formatted without a currency symbol throughout; nothing to clear here.
+    followJournalEntry(); // no journal is typed yet: its lines are the ledger's
     for (db::Table *t : m_openOrder)
         t->open();
     LoadLedgerAccounts();

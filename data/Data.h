@@ -236,9 +236,9 @@ public:
     void Openfiles();
     void CloseFiles();
 
-    // Removes the journal lines this station typed for a journal that was never saved nor
-    // cancelled (the program ended under it), but those of the journal keepLine: they never
-    // become ledger. Gives the number of lines removed.
+    // Removes the working lines this station typed for a journal that was never saved nor
+    // cancelled (the program ended under it), but those of the journal keepLine: they were
+    // never ledger. Gives the number of lines removed.
     int RemoveLeftJournalLines(const QVariant &keepLine = {});
 
     // The company's ledger accounts, read when the tables open and again whenever the company
@@ -480,7 +480,8 @@ public:
     void taPurchasesAfterCancel(db::DataSet &ds);
 
     // ---- General journals (JournalPosting.cpp) -----------------------------------------
-    // The events of taJournals and of its lines taGjournal, rows of the ledger itself.
+    // The events of taJournals and of its lines taGjournal: the station's working lines while
+    // a journal is typed, its ledger rows once it is posted.
 
     // Called when a new journal line is about to be inserted: the journal window puts the input
     // focus on the control that edits its ACCOUNTNO.
@@ -651,7 +652,9 @@ private:
     void taJournalsBeforeCancel(db::DataSet &ds);
     void taJournalsBeforeDelete(db::DataSet &ds);
     void taGjournalNewRecord(db::DataSet &ds);
-    void stampJournalLines(const db::DataSet &journal);
+    void followJournalEntry();
+    void postJournalLines(const db::DataSet &journal);
+    void removeWorkingLines(const QVariant &lineNo);
     void removeJournalLines(const db::DataSet &journal);
     // Stock documents (StockPosting.cpp).
     void bindStockEvents();
@@ -827,4 +830,3 @@ extern TdmRivex *dmRivex;
 
 // The station a journal line typed and not yet posted belongs to (its REF_2): this machine and
 // working directory, cut to the field, so that stations sharing a till code keep their own.
-QString JournalStation();

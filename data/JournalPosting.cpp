@@ -1,18 +1,20 @@
-// General journals: the events of the journal headers (RvJournals) and of their lines, which are
-// rows of the ledger itself (RvGeneral through taGjournal, the detail of the header on LINENO).
-// A line is a ledger row from the moment it is entered, with an empty TRANSNO; posting the
-// journal numbers it, draws its ledger reference and turns its lines into ledger rows: each
-// takes the journal's date, its own account as REF_1, its side by its sign and, when it has
-// none yet, the journal's reference as TRANSNO. Nothing else is written; a journal that does
-// not balance is posted all the same, but one with a line of an amount and no account is
-// refused whole.
+// General journals: the events of the journal headers (RvJournals) and of their lines
+// (taGjournal, the detail of the header on LINENO). While a journal is typed (inserted or
+// edited) its lines are the station's working lines (RvJournalLines, beside the station row),
+// never ledger rows: another station sees none of them, and a program ended under the journal
+// leaves nothing in the ledger. Posting the journal numbers it, draws its ledger reference and,
+// in the same transaction, writes its working lines into the ledger and empties them: each
+// takes the journal's date, its own account as REF_1, its side by its sign and the journal's
+// reference as TRANSNO. The ledger guard sums the reference before the commit: an unbalanced
+// journal is refused whole, and so is one with a line of an amount and no account. Once the
+// journal is saved or given up, taGjournal shows its ledger rows again.
 //
 // Invariants: a journal draws its number and ledger reference once, at its first post; posted
-// again it keeps them, its lines keep the reference they carry and a line added since takes
-// the journal's. Cancelling the edit of a
-// posted journal keeps its lines; only a journal being inserted loses them. Only this
-// journal's rows are touched: they are found by its own line number, bound as a value. Any
-// error passes on, so a posting or delete run in one transaction is whole or nothing.
+// again it keeps them and its ledger rows stay as they are, while a line added since takes the
+// journal's reference. Cancelling a journal's entry removes only its working lines, never a
+// ledger row. Only this journal's rows are touched: they are found by its own line number,
+// bound as a value. Any error passes on, so a posting or delete run in one transaction is
+// whole or nothing, working lines included.
 #include "data/Codes.h"
 #include "data/Data.h"
 #include "data/PostingHelpers.h"
@@ -22,12 +24,20 @@
 #include "platform/db/Query.h"
 
 #include <QDate>
-#include <QDir>
-#include <QFileInfo>
-#include <QScopeGuard>
 #include <utility>
 
 using namespace posting;
+
+namespace {
+
+const QString WorkingLines = QStringLiteral("RvJournalLines");
+const QString LedgerLines = QStringLiteral("RvGeneral");
+
+// The fields a working line carries into the ledger as they were typed.
+const char16_t *const typedLineFields[]
+    = {u"ACCOUNTNO", u"DEPARTMENT", u"TCURRENCY", u"TCURR_AMOUNT", u"COMMENTS", u"TRNSAMOUNT"};
+
+} // namespace
 
 void TdmRivex::bindJournalEvents()
 {
@@ -37,13 +47,16 @@ void TdmRivex::bindJournalEvents()
         settlePendingDocument(
             ds, QStringLiteral("A Transaction is being processed. Save changes?"));
     };
+    taJournals.afterInsert = [this](db::DataSet &) { followJournalEntry(); };
+    taJournals.afterEdit = [this](db::DataSet &) { followJournalEntry(); };
     taJournals.beforePost = [this](db::DataSet &ds) { taJournalsBeforePost(ds); };
     taJournals.afterPost = [this](db::DataSet &ds) { taJournalsAfterPost(ds); };
     taJournals.beforeCancel = [this](db::DataSet &ds) { taJournalsBeforeCancel(ds); };
     taJournals.afterCancel = [this](db::DataSet &ds) { taJournalsAfterCancel(ds); };
     taJournals.beforeDelete = [this](db::DataSet &ds) { taJournalsBeforeDelete(ds); };
     taGjournal.beforeInsert = [this](db::DataSet &) {
-        if (GjournalBeforeInsertFocus)
+        // A posting writing the ledger rows moves no focus.
+        if (GjournalBeforeInsertFocus && !dbRivex.inTransaction())
             GjournalBeforeInsertFocus();
     };
     taGjournal.onNewRecord = [this](db::DataSet &ds) { taGjournalNewRecord(ds); };
@@ -58,9 +71,22 @@ void TdmRivex::taJournalsNewRecord(db::DataSet &ds)
     put(ds, u"TRANSTYPE", QString(TransType::Journal));
 }
 
-QString JournalStation()
+// A journal being typed shows its working lines; any other, its ledger rows.
+void TdmRivex::followJournalEntry()
 {
-    return db::stationKey(QDir::current().filePath(QStringLiteral("station.db"))).left(8);
+    const bool typing = taJournals.active()
+        && (taJournals.state() == db::DataSetState::Insert
+            || taJournals.state() == db::DataSetState::Edit);
+    db::Connection *source = typing ? &AdsCon : &dbRivex;
+    if (taGjournal.connection() == source)
+        return;
+    const bool open = taGjournal.active();
+    cancelPending(taGjournal);
+    taGjournal.close();
+    taGjournal.setConnection(source);
+    taGjournal.setTableName(typing ? WorkingLines : LedgerLines);
+    if (open)
+        taGjournal.open();
 }
 
 void TdmRivex::taGjournalNewRecord(db::DataSet &ds)
@@ -71,8 +97,6 @@ void TdmRivex::taGjournalNewRecord(db::DataSet &ds)
     }
     put(ds, u"TCURRENCY", QString(LocalCurrency));
     put(ds, u"TRNSAMOUNT", 0.0);
-    // The station typing the line, so that it alone clears a journal it left behind.
-    put(ds, u"REF_2", JournalStation());
 }
 
 // The number, the ledger reference and the comment (cut to its field by the field itself).
@@ -85,70 +109,74 @@ void TdmRivex::taJournalsBeforePost(db::DataSet &ds)
 void TdmRivex::taJournalsAfterPost(db::DataSet &ds)
 {
     Q_ASSERT(taGjournal.masterSource() == &dsJournals);
-    // Posted again, the lines keep the reference they carry; a line added since takes the
-    // journal's own.
-    stampJournalLines(ds);
+    postJournalLines(ds);
     rereadAfterPost(ds);
 }
 
-// Every line takes the journal's date, its own account as reference and its side; then the
-// lines without a reference take the journal's. The line table's own filter is back afterwards,
-// whatever happens.
-void TdmRivex::stampJournalLines(const db::DataSet &journal)
+// The journal's working lines become its ledger rows, written through taGjournal (the ledger
+// guard notes each), and are emptied; the posting's transaction holds both.
+void TdmRivex::postJournalLines(const db::DataSet &journal)
 {
+    const QVariant lineNo = journal.fieldByName(u"LINENO")->value();
     const QVariant date = journal.fieldByName(u"TRANSDATE")->value();
     const QString ref = text(journal, u"REF");
+    std::vector<std::vector<QVariant>> typed;
+    {
+        db::Table working(&AdsCon, WorkingLines);
+        working.setIndexName(QStringLiteral("IDXGLINENO"));
+        working.open();
+        working.setRange({lineNo}, {lineNo});
+        for (working.first(); !working.eof(); working.next()) {
+            // A line without an account would post to none: the whole journal is refused.
+            if (text(working, u"ACCOUNTNO").trimmed().isEmpty()
+                && !isZeroMoney(number(working, u"TRNSAMOUNT")))
+                throw db::Error(
+                    QStringLiteral("Journal %1 was not posted: its line of %2 has no account.")
+                        .arg(text(journal, u"TRANSNO"),
+                            QString::number(number(working, u"TRNSAMOUNT"), 'f', 2)));
+            std::vector<QVariant> line;
+            for (const char16_t *field : typedLineFields)
+                line.push_back(working.fieldByName(field)->value());
+            typed.push_back(std::move(line));
+        }
+    }
+    followJournalEntry(); // the journal is posted: its lines are ledger rows from here
+    Q_ASSERT(typed.empty() || !ref.trimmed().isEmpty());
     const db::ControlsOff quiet(taGjournal);
-    const db::Filter ownFilter = taGjournal.filter();
-    const bool ownFiltered = taGjournal.filtered();
-    const auto restore = qScopeGuard([&] {
-        taGjournal.setFiltered(false);
-        taGjournal.setFilter(ownFilter);
-        taGjournal.setFiltered(ownFiltered);
-    });
-    taGjournal.setFiltered(false);
-    for (taGjournal.first(); !taGjournal.eof(); taGjournal.next()) {
-        // A line without an account would post to none: the whole journal is refused.
-        if (text(taGjournal, u"ACCOUNTNO").trimmed().isEmpty()
-            && !isZeroMoney(number(taGjournal, u"TRNSAMOUNT")))
-            throw db::Error(
-                QStringLiteral("Journal %1 was not posted: its line of %2 has no account.")
-                    .arg(text(journal, u"TRANSNO"),
-                        QString::number(number(taGjournal, u"TRNSAMOUNT"), 'f', 2)));
-        writeRow(taGjournal, false, [&] {
+    for (const std::vector<QVariant> &line : typed) {
+        writeRow(taGjournal, true, [&] {
+            for (size_t i = 0; i < line.size(); ++i)
+                put(taGjournal, typedLineFields[i], line[i]);
+            put(taGjournal, u"LINENO", lineNo);
+            put(taGjournal, u"TRANSNO", ref);
             put(taGjournal, u"TRANSDATE", date);
             put(taGjournal, u"REF_1", text(taGjournal, u"ACCOUNTNO"));
             put(taGjournal, u"TRANSTYPE",
                 sideOf(number(taGjournal, u"TRNSAMOUNT"), LedgerSide::Credit));
         });
     }
-    gDetailFilter = db::Filter::isEmpty(QStringLiteral("TRANSNO"));
-    taGjournal.setFilter(gDetailFilter);
-    taGjournal.setFiltered(true);
-    // Each stamped line leaves the filter's view: the first line left is always the next one.
-    Q_ASSERT(!ref.trimmed().isEmpty());
-    for (int left = taGjournal.recordCount(); left > 0 && !taGjournal.isEmpty(); --left) {
-        taGjournal.first();
-        writeRow(taGjournal, false, [&] { put(taGjournal, u"TRANSNO", ref); });
-    }
+    removeWorkingLines(lineNo);
 }
 
 void TdmRivex::taJournalsBeforeCancel(db::DataSet &ds)
 {
-    // A posted journal whose edit is cancelled keeps its lines: they are ledger rows.
+    // A posted journal whose edit is cancelled keeps its ledger rows; the lines typed since go.
+    if (ds.state() == db::DataSetState::Edit)
+        removeWorkingLines(ds.fieldByName(u"LINENO")->value());
     if (ds.state() != db::DataSetState::Insert)
         return;
     if (hasRow(taGjournal)
         && !ConfirmDestructive(
             QStringLiteral("Cancel Transaction being inserted and delete all line items?")))
         throw SilentAbort();
-    removeJournalLines(ds);
+    removeWorkingLines(ds.fieldByName(u"LINENO")->value());
 }
 
 void TdmRivex::taJournalsAfterCancel(db::DataSet &)
 {
     cancelPending(taGjournal);
     cancelPending(taJournals);
+    followJournalEntry();
 }
 
 void TdmRivex::taJournalsBeforeDelete(db::DataSet &ds)
@@ -162,19 +190,23 @@ void TdmRivex::taJournalsBeforeDelete(db::DataSet &ds)
 
 int TdmRivex::RemoveLeftJournalLines(const QVariant &keepLine)
 {
-    // A station without its identity yet has typed no line.
-    const QString station = QDir::current().filePath(QStringLiteral("station.db"));
-    if (db::stationIdentity(station).isEmpty() && !QFileInfo::exists(station))
-        return 0;
-    db::Query q(&dbRivex);
-    q.setSql(QStringLiteral("Delete From RvGeneral Where Coalesce(TRANSNO, '') = ''"
-                            " And REF_2 = :mstation And LINENO <> :mline"));
-    q.setParam(QStringLiteral("mstation"), JournalStation());
-    q.setParam(QStringLiteral("mline"), keepLine.isNull() ? QVariant(qint64(-1)) : keepLine);
-    const int removed = q.execSql();
+    const int removed = run(AdsCon,
+        QStringLiteral("Delete From RvJournalLines Where LINENO Is Null Or LINENO <> :mline"),
+        {keepLine.isNull() ? QVariant(qint64(-1)) : keepLine});
     if (removed > 0)
         refreshIfBrowsing(taGjournal);
     return removed;
+}
+
+// The lines typed for the journal of that line number, which are not ledger.
+void TdmRivex::removeWorkingLines(const QVariant &lineNo)
+{
+    const bool shown = taGjournal.connection() == &AdsCon;
+    if (shown)
+        cancelPending(taGjournal);
+    run(AdsCon, QStringLiteral("Delete From RvJournalLines Where LINENO = :mline"), {lineNo});
+    if (shown)
+        refreshIfBrowsing(taGjournal);
 }
 
 // The journal's lines, its ledger rows, by its own line number.

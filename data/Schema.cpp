@@ -1375,6 +1375,15 @@ TableDef openSale()
         {primary("Recno")}};
 }
 
+// The lines of the journal a station is typing: the ledger's own fields, kept beside the station
+// row until the journal's Save posts them, so that no line is ledger before its journal is.
+TableDef journalLines()
+{
+    TableDef lines = ledger();
+    lines.name = QStringLiteral("RvJournalLines");
+    return lines;
+}
+
 std::vector<TableDef> buildSharedTables()
 {
     // In the order the data module opens them; the two counters it opens only to draw a number,
@@ -1533,7 +1542,7 @@ const std::vector<TableDef> &sharedTables()
 
 const std::vector<TableDef> &stationTables()
 {
-    static const std::vector<TableDef> tables {station(), openSale()};
+    static const std::vector<TableDef> tables {station(), openSale(), journalLines()};
     return tables;
 }
 

@@ -14,7 +14,7 @@ namespace data {
 const std::vector<db::TableDef> &sharedTables();
 
 // The tables of each workstation's working directory: the station row (RvLastno) and the open
-// sale (RVTITEMS).
+// sale (RVTITEMS), and the lines of the journal it is typing (RvJournalLines).
 const std::vector<db::TableDef> &stationTables();
 
 // The table of that name among both sets, matched without regard to case and with or without the

@@ -52,10 +52,7 @@ protected:
         t.fieldByName(u"TRNSAMOUNT")->setValue(amount);
         t.post();
     }
-    int lines() const
-    {
-        return value("Select Count(*) From RvGeneral Where LINENO = :p0", {lineNo()}).toInt();
-    }
+    int lines() const { return workingJournalLines(lineNo()); }
     qint64 lineNo() const { return dmRivex->taJournals.fieldByName(u"LINENO")->asInteger(); }
     bool editing() const { return entry::isEditing(&dmRivex->taJournals); }
 
@@ -237,10 +234,7 @@ protected:
             QTest::mouseClick(w->Gitems->viewport(), Qt::LeftButton, {},
                 {5, w->Gitems->viewport()->height() - 5});
     }
-    static int pendingLines()
-    {
-        return value("Select Count(*) From RvGeneral Where Coalesce(TRANSNO, '') = ''").toInt();
-    }
+    static int pendingLines() { return workingJournalLines(); }
 
     TfmEdGJournal *w = nullptr;
 };
@@ -284,7 +278,8 @@ TEST_F(GJournalPageTest, ALineWithoutAnAccountIsNeverPosted)
     EXPECT_TRUE(entry::isEditing(&dmRivex->taJournals));
     EXPECT_EQ(
         value("Select Count(*) From RvGeneral Where Coalesce(TRANSNO, '') <> ''").toInt(), 0);
-    EXPECT_EQ(value("Select Count(*) From RvGeneral Where Coalesce(TRANSNO, '') = ''").toInt(), 2);
+    EXPECT_EQ(value("Select Count(*) From RvGeneral").toInt(), 0);
+    EXPECT_EQ(pendingLines(), 2);
     EXPECT_EQ(
         value("Select Count(*) From RvJournals Where Coalesce(TRANSNO, '') <> ''").toInt(), 0);
     EXPECT_EQ(dmRivex->taGjournal.fieldByName(u"ACCOUNTNO")->asString().trimmed(), "");
@@ -525,37 +520,97 @@ TEST_F(GJournalPageTest, AJournalKilledInEntryLeavesTheLedgerBalancedAtTheNextSt
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 
-// Lines left by a program that ended under them are removed the next time the same station
-// opens the window; another station's are left alone, though both work as head office (till
-// "Z"): a station is its machine and working directory.
+// Lines left by a program that ended under them are given up the next time the station opens
+// the window: the journal it starts has none of them, and none ever reached the ledger.
 TEST_F(GJournalPageTest, LinesLeftByACrashGoWhenTheStationOpensTheWindowAgain)
 {
-    const QString here = QDir::currentPath();
-    QDir().mkpath(here + "/other");
-    test::setTill(*dmRivex, "Z");
-    QString otherStation;
-    for (const QString &station : {here + "/other", here}) {
-        QDir::setCurrent(station);
-        if (station != here)
-            otherStation = JournalStation();
-        open();
-        typeLine("1210", true, "left", "30");
-        press(Qt::Key_Down); // stored
-        // The program ends without a word: nothing is cancelled.
-        dmRivex->taGjournal.close();
-        dmRivex->taJournals.close();
-        dmRivex->taGjournal.open();
-        // The program starts again, with a window of its own.
-        delete fmEdGJournal;
-        fmEdGJournal = w = new TfmEdGJournal;
-        RegisterBackOfficeWindow("TfmEdGJournal", w);
-    }
-    ASSERT_EQ(pendingLines(), 2);
-    ASSERT_NE(otherStation, JournalStation());
     open();
-    EXPECT_EQ(value("Select REF_2 From RvGeneral Where Coalesce(TRANSNO, '') = ''").toString(),
-        otherStation);
-    EXPECT_EQ(pendingLines(), 1);
+    typeLine("1210", true, "left", "30");
+    press(Qt::Key_Down); // stored
+    // The program ends without a word: nothing is cancelled.
+    dmRivex->taGjournal.close();
+    dmRivex->taJournals.close();
+    dmRivex->taGjournal.open();
+    ASSERT_EQ(pendingLines(), 1);
+    // The program starts again, with a window of its own.
+    delete fmEdGJournal;
+    fmEdGJournal = w = new TfmEdGJournal;
+    RegisterBackOfficeWindow("TfmEdGJournal", w);
+    open();
+    EXPECT_EQ(pendingLines(), 0);
+    EXPECT_TRUE(dmRivex->taGjournal.isEmpty());
+    EXPECT_EQ(value("Select Count(*) From RvGeneral Where Coalesce(TRANSNO, '') = ''").toInt(), 0);
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+// The lines of a journal being typed are the station's own: another connection to the same data
+// directory, as another till's, finds none of them in the ledger, which sums to 0 whatever is
+// typed. Save writes the whole journal into the ledger at once.
+TEST_F(GJournalPageTest, AJournalInEntryIsNoPartOfTheLedgerUntilItIsSaved)
+{
+    db::Connection other;
+    other.setAliasName(QStringLiteral("Rivex"));
+    const auto otherValue = [&other](const QString &sql, const QVariantList &params = {}) {
+        db::Query q(&other);
+        q.setSql(sql);
+        for (int i = 0; i < params.size(); ++i)
+            q.setParam(QStringLiteral("p%1").arg(i), params[i]);
+        q.open();
+        return q.fields().front()->value();
+    };
+    const QString rowsOf = "Select Count(*) From RvGeneral Where LINENO = :p0";
+    open();
+    const QVariant own = dmRivex->taJournals.fieldByName(u"LINENO")->value();
+    typeLine("1210", false, "Bank charges", "7");
+    typeLine("4000", false, "Fees", "-5"); // the first line is stored as the second starts
+    EXPECT_EQ(otherValue(rowsOf, {own}).toInt(), 0);
+    EXPECT_NEAR(
+        otherValue("Select Coalesce(Sum(TRNSAMOUNT), 0) From RvGeneral").toDouble(), 0, 0.005);
+    ASSERT_EQ(pendingLines(), 1);
+    EXPECT_EQ(w->txtBalance->text(), "7.00"); // the window still sums what is typed
+    typeLine("5000", false, "Wages", "-2");
+    QTest::mouseClick(w->bbSave, Qt::LeftButton);
+    ASSERT_FALSE(entry::isEditing(&dmRivex->taJournals))
+        << dialogs->messages().join('|').toStdString();
+    EXPECT_EQ(otherValue(rowsOf, {own}).toInt(), 3);
+    EXPECT_EQ(pendingLines(), 0);
+    const QString ref = dmRivex->taJournals.fieldByName(u"REF")->asString();
+    EXPECT_EQ(test::ledgerRows(dmRivex->dbRivex, ref, "COMMENTS"),
+        (QStringList {"1210 7 Bank charges", "4000 -5 Fees", "5000 -2 Wages"}));
+    EXPECT_LEDGER_BALANCED(other);
+    // Browsed again, the saved journal shows its ledger rows.
+    EXPECT_EQ(dmRivex->taGjournal.recordCount(), 3);
+}
+
+// A program killed under a journal leaves nothing in the ledger, neither for the tills that go
+// on working meanwhile nor after it starts again.
+TEST_F(GJournalPageTest, AJournalKilledInEntryLeavesNothingInTheLedger)
+{
+    open();
+    const QVariant own = dmRivex->taJournals.fieldByName(u"LINENO")->value();
+    typeLine("1210", false, "left", "7");
+    press(Qt::Key_Down); // stored
+    // The program ends without a word: nothing is saved or cancelled.
+    dmRivex->taGjournal.close();
+    dmRivex->taJournals.close();
+    w->hide();
+    db::Connection other;
+    other.setAliasName(QStringLiteral("Rivex"));
+    const auto ledgerRows = [&other, &own] {
+        db::Query q(&other);
+        q.setSql("Select Count(*) From RvGeneral Where LINENO = :mline Or TRANSNO Is Null"
+                 " Or Trim(TRANSNO) = ''");
+        q.setParam(QStringLiteral("mline"), own);
+        q.open();
+        return q.fields().front()->asInteger();
+    };
+    EXPECT_EQ(ledgerRows(), 0);
+    EXPECT_LEDGER_BALANCED(other);
+    ASSERT_EQ(pendingLines(), 1); // the station's own, outside the ledger
+    // It starts again: its data module opens the files and gives the left lines up.
+    dmRivex->DataModuleCreate();
+    EXPECT_EQ(pendingLines(), 0);
+    EXPECT_EQ(ledgerRows(), 0);
 }
 
 } // namespace

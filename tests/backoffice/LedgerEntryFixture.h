@@ -99,6 +99,19 @@ protected:
         q.open();
         return q.isEmpty() ? QVariant() : q.fields().front()->value();
     }
+    // The journal lines this station is typing (all of them, or one journal's), outside the
+    // ledger until their journal is saved.
+    static int workingJournalLines(const QVariant &lineNo = {})
+    {
+        db::Query q(&dmRivex->AdsCon);
+        q.setSql(lineNo.isNull()
+                ? QStringLiteral("Select Count(*) From RvJournalLines")
+                : QStringLiteral("Select Count(*) From RvJournalLines Where LINENO = :p0"));
+        if (!lineNo.isNull())
+            q.setParam(QStringLiteral("p0"), lineNo);
+        q.open();
+        return q.fields().front()->asInteger();
+    }
     static double ledgerSum()
     {
         return value("Select Coalesce(Sum(TRNSAMOUNT), 0) From RvGeneral").toDouble();

@@ -36,7 +36,16 @@ protected:
     {
         return value("Select NewKey From " + table).toLongLong();
     }
-    int linesOf(qint64 lineNo) { return count("RvGeneral", "LINENO = :l", {lineNo}); }
+    // The lines typed for a journal, which stay outside the ledger until it is posted.
+    int linesOf(qint64 lineNo)
+    {
+        db::Query q(&dm->AdsCon);
+        q.setSql("Select Count(*) From RvJournalLines Where LINENO = :l");
+        q.setParam("l", lineNo);
+        q.open();
+        return q.fields().front()->asInteger();
+    }
+    int typedLines() { return linesOf(dm->taJournals.fieldByName(u"LINENO")->asInteger()); }
 };
 
 // Numbered from its own counter and reference, its lines become the ledger rows of the
@@ -50,7 +59,8 @@ TEST_F(JournalPostingTest, PostingTurnsTheLinesIntoLedgerRowsOfTheNewReference)
     addLine("1200", 500);
     addLine("4000", -500);
     addLine("4010", 0);
-    EXPECT_EQ(count("RvGeneral", "Coalesce(TRANSNO, '') = ''"), 3);
+    EXPECT_EQ(typedLines(), 3);
+    EXPECT_EQ(count("RvGeneral"), 0);
     dm->PostDocument(dm->taJournals, dm->Posting());
 
     EXPECT_EQ(header(u"TRANSNO"), QString::number(journalNo));
@@ -86,7 +96,8 @@ TEST_F(JournalPostingTest, AnUnbalancedJournalIsRefused)
     }
     EXPECT_EQ(dm->taJournals.state(), db::DataSetState::Insert);
     EXPECT_EQ(count("RvJournals"), 0);
-    EXPECT_EQ(count("RvGeneral", "Coalesce(TRANSNO, '') = ''"), 1);
+    EXPECT_EQ(typedLines(), 1);
+    EXPECT_EQ(count("RvGeneral"), 0);
     EXPECT_EQ(counter("RvNextGJrn"), journalNo);
     EXPECT_EQ(counter("RvNextGrlNo"), ref);
     addLine("4000", -100);
@@ -111,7 +122,8 @@ TEST_F(JournalPostingTest, ALineWithoutAnAccountIsRefused)
         EXPECT_TRUE(QString(e.what()).endsWith("its line of 7.00 has no account.")) << e.what();
     }
     EXPECT_EQ(count("RvJournals"), 0);
-    EXPECT_EQ(count("RvGeneral", "Coalesce(TRANSNO, '') = ''"), 2);
+    EXPECT_EQ(typedLines(), 2);
+    EXPECT_EQ(count("RvGeneral"), 0);
     EXPECT_EQ(counter("RvNextGJrn"), journalNo);
     EXPECT_EQ(counter("RvNextGrlNo"), ref);
 }
@@ -207,12 +219,15 @@ TEST_F(JournalPostingTest, APostingThatFailsLeavesEveryTableUnchanged)
     addLine("4000", -500);
     const QStringList before = snapshot({"RvLineno"});
     int posts = 0;
+    // The second ledger row fails, the first one written.
     dm->taGjournal.beforePost = [&posts](db::DataSet &) {
-        if (++posts == 3)
+        if (++posts == 2)
             throw db::Error("RvGeneral", "injected");
     };
     EXPECT_THROW(dm->PostDocument(dm->taJournals, dm->Posting()), db::Error);
+    EXPECT_EQ(posts, 2);
     EXPECT_EQ(snapshot({"RvLineno"}), before);
+    EXPECT_EQ(typedLines(), 2); // the lines typed are all still there
     EXPECT_EQ(dm->taJournals.state(), db::DataSetState::Insert);
     dm->taGjournal.beforePost = nullptr;
     dm->PostDocument(dm->taJournals, dm->Posting());

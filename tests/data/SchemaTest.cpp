@@ -143,7 +143,15 @@ TEST(Schema, StationTablesLieOnlyInTheWorkingDirectory)
     QStringList station;
     for (const TableDef &table : data::stationTables())
         station << table.name;
-    EXPECT_EQ(station, (QStringList {"RvLastno", "RVTITEMS"}));
+    EXPECT_EQ(station, (QStringList {"RvLastno", "RVTITEMS", "RvJournalLines"}));
+    // A journal line being typed carries every field of the ledger row it becomes.
+    const auto fieldNames = [](const QString &table) {
+        QStringList names;
+        for (const auto &field : data::findTable(table)->fields)
+            names << field.name;
+        return names;
+    };
+    EXPECT_EQ(fieldNames("RvJournalLines"), fieldNames("RvGeneral"));
     for (const TableDef &table : data::sharedTables())
         EXPECT_FALSE(station.contains(table.name, Qt::CaseInsensitive)) << qPrintable(table.name);
 }
