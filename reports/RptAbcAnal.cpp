@@ -61,9 +61,15 @@ TfmAbcAnal::TfmAbcAnal()
             QStringLiteral("Product")),
         {}, true);
     const double captionTop = head.height;
-    onBand(head, [this, w, captionTop](bool &) {
+    // The lines' type and number are captioned where the lines print.
+    Label *lineCaptions[]
+        = {&Styled(head.addLabel({20, captionTop, 28, 12}, QStringLiteral("Type")), {}, true),
+            &Styled(head.addLabel({50, captionTop, 60, 12}, QStringLiteral("Number")), {}, true)};
+    onBand(head, [this, w, captionTop, lineCaptions](bool &) {
         const double left = gDetailedReport ? DetailNameLeft : NameLeft;
         QRLabelProduct->geometry = {left, captionTop, w - Columns * ColumnStep - left - 4, 12};
+        for (Label *c : lineCaptions)
+            c->enabled = gDetailedReport;
     });
     head.addShape({0, head.height + 13, w, 1}, Shape::HorizontalLine);
     head.height += 17;
@@ -110,12 +116,8 @@ TfmAbcAnal::TfmAbcAnal()
 
     Band &detail = Report.band(BandType::Detail);
     detail.height = 12;
-    // The lines' type and number have no caption printed: their names caption them in an
-    // exported table.
-    Styled(detail.addField({20, 0, 28, 12}, Query1, QStringLiteral("Transtype"))).name
-        = QStringLiteral("Type");
-    Styled(detail.addField({50, 0, 60, 12}, Query1, QStringLiteral("Inv_No"))).name
-        = QStringLiteral("Number");
+    Styled(detail.addField({20, 0, 28, 12}, Query1, QStringLiteral("Transtype")));
+    Styled(detail.addField({50, 0, 60, 12}, Query1, QStringLiteral("Inv_No")));
     Styled(detail.addField({DetailNameLeft, 0, w - Columns * ColumnStep - DetailNameLeft - 4, 12},
         Query1, QStringLiteral("Prod_Name")));
     Styled(detail.addField({w - Columns * ColumnStep, 0, ColumnWidth, 12}, Query1,

@@ -26,7 +26,7 @@ const QString Order = QStringLiteral("Order By a.Whouse, a.Prod_code,Inv_Date, a
 using Column = StockReport::Column;
 const Column CodeAt {0, 80, "Code"}, ProductAt {82, 146, "Product"},
     InAt {230, 70, "Qty In", true}, OutAt {302, 70, "Qty Out", true},
-    CommentsAt {380, 158, "Comments"};
+    CommentsAt {380, 90, "Comments"}, BalanceAt {472, 66, "Balance", true};
 // A detailed report gives each line's type, number and date a column and caption of their own
 // left of the quantities, beside the narrower code and name of its product's heading.
 const Column DetailCodeAt {0, 40, "Code"}, DetailProductAt {42, 82, "Product"},
@@ -73,7 +73,7 @@ TfmStockHist::TfmStockHist()
     };
     Label *code = caption(CodeAt), *product = caption(ProductAt);
     Label *lineCaptions[] = {caption(TypeAt), caption(NumberAt), caption(DateAt)};
-    addCaptions(head, captionTop, {InAt, OutAt, CommentsAt});
+    addCaptions(head, captionTop, {InAt, OutAt, CommentsAt, BalanceAt});
     onBand(head, [code, product, lineCaptions, captionTop](bool &) {
         const Column &codeAt = gDetailedReport ? DetailCodeAt : CodeAt;
         const Column &productAt = gDetailedReport ? DetailProductAt : ProductAt;
@@ -134,11 +134,9 @@ TfmStockHist::TfmStockHist()
         .geometry.moveTop(3);
     Styled(
         foot.addLabel({CommentsAt.x, 3, 50, 12}, QStringLiteral("Balance")), Qt::AlignLeft, true);
-    // No caption is printed over the balance: its name captions it in an exported table.
-    ExprText &balance = addAmount(
-        foot, {CommentsAt.x + 52, 70, ""}, [this] { return (*m_product)[Balance]; }, true);
-    balance.geometry.moveTop(3);
-    balance.name = QStringLiteral("Balance");
+    addAmount(
+        foot, BalanceAt, [this] { return (*m_product)[Balance]; }, true)
+        .geometry.moveTop(3);
     onBand(foot, [above = &above, below = &below, name = &name](bool &) {
         above->enabled = below->enabled = gDetailedReport;
         name->enabled = !gDetailedReport;

@@ -1,5 +1,6 @@
 #include "reports/SalesCostReport.h"
 
+#include "data/VarGlobal.h"
 #include "platform/ui/DbFormat.h"
 
 using namespace report;
@@ -47,6 +48,19 @@ SalesCostReport::SalesCostReport(const QString &title, const QString &heading)
         Styled(head.addLabel(
                    {valuesAt() + i * ColumnStep, y, ColumnWidth, 12}, QLatin1String(captions[i])),
             Qt::AlignRight, true);
+    // The lines' type, number and product are captioned where the lines print; a summary
+    // captions the names of its totals.
+    Label *lineCaptions[] = {
+        &Styled(head.addLabel({0, y, 28, 12}, QStringLiteral("Type")), {}, true),
+        &Styled(head.addLabel({30, y, 60, 12}, QStringLiteral("Number")), {}, true),
+        &Styled(head.addLabel({92, y, valuesAt() - 96, 12}, QStringLiteral("Product")), {}, true)};
+    Label *names = &Styled(
+        head.addLabel({0, y, valuesAt() - 4, 12}, QStringLiteral("Description")), {}, true);
+    onBand(head, [lineCaptions, names](bool &) {
+        for (Label *c : lineCaptions)
+            c->enabled = gDetailedReport;
+        names->enabled = !gDetailedReport;
+    });
     head.addShape({0, y + 13, pageWidth(), 1}, Shape::HorizontalLine);
     head.height = y + 17;
     addStandardPageFooter();
@@ -87,11 +101,8 @@ ExprText &SalesCostReport::addCaption(
 void SalesCostReport::addLineColumns(Band &band)
 {
     band.height = std::max(band.height, 13.0);
-    // No caption is printed over them: their names caption them in an exported table.
-    Styled(band.addField({0, 1, 28, 12}, Query1, QStringLiteral("Transtype"))).name
-        = QStringLiteral("Type");
-    Styled(band.addField({30, 1, 60, 12}, Query1, QStringLiteral("Inv_No"))).name
-        = QStringLiteral("Number");
-    Styled(band.addField({92, 1, valuesAt() - 96, 12}, Query1, QStringLiteral("Prod_name"))).name
-        = QStringLiteral("Product");
+    // Under the captions "Type", "Number" and "Product" of the page header.
+    Styled(band.addField({0, 1, 28, 12}, Query1, QStringLiteral("Transtype")));
+    Styled(band.addField({30, 1, 60, 12}, Query1, QStringLiteral("Inv_No")));
+    Styled(band.addField({92, 1, valuesAt() - 96, 12}, Query1, QStringLiteral("Prod_name")));
 }

@@ -108,10 +108,9 @@ struct Table
     std::vector<Column> columns;
     std::map<const Cell *, int> placed; // each item's column
     QStringList headings; // above the table: title, company, date or period
-    // The captions row: per column, the captions printed over it; a column that holds values
-    // and has none printed is named after the items in it.
+    // The captions row: per column, the caption printed over it.
     std::vector<std::vector<const Cell *>> captions;
-    std::vector<Cell> namedCaptions;
+    bool captionsInBands = false; // a band below the page header prints them
     std::vector<std::vector<std::vector<const Cell *>>> records; // record, column, items
 
     int columnOf(const Cell &c) const
@@ -191,20 +190,57 @@ struct Table
     void place(const Cell &c, int column) { placed[&c] = column < 0 ? addColumn(c) : column; }
 };
 
-// The column captions of a report without a column header band: the lowest line of the first
-// page header that holds more than one item.
-std::vector<const Cell *> pageHeaderCaptions(PageSource &source)
+// The bands whose items make the table's columns: the detail lines, else (a report of totals
+// only) every band.
+bool valueBand(BandType band, bool hasDetail)
 {
+    return !hasDetail || band == BandType::Detail;
+}
+
+bool hasDetail(const std::vector<const Row *> &rows)
+{
+    return std::any_of(rows.begin(), rows.end(), [](const Row *r) {
+        return valueBand(r->band, true)
+            && std::any_of(
+                r->cells.begin(), r->cells.end(), [](const Cell &c) { return !c.text.isEmpty(); });
+    });
+}
+
+bool headerBand(BandType band)
+{
+    return band == BandType::Title || band == BandType::PageHeader
+        || band == BandType::ColumnHeader || band == BandType::GroupHeader;
+}
+
+// The lines of two texts or more the first page prints in its header bands above its first line
+// of values, top to bottom: a title or a group's name stands alone and heads no column.
+std::vector<std::vector<const Cell *>> headerLines(PageSource &source, bool detail)
+{
+    std::vector<std::vector<const Cell *>> out;
     if (source.pagesReady() == 0)
-        return {};
-    std::vector<const Cell *> captions;
-    for (const Row &row : source.page(0).rows)
-        if (row.band == BandType::PageHeader)
-            for (const auto &line : lines(row))
-                if (line.size() > 1)
-                    captions = line;
-    std::erase_if(captions, [](const Cell *c) { return c->text.isEmpty(); });
-    return captions;
+        return out;
+    for (const Row &row : source.page(0).rows) {
+        if (valueBand(row.band, detail) && !headerBand(row.band))
+            break;
+        if (!headerBand(row.band))
+            continue;
+        for (auto line : lines(row)) {
+            std::erase_if(line, [](const Cell *c) { return c->text.trimmed().isEmpty(); });
+            if (line.size() > 1)
+                out.push_back(std::move(line));
+        }
+    }
+    return out;
+}
+
+// The texts of a line, to know it again where a band repeats it.
+QStringList textsOf(const std::vector<const Cell *> &line)
+{
+    QStringList out;
+    for (const Cell *c : line)
+        if (!c->text.trimmed().isEmpty())
+            out << c->text.simplified();
+    return out;
 }
 
 // What the first page says above its table, as the page prints it: the report's title, the
@@ -239,26 +275,10 @@ QStringList headingLines(PageSource &source, const std::vector<const Cell *> &ca
     return out;
 }
 
-bool hasColumnHeader(const std::vector<const Row *> &rows)
-{
-    return std::any_of(
-        rows.begin(), rows.end(), [](const Row *r) { return r->band == BandType::ColumnHeader; });
-}
-
-// A caption made of an item's name: "Inv_Date" reads "Inv Date".
-QString captionOfName(const QString &name)
-{
-    QString out = name;
-    out.replace('_', ' ');
-    out = out.simplified();
-    if (!out.isEmpty())
-        out[0] = out[0].toUpper();
-    return out;
-}
-
 Table tableOf(PageSource &source)
 {
     const auto rows = dataRows(source);
+    const bool detail = hasDetail(rows);
     Table table;
     // The narrowest items first: they mark the printed columns, so an item spanning several
     // of them, met later, finds them all. Beside other values it joins the one it shares an edge
@@ -267,65 +287,101 @@ Table tableOf(PageSource &source)
     // the page) it joins the column of its left edge, else of its right edge, else the first it
     // spans. An item without text takes no column.
     std::vector<const Cell *> items;
-    std::set<const Cell *> alone;
+    std::set<const Cell *> alone, values;
     for (const Row *r : rows)
         for (const auto &line : lines(*r)) {
             const auto before = items.size();
             for (const Cell *c : line)
-                if (!c->text.isEmpty())
+                if (!c->text.isEmpty()) {
                     items.push_back(c);
+                    if (valueBand(r->band, detail))
+                        values.insert(c);
+                }
             if (items.size() == before + 1)
                 alone.insert(items.back());
         }
     std::stable_sort(items.begin(), items.end(),
         [](const Cell *a, const Cell *b) { return a->rect.width() < b->rect.width(); });
-    // First the columns, then each item's: an item finds every column it spans, whichever
-    // line made it.
+    // First the columns, made by the values, and the line of captions over them: the line of the
+    // header above the values with the most texts each over one column, the highest of equals. A
+    // caption of that line over no column (its values all blank) makes one of its own. Then each
+    // item's column: an item finds every column it spans, whichever line made it. A text of a
+    // heading or a total that shares no edge with a column and stands over part of one (a group's
+    // label) joins the leftmost such column: it heads no column of its own.
     for (const Cell *c : items)
-        if (table.covered(*c).size() <= 1 && table.matching(*c) < 0)
+        if (values.contains(c) && table.covered(*c).size() <= 1 && table.matching(*c) < 0)
             table.addColumn(*c);
+    const auto header = headerLines(source, detail);
+    const auto over = [&table](const Cell *c, size_t column) {
+        return overlap(c->rect, table.columns[column].left, table.columns[column].right);
+    };
+    const auto overAny = [&table, &over](const Cell *c) {
+        for (size_t i = 0; i < table.columns.size(); ++i)
+            if (over(c, i) > 0)
+                return true;
+        return false;
+    };
+    // A text that spans several columns (a title, a heading over two) captions none of them.
+    const auto captioning = [&table, &overAny](const Cell *c) {
+        return overAny(c) && table.covered(*c).size() <= 1;
+    };
+    int chosen = -1;
+    long most = 1;
+    for (size_t l = 0; l < header.size(); ++l) {
+        const long standing = std::count_if(header[l].begin(), header[l].end(), captioning);
+        if (standing > most) {
+            most = standing;
+            chosen = int(l);
+        }
+    }
+    if (chosen >= 0)
+        for (const Cell *c : header[size_t(chosen)])
+            if (!overAny(c))
+                table.addColumn(*c);
+    std::map<const Cell *, int> leftmostUnder;
+    for (const Cell *c : items)
+        if (!values.contains(c) && table.covered(*c).size() <= 1 && table.matching(*c) < 0) {
+            int first = -1;
+            for (size_t i = 0; i < table.columns.size(); ++i)
+                if (over(c, i) > 0
+                    && (first < 0 || table.columns[i].left < table.columns[size_t(first)].left))
+                    first = int(i);
+            if (first < 0)
+                table.addColumn(*c);
+            else
+                leftmostUnder[c] = first;
+        }
     for (const Cell *c : items) {
         const auto under = table.covered(*c);
         int column = -1;
-        if (under.size() > 1 && !alone.contains(c))
+        if (const auto it = leftmostUnder.find(c); it != leftmostUnder.end())
+            column = it->second;
+        else if (under.size() > 1 && !alone.contains(c))
             column = table.beside(*c);
         else if (column = table.matching(*c); column < 0 && under.size() > 1)
             column = under.front();
         table.place(*c, column);
     }
-    // Each caption in the page header takes a column that has no caption yet: the one it
-    // shares an edge with, else the one it stands over most; else one of its own. So every
-    // value is under the caption printed above it.
+    // Each column is captioned by the caption line's text standing over it most, else by the
+    // lowest text a line above it prints over it, else by nothing. An item's or a field's name
+    // is never a caption.
     std::vector<const Cell *> captions;
-    if (!hasColumnHeader(rows))
-        captions = pageHeaderCaptions(source);
-    for (const Cell *c : captions) {
-        int column = table.matching(*c, true);
-        if (column < 0)
-            column = table.widest(*c, true);
-        table.place(*c, column);
-        table.captions[size_t(table.columnOf(*c))].push_back(c);
+    for (size_t i = 0; chosen >= 0 && i < table.columns.size(); ++i) {
+        const Cell *best = nullptr;
+        for (int l = chosen; l >= 0 && !best; --l)
+            for (const Cell *c : header[size_t(l)])
+                if (over(c, i) > 0 && (!best || over(c, i) > over(best, i)))
+                    best = c;
+        if (best) {
+            table.captions[i].push_back(best);
+            if (std::find(captions.begin(), captions.end(), best) == captions.end())
+                captions.push_back(best);
+        }
     }
-    table.headings = headingLines(source, captions);
-    // A column that holds values and has no caption printed over it is named after its items,
-    // the lines of the detail first.
-    if (!captions.empty()) {
-        std::vector<QString> names(table.columns.size());
-        for (const bool detail : {true, false})
-            for (const Row *r : rows)
-                for (const Cell &c : r->cells)
-                    if (const int col = table.columnOf(c); col >= 0 && names[size_t(col)].isEmpty()
-                        && !c.name.isEmpty() && (r->band == BandType::Detail) == detail)
-                        names[size_t(col)] = captionOfName(c.name);
-        table.namedCaptions.reserve(table.columns.size());
-        for (size_t i = 0; i < table.columns.size(); ++i)
-            if (table.captions[i].empty() && !names[i].isEmpty()) {
-                const Column &col = table.columns[i];
-                Cell &named = table.namedCaptions.emplace_back(QString(), names[i], names[i],
-                    QString(), QRectF(col.left, 0, col.right - col.left, 12), int(Qt::AlignLeft));
-                table.captions[i].push_back(&named);
-            }
-    }
+    table.headings = headingLines(
+        source, chosen >= 0 ? header[size_t(chosen)] : std::vector<const Cell *> {});
+    const QStringList captionTexts
+        = chosen >= 0 ? textsOf(header[size_t(chosen)]) : QStringList {};
     // The columns in the order they stand across the page.
     std::vector<int> order(table.columns.size());
     for (size_t i = 0; i < order.size(); ++i)
@@ -339,20 +395,34 @@ Table tableOf(PageSource &source)
 
     const auto emptyRecord
         = [&table] { return std::vector<std::vector<const Cell *>>(table.columns.size()); };
-    if (!captions.empty()) {
+    // The captions row stands where the captions first print: above the table when the page
+    // header prints them, else where their band first does (a statement's, under the first
+    // customer's address). A band that prints them again adds no record: they head the table
+    // once.
+    const auto captionsRecord = [&] {
         auto record = emptyRecord();
         for (size_t i = 0; i < table.captions.size(); ++i)
             record[size_t(position[i])] = table.captions[i];
-        table.records.push_back(std::move(record));
-    }
+        return record;
+    };
+    bool captioned = captions.empty();
     for (const Row *r : rows)
         for (const auto &line : lines(*r)) {
+            if (!captionTexts.isEmpty() && !valueBand(r->band, detail)
+                && textsOf(line) == captionTexts) {
+                if (!captioned)
+                    table.records.push_back(captionsRecord());
+                captioned = table.captionsInBands = true;
+                continue;
+            }
             auto record = emptyRecord();
             for (const Cell *c : line)
                 if (!c->text.isEmpty())
                     record[size_t(position[size_t(table.columnOf(*c))])].push_back(c);
             table.records.push_back(std::move(record));
         }
+    if (!captioned)
+        table.records.insert(table.records.begin(), captionsRecord());
     std::vector<Column> sorted;
     std::vector<std::vector<const Cell *>> sortedCaptions;
     for (int i : order) {
@@ -582,13 +652,16 @@ void writeText(PageSource &source, const QString &path)
     // The captions in the order of the table's columns, each where it stands.
     std::vector<const Cell *> captions;
     for (const auto &column : table.captions)
-        captions.insert(captions.end(), column.begin(), column.end());
+        for (const Cell *c : column)
+            if (std::find(captions.begin(), captions.end(), c) == captions.end())
+                captions.push_back(c);
     double left = leftmost(rows);
     for (const Cell *c : captions)
         left = std::min(left, std::max(0.0, c->rect.left()));
     for (const QString &heading : table.headings)
         file.write((heading + '\n').toUtf8());
-    if (!captions.empty())
+    // Captions a band prints come with its lines.
+    if (!captions.empty() && !table.captionsInBands)
         file.write((textLine(captions, left) + '\n').toUtf8());
     for (const Row *row : rows)
         for (const auto &line : lines(*row))

@@ -2,6 +2,7 @@
 
 #include "DailyFixture.h"
 #include "ReportCommandFixture.h"
+#include "support/ExportCaptions.h"
 #include "support/SheetReaders.h"
 
 #include "platform/db/Error.h"
@@ -21,10 +22,12 @@
 #include "support/StationRow.h"
 
 #include <QFile>
+
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <optional>
 
 #include <stdexcept>
 
@@ -443,5 +446,53 @@ TEST_F(DailyReportCommandsTest, SalesAnalysesExportEveryValueUnderItsOwnCaption)
             GTEST_SKIP() << "python3 is not installed";
         test::expectValuesUnderTheirCaptions(*records, c.captions, c.under);
     }
+    gDetailedReport = false;
+}
+
+// Every report of the Manager's Menu printed to a comma-separated file and read back, detailed
+// and not: each value of the first page that the file holds once stands under the caption the
+// page prints above it, none under an item's or a field's name.
+TEST_F(DailyReportCommandsTest, EveryExportPutsEachValueUnderTheCaptionPrintedAboveIt)
+{
+    if (!test::runTool("python3", {"-c", "pass"}))
+        GTEST_SKIP() << "python3 is not installed";
+    logIn(9);
+    test::setShift(*dmRivex, 7);
+    dmRivex->dbRivex.database().exec("UPDATE RvSales SET VSP = 'A'");
+    dmRivex->dbRivex.database().exec("UPDATE Rvitems SET VSP = 'A'");
+    ReportSelector->SetItemIndex(1);
+    gReportFromDate = QDate(2024, 3, 1);
+    gReportToDate = QDate(2024, 3, 31);
+    const QString csv = tmp.path() + "/every.csv";
+    std::optional<report::Page> first;
+    PrintReport = [&](report::Report &r) {
+        auto pages = r.layout();
+        pages->finish();
+        if (pages->pagesReady() > 0)
+            first = pages->page(0);
+        r.exportTo(csv);
+    };
+    const struct
+    {
+        const char *name;
+        void (*command)();
+    } commands[] = {{"payouts", sbMR1Click}, {"drops", sbMR2Click},
+        {"daily sales by group", sbMR3Click}, {"shift reconciliation", sbMR4Click},
+        {"voids", sbMR5Click}, {"sales/cost", sbMR6Click}, {"daily sales", sbMR8Click},
+        {"summary shift", sbMR9Click}};
+    for (const auto &c : commands)
+        for (const bool detailed : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (detailed ? " detailed" : " summary"));
+            QFile::remove(csv);
+            first.reset();
+            gDetailedReport = detailed;
+            dialogs->answerModal(ui::mrYes);
+            c.command();
+            if (!first)
+                continue; // nothing to print in that shift
+            const auto records = test::readCsvStrictly(csv);
+            ASSERT_TRUE(records);
+            test::expectValuesUnderTheCaptionsPrintedAboveThem(*first, *records);
+        }
     gDetailedReport = false;
 }

@@ -1,6 +1,7 @@
 #include "reports/EdReports.h"
 
 #include "AccountsFixture.h"
+#include "support/ExportCaptions.h"
 #include "support/SheetReaders.h"
 #include "support/WidgetDriving.h"
 
@@ -47,8 +48,14 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
+
+#include <cmath>
+#include <map>
+#include <optional>
+#include <set>
 
 namespace {
 
@@ -513,6 +520,87 @@ TEST_F(EdReportsTest, ExportedTablesPutEveryValueUnderItsOwnCaption)
     });
     sbA11Click();
     EXPECT_TRUE(dialogs->faults().isEmpty()) << dialogs->faults().join('\n').toStdString();
+}
+
+// Every report of the launcher printed to a comma-separated file and read back: each value of
+// the first page that the file holds once stands under the caption the page prints above it,
+// and under no caption made of an item's name.
+TEST_F(EdReportsTest, EveryExportPutsEachValueUnderTheCaptionPrintedAboveIt)
+{
+    if (!test::runTool("python3", {"-c", "pass"}))
+        GTEST_SKIP() << "python3 is not installed";
+    const struct Case
+    {
+        Tab tab;
+        const char *item;
+        const char *source;
+        bool detailed;
+        const char *customer;
+    } cases[] = {
+        {Audit, "Invoice", nullptr, true, nullptr},
+        {Audit, "Invoice", "Creditors", true, nullptr},
+        {Audit, "Receipt", nullptr, true, "001"},
+        {Audit, "Payment", nullptr, true, "001"},
+        {Audit, "Cash Sale", nullptr, true, nullptr},
+        {Audit, "Transaction", nullptr, true, "0001"},
+        {Lists, "Customer", nullptr, false, nullptr},
+        {Lists, "Supplier", nullptr, false, nullptr},
+        {Lists, "Bank", nullptr, false, nullptr},
+        {Lists, "Chart of Accounts", nullptr, false, nullptr},
+        {Lists, "G/L Account List", nullptr, false, nullptr},
+        {Lists, "Warehouse", nullptr, false, nullptr},
+        {Lists, "Stock History", nullptr, true, nullptr},
+        {Lists, "Stock History", nullptr, false, nullptr},
+        {Analysis, "Ageing", "Debtors", false, nullptr},
+        {Analysis, "Statement", "Debtors", true, nullptr},
+        {Analysis, "Ledger", "Debtors", true, nullptr},
+        {Analysis, "Ledger", "Creditors", true, nullptr},
+        {Analysis, "Daily Sales", "Debtors", true, nullptr},
+        {Analysis, "A-B-C Analysis", "Debtors", true, nullptr},
+        {Financial, "Trial Balance", nullptr, false, nullptr},
+        {Financial, "Account Analysis", nullptr, true, "1000"},
+        {Financial, "Journal Audit Trail", nullptr, false, nullptr},
+        {Financial, "Profit / Loss Account", nullptr, false, nullptr},
+        {Financial, "Balance Sheet", nullptr, false, nullptr},
+        {Financial, "Budget", nullptr, false, nullptr},
+        {Management, "Cost Analysis by Inv/Csl", nullptr, true, nullptr},
+        {Management, "Cost Analysis by Group", nullptr, true, "D1"},
+    };
+    const QString csv = tmp.path() + "/every.csv";
+    std::optional<report::Page> first;
+    f->PrintReport = [&](report::Report &r) {
+        auto pages = r.layout();
+        pages->finish();
+        if (pages->pagesReady() > 0)
+            first = pages->page(0);
+        r.exportTo(csv);
+    };
+    dialogs->answerModal(ui::mrCancel, [&](QDialog &d) {
+        test::showActive(d);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.item) + (c.source ? std::string(" ") + c.source : ""));
+            QFile::remove(csv);
+            first.reset();
+            QTabBar *tabs = f->PageControl1->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(c.tab).center());
+            TfmRepForm::RadioGroup *groups[]
+                = {&f->AuditItems, &f->tbLists, &f->tbAnalyse, &f->Financial, &f->Management};
+            if (f->ReportSource.group->button(0)->isEnabled())
+                clickItem(f->ReportSource, c.source ? c.source : "Debtors");
+            clickItem(f->RepType, c.detailed ? "Detailed" : "Summary");
+            f->txtCustomer->clear();
+            if (c.customer)
+                QTest::keyClicks(f->txtCustomer, c.customer);
+            clickItem(*groups[c.tab], c.item);
+            test::click(f->bbPrint);
+            ASSERT_TRUE(first) << "nothing printed";
+            const auto records = test::readCsvStrictly(csv);
+            ASSERT_TRUE(records) << dialogs->messages().join('|').toStdString();
+            test::expectValuesUnderTheCaptionsPrintedAboveThem(*first, *records);
+        }
+        test::click(f->bbClose);
+    });
+    sbA11Click();
 }
 
 // A report without rows (the creditors' ageing when there are no purchases) is neither exported

@@ -110,9 +110,9 @@ TEST_F(ReportOutputTest, CommaSeparatedHoldsEachValueInItsColumn)
     EXPECT_TRUE(read(path).contains("Customer,\"C2,\"\"\",,\r\n"));
 }
 
-// Without a column header band the captions come from the last line of the page header that
-// holds several items, each over the values under it; a column of values without one printed
-// over it is captioned with its items' name.
+// Without a column header band the captions come from the line of the page header that holds
+// several items, each over the values under it; a column of values without one printed over it
+// has no caption: a field's name is no caption.
 TEST_F(ReportOutputTest, CommaSeparatedTakesItsCaptionsFromThePageHeader)
 {
     Band &head = s.report.band(BandType::PageHeader);
@@ -126,7 +126,7 @@ TEST_F(ReportOutputTest, CommaSeparatedTakesItsCaptionsFromThePageHeader)
     const QList<QStringList> records = parseCsv(QString::fromUtf8(read(path)));
     ASSERT_GE(records.size(), 3);
     EXPECT_EQ(records[0], QStringList({"Sales by customer", "", "", ""}));
-    EXPECT_EQ(records[1], QStringList({"Kind", "FldNo", "Amount", ""}));
+    EXPECT_EQ(records[1], QStringList({"Kind", "", "Amount", ""}));
     EXPECT_EQ(records.back(), QStringList({"Total", "", "410.50", ""}));
 }
 
@@ -226,8 +226,8 @@ TEST_F(ReportOutputTest, TextCarriesTheTitleAndThePageHeadersCaptions)
     ASSERT_GE(lines.size(), 3);
     EXPECT_EQ(lines[0], "Sales by customer");
     // "Amount" ends where its right-aligned frame ends: 280 points, the 47th character. The
-    // numbers' column, without a caption printed, has its items' name where it stands.
-    EXPECT_EQ(lines[1], "Kind      FldNo" + QString(26, ' ') + "Amount");
+    // numbers' column has no caption printed, and none is made of its field's name.
+    EXPECT_EQ(lines[1], "Kind" + QString(37, ' ') + "Amount");
     EXPECT_EQ(lines[2], "Customer  C1");
 }
 
