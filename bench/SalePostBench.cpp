@@ -721,7 +721,7 @@ public:
         t.start();
         m_db.exec("BEGIN; SELECT pg_advisory_xact_lock(1447382596, 0)");
         for (const bench::Sent *s : writes)
-            m_db.run(s->sql.c_str(), s->params, s->nulls);
+            m_db.run(s->written().c_str(), s->params, s->nulls);
         m_db.exec("COMMIT");
         const double seconds = double(t.nsecsElapsed()) / 1e9;
         trips += (bench::roundTrips() - r0).total();

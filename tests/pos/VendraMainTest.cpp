@@ -400,6 +400,44 @@ TEST_F(TillKeysTest, ATillSaleOnAServerAsksTheCatalogueNothingTwice)
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 
+// A till sale on a server, by the keys: the tables its numbers are drawn from are taken with
+// the draws themselves, no statement of its transaction only takes a table's lock, and they
+// are given back after the commit in one statement.
+TEST_F(TillKeysTest, ATillSaleOnAServerTakesItsTablesWithItsDraws)
+{
+    if (!test::onServer())
+        GTEST_SKIP() << "the statements counted are those sent to a server";
+    test::showActive(*main);
+    QList<QByteArray> sent;
+    db::PgLink::observeStatements([&sent](const QByteArray &sql) { sent << sql; });
+    for (int sale = 0; sale < 2; ++sale) {
+        sent.clear();
+        test::typeInto(QApplication::focusWidget(), "bread", Qt::Key_Return);
+        typeValue("200");
+        test::click(main->bbCash);
+        EXPECT_EQ(dialogs->lastMessage(), "Please Give the Change ");
+    }
+    db::PgLink::observeStatements({});
+    // The sale's own transaction: the longest of the action's.
+    auto sale = sent.cend(), saleEnd = sent.cend();
+    for (auto begin = sent.cbegin(); begin != sent.cend(); ++begin) {
+        if (!begin->startsWith("BEGIN"))
+            continue;
+        const auto commit = std::find(begin, sent.cend(), QByteArray("COMMIT"));
+        if (sale == sent.cend() || commit - begin > saleEnd - sale)
+            std::tie(sale, saleEnd) = std::pair(begin, commit);
+    }
+    ASSERT_NE(saleEnd, sent.cend());
+    const auto count = [](auto from, auto to, const char *start) {
+        return int(std::count_if(
+            from, to, [start](const QByteArray &sql) { return sql.startsWith(start); }));
+    };
+    EXPECT_GT(saleEnd - sale, 20);
+    EXPECT_EQ(count(sale, saleEnd, "SELECT pg_try_advisory_lock"), 0);
+    EXPECT_EQ(count(saleEnd, sent.cend(), "SELECT pg_advisory_unlock"), 1);
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
 // An entry the till did not take (its quantity asked and cancelled) stays in the box selected:
 // the next code typed replaces it, and is rung up alone.
 TEST_F(TillKeysTest, TheNextCodeReplacesAnEntryThatWasNotTaken)
