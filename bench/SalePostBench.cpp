@@ -36,6 +36,9 @@
 // the same shape: BEGIN with the writers' advisory lock, the writes, COMMIT; on a copy of the
 // database made with the data. Counters on the server: trips, the calls the posting made to the
 // server (each one round trip), of them prepares, describes and writes; floor_trips the floor's.
+// Beside them, for information: reads, the posting's reads of the schema's tables, run again
+// raw after the floor's writes; floor_reads_ms the floor's time with them, ratio_reads the
+// posting's time over it (the floor counting every read as required: a lower bound).
 //
 // fourTills: four till processes (this program started again as workers, each with its own
 // station) post N 10-line sales each at once on the same tables (argument: N). Counters:
@@ -727,7 +730,24 @@ public:
         trips += (bench::roundTrips() - r0).total();
         return seconds;
     }
-    long trips = 0;
+    // The reads the posting sent, but those of the engine's own tables (its bookkeeping and
+    // the catalogue), run again after the writes, each in a transaction of its own: what the
+    // floor adds with every read the sale made counted as required. Gives seconds.
+    double read(const std::vector<bench::Sent> &sent)
+    {
+        std::vector<const bench::Sent *> reads;
+        for (const bench::Sent &s : sent)
+            if (!s.writes() && s.sql.find("vendra_") == std::string::npos
+                && s.sql.find(" pg_") == std::string::npos)
+                reads.push_back(&s);
+        QElapsedTimer t;
+        t.start();
+        for (const bench::Sent *s : reads)
+            m_db.run(s->sql.c_str(), s->params, s->nulls);
+        readCount += long(reads.size());
+        return double(t.nsecsElapsed()) / 1e9;
+    }
+    long trips = 0, readCount = 0;
 
 private:
     bench::RawPg m_db;
@@ -756,7 +776,7 @@ void postSale(benchmark::State &state, Backend backend)
     } else {
         serverFloor = std::make_unique<ServerFloor>(serverDatabase(size, true));
     }
-    double engine = 0, raw = 0, engineCpu = 0, rawCpu = 0;
+    double engine = 0, raw = 0, engineCpu = 0, rawCpu = 0, rawReads = 0;
     qint64 statements = 0, rows = 0;
     bench::RoundTrips trips;
     for (auto _ : state) {
@@ -794,6 +814,7 @@ void postSale(benchmark::State &state, Backend backend)
         engineCpu += cpu;
         if (serverFloor) {
             raw += serverFloor->write(sent);
+            rawReads += serverFloor->read(sent);
             trips += r;
             statements += qint64(sent.size());
             rows += std::count_if(
@@ -826,6 +847,10 @@ void postSale(benchmark::State &state, Backend backend)
         state.counters["prepares"] = double(trips.prepare) / n;
         state.counters["describes"] = double(trips.describe) / n;
         state.counters["floor_trips"] = double(serverFloor->trips) / n;
+        // Beside it for information, the floor with every read: the ratio's lower bound.
+        state.counters["reads"] = double(serverFloor->readCount) / n;
+        state.counters["floor_reads_ms"] = (raw + rawReads) / n * 1e3;
+        state.counters["ratio_reads"] = raw + rawReads > 0 ? engine / (raw + rawReads) : 0;
     }
 }
 BENCHMARK_CAPTURE(postSale, file, Backend::File)

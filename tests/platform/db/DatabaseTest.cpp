@@ -42,6 +42,18 @@ protected:
         }
         return finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
+
+    // Ends the open transaction, which holds RvNextInv: refused to another program before,
+    // free after.
+    void endHoldingRvNextInv(bool commit)
+    {
+        EXPECT_TRUE(exclusiveOpenElsewhere("refused"));
+        if (commit)
+            conn.commit();
+        else
+            conn.rollback();
+        EXPECT_TRUE(exclusiveOpenElsewhere("opened"));
+    }
 };
 
 TEST_F(DatabaseTest, CountersHandOutEachValueOnce)
@@ -364,12 +376,7 @@ TEST_F(DatabaseTest, ATableClosedInATransactionIsFreeForOthersOnceItEnds)
             t.close();
             t.open(); // again: the lock still held is the one it uses
         }
-        EXPECT_TRUE(exclusiveOpenElsewhere("refused"));
-        if (commit)
-            conn.commit();
-        else
-            conn.rollback();
-        EXPECT_TRUE(exclusiveOpenElsewhere("opened"));
+        endHoldingRvNextInv(commit);
     }
     // Here the table can still be opened exclusively, inside a transaction or not.
     db::Table excl(&conn, "RvNextInv");
@@ -399,12 +406,7 @@ TEST_F(DatabaseTest, ACounterDrawnInUseHoldsItsTableUntilTheTransactionEnds)
         const qint64 first = d.nextCounterInUse("RvNextInv", "NEXTINV");
         EXPECT_EQ(d.nextCounterInUse("rvnextinv", "NEXTINV"), first + 1);
         EXPECT_GT(d.nextCounterInUse("RvNextInv", "NEXTCSL"), 0);
-        EXPECT_TRUE(exclusiveOpenElsewhere("refused"));
-        if (commit)
-            conn.commit();
-        else
-            conn.rollback();
-        EXPECT_TRUE(exclusiveOpenElsewhere("opened"));
+        endHoldingRvNextInv(commit);
         EXPECT_EQ(conn.nextCounter("RvNextInv", "NEXTINV"), commit ? first + 2 : first);
     }
     db::Table excl(&conn, "RvNextInv");
