@@ -38,7 +38,8 @@
 // server (each one round trip), of them prepares, describes and writes; floor_trips the floor's.
 // Beside them, for information: reads, the posting's reads of the schema's tables, run again
 // raw after the floor's writes; floor_reads_ms the floor's time with them, ratio_reads the
-// posting's time over it (the floor counting every read as required: a lower bound).
+// posting's time over it (the floor counting every read as required: a lower bound); cpu_ms
+// the posting's CPU time of the thread, the part of its time not spent waiting on the server.
 //
 // fourTills: four till processes (this program started again as workers, each with its own
 // station) post N 10-line sales each at once on the same tables (argument: N). Counters:
@@ -837,8 +838,8 @@ void postSale(benchmark::State &state, Backend backend)
     state.counters["rows"] = double(rows) / n; // on the server: the write statements
     state.counters["floor_ms"] = raw / n * 1e3;
     state.counters["ratio"] = raw > 0 ? engine / raw : 0;
+    state.counters["cpu_ms"] = engineCpu / n * 1e3;
     if (!serverFloor) {
-        state.counters["cpu_ms"] = engineCpu / n * 1e3;
         state.counters["floor_cpu_ms"] = rawCpu / n * 1e3;
         state.counters["cpu_ratio"] = rawCpu > 0 ? engineCpu / rawCpu : 0;
     }
