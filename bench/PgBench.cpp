@@ -138,10 +138,27 @@ RoundTrips roundTrips()
     return counted;
 }
 
+namespace {
+// The engine's counter draw taking its table's open lock: the lock, then the UPDATE.
+const std::string lockedDraw = "WITH l AS MATERIALIZED (SELECT pg_try_advisory_lock";
+const std::string drawStart = "d AS (", drawEnd = ") SELECT (SELECT got FROM l)",
+                  lockTerm = "(SELECT got FROM l) AND ";
+} // namespace
+
 bool Sent::writes() const
 {
     const QByteArray verb = QByteArray(sql.c_str()).trimmed().left(6).toUpper();
-    return verb == "INSERT" || verb == "UPDATE" || verb == "DELETE";
+    return verb == "INSERT" || verb == "UPDATE" || verb == "DELETE" || sql.starts_with(lockedDraw);
+}
+
+std::string Sent::written() const
+{
+    if (!sql.starts_with(lockedDraw))
+        return sql;
+    const size_t from = sql.find(drawStart) + drawStart.size();
+    std::string draw = sql.substr(from, sql.rfind(drawEnd) - from);
+    draw.erase(draw.find(lockTerm), lockTerm.size());
+    return draw;
 }
 
 void startRecording()

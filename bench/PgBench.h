@@ -66,7 +66,10 @@ struct Sent
     std::string sql;
     std::vector<QByteArray> params;
     std::vector<bool> nulls;
-    bool writes() const; // an INSERT, UPDATE or DELETE
+    bool writes() const; // an INSERT, UPDATE or DELETE, or a counter drawn with its table's lock
+    // The write as the floor runs it: a counter drawn with its table's open lock is the draw's
+    // UPDATE alone (the lock is the engine's own).
+    std::string written() const;
 };
 // Notes every statement run on the server from now until stopRecording(), transaction control
 // (run unprepared without parameters) left out.

@@ -36,6 +36,10 @@
 // the same shape: BEGIN with the writers' advisory lock, the writes, COMMIT; on a copy of the
 // database made with the data. Counters on the server: trips, the calls the posting made to the
 // server (each one round trip), of them prepares, describes and writes; floor_trips the floor's.
+// Beside them, for information: reads, the posting's reads of the schema's tables, run again
+// raw after the floor's writes; floor_reads_ms the floor's time with them, ratio_reads the
+// posting's time over it (the floor counting every read as required: a lower bound); cpu_ms
+// the posting's CPU time of the thread, the part of its time not spent waiting on the server.
 //
 // fourTills: four till processes (this program started again as workers, each with its own
 // station) post N 10-line sales each at once on the same tables (argument: N). Counters:
@@ -721,13 +725,30 @@ public:
         t.start();
         m_db.exec("BEGIN; SELECT pg_advisory_xact_lock(1447382596, 0)");
         for (const bench::Sent *s : writes)
-            m_db.run(s->sql.c_str(), s->params, s->nulls);
+            m_db.run(s->written().c_str(), s->params, s->nulls);
         m_db.exec("COMMIT");
         const double seconds = double(t.nsecsElapsed()) / 1e9;
         trips += (bench::roundTrips() - r0).total();
         return seconds;
     }
-    long trips = 0;
+    // The reads the posting sent, but those of the engine's own tables (its bookkeeping and
+    // the catalogue), run again after the writes, each in a transaction of its own: what the
+    // floor adds with every read the sale made counted as required. Gives seconds.
+    double read(const std::vector<bench::Sent> &sent)
+    {
+        std::vector<const bench::Sent *> reads;
+        for (const bench::Sent &s : sent)
+            if (!s.writes() && s.sql.find("vendra_") == std::string::npos
+                && s.sql.find(" pg_") == std::string::npos)
+                reads.push_back(&s);
+        QElapsedTimer t;
+        t.start();
+        for (const bench::Sent *s : reads)
+            m_db.run(s->sql.c_str(), s->params, s->nulls);
+        readCount += long(reads.size());
+        return double(t.nsecsElapsed()) / 1e9;
+    }
+    long trips = 0, readCount = 0;
 
 private:
     bench::RawPg m_db;
@@ -756,7 +777,7 @@ void postSale(benchmark::State &state, Backend backend)
     } else {
         serverFloor = std::make_unique<ServerFloor>(serverDatabase(size, true));
     }
-    double engine = 0, raw = 0, engineCpu = 0, rawCpu = 0;
+    double engine = 0, raw = 0, engineCpu = 0, rawCpu = 0, rawReads = 0;
     qint64 statements = 0, rows = 0;
     bench::RoundTrips trips;
     for (auto _ : state) {
@@ -794,6 +815,7 @@ void postSale(benchmark::State &state, Backend backend)
         engineCpu += cpu;
         if (serverFloor) {
             raw += serverFloor->write(sent);
+            rawReads += serverFloor->read(sent);
             trips += r;
             statements += qint64(sent.size());
             rows += std::count_if(
@@ -816,8 +838,8 @@ void postSale(benchmark::State &state, Backend backend)
     state.counters["rows"] = double(rows) / n; // on the server: the write statements
     state.counters["floor_ms"] = raw / n * 1e3;
     state.counters["ratio"] = raw > 0 ? engine / raw : 0;
+    state.counters["cpu_ms"] = engineCpu / n * 1e3;
     if (!serverFloor) {
-        state.counters["cpu_ms"] = engineCpu / n * 1e3;
         state.counters["floor_cpu_ms"] = rawCpu / n * 1e3;
         state.counters["cpu_ratio"] = rawCpu > 0 ? engineCpu / rawCpu : 0;
     }
@@ -826,6 +848,10 @@ void postSale(benchmark::State &state, Backend backend)
         state.counters["prepares"] = double(trips.prepare) / n;
         state.counters["describes"] = double(trips.describe) / n;
         state.counters["floor_trips"] = double(serverFloor->trips) / n;
+        // Beside it for information, the floor with every read: the ratio's lower bound.
+        state.counters["reads"] = double(serverFloor->readCount) / n;
+        state.counters["floor_reads_ms"] = (raw + rawReads) / n * 1e3;
+        state.counters["ratio_reads"] = raw + rawReads > 0 ? engine / (raw + rawReads) : 0;
     }
 }
 BENCHMARK_CAPTURE(postSale, file, Backend::File)

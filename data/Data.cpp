@@ -904,6 +904,8 @@ qint64 TdmRivex::DrawCounter(db::Table &counter, const QString &field)
     if (!connection.connected())
         connection.open();
     db::Database &db = connection.database();
+    if (&db == &dbRivex.database())
+        return db.nextCounterInUse(counter.tableName(), field);
     const QString table = db.tableInfo(counter.tableName())->def.name;
     db.registerOpen(table, false);
     qint64 value = 0;

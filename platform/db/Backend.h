@@ -20,6 +20,7 @@
 #include "platform/db/Database.h"
 
 #include <memory>
+#include <optional>
 
 namespace db {
 
@@ -99,6 +100,26 @@ public:
     virtual qint64 drawCounter(
         Database &db, const QString &table, const QString &field, const QString &tableName)
         = 0;
+    // Whether drawCounterLockingOpen() is one step with the server: otherwise the table's open
+    // lock is taken first (lockOpen), then the counter drawn.
+    virtual bool drawLocksOpen() const { return false; }
+    // drawCounter() taking the shared open lock of the table (`key` as lockOpen() names it) in
+    // the same statement. Only when the lock is got is the counter drawn (`locked` true,
+    // the lock kept); otherwise nothing is written. No value when the table has no row.
+    virtual std::optional<qint64> drawCounterLockingOpen(Database &db, const QString &table,
+        const QString &field, const QString &tableName, const QString &key, bool &locked)
+    {
+        locked = lockOpen(db, key, false);
+        if (!locked)
+            return std::nullopt;
+        try {
+            return drawCounter(db, table, field, tableName);
+        } catch (...) {
+            unlockOpen(db, key, false);
+            locked = false;
+            throw;
+        }
+    }
     // The index that finds an auto-increment field's largest value, made when missing.
     virtual QString autoIncIndexSql(
         const Database &db, const QString &table, const QString &field) const = 0;
@@ -126,6 +147,13 @@ public:
     // Open locks.
     virtual bool lockOpen(Database &db, const QString &key, bool exclusive) = 0;
     virtual void unlockOpen(Database &db, const QString &key, bool exclusive) = 0;
+    // Gives back the shared locks of opens, each of a database on one handle (`key` of `db`),
+    // all at once where the backend can.
+    virtual void unlockShared(const std::vector<std::pair<Database *, QString>> &opens)
+    {
+        for (const auto &[db, key] : opens)
+            unlockOpen(*db, key, false);
+    }
 };
 
 } // namespace db

@@ -668,6 +668,31 @@ void Database::dropTable(const QString &name)
 
 qint64 Database::nextCounter(const QString &table, const QString &field)
 {
+    return drawCounter(table, field, false);
+}
+
+// Where the backend takes the open lock with the draw, a table not yet open on this handle is
+// locked and drawn from in one step, its lock then held as a closed open's is until the
+// transaction ends; otherwise the table is opened for the draw and closed again.
+qint64 Database::nextCounterInUse(const QString &table, const QString &field)
+{
+    const QString name = tableInfo(table)->def.name;
+    if (m_backend->drawLocksOpen() && !m_open.contains(lowerName(name)))
+        return drawCounter(table, field, true);
+    registerOpen(name, false);
+    qint64 value = 0;
+    try {
+        value = nextCounter(table, field);
+    } catch (...) {
+        unregisterOpen(name, false);
+        throw;
+    }
+    unregisterOpen(name, false);
+    return value;
+}
+
+qint64 Database::drawCounter(const QString &table, const QString &field, bool lockingOpen)
+{
     const auto infoPtr = tableInfo(table);
     const TableInfo &info = *infoPtr;
     const int fi = info.fieldIndex(field);
@@ -675,7 +700,22 @@ qint64 Database::nextCounter(const QString &table, const QString &field)
         throw Error(info.def.name, QStringLiteral("Field not found: %1").arg(field));
     const QString t = qualified(info.def.name), f = quoted(info.def.fields[size_t(fi)].name);
     return atomically([&] {
-        const qint64 next = m_backend->drawCounter(*this, t, f, info.def.name);
+        qint64 next = 0;
+        if (lockingOpen) {
+            const QString key = lowerName(info.def.name);
+            bool locked = false;
+            const std::optional<qint64> drawn
+                = m_backend->drawCounterLockingOpen(*this, t, f, info.def.name, key, locked);
+            if (!locked)
+                throw Error(info.def.name,
+                    QStringLiteral("The table is opened exclusively by another program."));
+            m_open.insert(key, OpenCount {0, false, true});
+            if (!drawn)
+                throw Error(info.def.name, QStringLiteral("The counter table has no row."));
+            next = *drawn;
+        } else {
+            next = m_backend->drawCounter(*this, t, f, info.def.name);
+        }
         // A counter never wraps or outgrows its field: the draw fails and is undone.
         const FieldType type = info.def.fields[size_t(fi)].type;
         const qint64 limit = type == FieldType::SmallInt ? 32767 : 2147483647LL;
@@ -866,16 +906,23 @@ void Database::unregisterOpen(const QString &table, bool exclusive)
 
 void Database::releaseHeldOpens()
 {
+    std::vector<std::pair<Database *, QString>> held;
+    takeHeldOpens(held);
+    m_backend->unlockShared(held);
+}
+
+void Database::takeHeldOpens(std::vector<std::pair<Database *, QString>> &held)
+{
     for (auto it = m_open.begin(); it != m_open.end();) {
         if (it->held && it->shared <= 0 && !it->exclusive) {
-            m_backend->unlockOpen(*this, it.key(), false);
+            held.emplace_back(this, it.key());
             it = m_open.erase(it);
         } else {
             ++it;
         }
     }
     for (Database *file : m_attached)
-        file->releaseHeldOpens();
+        file->takeHeldOpens(held);
 }
 
 void Database::noteRowsWritten(int op, const QString &table, qint64 rows)

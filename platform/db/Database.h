@@ -132,7 +132,7 @@ public:
         void reset();
 
     private:
-        friend class FileBackend;
+            friend class FileBackend;
         friend class ServerBackend;
         Database *m_db;
         sqlite3_stmt *m_stmt;
@@ -262,6 +262,9 @@ public:
 
     // Draws the next value of a counter field: returns the value stored, stores value + 1.
     qint64 nextCounter(const QString &table, const QString &field);
+    // The same, the table in use meanwhile as a shared open makes it: refused when it is
+    // opened exclusively, by this handle or another program.
+    qint64 nextCounterInUse(const QString &table, const QString &field);
     // The next auto-increment value of a field: never reused, an assigned value wins.
     qint64 nextAutoInc(const QString &table, const QString &field);
     void noteAutoInc(const QString &table, const QString &field, qint64 assigned);
@@ -298,6 +301,7 @@ private:
     friend class FileBackend;
     friend class ServerBackend;
     Database(const QString &path, Backend &backend);
+    qint64 drawCounter(const QString &table, const QString &field, bool lockingOpen);
     // The database that owns the handle: the main file's for an attached one.
     Database &owner() { return m_main ? *m_main : *this; }
     const Database &owner() const { return m_main ? *m_main : *this; }
@@ -316,6 +320,8 @@ private:
     // At a transaction's end: the shared open locks kept past their table's close let go, here
     // and in the attached files.
     void releaseHeldOpens();
+    // Moves the held opens of this database and those attached to it into `held`.
+    void takeHeldOpens(std::vector<std::pair<Database *, QString>> &held);
 
     QString m_path;
     // The backends' own state. The file backend's: the handle, shared with the attached files.

@@ -631,6 +631,15 @@ QString drawCounterSql(const QString &table, const QString &field)
         .arg(table, field);
 }
 
+QString drawCounterLockingSql(const QString &table, const QString &field, const QString &lockCall)
+{
+    return QStringLiteral("WITH l AS MATERIALIZED (SELECT %3 AS got), d AS (UPDATE %1 SET %2 = "
+                          "coalesce(%2, 0) + 1 WHERE (SELECT got FROM l) AND rowid = (SELECT "
+                          "min(rowid) FROM %1) RETURNING %2) SELECT (SELECT got FROM l), "
+                          "(SELECT %2 FROM d)")
+        .arg(table, field, lockCall);
+}
+
 QString lastAutoIncSql(const QString &table, const QString &field, const QString &book)
 {
     return QStringLiteral("SELECT greatest(coalesce((SELECT last FROM %3 WHERE tbl = ?1 AND fld = "

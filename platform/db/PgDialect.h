@@ -74,6 +74,9 @@ QString createIndexSql(
 QString autoIncIndexSql(const QString &table, const QString &field, const QString &qualified);
 // Draws a counter in one statement, locking its row until the transaction ends.
 QString drawCounterSql(const QString &table, const QString &field);
+// One row: whether `lockCall` got its lock, and the counter drawn (NULL when it did not, or
+// the table has no row).
+QString drawCounterLockingSql(const QString &table, const QString &field, const QString &lockCall);
 QString lastAutoIncSql(const QString &table, const QString &field, const QString &book);
 // Row n binds ?3n-2 table, ?3n-1 field, ?3n value; a larger value stays.
 QString noteAutoIncSql(const QString &book, int rows);

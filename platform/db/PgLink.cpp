@@ -902,6 +902,17 @@ bool PgLink::tryLock(qint32 key, bool exclusive)
     return got;
 }
 
+QByteArray PgLink::tableLockCall(qint32 key, bool exclusive)
+{
+    return QByteArray("pg_try_advisory_lock") + (exclusive ? "" : "_shared") + "("
+        + QByteArray::number(TableLockClass) + ", " + QByteArray::number(key) + ")";
+}
+
+void PgLink::noteLocked(qint32 key, bool exclusive)
+{
+    m_locks.insert({key, exclusive});
+}
+
 bool PgLink::tryLockOnServer(qint32 key, bool exclusive, int lockClass)
 {
     const QByteArray sql = QByteArray("SELECT pg_try_advisory_lock") + (exclusive ? "" : "_shared")
@@ -925,6 +936,23 @@ void PgLink::unlock(qint32 key, bool exclusive)
         return;
     const QByteArray sql = QByteArray("SELECT pg_advisory_unlock") + (exclusive ? "" : "_shared")
         + "(" + QByteArray::number(TableLockClass) + ", " + QByteArray::number(key) + ")";
+    noteSent(sql);
+    PQclear(PQexec(m_conn, sql.constData()));
+}
+
+void PgLink::unlockShared(const std::vector<qint32> &keys)
+{
+    QByteArray sql;
+    for (const qint32 key : keys) {
+        const auto held = m_locks.find({key, false});
+        if (held != m_locks.end())
+            m_locks.erase(held);
+        sql += (sql.isEmpty() ? "SELECT " : ", ") + QByteArray("pg_advisory_unlock_shared(")
+            + QByteArray::number(TableLockClass) + ", " + QByteArray::number(key) + ")";
+    }
+    // A lost connection took its locks with it.
+    if (sql.isEmpty() || m_lost || PQstatus(m_conn) != CONNECTION_OK)
+        return;
     noteSent(sql);
     PQclear(PQexec(m_conn, sql.constData()));
 }

@@ -102,7 +102,13 @@ public:
 
     // Session locks of a table's open, held until given back.
     bool tryLock(qint32 key, bool exclusive);
+    // The call that tries a table's lock, to be sent within another statement; a lock it got
+    // is noted with noteLocked() and given back as tryLock()'s are.
+    static QByteArray tableLockCall(qint32 key, bool exclusive);
+    void noteLocked(qint32 key, bool exclusive);
     void unlock(qint32 key, bool exclusive);
+    // Gives back shared ones, in one statement.
+    void unlockShared(const std::vector<qint32> &keys);
 
     // Shown the text of every statement any link sends to its server from now on (one round
     // trip each), to count what an action costs; an empty function stops it.

@@ -560,6 +560,23 @@ qint64 ServerBackend::drawCounter(
     return s.column(0).toLongLong();
 }
 
+// The lock and the draw in one round trip: the counter row is written only once the lock is
+// got, so a table opened exclusively elsewhere keeps its counter as it was.
+std::optional<qint64> ServerBackend::drawCounterLockingOpen(Database &db, const QString &table,
+    const QString &field, const QString &, const QString &key, bool &locked)
+{
+    const qint32 lock = qint32(lockOffset(db.m_serverSchema + '.' + key));
+    Database::Statement s = db.prepare(pg::drawCounterLockingSql(
+        table, field, QString::fromLatin1(PgLink::tableLockCall(lock, false))));
+    locked = s.step() && s.column(0).toBool();
+    if (!locked)
+        return std::nullopt;
+    db.owner().m_link->noteLocked(lock, false);
+    if (s.column(1).isNull())
+        return std::nullopt;
+    return s.column(1).toLongLong();
+}
+
 QString ServerBackend::autoIncIndexSql(
     const Database &db, const QString &table, const QString &field) const
 {
@@ -593,6 +610,18 @@ bool ServerBackend::lockOpen(Database &db, const QString &key, bool exclusive)
 void ServerBackend::unlockOpen(Database &db, const QString &key, bool exclusive)
 {
     db.owner().m_link->unlock(qint32(lockOffset(db.m_serverSchema + '.' + key)), exclusive);
+}
+
+// One statement for them all: a transaction's tables are given back in one round trip.
+void ServerBackend::unlockShared(const std::vector<std::pair<Database *, QString>> &opens)
+{
+    if (opens.empty())
+        return;
+    std::vector<qint32> keys;
+    keys.reserve(opens.size());
+    for (const auto &[db, key] : opens)
+        keys.push_back(qint32(lockOffset(db->m_serverSchema + '.' + key)));
+    opens.front().first->owner().m_link->unlockShared(keys);
 }
 
 } // namespace db

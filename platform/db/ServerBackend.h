@@ -70,6 +70,9 @@ public:
 
     qint64 drawCounter(Database &db, const QString &table, const QString &field,
         const QString &tableName) override;
+    bool drawLocksOpen() const override { return true; }
+    std::optional<qint64> drawCounterLockingOpen(Database &db, const QString &table,
+        const QString &field, const QString &tableName, const QString &key, bool &locked) override;
     QString autoIncIndexSql(
         const Database &db, const QString &table, const QString &field) const override;
     QString lastAutoIncSql(const Database &db, const QString &table, const QString &field,
@@ -79,6 +82,7 @@ public:
     bool holdStation(Database &station, const QString &id) override;
     bool lockOpen(Database &db, const QString &key, bool exclusive) override;
     void unlockOpen(Database &db, const QString &key, bool exclusive) override;
+    void unlockShared(const std::vector<std::pair<Database *, QString>> &opens) override;
 
 private:
     ServerBackend() = default;

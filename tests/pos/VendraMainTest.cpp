@@ -274,7 +274,37 @@ TEST_F(VendraMainTest, TheBannerLogoTurnsAtBothEnds)
     EXPECT_TRUE(gBannerMovingRight);
 }
 
-using TillKeysTest = test::MainWindowFixture;
+class TillKeysTest : public test::MainWindowFixture
+{
+protected:
+    using Sent = QList<QByteArray>;
+    // The statements sent to the server while a loaf of bread is sold by the keys.
+    Sent sellBreadCounted()
+    {
+        Sent sent;
+        db::PgLink::observeStatements([&sent](const QByteArray &sql) { sent << sql; });
+        test::typeInto(QApplication::focusWidget(), "bread", Qt::Key_Return);
+        typeValue("200");
+        test::click(main->bbCash);
+        db::PgLink::observeStatements({});
+        EXPECT_EQ(dialogs->lastMessage(), "Please Give the Change ");
+        return sent;
+    }
+    // The sale's own transaction, the longest of the action's: its BEGIN and its COMMIT (the
+    // end when there is none).
+    static std::pair<Sent::const_iterator, Sent::const_iterator> saleTransaction(const Sent &sent)
+    {
+        auto sale = sent.cend(), saleEnd = sent.cend();
+        for (auto begin = sent.cbegin(); begin != sent.cend(); ++begin) {
+            if (!begin->startsWith("BEGIN"))
+                continue;
+            const auto commit = std::find(begin, sent.cend(), QByteArray("COMMIT"));
+            if (sale == sent.cend() || commit - begin > saleEnd - sale)
+                std::tie(sale, saleEnd) = std::pair(begin, commit);
+        }
+        return {sale, saleEnd};
+    }
+};
 
 // A cashier's sale by the keys alone: a code in lower case and a barcode typed where the
 // keyboard is, each with Enter; F2 for cash and the amount tendered typed into the calculator.
@@ -364,39 +394,44 @@ TEST_F(TillKeysTest, ATillSaleOnAServerAsksTheCatalogueNothingTwice)
     if (!test::onServer())
         GTEST_SKIP() << "the statements counted are those sent to a server";
     test::showActive(*main);
-    QList<QByteArray> sent;
-    db::PgLink::observeStatements([&sent](const QByteArray &sql) { sent << sql; });
-    const auto sell = [&] {
-        sent.clear();
-        test::typeInto(QApplication::focusWidget(), "bread", Qt::Key_Return);
-        typeValue("200");
-        test::click(main->bbCash);
-        EXPECT_EQ(dialogs->lastMessage(), "Please Give the Change ");
-    };
-    const auto catalogue = [&sent] {
+    const auto catalogue = [](const Sent &sent) {
         return int(std::count_if(sent.cbegin(), sent.cend(),
             [](const QByteArray &sql) { return sql.contains("pg_tables"); }));
     };
-    sell();
-    const int firstCatalogue = catalogue();
-    sell();
+    const int firstCatalogue = catalogue(sellBreadCounted());
+    const Sent sent = sellBreadCounted();
     const int total = int(sent.size());
-    // The sale's own transaction: the longest of the action's.
-    int inSale = 0;
-    for (auto begin = sent.cbegin(); begin != sent.cend(); ++begin) {
-        if (!begin->startsWith("BEGIN"))
-            continue;
-        const auto commit = std::find(begin, sent.cend(), QByteArray("COMMIT"));
-        inSale = std::max(inSale, int(commit - begin) + 1);
-    }
-    db::PgLink::observeStatements({});
+    const auto [sale, saleEnd] = saleTransaction(sent);
+    const int inSale = sale == sent.cend() ? 0 : int(saleEnd - sale) + 1;
     RecordProperty("statements", total);
     RecordProperty("statementsInTheSale", inSale);
     std::cout << "first sale's catalogue queries: " << firstCatalogue
               << "; the next sale: " << total << " statements, " << inSale
               << " in its transaction\n";
-    EXPECT_EQ(catalogue(), 0) << total << " statements";
+    EXPECT_EQ(catalogue(sent), 0) << total << " statements";
     EXPECT_LT(inSale, 150);
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
+// A till sale on a server, by the keys: the tables its numbers are drawn from are taken with
+// the draws themselves, no statement of its transaction only takes a table's lock, and they
+// are given back after the commit in one statement.
+TEST_F(TillKeysTest, ATillSaleOnAServerTakesItsTablesWithItsDraws)
+{
+    if (!test::onServer())
+        GTEST_SKIP() << "the statements counted are those sent to a server";
+    test::showActive(*main);
+    sellBreadCounted();
+    const Sent sent = sellBreadCounted();
+    const auto [sale, saleEnd] = saleTransaction(sent);
+    ASSERT_NE(saleEnd, sent.cend());
+    const auto count = [](auto from, auto to, const char *start) {
+        return int(std::count_if(
+            from, to, [start](const QByteArray &sql) { return sql.startsWith(start); }));
+    };
+    EXPECT_GT(saleEnd - sale, 20);
+    EXPECT_EQ(count(sale, saleEnd, "SELECT pg_try_advisory_lock"), 0);
+    EXPECT_EQ(count(saleEnd, sent.cend(), "SELECT pg_advisory_unlock"), 1);
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 

@@ -21,6 +21,39 @@ protected:
         n.open();
         n.appendRecord({100, 1});
     }
+
+    // Another program opens RvNextInv exclusively: true when it was `expected` ("opened" or
+    // "refused").
+    bool exclusiveOpenElsewhere(const char *expected)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VENDRA_WORKER_HOME", tmp.path());
+        env.insert("VENDRA_WORKER_EXPECT", expected);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(QCoreApplication::applicationFilePath(),
+            {"--gtest_filter=OpenLockWorker.DISABLED_OpenExclusively",
+                "--gtest_also_run_disabled_tests"});
+        const bool finished = p.waitForFinished(120000);
+        if (!finished) {
+            p.kill();
+            p.waitForFinished();
+        }
+        return finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    // Ends the open transaction, which holds RvNextInv: refused to another program before,
+    // free after.
+    void endHoldingRvNextInv(bool commit)
+    {
+        EXPECT_TRUE(exclusiveOpenElsewhere("refused"));
+        if (commit)
+            conn.commit();
+        else
+            conn.rollback();
+        EXPECT_TRUE(exclusiveOpenElsewhere("opened"));
+    }
 };
 
 TEST_F(DatabaseTest, CountersHandOutEachValueOnce)
@@ -333,23 +366,6 @@ TEST_F(DatabaseTest, TwoProcessesNeverLoseAnUpdateOrShareANumber)
 // gets the table, whether the transaction was committed or rolled back.
 TEST_F(DatabaseTest, ATableClosedInATransactionIsFreeForOthersOnceItEnds)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VENDRA_WORKER_HOME", tmp.path());
-    const auto exclusiveOpenElsewhere = [&env](const char *expected) {
-        QProcess p;
-        env.insert("VENDRA_WORKER_EXPECT", expected);
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start(QCoreApplication::applicationFilePath(),
-            {"--gtest_filter=OpenLockWorker.DISABLED_OpenExclusively",
-                "--gtest_also_run_disabled_tests"});
-        const bool finished = p.waitForFinished(120000);
-        if (!finished) {
-            p.kill();
-            p.waitForFinished();
-        }
-        return finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    };
     for (const bool commit : {true, false}) {
         SCOPED_TRACE(commit ? "committed" : "rolled back");
         conn.startTransaction();
@@ -360,12 +376,7 @@ TEST_F(DatabaseTest, ATableClosedInATransactionIsFreeForOthersOnceItEnds)
             t.close();
             t.open(); // again: the lock still held is the one it uses
         }
-        EXPECT_TRUE(exclusiveOpenElsewhere("refused"));
-        if (commit)
-            conn.commit();
-        else
-            conn.rollback();
-        EXPECT_TRUE(exclusiveOpenElsewhere("opened"));
+        endHoldingRvNextInv(commit);
     }
     // Here the table can still be opened exclusively, inside a transaction or not.
     db::Table excl(&conn, "RvNextInv");
@@ -380,6 +391,31 @@ TEST_F(DatabaseTest, ATableClosedInATransactionIsFreeForOthersOnceItEnds)
     conn.commit();
     excl.open();
     EXPECT_TRUE(excl.active());
+}
+
+// A counter drawn with its table in use holds the table as an open closed in the transaction
+// does, however many draws: another program's exclusive open is refused until the
+// transaction ends; a draw while this handle has the table open exclusively is refused, the
+// counter kept.
+TEST_F(DatabaseTest, ACounterDrawnInUseHoldsItsTableUntilTheTransactionEnds)
+{
+    db::Database &d = conn.database();
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "committed" : "rolled back");
+        conn.startTransaction();
+        const qint64 first = d.nextCounterInUse("RvNextInv", "NEXTINV");
+        EXPECT_EQ(d.nextCounterInUse("rvnextinv", "NEXTINV"), first + 1);
+        EXPECT_GT(d.nextCounterInUse("RvNextInv", "NEXTCSL"), 0);
+        endHoldingRvNextInv(commit);
+        EXPECT_EQ(conn.nextCounter("RvNextInv", "NEXTINV"), commit ? first + 2 : first);
+    }
+    db::Table excl(&conn, "RvNextInv");
+    excl.setExclusive(true);
+    excl.open();
+    const qint64 next = conn.nextCounter("RvNextInv", "NEXTINV");
+    EXPECT_THROW(d.nextCounterInUse("RvNextInv", "NEXTINV"), db::Error);
+    excl.close();
+    EXPECT_EQ(d.nextCounterInUse("RvNextInv", "NEXTINV"), next + 1);
 }
 
 // A worker process opens the data its parent test made, through the configuration it wrote.
