@@ -1060,6 +1060,8 @@ ImportResult importPair(const QString &salesPath, const QString &itemsPath, cons
     PostingDocument update;
     update.transType = TransType::CashSale;
     PostingRun run(dm, update);
+    // The download edits no product: the warehouse's accounts are read once.
+    const SaleAccountsKept accounts(dm, key.warehouse);
     run.write([&] {
         ImportedBefore importedBefore(key.warehouse);
         FieldsFromPair headerFields(
