@@ -1060,9 +1060,10 @@ ImportResult importPair(const QString &salesPath, const QString &itemsPath, cons
     PostingDocument update;
     update.transType = TransType::CashSale;
     PostingRun run(dm, update);
-    // The download edits no product: the warehouse's accounts are read once.
-    const SaleAccountsKept accounts(dm, key.warehouse);
     run.write([&] {
+        // The download edits no product: the warehouse's accounts are read once, in the
+        // transaction that posts with them.
+        const SaleAccountsKept accounts(dm, key.warehouse);
         ImportedBefore importedBefore(key.warehouse);
         FieldsFromPair headerFields(
             dm.taSales, false, {"TRANSNO", "REF_NO", "COMMENTS", "LINENO"});

@@ -838,8 +838,6 @@ void TdmRivex::makeUnitsAvailable(const QString &prodCode, double from, double t
     SetSerialUnits(prodCode, from, to, {TransType::GoodsReceivedAdvice, QStringLiteral("A")});
 }
 
-// The line's income without VAT and levy: the amounts stored on it, or the values its line rule
-// computes (a line stored before lines kept their amounts).
 // The current sales line's income account: its lookup, or the one kept for its warehouse and
 // product while a SaleAccountsKept scope holds.
 QString TdmRivex::saleLineAccount()
@@ -855,6 +853,8 @@ QString TdmRivex::saleLineAccount()
     return account;
 }
 
+// The line's income without VAT and levy: the amounts stored on it, or the values its line rule
+// computes (a line stored before lines kept their amounts).
 void TdmRivex::PostSaleLineToLedger()
 {
     Q_ASSERT(hasRow(taItems));
