@@ -1061,6 +1061,9 @@ ImportResult importPair(const QString &salesPath, const QString &itemsPath, cons
     update.transType = TransType::CashSale;
     PostingRun run(dm, update);
     run.write([&] {
+        // The download edits no product: the warehouse's accounts are read once, in the
+        // transaction that posts with them.
+        const SaleAccountsKept accounts(dm, key.warehouse);
         ImportedBefore importedBefore(key.warehouse);
         FieldsFromPair headerFields(
             dm.taSales, false, {"TRANSNO", "REF_NO", "COMMENTS", "LINENO"});

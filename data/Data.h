@@ -815,6 +815,11 @@ private:
     friend class PostingRun;
     friend class LinesRetotalled;
     PostingRun *m_run = nullptr;
+    // A sales line's income account by warehouse and product, kept while a SaleAccountsKept
+    // scope holds; none outside one.
+    friend class SaleAccountsKept;
+    QHash<QString, QString> *m_keptSaleAccounts = nullptr;
+    QString saleLineAccount();
     // The documents windows are entering, oldest first.
     friend class DocumentEntry;
     std::vector<DocumentEntry *> m_entries;

@@ -63,6 +63,30 @@ PostingRun::~PostingRun()
     m_dm.m_run = m_interrupted;
 }
 
+SaleAccountsKept::SaleAccountsKept(TdmRivex &dm, const QString &warehouse)
+    : m_dm(dm)
+{
+    if (m_dm.m_keptSaleAccounts)
+        return;
+    // Keyed as the line's lookup is: by the stored codes as they stand.
+    db::Database::Statement s = m_dm.dbRivex.database().prepare(QStringLiteral(
+        "Select PROD_CODE, SL_NLCAT From RvStocks Where WHOUSE = :mwhouse Order By PROD_CODE"));
+    s.bind(QStringLiteral("mwhouse"), warehouse);
+    while (s.step()) {
+        const QString key = warehouse + u'\x1f' + s.column(0).toString();
+        if (!m_accounts.contains(key)) // the lookup finds the first
+            m_accounts.insert(key, s.column(1).toString());
+    }
+    m_dm.m_keptSaleAccounts = &m_accounts;
+    m_owner = true;
+}
+
+SaleAccountsKept::~SaleAccountsKept()
+{
+    if (m_owner)
+        m_dm.m_keptSaleAccounts = nullptr;
+}
+
 LinesRetotalled::LinesRetotalled(TdmRivex &dm)
     : m_run(dm.m_run)
 {

@@ -17,6 +17,7 @@
 
 #include "data/Codes.h"
 
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -119,6 +120,25 @@ private:
     PostingDocument m_document;
     PostingRun *m_interrupted;
     bool m_linesRetotalled = false;
+};
+
+// For its lifetime a sales line's income account (its product's in the line's warehouse) is
+// kept: the accounts of the warehouse's products are read once, and a line of a product not
+// among them is looked up as ever, once. Only for work that changes no product's accounts or
+// codes while it holds (a branch download posts sales of products it does not edit); without it
+// every line looks its account up. Scopes do not nest: an inner one keeps the outer's.
+class SaleAccountsKept
+{
+public:
+    SaleAccountsKept(TdmRivex &dm, const QString &warehouse);
+    ~SaleAccountsKept();
+    SaleAccountsKept(const SaleAccountsKept &) = delete;
+    SaleAccountsKept &operator=(const SaleAccountsKept &) = delete;
+
+private:
+    TdmRivex &m_dm;
+    QHash<QString, QString> m_accounts;
+    bool m_owner = false;
 };
 
 // For its lifetime the lines the current posting run posts only move their document's totals and

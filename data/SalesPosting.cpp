@@ -838,6 +838,21 @@ void TdmRivex::makeUnitsAvailable(const QString &prodCode, double from, double t
     SetSerialUnits(prodCode, from, to, {TransType::GoodsReceivedAdvice, QStringLiteral("A")});
 }
 
+// The current sales line's income account: its lookup, or the one kept for its warehouse and
+// product while a SaleAccountsKept scope holds.
+QString TdmRivex::saleLineAccount()
+{
+    if (!m_keptSaleAccounts)
+        return text(taItems, u"AccountNo");
+    const QString key = text(taItems, u"WHOUSE") + u'\x1f' + text(taItems, u"PROD_CODE");
+    const auto kept = m_keptSaleAccounts->constFind(key);
+    if (kept != m_keptSaleAccounts->constEnd())
+        return *kept;
+    const QString account = text(taItems, u"AccountNo");
+    m_keptSaleAccounts->insert(key, account);
+    return account;
+}
+
 // The line's income without VAT and levy: the amounts stored on it, or the values its line rule
 // computes (a line stored before lines kept their amounts).
 void TdmRivex::PostSaleLineToLedger()
@@ -847,8 +862,7 @@ void TdmRivex::PostSaleLineToLedger()
     const double income = stored ? number(taItems, u"AMOUNTEXCL") - number(taItems, u"AMOUNTDISC")
                                  : number(taItems, u"GrossValue") - number(taItems, u"DiscValue");
     postRows(*this,
-        {ledger::saleLineRow(
-            Accounts, text(taItems, u"TRANSTYPE"), {text(taItems, u"AccountNo"), income})},
+        {ledger::saleLineRow(Accounts, text(taItems, u"TRANSTYPE"), {saleLineAccount(), income})},
         {gLedgerRefNo, {}, {}, 0, {}, hasRow(taSales) ? text(taSales, u"TCURRENCY") : QString(),
             taItems.fieldByName(u"INV_DATE")->asDate(),
             hasRow(taSales) ? number(taSales, u"TCURR_RATE") : 0.0, Posting().title,
