@@ -65,6 +65,23 @@
 
 namespace {
 
+// A counter drawn and a table's last number read, as the floors do them by hand.
+qint64 drawByHand(db::Database &db, const QString &table, const QString &field)
+{
+    db.prepare(QStringLiteral("Update %1 Set %2 = %2 + 1").arg(table, field)).step();
+    db::Database::Statement s = db.prepare(QStringLiteral("Select %2 From %1").arg(table, field));
+    s.step();
+    return s.column(0).toLongLong();
+}
+
+qint64 lastByHand(db::Database &db, const char *table, const char *field)
+{
+    db::Database::Statement s
+        = db.prepare(QStringLiteral("Select Coalesce(Max(%2), 0) From %1").arg(table, field));
+    s.step();
+    return s.column(0).toLongLong();
+}
+
 const char *const Marker = "complete-v3";
 const char *const Key = "bench-exchange-key";
 constexpr int Documents = 2000;
@@ -263,18 +280,10 @@ int downloadFloor()
         con->open();
     }
     const auto draw = [&db](const QString &table, const QString &field) {
-        db.prepare(QStringLiteral("Update %1 Set %2 = %2 + 1").arg(table, field)).step();
-        db::Database::Statement s
-            = db.prepare(QStringLiteral("Select %2 From %1").arg(table, field));
-        s.step();
-        return s.column(0).toLongLong();
+        return drawByHand(db, table, field);
     };
-    const auto lastOf = [&db](const char *table, const char *field) {
-        db::Database::Statement s
-            = db.prepare(QStringLiteral("Select Coalesce(Max(%2), 0) From %1").arg(table, field));
-        s.step();
-        return s.column(0).toLongLong();
-    };
+    const auto lastOf
+        = [&db](const char *table, const char *field) { return lastByHand(db, table, field); };
     const QString headerSql = bench::insertSql("RvSales",
         {"TRANSTYPE", "TRANSNO", "LINENO", "VSP", "TRANSDATE", "DNOTENO", "DUEDATE", "CUSTNO",
             "TRNSAMOUNT", "TRANSVAT", "TRANSNET", "TCURRENCY", "REF_NO", "COMMENTS", "SHIFTNO",
@@ -544,18 +553,10 @@ int sameWorkFloor()
         cashSalesAccount = s.column(3).toString().trimmed();
     }
     const auto draw = [&db](const QString &table, const QString &field) {
-        db.prepare(QStringLiteral("Update %1 Set %2 = %2 + 1").arg(table, field)).step();
-        db::Database::Statement s
-            = db.prepare(QStringLiteral("Select %2 From %1").arg(table, field));
-        s.step();
-        return s.column(0).toLongLong();
+        return drawByHand(db, table, field);
     };
-    const auto lastOf = [&db](const char *table, const char *field) {
-        db::Database::Statement s
-            = db.prepare(QStringLiteral("Select Coalesce(Max(%2), 0) From %1").arg(table, field));
-        s.step();
-        return s.column(0).toLongLong();
-    };
+    const auto lastOf
+        = [&db](const char *table, const char *field) { return lastByHand(db, table, field); };
     const QString headerSql = bench::insertSql("RvSales",
         {"TRANSTYPE", "TRANSNO", "LINENO", "VSP", "TRANSDATE", "DNOTENO", "DUEDATE", "CUSTNO",
             "TRNSAMOUNT", "TRANSVAT", "TRANSNET", "TCURRENCY", "REF_NO", "COMMENTS", "SHIFTNO",
