@@ -141,7 +141,10 @@ void TdmRivex::postJournalLines(const db::DataSet &journal)
         }
     }
     followJournalEntry(); // the journal is posted: its lines are ledger rows from here
-    Q_ASSERT(typed.empty() || !ref.trimmed().isEmpty());
+    // Rows without a reference would never balance in the books: refused in the shipped build.
+    if (!typed.empty() && ref.trimmed().isEmpty())
+        throw db::Error(QStringLiteral("Journal %1 was not posted: it has no ledger reference.")
+                            .arg(text(journal, u"TRANSNO")));
     const db::ControlsOff quiet(taGjournal);
     for (const std::vector<QVariant> &line : typed) {
         writeRow(taGjournal, true, [&] {
