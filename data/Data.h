@@ -832,6 +832,3 @@ private:
 };
 
 extern TdmRivex *dmRivex;
-
-// The station a journal line typed and not yet posted belongs to (its REF_2): this machine and
-// working directory, cut to the field, so that stations sharing a till code keep their own.
