@@ -670,7 +670,9 @@ PgStatement *PgLink::prepare(const QString &sql, bool &cached)
         != stmt->sql.arithmetic.end();
     cached = it == m_cache.constEnd() && m_cache.size() < 2000;
     if (cached && stmt->typed) {
-        // Its parameters' types come with each run's values: it is parsed at every run.
+        // Its parameters' types come with each run's values: prepared at its first run with
+        // each set of types.
+        stmt->keepsTyped = true;
         m_cache.insert(sql, stmt);
         m_inUse.insert(stmt);
     } else if (cached) {
@@ -744,6 +746,8 @@ bool PgLink::step(PgStatement *stmt)
         const int n = int(values.size());
         noteSent(stmt->sql.text);
         PGresult *r = send([&]() -> PGresult * {
+            if (stmt->name.isEmpty() && stmt->keepsTyped)
+                return runTyped(stmt, values);
             if (stmt->name.isEmpty())
                 return PQexecParams(m_conn, stmt->sql.text.constData(), n,
                     stmt->typed ? stmt->types.data() : nullptr, values.data(), nullptr, nullptr,
@@ -785,6 +789,32 @@ bool PgLink::step(PgStatement *stmt)
     if (!stmt->result || PQresultStatus(stmt->result) != PGRES_TUPLES_OK)
         return false;
     return ++stmt->row < PQntuples(stmt->result);
+}
+
+// A statement whose parameters' types come with their values runs prepared under a name of its
+// own for each set of types, prepared on the connection the first time that set runs: the
+// server parses it once, not at every run. Past a few sets it runs unnamed.
+PGresult *PgLink::runTyped(PgStatement *stmt, const std::vector<const char *> &values)
+{
+    const int n = int(values.size());
+    auto typed = std::find_if(stmt->typedNames.begin(), stmt->typedNames.end(),
+        [&](const PgStatement::TypedName &t) { return t.types == stmt->types; });
+    if (typed == stmt->typedNames.end()) {
+        if (stmt->typedNames.size() >= 8)
+            return PQexecParams(m_conn, stmt->sql.text.constData(), n, stmt->types.data(),
+                values.data(), nullptr, nullptr, 0);
+        stmt->typedNames.push_back({stmt->types, "vendra" + QByteArray::number(++m_prepared)});
+        typed = stmt->typedNames.end() - 1;
+    }
+    if (typed->session != m_session) {
+        PGresult *prepared = PQprepare(
+            m_conn, typed->name.constData(), stmt->sql.text.constData(), n, stmt->types.data());
+        if (!prepared || PQresultStatus(prepared) != PGRES_COMMAND_OK)
+            return prepared;
+        PQclear(prepared);
+        typed->session = m_session;
+    }
+    return PQexecPrepared(m_conn, typed->name.constData(), n, values.data(), nullptr, nullptr, 0);
 }
 
 void PgLink::describe(PgStatement *stmt)

@@ -25,6 +25,15 @@ struct PgStatement
     // stands, but for those beside arithmetic, which take their value's.
     std::vector<unsigned> types;
     bool typed = false; // some are typed: run with the types of each run's values
+    // Of a typed statement kept for reuse: prepared once per set of types on a connection.
+    struct TypedName
+    {
+        std::vector<unsigned> types;
+        QByteArray name;
+        int session = -1; // the connection it is prepared on
+    };
+    std::vector<TypedName> typedNames;
+    bool keepsTyped = false;
     pg_result *result = nullptr;
     pg_result *described = nullptr; // the columns, asked before the statement ran
     int session = 0; // the connection it was prepared on: after a reconnection, again
@@ -129,6 +138,7 @@ private:
     void checkTls() const;
     bool tryLockOnServer(qint32 key, bool exclusive, int lockClass);
     pg_result *prepareOnServer(PgStatement *stmt);
+    pg_result *runTyped(PgStatement *stmt, const std::vector<const char *> &values);
     void describe(PgStatement *stmt);
     void mapColumns(PgStatement *stmt, pg_result *shape);
 

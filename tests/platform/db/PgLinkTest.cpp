@@ -274,6 +274,41 @@ TEST_F(PgReconnectTest, TheNextActionAfterARestartConnectsAgainAndGoesThrough)
     EXPECT_EQ(count(*db), 3);
 }
 
+// A statement whose parameter's type comes with its value (beside arithmetic) is parsed by the
+// server once per connection for each set of types, not at every run; a new connection
+// prepares it again.
+TEST_F(PgReconnectTest, AStatementTypedByItsValuesIsPreparedOncePerSetOfTypes)
+{
+    const auto add = [&](const QVariant &value) {
+        db::Database::Statement s = db->prepare("UPDATE sold SET n = n + ?1");
+        s.bind(1, value);
+        s.step();
+    };
+    const auto prepared = [&] {
+        db::Database::Statement s = db->prepare(
+            "SELECT count(*) FROM pg_prepared_statements WHERE statement LIKE 'UPDATE sold%'");
+        return s.step() ? s.column(0).toLongLong() : -1;
+    };
+    add(1);
+    add(2);
+    add(3);
+    EXPECT_EQ(prepared(), 1);
+    add(4.0);
+    add(5.0);
+    EXPECT_EQ(prepared(), 2);
+    {
+        db::Database::Statement s = db->prepare("SELECT n FROM sold");
+        ASSERT_TRUE(s.step());
+        EXPECT_EQ(s.column(0).toLongLong(), 16);
+    }
+    restart();
+    add(6);
+    EXPECT_EQ(prepared(), 1);
+    db::Database::Statement s = db->prepare("SELECT n FROM sold");
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.column(0).toLongLong(), 22);
+}
+
 // A transaction cut by the restart is lost whole and said so; nothing of it is kept, and the
 // next action connects again.
 TEST_F(PgReconnectTest, AWriteCutByARestartIsRolledBackAndTheNextActionGoesOn)
