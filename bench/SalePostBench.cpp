@@ -31,15 +31,19 @@
 // Both run on the data directory's files (postSale/file) and on a local PostgreSQL server
 // (postSale/server), started by the benchmark in a temporary folder, its database filled with
 // the same rows (skipped with the reason when the server's binaries are missing). On the server
-// the floor is raw libpq on one connection running the posting's own writes (INSERT, UPDATE,
-// DELETE, with the values the engine sent, each statement prepared once) in one transaction of
-// the same shape: BEGIN with the writers' advisory lock, the writes, COMMIT; on a copy of the
-// database made with the data. Counters on the server: trips, the calls the posting made to the
-// server (each one round trip), of them prepares, describes and writes; floor_trips the floor's.
-// Beside them, for information: reads, the posting's reads of the schema's tables, run again
-// raw after the floor's writes; floor_reads_ms the floor's time with them, ratio_reads the
-// posting's time over it (the floor counting every read as required: a lower bound); cpu_ms
-// the posting's CPU time of the thread, the part of its time not spent waiting on the server.
+// the floor is the same work done raw: libpq on one connection, on a copy of the database made
+// with the data, each statement prepared once, in one transaction of the same shape (BEGIN with
+// the writers' advisory lock, then in the posting's order its writes, with the values the
+// engine sent, and the reads it needs for its result: the open sale, the currency, the number
+// checks, the credit days, the shift row, the accounts, the stock rows' accounts, the bank, the
+// ledger check per reference; then COMMIT). Left out as the posting's own structure: the
+// engine's bookkeeping and catalogue reads, a whole row read back from a table the sale has
+// written, a read repeated with the same values. Counters on the server: ratio against that
+// floor (at most 1.5); trips, the calls the posting made to the server (each one round trip),
+// of them prepares and describes; statements, those it ran; rows, its writes; floor_trips and
+// floor_statements the floor's; cpu_ms the posting's CPU time of the thread, the part of its
+// time not spent waiting on the server. Beside them, for information, the bare floor: the
+// writes alone on another copy (bare_floor_ms, bare_floor_trips, ratio_bare).
 //
 // fourTills: four till processes (this program started again as workers, each with its own
 // station) post N 10-line sales each at once on the same tables (argument: N). Counters:
@@ -71,6 +75,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -202,12 +207,13 @@ QString tillNo(int till)
     return till == 0 ? QStringLiteral("02") : QString::number(10 + till);
 }
 
-// The server database of a size and the copy the floor writes on, under the server's URI.
-QString serverDatabase(const Size &size, bool copy = false)
+// The server database of a size, or the copy a floor writes on ("floor", "bare"), under the
+// server's URI.
+QString serverDatabase(const Size &size, const char *copy = nullptr)
 {
     QString uri = serverUri();
     const QString name = QStringLiteral("sale_") + QLatin1String(size.name)
-        + (copy ? QStringLiteral("_floor") : QString());
+        + (copy ? QStringLiteral("_") + QLatin1String(copy) : QString());
     return uri.replace(QStringLiteral(":///postgres?"), QStringLiteral(":///%1?").arg(name));
 }
 
@@ -287,15 +293,17 @@ void openWorld(const Size &size, Backend backend, int till = 0)
         {"WHOUSE", "0001"}, {"SHIFTNO", 5}});
     openQueryModule(backend);
     if (backend == Backend::Server && till == 0) {
-        // The floor's copy: the database as it stands, this station's own tables with it (a
+        // The floors' copies: the database as it stands, this station's own tables with it (a
         // station directory made anew is a new station), taken while no one is connected to it.
         delete dmQuery;
         dmQuery = nullptr;
         bench::closeDataModule();
-        const std::string floorName = "sale_" + std::string(size.name) + "_floor";
-        bench::RawPg(serverUri()).exec(("DROP DATABASE IF EXISTS " + floorName).c_str());
-        bench::RawPg(serverUri())
-            .exec(("CREATE DATABASE " + floorName + " TEMPLATE sale_" + size.name).c_str());
+        for (const char *copy : {"_floor", "_bare"}) {
+            const std::string floorName = "sale_" + std::string(size.name) + copy;
+            bench::RawPg(serverUri()).exec(("DROP DATABASE IF EXISTS " + floorName).c_str());
+            bench::RawPg(serverUri())
+                .exec(("CREATE DATABASE " + floorName + " TEMPLATE sale_" + size.name).c_str());
+        }
         // Open again from the same station directory: the station's tables are the ones copied.
         dmRivex = new TdmRivex;
         dmRivex->DataModuleCreate();
@@ -705,52 +713,75 @@ SaleTender tenderCash()
         QStringLiteral("PD"), {}, {}};
 }
 
-// On the server: the posting's writes, as the engine sent them, run again through raw libpq on
-// one connection to the copy of the database, in one transaction holding the writers' lock.
+// On the server, the floors: raw libpq on one connection to a copy of the database, each
+// statement prepared once, in one transaction holding the writers' lock, as the engine's.
+//   same work (the floor of record): what the posting must do for its result, in its order:
+//     its writes (a number drawn with its table's open lock runs as the draw alone) and its
+//     reads of the schema's tables (the open sale, the currency, the number checks, the credit
+//     days, the shift row, the accounts, the stock rows' accounts, the bank, the ledger check
+//     per reference); not the reads it does only for its own structure: the engine's
+//     bookkeeping and the catalogue, a whole row read again from a table the sale has written,
+//     a read repeated with the same values.
+//   bare: the writes alone, for information.
 class ServerFloor
 {
 public:
     explicit ServerFloor(const QString &uri)
         : m_db(uri)
     { }
-    // Gives seconds.
-    double write(const std::vector<bench::Sent> &sent)
+    // The statements a floor runs of those the posting sent.
+    static std::vector<const bench::Sent *> required(
+        const std::vector<bench::Sent> &sent, bool withReads)
     {
-        std::vector<const bench::Sent *> writes;
-        for (const bench::Sent &s : sent)
-            if (s.writes())
-                writes.push_back(&s);
+        std::vector<const bench::Sent *> out;
+        std::set<std::string> written; // tables the sale has written so far
+        std::set<std::pair<std::string, std::vector<QByteArray>>> asked;
+        for (const bench::Sent &s : sent) {
+            if (s.writes()) {
+                written.insert(tableOf(s.written()));
+                out.push_back(&s);
+                continue;
+            }
+            if (!withReads || s.sql.find("vendra_") != std::string::npos
+                || s.sql.find(" pg_") != std::string::npos)
+                continue;
+            const bool wholeRow = s.sql.starts_with("SELECT rowid, ");
+            if (wholeRow && written.count(tableOf(s.sql)))
+                continue; // a row it has just written, read back
+            if (!asked.insert({s.sql, s.params}).second)
+                continue; // asked already
+            out.push_back(&s);
+        }
+        return out;
+    }
+    // Gives seconds.
+    double run(const std::vector<const bench::Sent *> &statements)
+    {
         const bench::RoundTrips r0 = bench::roundTrips();
         QElapsedTimer t;
         t.start();
         m_db.exec("BEGIN; SELECT pg_advisory_xact_lock(1447382596, 0)");
-        for (const bench::Sent *s : writes)
+        for (const bench::Sent *s : statements)
             m_db.run(s->written().c_str(), s->params, s->nulls);
         m_db.exec("COMMIT");
         const double seconds = double(t.nsecsElapsed()) / 1e9;
         trips += (bench::roundTrips() - r0).total();
         return seconds;
     }
-    // The reads the posting sent, but those of the engine's own tables (its bookkeeping and
-    // the catalogue), run again after the writes, each in a transaction of its own: what the
-    // floor adds with every read the sale made counted as required. Gives seconds.
-    double read(const std::vector<bench::Sent> &sent)
-    {
-        std::vector<const bench::Sent *> reads;
-        for (const bench::Sent &s : sent)
-            if (!s.writes() && s.sql.find("vendra_") == std::string::npos
-                && s.sql.find(" pg_") == std::string::npos)
-                reads.push_back(&s);
-        QElapsedTimer t;
-        t.start();
-        for (const bench::Sent *s : reads)
-            m_db.run(s->sql.c_str(), s->params, s->nulls);
-        readCount += long(reads.size());
-        return double(t.nsecsElapsed()) / 1e9;
-    }
-    long trips = 0, readCount = 0;
+    long trips = 0;
 
 private:
+    // The table a statement reads or writes: the name after its FROM, INTO or UPDATE, lower
+    // case, without schema or quotes.
+    static std::string tableOf(const std::string &sql)
+    {
+        const QString text = QString::fromStdString(sql).toLower();
+        static const QRegularExpression table(
+            QStringLiteral(R"re(\b(?:from|into|update)\s+(?:"?[\w$]+"?\.)?"?([\w$]+)"?)re"));
+        const QRegularExpressionMatch m = table.match(text);
+        return m.hasMatch() ? m.captured(1).toStdString() : std::string();
+    }
+
     bench::RawPg m_db;
 };
 
@@ -770,14 +801,16 @@ void postSale(benchmark::State &state, Backend backend)
     openWorld(size, backend);
     std::mt19937 rng(42);
     Floor floor;
-    std::unique_ptr<ServerFloor> serverFloor;
+    std::unique_ptr<ServerFloor> serverFloor, bareFloor;
     if (backend == Backend::File) {
         for (db::Connection *c : {&dmRivex->dbRivex, &dmRivex->AdsCon, &dmQuery->AdTemp})
             floor.watch(c->database());
     } else {
-        serverFloor = std::make_unique<ServerFloor>(serverDatabase(size, true));
+        serverFloor = std::make_unique<ServerFloor>(serverDatabase(size, "floor"));
+        bareFloor = std::make_unique<ServerFloor>(serverDatabase(size, "bare"));
     }
-    double engine = 0, raw = 0, engineCpu = 0, rawCpu = 0, rawReads = 0;
+    double engine = 0, raw = 0, engineCpu = 0, rawCpu = 0, bare = 0;
+    long floorStatements = 0;
     qint64 statements = 0, rows = 0;
     bench::RoundTrips trips;
     for (auto _ : state) {
@@ -814,8 +847,10 @@ void postSale(benchmark::State &state, Backend backend)
         engine += seconds;
         engineCpu += cpu;
         if (serverFloor) {
-            raw += serverFloor->write(sent);
-            rawReads += serverFloor->read(sent);
+            const auto same = ServerFloor::required(sent, true);
+            raw += serverFloor->run(same);
+            bare += bareFloor->run(ServerFloor::required(sent, false));
+            floorStatements += long(same.size());
             trips += r;
             statements += qint64(sent.size());
             rows += std::count_if(
@@ -848,10 +883,11 @@ void postSale(benchmark::State &state, Backend backend)
         state.counters["prepares"] = double(trips.prepare) / n;
         state.counters["describes"] = double(trips.describe) / n;
         state.counters["floor_trips"] = double(serverFloor->trips) / n;
-        // Beside it for information, the floor with every read: the ratio's lower bound.
-        state.counters["reads"] = double(serverFloor->readCount) / n;
-        state.counters["floor_reads_ms"] = (raw + rawReads) / n * 1e3;
-        state.counters["ratio_reads"] = raw + rawReads > 0 ? engine / (raw + rawReads) : 0;
+        state.counters["floor_statements"] = double(floorStatements) / n;
+        // Beside it for information, the bare floor: the writes alone.
+        state.counters["bare_floor_ms"] = bare / n * 1e3;
+        state.counters["bare_floor_trips"] = double(bareFloor->trips) / n;
+        state.counters["ratio_bare"] = bare > 0 ? engine / bare : 0;
     }
 }
 BENCHMARK_CAPTURE(postSale, file, Backend::File)
