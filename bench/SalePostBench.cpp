@@ -37,13 +37,13 @@
 // engine sent, and the reads it needs for its result: the open sale, the currency, the number
 // checks, the credit days, the shift row, the accounts, the stock rows' accounts, the bank, the
 // ledger check per reference; then COMMIT). Left out as the posting's own structure: the
-// engine's bookkeeping and catalogue reads, a whole row read back from a table the sale has
-// written, a read repeated with the same values. Counters on the server: ratio against that
-// floor (at most 1.5); trips, the calls the posting made to the server (each one round trip),
-// of them prepares and describes; statements, those it ran; rows, its writes; floor_trips and
-// floor_statements the floor's; cpu_ms the posting's CPU time of the thread, the part of its
-// time not spent waiting on the server. Beside them, for information, the bare floor: the
-// writes alone on another copy (bare_floor_ms, bare_floor_trips, ratio_bare).
+// engine's bookkeeping (its auto-increment book, read and written) and catalogue reads, a whole
+// row read back from a table the sale has written, a read repeated with the same values. Counters
+// on the server: ratio against that floor (at most 1.5); trips, the calls the posting made to the
+// server (each one round trip), of them prepares and describes; statements, those it ran; rows,
+// its writes; floor_trips and floor_statements the floor's; cpu_ms the posting's CPU time of the
+// thread, the part of its time not spent waiting on the server. Beside them, for information, the
+// bare floor: the writes alone on another copy (bare_floor_ms, bare_floor_trips, ratio_bare).
 //
 // fourTills: four till processes (this program started again as workers, each with its own
 // station) post N 10-line sales each at once on the same tables (argument: N). Counters:
@@ -719,9 +719,9 @@ SaleTender tenderCash()
 //     its writes (a number drawn with its table's open lock runs as the draw alone) and its
 //     reads of the schema's tables (the open sale, the currency, the number checks, the credit
 //     days, the shift row, the accounts, the stock rows' accounts, the bank, the ledger check
-//     per reference); not the reads it does only for its own structure: the engine's
-//     bookkeeping and the catalogue, a whole row read again from a table the sale has written,
-//     a read repeated with the same values.
+//     per reference); not what it does only for its own structure: the engine's bookkeeping
+//     (its auto-increment book, read and written) and the catalogue, a whole row read again from a
+//     table the sale has written, a read repeated with the same values.
 //   bare: the writes alone, for information.
 class ServerFloor
 {
@@ -737,13 +737,15 @@ public:
         std::set<std::string> written; // tables the sale has written so far
         std::set<std::pair<std::string, std::vector<QByteArray>>> asked;
         for (const bench::Sent &s : sent) {
+            const bool bookkeeping = s.sql.find("vendra_") != std::string::npos;
+            if (withReads && bookkeeping)
+                continue; // the engine's own, its cost
             if (s.writes()) {
                 written.insert(tableOf(s.written()));
                 out.push_back(&s);
                 continue;
             }
-            if (!withReads || s.sql.find("vendra_") != std::string::npos
-                || s.sql.find(" pg_") != std::string::npos)
+            if (!withReads || s.sql.find(" pg_") != std::string::npos)
                 continue;
             const bool wholeRow = s.sql.starts_with("SELECT rowid, ");
             if (wholeRow && written.count(tableOf(s.sql)))
