@@ -129,6 +129,14 @@ public:
     // Writes `rows` rows into the bookkeeping in one statement: row n binds ?3n-2 table,
     // ?3n-1 field, ?3n value; a larger value there stays.
     virtual QString noteAutoIncSql(const QString &book, int rows) const = 0;
+    // The value an insert gives an auto-increment field to draw it itself, one past
+    // lastAutoIncSql's, its table and field bound in that order where it stands; empty where
+    // the last value is read apart.
+    virtual QString drawnAutoIncSql(
+        const Database &, const QString &, const QString &, const QString &) const
+    {
+        return {};
+    }
     // What follows the bookkeeping table's column list when it is made.
     virtual QString bookOptions() const { return {}; }
     // Inside a transaction: a count that moves whenever another handle changed the file (not

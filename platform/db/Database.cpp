@@ -769,7 +769,36 @@ QString Database::autoIncKey(const QString &table, const QString &field)
     return slot.key;
 }
 
-qint64 Database::nextAutoInc(const QString &table, const QString &field)
+std::optional<qint64> Database::nextAutoIncKnown(const QString &table, const QString &field)
+{
+    checkAutoIncVersion();
+    const QString key = autoIncKey(table, field);
+    if (m_autoIncLast.contains(key) || m_autoIncPending.contains(key)
+        || drawnAutoIncSql(table, field).isEmpty())
+        return nextAutoInc(table, field);
+    // The insert reads the last value where it writes: one round trip, not two.
+    ensureAutoIncTable();
+    if (!m_autoIncIndexed.contains(key)) {
+        exec(m_backend->autoIncIndexSql(*this, table, field));
+        m_autoIncIndexed.insert(key);
+    }
+    return std::nullopt;
+}
+
+QString Database::drawnAutoIncSql(const QString &table, const QString &field) const
+{
+    return m_backend->drawnAutoIncSql(
+        *this, table, field, qualified(QStringLiteral("vendra_autoinc")));
+}
+
+void Database::adoptAutoInc(const QString &table, const QString &field, qint64 drawn)
+{
+    const QString key = autoIncKey(table, field);
+    m_autoIncLast.insert(key, drawn);
+    keepPending(key, drawn);
+}
+
+void Database::checkAutoIncVersion()
 {
     Q_ASSERT(inTransaction());
     if (!m_autoIncChecked) {
@@ -781,6 +810,11 @@ qint64 Database::nextAutoInc(const QString &table, const QString &field)
         m_autoIncVersion = version;
         m_autoIncChecked = true;
     }
+}
+
+qint64 Database::nextAutoInc(const QString &table, const QString &field)
+{
+    checkAutoIncVersion();
     const QString key = autoIncKey(table, field);
     auto known = m_autoIncLast.find(key);
     if (known == m_autoIncLast.end()) {

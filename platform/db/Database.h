@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -132,7 +133,7 @@ public:
         void reset();
 
     private:
-            friend class FileBackend;
+        friend class FileBackend;
         friend class ServerBackend;
         Database *m_db;
         sqlite3_stmt *m_stmt;
@@ -267,6 +268,12 @@ public:
     qint64 nextCounterInUse(const QString &table, const QString &field);
     // The next auto-increment value of a field: never reused, an assigned value wins.
     qint64 nextAutoInc(const QString &table, const QString &field);
+    // The same when this handle knows the last value; where the backend's insert can draw the
+    // value itself and it would have to be read first, nothing: the insert then draws it with
+    // drawnAutoIncSql() and hands it back to adoptAutoInc().
+    std::optional<qint64> nextAutoIncKnown(const QString &table, const QString &field);
+    QString drawnAutoIncSql(const QString &table, const QString &field) const;
+    void adoptAutoInc(const QString &table, const QString &field, qint64 drawn);
     void noteAutoInc(const QString &table, const QString &field, qint64 assigned);
     void resetAutoInc(const QString &table);
 
@@ -311,6 +318,9 @@ private:
     void ensureAutoIncTable();
     // The one place that says when a value drawn or assigned is written to the bookkeeping.
     void keepPending(const QString &key, qint64 value);
+    // What this handle knows of the last values is dropped when another handle changed the
+    // file since it last looked.
+    void checkAutoIncVersion();
     // With `marker`, the transaction's commit marker goes into the same statement.
     void flushAutoInc(bool marker = false);
     // The bookkeeping's key of a table's field: "table\x1ffield" in lower case.

@@ -647,6 +647,13 @@ QString lastAutoIncSql(const QString &table, const QString &field, const QString
         .arg(table, field, book);
 }
 
+QString drawnAutoIncSql(const QString &table, const QString &field, const QString &book)
+{
+    return QStringLiteral("(SELECT greatest(coalesce((SELECT last FROM %3 WHERE tbl = ? AND fld = "
+                          "?), 0), coalesce((SELECT max(%2) FROM %1), 0)) + 1)")
+        .arg(table, field, book);
+}
+
 QString noteAutoIncSql(const QString &book, int rows)
 {
     QStringList values;

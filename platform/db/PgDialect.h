@@ -78,6 +78,8 @@ QString drawCounterSql(const QString &table, const QString &field);
 // the table has no row).
 QString drawCounterLockingSql(const QString &table, const QString &field, const QString &lockCall);
 QString lastAutoIncSql(const QString &table, const QString &field, const QString &book);
+// One past that last value, as an insert's value: its table and field bound in that order.
+QString drawnAutoIncSql(const QString &table, const QString &field, const QString &book);
 // Row n binds ?3n-2 table, ?3n-1 field, ?3n value; a larger value stays.
 QString noteAutoIncSql(const QString &book, int rows);
 

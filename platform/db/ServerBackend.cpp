@@ -589,6 +589,12 @@ QString ServerBackend::lastAutoIncSql(
     return pg::lastAutoIncSql(db.qualified(table), Database::quoted(field), book);
 }
 
+QString ServerBackend::drawnAutoIncSql(
+    const Database &db, const QString &table, const QString &field, const QString &book) const
+{
+    return pg::drawnAutoIncSql(db.qualified(table), Database::quoted(field), book);
+}
+
 QString ServerBackend::noteAutoIncSql(const QString &book, int rows) const
 {
     return pg::noteAutoIncSql(book, rows);

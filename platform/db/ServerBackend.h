@@ -75,6 +75,8 @@ public:
         const QString &field, const QString &tableName, const QString &key, bool &locked) override;
     QString autoIncIndexSql(
         const Database &db, const QString &table, const QString &field) const override;
+    QString drawnAutoIncSql(const Database &db, const QString &table, const QString &field,
+        const QString &book) const override;
     QString lastAutoIncSql(const Database &db, const QString &table, const QString &field,
         const QString &book) const override;
     QString noteAutoIncSql(const QString &book, int rows) const override;

@@ -985,10 +985,20 @@ const QString &Table::writeSql(const QByteArray &shape)
     auto found = m_writeSql.constFind(shape);
     if (found != m_writeSql.constEnd())
         return found.value();
-    QStringList cols;
-    for (size_t i = 0; i < m_columns.size(); ++i)
-        if (shape[qsizetype(i) + 1] == '1')
-            cols << Database::quoted(m_columns[i].name);
+    QStringList cols, values;
+    QString drawn;
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        const FieldDef &f = m_columns[i];
+        if (shape[qsizetype(i) + 1] == '1') {
+            cols << Database::quoted(f.name);
+            values << QStringLiteral("?");
+        } else if (shape[qsizetype(i) + 1] == 'd') {
+            // An auto-increment value the insert draws itself, and gives back with the row id.
+            cols << Database::quoted(f.name);
+            values << database().drawnAutoIncSql(m_info->def.name, f.name);
+            drawn = QStringLiteral(" RETURNING rowid, ") + Database::quoted(f.name);
+        }
+    }
     QString sql;
     if (shape[0] == 'u') {
         // Only a record still as it was when the edit began is written.
@@ -1000,8 +1010,8 @@ const QString &Table::writeSql(const QByteArray &shape)
     } else if (cols.isEmpty()) {
         sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_quotedTable);
     } else {
-        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(m_quotedTable, cols.join(", "), placeholders(int(cols.size())));
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
+                  .arg(m_quotedTable, cols.join(", "), values.join(", "), drawn);
     }
     return m_writeSql.insert(shape, sql).value();
 }
@@ -1019,14 +1029,23 @@ void Table::doPost(bool inserting)
             shape[0] = 'i';
             written.clear();
             written.reserve(qsizetype(m_columns.size()));
+            int drawnAt = -1; // the auto-increment field the insert draws itself
             for (size_t i = 0; i < m_columns.size(); ++i) {
                 const FieldDef &f = m_columns[i];
                 QVariant v = toStorage(bufferRef(int(i)));
                 if (f.type == FieldType::AutoInc) {
-                    if (v.isNull())
-                        v = db.nextAutoInc(table, f.name);
-                    else
+                    if (!v.isNull()) {
                         db.noteAutoInc(table, f.name, v.toLongLong());
+                    } else if (const std::optional<qint64> next = drawnAt < 0
+                            ? db.nextAutoIncKnown(table, f.name)
+                            : db.nextAutoInc(table, f.name)) {
+                        v = *next;
+                    } else {
+                        drawnAt = int(i);
+                        shape[qsizetype(i) + 1] = 'd';
+                        written << QVariant();
+                        continue;
+                    }
                 }
                 if (v.isNull()) {
                     // The column's default (empty key or NULL) applies.
@@ -1041,18 +1060,31 @@ void Table::doPost(bool inserting)
             // The statement names the columns given, in order.
             Database::Statement s = db.prepare(writeSql(shape));
             int n = 1;
-            for (qsizetype i = 0; i < written.size(); ++i)
-                if (shape[i + 1] == '1')
+            for (qsizetype i = 0; i < written.size(); ++i) {
+                if (shape[i + 1] == '1') {
                     s.bind(n++, written[i]);
+                } else if (shape[i + 1] == 'd') {
+                    s.bind(n++, table.toLower());
+                    s.bind(n++, m_columns[size_t(i)].name.toLower());
+                }
+            }
             try {
                 const Database::EngineWrite own(db); // its auto-increment values are noted
-                s.step();
+                if (drawnAt < 0) {
+                    s.step();
+                    return db.lastInsertRowid();
+                }
+                if (!s.step())
+                    throw StorageError(QStringLiteral("The new row's number was not given back."));
+                written[drawnAt] = s.column(1).toLongLong();
+                db.adoptAutoInc(
+                    table, m_columns[size_t(drawnAt)].name, written[drawnAt].toLongLong());
+                return s.column(0).toLongLong();
             } catch (const StorageError &e) {
                 throw StorageError(table, e.message());
             } catch (const Error &e) {
                 throw Error(table, e.message());
             }
-            return db.lastInsertRowid();
         });
         if (!exact || !adoptWritten(id, written))
             fetchById(id, false);

@@ -435,6 +435,29 @@ TEST_F(TillKeysTest, ATillSaleOnAServerTakesItsTablesWithItsDraws)
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 
+// A till sale on a server, by the keys: the new rows' auto-increment numbers come back from the
+// inserts that draw them; no statement of its transaction only reads the numbers' book.
+TEST_F(TillKeysTest, ATillSaleOnAServerReadsNoNumberApartFromItsInserts)
+{
+    if (!test::onServer())
+        GTEST_SKIP() << "the statements counted are those sent to a server";
+    test::showActive(*main);
+    sellBreadCounted();
+    const Sent sent = sellBreadCounted();
+    const auto [sale, saleEnd] = saleTransaction(sent);
+    ASSERT_NE(saleEnd, sent.cend());
+    const auto bookRead = [](const QByteArray &sql) {
+        return sql.startsWith("SELECT") && sql.contains("vendra_autoinc");
+    };
+    EXPECT_EQ(std::count_if(sale, saleEnd, bookRead), 0);
+    EXPECT_GT(std::count_if(sale, saleEnd,
+                  [](const QByteArray &sql) {
+                      return sql.startsWith("INSERT") && sql.contains("RETURNING rowid, ");
+                  }),
+        0);
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
 // An entry the till did not take (its quantity asked and cancelled) stays in the box selected:
 // the next code typed replaces it, and is rung up alone.
 TEST_F(TillKeysTest, TheNextCodeReplacesAnEntryThatWasNotTaken)
