@@ -737,7 +737,7 @@ public:
         std::set<std::string> written; // tables the sale has written so far
         std::set<std::pair<std::string, std::vector<QByteArray>>> asked;
         for (const bench::Sent &s : sent) {
-            const bool bookkeeping = s.sql.find("vendra_") != std::string::npos;
+            const bool bookkeeping = tableOf(s.written()).starts_with("vendra_");
             if (withReads && bookkeeping)
                 continue; // the engine's own, its cost
             if (s.writes()) {
