@@ -415,7 +415,9 @@ TEST_F(TillKeysTest, ATillSaleOnAServerAsksTheCatalogueNothingTwice)
 
 // A till sale on a server, by the keys: the tables its numbers are drawn from are taken with
 // the draws themselves, no statement of its transaction only takes a table's lock, and they
-// are given back after the commit in one statement.
+// are given back after the commit in one statement. The new rows' auto-increment numbers come
+// back from the inserts that draw them: no statement of the transaction only reads the
+// numbers' book.
 TEST_F(TillKeysTest, ATillSaleOnAServerTakesItsTablesWithItsDraws)
 {
     if (!test::onServer())
@@ -432,24 +434,11 @@ TEST_F(TillKeysTest, ATillSaleOnAServerTakesItsTablesWithItsDraws)
     EXPECT_GT(saleEnd - sale, 20);
     EXPECT_EQ(count(sale, saleEnd, "SELECT pg_try_advisory_lock"), 0);
     EXPECT_EQ(count(saleEnd, sent.cend(), "SELECT pg_advisory_unlock"), 1);
-    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
-}
-
-// A till sale on a server, by the keys: the new rows' auto-increment numbers come back from the
-// inserts that draw them; no statement of its transaction only reads the numbers' book.
-TEST_F(TillKeysTest, ATillSaleOnAServerReadsNoNumberApartFromItsInserts)
-{
-    if (!test::onServer())
-        GTEST_SKIP() << "the statements counted are those sent to a server";
-    test::showActive(*main);
-    sellBreadCounted();
-    const Sent sent = sellBreadCounted();
-    const auto [sale, saleEnd] = saleTransaction(sent);
-    ASSERT_NE(saleEnd, sent.cend());
-    const auto bookRead = [](const QByteArray &sql) {
-        return sql.startsWith("SELECT") && sql.contains("vendra_autoinc");
-    };
-    EXPECT_EQ(std::count_if(sale, saleEnd, bookRead), 0);
+    EXPECT_EQ(std::count_if(sale, saleEnd,
+                  [](const QByteArray &sql) {
+                      return sql.startsWith("SELECT") && sql.contains("vendra_autoinc");
+                  }),
+        0);
     EXPECT_GT(std::count_if(sale, saleEnd,
                   [](const QByteArray &sql) {
                       return sql.startsWith("INSERT") && sql.contains("RETURNING rowid, ");
