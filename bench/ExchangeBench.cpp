@@ -21,8 +21,10 @@
 //                       the links, customer, currency and product checked, per document the same
 //                       look for an earlier import, its numbers drawn, the line amounts by
 //                       data::lineValues, header, lines, stock rows, ledger rows on their accounts
-//                       (the chart read once) and delivery header written, the reference's
-//                       balance asked before the commit, the links counted once more; in one
+//                       (the chart and the warehouse's product accounts read once, each line
+//                       booked to its product's account, the document's where it names none)
+//                       and delivery header written, the reference's balance asked before the
+//                       commit, the links counted once more; in one
 //                       transaction, what it wrote deleted again untimed
 //   downloadShiftFloor  bare, for information: the shift's lines with their documents' fields
 //                       read by one query in posting order, and per document its three numbers
@@ -84,7 +86,10 @@ qint64 lastByHand(db::Database &db, const char *table, const char *field)
 
 const char *const Marker = "complete-v3";
 const char *const Key = "bench-exchange-key";
-constexpr int Documents = 2000;
+// VENDRA_BENCH_DOCUMENTS=n runs another number of documents (to see the time grow with them).
+const int Documents = qEnvironmentVariableIntValue("VENDRA_BENCH_DOCUMENTS") > 0
+    ? qEnvironmentVariableIntValue("VENDRA_BENCH_DOCUMENTS")
+    : 2000;
 constexpr int LinesPerDocument = 5;
 const exchange::ShiftKey Shift {QStringLiteral("0002"), 12};
 
@@ -495,8 +500,8 @@ private:
 
 // The checks of a line's numbers the download makes (present, within range, percentages from
 // 0 to 100, quantity and price not negative) and of its product; false on a fault.
-bool lineHolds(const RawRows &line, const QSet<QString> &products, int quantity, int price,
-    const std::array<int, 3> &percentages, int product, int warehouse)
+bool lineHolds(const RawRows &line, const QHash<QString, QString> &products, int quantity,
+    int price, const std::array<int, 3> &percentages, int product, int warehouse)
 {
     if (line[quantity].isNull() || line[price].isNull())
         return false;
@@ -514,7 +519,8 @@ bool lineHolds(const RawRows &line, const QSet<QString> &products, int quantity,
 // checked by the download's rule, the links, customer, currency and product checked, the rows
 // linked counted once more; per document the same look for an earlier import, its three numbers
 // drawn, the line amounts by data::lineValues, the header, lines, stock rows, ledger rows on
-// their accounts (the chart read once) and the delivery header written, and the reference's
+// their accounts (the chart and the warehouse's product accounts read once, a line booked to
+// its product's account) and the delivery header written, and the reference's
 // balance asked, all in one transaction. Gives the documents written.
 int sameWorkFloor()
 {
@@ -537,8 +543,16 @@ int sameWorkFloor()
             found.insert(s.column(0).toString().trimmed());
         return found;
     };
-    const QSet<QString> products = codes(
-        QStringLiteral("Select PROD_CODE From RvStocks Where WHOUSE = '%1'").arg(Shift.warehouse));
+    // The warehouse's products with their sales accounts: a line is booked to its product's
+    // account, the document's own where the product names none.
+    QHash<QString, QString> products;
+    {
+        db::Database::Statement s = db.prepare(
+            QStringLiteral("Select PROD_CODE, SL_NLCAT From RvStocks Where WHOUSE = ?"));
+        s.bind(1, Shift.warehouse);
+        while (s.step())
+            products.insert(s.column(0).toString().trimmed(), s.column(1).toString().trimmed());
+    }
     const QSet<QString> customers = codes(QStringLiteral("Select CUSTNO From RvClients"));
     const QSet<QString> currencies = codes(QStringLiteral("Select CODE From RvCurrency"));
     const QSet<QString> chart = codes(QStringLiteral("Select ACCOUNTNO From RvAcCharts"));
@@ -706,7 +720,9 @@ int sameWorkFloor()
             for (int i = 0; i < values.size(); ++i)
                 stock.bind(i + 1, values[i]);
             stock.step();
-            ledger(reference, income, date, currency, sign * lineNet, comment, "CR");
+            const QString account = products.value(l.product);
+            ledger(reference, account.isEmpty() ? income : account, date, currency, sign * lineNet,
+                comment, "CR");
         }
         ledger(reference, debtors, date, currency, -sign * (net + vat), comment, "DR");
         ledger(reference, vatAccount, date, currency, sign * vat, comment, "CR");
