@@ -573,15 +573,15 @@ int sameWorkFloor()
         = [&db](const char *table, const char *field) { return lastByHand(db, table, field); };
     const QString headerSql = bench::insertSql("RvSales",
         {"TRANSTYPE", "TRANSNO", "LINENO", "VSP", "TRANSDATE", "DNOTENO", "DUEDATE", "CUSTNO",
-            "TRNSAMOUNT", "TRANSVAT", "TRANSNET", "TCURRENCY", "REF_NO", "COMMENTS", "SHIFTNO",
-            "Tillno", "CASHIER", "PAYTYPE", "PRINTED"});
+            "TRNSAMOUNT", "TRANSVAT", "TRANSNET", "TCURRENCY", "TCURR_RATE", "REF_NO", "COMMENTS",
+            "SHIFTNO", "Tillno", "CASHIER", "PAYTYPE", "PRINTED"});
     const QString lineSql = bench::insertSql("Rvitems",
         {"TRANSTYPE", "INV_NO", "LINENO", "RECNO", "VSP", "INV_DATE", "WHOUSE", "PROD_CODE",
             "CUSTNO", "QUANTITY", "UNIT_PRICE", "DISC", "VAT", "LEVY", "COST_PRICE", "COMMENTS",
             "UPDATED", "AMOUNTEXCL", "AMOUNTDISC", "AMOUNTVAT", "AMOUNTLEVY", "AMOUNTINCL"});
     const QString ledgerSql = bench::insertSql("RvGeneral",
         {"TRANSNO", "ACCOUNTNO", "TRANSREC", "DEPARTMENT", "TRANSDATE", "TCURRENCY", "TRNSAMOUNT",
-            "COMMENTS", "TRANSTYPE"});
+            "TCURR_AMOUNT", "COMMENTS", "TRANSTYPE"});
     const QString deliverySql = bench::insertSql(
         "RvHeader", {"TRANSTYPE", "INV_NO", "LINENO", "VSP", "INV_DATE", "DEL_DATE", "CUST_NO"});
     const QString stockSql = QStringLiteral(
@@ -595,6 +595,12 @@ int sameWorkFloor()
         "a.TRANSTYPE And c.WHOUSE = ?)");
     const QString balance
         = QStringLiteral("Select Coalesce(Sum(TRNSAMOUNT), 0) From RvGeneral Where TRANSNO = ?");
+    // A number drawn is looked for among the documents of its type: a counter set back must
+    // never give a number held already.
+    const QString held
+        = QStringLiteral("Select TRANSNO From RvSales Where TRANSTYPE = ? And TRANSNO = ?");
+    // The due date is the document's date and its customer's credit days.
+    const QString creditDays = QStringLiteral("Select CREDITDAYS From RvClients Where CUSTNO = ?");
 
     db.startTransaction();
     RawRows sales(db, data::exchangeSales(), salesTable);
@@ -659,14 +665,14 @@ int sameWorkFloor()
     };
     std::vector<Line> lines;
     int written = 0;
-    const auto ledger
-        = [&](const QString &reference, const QString &account, const QVariant &date,
-              const QVariant &currency, double amount, const QString &comment, const char *side) {
-              faulty = faulty || !chart.contains(account);
-              bench::insertRow(db, ledgerSql,
-                  {reference, account, ++transRec, QStringLiteral("0000"), date, currency, amount,
-                      comment, QLatin1String(side)});
-          };
+    const auto ledger = [&](const QString &reference, const QString &account, const QVariant &date,
+                            const QVariant &currency, double rate, double amount,
+                            const QString &comment, const char *side) {
+        faulty = faulty || !chart.contains(account);
+        bench::insertRow(db, ledgerSql,
+            {reference, account, ++transRec, QStringLiteral("0000"), date, currency, amount, rate,
+                comment, QLatin1String(side)});
+    };
     // The second pass: each document's rows read again by row id, checked, and posted.
     for (const Document *next : order) {
         const Document &doc = *next;
@@ -695,12 +701,26 @@ int sameWorkFloor()
             : credit                                         ? QStringLiteral("RvNextCrn")
                                                              : QStringLiteral("RvNextCsl");
         const QString number = QString::number(draw(counter, QStringLiteral("NewKey")));
+        {
+            db::Database::Statement taken = db.prepare(held);
+            taken.bind(1, type);
+            taken.bind(2, number);
+            faulty = faulty || taken.step();
+        }
         const qint64 lineNo = draw(QStringLiteral("RvLineno"),
             QStringLiteral("New") + type.left(1) + type.mid(1).toLower());
         const QString reference = QString::number(draw(QStringLiteral("RvNextGrlNo"), "NewKey"));
         const QString comment = transTitleOf(type) + QStringLiteral(" No : ") + number;
         const QString income = type == QLatin1String("CSL") ? cashSalesAccount : salesAccount;
         const QVariant currency = sales[hCurrency], date = sales[hDate];
+        const double rate = sales.number(hRate);
+        QDate due = QDate::fromString(date.toString(), Qt::ISODate);
+        {
+            db::Database::Statement days = db.prepare(creditDays);
+            days.bind(1, sales[hCust]);
+            if (days.step())
+                due = due.addDays(days.column(0).toLongLong());
+        }
         const double sign = credit ? 1 : -1;
         double net = 0, vat = 0;
         for (const Line &l : lines) {
@@ -721,15 +741,15 @@ int sameWorkFloor()
                 stock.bind(i + 1, values[i]);
             stock.step();
             const QString account = products.value(l.product);
-            ledger(reference, account.isEmpty() ? income : account, date, currency, sign * lineNet,
-                comment, "CR");
+            ledger(reference, account.isEmpty() ? income : account, date, currency, rate,
+                sign * lineNet, comment, "CR");
         }
-        ledger(reference, debtors, date, currency, -sign * (net + vat), comment, "DR");
-        ledger(reference, vatAccount, date, currency, sign * vat, comment, "CR");
+        ledger(reference, debtors, date, currency, rate, -sign * (net + vat), comment, "DR");
+        ledger(reference, vatAccount, date, currency, rate, sign * vat, comment, "CR");
         bench::insertRow(db, headerSql,
-            {type, number, lineNo, sales[hVsp], date, doc.number, date, sales[hCust], net, vat,
-                net + vat, currency, reference, comment, sales[hShift], sales[hTill],
-                sales[hCashier], sales[hPay], false});
+            {type, number, lineNo, sales[hVsp], date, doc.number, due.toString(Qt::ISODate),
+                sales[hCust], net, vat, net + vat, currency, sales[hRate], reference, comment,
+                sales[hShift], sales[hTill], sales[hCashier], sales[hPay], false});
         bench::insertRow(
             db, deliverySql, {type, number, lineNo, sales[hVsp], date, date, sales[hCust]});
         db::Database::Statement sum = db.prepare(balance);
