@@ -71,10 +71,16 @@ bool readNumber(const QVariant &value, double &out)
     }
     bool ok = false;
     switch (value.typeId()) {
+    // Read where the value holds them, as nearly every value of a file comes: every number of
+    // every row of a pair passes here, twice.
     case QMetaType::Double:
+        out = value.value<double>();
+        return std::isfinite(out);
+    case QMetaType::LongLong:
+        out = double(value.value<qlonglong>());
+        return true;
     case QMetaType::Float:
     case QMetaType::Int:
-    case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
         out = value.toDouble(&ok);

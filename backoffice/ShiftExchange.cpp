@@ -228,15 +228,25 @@ public:
         , m_skip(skip)
     { }
 
-    // Sets each field from the pair's value of its name, where the pair has one. An empty
-    // value on a field still empty and watched by nothing changes nothing, and is passed by.
+    // Sets each field from the pair's value of its name, where the pair has one. A value the
+    // field holds already (empty on an empty field, or the same value of the same type, as the
+    // new row's defaults often are) on a field watched by nothing changes nothing, and is
+    // passed by.
     void set(const Values &header, const Values &line = {})
     {
         if (m_stamp != m_target.fieldsStamp() || m_fields.empty())
             name();
         for (const auto &[field, at] : m_fields) {
             const QVariant &value = (at.fromHeader ? header : line)[size_t(at.place)];
-            if (!value.isNull() || !field->isNull() || field->onChange)
+            if (field->onChange) {
+                field->setValue(value);
+                continue;
+            }
+            const QVariant held = field->value();
+            const bool same = value.isNull()
+                ? held.isNull()
+                : !held.isNull() && held.typeId() == value.typeId() && held == value;
+            if (!same)
                 field->setValue(value);
         }
     }

@@ -21,8 +21,10 @@
 //                       the links, customer, currency and product checked, per document the same
 //                       look for an earlier import, its numbers drawn, the line amounts by
 //                       data::lineValues, header, lines, stock rows, ledger rows on their accounts
-//                       (the chart read once) and delivery header written, the reference's
-//                       balance asked before the commit, the links counted once more; in one
+//                       (the chart and the warehouse's product accounts read once, each line
+//                       booked to its product's account, the document's where it names none)
+//                       and delivery header written, the reference's balance asked before the
+//                       commit, the links counted once more; in one
 //                       transaction, what it wrote deleted again untimed
 //   downloadShiftFloor  bare, for information: the shift's lines with their documents' fields
 //                       read by one query in posting order, and per document its three numbers
@@ -84,7 +86,10 @@ qint64 lastByHand(db::Database &db, const char *table, const char *field)
 
 const char *const Marker = "complete-v3";
 const char *const Key = "bench-exchange-key";
-constexpr int Documents = 2000;
+// VENDRA_BENCH_DOCUMENTS=n runs another number of documents (to see the time grow with them).
+const int Documents = qEnvironmentVariableIntValue("VENDRA_BENCH_DOCUMENTS") > 0
+    ? qEnvironmentVariableIntValue("VENDRA_BENCH_DOCUMENTS")
+    : 2000;
 constexpr int LinesPerDocument = 5;
 const exchange::ShiftKey Shift {QStringLiteral("0002"), 12};
 
@@ -495,8 +500,8 @@ private:
 
 // The checks of a line's numbers the download makes (present, within range, percentages from
 // 0 to 100, quantity and price not negative) and of its product; false on a fault.
-bool lineHolds(const RawRows &line, const QSet<QString> &products, int quantity, int price,
-    const std::array<int, 3> &percentages, int product, int warehouse)
+bool lineHolds(const RawRows &line, const QHash<QString, QString> &products, int quantity,
+    int price, const std::array<int, 3> &percentages, int product, int warehouse)
 {
     if (line[quantity].isNull() || line[price].isNull())
         return false;
@@ -514,7 +519,8 @@ bool lineHolds(const RawRows &line, const QSet<QString> &products, int quantity,
 // checked by the download's rule, the links, customer, currency and product checked, the rows
 // linked counted once more; per document the same look for an earlier import, its three numbers
 // drawn, the line amounts by data::lineValues, the header, lines, stock rows, ledger rows on
-// their accounts (the chart read once) and the delivery header written, and the reference's
+// their accounts (the chart and the warehouse's product accounts read once, a line booked to
+// its product's account) and the delivery header written, and the reference's
 // balance asked, all in one transaction. Gives the documents written.
 int sameWorkFloor()
 {
@@ -537,8 +543,16 @@ int sameWorkFloor()
             found.insert(s.column(0).toString().trimmed());
         return found;
     };
-    const QSet<QString> products = codes(
-        QStringLiteral("Select PROD_CODE From RvStocks Where WHOUSE = '%1'").arg(Shift.warehouse));
+    // The warehouse's products with their sales accounts: a line is booked to its product's
+    // account, the document's own where the product names none.
+    QHash<QString, QString> products;
+    {
+        db::Database::Statement s = db.prepare(
+            QStringLiteral("Select PROD_CODE, SL_NLCAT From RvStocks Where WHOUSE = ?"));
+        s.bind(1, Shift.warehouse);
+        while (s.step())
+            products.insert(s.column(0).toString().trimmed(), s.column(1).toString().trimmed());
+    }
     const QSet<QString> customers = codes(QStringLiteral("Select CUSTNO From RvClients"));
     const QSet<QString> currencies = codes(QStringLiteral("Select CODE From RvCurrency"));
     const QSet<QString> chart = codes(QStringLiteral("Select ACCOUNTNO From RvAcCharts"));
@@ -559,15 +573,15 @@ int sameWorkFloor()
         = [&db](const char *table, const char *field) { return lastByHand(db, table, field); };
     const QString headerSql = bench::insertSql("RvSales",
         {"TRANSTYPE", "TRANSNO", "LINENO", "VSP", "TRANSDATE", "DNOTENO", "DUEDATE", "CUSTNO",
-            "TRNSAMOUNT", "TRANSVAT", "TRANSNET", "TCURRENCY", "REF_NO", "COMMENTS", "SHIFTNO",
-            "Tillno", "CASHIER", "PAYTYPE", "PRINTED"});
+            "TRNSAMOUNT", "TRANSVAT", "TRANSNET", "TCURRENCY", "TCURR_RATE", "REF_NO", "COMMENTS",
+            "SHIFTNO", "Tillno", "CASHIER", "PAYTYPE", "PRINTED"});
     const QString lineSql = bench::insertSql("Rvitems",
         {"TRANSTYPE", "INV_NO", "LINENO", "RECNO", "VSP", "INV_DATE", "WHOUSE", "PROD_CODE",
             "CUSTNO", "QUANTITY", "UNIT_PRICE", "DISC", "VAT", "LEVY", "COST_PRICE", "COMMENTS",
             "UPDATED", "AMOUNTEXCL", "AMOUNTDISC", "AMOUNTVAT", "AMOUNTLEVY", "AMOUNTINCL"});
     const QString ledgerSql = bench::insertSql("RvGeneral",
         {"TRANSNO", "ACCOUNTNO", "TRANSREC", "DEPARTMENT", "TRANSDATE", "TCURRENCY", "TRNSAMOUNT",
-            "COMMENTS", "TRANSTYPE"});
+            "TCURR_AMOUNT", "COMMENTS", "TRANSTYPE"});
     const QString deliverySql = bench::insertSql(
         "RvHeader", {"TRANSTYPE", "INV_NO", "LINENO", "VSP", "INV_DATE", "DEL_DATE", "CUST_NO"});
     const QString stockSql = QStringLiteral(
@@ -581,6 +595,12 @@ int sameWorkFloor()
         "a.TRANSTYPE And c.WHOUSE = ?)");
     const QString balance
         = QStringLiteral("Select Coalesce(Sum(TRNSAMOUNT), 0) From RvGeneral Where TRANSNO = ?");
+    // A number drawn is looked for among the documents of its type: a counter set back must
+    // never give a number held already.
+    const QString held
+        = QStringLiteral("Select TRANSNO From RvSales Where TRANSTYPE = ? And TRANSNO = ?");
+    // The due date is the document's date and its customer's credit days.
+    const QString creditDays = QStringLiteral("Select CREDITDAYS From RvClients Where CUSTNO = ?");
 
     db.startTransaction();
     RawRows sales(db, data::exchangeSales(), salesTable);
@@ -645,14 +665,14 @@ int sameWorkFloor()
     };
     std::vector<Line> lines;
     int written = 0;
-    const auto ledger
-        = [&](const QString &reference, const QString &account, const QVariant &date,
-              const QVariant &currency, double amount, const QString &comment, const char *side) {
-              faulty = faulty || !chart.contains(account);
-              bench::insertRow(db, ledgerSql,
-                  {reference, account, ++transRec, QStringLiteral("0000"), date, currency, amount,
-                      comment, QLatin1String(side)});
-          };
+    const auto ledger = [&](const QString &reference, const QString &account, const QVariant &date,
+                            const QVariant &currency, double rate, double amount,
+                            const QString &comment, const char *side) {
+        faulty = faulty || !chart.contains(account);
+        bench::insertRow(db, ledgerSql,
+            {reference, account, ++transRec, QStringLiteral("0000"), date, currency, amount, rate,
+                comment, QLatin1String(side)});
+    };
     // The second pass: each document's rows read again by row id, checked, and posted.
     for (const Document *next : order) {
         const Document &doc = *next;
@@ -681,12 +701,26 @@ int sameWorkFloor()
             : credit                                         ? QStringLiteral("RvNextCrn")
                                                              : QStringLiteral("RvNextCsl");
         const QString number = QString::number(draw(counter, QStringLiteral("NewKey")));
+        {
+            db::Database::Statement taken = db.prepare(held);
+            taken.bind(1, type);
+            taken.bind(2, number);
+            faulty = faulty || taken.step();
+        }
         const qint64 lineNo = draw(QStringLiteral("RvLineno"),
             QStringLiteral("New") + type.left(1) + type.mid(1).toLower());
         const QString reference = QString::number(draw(QStringLiteral("RvNextGrlNo"), "NewKey"));
         const QString comment = transTitleOf(type) + QStringLiteral(" No : ") + number;
         const QString income = type == QLatin1String("CSL") ? cashSalesAccount : salesAccount;
         const QVariant currency = sales[hCurrency], date = sales[hDate];
+        const double rate = sales.number(hRate);
+        QDate due = QDate::fromString(date.toString(), Qt::ISODate);
+        {
+            db::Database::Statement days = db.prepare(creditDays);
+            days.bind(1, sales[hCust]);
+            if (days.step())
+                due = due.addDays(days.column(0).toLongLong());
+        }
         const double sign = credit ? 1 : -1;
         double net = 0, vat = 0;
         for (const Line &l : lines) {
@@ -706,14 +740,16 @@ int sameWorkFloor()
             for (int i = 0; i < values.size(); ++i)
                 stock.bind(i + 1, values[i]);
             stock.step();
-            ledger(reference, income, date, currency, sign * lineNet, comment, "CR");
+            const QString account = products.value(l.product);
+            ledger(reference, account.isEmpty() ? income : account, date, currency, rate,
+                sign * lineNet, comment, "CR");
         }
-        ledger(reference, debtors, date, currency, -sign * (net + vat), comment, "DR");
-        ledger(reference, vatAccount, date, currency, sign * vat, comment, "CR");
+        ledger(reference, debtors, date, currency, rate, -sign * (net + vat), comment, "DR");
+        ledger(reference, vatAccount, date, currency, rate, sign * vat, comment, "CR");
         bench::insertRow(db, headerSql,
-            {type, number, lineNo, sales[hVsp], date, doc.number, date, sales[hCust], net, vat,
-                net + vat, currency, reference, comment, sales[hShift], sales[hTill],
-                sales[hCashier], sales[hPay], false});
+            {type, number, lineNo, sales[hVsp], date, doc.number, due.toString(Qt::ISODate),
+                sales[hCust], net, vat, net + vat, currency, sales[hRate], reference, comment,
+                sales[hShift], sales[hTill], sales[hCashier], sales[hPay], false});
         bench::insertRow(
             db, deliverySql, {type, number, lineNo, sales[hVsp], date, date, sales[hCust]});
         db::Database::Statement sum = db.prepare(balance);

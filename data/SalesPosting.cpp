@@ -375,9 +375,10 @@ void TdmRivex::taSalesAfterPost(db::DataSet &ds)
         const bool inventory = Posting().module == ModuleCode::Inventory;
         if (Posting().tenderEntry && type == TransType::CashSale)
             postShiftTakings(ds);
-        // A journal's lines are account lines, never sales lines to book.
+        // A journal's lines are account lines, never sales lines to book; a header whose
+        // lines are copied under it afterwards has none yet.
         if (inventory && type != TransType::Receipt && type != TransType::Journal
-            && !Posting().till)
+            && !Posting().till && !CopyingPostedLines)
             StampSalesLines(ds);
         if (inventory && type != TransType::Receipt && type != TransType::Journal)
             markOrderSold();

@@ -253,11 +253,16 @@ void DataSet::bindFields()
         }
         m_byName.insert(key, f);
     }
+    m_calcSlots.clear();
+    m_lookups.clear();
     for (auto &f : m_declared) {
         f->m_keyFieldPtrs.clear();
         f->m_keyFieldsBound.clear();
         f->m_lookupValid = false;
+        if (f->kind() == Field::Kind::Calculated)
+            m_calcSlots.push_back(f->m_slot);
         if (f->kind() == Field::Kind::Lookup) {
+            m_lookups.push_back(f.get());
             for (const QString &k : splitFields(f->keyFields))
                 f->m_keyFieldPtrs.push_back(findField(k));
             f->m_keyFieldsBound = f->keyFields;
@@ -389,7 +394,7 @@ void DataSet::clearRow()
 // then the calculated fields are computed.
 void DataSet::calculateFields()
 {
-    for (auto &f : m_declared)
+    for (Field *f : m_lookups)
         f->m_lookupValid = false;
     computeCalcFields();
 }
@@ -403,11 +408,13 @@ void DataSet::computeCalcFields()
         return;
     }
     m_calcDue = false;
+    // Every field set of a row comes here: a data set with nothing to compute stops at once.
+    if (m_calcSlots.empty() && !onCalcFields)
+        return;
     m_calculating = true;
     try {
-        for (auto &f : m_declared)
-            if (f->kind() == Field::Kind::Calculated)
-                m_buffer[f->m_slot] = QVariant();
+        for (const int slot : m_calcSlots)
+            m_buffer[slot] = QVariant();
         if (onCalcFields && (m_hasRow || m_state == DataSetState::Insert))
             onCalcFields(*this);
     } catch (...) {

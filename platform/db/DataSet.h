@@ -287,6 +287,9 @@ private:
     std::vector<std::unique_ptr<Field>> m_declared; // declared before open; live as long
     std::vector<std::unique_ptr<Field>> m_dynamic; // made at open when none are declared
     std::vector<Field *> m_fields; // visible fields in order
+    // Found once per opening: the buffer slots of the calculated fields, and the lookup fields.
+    std::vector<int> m_calcSlots;
+    std::vector<Field *> m_lookups;
     QHash<QString, Field *> m_byName; // lower-case name
     // Recent answers of findField by the spelling asked for; dropped whenever m_byName changes.
     struct NameAnswer

@@ -59,6 +59,16 @@ void DataSource::notify(Event event, Field *field, bool controlsDisabled)
 {
     if (m_listeners.empty())
         return;
+    // Every field set of a record comes here; a source with one follower calls it straight.
+    // The listener is called through a copy: it may remove itself.
+    if (m_listeners.size() == 1) {
+        const Entry &only = m_listeners.begin()->second;
+        if (controlsDisabled && !only.isLink)
+            return;
+        const Listener l = only.listener;
+        l(event, field);
+        return;
+    }
     // Copy ids first: a listener may add or remove listeners. Most sources have a few.
     QVarLengthArray<int, 16> ids;
     for (const auto &[id, e] : m_listeners)
