@@ -870,13 +870,19 @@ QString TdmRivex::saleLineAccount()
 void TdmRivex::PostSaleLineToLedger()
 {
     Q_ASSERT(hasRow(taItems));
-    const bool stored = !taItems.fieldByName(u"AMOUNTEXCL")->isNull();
-    const double income = stored ? number(taItems, u"AMOUNTEXCL") - number(taItems, u"AMOUNTDISC")
-                                 : number(taItems, u"GrossValue") - number(taItems, u"DiscValue");
+    // Every line booked passes here: its fields are found once for the table's fields.
+    static const db::FieldRef gross(QStringLiteral("AMOUNTEXCL")),
+        discount(QStringLiteral("AMOUNTDISC")), type(QStringLiteral("TRANSTYPE")),
+        date(QStringLiteral("INV_DATE")), invNo(QStringLiteral("INV_NO")),
+        currency(QStringLiteral("TCURRENCY")), rate(QStringLiteral("TCURR_RATE"));
+    const db::Field *stored = gross.in(taItems);
+    const double income = !stored->isNull()
+        ? stored->asFloat() - discount.in(taItems)->asFloat()
+        : number(taItems, u"GrossValue") - number(taItems, u"DiscValue");
+    const bool header = hasRow(taSales);
     postRows(*this,
-        {ledger::saleLineRow(Accounts, text(taItems, u"TRANSTYPE"), {saleLineAccount(), income})},
-        {gLedgerRefNo, {}, {}, 0, {}, hasRow(taSales) ? text(taSales, u"TCURRENCY") : QString(),
-            taItems.fieldByName(u"INV_DATE")->asDate(),
-            hasRow(taSales) ? number(taSales, u"TCURR_RATE") : 0.0, Posting().title,
-            text(taItems, u"INV_NO")});
+        {ledger::saleLineRow(Accounts, type.in(taItems)->asString(), {saleLineAccount(), income})},
+        {gLedgerRefNo, {}, {}, 0, {}, header ? currency.in(taSales)->asString() : QString(),
+            date.in(taItems)->asDate(), header ? rate.in(taSales)->asFloat() : 0.0,
+            Posting().title, invNo.in(taItems)->asString()});
 }
