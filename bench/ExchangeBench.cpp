@@ -19,13 +19,17 @@
 //                       the download's own work by hand through the raw engine: both files read
 //                       twice with every column and every value checked by the download's rule,
 //                       the links, customer, currency and product checked, per document the same
-//                       look for an earlier import, its numbers drawn, the line amounts by
-//                       data::lineValues, header, lines, stock rows, ledger rows on their accounts
-//                       (the chart and the warehouse's product accounts read once, each line
-//                       booked to its product's account, the document's where it names none)
-//                       and delivery header written, the reference's balance asked before the
-//                       commit, the links counted once more; in one
-//                       transaction, what it wrote deleted again untimed
+//                       look for an earlier import, its numbers drawn (the document's number
+//                       looked for among its type's documents), its customer's credit days read
+//                       for the due date, the line amounts by data::lineValues, header (with the
+//                       file's rate), lines, stock rows (on hand valued at the last cost, sales
+//                       value and quantity), ledger rows on their accounts carrying the rate (the
+//                       chart and the warehouse's product accounts read once, each line booked to
+//                       its product's account, the document's where it names none) and delivery
+//                       header written, the reference's balance asked before the commit, the
+//                       links counted once more; in one transaction, what it wrote deleted again
+//                       untimed. The rate a new header takes from the currency file is not read:
+//                       the file's own rate replaces it
 //   downloadShiftFloor  bare, for information: the shift's lines with their documents' fields
 //                       read by one query in posting order, and per document its three numbers
 //                       drawn, the look for an earlier import, then the header, its lines, their
@@ -518,10 +522,11 @@ bool lineHolds(const RawRows &line, const QHash<QString, QString> &products, int
 // column (all rows first, then each document's by row id as it is posted) and every value
 // checked by the download's rule, the links, customer, currency and product checked, the rows
 // linked counted once more; per document the same look for an earlier import, its three numbers
-// drawn, the line amounts by data::lineValues, the header, lines, stock rows, ledger rows on
-// their accounts (the chart and the warehouse's product accounts read once, a line booked to
-// its product's account) and the delivery header written, and the reference's
-// balance asked, all in one transaction. Gives the documents written.
+// drawn (the document's looked for among those of its type), its customer's credit days read,
+// the line amounts by data::lineValues, the header, lines, stock rows, ledger rows on their
+// accounts (the chart and the warehouse's product accounts read once, a line booked to its
+// product's account) and the delivery header written, and the reference's balance asked, all
+// in one transaction. Gives the documents written.
 int sameWorkFloor()
 {
     db::Database &db = dmRivex->dbRivex.database();
@@ -573,22 +578,26 @@ int sameWorkFloor()
         = [&db](const char *table, const char *field) { return lastByHand(db, table, field); };
     const QString headerSql = bench::insertSql("RvSales",
         {"TRANSTYPE", "TRANSNO", "LINENO", "VSP", "TRANSDATE", "DNOTENO", "DUEDATE", "CUSTNO",
-            "TRNSAMOUNT", "TRANSVAT", "TRANSNET", "TCURRENCY", "TCURR_RATE", "REF_NO", "COMMENTS",
-            "SHIFTNO", "Tillno", "CASHIER", "PAYTYPE", "PRINTED"});
+            "TRNSAMOUNT", "TRANSDISC", "TRANSVAT", "TRANSLEVY", "TRANSNET", "TCURRENCY",
+            "TCURR_RATE", "REF_NO", "COMMENTS", "SHIFTNO", "Tillno", "CASHIER", "PAYTYPE",
+            "PRINTED", "SALESPERSON"});
     const QString lineSql = bench::insertSql("Rvitems",
         {"TRANSTYPE", "INV_NO", "LINENO", "RECNO", "VSP", "INV_DATE", "WHOUSE", "PROD_CODE",
             "CUSTNO", "QUANTITY", "UNIT_PRICE", "DISC", "VAT", "LEVY", "COST_PRICE", "COMMENTS",
             "UPDATED", "AMOUNTEXCL", "AMOUNTDISC", "AMOUNTVAT", "AMOUNTLEVY", "AMOUNTINCL"});
     const QString ledgerSql = bench::insertSql("RvGeneral",
         {"TRANSNO", "ACCOUNTNO", "TRANSREC", "DEPARTMENT", "TRANSDATE", "TCURRENCY", "TRNSAMOUNT",
-            "TCURR_AMOUNT", "COMMENTS", "TRANSTYPE"});
-    const QString deliverySql = bench::insertSql(
-        "RvHeader", {"TRANSTYPE", "INV_NO", "LINENO", "VSP", "INV_DATE", "DEL_DATE", "CUST_NO"});
+            "TCURR_AMOUNT", "REF_1", "COMMENTS", "TRANSTYPE"});
+    const QString deliverySql = bench::insertSql("RvHeader",
+        {"TRANSTYPE", "INV_NO", "LINENO", "VSP", "INV_DATE", "DEL_DATE", "CUST_NO", "DELIVERTO",
+            "DELIVERADD1", "DELIVERADD2", "DELIVERCITY", "PRINT_FLAG", "LPO_NO"});
+    // The quantity on hand moved and valued at the last cost, the sales value and quantity.
     const QString stockSql = QStringLiteral(
-        "Update RvStocks Set ON_HAND = Coalesce(ON_HAND, 0) + ?, TOT_SALE1 = "
-        "Coalesce(TOT_SALE1, 0) + ?, MTD_SALES = Coalesce(MTD_SALES, 0) + ? * "
-        "Coalesce(AVG_COST, 0), YTD_SALES = Coalesce(YTD_SALES, 0) + ? * Coalesce(AVG_COST, 0) "
-        "Where PROD_CODE = ? And WHOUSE = ?");
+        "Update RvStocks Set ON_HAND = Coalesce(ON_HAND, 0) + ?1, TOTAL_COST = "
+        "Coalesce(LAST_COST, 0) * (Coalesce(ON_HAND, 0) + ?1), TOT_SALE1 = Coalesce(TOT_SALE1, "
+        "0) + ?2, MTD_SALES = Coalesce(MTD_SALES, 0) + ?3 * Coalesce(AVG_COST, 0), YTD_SALES = "
+        "Coalesce(YTD_SALES, 0) + ?3 * Coalesce(AVG_COST, 0) Where PROD_CODE = ?4 And WHOUSE = "
+        "?5");
     const QString before = QStringLiteral(
         "Select Count(*) From RvSales a Where a.DNOTENO = ? And a.TRANSTYPE = ? And a.TRANSDATE "
         "= ? And Exists (Select 1 From Rvitems c Where c.LINENO = a.LINENO And c.TRANSTYPE = "
@@ -665,13 +674,15 @@ int sameWorkFloor()
     };
     std::vector<Line> lines;
     int written = 0;
+    // Each row names its document's control account: the cash sales account for a cash sale,
+    // the debtors' for an invoice or credit note.
     const auto ledger = [&](const QString &reference, const QString &account, const QVariant &date,
                             const QVariant &currency, double rate, double amount,
-                            const QString &comment, const char *side) {
+                            const QString &control, const QString &comment, const char *side) {
         faulty = faulty || !chart.contains(account);
         bench::insertRow(db, ledgerSql,
             {reference, account, ++transRec, QStringLiteral("0000"), date, currency, amount, rate,
-                comment, QLatin1String(side)});
+                control, comment, QLatin1String(side)});
     };
     // The second pass: each document's rows read again by row id, checked, and posted.
     for (const Document *next : order) {
@@ -712,6 +723,7 @@ int sameWorkFloor()
         const QString reference = QString::number(draw(QStringLiteral("RvNextGrlNo"), "NewKey"));
         const QString comment = transTitleOf(type) + QStringLiteral(" No : ") + number;
         const QString income = type == QLatin1String("CSL") ? cashSalesAccount : salesAccount;
+        const QString control = type == QLatin1String("CSL") ? cashSalesAccount : debtors;
         const QVariant currency = sales[hCurrency], date = sales[hDate];
         const double rate = sales.number(hRate);
         QDate due = QDate::fromString(date.toString(), Qt::ISODate);
@@ -736,22 +748,27 @@ int sameWorkFloor()
             db::Database::Statement stock = db.prepare(stockSql);
             const double sold = credit ? -l.quantity : l.quantity;
             const QVariantList values {credit ? l.quantity : -l.quantity,
-                amount.total * (credit ? -1 : 1), sold, sold, l.product, l.warehouse};
+                data::roundToCents((long double)sold * l.price), sold, l.product, l.warehouse};
             for (int i = 0; i < values.size(); ++i)
                 stock.bind(i + 1, values[i]);
             stock.step();
             const QString account = products.value(l.product);
             ledger(reference, account.isEmpty() ? income : account, date, currency, rate,
-                sign * lineNet, comment, "CR");
+                sign * lineNet, control, comment, "CR");
         }
-        ledger(reference, debtors, date, currency, rate, -sign * (net + vat), comment, "DR");
-        ledger(reference, vatAccount, date, currency, rate, sign * vat, comment, "CR");
+        ledger(
+            reference, debtors, date, currency, rate, -sign * (net + vat), control, comment, "DR");
+        ledger(reference, vatAccount, date, currency, rate, sign * vat, control, comment, "CR");
         bench::insertRow(db, headerSql,
             {type, number, lineNo, sales[hVsp], date, doc.number, due.toString(Qt::ISODate),
-                sales[hCust], net, vat, net + vat, currency, sales[hRate], reference, comment,
-                sales[hShift], sales[hTill], sales[hCashier], sales[hPay], false});
-        bench::insertRow(
-            db, deliverySql, {type, number, lineNo, sales[hVsp], date, date, sales[hCust]});
+                sales[hCust], net, 0.0, vat, 0.0, net + vat, currency, sales[hRate], reference,
+                comment, sales[hShift], sales[hTill], sales[hCashier], sales[hPay], false,
+                QStringLiteral("0000")});
+        // No delivery address or order number travels with a branch document.
+        const QString none = QStringLiteral("");
+        bench::insertRow(db, deliverySql,
+            {type, number, lineNo, sales[hVsp], date, date, sales[hCust], none, none, none, none,
+                false, none});
         db::Database::Statement sum = db.prepare(balance);
         sum.bind(1, reference);
         sum.step();

@@ -24,6 +24,7 @@
 #include "platform/db/DataFolder.h"
 #include "platform/db/Database.h"
 #include "platform/db/Error.h"
+#include "platform/db/FieldRef.h"
 #include "platform/ui/Application.h"
 
 #include <QSet>
@@ -1280,18 +1281,24 @@ void TdmRivex::PostLedgerLine(const LedgerLine &line)
                            "accounts.")
                 .arg(numberedComment(line.title, line.docNo), account)
                 .toStdString());
+    // Every posting writes ledger rows: their fields are found once for the table's fields.
+    static const db::FieldRef transNo(QStringLiteral("TRANSNO")),
+        accountNo(QStringLiteral("ACCOUNTNO")), ref1(QStringLiteral("REF_1")),
+        transDate(QStringLiteral("TRANSDATE")), amount(QStringLiteral("TRNSAMOUNT")),
+        side(QStringLiteral("TRANSTYPE")), comments(QStringLiteral("COMMENTS")),
+        currency(QStringLiteral("TCURRENCY")), currAmount(QStringLiteral("TCURR_AMOUNT"));
     taGeneral.append();
     try {
-        taGeneral.fieldByName(u"TRANSNO")->setValue(QString::number(line.refNo));
-        taGeneral.fieldByName(u"ACCOUNTNO")->setValue(line.account);
-        taGeneral.fieldByName(u"REF_1")->setValue(line.ref1);
-        taGeneral.fieldByName(u"TRANSDATE")->setValue(line.date);
-        taGeneral.fieldByName(u"TRNSAMOUNT")->setValue(line.amount);
-        taGeneral.fieldByName(u"TRANSTYPE")->setValue(line.side);
-        taGeneral.fieldByName(u"COMMENTS")->setValue(numberedComment(line.title, line.docNo));
-        taGeneral.fieldByName(u"TCURRENCY")->setValue(line.currency);
+        transNo.in(taGeneral)->setValue(QString::number(line.refNo));
+        accountNo.in(taGeneral)->setValue(line.account);
+        ref1.in(taGeneral)->setValue(line.ref1);
+        transDate.in(taGeneral)->setValue(line.date);
+        amount.in(taGeneral)->setValue(line.amount);
+        side.in(taGeneral)->setValue(line.side);
+        comments.in(taGeneral)->setValue(numberedComment(line.title, line.docNo));
+        currency.in(taGeneral)->setValue(line.currency);
         if (line.currAmount)
-            taGeneral.fieldByName(u"TCURR_AMOUNT")->setValue(*line.currAmount);
+            currAmount.in(taGeneral)->setValue(*line.currAmount);
         taGeneral.post();
     } catch (...) {
         // Never leave a half-made row pending, to be posted by the next move of the table.

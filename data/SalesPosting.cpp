@@ -23,6 +23,7 @@
 #include "data/Routines.h"
 #include "data/VarGlobal.h"
 #include "platform/db/Error.h"
+#include "platform/db/FieldRef.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
@@ -640,26 +641,37 @@ void TdmRivex::releaseCapturedSerials()
 
 void TdmRivex::taItemsNewRecord(db::DataSet &ds)
 {
-    put(ds, u"VSP", Station.series);
-    put(ds, u"TRANSTYPE", Posting().transType);
-    put(ds, u"COST_PRICE", 0.0);
-    put(ds, u"WHOUSE", Station.warehouse);
-    put(ds, u"UNIT_PRICE", 0.0);
-    put(ds, u"QUANTITY", 1.0);
-    put(ds, u"VAT", 0.0);
-    put(ds, u"DISC", 0.0);
-    put(ds, u"LEVY", 0.0);
+    // Every line of every sale passes here: its fields are found once for the table's fields.
+    static const db::FieldRef vsp(QStringLiteral("VSP")), transType(QStringLiteral("TRANSTYPE")),
+        costPrice(QStringLiteral("COST_PRICE")), warehouse(QStringLiteral("WHOUSE")),
+        unitPrice(QStringLiteral("UNIT_PRICE")), quantity(QStringLiteral("QUANTITY")),
+        vat(QStringLiteral("VAT")), disc(QStringLiteral("DISC")), levy(QStringLiteral("LEVY")),
+        lineNo(QStringLiteral("LINENO")), invDate(QStringLiteral("INV_DATE")),
+        custNo(QStringLiteral("CUSTNO")), comments(QStringLiteral("COMMENTS"));
+    vsp.in(ds)->setValue(Station.series);
+    transType.in(ds)->setValue(Posting().transType);
+    costPrice.in(ds)->setValue(0.0);
+    warehouse.in(ds)->setValue(Station.warehouse);
+    unitPrice.in(ds)->setValue(0.0);
+    quantity.in(ds)->setValue(1.0);
+    vat.in(ds)->setValue(0.0);
+    disc.in(ds)->setValue(0.0);
+    levy.in(ds)->setValue(0.0);
     const bool stockDocument = Posting().transType == TransType::Transfer
         || Posting().transType == TransType::Issue
         || Posting().transType == TransType::GoodsReceivedAdvice;
     const db::Table &header = stockDocument ? taLocal : taSales;
     if (!hasRow(header))
         return;
-    put(ds, u"LINENO", header.fieldByName(u"LINENO")->value());
-    put(ds, u"INV_DATE", header.fieldByName(u"TRANSDATE")->value());
-    put(ds, u"CUSTNO", text(header, u"CUSTNO"));
-    put(ds, u"COMMENTS",
-        text(ds, u"COMMENTS") + u' ' + numberedComment(Posting().title, text(header, u"TRANSNO")));
+    static const db::FieldRef headerLineNo(QStringLiteral("LINENO")),
+        headerDate(QStringLiteral("TRANSDATE")), headerCustNo(QStringLiteral("CUSTNO")),
+        headerNo(QStringLiteral("TRANSNO"));
+    lineNo.in(ds)->setValue(headerLineNo.in(header)->value());
+    invDate.in(ds)->setValue(headerDate.in(header)->value());
+    custNo.in(ds)->setValue(headerCustNo.in(header)->asString());
+    db::Field *comment = comments.in(ds);
+    comment->setValue(comment->asString() + u' '
+        + numberedComment(Posting().title, headerNo.in(header)->asString()));
 }
 
 // A line under a header that is posted already would be stored unbooked, outside the header's
@@ -740,15 +752,14 @@ void TdmRivex::UpdateStockForSaleLine(
         const bool credit = Posting().transType == TransType::CreditNote;
         const double stockChange = sale ? -std::fabs(quantity) : quantity;
         const double sold = sale ? std::fabs(quantity) : credit ? -quantity : 0.0;
+        static const QString assignments = onHandMove()
+            + QStringLiteral(
+                ",\nTOT_SALE1 = Coalesce(TOT_SALE1, 0) + :msoldvalue,\n"
+                "MTD_SALES = Coalesce(MTD_SALES, 0) + :msold * Coalesce(AVG_COST, 0),\n"
+                "YTD_SALES = Coalesce(YTD_SALES, 0) + :msold * Coalesce(AVG_COST, 0)");
         int updated = 0;
         try {
-            updated = changeStockRow(warehouse, prodCode,
-                onHandMove()
-                    + QStringLiteral(",\nTOT_SALE1 = Coalesce(TOT_SALE1, 0) + :msoldvalue,\n"
-                                     "MTD_SALES = Coalesce(MTD_SALES, 0) + :msold * "
-                                     "Coalesce(AVG_COST, 0),\n"
-                                     "YTD_SALES = Coalesce(YTD_SALES, 0) + :msold * "
-                                     "Coalesce(AVG_COST, 0)"),
+            updated = changeStockRow(warehouse, prodCode, assignments,
                 {stockChange, data::roundToCents((long double)sold * price), sold});
         } catch (const db::StorageError &) {
             throw; // the storage failed: the posting ends
@@ -859,13 +870,19 @@ QString TdmRivex::saleLineAccount()
 void TdmRivex::PostSaleLineToLedger()
 {
     Q_ASSERT(hasRow(taItems));
-    const bool stored = !taItems.fieldByName(u"AMOUNTEXCL")->isNull();
-    const double income = stored ? number(taItems, u"AMOUNTEXCL") - number(taItems, u"AMOUNTDISC")
-                                 : number(taItems, u"GrossValue") - number(taItems, u"DiscValue");
+    // Every line booked passes here: its fields are found once for the table's fields.
+    static const db::FieldRef gross(QStringLiteral("AMOUNTEXCL")),
+        discount(QStringLiteral("AMOUNTDISC")), type(QStringLiteral("TRANSTYPE")),
+        date(QStringLiteral("INV_DATE")), invNo(QStringLiteral("INV_NO")),
+        currency(QStringLiteral("TCURRENCY")), rate(QStringLiteral("TCURR_RATE"));
+    const db::Field *stored = gross.in(taItems);
+    const double income = !stored->isNull()
+        ? stored->asFloat() - discount.in(taItems)->asFloat()
+        : number(taItems, u"GrossValue") - number(taItems, u"DiscValue");
+    const bool header = hasRow(taSales);
     postRows(*this,
-        {ledger::saleLineRow(Accounts, text(taItems, u"TRANSTYPE"), {saleLineAccount(), income})},
-        {gLedgerRefNo, {}, {}, 0, {}, hasRow(taSales) ? text(taSales, u"TCURRENCY") : QString(),
-            taItems.fieldByName(u"INV_DATE")->asDate(),
-            hasRow(taSales) ? number(taSales, u"TCURR_RATE") : 0.0, Posting().title,
-            text(taItems, u"INV_NO")});
+        {ledger::saleLineRow(Accounts, type.in(taItems)->asString(), {saleLineAccount(), income})},
+        {gLedgerRefNo, {}, {}, 0, {}, header ? currency.in(taSales)->asString() : QString(),
+            date.in(taItems)->asDate(), header ? rate.in(taSales)->asFloat() : 0.0,
+            Posting().title, invNo.in(taItems)->asString()});
 }

@@ -170,10 +170,14 @@ int TdmRivex::changeStockRow(const QString &warehouse, const QString &prodCode,
     binds << prodCode << warehouse;
     // One statement changes the row as it stands, so no other workstation's update in between
     // is lost.
-    const int updated = run(dbRivex,
-        QStringLiteral("Update RvStocks Set ") + assignments
-            + QStringLiteral("\nWhere PROD_CODE = :mprod And WHOUSE = :mwhouse"),
-        binds);
+    // A posting moves row after row with the same assignments: their statement is made once.
+    static QString lastAssignments, sql;
+    if (sql.isEmpty() || assignments != lastAssignments) {
+        lastAssignments = assignments;
+        sql = QStringLiteral("Update RvStocks Set ") + assignments
+            + QStringLiteral("\nWhere PROD_CODE = :mprod And WHOUSE = :mwhouse");
+    }
+    const int updated = run(dbRivex, sql, binds);
     // Only a stock table that may show the row changed is read again: one standing on another
     // row, shown by no control, shows what it showed (its details follow that row alone).
     const bool mayShow = taStocks.shownByControls() || !taStocks.active() || !taStocks.hasRecord()

@@ -384,9 +384,17 @@ void DataSet::clearRow()
 {
     m_rawBatch.reset();
     m_hasRow = false;
-    m_raw = QVariantList(int(m_columns.size()));
-    for (QVariant &v : m_buffer)
-        v = QVariant();
+    // Every row inserted starts here: a record of the table's own, shared with nothing, is
+    // emptied in place, and only the values it holds are let go.
+    const auto empty = [](QVariant &v) {
+        if (v.isValid())
+            v = QVariant();
+    };
+    if (m_raw.size() == qsizetype(m_columns.size()) && m_raw.isDetached())
+        std::for_each(m_raw.begin(), m_raw.end(), empty);
+    else
+        m_raw = QVariantList(int(m_columns.size()));
+    std::for_each(m_buffer.begin(), m_buffer.end(), empty);
     std::fill(m_pending.begin(), m_pending.end(), 0);
 }
 

@@ -2,7 +2,7 @@
 
 #include "platform/db/DataSet.h"
 
-#include <QVarLengthArray>
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace db {
@@ -40,47 +40,50 @@ void DataSource::setDataSet(DataSet *dataSet)
 bool DataSource::hasControls() const
 {
     return std::any_of(m_listeners.begin(), m_listeners.end(),
-        [](const auto &entry) { return !entry.second.isLink; });
+        [](const auto &entry) { return !entry.second.isLink && !entry.second.removed; });
 }
 
 int DataSource::addListener(Listener listener, bool isLink)
 {
     const int id = m_nextId++;
     m_listeners.emplace(id, Entry {std::move(listener), isLink});
+    ++m_live;
     return id;
 }
 
 void DataSource::removeListener(int id)
 {
-    m_listeners.erase(id);
+    const auto it = m_listeners.find(id);
+    if (it == m_listeners.end() || it->second.removed)
+        return;
+    --m_live;
+    // A listener may remove itself, or another, while it is being called: it is kept until
+    // the notification ends, and called no more.
+    if (m_notifying > 0)
+        it->second.removed = true;
+    else
+        m_listeners.erase(it);
 }
 
 void DataSource::notify(Event event, Field *field, bool controlsDisabled)
 {
     if (m_listeners.empty())
         return;
-    // Every field set of a record comes here; a source with one follower calls it straight.
-    // The listener is called through a copy: it may remove itself.
-    if (m_listeners.size() == 1) {
-        const Entry &only = m_listeners.begin()->second;
-        if (controlsDisabled && !only.isLink)
+    // Every field set of a record comes here: the listeners are called in place, in the order
+    // they were added. One added meanwhile is not called this time; one removed is called no
+    // more, and erased once no notification runs.
+    const int last = m_nextId;
+    ++m_notifying;
+    const auto done = qScopeGuard([this] {
+        if (--m_notifying > 0 || m_live == int(m_listeners.size()))
             return;
-        const Listener l = only.listener;
-        l(event, field);
-        return;
-    }
-    // Copy ids first: a listener may add or remove listeners. Most sources have a few.
-    QVarLengthArray<int, 16> ids;
-    for (const auto &[id, e] : m_listeners)
-        ids.push_back(id);
-    for (int id : ids) {
-        auto it = m_listeners.find(id);
-        if (it == m_listeners.end())
+        std::erase_if(m_listeners, [](const auto &entry) { return entry.second.removed; });
+    });
+    for (auto it = m_listeners.begin(); it != m_listeners.end() && it->first < last; ++it) {
+        const Entry &e = it->second;
+        if (e.removed || (controlsDisabled && !e.isLink))
             continue;
-        if (controlsDisabled && !it->second.isLink)
-            continue;
-        Listener l = it->second.listener;
-        l(event, field);
+        e.listener(event, field);
     }
 }
 

@@ -33,7 +33,7 @@ public:
     int addListener(Listener listener, bool isLink = false);
     void removeListener(int id);
     bool hasControls() const;
-    bool hasListeners() const { return !m_listeners.empty(); }
+    bool hasListeners() const { return m_live > 0; }
 
 private:
     friend class DataSet;
@@ -43,9 +43,12 @@ private:
     {
         Listener listener;
         bool isLink;
+        bool removed = false; // while a notification runs: erased when it ends
     };
     std::map<int, Entry> m_listeners;
     int m_nextId = 1;
+    int m_live = 0; // listeners not removed
+    int m_notifying = 0; // notifications under way (a listener may cause another)
 };
 
 } // namespace db

@@ -400,8 +400,14 @@ int Query::execute(Connection &connection, const QString &sql, const QVariantLis
                         .arg(names.size())
                         .arg(values.size()));
     return runWrite(&connection, {}, sql, [&](Database::Statement &s) {
+        // Both engines number named parameters in the order they first appear: where the
+        // statement has no others, each value is bound by its position, its name not looked up.
+        const bool inOrder = s.parameterCount() == names.size();
         for (int i = 0; i < names.size(); ++i)
-            s.bind(names[i], values[i]);
+            if (inOrder)
+                s.bind(i + 1, values[i]);
+            else
+                s.bind(names[i], values[i]);
     });
 }
 
