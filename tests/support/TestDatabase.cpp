@@ -369,10 +369,12 @@ struct CommitCut::State
 #ifdef VENDRA_TEST_HAS_LIBPQ
 namespace {
 
-// A backend of the tables' database waiting in a COMMIT held as CommitCut holds it.
+// A client's backend of the tables' database waiting in a COMMIT held as CommitCut holds it.
+// The server's own workers (an autovacuum's analyse commits too) are never the one meant.
 const char *waitingInCommit
-    = "datname = current_database() AND pid <> pg_backend_pid() AND (wait_event = 'SyncRep' "
-      "OR (wait_event_type = 'Lock' AND wait_event = 'advisory' AND query = 'COMMIT'))";
+    = "datname = current_database() AND pid <> pg_backend_pid() AND backend_type = 'client "
+      "backend' AND (wait_event = 'SyncRep' OR (wait_event_type = 'Lock' AND wait_event = "
+      "'advisory' AND query = 'COMMIT'))";
 
 // A session on the server's own database whose commits never wait for a standby.
 PgConn localCommits()
