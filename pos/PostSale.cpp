@@ -497,11 +497,19 @@ Outcome claimSale(UnknownSale &sale, double &change, QString &custNo, double &ne
     }
 }
 
+// A sale is read from and written to the two data modules (and, to post it, the open sale):
+// without them nothing is posted or settled, in any build.
+void requireTillData(bool openSale)
+{
+    if (!dmRivex || !dmQuery || (openSale && !dmQuery->taTemp.active()))
+        throw db::Error(QStringLiteral("The till's tables are not open: no sale can be posted."));
+}
+
 } // namespace
 
 FoundSale FindUnknownSale()
 {
-    Q_ASSERT(dmRivex && dmQuery);
+    requireTillData(false);
     if (!gUnknownSale)
         return {}; // nothing to find: no sale's outcome is open
     UnknownSale &open = *gUnknownSale;
@@ -593,7 +601,7 @@ const ReceiptSale *LastSaleReceipt()
 
 bool PostPosSale(const SaleTender &tender, const PostingDocument &sale)
 {
-    Q_ASSERT(dmRivex && dmQuery && dmQuery->taTemp.active());
+    requireTillData(true);
     // The till posts its own two kinds of sale and nothing else, whatever its caller hands it.
     if (sale.transType != TransType::CashSale && sale.transType != TransType::Invoice)
         throw db::Error(

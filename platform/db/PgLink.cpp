@@ -918,10 +918,7 @@ void PgLink::letGoStation(qint32 key)
     // A lost connection took its locks with it.
     if (m_lost || PQstatus(m_conn) != CONNECTION_OK)
         return;
-    const QByteArray sql = "SELECT pg_advisory_unlock(" + QByteArray::number(StationLockClass)
-        + ", " + QByteArray::number(key) + ")";
-    noteSent(sql);
-    PQclear(PQexec(m_conn, sql.constData()));
+    PQclear(callAdvisory("pg_advisory_unlock", StationLockClass, key));
 }
 
 bool PgLink::tryLock(qint32 key, bool exclusive)
@@ -943,12 +940,22 @@ void PgLink::noteLocked(qint32 key, bool exclusive)
     m_locks.insert({key, exclusive});
 }
 
+// One of the server's advisory-lock functions called on a lock's class and key, both bound as
+// values. Sent as it stands: the caller says whether a lost connection is made again for it.
+PGresult *PgLink::callAdvisory(const QByteArray &function, int lockClass, qint32 key)
+{
+    const QByteArray sql = "SELECT " + function + "($1::integer, $2::integer)";
+    const QByteArray classText = QByteArray::number(lockClass);
+    const QByteArray keyText = QByteArray::number(key);
+    const char *values[] = {classText.constData(), keyText.constData()};
+    noteSent(sql);
+    return PQexecParams(m_conn, sql.constData(), 2, nullptr, values, nullptr, nullptr, 0);
+}
+
 bool PgLink::tryLockOnServer(qint32 key, bool exclusive, int lockClass)
 {
-    const QByteArray sql = QByteArray("SELECT pg_try_advisory_lock") + (exclusive ? "" : "_shared")
-        + "(" + QByteArray::number(lockClass) + ", " + QByteArray::number(key) + ")";
-    noteSent(sql);
-    PGresult *r = send([&] { return PQexec(m_conn, sql.constData()); });
+    const QByteArray function = QByteArray("pg_try_advisory_lock") + (exclusive ? "" : "_shared");
+    PGresult *r = send([&] { return callAdvisory(function, lockClass, key); });
     if (!r || PQresultStatus(r) != PGRES_TUPLES_OK)
         fail(r);
     const bool got = PQgetvalue(r, 0, 0)[0] == 't';
@@ -964,10 +971,8 @@ void PgLink::unlock(qint32 key, bool exclusive)
     // A lost connection took its locks with it.
     if (m_lost || PQstatus(m_conn) != CONNECTION_OK)
         return;
-    const QByteArray sql = QByteArray("SELECT pg_advisory_unlock") + (exclusive ? "" : "_shared")
-        + "(" + QByteArray::number(TableLockClass) + ", " + QByteArray::number(key) + ")";
-    noteSent(sql);
-    PQclear(PQexec(m_conn, sql.constData()));
+    PQclear(callAdvisory(
+        QByteArray("pg_advisory_unlock") + (exclusive ? "" : "_shared"), TableLockClass, key));
 }
 
 void PgLink::unlockShared(const std::vector<qint32> &keys)
