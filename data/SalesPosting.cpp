@@ -326,14 +326,18 @@ void TdmRivex::taSalesBeforePost(db::DataSet &ds)
     // that copies lines under the header afterwards gives their totals; a header without lines
     // of its own takes those its posting was given, else its entry's.
     const bool ownLines = !CopyingPostedLines && carriesSalesLines(type);
-    const DocumentTotals totals = ownLines ? sumHeaderLines()
-        : Posting().totals                 ? *Posting().totals
-                                           : EnteredTotals();
+    // A receipt keeps the amount it was given; the till's has no lines entered, to total or to
+    // settle, so none are read.
+    const bool receipt = type == TransType::Receipt;
+    const DocumentTotals totals = receipt && Posting().till ? DocumentTotals()
+        : ownLines                                          ? sumHeaderLines()
+        : Posting().totals                                  ? *Posting().totals
+                                                            : EnteredTotals();
     m_salesNumberedNow = NumberDocument(DocumentTable::Sales, ds);
     // Posted before: its amounts stay those it was booked with.
     if (!m_salesNumberedNow)
         return;
-    if (type == TransType::Receipt) {
+    if (receipt) {
         put(ds, u"TRNSAMOUNT", number(ds, u"TRANSNET"));
         const BankRow bank = receiptBank();
         if (bank.found)

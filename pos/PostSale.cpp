@@ -80,6 +80,66 @@ struct SaleKey
     std::optional<ReceiptSale> receipt; // when the station prints one at once
 };
 
+// One line of the open sale as the till stored it: what its posted line is written from.
+struct OpenLine
+{
+    QString prodCode;
+    QString whouse;
+    double quantity = 0;
+    double disc = 0;
+    double excl = 0;
+    double discAmount = 0;
+    double vat = 0;
+    double levy = 0;
+    double unitPrice = 0;
+    double costPrice = 0;
+    double vatRate = 0;
+    QVariant serialNo;
+    QVariant toSerialNo;
+    QVariant memo;
+};
+
+// The open sale read once, before the transaction: the header's totals and the lines copied
+// under it come from the same reading, so they agree, and nothing inside the transaction reads
+// the open sale again.
+struct OpenSale
+{
+    std::vector<OpenLine> lines;
+    DocumentTotals totals;
+};
+
+OpenSale readOpenSale()
+{
+    db::Table &openSale = dmQuery->taTemp;
+    OpenSale read;
+    // The stored values only: the lines' calculated values are not needed to post them. The
+    // cursor is left where the walk ends: a sale posted empties the table, one not posted goes
+    // back to the row its posting started from.
+    const db::ControlsOff quiet(openSale);
+    const db::CalcFieldsWhenRead calc(openSale);
+    for (openSale.first(); !openSale.eof(); openSale.next()) {
+        OpenLine line;
+        line.prodCode = text(openSale, u"Prod_code");
+        line.whouse = text(openSale, u"Whouse");
+        line.quantity = number(openSale, u"Quantity");
+        line.disc = number(openSale, u"Disc");
+        line.excl = number(openSale, u"AmountExcl");
+        line.discAmount = number(openSale, u"AmountDisc");
+        line.vat = number(openSale, u"AmountVAT");
+        line.levy = number(openSale, u"AmountLevy");
+        line.unitPrice = number(openSale, u"Unit_price");
+        line.costPrice = number(openSale, u"Cost_Price");
+        line.vatRate = number(openSale, u"Vat");
+        line.serialNo = openSale.fieldByName(u"Serialno")->value();
+        line.toSerialNo = openSale.fieldByName(u"Toserialno")->value();
+        line.memo = openSale.fieldByName(u"Item_memo")->value();
+        read.totals.add(line.excl, line.discAmount, line.vat, line.levy);
+        read.lines.push_back(std::move(line));
+    }
+    read.totals = read.totals.rounded();
+    return read;
+}
+
 // A sale whose commit could not be told saved or not: its own numbers and till, to find it by,
 // and the change its tender owes once it is found posted.
 struct UnknownSale
@@ -120,11 +180,12 @@ double changeOwed(qint16 payType, double amountPaid, double net)
     return payType == PayType::Cash ? data::roundToCents((long double)amountPaid - net) : 0.0;
 }
 
-// Writes the sale inside the open transaction; any error ends it there. `written` is given the
+// Writes the sale, its lines those read from the open sale, inside the open transaction; any
+// error ends it there. `written` is given the
 // header's numbers as soon as it has them. `tellKey` is written beside it, so that this very
 // posting is told apart from any other that draws the same numbers.
-void writeSale(const SaleTender &tender, const PostingDocument &document, const QString &tellKey,
-    SaleKey &written)
+void writeSale(const SaleTender &tender, const PostingDocument &document,
+    const std::vector<OpenLine> &openLines, const QString &tellKey, SaleKey &written)
 {
     TdmRivex &rv = *dmRivex;
     db::Table &sales = rv.taSales;
@@ -174,15 +235,11 @@ void writeSale(const SaleTender &tender, const PostingDocument &document, const 
 
     // One line per open-sale line, with the amounts the till stored on it; each post books it.
     {
-        const db::ControlsOff openSaleQuiet(openSale);
-        // The copy reads the lines' stored values only: their calculated values wait until
-        // something reads them.
-        const db::CalcFieldsWhenRead openSaleCalc(openSale);
-        // The new lines' calculated values, too: their booking reads the stored amounts, so
-        // nothing reads them while the lines are posted.
+        // The new lines' calculated values wait until something reads them: their booking
+        // reads the stored amounts, so nothing reads them while the lines are posted.
         const db::CalcFieldsWhenRead linesCalc(lines);
         const QString comment = QStringLiteral("%1 No : %2").arg(rv.Posting().title, sale.transNo);
-        for (openSale.first(); !openSale.eof(); openSale.next()) {
+        for (const OpenLine &line : openLines) {
             // The values are computed once, when the line is posted, not after every field.
             lines.autoCalcFields = false;
             try {
@@ -191,26 +248,23 @@ void writeSale(const SaleTender &tender, const PostingDocument &document, const 
                 put(lines, u"COMMENTS", comment);
                 put(lines, u"CUSTNO", custNo);
                 put(lines, u"SALESPERSON", document.salesPerson);
-                put(lines, u"PROD_CODE", text(openSale, u"Prod_code"));
-                put(lines, u"QUANTITY", number(openSale, u"Quantity"));
-                put(lines, u"DISC", number(openSale, u"Disc"));
-                const double excl = number(openSale, u"AmountExcl");
-                const double disc = number(openSale, u"AmountDisc");
-                const double vat = number(openSale, u"AmountVAT");
-                const double levy = number(openSale, u"AmountLevy");
-                put(lines, u"AMOUNTEXCL", excl);
-                put(lines, u"AMOUNTDISC", disc);
-                put(lines, u"AMOUNTVAT", vat);
-                put(lines, u"AMOUNTLEVY", levy);
+                put(lines, u"PROD_CODE", line.prodCode);
+                put(lines, u"QUANTITY", line.quantity);
+                put(lines, u"DISC", line.disc);
+                put(lines, u"AMOUNTEXCL", line.excl);
+                put(lines, u"AMOUNTDISC", line.discAmount);
+                put(lines, u"AMOUNTVAT", line.vat);
+                put(lines, u"AMOUNTLEVY", line.levy);
                 put(lines, u"AMOUNTINCL",
-                    data::roundToCents((long double)excl - disc + vat + levy));
-                put(lines, u"UNIT_PRICE", number(openSale, u"Unit_price"));
-                put(lines, u"COST_PRICE", number(openSale, u"Cost_Price"));
-                put(lines, u"VAT", number(openSale, u"Vat"));
-                put(lines, u"WHOUSE", text(openSale, u"Whouse"));
-                put(lines, u"SERIALNO", openSale.fieldByName(u"Serialno")->value());
-                put(lines, u"TOSERIALNO", openSale.fieldByName(u"Toserialno")->value());
-                put(lines, u"ITEM_MEMO", openSale.fieldByName(u"Item_memo")->value());
+                    data::roundToCents(
+                        (long double)line.excl - line.discAmount + line.vat + line.levy));
+                put(lines, u"UNIT_PRICE", line.unitPrice);
+                put(lines, u"COST_PRICE", line.costPrice);
+                put(lines, u"VAT", line.vatRate);
+                put(lines, u"WHOUSE", line.whouse);
+                put(lines, u"SERIALNO", line.serialNo);
+                put(lines, u"TOSERIALNO", line.toSerialNo);
+                put(lines, u"ITEM_MEMO", line.memo);
             } catch (...) {
                 lines.autoCalcFields = true;
                 throw;
@@ -615,14 +669,7 @@ bool PostPosSale(const SaleTender &tender, const PostingDocument &sale)
     const QString notPosted
         = QStringLiteral("The sale was not posted; its lines are still on the till.");
     PostingDocument document = sale;
-    DocumentTotals totals;
-    try {
-        totals = dmQuery->SaleTotals();
-    } catch (...) {
-        tellFailure(std::current_exception(), notPosted, {});
-        return false;
-    }
-    document.totals = totals;
+    OpenSale open;
     // The till's list shows the lines it read until the sale's end is known: the open sale
     // emptied inside the transaction shows once that is kept. A sale not posted (or whose end
     // cannot be told) leaves its lines on show even when they cannot be read again now.
@@ -638,10 +685,17 @@ bool PostPosSale(const SaleTender &tender, const PostingDocument &sale)
                 openSale.enableControls();
             } catch (const std::exception &) { }
         });
+        try {
+            open = readOpenSale();
+        } catch (...) {
+            tellFailure(std::current_exception(), notPosted, {});
+            return false;
+        }
+        document.totals = open.totals;
         // Kept in memory and in the station's folder before the cashier is told, so that a quit
         // or a crash while the data is out of reach does not lose it.
         const auto keepUnknown = [&]() -> QString {
-            const double change = changeOwed(tender.payType, tender.amount, totals.net);
+            const double change = changeOwed(tender.payType, tender.amount, open.totals.net);
             gUnknownSale = UnknownSale {written.lineNo, written.type, written.transNo,
                 dmRivex->Station.tillNo, change, written.receipt, false, tellKey, {}};
             try {
@@ -655,7 +709,8 @@ bool PostPosSale(const SaleTender &tender, const PostingDocument &sale)
             return {};
         };
         done = PostTillTransaction(
-            document, [&] { writeSale(tender, document, tellKey, written); }, notPosted,
+            document, [&] { writeSale(tender, document, open.lines, tellKey, written); },
+            notPosted,
             QStringLiteral("The data went out of reach while the sale was being saved, so it "
                            "cannot be told yet whether it was posted. The till finds out as soon "
                            "as it reaches its data again, and does not post the sale twice."),

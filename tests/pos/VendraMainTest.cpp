@@ -447,6 +447,37 @@ TEST_F(TillKeysTest, ATillSaleOnAServerTakesItsTablesWithItsDraws)
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 
+// A till sale on a server, by the keys: its transaction reads no row it holds already. The open
+// sale was read for the sale's totals before it, and its lines are copied from that reading; the
+// automatic receipt has no lines of its own to total, so neither the sale's lines just written
+// nor the receipt's ledger lines are read back.
+TEST_F(TillKeysTest, ATillSaleOnAServerReadsNoRowItHolds)
+{
+    if (!test::onServer())
+        GTEST_SKIP() << "the statements counted are those sent to a server";
+    test::showActive(*main);
+    sellBreadCounted();
+    const Sent sent = sellBreadCounted();
+    const auto [sale, saleEnd] = saleTransaction(sent);
+    ASSERT_NE(saleEnd, sent.cend());
+    const auto reads = [](auto from, auto to, const char *table) {
+        const QByteArray quoted = QByteArray("\"") + table + '"';
+        return int(std::count_if(from, to, [&quoted](const QByteArray &sql) {
+            return sql.startsWith("SELECT") && sql.contains(" FROM ") && sql.contains(quoted);
+        }));
+    };
+    const auto emptied = std::find_if(sale, saleEnd, [](const QByteArray &sql) {
+        return sql.startsWith("DELETE FROM") && sql.contains("\"rvtitems\"");
+    });
+    ASSERT_NE(emptied, saleEnd);
+    EXPECT_EQ(reads(sale, emptied, "rvtitems"), 0);
+    EXPECT_EQ(reads(sale, saleEnd, "rvitems"), 0);
+    EXPECT_EQ(reads(sale, saleEnd, "rvgrlitems"), 0);
+    EXPECT_EQ(dialogs->lastMessage(), "Please Give the Change ");
+    EXPECT_TRUE(dmQuery->taTemp.isEmpty());
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
 // An entry the till did not take (its quantity asked and cancelled) stays in the box selected:
 // the next code typed replaces it, and is rung up alone.
 TEST_F(TillKeysTest, TheNextCodeReplacesAnEntryThatWasNotTaken)
