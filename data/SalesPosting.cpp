@@ -582,10 +582,11 @@ void TdmRivex::taSalesBeforeDelete(db::DataSet &ds)
 void TdmRivex::taSalesAfterScroll(db::DataSet &ds)
 {
     // Moving through the sales rows writes nothing: with no document entered (a report, a
-    // reprint) the delivery header simply follows.
+    // reprint) the delivery header simply follows. A till's posting looks at no delivery header
+    // after writing its own: the header, a detail of the sale, is read when something asks.
     const PostingDocument *entered = currentDocument();
     if ((entered
-            && (entered->transType == TransType::Journal
+            && (entered->till || entered->transType == TransType::Journal
                 || entered->transType == TransType::Receipt))
         || !taHeader.active() || !ds.hasRecord())
         return;

@@ -670,6 +670,13 @@ bool PostPosSale(const SaleTender &tender, const PostingDocument &sale)
         = QStringLiteral("The sale was not posted; its lines are still on the till.");
     PostingDocument document = sale;
     OpenSale open;
+    try {
+        open = readOpenSale();
+    } catch (...) {
+        tellFailure(std::current_exception(), notPosted, {});
+        return false;
+    }
+    document.totals = open.totals;
     // The till's list shows the lines it read until the sale's end is known: the open sale
     // emptied inside the transaction shows once that is kept. A sale not posted (or whose end
     // cannot be told) leaves its lines on show even when they cannot be read again now.
@@ -685,13 +692,6 @@ bool PostPosSale(const SaleTender &tender, const PostingDocument &sale)
                 openSale.enableControls();
             } catch (const std::exception &) { }
         });
-        try {
-            open = readOpenSale();
-        } catch (...) {
-            tellFailure(std::current_exception(), notPosted, {});
-            return false;
-        }
-        document.totals = open.totals;
         // Kept in memory and in the station's folder before the cashier is told, so that a quit
         // or a crash while the data is out of reach does not lose it.
         const auto keepUnknown = [&]() -> QString {

@@ -450,7 +450,7 @@ TEST_F(TillKeysTest, ATillSaleOnAServerTakesItsTablesWithItsDraws)
 // A till sale on a server, by the keys: its transaction reads no row it holds already. The open
 // sale was read for the sale's totals before it, and its lines are copied from that reading; the
 // automatic receipt has no lines of its own to total, so neither the sale's lines just written
-// nor the receipt's ledger lines are read back.
+// nor the receipt's ledger lines are read back; nor is the delivery header just written.
 TEST_F(TillKeysTest, ATillSaleOnAServerReadsNoRowItHolds)
 {
     if (!test::onServer())
@@ -473,6 +473,7 @@ TEST_F(TillKeysTest, ATillSaleOnAServerReadsNoRowItHolds)
     EXPECT_EQ(reads(sale, emptied, "rvtitems"), 0);
     EXPECT_EQ(reads(sale, saleEnd, "rvitems"), 0);
     EXPECT_EQ(reads(sale, saleEnd, "rvgrlitems"), 0);
+    EXPECT_EQ(reads(sale, saleEnd, "rvheader"), 0);
     EXPECT_EQ(dialogs->lastMessage(), "Please Give the Change ");
     EXPECT_TRUE(dmQuery->taTemp.isEmpty());
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
