@@ -290,6 +290,14 @@ protected:
         EXPECT_EQ(dialogs->lastMessage(), "Please Give the Change ");
         return sent;
     }
+    // The statements of a sale by the keys after a first one, which fills what the connection
+    // keeps for the next.
+    Sent secondSaleCounted()
+    {
+        test::showActive(*main);
+        sellBreadCounted();
+        return sellBreadCounted();
+    }
     // The sale's own transaction, the longest of the action's: its BEGIN and its COMMIT (the
     // end when there is none).
     static std::pair<Sent::const_iterator, Sent::const_iterator> saleTransaction(const Sent &sent)
@@ -422,9 +430,7 @@ TEST_F(TillKeysTest, ATillSaleOnAServerTakesItsTablesWithItsDraws)
 {
     if (!test::onServer())
         GTEST_SKIP() << "the statements counted are those sent to a server";
-    test::showActive(*main);
-    sellBreadCounted();
-    const Sent sent = sellBreadCounted();
+    const Sent sent = secondSaleCounted();
     const auto [sale, saleEnd] = saleTransaction(sent);
     ASSERT_NE(saleEnd, sent.cend());
     const auto count = [](auto from, auto to, const char *start) {
@@ -455,9 +461,7 @@ TEST_F(TillKeysTest, ATillSaleOnAServerReadsNoRowItHolds)
 {
     if (!test::onServer())
         GTEST_SKIP() << "the statements counted are those sent to a server";
-    test::showActive(*main);
-    sellBreadCounted();
-    const Sent sent = sellBreadCounted();
+    const Sent sent = secondSaleCounted();
     const auto [sale, saleEnd] = saleTransaction(sent);
     ASSERT_NE(saleEnd, sent.cend());
     const auto reads = [](auto from, auto to, const char *table) {
