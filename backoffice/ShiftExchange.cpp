@@ -28,6 +28,7 @@
 #include <QTime>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace exchange {
 
@@ -541,6 +542,14 @@ public:
         return &m_row;
     }
 
+    // Hands the values of the row read last to the caller, whose vector is kept for the next
+    // read (every value of a row is read anew): what is posted is not copied again.
+    void takeValues(Values &into)
+    {
+        std::swap(into, m_row.values);
+        m_row.values.resize(m_table.fields.size());
+    }
+
 private:
     db::Database::Statement prepared(db::Connection &con, const QString &where)
     {
@@ -618,8 +627,25 @@ QString linkFault(const Values &row, const LinkPlaces &at)
 // The link a line joins its document on: type, number and line number, compared as stored.
 QString linkOf(const Values &row, const LinkPlaces &at)
 {
-    return row[size_t(at.type)].toString() + u'\x1f' + row[size_t(at.number)].toString() + u'\x1f'
-        + QString::number(row[size_t(at.lineNo)].toLongLong());
+    // Made for every row of each pass: spelled into one string, the line number on the stack.
+    const QString type = row[size_t(at.type)].toString();
+    const QString number = row[size_t(at.number)].toString();
+    const qint64 lineNo = row[size_t(at.lineNo)].toLongLong();
+    quint64 rest = lineNo < 0 ? 0 - quint64(lineNo) : quint64(lineNo);
+    char16_t digits[21];
+    qsizetype first = qsizetype(std::size(digits));
+    do {
+        digits[--first] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest);
+    if (lineNo < 0)
+        digits[--first] = u'-';
+    const qsizetype n = qsizetype(std::size(digits)) - first;
+    QString link;
+    link.reserve(type.size() + number.size() + 2 + n);
+    link.append(type).append(u'\x1f').append(number).append(u'\x1f');
+    link.append(reinterpret_cast<const QChar *>(digits + first), n);
+    return link;
 }
 
 // The fault of a header's currency, empty when none: the local currency ("LOC", or none
@@ -903,7 +929,7 @@ void readDocument(const PairCheck &check, PairFileReader &sales, PairFileReader 
         refuseRow(salesPath, doc.rowNo, doc.number, changed);
     if (const QString fault = check.headerFault(row->values); !fault.isEmpty())
         refuseRow(salesPath, doc.rowNo, doc.number, fault);
-    header = row->values;
+    sales.takeValues(header);
     lines.resize(doc.lines.size());
     for (size_t i = 0; i < doc.lines.size(); ++i) {
         const auto [rowId, rowNo] = doc.lines[i];
@@ -913,7 +939,7 @@ void readDocument(const PairCheck &check, PairFileReader &sales, PairFileReader 
         if (const QString fault = check.lineFault(PostedLine(header, row->values));
             !fault.isEmpty())
             refuseRow(itemsPath, rowNo, doc.number, fault);
-        lines[i].values = row->values;
+        items.takeValues(lines[i].values);
         lines[i].rowNo = rowNo;
     }
     const LinePlace product = layout().product;
