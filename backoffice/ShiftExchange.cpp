@@ -451,15 +451,14 @@ QString inFile(const db::Connection &con, const QString &table)
     return con.database().qualified(table).remove(u'"');
 }
 
-// The trimmed values of a query's first column.
+// The trimmed values of a statement's first column, read once for a whole pair straight from
+// the engine.
 QSet<QString> codesOf(const QString &sql)
 {
-    db::Query q(&dmRivex->dbRivex);
-    q.setSql(sql);
-    q.open();
+    db::Database::Statement s = dmRivex->dbRivex.database().prepare(sql);
     QSet<QString> codes;
-    for (q.first(); !q.eof(); q.next())
-        codes.insert(q.fields().front()->asString().trimmed());
+    while (s.step())
+        codes.insert(s.column(0).toString().trimmed());
     return codes;
 }
 
@@ -720,17 +719,17 @@ public:
     }
 
 private:
-    // The warehouse's products, each with whether it is serialised.
+    // The warehouse's products, each with whether it is serialised: read once for a whole
+    // pair straight from the engine, the flag as its field reads it.
     static QHash<QString, bool> productsOf(const QString &warehouse)
     {
-        db::Query q(&dmRivex->dbRivex);
-        q.setSql(
+        db::Database::Statement s = dmRivex->dbRivex.database().prepare(
             QStringLiteral("Select PROD_CODE, Serialised From RvStocks Where WHOUSE = :mwhouse"));
-        q.setParam(QStringLiteral("mwhouse"), warehouse);
-        q.open();
+        s.bind(QStringLiteral("mwhouse"), warehouse);
         QHash<QString, bool> products;
-        for (q.first(); !q.eof(); q.next())
-            products.insert(q.fields()[0]->asString().trimmed(), q.fields()[1]->asBoolean());
+        while (s.step())
+            products.insert(s.column(0).toString().trimmed(),
+                db::fromStorage(db::FieldType::Boolean, s.column(1)).toBool());
         return products;
     }
 
