@@ -28,6 +28,7 @@
 #include <QTime>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace exchange {
 
@@ -450,15 +451,14 @@ QString inFile(const db::Connection &con, const QString &table)
     return con.database().qualified(table).remove(u'"');
 }
 
-// The trimmed values of a query's first column.
+// The trimmed values of a statement's first column, read once for a whole pair straight from
+// the engine.
 QSet<QString> codesOf(const QString &sql)
 {
-    db::Query q(&dmRivex->dbRivex);
-    q.setSql(sql);
-    q.open();
+    db::Database::Statement s = dmRivex->dbRivex.database().prepare(sql);
     QSet<QString> codes;
-    for (q.first(); !q.eof(); q.next())
-        codes.insert(q.fields().front()->asString().trimmed());
+    while (s.step())
+        codes.insert(s.column(0).toString().trimmed());
     return codes;
 }
 
@@ -541,6 +541,14 @@ public:
         return &m_row;
     }
 
+    // Hands the values of the row read last to the caller, whose vector is kept for the next
+    // read (every value of a row is read anew): what is posted is not copied again.
+    void takeValues(Values &into)
+    {
+        std::swap(into, m_row.values);
+        m_row.values.resize(m_table.fields.size());
+    }
+
 private:
     db::Database::Statement prepared(db::Connection &con, const QString &where)
     {
@@ -618,8 +626,25 @@ QString linkFault(const Values &row, const LinkPlaces &at)
 // The link a line joins its document on: type, number and line number, compared as stored.
 QString linkOf(const Values &row, const LinkPlaces &at)
 {
-    return row[size_t(at.type)].toString() + u'\x1f' + row[size_t(at.number)].toString() + u'\x1f'
-        + QString::number(row[size_t(at.lineNo)].toLongLong());
+    // Made for every row of each pass: spelled into one string, the line number on the stack.
+    const QString type = row[size_t(at.type)].toString();
+    const QString number = row[size_t(at.number)].toString();
+    const qint64 lineNo = row[size_t(at.lineNo)].toLongLong();
+    quint64 rest = lineNo < 0 ? 0 - quint64(lineNo) : quint64(lineNo);
+    char16_t digits[21];
+    qsizetype first = qsizetype(std::size(digits));
+    do {
+        digits[--first] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest);
+    if (lineNo < 0)
+        digits[--first] = u'-';
+    const qsizetype n = qsizetype(std::size(digits)) - first;
+    QString link;
+    link.reserve(type.size() + number.size() + 2 + n);
+    link.append(type).append(u'\x1f').append(number).append(u'\x1f');
+    link.append(reinterpret_cast<const QChar *>(digits + first), n);
+    return link;
 }
 
 // The fault of a header's currency, empty when none: the local currency ("LOC", or none
@@ -694,17 +719,17 @@ public:
     }
 
 private:
-    // The warehouse's products, each with whether it is serialised.
+    // The warehouse's products, each with whether it is serialised: read once for a whole
+    // pair straight from the engine, the flag as its field reads it.
     static QHash<QString, bool> productsOf(const QString &warehouse)
     {
-        db::Query q(&dmRivex->dbRivex);
-        q.setSql(
+        db::Database::Statement s = dmRivex->dbRivex.database().prepare(
             QStringLiteral("Select PROD_CODE, Serialised From RvStocks Where WHOUSE = :mwhouse"));
-        q.setParam(QStringLiteral("mwhouse"), warehouse);
-        q.open();
+        s.bind(QStringLiteral("mwhouse"), warehouse);
         QHash<QString, bool> products;
-        for (q.first(); !q.eof(); q.next())
-            products.insert(q.fields()[0]->asString().trimmed(), q.fields()[1]->asBoolean());
+        while (s.step())
+            products.insert(s.column(0).toString().trimmed(),
+                db::fromStorage(db::FieldType::Boolean, s.column(1)).toBool());
         return products;
     }
 
@@ -903,7 +928,7 @@ void readDocument(const PairCheck &check, PairFileReader &sales, PairFileReader 
         refuseRow(salesPath, doc.rowNo, doc.number, changed);
     if (const QString fault = check.headerFault(row->values); !fault.isEmpty())
         refuseRow(salesPath, doc.rowNo, doc.number, fault);
-    header = row->values;
+    sales.takeValues(header);
     lines.resize(doc.lines.size());
     for (size_t i = 0; i < doc.lines.size(); ++i) {
         const auto [rowId, rowNo] = doc.lines[i];
@@ -913,7 +938,7 @@ void readDocument(const PairCheck &check, PairFileReader &sales, PairFileReader 
         if (const QString fault = check.lineFault(PostedLine(header, row->values));
             !fault.isEmpty())
             refuseRow(itemsPath, rowNo, doc.number, fault);
-        lines[i].values = row->values;
+        items.takeValues(lines[i].values);
         lines[i].rowNo = rowNo;
     }
     const LinePlace product = layout().product;

@@ -943,9 +943,8 @@ QString numberedComment(const QString &title, const QString &number)
 
 namespace {
 
-// The numbers the documents of the series carry: all of them, or only the one given.
-std::unique_ptr<db::Query> seriesNumbers(
-    db::Connection &rivex, const DocumentSeries &series, std::optional<qint64> only = {})
+// The numbers the documents of the series carry.
+std::unique_ptr<db::Query> seriesNumbers(db::Connection &rivex, const DocumentSeries &series)
 {
     // The names are the program's own constants, left unquoted: a quoted name has the query
     // list every table to check it, a catalogue read per sale on a server.
@@ -953,8 +952,6 @@ std::unique_ptr<db::Query> seriesNumbers(
     QStringList where;
     if (!series.typeField.isEmpty())
         where << series.typeField + QStringLiteral(" = :mtype");
-    if (only)
-        where << number + QStringLiteral(" = :mno");
     QString sql = QStringLiteral("Select %1 From %2").arg(number, series.table);
     if (!where.isEmpty())
         sql += QStringLiteral(" Where ") + where.join(QStringLiteral(" And "));
@@ -962,10 +959,23 @@ std::unique_ptr<db::Query> seriesNumbers(
     held->setSql(sql);
     if (!series.typeField.isEmpty())
         held->setParam(QStringLiteral("mtype"), series.type);
-    if (only)
-        held->setParam(QStringLiteral("mno"), QString::number(*only));
     held->open();
     return held;
+}
+
+// Whether a document of the series carries the number. Asked of the engine straight: every
+// document numbered asks it once.
+bool seriesHolds(db::Connection &rivex, const DocumentSeries &series, qint64 number)
+{
+    QString sql = QStringLiteral("Select %1 From %2 Where %1 = :mno")
+                      .arg(series.numberField, series.table);
+    if (!series.typeField.isEmpty())
+        sql += QStringLiteral(" And ") + series.typeField + QStringLiteral(" = :mtype");
+    db::Database::Statement held = rivex.database().prepare(sql);
+    held.bind(QStringLiteral("mno"), QString::number(number));
+    if (!series.typeField.isEmpty())
+        held.bind(QStringLiteral("mtype"), series.type);
+    return held.step();
 }
 
 } // namespace
@@ -974,7 +984,7 @@ qint32 TdmRivex::DrawFreeNumber(db::Table &counter, const QString &field,
     const DocumentSeries &series, const std::function<qint64(qint64)> &resumeFrom)
 {
     const qint64 drawn = DrawCounter(counter, field);
-    if (seriesNumbers(dbRivex, series, drawn)->isEmpty())
+    if (!seriesHolds(dbRivex, series, drawn))
         return documentNumber(counter, drawn);
     // The counter was set back: the numbers held are stepped over, read once.
     QSet<qint64> held;

@@ -377,8 +377,11 @@ void Field::setValue(const QVariant &v)
     QVariant value
         = m_def.type == FieldType::Double && v.typeId() == QMetaType::Double ? v : convert(v);
     // A batch that copies row after row mostly writes values the row holds already; those
-    // need no new calculation of the row's calculated fields.
-    const bool changed = m_kind != Kind::Data || !sameValue(ds.bufferRef(m_slot), value);
+    // need no new calculation of the row's calculated fields. A data set that calculates none
+    // is not asked.
+    const bool calculates = !ds.m_calcSlots.empty() || ds.onCalcFields;
+    const bool changed
+        = m_kind != Kind::Data || !calculates || !sameValue(ds.bufferRef(m_slot), value);
     ds.setBufferValue(m_slot, std::move(value));
     if (m_kind == Kind::Lookup)
         ds.pinLookup(*this);

@@ -367,14 +367,33 @@ const std::vector<const Field *> &Table::linkFields(const DataSet &master) const
     return m_linkFields;
 }
 
+// Whether the master's link values are those the rows were read for. Every link field set on
+// the master asks: compared where they stand, nothing is copied.
+bool Table::linkAsRead() const
+{
+    DataSet *ds = m_master ? m_master->dataSet() : nullptr;
+    const bool hasRow = ds && ds->active() && ds->hasRecord();
+    if (hasRow != m_linkHasRow)
+        return false;
+    if (!hasRow)
+        return m_linkValues.isEmpty();
+    const auto &link = linkFields(*ds);
+    if (qsizetype(link.size()) != m_linkValues.size())
+        return false;
+    for (size_t i = 0; i < link.size(); ++i)
+        if (toStorage(link[i]->value()) != m_linkValues.at(qsizetype(i)))
+            return false;
+    return true;
+}
+
 void Table::masterChanged()
 {
     if (!active())
         return;
+    if (linkAsRead())
+        return;
     bool hasRow = false;
     const QVariantList values = currentLinkValues(hasRow);
-    if (hasRow == m_linkHasRow && values == m_linkValues)
-        return;
     checkBrowseMode();
     m_linkValues = values;
     m_linkHasRow = hasRow;

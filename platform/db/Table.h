@@ -107,6 +107,7 @@ private:
     template<typename Make> const QString &textFor(const QString &key, Make make);
     void masterChanged();
     QVariantList currentLinkValues(bool &hasRow) const;
+    bool linkAsRead() const;
     QString rowMatch() const;
     const QString &writeSql(const QByteArray &shape);
     bool adoptWritten(qint64 id, const QVariantList &raw, bool keepAhead = false);
