@@ -7,6 +7,7 @@
 #include "support/PgCluster.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <arpa/inet.h>
@@ -344,6 +345,89 @@ TEST_F(PgReconnectTest, AServerStillGoneGivesOneErrorPerActionUntilItIsBack)
     }
     ASSERT_TRUE(pg.start());
     EXPECT_EQ(count(*db), 1);
+}
+
+// Inside a transaction a write sent ahead that the server refuses is told as that write's own
+// failure, at the next statement that waits or at the commit, and nothing of the transaction
+// is kept.
+TEST_F(PgReconnectTest, AWriteSentAheadThatIsRefusedIsToldAtTheNextReadOrTheCommit)
+{
+    db->createTable(db::TableDef {"tag", {db::str("code", 4)}, {{"PRIMARY", {"code"}, true}}});
+    db->exec("INSERT INTO tag (code) VALUES ('A')");
+    const struct
+    {
+        const char *what;
+        const char *sql;
+        QVariant warm; // run once first, so the statement is prepared on the connection
+        QVariant refused;
+    } cases[] = {
+        {"a duplicate on a unique index", "INSERT INTO tag (code) VALUES (?1)", "B", "A"},
+        {"a value too wide", "UPDATE sold SET n = n * ?1", 1.0, 1e30},
+    };
+    for (const auto &c : cases)
+        for (const bool atCommit : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (atCommit ? ", at the commit" : ", at a read"));
+            const auto run = [&](const QVariant &value, bool ahead) {
+                db::Database::Statement s = db->prepare(c.sql);
+                s.bind(1, value);
+                if (ahead)
+                    s.stepAhead("sold");
+                else
+                    s.step();
+            };
+            if (!atCommit)
+                db->atomically([&] { run(c.warm, false); });
+            QString alone;
+            try {
+                db->atomically([&] { run(c.refused, false); });
+            } catch (const db::Error &e) {
+                alone = e.message();
+            }
+            ASSERT_FALSE(alone.isEmpty());
+            const qint64 before = count(*db);
+            try {
+                db->atomically([&] {
+                    sell(*db, 7);
+                    EXPECT_NO_THROW(run(c.refused, true));
+                    if (!atCommit)
+                        count(*db);
+                });
+                ADD_FAILURE() << "the refused write went through";
+            } catch (const db::Error &e) {
+                EXPECT_EQ(e.message(), "sold: " + alone);
+                EXPECT_EQ(dynamic_cast<const db::StorageError *>(&e), nullptr) << e.what();
+            }
+            EXPECT_FALSE(db->inTransaction());
+            EXPECT_EQ(count(*db), before);
+        }
+}
+
+// A server lost while a write sent ahead waits for its answer is a lost connection where the
+// answers are collected (told as the write's when its own answer is what was lost): the
+// transaction is lost whole, and the next action connects again.
+TEST_F(PgReconnectTest, AServerLostWhileAWriteSentAheadWaitsForItsAnswerLosesTheTransaction)
+{
+    try {
+        db->atomically([&] {
+            sell(*db, 2);
+            db::Database::Statement s = db->prepare("DELETE FROM sold WHERE n = ?1");
+            s.bind(1, 1);
+            const quint64 waits = db::PgLink::waits();
+            s.stepAhead("sold");
+            EXPECT_EQ(db::PgLink::waits(), waits); // sent without waiting
+            restart();
+            sell(*db, 3);
+        });
+        FAIL() << "the cut transaction went through";
+    } catch (const db::StorageError &e) {
+        EXPECT_TRUE(e.message().contains(
+            QRegularExpression("^(sold: )?The connection to the database .* was lost")))
+            << e.what();
+    }
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(count(*db), 1);
+    db->atomically([&] { sell(*db, 4); });
+    EXPECT_EQ(count(*db), 2);
 }
 
 // An address of this machine that is not a loopback one (IPv4, network order), or 0.

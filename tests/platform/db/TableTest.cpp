@@ -1540,3 +1540,67 @@ TEST_F(MasterDetailTest, ALineMovedToAnotherMasterLeavesTheDetailOnRefresh)
         }
     }
 }
+
+namespace {
+
+// On a server an edit posted inside a transaction is sent without waiting for its answer: a
+// record another workstation removed or changed since it was read is told at the next read or
+// at the commit, as the post would have told it, and nothing of the transaction is kept.
+TEST_F(TableTest, OnAServerAnEditOfARecordChangedElsewhereIsToldAtTheNextReadOrTheCommit)
+{
+    if (!test::onServer())
+        GTEST_SKIP() << "on files the post tells it itself";
+    const struct
+    {
+        const char *what;
+        const char *code;
+        const char *elsewhere;
+        QString told;
+        bool atCommit;
+    } cases[] = {
+        {"removed, told at a read", "A01", "DELETE FROM RvStocks WHERE PROD_CODE = 'A01'",
+            "RvStocks: The record was deleted by another user; the change was not saved.", false},
+        {"changed, told at the commit", "B02",
+            "UPDATE RvStocks SET QTY = 70 WHERE PROD_CODE = 'B02'",
+            "RvStocks: The record was changed by another user; the change was not saved. "
+            "Cancel, then edit it again.",
+            true},
+    };
+    db::Database &db = conn.database();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Table t(&conn, "RvStocks");
+        t.open();
+        for (t.first(); !t.eof() && t.fieldByName(u"PROD_CODE")->asString() != c.code;)
+            t.next();
+        ASSERT_FALSE(t.eof());
+        const auto stockRows = [&] {
+            db::Query q(&conn);
+            q.setSql("Select Count(*) As N From RvStocks");
+            q.open();
+            return q.fieldByName(u"N")->asInteger();
+        };
+        t.edit();
+        t.fieldByName(u"QTY")->setValue(99.0);
+        otherWorkstation(dataDir, c.elsewhere);
+        const int before = stockRows();
+        db.startTransaction();
+        try {
+            addStock("0009", "NEW", 1);
+            EXPECT_NO_THROW(t.post());
+            if (c.atCommit)
+                db.commit();
+            else
+                stockRows();
+            ADD_FAILURE() << "the edit went through";
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.message(), c.told);
+            EXPECT_EQ(dynamic_cast<const db::StorageError *>(&e), nullptr) << e.what();
+        }
+        if (db.inTransaction())
+            db.rollback();
+        EXPECT_EQ(stockRows(), before);
+    }
+}
+
+} // namespace
