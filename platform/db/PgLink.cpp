@@ -1155,8 +1155,15 @@ PGresult *PgLink::callAdvisory(const QByteArray &function, int lockClass, qint32
     const QByteArray classText = QByteArray::number(lockClass);
     const QByteArray keyText = QByteArray::number(key);
     const char *values[] = {classText.constData(), keyText.constData()};
-    if (m_pipeline)
-        collect();
+    if (m_pipeline) {
+        // Behind writes sent ahead (a lock given back inside the transaction): it goes with
+        // them, answered when they are, never raising here.
+        noteSent(sql, false);
+        if (PQsendQueryParams(m_conn, sql.constData(), 2, nullptr, values, nullptr, nullptr, 0)
+            == 1)
+            m_ahead.push_back({});
+        return nullptr;
+    }
     noteSent(sql);
     return PQexecParams(m_conn, sql.constData(), 2, nullptr, values, nullptr, nullptr, 0);
 }
@@ -1197,8 +1204,13 @@ void PgLink::unlockShared(const std::vector<qint32> &keys)
     // A lost connection took its locks with it.
     if (sql.isEmpty() || m_lost || PQstatus(m_conn) != CONNECTION_OK)
         return;
-    if (m_pipeline)
-        collect();
+    if (m_pipeline) {
+        noteSent(sql, false);
+        if (PQsendQueryParams(m_conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+            == 1)
+            m_ahead.push_back({});
+        return;
+    }
     noteSent(sql);
     PQclear(PQexec(m_conn, sql.constData()));
 }
