@@ -178,6 +178,13 @@ const QString &stockRowSql(const QString &assignments)
     return sql;
 }
 
+// The stock table may show the row: it is shown, closed or empty, or stands on it.
+bool mayShowRow(db::DataSet &stocks, const QString &warehouse, const QString &prodCode)
+{
+    return stocks.shownByControls() || !stocks.active() || !stocks.hasRecord()
+        || (text(stocks, u"PROD_CODE") == prodCode && text(stocks, u"WHOUSE") == warehouse);
+}
+
 } // namespace
 
 int TdmRivex::changeStockRow(const QString &warehouse, const QString &prodCode,
@@ -188,9 +195,7 @@ int TdmRivex::changeStockRow(const QString &warehouse, const QString &prodCode,
     const int updated = run(dbRivex, stockRowSql(assignments), binds);
     // Only a stock table that may show the row changed is read again: one standing on another
     // row, shown by no control, shows what it showed (its details follow that row alone).
-    const bool mayShow = taStocks.shownByControls() || !taStocks.active() || !taStocks.hasRecord()
-        || (text(taStocks, u"PROD_CODE") == prodCode && text(taStocks, u"WHOUSE") == warehouse);
-    if (updated > 0 && mayShow)
+    if (updated > 0 && mayShowRow(taStocks, warehouse, prodCode))
         refreshIfBrowsing(taStocks);
     return updated;
 }
@@ -198,9 +203,7 @@ int TdmRivex::changeStockRow(const QString &warehouse, const QString &prodCode,
 void TdmRivex::changeStockRowAhead(const QString &warehouse, const QString &prodCode,
     const QString &assignments, const QVariantList &values, std::function<void()> notUpdated)
 {
-    const bool mayShow = taStocks.shownByControls() || !taStocks.active() || !taStocks.hasRecord()
-        || (text(taStocks, u"PROD_CODE") == prodCode && text(taStocks, u"WHOUSE") == warehouse);
-    if (mayShow) {
+    if (mayShowRow(taStocks, warehouse, prodCode)) {
         if (changeStockRow(warehouse, prodCode, assignments, values) == 0)
             notUpdated();
         return;

@@ -1120,26 +1120,8 @@ void Table::doPost(bool inserting)
         return;
     for (int c : m_keyColumns)
         keepAhead = keepAhead && shape[qsizetype(c) + 1] == '0';
-    // A record no longer as it was is told deleted or changed by another user, when the
-    // write's count is known.
-    const auto noneChanged = [&db, quoted = m_quotedTable, id = m_curId, table](int changed) {
-        if (changed != 0)
-            return;
-        Database::Statement check
-            = db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(quoted));
-        check.bind(1, id);
-        if (!check.step())
-            throw Error(table,
-                QStringLiteral("The record was deleted by another user; the "
-                               "change was not saved."));
-        throw Error(table,
-            QStringLiteral("The record was changed by another user; the change "
-                           "was not saved. Cancel, then edit it again."));
-    };
-    // Inside the caller's transaction the write is sent ahead, checked when its answer comes.
-    // Alone it runs in a transaction even so: should the answer to its commit be lost, the
-    // server is asked whether it was saved, rather than the write being sent again.
-    const bool ahead = db.inTransaction();
+    // In a transaction even when alone: should the answer to its commit be lost, the server
+    // is asked whether it was saved, rather than the write being sent again.
     db.atomically([&] {
         Database::Statement s = db.prepare(writeSql(shape));
         int n = 1;
@@ -1149,16 +1131,23 @@ void Table::doPost(bool inserting)
         if (!asRead)
             for (const QVariant &v : std::as_const(m_origRaw))
                 s.bind(n++, v);
-        if (ahead) {
-            s.stepAhead(table, noneChanged);
-            return;
-        }
         try {
             s.step();
         } catch (...) {
             rethrowFor(table);
         }
-        noneChanged(db.changes());
+        if (db.changes() == 0) {
+            Database::Statement check = db.prepare(
+                QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(m_quotedTable));
+            check.bind(1, m_curId);
+            if (!check.step())
+                throw Error(table,
+                    QStringLiteral("The record was deleted by another user; the "
+                                   "change was not saved."));
+            throw Error(table,
+                QStringLiteral("The record was changed by another user; the change "
+                               "was not saved. Cancel, then edit it again."));
+        }
     });
     // The row as written: the one the edit began from, which it no longer needs, with the
     // values written over it in place (the record buffer lets go of its share first).

@@ -16,6 +16,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <ifaddrs.h>
+#include <libpq-fe.h>
 #include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -400,6 +401,46 @@ TEST_F(PgReconnectTest, AWriteSentAheadThatIsRefusedIsToldAtTheNextReadOrTheComm
             EXPECT_FALSE(db->inTransaction());
             EXPECT_EQ(count(*db), before);
         }
+}
+
+// A write sent ahead whose count its caller checks (an update of a row another connection
+// removed meanwhile changes none) raises the caller's error at the next statement that waits,
+// or at the commit, as it would have at once; nothing of the transaction is kept.
+TEST_F(PgReconnectTest, AWriteSentAheadThatChangedNoRowIsToldByItsCheckAtTheNextReadOrCommit)
+{
+    const auto removedElsewhere = [&](qint64 n) {
+        PGconn *other = PQconnectdb(pg.uri().toUtf8().constData());
+        const QByteArray sql = "DELETE FROM sold WHERE n = " + QByteArray::number(n);
+        PQclear(PQexec(other, sql.constData()));
+        PQfinish(other);
+    };
+    const auto gone = [](int changed) {
+        if (changed == 0)
+            throw db::Error("sold", "The record was deleted by another user.");
+    };
+    for (const bool atCommit : {false, true}) {
+        SCOPED_TRACE(atCommit ? "at the commit" : "at a read");
+        sell(*db, 5);
+        const qint64 before = count(*db);
+        removedElsewhere(5);
+        try {
+            db->atomically([&] {
+                sell(*db, 7);
+                db::Database::Statement s = db->prepare("UPDATE sold SET n = 6 WHERE n = ?1");
+                s.bind(1, 5);
+                const quint64 waits = db::PgLink::waits();
+                EXPECT_NO_THROW(s.stepAhead("sold", gone));
+                EXPECT_EQ(db::PgLink::waits(), waits); // sent without waiting
+                if (!atCommit)
+                    count(*db);
+            });
+            ADD_FAILURE() << "the write that changed nothing went through";
+        } catch (const db::Error &e) {
+            EXPECT_STREQ(e.what(), "sold: The record was deleted by another user.");
+        }
+        EXPECT_FALSE(db->inTransaction());
+        EXPECT_EQ(count(*db), before - 1);
+    }
 }
 
 // A server lost while a write sent ahead waits for its answer is a lost connection where the
