@@ -203,7 +203,9 @@ int TdmRivex::changeStockRow(const QString &warehouse, const QString &prodCode,
 void TdmRivex::changeStockRowAhead(const QString &warehouse, const QString &prodCode,
     const QString &assignments, const QVariantList &values, std::function<void()> notUpdated)
 {
-    if (mayShowRow(taStocks, warehouse, prodCode)) {
+    // Waits for the count only where it reads the row again.
+    const bool rereads = taStocks.active() && taStocks.state() == db::DataSetState::Browse;
+    if (rereads && mayShowRow(taStocks, warehouse, prodCode)) {
         if (changeStockRow(warehouse, prodCode, assignments, values) == 0)
             notUpdated();
         return;

@@ -278,19 +278,15 @@ class TillKeysTest : public test::MainWindowFixture
 {
 protected:
     using Sent = QList<QByteArray>;
-    // The statements sent to the server while a loaf of bread is sold by the keys; `waits`
-    // the times the till waited for the server's answers.
-    Sent sellBreadCounted(quint64 *waits = nullptr)
+    // The statements sent to the server while a loaf of bread is sold by the keys.
+    Sent sellBreadCounted()
     {
         Sent sent;
         db::PgLink::observeStatements([&sent](const QByteArray &sql) { sent << sql; });
-        const quint64 waitsBefore = db::PgLink::waits();
         test::typeInto(QApplication::focusWidget(), "bread", Qt::Key_Return);
         typeValue("200");
         test::click(main->bbCash);
         db::PgLink::observeStatements({});
-        if (waits)
-            *waits = db::PgLink::waits() - waitsBefore;
         EXPECT_EQ(dialogs->lastMessage(), "Please Give the Change ");
         return sent;
     }
@@ -451,17 +447,26 @@ TEST_F(TillKeysTest, ATillSaleOnAServerTakesItsTablesWithItsDraws)
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 
-// A till sale on a server, by the keys: the writes whose answers the sale does not need at once
-// (the stock row, the shift) go without waiting, answered together with the next statement
-// that waits: the till waits fewer times than it sends statements.
+// A till sale on a server, by the keys: a write whose answer the sale does not need at once
+// (the stock row of a line the till's stock table does not stand on) goes without waiting,
+// answered together with the next statement that waits: the till waits fewer times than it
+// sends statements.
 TEST_F(TillKeysTest, ATillSaleOnAServerWaitsFewerTimesThanItSendsStatements)
 {
     if (!test::onServer())
         GTEST_SKIP() << "the statements counted are those sent to a server";
     test::showActive(*main);
     sellBreadCounted();
-    quint64 waits = 0;
-    const Sent sent = sellBreadCounted(&waits);
+    Sent sent;
+    db::PgLink::observeStatements([&sent](const QByteArray &sql) { sent << sql; });
+    const quint64 waitsBefore = db::PgLink::waits();
+    test::typeInto(QApplication::focusWidget(), "bread", Qt::Key_Return);
+    test::typeInto(QApplication::focusWidget(), "6002", Qt::Key_Return);
+    typeValue("200");
+    test::click(main->bbCash);
+    db::PgLink::observeStatements({});
+    const quint64 waits = db::PgLink::waits() - waitsBefore;
+    EXPECT_EQ(dialogs->lastMessage(), "Please Give the Change ");
     std::cout << "the sale: " << sent.size() << " statements, " << waits << " waits\n";
     EXPECT_LT(waits, quint64(sent.size()));
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
