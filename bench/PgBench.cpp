@@ -17,6 +17,11 @@ PGresult *__real_PQprepare(PGconn *, const char *, const char *, int, const Oid 
 PGresult *__real_PQexecPrepared(
     PGconn *, const char *, int, const char *const *, const int *, const int *, int);
 PGresult *__real_PQdescribePrepared(PGconn *, const char *);
+int __real_PQsendQueryParams(
+    PGconn *, const char *, int, const Oid *, const char *const *, const int *, const int *, int);
+int __real_PQsendQueryPrepared(
+    PGconn *, const char *, int, const char *const *, const int *, const int *, int);
+int __real_PQpipelineSync(PGconn *);
 }
 
 namespace {
@@ -82,6 +87,35 @@ PGresult *__wrap_PQdescribePrepared(PGconn *c, const char *name)
     if (tracing)
         std::fprintf(stderr, "describe %s\n", name);
     return __real_PQdescribePrepared(c, name);
+}
+// Statements sent into a pipeline are noted as statements; the pipeline's sync, which waits for
+// all their answers at once, is the round trip.
+int __wrap_PQsendQueryParams(PGconn *c, const char *sql, int n, const Oid *types,
+    const char *const *values, const int *lengths, const int *formats, int resultFormat)
+{
+    ++counted.pipelined;
+    if (recording)
+        record(sql, n, values);
+    if (tracing)
+        std::fprintf(stderr, "send: %s\n", sql);
+    return __real_PQsendQueryParams(c, sql, n, types, values, lengths, formats, resultFormat);
+}
+int __wrap_PQsendQueryPrepared(PGconn *c, const char *name, int n, const char *const *values,
+    const int *lengths, const int *formats, int resultFormat)
+{
+    ++counted.pipelined;
+    if (recording)
+        record(preparedText[{c, name}].c_str(), n, values);
+    if (tracing)
+        std::fprintf(stderr, "send %s\n", name);
+    return __real_PQsendQueryPrepared(c, name, n, values, lengths, formats, resultFormat);
+}
+int __wrap_PQpipelineSync(PGconn *c)
+{
+    ++counted.sync;
+    if (tracing)
+        std::fprintf(stderr, "sync\n");
+    return __real_PQpipelineSync(c);
 }
 }
 

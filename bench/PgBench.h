@@ -33,8 +33,9 @@ inline bool skippedWithoutServer(benchmark::State &state)
     return true;
 }
 
-// Calls to the server by kind, counted for the whole process: every one of them is one round
-// trip (a statement run, prepared or described).
+// Calls to the server by kind, counted for the whole process: every one of them but a statement
+// sent into a pipeline is one round trip (a statement run, prepared or described, or a
+// pipeline's statements answered together at its sync).
 struct RoundTrips
 {
     long exec = 0; // PQexec: transaction control, settings
@@ -42,7 +43,9 @@ struct RoundTrips
     long prepare = 0;
     long describe = 0;
     long execPrepared = 0;
-    long total() const { return exec + execParams + prepare + describe + execPrepared; }
+    long pipelined = 0; // sent into a pipeline: answered at its sync, no round trip of its own
+    long sync = 0;
+    long total() const { return exec + execParams + prepare + describe + execPrepared + sync; }
     RoundTrips &operator+=(const RoundTrips &o)
     {
         exec += o.exec;
@@ -50,12 +53,15 @@ struct RoundTrips
         prepare += o.prepare;
         describe += o.describe;
         execPrepared += o.execPrepared;
+        pipelined += o.pipelined;
+        sync += o.sync;
         return *this;
     }
     RoundTrips operator-(const RoundTrips &o) const
     {
         return {exec - o.exec, execParams - o.execParams, prepare - o.prepare,
-            describe - o.describe, execPrepared - o.execPrepared};
+            describe - o.describe, execPrepared - o.execPrepared, pipelined - o.pipelined,
+            sync - o.sync};
     }
 };
 RoundTrips roundTrips();

@@ -672,6 +672,10 @@ private:
     // posting's own text; every value is bound); gives the number of rows it changed.
     int changeStockRow(const QString &warehouse, const QString &prodCode,
         const QString &assignments, const QVariantList &values);
+    // The same, `notUpdated` called when it changed no row, maybe later: on a server the
+    // update is sent without waiting for its count, unless a stock table may show the row.
+    void changeStockRowAhead(const QString &warehouse, const QString &prodCode,
+        const QString &assignments, const QVariantList &values, std::function<void()> notUpdated);
     // The same, a row that is not there reported ("Error updating Product Code: %S").
     bool updateStockRow(const QString &warehouse, const QString &prodCode,
         const QString &assignments, const QVariantList &values);

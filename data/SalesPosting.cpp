@@ -762,17 +762,17 @@ void TdmRivex::UpdateStockForSaleLine(
                 ",\nTOT_SALE1 = Coalesce(TOT_SALE1, 0) + :msoldvalue,\n"
                 "MTD_SALES = Coalesce(MTD_SALES, 0) + :msold * Coalesce(AVG_COST, 0),\n"
                 "YTD_SALES = Coalesce(YTD_SALES, 0) + :msold * Coalesce(AVG_COST, 0)");
-        int updated = 0;
+        const auto notUpdated = [this, prodCode] {
+            ReportPostingMessage(QStringLiteral("Error updating Product Code: %1").arg(prodCode));
+        };
         try {
-            updated = changeStockRow(warehouse, prodCode, assignments,
-                {stockChange, data::roundToCents((long double)sold * price), sold});
+            changeStockRowAhead(warehouse, prodCode, assignments,
+                {stockChange, data::roundToCents((long double)sold * price), sold}, notUpdated);
         } catch (const db::StorageError &) {
             throw; // the storage failed: the posting ends
         } catch (const db::Error &) {
-            updated = 0; // locked or refused: reported as a row that could not be updated
+            notUpdated(); // locked or refused: reported as a row that could not be updated
         }
-        if (updated == 0)
-            ReportPostingMessage(QStringLiteral("Error updating Product Code: %1").arg(prodCode));
     }
     // A line without a serial range books no unit: its product's flag is not looked up.
     if (hasRow(taItems)

@@ -163,28 +163,60 @@ void TdmRivex::UpdateStockForAdjustLine(
 
 // ---- Stock rows and serial units, shared by every posting that books them -------------------
 
-int TdmRivex::changeStockRow(const QString &warehouse, const QString &prodCode,
-    const QString &assignments, const QVariantList &values)
+namespace {
+
+// One statement changes the row as it stands, so no other workstation's update in between is
+// lost. A posting moves row after row with the same assignments: their statement is made once.
+const QString &stockRowSql(const QString &assignments)
 {
-    QVariantList binds = values;
-    binds << prodCode << warehouse;
-    // One statement changes the row as it stands, so no other workstation's update in between
-    // is lost.
-    // A posting moves row after row with the same assignments: their statement is made once.
     static QString lastAssignments, sql;
     if (sql.isEmpty() || assignments != lastAssignments) {
         lastAssignments = assignments;
         sql = QStringLiteral("Update RvStocks Set ") + assignments
             + QStringLiteral("\nWhere PROD_CODE = :mprod And WHOUSE = :mwhouse");
     }
-    const int updated = run(dbRivex, sql, binds);
+    return sql;
+}
+
+// The stock table may show the row: it is shown, closed or empty, or stands on it.
+bool mayShowRow(db::DataSet &stocks, const QString &warehouse, const QString &prodCode)
+{
+    return stocks.shownByControls() || !stocks.active() || !stocks.hasRecord()
+        || (text(stocks, u"PROD_CODE") == prodCode && text(stocks, u"WHOUSE") == warehouse);
+}
+
+} // namespace
+
+int TdmRivex::changeStockRow(const QString &warehouse, const QString &prodCode,
+    const QString &assignments, const QVariantList &values)
+{
+    QVariantList binds = values;
+    binds << prodCode << warehouse;
+    const int updated = run(dbRivex, stockRowSql(assignments), binds);
     // Only a stock table that may show the row changed is read again: one standing on another
     // row, shown by no control, shows what it showed (its details follow that row alone).
-    const bool mayShow = taStocks.shownByControls() || !taStocks.active() || !taStocks.hasRecord()
-        || (text(taStocks, u"PROD_CODE") == prodCode && text(taStocks, u"WHOUSE") == warehouse);
-    if (updated > 0 && mayShow)
+    if (updated > 0 && mayShowRow(taStocks, warehouse, prodCode))
         refreshIfBrowsing(taStocks);
     return updated;
+}
+
+void TdmRivex::changeStockRowAhead(const QString &warehouse, const QString &prodCode,
+    const QString &assignments, const QVariantList &values, std::function<void()> notUpdated)
+{
+    // Waits for the count only where it reads the row again.
+    const bool rereads = taStocks.active() && taStocks.state() == db::DataSetState::Browse;
+    if (rereads && mayShowRow(taStocks, warehouse, prodCode)) {
+        if (changeStockRow(warehouse, prodCode, assignments, values) == 0)
+            notUpdated();
+        return;
+    }
+    QVariantList binds = values;
+    binds << prodCode << warehouse;
+    db::Query::executeAhead(dbRivex, stockRowSql(assignments), binds,
+        [notUpdated = std::move(notUpdated)](int changed) {
+            if (changed == 0)
+                notUpdated();
+        });
 }
 
 bool TdmRivex::updateStockRow(const QString &warehouse, const QString &prodCode,

@@ -15,6 +15,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Error.h"
 #include "platform/db/FileBackend.h"
+#include "platform/db/PgLink.h"
 #include "platform/db/RowBatch.h"
 #include "platform/db/ServerBackend.h"
 
@@ -210,6 +211,23 @@ bool Database::Statement::step()
 {
     m_db->checkTransaction();
     return m_db->m_backend->step(*this);
+}
+
+void Database::Statement::stepAhead(
+    const QString &context, std::function<void(int changed)> changed)
+{
+    m_db->checkTransaction();
+    if (m_pg && m_db->inTransaction()) {
+        m_db->m_link->stepAhead(m_pg, {context, std::move(changed)});
+        return;
+    }
+    try {
+        m_db->m_backend->step(*this);
+    } catch (...) {
+        rethrowFor(context);
+    }
+    if (changed)
+        changed(m_db->changes());
 }
 
 int Database::Statement::columnCount() const

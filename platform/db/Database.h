@@ -123,6 +123,13 @@ public:
         void bind(const QString &name, const QVariant &value);
         int parameterCount() const;
         bool step(); // true while a row is there
+        // Runs a write whose answer its caller need not wait for: on a server, inside a
+        // transaction, it is sent without waiting and answered with the next statement that
+        // waits (or before the commit). Its failure is raised then, as `context`'s (a table's
+        // name; none when empty), as it would have been here, and `changed` is called with its
+        // count of rows (it may raise what the write would). Elsewhere it runs and is checked
+        // at once. Neither changes() nor lastInsertRowid() tell of a write sent so.
+        void stepAhead(const QString &context, std::function<void(int changed)> changed = {});
         int columnCount() const;
         QString columnName(int i) const;
         QString columnDeclType(int i) const;

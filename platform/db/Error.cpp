@@ -10,6 +10,25 @@ Error::Error(const QString &table, const QString &message)
     : std::runtime_error((table.isEmpty() ? message : table + ": " + message).toStdString())
 { }
 
+void rethrowFor(const QString &context, bool attribute)
+{
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        const auto *error = dynamic_cast<const Error *>(&e);
+        if (!error || isAttributed(e) || (context.isEmpty() && !attribute))
+            throw;
+        const bool storage = dynamic_cast<const StorageError *>(&e) != nullptr;
+        if (attribute && storage)
+            throw AttributedError<StorageError>(context, error->message());
+        if (attribute)
+            throw AttributedError<Error>(context, error->message());
+        if (storage)
+            throw StorageError(context, error->message());
+        throw Error(context, error->message());
+    }
+}
+
 } // namespace db
 
 namespace db {

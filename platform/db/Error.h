@@ -25,6 +25,27 @@ public:
     using Error::Error;
 };
 
+// A failure raised where it was collected, not where its statement was sent (a write sent
+// ahead): already told as that statement's, it is passed on as it stands.
+class Attributed
+{
+public:
+    virtual ~Attributed() = default;
+};
+template<typename Base> class AttributedError : public Base, public Attributed
+{
+public:
+    using Base::Base;
+};
+inline bool isAttributed(const std::exception &e)
+{
+    return dynamic_cast<const Attributed *>(&e) != nullptr;
+}
+// Raises the engine error being handled again as `context`'s (a table's name; as it stands
+// when empty), of the same kind (a storage error stays one), unless it is already told as
+// another statement's; `attribute` marks it so. Anything else passes as it stands.
+[[noreturn]] void rethrowFor(const QString &context, bool attribute = false);
+
 // A database file that its key does not open (or that is damaged past reading its header).
 class WrongKeyError : public StorageError
 {

@@ -42,11 +42,30 @@ std::function<void(const QByteArray &)> &statementObserver()
     return observer;
 }
 
-void noteSent(const QByteArray &sql)
+quint64 waitCount = 0;
+
+// A statement sent: one wait for the server's answer unless it was sent ahead.
+void noteSent(const QByteArray &sql, bool waits = true)
 {
+    if (waits)
+        ++waitCount;
     if (statementObserver())
         statementObserver()(sql);
 }
+
+// The kind of write a statement's text begins with, as the count of rows written names it: an
+// insert (18), a delete (9), an update (23); 0 for anything else.
+int writeKind(const QByteArray &text)
+{
+    const QByteArray verb = text.left(6).toUpper();
+    return verb == "INSERT" ? 18 : verb == "DELETE" ? 9 : verb == "UPDATE" ? 23 : 0;
+}
+
+struct ClearResult
+{
+    void operator()(PGresult *r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ClearResult>;
 
 // SQLSTATE classes that mean the data could not be kept, as opposed to a refused statement.
 bool isStorageFailure(const QByteArray &state)
@@ -415,6 +434,8 @@ void PgLink::fail(pg_result *result) const
 
 PGresult *PgLink::send(const std::function<PGresult *()> &call)
 {
+    if (m_pipeline)
+        collect(); // the writes sent ahead are answered before anything waits alone
     const bool mayReconnect = !m_inTransaction && !m_reconnecting && !NoReconnect::held();
     if (m_lost && NoReconnect::held())
         throw StorageError(
@@ -476,6 +497,8 @@ void PgLink::reconnect()
     PQfinish(m_conn);
     m_conn = fresh;
     m_lost = false;
+    m_pipeline = false;
+    m_ahead.clear();
     checkTls();
     ++m_session; // the statements prepared on the server went with the old connection
     for (const auto &[name, sql] : m_settings)
@@ -508,6 +531,11 @@ void PgLink::setSession(const QByteArray &name, const QByteArray &sql)
 void PgLink::observeStatements(std::function<void(const QByteArray &sql)> observer)
 {
     statementObserver() = std::move(observer);
+}
+
+quint64 PgLink::waits()
+{
+    return waitCount;
 }
 
 void PgLink::run(const QByteArray &sql)
@@ -544,6 +572,8 @@ void PgLink::begin()
 
 void PgLink::commit()
 {
+    if (m_pipeline)
+        collect(); // a write sent ahead that failed fails the commit before it is asked
     noteSent("COMMIT");
     PGresult *r = PQexec(m_conn, "COMMIT");
     noteLoss(r);
@@ -620,6 +650,7 @@ void PgLink::settleLostCommit()
 
 void PgLink::rollback()
 {
+    dropAhead();
     m_inTransaction = false;
     if (PQtransactionStatus(m_conn) == PQTRANS_IDLE || m_lost || PQstatus(m_conn) != CONNECTION_OK)
         return;
@@ -744,8 +775,11 @@ bool PgLink::step(PgStatement *stmt)
         for (size_t i = 0; i < values.size(); ++i)
             values[i] = stmt->params[i].null ? nullptr : stmt->params[i].text.constData();
         const int n = int(values.size());
-        noteSent(stmt->sql.text);
-        PGresult *r = send([&]() -> PGresult * {
+        // Behind writes sent ahead, a statement prepared on this connection goes with them:
+        // one wait answers them all.
+        const bool withAhead = m_pipeline && preparedHere(stmt);
+        noteSent(stmt->sql.text, !withAhead);
+        PGresult *r = withAhead ? collectWith(stmt, values) : send([&]() -> PGresult * {
             if (stmt->name.isEmpty() && stmt->keepsTyped)
                 return runTyped(stmt, values);
             if (stmt->name.isEmpty())
@@ -815,6 +849,179 @@ PGresult *PgLink::runTyped(PgStatement *stmt, const std::vector<const char *> &v
         typed->session = m_session;
     }
     return PQexecPrepared(m_conn, typed->name.constData(), n, values.data(), nullptr, nullptr, 0);
+}
+
+bool PgLink::preparedHere(const PgStatement *stmt) const
+{
+    if (stmt->keepsTyped) {
+        const auto typed = std::find_if(stmt->typedNames.begin(), stmt->typedNames.end(),
+            [&](const PgStatement::TypedName &t) { return t.types == stmt->types; });
+        if (typed == stmt->typedNames.end())
+            return stmt->typedNames.size() >= 8; // run unnamed
+        return typed->session == m_session;
+    }
+    return stmt->name.isEmpty() || stmt->session == m_session;
+}
+
+bool PgLink::sendAhead(PgStatement *stmt, const std::vector<const char *> &values)
+{
+    const int n = int(values.size());
+    const QByteArray *name = stmt->name.isEmpty() ? nullptr : &stmt->name;
+    if (stmt->keepsTyped)
+        for (const PgStatement::TypedName &t : stmt->typedNames)
+            if (t.types == stmt->types)
+                name = &t.name;
+    if (!m_pipeline) {
+        if (PQenterPipelineMode(m_conn) != 1)
+            return false;
+        m_pipeline = true;
+    }
+    const int sent = name
+        ? PQsendQueryPrepared(m_conn, name->constData(), n, values.data(), nullptr, nullptr, 0)
+        : PQsendQueryParams(m_conn, stmt->sql.text.constData(), n,
+            stmt->typed ? stmt->types.data() : nullptr, values.data(), nullptr, nullptr, 0);
+    return sent == 1;
+}
+
+void PgLink::stepAhead(PgStatement *stmt, Ahead ahead)
+{
+    if (m_inTransaction && !m_lost && !stmt->ran && preparedHere(stmt)) {
+        std::vector<const char *> values(stmt->params.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = stmt->params[i].null ? nullptr : stmt->params[i].text.constData();
+        noteSent(stmt->sql.text, false);
+        const bool sent = sendAhead(stmt, values);
+        if (sent || m_pipeline) {
+            stmt->ran = true;
+            const int kind = writeKind(stmt->sql.text);
+            m_ahead.push_back({std::move(ahead), stmt->sql.writeTable, kind});
+            // What was read of its table no longer stands, from now: its rows are counted
+            // when they are known.
+            if (kind != 0 && onRowsWritten)
+                onRowsWritten(kind, stmt->sql.writeTable, 0);
+            // Sent on its way now, so the server works on it while the next statement is made;
+            // a sending that failed is a lost connection, told at once.
+            if (!sent || PQflush(m_conn) != 0)
+                collect();
+            return;
+        }
+    }
+    try {
+        step(stmt);
+    } catch (...) {
+        rethrowFor(ahead.context);
+    }
+    if (ahead.changed)
+        ahead.changed(m_changes);
+}
+
+void PgLink::collect()
+{
+    if (!m_pipeline)
+        return;
+    PQclear(collectWith(nullptr, {}));
+}
+
+void PgLink::failAhead(PGresult *result, const QString &context) const
+{
+    try {
+        fail(result);
+    } catch (...) {
+        rethrowFor(context, true);
+    }
+}
+
+PGresult *PgLink::collectWith(PgStatement *stmt, const std::vector<const char *> &values)
+{
+    const std::vector<Sent> sent = std::exchange(m_ahead, {});
+    const bool withSent = stmt && sendAhead(stmt, values);
+    ++waitCount;
+    const size_t total = sent.size() + (withSent ? 1 : 0);
+    // The answers in order, each statement's ended by a null, then the sync's.
+    std::vector<Result> answers(total);
+    bool synced = PQpipelineSync(m_conn) == 1;
+    size_t at = 0;
+    while (synced) {
+        PGresult *r = PQgetResult(m_conn);
+        if (!r) {
+            if (PQstatus(m_conn) != CONNECTION_OK || at >= total) {
+                synced = false;
+                break;
+            }
+            ++at;
+            continue;
+        }
+        if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            break;
+        }
+        if (at < total && !answers[at])
+            answers[at].reset(r);
+        else
+            PQclear(r);
+    }
+    m_pipeline = false;
+    if (!synced || at != total || PQexitPipelineMode(m_conn) != 1) {
+        // The server went away while the answers came: a lost connection at the first write
+        // not answered.
+        m_lost = true;
+        size_t first = 0;
+        while (first < sent.size() && answers[first]
+            && PQresultStatus(answers[first].get()) != PGRES_FATAL_ERROR)
+            ++first;
+        const QString context = first < sent.size() ? sent[first].ahead.context : QString();
+        failAhead(first < total ? answers[first].release() : nullptr, context);
+    }
+    for (size_t i = 0; i < sent.size(); ++i) {
+        const ExecStatusType st = PQresultStatus(answers[i].get());
+        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
+            continue;
+        noteLoss(answers[i].get());
+        failAhead(answers[i].release(), sent[i].ahead.context);
+    }
+    for (size_t i = 0; i < sent.size(); ++i) {
+        const int rows = atoi(PQcmdTuples(answers[i].get()));
+        if (rows > 0 && sent[i].kind != 0 && onRowsWritten)
+            onRowsWritten(sent[i].kind, sent[i].table, rows);
+    }
+    // Each write's count checked as its caller asked, in the order they were sent; what a
+    // check raises is that write's.
+    for (size_t i = 0; i < sent.size(); ++i) {
+        if (!sent[i].ahead.changed)
+            continue;
+        try {
+            sent[i].ahead.changed(atoi(PQcmdTuples(answers[i].get())));
+        } catch (...) {
+            rethrowFor({}, true);
+        }
+    }
+    return withSent ? answers.back().release() : nullptr;
+}
+
+// The pipeline's answers read and dropped: the transaction is rolled back next.
+void PgLink::dropAhead() noexcept
+{
+    if (!m_pipeline)
+        return;
+    const size_t total = m_ahead.size();
+    m_ahead.clear();
+    m_pipeline = false;
+    if (m_lost || PQstatus(m_conn) != CONNECTION_OK)
+        return;
+    bool synced = PQpipelineSync(m_conn) == 1;
+    for (size_t ends = 0; synced;) {
+        PGresult *r = PQgetResult(m_conn);
+        if (!r) {
+            synced = PQstatus(m_conn) == CONNECTION_OK && ++ends <= total;
+            continue;
+        }
+        const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sync)
+            break;
+    }
+    if (!synced || PQexitPipelineMode(m_conn) != 1)
+        m_lost = true; // nothing more is sent on it: the next statement makes it again
 }
 
 void PgLink::describe(PgStatement *stmt)
@@ -948,6 +1155,15 @@ PGresult *PgLink::callAdvisory(const QByteArray &function, int lockClass, qint32
     const QByteArray classText = QByteArray::number(lockClass);
     const QByteArray keyText = QByteArray::number(key);
     const char *values[] = {classText.constData(), keyText.constData()};
+    if (m_pipeline) {
+        // Behind writes sent ahead (a lock given back inside the transaction): it goes with
+        // them, answered when they are, never raising here.
+        noteSent(sql, false);
+        if (PQsendQueryParams(m_conn, sql.constData(), 2, nullptr, values, nullptr, nullptr, 0)
+            == 1)
+            m_ahead.push_back({});
+        return nullptr;
+    }
     noteSent(sql);
     return PQexecParams(m_conn, sql.constData(), 2, nullptr, values, nullptr, nullptr, 0);
 }
@@ -988,6 +1204,13 @@ void PgLink::unlockShared(const std::vector<qint32> &keys)
     // A lost connection took its locks with it.
     if (sql.isEmpty() || m_lost || PQstatus(m_conn) != CONNECTION_OK)
         return;
+    if (m_pipeline) {
+        noteSent(sql, false);
+        if (PQsendQueryParams(m_conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+            == 1)
+            m_ahead.push_back({});
+        return;
+    }
     noteSent(sql);
     PQclear(PQexec(m_conn, sql.constData()));
 }

@@ -74,6 +74,20 @@ public:
     void release(PgStatement *stmt, bool cached);
     void bind(PgStatement *stmt, int index, const QVariant &value); // 1-based
     bool step(PgStatement *stmt); // runs the statement on the first call
+    // What a write sent ahead expects: its failures are told as `context`'s (a table's name;
+    // none when empty), and `changed` is called with its count of rows once it is known.
+    struct Ahead
+    {
+        QString context;
+        std::function<void(int changed)> changed;
+    };
+    // Runs a write inside the transaction without waiting for its answer where it can: the
+    // answer is collected with the next statement that waits (or before the commit), and its
+    // failure, or the check of its count, is raised there as it would have been here. Elsewhere
+    // it runs at once and is checked at once.
+    void stepAhead(PgStatement *stmt, Ahead ahead);
+    // The writes sent ahead, collected: raises the first one's failure or check.
+    void collect();
     void reset(PgStatement *stmt);
     int columnCount(PgStatement *stmt);
     QString columnName(PgStatement *stmt, int i);
@@ -122,6 +136,9 @@ public:
     // Shown the text of every statement any link sends to its server from now on (one round
     // trip each), to count what an action costs; an empty function stops it.
     static void observeStatements(std::function<void(const QByteArray &sql)> observer);
+    // The times any link waited for its server's answer so far (statements sent ahead are
+    // answered together, one wait for them all).
+    static quint64 waits();
 
     // Called with each statement's written rows: the table and the count.
     std::function<void(int op, const QString &table, qint64 rows)> onRowsWritten;
@@ -140,6 +157,17 @@ private:
     pg_result *callAdvisory(const QByteArray &function, int lockClass, qint32 key);
     pg_result *prepareOnServer(PgStatement *stmt);
     pg_result *runTyped(PgStatement *stmt, const std::vector<const char *> &values);
+    // The statement runs without being prepared first on this connection: prepared here, or
+    // run unnamed.
+    bool preparedHere(const PgStatement *stmt) const;
+    // Sends such a statement into the pipeline without waiting; false when the sending failed.
+    bool sendAhead(PgStatement *stmt, const std::vector<const char *> &values);
+    // Collects the writes sent ahead, with such a statement sent behind them when given: its
+    // result.
+    pg_result *collectWith(PgStatement *stmt, const std::vector<const char *> &values);
+    // Ends the pipeline, dropping what it holds (a rollback).
+    void dropAhead() noexcept;
+    [[noreturn]] void failAhead(pg_result *result, const QString &context) const;
     void describe(PgStatement *stmt);
     void mapColumns(PgStatement *stmt, pg_result *shape);
 
@@ -161,6 +189,14 @@ private:
     mutable QByteArray m_failureState;
     QByteArray m_transactionId; // the server's number of the transaction begun
     bool m_modeGiven = false; // the address named its own TLS mode
+    struct Sent
+    {
+        Ahead ahead;
+        QString table; // the table it writes, for the count of rows written
+        int kind = 0; // of write, as the count of rows written names it
+    };
+    std::vector<Sent> m_ahead; // the writes sent and not yet collected, in order
+    bool m_pipeline = false;
     // The tables behind result columns, by the server's number of the table.
     QHash<unsigned, std::pair<QString, QString>> m_tableOfOid;
 };

@@ -392,23 +392,42 @@ int Query::execSql()
         connection(), displayName(), m_sql, [this](Database::Statement &s) { bindParams(s); });
 }
 
-int Query::execute(Connection &connection, const QString &sql, const QVariantList &values)
+namespace {
+
+// Binds values to a text's named parameters in order of first use.
+void bindInOrder(Database::Statement &s, const QString &sql, const QVariantList &values)
 {
     const QStringList names = paramNamesOf(sql);
     if (names.size() != values.size())
         throw Error(QStringLiteral("The statement takes %1 values, not %2.")
                         .arg(names.size())
                         .arg(values.size()));
-    return runWrite(&connection, {}, sql, [&](Database::Statement &s) {
-        // Both engines number named parameters in the order they first appear: where the
-        // statement has no others, each value is bound by its position, its name not looked up.
-        const bool inOrder = s.parameterCount() == names.size();
-        for (int i = 0; i < names.size(); ++i)
-            if (inOrder)
-                s.bind(i + 1, values[i]);
-            else
-                s.bind(names[i], values[i]);
-    });
+    // Both engines number named parameters in the order they first appear: where the
+    // statement has no others, each value is bound by its position, its name not looked up.
+    const bool inOrder = s.parameterCount() == names.size();
+    for (int i = 0; i < names.size(); ++i)
+        if (inOrder)
+            s.bind(i + 1, values[i]);
+        else
+            s.bind(names[i], values[i]);
+}
+
+} // namespace
+
+int Query::execute(Connection &connection, const QString &sql, const QVariantList &values)
+{
+    return runWrite(
+        &connection, {}, sql, [&](Database::Statement &s) { bindInOrder(s, sql, values); });
+}
+
+void Query::executeAhead(Connection &connection, const QString &sql, const QVariantList &values,
+    std::function<void(int changed)> changed)
+{
+    if (!connection.connected())
+        connection.open();
+    Database::Statement s = connection.database().prepare(sql);
+    bindInOrder(s, sql, values);
+    s.stepAhead({}, std::move(changed));
 }
 
 int Query::recordCount()

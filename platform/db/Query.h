@@ -41,6 +41,10 @@ public:
     // The same for a text whose named parameters take `values` in order of first use, without
     // a query of its own: postings run many such statements.
     static int execute(Connection &connection, const QString &sql, const QVariantList &values);
+    // The same for a write whose count its caller checks in `changed`, which may be called
+    // later: sent ahead inside a transaction on a server (see Database::Statement::stepAhead).
+    static void executeAhead(Connection &connection, const QString &sql,
+        const QVariantList &values, std::function<void(int changed)> changed);
     int recordCount() override;
 
     // Takes effect at the next open.

@@ -1099,10 +1099,8 @@ void Table::doPost(bool inserting)
                 db.adoptAutoInc(
                     table, m_columns[size_t(drawnAt)].name, written[drawnAt].toLongLong());
                 return s.column(0).toLongLong();
-            } catch (const StorageError &e) {
-                throw StorageError(table, e.message());
-            } catch (const Error &e) {
-                throw Error(table, e.message());
+            } catch (...) {
+                rethrowFor(table);
             }
         });
         if (!exact || !adoptWritten(id, written))
@@ -1154,10 +1152,8 @@ void Table::doPost(bool inserting)
                 s.bind(n++, v);
         try {
             s.step();
-        } catch (const StorageError &e) {
-            throw StorageError(table, e.message());
-        } catch (const Error &e) {
-            throw Error(table, e.message());
+        } catch (...) {
+            rethrowFor(table);
         }
         if (db.changes() == 0) {
             Database::Statement check = db.prepare(

@@ -483,6 +483,31 @@ TEST_F(TillKeysTest, ATillSaleOnAServerReadsNoRowItHolds)
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 
+// A till sale on a server, by the keys: a write whose answer the sale does not need at once
+// (the stock row of a line the till's stock table does not stand on) goes without waiting,
+// answered together with the next statement that waits: the till waits fewer times than it
+// sends statements.
+TEST_F(TillKeysTest, ATillSaleOnAServerWaitsFewerTimesThanItSendsStatements)
+{
+    if (!test::onServer())
+        GTEST_SKIP() << "the statements counted are those sent to a server";
+    test::showActive(*main);
+    sellBreadCounted();
+    Sent sent;
+    db::PgLink::observeStatements([&sent](const QByteArray &sql) { sent << sql; });
+    const quint64 waitsBefore = db::PgLink::waits();
+    test::typeInto(QApplication::focusWidget(), "bread", Qt::Key_Return);
+    test::typeInto(QApplication::focusWidget(), "6002", Qt::Key_Return);
+    typeValue("200");
+    test::click(main->bbCash);
+    db::PgLink::observeStatements({});
+    const quint64 waits = db::PgLink::waits() - waitsBefore;
+    EXPECT_EQ(dialogs->lastMessage(), "Please Give the Change ");
+    std::cout << "the sale: " << sent.size() << " statements, " << waits << " waits\n";
+    EXPECT_LT(waits, quint64(sent.size()));
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
 // An entry the till did not take (its quantity asked and cancelled) stays in the box selected:
 // the next code typed replaces it, and is rung up alone.
 TEST_F(TillKeysTest, TheNextCodeReplacesAnEntryThatWasNotTaken)

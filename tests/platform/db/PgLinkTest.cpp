@@ -7,6 +7,7 @@
 #include "support/PgCluster.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <arpa/inet.h>
@@ -15,6 +16,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <ifaddrs.h>
+#include <libpq-fe.h>
 #include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -344,6 +346,129 @@ TEST_F(PgReconnectTest, AServerStillGoneGivesOneErrorPerActionUntilItIsBack)
     }
     ASSERT_TRUE(pg.start());
     EXPECT_EQ(count(*db), 1);
+}
+
+// Inside a transaction a write sent ahead that the server refuses is told as that write's own
+// failure, at the next statement that waits or at the commit, and nothing of the transaction
+// is kept.
+TEST_F(PgReconnectTest, AWriteSentAheadThatIsRefusedIsToldAtTheNextReadOrTheCommit)
+{
+    db->createTable(db::TableDef {"tag", {db::str("code", 4)}, {{"PRIMARY", {"code"}, true}}});
+    db->exec("INSERT INTO tag (code) VALUES ('A')");
+    const struct
+    {
+        const char *what;
+        const char *sql;
+        QVariant warm; // run once first, so the statement is prepared on the connection
+        QVariant refused;
+    } cases[] = {
+        {"a duplicate on a unique index", "INSERT INTO tag (code) VALUES (?1)", "B", "A"},
+        {"a value too wide", "UPDATE sold SET n = n * ?1", 1.0, 1e30},
+    };
+    for (const auto &c : cases)
+        for (const bool atCommit : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (atCommit ? ", at the commit" : ", at a read"));
+            const auto run = [&](const QVariant &value, bool ahead) {
+                db::Database::Statement s = db->prepare(c.sql);
+                s.bind(1, value);
+                if (ahead)
+                    s.stepAhead("sold");
+                else
+                    s.step();
+            };
+            if (!atCommit)
+                db->atomically([&] { run(c.warm, false); });
+            QString alone;
+            try {
+                db->atomically([&] { run(c.refused, false); });
+            } catch (const db::Error &e) {
+                alone = e.message();
+            }
+            ASSERT_FALSE(alone.isEmpty());
+            const qint64 before = count(*db);
+            try {
+                db->atomically([&] {
+                    sell(*db, 7);
+                    EXPECT_NO_THROW(run(c.refused, true));
+                    if (!atCommit)
+                        count(*db);
+                });
+                ADD_FAILURE() << "the refused write went through";
+            } catch (const db::Error &e) {
+                EXPECT_EQ(e.message(), "sold: " + alone);
+                EXPECT_EQ(dynamic_cast<const db::StorageError *>(&e), nullptr) << e.what();
+            }
+            EXPECT_FALSE(db->inTransaction());
+            EXPECT_EQ(count(*db), before);
+        }
+}
+
+// A write sent ahead whose count its caller checks (an update of a row another connection
+// removed meanwhile changes none) raises the caller's error at the next statement that waits,
+// or at the commit, as it would have at once; nothing of the transaction is kept.
+TEST_F(PgReconnectTest, AWriteSentAheadThatChangedNoRowIsToldByItsCheckAtTheNextReadOrCommit)
+{
+    const auto removedElsewhere = [&](qint64 n) {
+        PGconn *other = PQconnectdb(pg.uri().toUtf8().constData());
+        const QByteArray sql = "DELETE FROM sold WHERE n = " + QByteArray::number(n);
+        PQclear(PQexec(other, sql.constData()));
+        PQfinish(other);
+    };
+    const auto gone = [](int changed) {
+        if (changed == 0)
+            throw db::Error("sold", "The record was deleted by another user.");
+    };
+    for (const bool atCommit : {false, true}) {
+        SCOPED_TRACE(atCommit ? "at the commit" : "at a read");
+        sell(*db, 5);
+        const qint64 before = count(*db);
+        removedElsewhere(5);
+        try {
+            db->atomically([&] {
+                sell(*db, 7);
+                db::Database::Statement s = db->prepare("UPDATE sold SET n = 6 WHERE n = ?1");
+                s.bind(1, 5);
+                const quint64 waits = db::PgLink::waits();
+                EXPECT_NO_THROW(s.stepAhead("sold", gone));
+                EXPECT_EQ(db::PgLink::waits(), waits); // sent without waiting
+                if (!atCommit)
+                    count(*db);
+            });
+            ADD_FAILURE() << "the write that changed nothing went through";
+        } catch (const db::Error &e) {
+            EXPECT_STREQ(e.what(), "sold: The record was deleted by another user.");
+        }
+        EXPECT_FALSE(db->inTransaction());
+        EXPECT_EQ(count(*db), before - 1);
+    }
+}
+
+// A server lost while a write sent ahead waits for its answer is a lost connection where the
+// answers are collected (told as the write's when its own answer is what was lost): the
+// transaction is lost whole, and the next action connects again.
+TEST_F(PgReconnectTest, AServerLostWhileAWriteSentAheadWaitsForItsAnswerLosesTheTransaction)
+{
+    try {
+        db->atomically([&] {
+            sell(*db, 2);
+            db::Database::Statement s = db->prepare("DELETE FROM sold WHERE n = ?1");
+            s.bind(1, 1);
+            const quint64 waits = db::PgLink::waits();
+            s.stepAhead("sold");
+            EXPECT_EQ(db::PgLink::waits(), waits); // sent without waiting
+            restart();
+            sell(*db, 3);
+        });
+        FAIL() << "the cut transaction went through";
+    } catch (const db::StorageError &e) {
+        EXPECT_TRUE(e.message().contains(
+            QRegularExpression("^(sold: )?The connection to the database .* was lost")))
+            << e.what();
+    }
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(count(*db), 1);
+    db->atomically([&] { sell(*db, 4); });
+    EXPECT_EQ(count(*db), 2);
 }
 
 // An address of this machine that is not a loopback one (IPv4, network order), or 0.
