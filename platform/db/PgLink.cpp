@@ -1125,7 +1125,8 @@ void PgLink::letGoStation(qint32 key)
     // A lost connection took its locks with it.
     if (m_lost || PQstatus(m_conn) != CONNECTION_OK)
         return;
-    PQclear(callAdvisory("pg_advisory_unlock", StationLockClass, key));
+    PQclear(callAdvisory(
+        "SELECT pg_advisory_unlock($1::integer, $2::integer)", StationLockClass, key));
 }
 
 bool PgLink::tryLock(qint32 key, bool exclusive)
@@ -1147,11 +1148,11 @@ void PgLink::noteLocked(qint32 key, bool exclusive)
     m_locks.insert({key, exclusive});
 }
 
-// One of the server's advisory-lock functions called on a lock's class and key, both bound as
-// values. Sent as it stands: the caller says whether a lost connection is made again for it.
-PGresult *PgLink::callAdvisory(const QByteArray &function, int lockClass, qint32 key)
+// One of the server's advisory-lock calls (a fixed statement) on a lock's class and key, both
+// bound as values. Sent as it stands: the caller says whether a lost connection is made again
+// for it.
+PGresult *PgLink::callAdvisory(const char *sql, int lockClass, qint32 key)
 {
-    const QByteArray sql = "SELECT " + function + "($1::integer, $2::integer)";
     const QByteArray classText = QByteArray::number(lockClass);
     const QByteArray keyText = QByteArray::number(key);
     const char *values[] = {classText.constData(), keyText.constData()};
@@ -1159,19 +1160,19 @@ PGresult *PgLink::callAdvisory(const QByteArray &function, int lockClass, qint32
         // Behind writes sent ahead (a lock given back inside the transaction): it goes with
         // them, answered when they are, never raising here.
         noteSent(sql, false);
-        if (PQsendQueryParams(m_conn, sql.constData(), 2, nullptr, values, nullptr, nullptr, 0)
-            == 1)
+        if (PQsendQueryParams(m_conn, sql, 2, nullptr, values, nullptr, nullptr, 0) == 1)
             m_ahead.push_back({});
         return nullptr;
     }
     noteSent(sql);
-    return PQexecParams(m_conn, sql.constData(), 2, nullptr, values, nullptr, nullptr, 0);
+    return PQexecParams(m_conn, sql, 2, nullptr, values, nullptr, nullptr, 0);
 }
 
 bool PgLink::tryLockOnServer(qint32 key, bool exclusive, int lockClass)
 {
-    const QByteArray function = QByteArray("pg_try_advisory_lock") + (exclusive ? "" : "_shared");
-    PGresult *r = send([&] { return callAdvisory(function, lockClass, key); });
+    const char *sql = exclusive ? "SELECT pg_try_advisory_lock($1::integer, $2::integer)"
+                                : "SELECT pg_try_advisory_lock_shared($1::integer, $2::integer)";
+    PGresult *r = send([&] { return callAdvisory(sql, lockClass, key); });
     if (!r || PQresultStatus(r) != PGRES_TUPLES_OK)
         fail(r);
     const bool got = PQgetvalue(r, 0, 0)[0] == 't';
@@ -1187,8 +1188,9 @@ void PgLink::unlock(qint32 key, bool exclusive)
     // A lost connection took its locks with it.
     if (m_lost || PQstatus(m_conn) != CONNECTION_OK)
         return;
-    PQclear(callAdvisory(
-        QByteArray("pg_advisory_unlock") + (exclusive ? "" : "_shared"), TableLockClass, key));
+    PQclear(callAdvisory(exclusive ? "SELECT pg_advisory_unlock($1::integer, $2::integer)"
+                                   : "SELECT pg_advisory_unlock_shared($1::integer, $2::integer)",
+        TableLockClass, key));
 }
 
 void PgLink::unlockShared(const std::vector<qint32> &keys)

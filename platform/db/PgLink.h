@@ -154,7 +154,7 @@ private:
     void settleLostCommit();
     void checkTls() const;
     bool tryLockOnServer(qint32 key, bool exclusive, int lockClass);
-    pg_result *callAdvisory(const QByteArray &function, int lockClass, qint32 key);
+    pg_result *callAdvisory(const char *sql, int lockClass, qint32 key);
     pg_result *prepareOnServer(PgStatement *stmt);
     pg_result *runTyped(PgStatement *stmt, const std::vector<const char *> &values);
     // The statement runs without being prepared first on this connection: prepared here, or

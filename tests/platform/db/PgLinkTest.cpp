@@ -410,8 +410,10 @@ TEST_F(PgReconnectTest, AWriteSentAheadThatChangedNoRowIsToldByItsCheckAtTheNext
 {
     const auto removedElsewhere = [&](qint64 n) {
         PGconn *other = PQconnectdb(pg.uri().toUtf8().constData());
-        const QByteArray sql = "DELETE FROM sold WHERE n = " + QByteArray::number(n);
-        PQclear(PQexec(other, sql.constData()));
+        const QByteArray value = QByteArray::number(n);
+        const char *values[] = {value.constData()};
+        PQclear(PQexecParams(
+            other, "DELETE FROM sold WHERE n = $1", 1, nullptr, values, nullptr, nullptr, 0));
         PQfinish(other);
     };
     const auto gone = [](int changed) {
