@@ -28,7 +28,6 @@
 #include <QTime>
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 namespace exchange {
 
@@ -626,24 +625,13 @@ QString linkFault(const Values &row, const LinkPlaces &at)
 // The link a line joins its document on: type, number and line number, compared as stored.
 QString linkOf(const Values &row, const LinkPlaces &at)
 {
-    // Made for every row of each pass: spelled into one string, the line number on the stack.
+    // Made for every row of each pass: spelled into one string.
     const QString type = row[size_t(at.type)].toString();
     const QString number = row[size_t(at.number)].toString();
-    const qint64 lineNo = row[size_t(at.lineNo)].toLongLong();
-    quint64 rest = lineNo < 0 ? 0 - quint64(lineNo) : quint64(lineNo);
-    char16_t digits[21];
-    qsizetype first = qsizetype(std::size(digits));
-    do {
-        digits[--first] = char16_t(u'0' + rest % 10);
-        rest /= 10;
-    } while (rest);
-    if (lineNo < 0)
-        digits[--first] = u'-';
-    const qsizetype n = qsizetype(std::size(digits)) - first;
+    const QString lineNo = QString::number(row[size_t(at.lineNo)].toLongLong());
     QString link;
-    link.reserve(type.size() + number.size() + 2 + n);
-    link.append(type).append(u'\x1f').append(number).append(u'\x1f');
-    link.append(reinterpret_cast<const QChar *>(digits + first), n);
+    link.reserve(type.size() + number.size() + lineNo.size() + 2);
+    link.append(type).append(u'\x1f').append(number).append(u'\x1f').append(lineNo);
     return link;
 }
 

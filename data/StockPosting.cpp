@@ -178,11 +178,14 @@ const QString &stockRowSql(const QString &assignments)
     return sql;
 }
 
-// The stock table may show the row: it is shown, closed or empty, or stands on it.
-bool mayShowRow(db::DataSet &stocks, const QString &warehouse, const QString &prodCode)
+// Whether the stock table reads a row again once it is changed: a table browsing reads it when
+// it may show it (it is shown by controls, or empty, or stands on that row); one standing on
+// another row, shown by no control, shows what it showed (its details follow that row alone).
+bool rereadsRow(db::DataSet &stocks, const QString &warehouse, const QString &prodCode)
 {
-    return stocks.shownByControls() || !stocks.active() || !stocks.hasRecord()
-        || (text(stocks, u"PROD_CODE") == prodCode && text(stocks, u"WHOUSE") == warehouse);
+    return stocks.active() && stocks.state() == db::DataSetState::Browse
+        && (stocks.shownByControls() || !stocks.hasRecord()
+            || (text(stocks, u"PROD_CODE") == prodCode && text(stocks, u"WHOUSE") == warehouse));
 }
 
 } // namespace
@@ -193,10 +196,8 @@ int TdmRivex::changeStockRow(const QString &warehouse, const QString &prodCode,
     QVariantList binds = values;
     binds << prodCode << warehouse;
     const int updated = run(dbRivex, stockRowSql(assignments), binds);
-    // Only a stock table that may show the row changed is read again: one standing on another
-    // row, shown by no control, shows what it showed (its details follow that row alone).
-    if (updated > 0 && mayShowRow(taStocks, warehouse, prodCode))
-        refreshIfBrowsing(taStocks);
+    if (updated > 0 && rereadsRow(taStocks, warehouse, prodCode))
+        taStocks.refresh();
     return updated;
 }
 
@@ -204,8 +205,7 @@ void TdmRivex::changeStockRowAhead(const QString &warehouse, const QString &prod
     const QString &assignments, const QVariantList &values, std::function<void()> notUpdated)
 {
     // Waits for the count only where it reads the row again.
-    const bool rereads = taStocks.active() && taStocks.state() == db::DataSetState::Browse;
-    if (rereads && mayShowRow(taStocks, warehouse, prodCode)) {
+    if (rereadsRow(taStocks, warehouse, prodCode)) {
         if (changeStockRow(warehouse, prodCode, assignments, values) == 0)
             notUpdated();
         return;

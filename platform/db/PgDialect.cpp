@@ -640,18 +640,31 @@ QString drawCounterLockingSql(const QString &table, const QString &field, const 
         .arg(table, field, lockCall);
 }
 
+namespace {
+
+// The larger of the book's last value and the field's largest, its table and field bound at
+// the placeholders given.
+QString lastAutoIncValue(const QString &table, const QString &field, const QString &book,
+    QLatin1String tableParam, QLatin1String fieldParam)
+{
+    return QStringLiteral("greatest(coalesce((SELECT last FROM %3 WHERE tbl = %4 AND fld = %5), "
+                          "0), coalesce((SELECT max(%2) FROM %1), 0))")
+        .arg(table, field, book, tableParam, fieldParam);
+}
+
+} // namespace
+
 QString lastAutoIncSql(const QString &table, const QString &field, const QString &book)
 {
-    return QStringLiteral("SELECT greatest(coalesce((SELECT last FROM %3 WHERE tbl = ?1 AND fld = "
-                          "?2), 0), coalesce((SELECT max(%2) FROM %1), 0))")
-        .arg(table, field, book);
+    return QStringLiteral("SELECT ")
+        + lastAutoIncValue(table, field, book, QLatin1String("?1"), QLatin1String("?2"));
 }
 
 QString drawnAutoIncSql(const QString &table, const QString &field, const QString &book)
 {
-    return QStringLiteral("(SELECT greatest(coalesce((SELECT last FROM %3 WHERE tbl = ? AND fld = "
-                          "?), 0), coalesce((SELECT max(%2) FROM %1), 0)) + 1)")
-        .arg(table, field, book);
+    return QStringLiteral("(SELECT ")
+        + lastAutoIncValue(table, field, book, QLatin1String("?"), QLatin1String("?"))
+        + QStringLiteral(" + 1)");
 }
 
 QString noteAutoIncSql(const QString &book, int rows)

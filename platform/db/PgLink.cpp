@@ -67,6 +67,24 @@ struct ClearResult
 };
 using Result = std::unique_ptr<PGresult, ClearResult>;
 
+// The values bound to a statement, as the server takes them: their text, or null.
+std::vector<const char *> paramValues(const PgStatement &stmt)
+{
+    std::vector<const char *> values(stmt.params.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = stmt.params[i].null ? nullptr : stmt.params[i].text.constData();
+    return values;
+}
+
+// The name a typed statement kept for reuse is prepared under for its present set of types;
+// none when that set has none yet.
+template<typename Statement> auto typedNameOf(Statement &stmt)
+{
+    const auto found = std::find_if(stmt.typedNames.begin(), stmt.typedNames.end(),
+        [&](const PgStatement::TypedName &t) { return t.types == stmt.types; });
+    return found == stmt.typedNames.end() ? nullptr : &*found;
+}
+
 // SQLSTATE classes that mean the data could not be kept, as opposed to a refused statement.
 bool isStorageFailure(const QByteArray &state)
 {
@@ -771,9 +789,7 @@ void PgLink::mapColumns(PgStatement *stmt, pg_result *shape)
 bool PgLink::step(PgStatement *stmt)
 {
     if (!stmt->ran) {
-        std::vector<const char *> values(stmt->params.size());
-        for (size_t i = 0; i < values.size(); ++i)
-            values[i] = stmt->params[i].null ? nullptr : stmt->params[i].text.constData();
+        const std::vector<const char *> values = paramValues(*stmt);
         const int n = int(values.size());
         // Behind writes sent ahead, a statement prepared on this connection goes with them:
         // one wait answers them all.
@@ -831,14 +847,13 @@ bool PgLink::step(PgStatement *stmt)
 PGresult *PgLink::runTyped(PgStatement *stmt, const std::vector<const char *> &values)
 {
     const int n = int(values.size());
-    auto typed = std::find_if(stmt->typedNames.begin(), stmt->typedNames.end(),
-        [&](const PgStatement::TypedName &t) { return t.types == stmt->types; });
-    if (typed == stmt->typedNames.end()) {
+    PgStatement::TypedName *typed = typedNameOf(*stmt);
+    if (!typed) {
         if (stmt->typedNames.size() >= 8)
             return PQexecParams(m_conn, stmt->sql.text.constData(), n, stmt->types.data(),
                 values.data(), nullptr, nullptr, 0);
         stmt->typedNames.push_back({stmt->types, "vendra" + QByteArray::number(++m_prepared)});
-        typed = stmt->typedNames.end() - 1;
+        typed = &stmt->typedNames.back();
     }
     if (typed->session != m_session) {
         PGresult *prepared = PQprepare(
@@ -854,9 +869,8 @@ PGresult *PgLink::runTyped(PgStatement *stmt, const std::vector<const char *> &v
 bool PgLink::preparedHere(const PgStatement *stmt) const
 {
     if (stmt->keepsTyped) {
-        const auto typed = std::find_if(stmt->typedNames.begin(), stmt->typedNames.end(),
-            [&](const PgStatement::TypedName &t) { return t.types == stmt->types; });
-        if (typed == stmt->typedNames.end())
+        const PgStatement::TypedName *typed = typedNameOf(*stmt);
+        if (!typed)
             return stmt->typedNames.size() >= 8; // run unnamed
         return typed->session == m_session;
     }
@@ -868,9 +882,8 @@ bool PgLink::sendAhead(PgStatement *stmt, const std::vector<const char *> &value
     const int n = int(values.size());
     const QByteArray *name = stmt->name.isEmpty() ? nullptr : &stmt->name;
     if (stmt->keepsTyped)
-        for (const PgStatement::TypedName &t : stmt->typedNames)
-            if (t.types == stmt->types)
-                name = &t.name;
+        if (const PgStatement::TypedName *typed = typedNameOf(*stmt))
+            name = &typed->name;
     if (!m_pipeline) {
         if (PQenterPipelineMode(m_conn) != 1)
             return false;
@@ -886,9 +899,7 @@ bool PgLink::sendAhead(PgStatement *stmt, const std::vector<const char *> &value
 void PgLink::stepAhead(PgStatement *stmt, Ahead ahead)
 {
     if (m_inTransaction && !m_lost && !stmt->ran && preparedHere(stmt)) {
-        std::vector<const char *> values(stmt->params.size());
-        for (size_t i = 0; i < values.size(); ++i)
-            values[i] = stmt->params[i].null ? nullptr : stmt->params[i].text.constData();
+        const std::vector<const char *> values = paramValues(*stmt);
         noteSent(stmt->sql.text, false);
         const bool sent = sendAhead(stmt, values);
         if (sent || m_pipeline) {
@@ -1148,6 +1159,15 @@ void PgLink::noteLocked(qint32 key, bool exclusive)
     m_locks.insert({key, exclusive});
 }
 
+// A lock given back inside the transaction, behind writes sent ahead: it goes with them,
+// answered when they are, never raising here.
+void PgLink::sendBehind(const char *sql, int n, const char *const *values)
+{
+    noteSent(sql, false);
+    if (PQsendQueryParams(m_conn, sql, n, nullptr, values, nullptr, nullptr, 0) == 1)
+        m_ahead.push_back({});
+}
+
 // One of the server's advisory-lock calls (a fixed statement) on a lock's class and key, both
 // bound as values. Sent as it stands: the caller says whether a lost connection is made again
 // for it.
@@ -1157,11 +1177,7 @@ PGresult *PgLink::callAdvisory(const char *sql, int lockClass, qint32 key)
     const QByteArray keyText = QByteArray::number(key);
     const char *values[] = {classText.constData(), keyText.constData()};
     if (m_pipeline) {
-        // Behind writes sent ahead (a lock given back inside the transaction): it goes with
-        // them, answered when they are, never raising here.
-        noteSent(sql, false);
-        if (PQsendQueryParams(m_conn, sql, 2, nullptr, values, nullptr, nullptr, 0) == 1)
-            m_ahead.push_back({});
+        sendBehind(sql, 2, values);
         return nullptr;
     }
     noteSent(sql);
@@ -1207,10 +1223,7 @@ void PgLink::unlockShared(const std::vector<qint32> &keys)
     if (sql.isEmpty() || m_lost || PQstatus(m_conn) != CONNECTION_OK)
         return;
     if (m_pipeline) {
-        noteSent(sql, false);
-        if (PQsendQueryParams(m_conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
-            == 1)
-            m_ahead.push_back({});
+        sendBehind(sql.constData(), 0, nullptr);
         return;
     }
     noteSent(sql);

@@ -155,6 +155,7 @@ private:
     void checkTls() const;
     bool tryLockOnServer(qint32 key, bool exclusive, int lockClass);
     pg_result *callAdvisory(const char *sql, int lockClass, qint32 key);
+    void sendBehind(const char *sql, int n, const char *const *values);
     pg_result *prepareOnServer(PgStatement *stmt);
     pg_result *runTyped(PgStatement *stmt, const std::vector<const char *> &values);
     // The statement runs without being prepared first on this connection: prepared here, or

@@ -278,18 +278,25 @@ class TillKeysTest : public test::MainWindowFixture
 {
 protected:
     using Sent = QList<QByteArray>;
-    // The statements sent to the server while a loaf of bread is sold by the keys.
-    Sent sellBreadCounted()
+    // The statements sent to the server while the codes are rung up and paid by the keys, and
+    // the times the till waited for the server meanwhile.
+    Sent sellCounted(std::initializer_list<const char *> codes, quint64 *waits = nullptr)
     {
         Sent sent;
         db::PgLink::observeStatements([&sent](const QByteArray &sql) { sent << sql; });
-        test::typeInto(QApplication::focusWidget(), "bread", Qt::Key_Return);
+        const quint64 waitsBefore = db::PgLink::waits();
+        for (const char *code : codes)
+            test::typeInto(QApplication::focusWidget(), code, Qt::Key_Return);
         typeValue("200");
         test::click(main->bbCash);
         db::PgLink::observeStatements({});
+        if (waits)
+            *waits = db::PgLink::waits() - waitsBefore;
         EXPECT_EQ(dialogs->lastMessage(), "Please Give the Change ");
         return sent;
     }
+    // The statements sent to the server while a loaf of bread is sold by the keys.
+    Sent sellBreadCounted() { return sellCounted({"bread"}); }
     // The statements of a sale by the keys after a first one, which fills what the connection
     // keeps for the next.
     Sent secondSaleCounted()
@@ -493,16 +500,8 @@ TEST_F(TillKeysTest, ATillSaleOnAServerWaitsFewerTimesThanItSendsStatements)
         GTEST_SKIP() << "the statements counted are those sent to a server";
     test::showActive(*main);
     sellBreadCounted();
-    Sent sent;
-    db::PgLink::observeStatements([&sent](const QByteArray &sql) { sent << sql; });
-    const quint64 waitsBefore = db::PgLink::waits();
-    test::typeInto(QApplication::focusWidget(), "bread", Qt::Key_Return);
-    test::typeInto(QApplication::focusWidget(), "6002", Qt::Key_Return);
-    typeValue("200");
-    test::click(main->bbCash);
-    db::PgLink::observeStatements({});
-    const quint64 waits = db::PgLink::waits() - waitsBefore;
-    EXPECT_EQ(dialogs->lastMessage(), "Please Give the Change ");
+    quint64 waits = 0;
+    const Sent sent = sellCounted({"bread", "6002"}, &waits);
     std::cout << "the sale: " << sent.size() << " statements, " << waits << " waits\n";
     EXPECT_LT(waits, quint64(sent.size()));
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
