@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QTime>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -374,7 +375,10 @@ Param toParam(const QVariant &value)
             return {"NaN"};
         if (std::isinf(d))
             return {d > 0 ? "Infinity" : "-Infinity"};
-        return {QByteArray::number(d, 'g', 17)};
+        // The shortest text that reads back as the same double: exact, and cheap to make.
+        char text[32];
+        const std::to_chars_result r = std::to_chars(std::begin(text), std::end(text), d);
+        return {QByteArray(text, r.ptr - text)};
     }
     case QMetaType::QDate:
         return {isoDate(value.toDate()).toUtf8()};
@@ -399,7 +403,11 @@ double textToDouble(const QByteArray &text)
         return std::numeric_limits<double>::infinity();
     if (text == "-Infinity")
         return -std::numeric_limits<double>::infinity();
-    return text.toDouble();
+    // The server writes a double as its shortest exact text, which this reads as it stands.
+    double d = 0;
+    const char *end = text.constData() + text.size();
+    const std::from_chars_result r = std::from_chars(text.constData(), end, d);
+    return r.ec == std::errc() && r.ptr == end ? d : text.toDouble();
 }
 
 } // namespace
