@@ -2,8 +2,10 @@
 
 #include "support/PgCluster.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <libpq-fe.h>
 #include <memory>
 
@@ -28,17 +30,81 @@ namespace {
 
 bench::RoundTrips counted;
 bool recording = false;
-std::vector<bench::Sent> sent;
-std::map<std::pair<PGconn *, std::string>, std::string> preparedText; // by connection, name
+// By connection and name. A text replaced while a recording runs is kept until it stops: the
+// recording points at it.
+std::map<std::pair<PGconn *, std::string>, std::unique_ptr<std::string>> preparedText;
+std::vector<std::unique_ptr<std::string>> replacedText;
 
-void record(const char *sql, int n, const char *const *values)
+// What is noted while the posting runs costs it as little as can be, so that it is not timed
+// as the posting's: each statement's text (kept by pointer where it stands for the run) and
+// its values are appended to one buffer, made into statements when the recording stops.
+std::string recorded;
+
+template<typename T> void put(const T &v)
 {
-    bench::Sent s {sql, {}, {}};
-    for (int i = 0; i < n; ++i) {
-        s.params.push_back(values[i] ? QByteArray(values[i]) : QByteArray());
-        s.nulls.push_back(!values[i]);
+    recorded.append(reinterpret_cast<const char *>(&v), sizeof v);
+}
+template<typename T> T take(const char *&at)
+{
+    T v;
+    std::memcpy(&v, at, sizeof v);
+    at += sizeof v;
+    return v;
+}
+
+// `kept`: the text stays where it is until the recording stops; otherwise it is copied.
+void record(const char *sql, int n, const char *const *values, bool kept = false)
+{
+    put(kept);
+    if (kept) {
+        put(sql);
+    } else {
+        const std::size_t length = std::strlen(sql);
+        put(length);
+        recorded.append(sql, length);
     }
-    sent.push_back(std::move(s));
+    put(n);
+    for (int i = 0; i < n; ++i) {
+        const std::ptrdiff_t length = values[i] ? std::ptrdiff_t(std::strlen(values[i])) : -1;
+        put(length);
+        if (length > 0)
+            recorded.append(values[i], std::size_t(length));
+    }
+}
+
+void recordPrepared(PGconn *c, const char *name, int n, const char *const *values)
+{
+    const auto found = preparedText.find({c, name});
+    if (found != preparedText.end())
+        record(found->second->c_str(), n, values, true);
+    else
+        record("", n, values);
+}
+
+std::vector<bench::Sent> decodeRecorded()
+{
+    std::vector<bench::Sent> out;
+    for (const char *at = recorded.data(), *end = at + recorded.size(); at < end;) {
+        bench::Sent s;
+        if (take<bool>(at)) {
+            s.sql = take<const char *>(at);
+        } else {
+            const auto length = take<std::size_t>(at);
+            s.sql.assign(at, length);
+            at += length;
+        }
+        const int n = take<int>(at);
+        for (int i = 0; i < n; ++i) {
+            const auto length = take<std::ptrdiff_t>(at);
+            s.params.push_back(length > 0 ? QByteArray(at, length) : QByteArray());
+            s.nulls.push_back(length < 0);
+            at += std::max<std::ptrdiff_t>(length, 0);
+        }
+        out.push_back(std::move(s));
+    }
+    recorded.clear();
+    replacedText.clear();
+    return out;
 }
 // $VENDRA_BENCH_TRACE set prints each statement as it is prepared or run unprepared.
 const bool tracing = qEnvironmentVariableIsSet("VENDRA_BENCH_TRACE");
@@ -66,7 +132,10 @@ PGresult *__wrap_PQexecParams(PGconn *c, const char *sql, int n, const Oid *type
 PGresult *__wrap_PQprepare(PGconn *c, const char *name, const char *sql, int n, const Oid *types)
 {
     ++counted.prepare;
-    preparedText[{c, name}] = sql;
+    std::unique_ptr<std::string> &text = preparedText[{c, name}];
+    if (text)
+        replacedText.push_back(std::move(text));
+    text = std::make_unique<std::string>(sql);
     if (tracing)
         std::fprintf(stderr, "prepare %s: %s\n", name, sql);
     return __real_PQprepare(c, name, sql, n, types);
@@ -76,7 +145,7 @@ PGresult *__wrap_PQexecPrepared(PGconn *c, const char *name, int n, const char *
 {
     ++counted.execPrepared;
     if (recording)
-        record(preparedText[{c, name}].c_str(), n, values);
+        recordPrepared(c, name, n, values);
     if (tracing)
         std::fprintf(stderr, "run %s\n", name);
     return __real_PQexecPrepared(c, name, n, values, lengths, formats, resultFormat);
@@ -105,7 +174,7 @@ int __wrap_PQsendQueryPrepared(PGconn *c, const char *name, int n, const char *c
 {
     ++counted.pipelined;
     if (recording)
-        record(preparedText[{c, name}].c_str(), n, values);
+        recordPrepared(c, name, n, values);
     if (tracing)
         std::fprintf(stderr, "send %s\n", name);
     return __real_PQsendQueryPrepared(c, name, n, values, lengths, formats, resultFormat);
@@ -197,14 +266,14 @@ std::string Sent::written() const
 
 void startRecording()
 {
-    sent.clear();
+    recorded.clear();
     recording = true;
 }
 
 std::vector<Sent> stopRecording()
 {
     recording = false;
-    return std::move(sent);
+    return decodeRecorded();
 }
 
 RawPg::RawPg(const QString &uri)
