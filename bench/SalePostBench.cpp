@@ -298,11 +298,17 @@ void openWorld(const Size &size, Backend backend, int till = 0)
         delete dmQuery;
         dmQuery = nullptr;
         bench::closeDataModule();
-        for (const char *copy : {"_floor", "_bare"}) {
-            const std::string floorName = "sale_" + std::string(size.name) + copy;
+        for (const char *copy : {"floor", "bare"}) {
+            const std::string floorName = "sale_" + std::string(size.name) + '_' + copy;
             bench::RawPg(serverUri()).exec(("DROP DATABASE IF EXISTS " + floorName).c_str());
             bench::RawPg(serverUri())
                 .exec(("CREATE DATABASE " + floorName + " TEMPLATE sale_" + size.name).c_str());
+            // The posting may name its new rows' ids, drawn from the database's own sequences,
+            // and the floor writes them so: the copy's sequences start far past them, so a row
+            // the floor lets the server number never takes one.
+            bench::RawPg(serverDatabase(size, copy))
+                .exec("SELECT setval(c.oid::regclass, 1000000000000) FROM pg_class c "
+                      "WHERE c.relkind = 'S'");
         }
         // Open again from the same station directory: the station's tables are the ones copied.
         dmRivex = new TdmRivex;
@@ -737,7 +743,9 @@ public:
         std::set<std::string> written; // tables the sale has written so far
         std::set<std::pair<std::string, std::vector<QByteArray>>> asked;
         for (const bench::Sent &s : sent) {
-            const bool bookkeeping = tableOf(s.written()).starts_with("vendra_");
+            // The engine's own: its auto-increment book and the row ids it draws ahead.
+            const bool bookkeeping = tableOf(s.written()).starts_with("vendra_")
+                || s.sql.find("nextval(pg_get_serial_sequence(") != std::string::npos;
             if (withReads && bookkeeping)
                 continue; // the engine's own, its cost
             if (s.writes()) {

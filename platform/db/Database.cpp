@@ -452,9 +452,12 @@ void Database::noteKeyWrite(const QString &key)
     ++m_tableWrites[key];
     ++m_writeSerial;
     m_wrote = true;
-    // A row the table components did not write may carry any auto-increment value.
-    if (m_engineWrites == 0 && !m_autoIncLast.isEmpty()) {
-        dropTableKeys(m_autoIncLast, key);
+    // A row the table components did not write may carry any auto-increment value, and takes
+    // the server's next row id.
+    if (m_engineWrites == 0) {
+        if (!m_autoIncLast.isEmpty())
+            dropTableKeys(m_autoIncLast, key);
+        letGoReservedRowids(key);
     }
 }
 
@@ -490,6 +493,7 @@ void Database::begin(bool immediate)
     m_backend->begin(*this, immediate);
     m_inTransaction = true;
     ++m_transactionSerial;
+    m_reservedRowids.clear();
     // Other workstations may have drawn since: the first draw asks.
     m_autoIncChecked = false;
     m_fileVersionRead = false;
@@ -499,6 +503,46 @@ void Database::begin(bool immediate)
         file->m_fileVersionRead = false;
         file->m_wrote = false;
     }
+}
+
+std::optional<qint64> Database::reservedRowid(const QString &table)
+{
+    Database &own = owner();
+    if (!own.m_link || !own.m_inTransaction)
+        return std::nullopt;
+    // The server keeps every name the engine makes in lower case.
+    const QString name = qualified(table).toLower();
+    ReservedRowids &r = own.m_reservedRowids[name];
+    if (r.block < 0)
+        return std::nullopt;
+    if (r.next == r.ids.size()) {
+        // A few at first, more each time the transaction writes the table again.
+        r.block = r.block == 0 ? 16 : std::min(r.block * 2, 1024);
+        r.ids.clear();
+        r.next = 0;
+        Statement s = prepare(QStringLiteral(
+            "SELECT nextval(pg_get_serial_sequence(?, 'rowid')) FROM generate_series(1, ?)"));
+        s.bind(1, name);
+        s.bind(2, r.block);
+        while (s.step()) {
+            const QVariant id = s.column(0);
+            if (id.isNull())
+                break;
+            r.ids.push_back(id.toLongLong());
+        }
+        if (r.ids.empty()) {
+            r.block = -1;
+            return std::nullopt;
+        }
+    }
+    return r.ids[r.next++];
+}
+
+void Database::letGoReservedRowids(const QString &table)
+{
+    Database &own = owner();
+    if (!own.m_reservedRowids.isEmpty())
+        own.m_reservedRowids.remove(qualified(table).toLower());
 }
 
 quint64 Database::fileVersion()
@@ -979,8 +1023,8 @@ void Database::takeHeldOpens(std::vector<std::pair<Database *, QString>> &held)
 
 void Database::noteRowsWritten(int op, const QString &table, qint64 rows)
 {
-    m_rowsWritten += quint64(rows);
     if (table.isEmpty()) {
+        m_rowsWritten += quint64(rows);
         noteForeignWrite();
         return;
     }
@@ -989,7 +1033,13 @@ void Database::noteRowsWritten(int op, const QString &table, qint64 rows)
     noteTableWrite(table);
     for (Database *file : m_attached)
         file->noteTableWrite(table);
-    if (rowWritten)
+    countRowsWritten(op, table, rows);
+}
+
+void Database::countRowsWritten(int op, const QString &table, qint64 rows)
+{
+    m_rowsWritten += quint64(rows);
+    if (rowWritten && !table.isEmpty())
         for (qint64 i = 0; i < rows; ++i)
             rowWritten(op, table, 0);
 }

@@ -281,6 +281,13 @@ public:
     std::optional<qint64> nextAutoIncKnown(const QString &table, const QString &field);
     QString drawnAutoIncSql(const QString &table, const QString &field) const;
     void adoptAutoInc(const QString &table, const QString &field, qint64 drawn);
+    // On a server, inside a transaction: a row id for a new row of `table`, drawn beforehand
+    // from the table's own sequence with others of the transaction, so that an insert naming
+    // it need not wait for its answer. Nothing on files, or where the table has no sequence.
+    std::optional<qint64> reservedRowid(const QString &table);
+    // An insert into `table` that takes the server's next id itself: the ids drawn before it
+    // are let go, so that the table's rows keep, by row id, the order they were added in.
+    void letGoReservedRowids(const QString &table);
     void noteAutoInc(const QString &table, const QString &field, qint64 assigned);
     void resetAutoInc(const QString &table);
 
@@ -310,6 +317,8 @@ public:
 
     // For the server link: rows a statement wrote to a table.
     void noteRowsWritten(int op, const QString &table, qint64 rows);
+    // The same, of a write whose table was told as written when it was sent.
+    void countRowsWritten(int op, const QString &table, qint64 rows);
 
 private:
     friend class FileBackend;
@@ -375,6 +384,16 @@ private:
     bool m_autoIncChecked = false;
     quint64 m_fileVersion = 0; // of the open transaction, once asked
     bool m_fileVersionRead = false;
+    // Server: row ids drawn for the open transaction's inserts, by table, and how many the
+    // next draw takes (0: none drawn yet; -1: the table has no sequence). A draw is never
+    // rolled back, so what a transaction leaves unused is simply never used.
+    struct ReservedRowids
+    {
+        std::vector<qint64> ids;
+        size_t next = 0;
+        int block = 0;
+    };
+    QHash<QString, ReservedRowids> m_reservedRowids;
     // Drawn or assigned in this transaction and not yet in the bookkeeping table: written
     // there once each, just before the commit.
     QHash<QString, qint64> m_autoIncPending;

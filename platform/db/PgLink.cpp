@@ -831,7 +831,7 @@ bool PgLink::step(PgStatement *stmt)
             onRowsWritten(verb == "INSERT" ? 18
                     : verb == "DELETE"     ? 9
                                            : 23,
-                stmt->sql.writeTable, m_changes);
+                stmt->sql.writeTable, m_changes, false);
         stmt->result = r;
         if (r && st == PGRES_TUPLES_OK)
             mapColumns(stmt, r);
@@ -909,7 +909,7 @@ void PgLink::stepAhead(PgStatement *stmt, Ahead ahead)
             // What was read of its table no longer stands, from now: its rows are counted
             // when they are known.
             if (kind != 0 && onRowsWritten)
-                onRowsWritten(kind, stmt->sql.writeTable, 0);
+                onRowsWritten(kind, stmt->sql.writeTable, 0, false);
             // Sent on its way now, so the server works on it while the next statement is made;
             // a sending that failed is a lost connection, told at once.
             if (!sent || PQflush(m_conn) != 0)
@@ -993,7 +993,7 @@ PGresult *PgLink::collectWith(PgStatement *stmt, const std::vector<const char *>
     for (size_t i = 0; i < sent.size(); ++i) {
         const int rows = atoi(PQcmdTuples(answers[i].get()));
         if (rows > 0 && sent[i].kind != 0 && onRowsWritten)
-            onRowsWritten(sent[i].kind, sent[i].table, rows);
+            onRowsWritten(sent[i].kind, sent[i].table, rows, true);
     }
     // Each write's count checked as its caller asked, in the order they were sent; what a
     // check raises is that write's.

@@ -141,7 +141,9 @@ public:
     static quint64 waits();
 
     // Called with each statement's written rows: the table and the count.
-    std::function<void(int op, const QString &table, qint64 rows)> onRowsWritten;
+    // `counted`: the rows of a write sent ahead, known when its answer comes; its table was
+    // told as written when it was sent.
+    std::function<void(int op, const QString &table, qint64 rows, bool counted)> onRowsWritten;
 
 private:
     explicit PgLink(pg_conn *conn, QString display);

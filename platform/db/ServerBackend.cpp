@@ -145,8 +145,11 @@ std::shared_ptr<Database> ServerBackend::openMain(
         uri, ClientConfig::value(QStringLiteral("Security"), QStringLiteral("ServerPassword")));
     db->m_utf8 = true;
     Database *raw = db.get();
-    db->m_link->onRowsWritten = [raw](int op, const QString &table, qint64 rows) {
-        raw->noteRowsWritten(op, table, rows);
+    db->m_link->onRowsWritten = [raw](int op, const QString &table, qint64 rows, bool counted) {
+        if (counted)
+            raw->countRowsWritten(op, table, rows);
+        else
+            raw->noteRowsWritten(op, table, rows);
     };
     {
         Database::Statement s = db->prepare(pg::currentSchemaSql());

@@ -1006,6 +1006,11 @@ const QString &Table::writeSql(const QByteArray &shape)
         return found.value();
     QStringList cols, values;
     QString drawn;
+    if (shape[0] == 'n') {
+        // An insert that names the row id it was given beforehand.
+        cols << QStringLiteral("rowid");
+        values << QStringLiteral("?");
+    }
     for (size_t i = 0; i < m_columns.size(); ++i) {
         const FieldDef &f = m_columns[i];
         if (shape[qsizetype(i) + 1] == '1') {
@@ -1043,6 +1048,10 @@ void Table::doPost(bool inserting)
     QVariantList written;
     bool exact = true;
     if (inserting) {
+        // Inside a transaction of its caller's on a server, a row written as given is sent
+        // without waiting for its answer: it names a row id drawn beforehand, and its failure
+        // is told with the next statement that waits, before the commit.
+        const bool mayGoAhead = db.onServer() && db.inTransaction();
         const qint64 id = db.atomically([&] {
             QByteArray shape(qsizetype(m_columns.size()) + 1, '0');
             shape[0] = 'i';
@@ -1076,9 +1085,19 @@ void Table::doPost(bool inserting)
                 shape[qsizetype(i) + 1] = '1';
                 written << std::move(v);
             }
+            std::optional<qint64> drawnId;
+            if (mayGoAhead && exact && drawnAt < 0)
+                drawnId = db.reservedRowid(table);
+            else if (mayGoAhead)
+                db.letGoReservedRowids(table);
+            const qint64 reserved = drawnId.value_or(0);
+            if (drawnId)
+                shape[0] = 'n';
             // The statement names the columns given, in order.
             Database::Statement s = db.prepare(writeSql(shape));
             int n = 1;
+            if (drawnId)
+                s.bind(n++, reserved);
             for (qsizetype i = 0; i < written.size(); ++i) {
                 if (shape[i + 1] == '1') {
                     s.bind(n++, written[i]);
@@ -1086,6 +1105,14 @@ void Table::doPost(bool inserting)
                     s.bind(n++, table.toLower());
                     s.bind(n++, m_columns[size_t(i)].name.toLower());
                 }
+            }
+            if (drawnId) {
+                const Database::EngineWrite own(db);
+                s.stepAhead(table, [table](int changed) {
+                    if (changed != 1)
+                        throw StorageError(QStringLiteral("Error adding a row to %1").arg(table));
+                });
+                return reserved;
             }
             try {
                 const Database::EngineWrite own(db); // its auto-increment values are noted

@@ -1,6 +1,7 @@
 #include "DbFixture.h"
 
 #include "platform/db/Error.h"
+#include "platform/db/PgLink.h"
 
 #include "support/FaultVfs.h"
 
@@ -1539,4 +1540,104 @@ TEST_F(MasterDetailTest, ALineMovedToAnotherMasterLeavesTheDetailOnRefresh)
             EXPECT_EQ(walk(items, "PROD_CODE"), QStringList({"A", "B"}));
         }
     }
+}
+
+// Rows added inside a transaction (on a server sent without waiting for each answer) are the
+// table's rows at once: each can be edited or removed before the commit, they read back as
+// written, and their row ids follow the order they were added in, a row added by SQL among them.
+TEST_F(TableTest, RowsAddedInATransactionCanBeChangedBeforeTheCommitAndReadBackAsWritten)
+{
+    Table t(&conn, "RvStocks");
+    t.setIndexName("PRIMARY");
+    t.open();
+    conn.startTransaction();
+    const quint64 waits = db::PgLink::waits();
+    for (const char *code : {"N01", "N02", "N03", "N04", "N05", "N06"}) {
+        t.append();
+        t.fieldByName(u"WHOUSE")->setValue("0004");
+        t.fieldByName(u"PROD_CODE")->setValue(code);
+        t.fieldByName(u"QTY")->setValue(1.5);
+        t.post();
+    }
+    if (test::onServer())
+        EXPECT_LT(db::PgLink::waits() - waits, 6u);
+    db::Query::execute(conn, "INSERT INTO RvStocks (WHOUSE, PROD_CODE, QTY) VALUES (:W, :P, :Q)",
+        {"0004", "R01", 2});
+    t.append();
+    t.fieldByName(u"WHOUSE")->setValue("0004");
+    t.fieldByName(u"PROD_CODE")->setValue("N07");
+    t.post();
+    ASSERT_TRUE(t.locate("WHOUSE;PROD_CODE", {"0004", "N02"}));
+    t.edit();
+    t.fieldByName(u"QTY")->setValue(8);
+    t.post();
+    ASSERT_TRUE(t.locate("WHOUSE;PROD_CODE", {"0004", "N05"}));
+    t.remove();
+    conn.commit();
+
+    Table back(&conn, "RvStocks");
+    back.setIndexName("PRIMARY");
+    back.open();
+    back.setRange({"0004"}, {"0004"});
+    QStringList stored;
+    for (back.first(); !back.eof(); back.next())
+        stored << back.fieldByName(u"PROD_CODE")->asString() + ' '
+                + back.fieldByName(u"QTY")->asString();
+    EXPECT_EQ(stored,
+        (QStringList {"N01 1.5", "N02 8", "N03 1.5", "N04 1.5", "N06 1.5", "N07 ", "R01 2"}));
+    db::Database::Statement byId = conn.database().prepare(
+        "SELECT PROD_CODE FROM RvStocks WHERE WHOUSE = '0004' ORDER BY rowid");
+    QStringList added;
+    while (byId.step())
+        added << byId.column(0).toString();
+    EXPECT_EQ(added, (QStringList {"N01", "N02", "N03", "N04", "N06", "R01", "N07"}));
+}
+
+// A row added inside a transaction that the file refuses (a key already there) fails the
+// transaction before its commit, with the same error it gives when added alone; nothing of the
+// transaction is kept, and the table takes rows again afterwards.
+TEST_F(TableTest, ARefusedRowAddedInATransactionFailsItBeforeTheCommitAndNothingIsKept)
+{
+    conn.database().createTable(
+        db::TableDef {"Tag", {db::str("CODE", 4), db::dbl("QTY")}, {{"PRIMARY", {"CODE"}, true}}});
+    Table t(&conn, "Tag");
+    t.setIndexName("PRIMARY");
+    t.open();
+    const auto add = [&](const char *code) {
+        t.append();
+        t.fieldByName(u"CODE")->setValue(code);
+        t.fieldByName(u"QTY")->setValue(1);
+        t.post();
+    };
+    add("A");
+    QString alone;
+    try {
+        add("A");
+    } catch (const db::Error &e) {
+        alone = e.message();
+    }
+    ASSERT_FALSE(alone.isEmpty());
+    t.cancel();
+    for (const bool atCommit : {false, true}) {
+        SCOPED_TRACE(atCommit ? "told at the commit" : "told at the next read");
+        try {
+            conn.startTransaction();
+            add("B");
+            add("A");
+            add("C");
+            if (!atCommit)
+                t.locate("CODE", {"B"});
+            conn.commit();
+            ADD_FAILURE() << "the refused row went in";
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.message(), alone);
+            EXPECT_EQ(dynamic_cast<const db::StorageError *>(&e), nullptr) << e.what();
+        }
+        if (conn.inTransaction())
+            conn.rollback();
+        t.cancel();
+        EXPECT_EQ(t.recordCount(), 1);
+    }
+    add("D");
+    EXPECT_EQ(t.recordCount(), 2);
 }
