@@ -20,6 +20,7 @@
 #include "platform/db/ServerBackend.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace db {
@@ -493,7 +494,14 @@ void Database::begin(bool immediate)
     m_backend->begin(*this, immediate);
     m_inTransaction = true;
     ++m_transactionSerial;
-    m_reservedRowids.clear();
+    if (!m_reservedRowids.isEmpty()) {
+        m_drawAhead.clear();
+        for (auto r = m_reservedRowids.cbegin(); r != m_reservedRowids.cend(); ++r)
+            if (r->used > 0)
+                m_drawAhead.push_back(
+                    {r.key(), r->sequence, int(std::bit_ceil(unsigned(r->used)))});
+        m_reservedRowids.clear();
+    }
     // Other workstations may have drawn since: the first draw asks.
     m_autoIncChecked = false;
     m_fileVersionRead = false;
@@ -505,37 +513,101 @@ void Database::begin(bool immediate)
     }
 }
 
-std::optional<qint64> Database::reservedRowid(const QString &table)
+std::optional<qint64> Database::reservedRowid(const QString &table, bool draw)
 {
     Database &own = owner();
     if (!own.m_link || !own.m_inTransaction)
         return std::nullopt;
     // The server keeps every name the engine makes in lower case.
     const QString name = qualified(table).toLower();
+    if (!draw) {
+        auto held = own.m_reservedRowids.find(name);
+        if (held == own.m_reservedRowids.end() || held->next == held->ids.size())
+            return std::nullopt;
+        ++held->used;
+        return held->ids[held->next++];
+    }
     ReservedRowids &r = own.m_reservedRowids[name];
     if (r.block < 0)
         return std::nullopt;
     if (r.next == r.ids.size()) {
-        // A few at first, more each time the transaction writes the table again.
-        r.block = r.block == 0 ? 16 : std::min(r.block * 2, 1024);
-        r.ids.clear();
-        r.next = 0;
-        Statement s = prepare(QStringLiteral(
-            "SELECT nextval(pg_get_serial_sequence(?, 'rowid')) FROM generate_series(1, ?)"));
-        s.bind(1, name);
-        s.bind(2, r.block);
-        while (s.step()) {
-            const QVariant id = s.column(0);
-            if (id.isNull())
-                break;
-            r.ids.push_back(id.toLongLong());
-        }
+        own.drawRowids(name, r);
         if (r.ids.empty()) {
             r.block = -1;
             return std::nullopt;
         }
     }
+    ++r.used;
     return r.ids[r.next++];
+}
+
+// Draws the next block of `wanted`'s ids; the first draw of a transaction also takes, in the
+// same statement, ids for the tables the last one added rows to.
+void Database::drawRowids(const QString &name, ReservedRowids &wanted)
+{
+    auto sequenceOf = [this](const QString &table) {
+        auto known = m_rowidSequences.constFind(table);
+        if (known != m_rowidSequences.cend())
+            return *known;
+        Statement s = prepare(QStringLiteral(
+            "SELECT coalesce(pg_get_serial_sequence(?, 'rowid')::regclass::oid, 0)"));
+        s.bind(1, table);
+        const qint64 sequence = s.step() ? s.column(0).toLongLong() : 0;
+        m_rowidSequences.insert(table, sequence);
+        return sequence;
+    };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (wanted.sequence == 0)
+            wanted.sequence = sequenceOf(name);
+        if (wanted.sequence == 0)
+            return;
+        // A few at first, more each time the transaction writes the table again.
+        const bool first = wanted.block == 0;
+        wanted.block = first ? 16 : std::min(wanted.block * 2, 1024);
+        std::vector<std::pair<ReservedRowids *, int>> draws {{&wanted, wanted.block}};
+        if (first) {
+            for (const DrawAhead &a : std::exchange(m_drawAhead, {})) {
+                if (a.table == name) {
+                    wanted.block = std::max(wanted.block, a.count);
+                    draws[0].second = wanted.block;
+                    continue;
+                }
+                ReservedRowids &r = m_reservedRowids[a.table];
+                if (r.block != 0)
+                    continue;
+                r.sequence = a.sequence;
+                r.block = a.count;
+                draws.emplace_back(&r, a.count);
+            }
+        }
+        QStringList sequences, counts;
+        for (const auto &[r, count] : draws) {
+            r->ids.clear();
+            r->next = 0;
+            sequences << QString::number(r->sequence);
+            counts << QString::number(count);
+        }
+        // A sequence dropped since it was asked for draws nothing.
+        Statement s = prepare(QStringLiteral(
+            "SELECT u.k, nextval(c.oid::regclass) FROM unnest(?::text::oid[], ?::text::int[]) "
+            "WITH ORDINALITY AS u(seq, n, k) JOIN pg_class c ON c.oid = u.seq AND c.relkind = 'S' "
+            "CROSS JOIN generate_series(1, u.n)"));
+        s.bind(1, u'{' + sequences.join(u',') + u'}');
+        s.bind(2, u'{' + counts.join(u',') + u'}');
+        while (s.step()) {
+            const qint64 k = s.column(0).toLongLong();
+            if (k >= 1 && k <= qint64(draws.size()))
+                draws[size_t(k - 1)].first->ids.push_back(s.column(1).toLongLong());
+        }
+        for (const auto &[r, count] : draws)
+            std::sort(r->ids.begin(), r->ids.end());
+        if (!wanted.ids.empty())
+            return;
+        // Its table was made again: its sequence is asked anew.
+        m_rowidSequences.remove(name);
+        wanted.sequence = 0;
+        wanted.block = 0;
+    }
 }
 
 void Database::letGoReservedRowids(const QString &table)
@@ -922,7 +994,8 @@ void Database::flushAutoInc(bool marker)
     if (marker)
         row(QStringLiteral("vendra_commit"), QString::fromLatin1(m_commitOwner),
             qint64(m_commitSerial));
-    while (s.step()) { }
+    // On a server the commit that follows tells its failure: nothing waits for it before.
+    s.stepAhead({});
     m_autoIncPending.clear();
 }
 
@@ -946,7 +1019,7 @@ void Database::resetAutoInc(const QString &table)
     Statement s = prepare(QStringLiteral("DELETE FROM %1 WHERE tbl = ?1")
                               .arg(qualified(QStringLiteral("vendra_autoinc"))));
     s.bind(1, key);
-    s.step();
+    s.stepAhead({});
 }
 
 // ---- open tables --------------------------------------------------------------------------

@@ -284,7 +284,8 @@ public:
     // On a server, inside a transaction: a row id for a new row of `table`, drawn beforehand
     // from the table's own sequence with others of the transaction, so that an insert naming
     // it need not wait for its answer. Nothing on files, or where the table has no sequence.
-    std::optional<qint64> reservedRowid(const QString &table);
+    // Without `draw`, only an id already drawn: an insert that waits anyway need not draw.
+    std::optional<qint64> reservedRowid(const QString &table, bool draw = true);
     // An insert into `table` that takes the server's next id itself: the ids drawn before it
     // are let go, so that the table's rows keep, by row id, the order they were added in.
     void letGoReservedRowids(const QString &table);
@@ -392,8 +393,24 @@ private:
         std::vector<qint64> ids;
         size_t next = 0;
         int block = 0;
+        qint64 sequence = 0; // the sequence's object id on the server
+        int used = 0; // ids this transaction took
     };
     QHash<QString, ReservedRowids> m_reservedRowids;
+    // The sequence of each table's row id, by qualified lower-case name, once asked (0: the
+    // table has none). An id gone stale draws nothing and is asked again.
+    QHash<QString, qint64> m_rowidSequences;
+    // The tables the last transaction that drew ids added rows to, with how many: a shop's
+    // transactions repeat their shape, so the next one's first draw takes ids for all of them
+    // in one statement instead of one wait per table.
+    struct DrawAhead
+    {
+        QString table;
+        qint64 sequence;
+        int count;
+    };
+    std::vector<DrawAhead> m_drawAhead;
+    void drawRowids(const QString &name, ReservedRowids &wanted);
     // Drawn or assigned in this transaction and not yet in the bookkeeping table: written
     // there once each, just before the commit.
     QHash<QString, qint64> m_autoIncPending;

@@ -1085,10 +1085,14 @@ void Table::doPost(bool inserting)
                 shape[qsizetype(i) + 1] = '1';
                 written << std::move(v);
             }
+            // An insert that waits anyway names an id drawn already, if there is one, so the
+            // ids drawn for the table stay in the order its rows are added; else it takes the
+            // server's own, and lets the drawn ones go.
+            const bool ahead = mayGoAhead && exact && drawnAt < 0;
             std::optional<qint64> drawnId;
-            if (mayGoAhead && exact && drawnAt < 0)
-                drawnId = db.reservedRowid(table);
-            else if (mayGoAhead)
+            if (mayGoAhead)
+                drawnId = db.reservedRowid(table, ahead);
+            if (mayGoAhead && !drawnId)
                 db.letGoReservedRowids(table);
             const qint64 reserved = drawnId.value_or(0);
             if (drawnId)
@@ -1106,7 +1110,7 @@ void Table::doPost(bool inserting)
                     s.bind(n++, m_columns[size_t(i)].name.toLower());
                 }
             }
-            if (drawnId) {
+            if (ahead && drawnId) {
                 const Database::EngineWrite own(db);
                 s.stepAhead(table, [table](int changed) {
                     if (changed != 1)
@@ -1118,7 +1122,7 @@ void Table::doPost(bool inserting)
                 const Database::EngineWrite own(db); // its auto-increment values are noted
                 if (drawnAt < 0) {
                     s.step();
-                    return db.lastInsertRowid();
+                    return drawnId ? reserved : db.lastInsertRowid();
                 }
                 if (!s.step())
                     throw StorageError(QStringLiteral("The new row's number was not given back."));

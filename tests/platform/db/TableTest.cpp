@@ -1593,6 +1593,66 @@ TEST_F(TableTest, RowsAddedInATransactionCanBeChangedBeforeTheCommitAndReadBackA
     EXPECT_EQ(added, (QStringList {"N01", "N02", "N03", "N04", "N06", "R01", "N07"}));
 }
 
+// A transaction of the same shape as the last draws the ids of all its tables' new rows at
+// once; a row whose insert waits (it draws its own number) still keeps the order the rows were
+// added in; a table made again between two transactions still takes rows.
+TEST_F(TableTest, RowsOfATransactionLikeTheLastKeepTheirOrderWhateverTableWasMadeAgain)
+{
+    const auto make = [&](const QString &name) {
+        conn.database().createTable(
+            db::TableDef {name, {db::str("CODE", 4), db::autoInc("NO"), db::dbl("QTY")},
+                {{"PRIMARY", {"CODE"}, true}}});
+    };
+    make("Tag");
+    make("Tog");
+    Table tag(&conn, "Tag"), tog(&conn, "Tog");
+    for (Table *t : {&tag, &tog}) {
+        t->setIndexName("PRIMARY");
+        t->open();
+    }
+    const auto add = [](Table &t, const QString &code) {
+        t.append();
+        t.fieldByName(u"CODE")->setValue(code);
+        t.fieldByName(u"QTY")->setValue(1.5);
+        t.post();
+    };
+    const auto sale = [&](const QString &round) {
+        conn.startTransaction();
+        const quint64 waits = db::PgLink::waits();
+        for (const char *n : {"1", "2", "3"}) {
+            add(tag, round + n);
+            add(tog, round + n);
+        }
+        conn.commit();
+        return db::PgLink::waits() - waits;
+    };
+    const quint64 first = sale("A");
+    const quint64 second = sale("B");
+    if (test::onServer())
+        EXPECT_LT(second, first);
+    tog.close();
+    conn.database().dropTable("Tog");
+    make("Tog");
+    tog.open();
+    sale("C");
+    for (const char *name : {"Tag", "Tog"}) {
+        SCOPED_TRACE(name);
+        db::Database::Statement byId = conn.database().prepare(
+            QStringLiteral("SELECT CODE, NO FROM %1 ORDER BY rowid").arg(name));
+        QStringList added;
+        qint64 lastNo = 0;
+        while (byId.step()) {
+            added << byId.column(0).toString();
+            EXPECT_GT(byId.column(1).toLongLong(), lastNo);
+            lastNo = byId.column(1).toLongLong();
+        }
+        EXPECT_EQ(added,
+            QString(name) == "Tag"
+                ? (QStringList {"A1", "A2", "A3", "B1", "B2", "B3", "C1", "C2", "C3"})
+                : (QStringList {"C1", "C2", "C3"}));
+    }
+}
+
 // A row added inside a transaction that the file refuses (a key already there) fails the
 // transaction before its commit, with the same error it gives when added alone; nothing of the
 // transaction is kept, and the table takes rows again afterwards.
