@@ -67,12 +67,17 @@ QString lowerName(const QString &name)
 }
 
 // Drops the entries of one table ("table\x1ffield" keys), which an ordered map keeps together.
+// Every write the engine did not make asks: the prefix is matched in place, not spelled.
 void dropTableKeys(QMap<QString, qint64> &byKey, const QString &table)
 {
-    const QString prefix = table + QChar(0x1f);
-    auto it = byKey.lowerBound(prefix);
-    while (it != byKey.end() && it.key().startsWith(prefix))
-        it = byKey.erase(it);
+    const qsizetype n = table.size();
+    auto it = byKey.lowerBound(table);
+    while (it != byKey.end() && it.key().startsWith(table)) {
+        if (it.key().size() > n && it.key()[n] == QChar(0x1f))
+            it = byKey.erase(it);
+        else
+            ++it;
+    }
 }
 
 } // namespace
@@ -379,7 +384,8 @@ void Database::exec(const QString &sql)
 
 quint64 Database::writeStamp(const QString &table) const
 {
-    return m_foreignWrites + m_tableWrites.value(lowerName(table));
+    const auto known = m_tableWrites.find(lowerName(table));
+    return m_foreignWrites + (known == m_tableWrites.end() ? 0 : known->second);
 }
 
 std::shared_ptr<RowBatch> Database::keptRead(
@@ -434,23 +440,29 @@ void Database::noteTableWrite(const QString &table)
     noteKeyWrite(lowerName(table));
 }
 
-const QString &Database::writtenKey(const char *table)
+void Database::noteRowWritten(const char *table)
 {
     // The engine names a table's rows by the same name text again and again, wherever it keeps
     // it: where it lies picks the place, the text itself is still compared.
     const auto at = reinterpret_cast<quintptr>(table);
     WrittenName &slot = m_writtenNames[((at >> 4) ^ (at >> 10)) % std::size(m_writtenNames)];
-    if (slot.at == table && qstrcmp(slot.raw, table) == 0)
-        return slot.key;
-    slot.at = table;
-    slot.raw = QByteArray(table);
-    slot.key = QString::fromUtf8(table).toLower();
-    return slot.key;
+    if (slot.at != table || qstrcmp(slot.raw, table) != 0) {
+        slot.at = table;
+        slot.raw = QByteArray(table);
+        slot.key = QString::fromUtf8(table).toLower();
+        slot.writes = &m_tableWrites[slot.key];
+    }
+    noteWrite(*slot.writes, slot.key);
 }
 
 void Database::noteKeyWrite(const QString &key)
 {
-    ++m_tableWrites[key];
+    noteWrite(m_tableWrites[key], key);
+}
+
+void Database::noteWrite(quint64 &tableWrites, const QString &key)
+{
+    ++tableWrites;
     ++m_writeSerial;
     m_wrote = true;
     // A row the table components did not write may carry any auto-increment value, and takes
@@ -802,7 +814,7 @@ void Database::dropTable(const QString &name)
 
 qint64 Database::nextCounter(const QString &table, const QString &field)
 {
-    return drawCounter(table, field, false);
+    return drawCounter(*tableInfo(table), field, false);
 }
 
 // Where the backend takes the open lock with the draw, a table not yet open on this handle is
@@ -810,25 +822,26 @@ qint64 Database::nextCounter(const QString &table, const QString &field)
 // transaction ends; otherwise the table is opened for the draw and closed again.
 qint64 Database::nextCounterInUse(const QString &table, const QString &field)
 {
-    const QString name = tableInfo(table)->def.name;
-    if (m_backend->drawLocksOpen() && !m_open.contains(lowerName(name)))
-        return drawCounter(table, field, true);
-    registerOpen(name, false);
+    // Every document draws its numbers here: the table is found, and its name lowered, once.
+    const auto info = tableInfo(table);
+    const QString &name = info->def.name;
+    const QString key = lowerName(name);
+    if (m_backend->drawLocksOpen() && !m_open.contains(key))
+        return drawCounter(*info, field, true);
+    registerOpenKey(name, key, false);
     qint64 value = 0;
     try {
-        value = nextCounter(table, field);
+        value = drawCounter(*info, field, false);
     } catch (...) {
-        unregisterOpen(name, false);
+        unregisterOpenKey(key, false);
         throw;
     }
-    unregisterOpen(name, false);
+    unregisterOpenKey(key, false);
     return value;
 }
 
-qint64 Database::drawCounter(const QString &table, const QString &field, bool lockingOpen)
+qint64 Database::drawCounter(const TableInfo &info, const QString &field, bool lockingOpen)
 {
-    const auto infoPtr = tableInfo(table);
-    const TableInfo &info = *infoPtr;
     const int fi = info.fieldIndex(field);
     if (fi < 0)
         throw Error(info.def.name, QStringLiteral("Field not found: %1").arg(field));
@@ -907,8 +920,9 @@ std::optional<qint64> Database::nextAutoIncKnown(const QString &table, const QSt
 {
     checkAutoIncVersion();
     const QString key = autoIncKey(table, field);
-    if (m_autoIncLast.contains(key) || m_autoIncPending.contains(key)
-        || drawnAutoIncSql(table, field).isEmpty())
+    if (const auto known = m_autoIncLast.find(key); known != m_autoIncLast.end())
+        return drawAfter(known, key);
+    if (m_autoIncPending.contains(key) || drawnAutoIncSql(table, field).isEmpty())
         return nextAutoInc(table, field);
     // The insert reads the last value where it writes: one round trip, not two.
     ensureAutoIncTable();
@@ -965,6 +979,11 @@ qint64 Database::nextAutoInc(const QString &table, const QString &field)
         known = m_autoIncLast.insert(
             key, std::max(s.column(0).toLongLong(), m_autoIncPending.value(key, 0)));
     }
+    return drawAfter(known, key);
+}
+
+qint64 Database::drawAfter(QMap<QString, qint64>::iterator known, const QString &key)
+{
     const qint64 next = known.value() + 1;
     known.value() = next;
     keepPending(key, next);
@@ -1029,7 +1048,11 @@ void Database::resetAutoInc(const QString &table)
 // rows are under the transaction's write lock meanwhile in any case.
 void Database::registerOpen(const QString &table, bool exclusive)
 {
-    const QString key = lowerName(table);
+    registerOpenKey(table, lowerName(table), exclusive);
+}
+
+void Database::registerOpenKey(const QString &table, const QString &key, bool exclusive)
+{
     OpenCount &c = m_open[key];
     if (c.exclusive)
         throw Error(table, QStringLiteral("The table is opened exclusively."));
@@ -1054,7 +1077,11 @@ void Database::registerOpen(const QString &table, bool exclusive)
 
 void Database::unregisterOpen(const QString &table, bool exclusive)
 {
-    const QString key = lowerName(table);
+    unregisterOpenKey(lowerName(table), exclusive);
+}
+
+void Database::unregisterOpenKey(const QString &key, bool exclusive)
+{
     auto it = m_open.find(key);
     if (it == m_open.end())
         return;

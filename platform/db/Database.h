@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -164,6 +165,12 @@ public:
     // Grows with every row written to the table on this connection, and with every foreign
     // write; a value read back earlier is still current while it has not moved.
     quint64 writeStamp(const QString &table) const;
+    // The same from the table's own count of writes (tableWrites), which a table component
+    // keeps at hand: its stamp is asked at every move and every write.
+    quint64 writeStamp(const quint64 &tableWrites) const { return m_foreignWrites + tableWrites; }
+    // The count of writes of a table, by its lower-case name; it stays where it is for the
+    // database's life.
+    const quint64 &tableWrites(const QString &key) { return m_tableWrites[key]; }
     // Grows whenever any write stamp does: while it stands still, no table's has moved (a
     // cheaper question than asking for one table's).
     quint64 writeSerial() const { return m_writeSerial; }
@@ -179,8 +186,8 @@ public:
     void noteTableWrite(const QString &table);
     // The same, by the lower-case name.
     void noteKeyWrite(const QString &key);
-    // The lower-case name of a table the engine reports a row of.
-    const QString &writtenKey(const char *table);
+    // A row of the table the engine names was written.
+    void noteRowWritten(const char *table);
     // The rows written on this connection so far; a statement that changed more rows than
     // this counted made writes nobody saw (noteForeignWrite then).
     quint64 rowsWritten() const { return m_rowsWritten; }
@@ -325,7 +332,10 @@ private:
     friend class FileBackend;
     friend class ServerBackend;
     Database(const QString &path, Backend &backend);
-    qint64 drawCounter(const QString &table, const QString &field, bool lockingOpen);
+    qint64 drawCounter(const TableInfo &info, const QString &field, bool lockingOpen);
+    // registerOpen and unregisterOpen by the table's lower-case name, found already.
+    void registerOpenKey(const QString &table, const QString &key, bool exclusive);
+    void unregisterOpenKey(const QString &key, bool exclusive);
     // The database that owns the handle: the main file's for an attached one.
     Database &owner() { return m_main ? *m_main : *this; }
     const Database &owner() const { return m_main ? *m_main : *this; }
@@ -335,6 +345,8 @@ private:
     void ensureAutoIncTable();
     // The one place that says when a value drawn or assigned is written to the bookkeeping.
     void keepPending(const QString &key, qint64 value);
+    // The value after the last one known of the key, drawn: the last one known becomes it.
+    qint64 drawAfter(QMap<QString, qint64>::iterator known, const QString &key);
     // What this handle knows of the last values is dropped when another handle changed the
     // file since it last looked.
     void checkAutoIncVersion();
@@ -437,12 +449,15 @@ private:
     quint64 m_keptUses = 0;
     quint64 m_rowsWritten = 0;
     int m_engineWrites = 0;
-    QHash<QString, quint64> m_tableWrites; // by lower-case name
+    // By lower-case name; never erased, so a count stays where it is.
+    std::unordered_map<QString, quint64> m_tableWrites;
+    void noteWrite(quint64 &tableWrites, const QString &key);
     struct WrittenName
     {
         const char *at = nullptr; // where the engine keeps the name
         QByteArray raw;
         QString key;
+        quint64 *writes = nullptr; // the table's count in m_tableWrites
     };
     WrittenName m_writtenNames[32];
     QHash<QString, sqlite3_stmt *> m_cache; // file: the handle's prepared statements

@@ -809,7 +809,7 @@ void FileBackend::onRowWritten(
                 break;
             }
     ++db->m_rowsWritten;
-    db->noteKeyWrite(db->writtenKey(table));
+    db->noteRowWritten(table);
     if (db->rowWritten)
         db->rowWritten(op, QString::fromUtf8(table), rowid);
 }

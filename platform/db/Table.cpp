@@ -120,6 +120,7 @@ void Table::doOpen()
         m_columns = m_info->def.fields;
         m_quotedTable = db.qualified(m_info->def.name);
         m_writeKey = m_info->def.name.toLower();
+        m_writes = &db.tableWrites(m_writeKey);
         QStringList sel {QStringLiteral("rowid")};
         for (const FieldDef &f : m_columns)
             sel << Database::quoted(f.name);
@@ -148,8 +149,14 @@ void Table::doClose()
     if (m_registered && m_info)
         database().unregisterOpen(m_info->def.name, m_exclusive);
     m_registered = false;
+    m_writes = nullptr;
     m_curId = 0;
     m_curKey.clear();
+}
+
+quint64 Table::writeStamp(const Database &db) const
+{
+    return m_writes ? db.writeStamp(*m_writes) : db.writeStamp(m_writeKey);
 }
 
 int Table::column(const QString &field) const
@@ -191,14 +198,17 @@ void Table::resolveOrder()
     }
     m_keyFields.clear();
     m_keyColumns.clear();
+    m_keyMatches.clear();
     QStringList asc, desc, tuple;
     for (const QString &f : fields) {
         const int c = column(f);
         m_keyColumns.push_back(c);
         m_keyFields << m_columns[size_t(c)].name;
-        asc << keyExpr(c);
-        desc << keyExpr(c) + QStringLiteral(" DESC");
-        tuple << keyExpr(c);
+        const QString expr = keyExpr(c);
+        asc << expr;
+        desc << expr + QStringLiteral(" DESC");
+        tuple << expr;
+        m_keyMatches << expr + QStringLiteral(" = ?");
     }
     asc << QStringLiteral("rowid");
     desc << QStringLiteral("rowid DESC");
@@ -434,7 +444,7 @@ void Table::rebuildView()
             for (int i = 0; i < m_linkValues.size(); ++i) {
                 const int c = m_keyColumns[size_t(i)];
                 const FieldDef &def = m_columns[size_t(c)];
-                parts << keyExpr(c) + QStringLiteral(" = ?");
+                parts << m_keyMatches[i];
                 binds << keyValue(
                     c, toStorage(convertTo(def, fromStorage(def.type, m_linkValues[i]), name)));
             }
@@ -556,7 +566,7 @@ bool Table::fetchBatch(From from, Direction direction, int batch)
     m_aheadAt = nowMs();
     const Database &db = database();
     m_aheadTransaction = db.onServer() ? 0 : db.transactionSerial();
-    m_aheadWrites = db.writeStamp(m_writeKey);
+    m_aheadWrites = writeStamp(db);
     m_aheadView = m_viewVersion;
     m_batch = std::min(batch * 4, LargestBatch);
     return found;
@@ -577,7 +587,7 @@ bool Table::aheadKept() const
 {
     const Database &db = database();
     return m_aheadTransaction != 0 && m_aheadTransaction == db.transactionSerial()
-        && m_aheadWrites == db.writeStamp(m_writeKey) && m_aheadView == m_viewVersion;
+        && m_aheadWrites == writeStamp(db) && m_aheadView == m_viewVersion;
 }
 
 void Table::loadFrom(const std::shared_ptr<const RowBatch> &batch, int row)
@@ -663,7 +673,7 @@ bool Table::fetch(From from, Direction direction, const QString &extra,
             + QStringLiteral(" LIMIT %1").arg(limit);
     });
     Database &db = database();
-    const quint64 writes = db.writeStamp(m_writeKey);
+    const quint64 writes = writeStamp(db);
     if (m_emptiedTransaction != 0 && m_emptiedTransaction == db.transactionSerial()
         && m_emptiedWrites == writes && db.inTransaction())
         return false;
@@ -736,7 +746,7 @@ void Table::keepCurrent(bool inView)
         rebuildView();
     const Database &db = database();
     m_keptTransaction = db.transactionSerial();
-    m_keptWrites = db.writeStamp(m_writeKey);
+    m_keptWrites = writeStamp(db);
     m_keptView = m_viewVersion;
     m_keptInView = inView;
 }
@@ -745,8 +755,7 @@ bool Table::currentUnchanged() const
 {
     const Database &db = database();
     return m_hasRow && m_curId != 0 && m_keptTransaction != 0
-        && m_keptTransaction == db.transactionSerial()
-        && m_keptWrites == db.writeStamp(m_writeKey);
+        && m_keptTransaction == db.transactionSerial() && m_keptWrites == writeStamp(db);
 }
 
 bool Table::currentKept()
@@ -891,7 +900,7 @@ QVariant Table::doLookup(
     // it still does when no other handle changed the file in between.
     Database &db = database();
     const quint64 tx = db.transactionSerial();
-    const quint64 writes = db.writeStamp(m_writeKey);
+    const quint64 writes = writeStamp(db);
     viewWhere();
     if (writes == m_answersWrites && m_answersView == m_viewVersion && !m_answers.empty()
         && db.readStillHolds(m_answersTransaction, m_answersVersion))
@@ -972,7 +981,7 @@ QVariantList Table::readLookup(
 quint64 Table::contentStamp() const
 {
     const quint64 own = DataSet::contentStamp();
-    return active() && m_info ? own + database().writeStamp(m_writeKey) : own;
+    return active() && m_info ? own + writeStamp(database()) : own;
 }
 
 int Table::recordCount()
@@ -1217,7 +1226,7 @@ void Table::doPost(bool inserting)
 bool Table::adoptWritten(qint64 id, const QVariantList &raw, bool keepAhead)
 {
     if (keepAhead && raw.size() == int(m_columns.size()))
-        m_aheadWrites = database().writeStamp(m_writeKey);
+        m_aheadWrites = writeStamp(database());
     else
         dropAhead();
     if (raw.size() != int(m_columns.size()))

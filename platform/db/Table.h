@@ -118,6 +118,9 @@ private:
     std::shared_ptr<const TableInfo> m_info;
     QString m_quotedTable;
     QString m_writeKey; // the name the database counts the table's writes under
+    const quint64 *m_writes = nullptr; // that count, while the table is open
+    // The table's write stamp (Database::writeStamp) on its open database.
+    quint64 writeStamp(const Database &db) const;
     QHash<QByteArray, QString> m_writeSql; // inserts and updates, by the columns they write
     QHash<QString, QString> m_texts; // locates' conditions and lookups, for this view and order
     QString m_selectList;
@@ -126,6 +129,8 @@ private:
     QStringList m_indexFieldNames; // as set by setIndexFieldNames
     QStringList m_keyFields; // resolved key fields of the order
     std::vector<int> m_keyColumns;
+    // Per key column, its condition of equal to a value: a master's every move asks for them.
+    QStringList m_keyMatches;
     QString m_orderAsc, m_orderDesc, m_keyTuple;
     bool m_rangeOn = false;
     QVariantList m_rangeLow, m_rangeHigh;
