@@ -1264,7 +1264,8 @@ void Table::emptyTable()
         db.resetAutoInc(canonical);
         db.noteTableWrite(canonical);
     });
-    if (db.inTransaction() && !db.onServer()) {
+    // Nothing else writes to it before the commit: the transaction holds the writers' lock.
+    if (db.inTransaction()) {
         m_emptiedTransaction = db.transactionSerial();
         m_emptiedWrites = db.writeStamp(m_writeKey);
     }

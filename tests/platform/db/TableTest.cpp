@@ -1238,8 +1238,9 @@ TEST_F(TableTest, AnAutoIncrementBookMadeByAnEarlierVersionKeepsNumbering)
     EXPECT_EQ(t.fieldByName(u"ID")->asInteger(), 10);
 }
 
-// Emptied in a transaction, a table reads as empty until a row is written to it again, by it
-// or by another data set on the same table; a rollback brings the rows back.
+// Emptied in a transaction, a table reads as empty, without reading it again, until a row is
+// written to it again, by it or by another data set on the same table; a rollback brings the
+// rows back.
 TEST_F(TableTest, ATableEmptiedInATransactionShowsTheRowsWrittenAfter)
 {
     Table t(&conn, "RvLogFile"), other(&conn, "RvLogFile");
@@ -1248,8 +1249,13 @@ TEST_F(TableTest, ATableEmptiedInATransactionShowsTheRowsWrittenAfter)
     t.appendRecord({"A"});
     t.appendRecord({"B"});
     conn.startTransaction();
+    QList<QByteArray> sent;
+    db::PgLink::observeStatements([&sent](const QByteArray &sql) { sent << sql; });
     t.emptyTable();
     EXPECT_TRUE(t.isEmpty());
+    db::PgLink::observeStatements({});
+    for (const QByteArray &sql : sent)
+        EXPECT_FALSE(sql.trimmed().toUpper().startsWith("SELECT")) << sql.constData();
     other.appendRecord({"C"});
     EXPECT_EQ(walk(t, "USERCODE"), QStringList({"C"}));
     t.emptyTable();
