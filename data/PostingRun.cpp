@@ -6,6 +6,8 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Error.h"
 
+#include <algorithm>
+#include <bit>
 #include <utility>
 
 DocumentTotals DocumentTotals::rounded() const
@@ -63,19 +65,56 @@ PostingRun::~PostingRun()
     m_dm.m_run = m_interrupted;
 }
 
+namespace {
+// Keeps the accounts a statement gives, keyed as the line's lookup is: by the stored codes as
+// they stand.
+void keepAccounts(
+    db::Database::Statement &s, const QString &warehouse, QHash<QString, QString> &accounts)
+{
+    while (s.step()) {
+        const QString key = warehouse + u'\x1f' + s.column(0).toString();
+        if (!accounts.contains(key)) // the lookup finds the first
+            accounts.insert(key, s.column(1).toString());
+    }
+}
+} // namespace
+
 SaleAccountsKept::SaleAccountsKept(TdmRivex &dm, const QString &warehouse)
     : m_dm(dm)
 {
     if (m_dm.m_keptSaleAccounts)
         return;
-    // Keyed as the line's lookup is: by the stored codes as they stand.
     db::Database::Statement s = m_dm.dbRivex.database().prepare(QStringLiteral(
         "Select PROD_CODE, SL_NLCAT From RvStocks Where WHOUSE = :mwhouse Order By PROD_CODE"));
     s.bind(QStringLiteral("mwhouse"), warehouse);
-    while (s.step()) {
-        const QString key = warehouse + u'\x1f' + s.column(0).toString();
-        if (!m_accounts.contains(key)) // the lookup finds the first
-            m_accounts.insert(key, s.column(1).toString());
+    keepAccounts(s, warehouse, m_accounts);
+    m_dm.m_keptSaleAccounts = &m_accounts;
+    m_owner = true;
+}
+
+SaleAccountsKept::SaleAccountsKept(
+    TdmRivex &dm, const QString &warehouse, const QStringList &products)
+    : m_dm(dm)
+{
+    if (m_dm.m_keptSaleAccounts)
+        return;
+    // A few statement texts serve every sale: the list is made up to a power of two by
+    // repeating its last code, in parts of at most 64.
+    constexpr qsizetype perStatement = 64;
+    for (qsizetype from = 0; from < products.size(); from += perStatement) {
+        const qsizetype n = std::min(perStatement, products.size() - from);
+        const qsizetype places = qsizetype(std::bit_ceil(size_t(n)));
+        QStringList names;
+        for (qsizetype i = 0; i < places; ++i)
+            names << QStringLiteral("p%1").arg(i);
+        db::Database::Statement s = m_dm.dbRivex.database().prepare(
+            QStringLiteral("Select PROD_CODE, SL_NLCAT From RvStocks Where WHOUSE = :mwhouse And "
+                           "PROD_CODE In (%1) Order By PROD_CODE")
+                .arg(u':' + names.join(QStringLiteral(", :"))));
+        s.bind(QStringLiteral("mwhouse"), warehouse);
+        for (qsizetype i = 0; i < places; ++i)
+            s.bind(names[i], products[from + std::min(i, n - 1)]);
+        keepAccounts(s, warehouse, m_accounts);
     }
     m_dm.m_keptSaleAccounts = &m_accounts;
     m_owner = true;

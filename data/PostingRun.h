@@ -123,14 +123,18 @@ private:
 };
 
 // For its lifetime a sales line's income account (its product's in the line's warehouse) is
-// kept: the accounts of the warehouse's products are read once, and a line of a product not
-// among them is looked up as ever, once. Only for work that changes no product's accounts or
-// codes while it holds (a branch download posts sales of products it does not edit); without it
-// every line looks its account up. Scopes do not nest: an inner one keeps the outer's.
+// kept: the accounts of the warehouse's products, or of the products named, are read once, and a
+// line of a product not among them is looked up as ever, once. Only for work that changes no
+// product's accounts or codes while it holds (a branch download posts sales of products it does
+// not edit); without it every line looks its account up. Scopes do not nest: an inner one keeps
+// the outer's.
 class SaleAccountsKept
 {
 public:
     SaleAccountsKept(TdmRivex &dm, const QString &warehouse);
+    // Only the accounts of these products: a sale reads its lines' accounts in one go, rather
+    // than one wait on a server per line.
+    SaleAccountsKept(TdmRivex &dm, const QString &warehouse, const QStringList &products);
     ~SaleAccountsKept();
     SaleAccountsKept(const SaleAccountsKept &) = delete;
     SaleAccountsKept &operator=(const SaleAccountsKept &) = delete;

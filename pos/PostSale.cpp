@@ -235,6 +235,10 @@ void writeSale(const SaleTender &tender, const PostingDocument &document,
 
     // One line per open-sale line, with the amounts the till stored on it; each post books it.
     {
+        QStringList products;
+        for (const OpenLine &line : openLines)
+            products << line.prodCode;
+        const SaleAccountsKept accounts(rv, rv.Station.warehouse, products);
         // The new lines' calculated values wait until something reads them: their booking
         // reads the stored amounts, so nothing reads them while the lines are posted.
         const db::CalcFieldsWhenRead linesCalc(lines);

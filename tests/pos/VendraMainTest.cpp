@@ -507,6 +507,28 @@ TEST_F(TillKeysTest, ATillSaleOnAServerWaitsFewerTimesThanItSendsStatements)
     EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
 }
 
+// A till sale on a server, by the keys: its lines' income accounts (their stock rows') are read
+// in one statement, not one wait per line.
+TEST_F(TillKeysTest, ATillSaleOnAServerReadsItsLinesAccountsAtOnce)
+{
+    if (!test::onServer())
+        GTEST_SKIP() << "the statements counted are those sent to a server";
+    test::showActive(*main);
+    sellBreadCounted();
+    const Sent sent = sellCounted({"bread", "6002", "bread"});
+    const auto [sale, saleEnd] = saleTransaction(sent);
+    ASSERT_NE(saleEnd, sent.cend());
+    EXPECT_EQ(std::count_if(sale, saleEnd,
+                  [](const QByteArray &sql) {
+                      static const QRegularExpression account(
+                          QStringLiteral(R"(^select .*\bsl_nlcat"? from )"),
+                          QRegularExpression::CaseInsensitiveOption);
+                      return account.match(QString::fromUtf8(sql)).hasMatch();
+                  }),
+        1);
+    EXPECT_LEDGER_BALANCED(dmRivex->dbRivex);
+}
+
 // An entry the till did not take (its quantity asked and cancelled) stays in the box selected:
 // the next code typed replaces it, and is rung up alone.
 TEST_F(TillKeysTest, TheNextCodeReplacesAnEntryThatWasNotTaken)
