@@ -28,6 +28,8 @@
 #include <QTime>
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace exchange {
 
@@ -689,14 +691,24 @@ public:
         if (warehouse != m_key.warehouse)
             return QStringLiteral("the line is in warehouse %1, not in %2")
                 .arg(warehouse, m_key.warehouse);
-        const ProductCheck known = [this](const QString &warehouse, const QString &product) {
-            return warehouse == m_key.warehouse && m_products.contains(product);
-        };
+        // Every line is checked twice: its product is looked up once each time, and only a
+        // serialised one is asked again as serialised() asks it.
+        bool serial = false;
+        const ProductCheck known
+            = [this, &serial](const QString &warehouse, const QString &product) {
+                  if (warehouse != m_key.warehouse)
+                      return false;
+                  const auto found = m_products.constFind(product);
+                  if (found == m_products.cend())
+                      return false;
+                  serial = *found;
+                  return true;
+              };
         if (QString fault = checkRow(line, known); !fault.isEmpty())
             return fault;
         if (QString fault = checkValues(line, true); !fault.isEmpty())
             return fault;
-        return serialised(line) ? serialCountFault(line) : QString();
+        return serial && serialised(line) ? serialCountFault(line) : QString();
     }
 
     // Whether the line's product is serialised in the branch's warehouse: each unit it moves
@@ -714,10 +726,15 @@ private:
         db::Database::Statement s = dmRivex->dbRivex.database().prepare(
             QStringLiteral("Select PROD_CODE, Serialised From RvStocks Where WHOUSE = :mwhouse"));
         s.bind(QStringLiteral("mwhouse"), warehouse);
-        QHash<QString, bool> products;
+        // Gathered first, so the hash is made at its size at once, not grown step by step.
+        std::vector<std::pair<QString, bool>> rows;
         while (s.step())
-            products.insert(s.column(0).toString().trimmed(),
+            rows.emplace_back(s.column(0).toString().trimmed(),
                 db::fromStorage(db::FieldType::Boolean, s.column(1)).toBool());
+        QHash<QString, bool> products;
+        products.reserve(qsizetype(rows.size()));
+        for (auto &[code, flag] : rows)
+            products.insert(std::move(code), flag);
         return products;
     }
 
