@@ -7,6 +7,7 @@
 #include "platform/db/Error.h"
 
 #include <utility>
+#include <vector>
 
 DocumentTotals DocumentTotals::rounded() const
 {
@@ -72,11 +73,14 @@ SaleAccountsKept::SaleAccountsKept(TdmRivex &dm, const QString &warehouse)
     db::Database::Statement s = m_dm.dbRivex.database().prepare(QStringLiteral(
         "Select PROD_CODE, SL_NLCAT From RvStocks Where WHOUSE = :mwhouse Order By PROD_CODE"));
     s.bind(QStringLiteral("mwhouse"), warehouse);
-    while (s.step()) {
-        const QString key = warehouse + u'\x1f' + s.column(0).toString();
-        if (!m_accounts.contains(key)) // the lookup finds the first
-            m_accounts.insert(key, s.column(1).toString());
-    }
+    std::vector<std::pair<QString, QString>> rows;
+    while (s.step())
+        rows.emplace_back(warehouse + u'\x1f' + s.column(0).toString(), s.column(1).toString());
+    // Made at its size at once; put in from the last row back, so that of rows of the same key
+    // the first is the one kept, as the lookup finds the first.
+    m_accounts.reserve(qsizetype(rows.size()));
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        m_accounts.insert(std::move(row->first), std::move(row->second));
     m_dm.m_keptSaleAccounts = &m_accounts;
     m_owner = true;
 }
