@@ -298,7 +298,7 @@ struct BranchLine
 // till posts a sale: the header first, given the totals of its lines' amounts, then each line
 // written once under it, its own post booking it (stock and ledger).
 void postDocument(const Values &header, const std::vector<BranchLine> &lines,
-    FieldsFromPair &headerFields, FieldsFromPair &lineFields)
+    FieldsFromPair &headerFields, FieldsFromPair &lineFields, const QDateTime &clock)
 {
     TdmRivex &dm = *dmRivex;
     const PairLayout &at = layout();
@@ -323,6 +323,7 @@ void postDocument(const Values &header, const std::vector<BranchLine> &lines,
     imported.transType = type;
     imported.title = transTitle(type);
     imported.totals = totals.rounded();
+    imported.clock = clock;
     const PostingRun run(dm, imported);
     const LineCopy copy;
     dm.taSales.append();
@@ -1110,6 +1111,9 @@ ImportResult importPair(const QString &salesPath, const QString &itemsPath, cons
         FieldsFromPair lineFields(dm.taItems, true, {"INV_NO", "LINENO", "RECNO", "COMMENTS"});
         UnitMoves units;
         std::vector<UnitMoves::Range> moved;
+        // A header takes the date and time of its file's own row, whatever it begins with: the
+        // clock it begins with is read once for the whole update.
+        const QDateTime clock = QDateTime::currentDateTime();
         Values header;
         std::vector<BranchLine> lines;
         for (const DocumentRef *doc : postingOrder(documents)) {
@@ -1125,7 +1129,7 @@ ImportResult importPair(const QString &salesPath, const QString &itemsPath, cons
                         !fault.isEmpty())
                         refuseRow(itemsPath, line.rowNo, doc->number, fault);
             try {
-                postDocument(header, lines, headerFields, lineFields);
+                postDocument(header, lines, headerFields, lineFields, clock);
             } catch (const db::StorageError &) {
                 throw; // the storage's own message, told as such
             } catch (const std::runtime_error &e) {
