@@ -28,6 +28,8 @@
 #include <QTime>
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace exchange {
 
@@ -296,7 +298,7 @@ struct BranchLine
 // till posts a sale: the header first, given the totals of its lines' amounts, then each line
 // written once under it, its own post booking it (stock and ledger).
 void postDocument(const Values &header, const std::vector<BranchLine> &lines,
-    FieldsFromPair &headerFields, FieldsFromPair &lineFields)
+    FieldsFromPair &headerFields, FieldsFromPair &lineFields, const QDateTime &clock)
 {
     TdmRivex &dm = *dmRivex;
     const PairLayout &at = layout();
@@ -321,6 +323,7 @@ void postDocument(const Values &header, const std::vector<BranchLine> &lines,
     imported.transType = type;
     imported.title = transTitle(type);
     imported.totals = totals.rounded();
+    imported.clock = clock;
     const PostingRun run(dm, imported);
     const LineCopy copy;
     dm.taSales.append();
@@ -689,14 +692,24 @@ public:
         if (warehouse != m_key.warehouse)
             return QStringLiteral("the line is in warehouse %1, not in %2")
                 .arg(warehouse, m_key.warehouse);
-        const ProductCheck known = [this](const QString &warehouse, const QString &product) {
-            return warehouse == m_key.warehouse && m_products.contains(product);
-        };
+        // Every line is checked twice: its product is looked up once each time, and only a
+        // serialised one is asked again as serialised() asks it.
+        bool serial = false;
+        const ProductCheck known
+            = [this, &serial](const QString &warehouse, const QString &product) {
+                  if (warehouse != m_key.warehouse)
+                      return false;
+                  const auto found = m_products.constFind(product);
+                  if (found == m_products.cend())
+                      return false;
+                  serial = *found;
+                  return true;
+              };
         if (QString fault = checkRow(line, known); !fault.isEmpty())
             return fault;
         if (QString fault = checkValues(line, true); !fault.isEmpty())
             return fault;
-        return serialised(line) ? serialCountFault(line) : QString();
+        return serial && serialised(line) ? serialCountFault(line) : QString();
     }
 
     // Whether the line's product is serialised in the branch's warehouse: each unit it moves
@@ -714,10 +727,15 @@ private:
         db::Database::Statement s = dmRivex->dbRivex.database().prepare(
             QStringLiteral("Select PROD_CODE, Serialised From RvStocks Where WHOUSE = :mwhouse"));
         s.bind(QStringLiteral("mwhouse"), warehouse);
-        QHash<QString, bool> products;
+        // Gathered first, so the hash is made at its size at once, not grown step by step.
+        std::vector<std::pair<QString, bool>> rows;
         while (s.step())
-            products.insert(s.column(0).toString().trimmed(),
+            rows.emplace_back(s.column(0).toString().trimmed(),
                 db::fromStorage(db::FieldType::Boolean, s.column(1)).toBool());
+        QHash<QString, bool> products;
+        products.reserve(qsizetype(rows.size()));
+        for (auto &[code, flag] : rows)
+            products.insert(std::move(code), flag);
         return products;
     }
 
@@ -1093,6 +1111,9 @@ ImportResult importPair(const QString &salesPath, const QString &itemsPath, cons
         FieldsFromPair lineFields(dm.taItems, true, {"INV_NO", "LINENO", "RECNO", "COMMENTS"});
         UnitMoves units;
         std::vector<UnitMoves::Range> moved;
+        // A header takes the date and time of its file's own row, whatever it begins with: the
+        // clock it begins with is read once for the whole update.
+        const QDateTime clock = QDateTime::currentDateTime();
         Values header;
         std::vector<BranchLine> lines;
         for (const DocumentRef *doc : postingOrder(documents)) {
@@ -1108,7 +1129,7 @@ ImportResult importPair(const QString &salesPath, const QString &itemsPath, cons
                         !fault.isEmpty())
                         refuseRow(itemsPath, line.rowNo, doc->number, fault);
             try {
-                postDocument(header, lines, headerFields, lineFields);
+                postDocument(header, lines, headerFields, lineFields, clock);
             } catch (const db::StorageError &) {
                 throw; // the storage's own message, told as such
             } catch (const std::runtime_error &e) {

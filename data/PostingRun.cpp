@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <utility>
+#include <vector>
 
 DocumentTotals DocumentTotals::rounded() const
 {
@@ -71,11 +72,14 @@ namespace {
 void keepAccounts(
     db::Database::Statement &s, const QString &warehouse, QHash<QString, QString> &accounts)
 {
-    while (s.step()) {
-        const QString key = warehouse + u'\x1f' + s.column(0).toString();
-        if (!accounts.contains(key)) // the lookup finds the first
-            accounts.insert(key, s.column(1).toString());
-    }
+    std::vector<std::pair<QString, QString>> rows;
+    while (s.step())
+        rows.emplace_back(warehouse + u'\x1f' + s.column(0).toString(), s.column(1).toString());
+    // Made at its size at once; put in from the last row back, so that of rows of the same key
+    // the first is the one kept, as the lookup finds the first.
+    accounts.reserve(accounts.size() + qsizetype(rows.size()));
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        accounts.insert(std::move(row->first), std::move(row->second));
 }
 } // namespace
 

@@ -17,6 +17,7 @@
 
 #include "data/Codes.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <functional>
@@ -62,6 +63,10 @@ struct PostingDocument
     // or of one without lines (a journal's amount, a balance brought forward). Without them a
     // header is worth the lines of the document entered.
     std::optional<DocumentTotals> totals;
+    // The reading of the clock a new header is dated with, when its caller read it once for a
+    // run of documents (reading the local time costs a look at the time zone); none: the clock
+    // is read as the header begins.
+    std::optional<QDateTime> clock;
 };
 
 // The module a document of the table posts under.

@@ -270,7 +270,8 @@ void TdmRivex::putHeaderDefaults(DocumentTable table, db::DataSet &ds)
     AssignLineNo(table, ds);
     // Date and time of one reading of the clock: a document begun at midnight is not dated the
     // day before with the time after.
-    const QDateTime now = QDateTime::currentDateTime();
+    const std::optional<QDateTime> &clock = Posting().clock;
+    const QDateTime now = clock ? *clock : QDateTime::currentDateTime();
     put(ds, u"TRANSDATE", now.date());
     if (table != DocumentTable::Local)
         put(ds, u"TRANSTIME", now.time());

@@ -419,6 +419,20 @@ TEST_F(fmTransTest, DownloadPostsTheBranchDocumentsOnceAsHeadOfficeSales)
     EXPECT_EQ(snapshot(), before);
 }
 
+// A downloaded document is dated as its branch row is, with the date and time the branch gave
+// it or none, never with the head office's clock as it posts.
+TEST_F(fmTransTest, ADownloadedDocumentKeepsItsBranchDateAndTime)
+{
+    uploadAndCarry();
+    changePair(
+        "0002Sales12.db", {"Update Tr_Sales Set TRANSTIME = '08:15:00' Where TRANSNO = '7'"});
+    w->bbDownloadClick();
+    EXPECT_EQ(dialogs->messages(), QStringList {Downloaded});
+    EXPECT_EQ(count("RvSales", "TRANSDATE = '2026-12-10'"), 3);
+    EXPECT_EQ(count("RvSales", "TRANSTYPE = 'CSL' And TRANSTIME = '08:15:00'"), 1);
+    EXPECT_EQ(count("RvSales", "TRANSTYPE <> 'CSL' And IfNull(TRANSTIME, '') = ''"), 2);
+}
+
 // A document of another shift in the pair is not imported and is named in the result, whether
 // the shift's own documents are imported with it or not.
 TEST_F(fmTransTest, ADocumentOfAnotherShiftIsNamedNeverDroppedInSilence)
