@@ -506,12 +506,11 @@ void Database::begin(bool immediate)
     m_backend->begin(*this, immediate);
     m_inTransaction = true;
     ++m_transactionSerial;
-    if (!m_reservedRowids.isEmpty()) {
+    if (!m_reservedRowids.empty()) {
         m_drawAhead.clear();
-        for (auto r = m_reservedRowids.cbegin(); r != m_reservedRowids.cend(); ++r)
-            if (r->used > 0)
-                m_drawAhead.push_back(
-                    {r.key(), r->sequence, int(std::bit_ceil(unsigned(r->used)))});
+        for (const auto &[table, r] : m_reservedRowids)
+            if (r.used > 0)
+                m_drawAhead.push_back({table, r.sequence, int(std::bit_ceil(unsigned(r.used)))});
         m_reservedRowids.clear();
     }
     // Other workstations may have drawn since: the first draw asks.
@@ -534,10 +533,11 @@ std::optional<qint64> Database::reservedRowid(const QString &table, bool draw)
     const QString name = qualified(table).toLower();
     if (!draw) {
         auto held = own.m_reservedRowids.find(name);
-        if (held == own.m_reservedRowids.end() || held->next == held->ids.size())
+        if (held == own.m_reservedRowids.end() || held->second.next == held->second.ids.size())
             return std::nullopt;
-        ++held->used;
-        return held->ids[held->next++];
+        ReservedRowids &r = held->second;
+        ++r.used;
+        return r.ids[r.next++];
     }
     ReservedRowids &r = own.m_reservedRowids[name];
     if (r.block < 0)
@@ -625,8 +625,8 @@ void Database::drawRowids(const QString &name, ReservedRowids &wanted)
 void Database::letGoReservedRowids(const QString &table)
 {
     Database &own = owner();
-    if (!own.m_reservedRowids.isEmpty())
-        own.m_reservedRowids.remove(qualified(table).toLower());
+    if (!own.m_reservedRowids.empty())
+        own.m_reservedRowids.erase(qualified(table).toLower());
 }
 
 quint64 Database::fileVersion()

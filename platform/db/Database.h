@@ -408,7 +408,8 @@ private:
         qint64 sequence = 0; // the sequence's object id on the server
         int used = 0; // ids this transaction took
     };
-    QHash<QString, ReservedRowids> m_reservedRowids;
+    // Node-based: a draw adds other tables' entries while it holds the one it fills.
+    std::unordered_map<QString, ReservedRowids> m_reservedRowids;
     // The sequence of each table's row id, by qualified lower-case name, once asked (0: the
     // table has none). An id gone stale draws nothing and is asked again.
     QHash<QString, qint64> m_rowidSequences;

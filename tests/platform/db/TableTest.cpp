@@ -1659,6 +1659,40 @@ TEST_F(TableTest, RowsOfATransactionLikeTheLastKeepTheirOrderWhateverTableWasMad
     }
 }
 
+// A transaction adding rows to many tables, and one after it of the same shape, keep every
+// row in its table in the order it was added.
+TEST_F(TableTest, ATransactionAddingRowsToManyTablesKeepsEachTablesOrder)
+{
+    std::vector<std::unique_ptr<Table>> tables;
+    for (int i = 0; i < 100; ++i) {
+        const QString name = QStringLiteral("Many%1").arg(i);
+        conn.database().createTable(db::TableDef {
+            name, {db::str("CODE", 4), db::dbl("QTY")}, {{"PRIMARY", {"CODE"}, true}}});
+        tables.push_back(std::make_unique<Table>(&conn, name));
+        tables.back()->setIndexName("PRIMARY");
+        tables.back()->open();
+    }
+    for (const char *round : {"A", "B"}) {
+        conn.startTransaction();
+        for (const char *n : {"1", "2"})
+            for (auto &t : tables) {
+                t->append();
+                t->fieldByName(u"CODE")->setValue(QString(round) + n);
+                t->fieldByName(u"QTY")->setValue(1.5);
+                t->post();
+            }
+        conn.commit();
+    }
+    for (auto &t : tables) {
+        db::Database::Statement byId = conn.database().prepare(
+            QStringLiteral("SELECT CODE FROM %1 ORDER BY rowid").arg(t->tableName()));
+        QStringList added;
+        while (byId.step())
+            added << byId.column(0).toString();
+        EXPECT_EQ(added, (QStringList {"A1", "A2", "B1", "B2"})) << t->tableName().toStdString();
+    }
+}
+
 // A row added inside a transaction that the file refuses (a key already there) fails the
 // transaction before its commit, with the same error it gives when added alone; nothing of the
 // transaction is kept, and the table takes rows again afterwards.
